@@ -130,6 +130,18 @@ bool EdgeReached(const CVector& a, const CVector& b, float r, float h) {
 
 // Visibility walks ------------------------------------------------------------------
 
+namespace {
+
+// Both walks go depth first, each object taking its unmarked links (in list
+// order) before the first of them is walked from. The pending links are kept
+// on the heap: a chain of nested objects must not nest the walk per object.
+struct WalkFrame {
+  int cur, step, count, next;
+  int reached[kLinks];
+};
+
+}  // namespace
+
 void QEL::Recurs_CheckVisibility(int prev, int cur, int depth, int max) {
   const int n = WorldCount(this);
   if (n == 0) return;
@@ -141,24 +153,54 @@ void QEL::Recurs_CheckVisibility(int prev, int cur, int depth, int max) {
     World[cur]->InView = 1;
     ExteriorPass(this, cur, n);
   }
-  if (depth >= max) return;
-  int reached[kLinks];
-  const int count = MarkLinks(this, prev, cur, n, reached);
-  for (int k = 0; k < count; ++k) ExteriorPass(this, reached[k], n);
-  for (int k = 0; k < count; ++k) Recurs_CheckVisibility(cur, reached[k], depth + 1, max);
+  std::vector<WalkFrame> stack;
+  auto enter = [&](int from, int at, int step) {
+    if (step >= max) return;
+    WalkFrame f;
+    f.cur = at;
+    f.step = step;
+    f.next = 0;
+    f.count = MarkLinks(this, from, at, n, f.reached);
+    for (int k = 0; k < f.count; ++k) ExteriorPass(this, f.reached[k], n);
+    if (f.count > 0) stack.push_back(f);
+  };
+  enter(prev, cur, depth);
+  while (!stack.empty()) {
+    WalkFrame& f = stack.back();
+    if (f.next == f.count) {
+      stack.pop_back();
+      continue;
+    }
+    const int from = f.cur, at = f.reached[f.next++], step = f.step + 1;
+    enter(from, at, step);
+  }
 }
 
 void QEL::Recurs_CheckVisibilityPVS(int prev, int cur, int cost, int max) {
   const int n = WorldCount(this);
-  if (n == 0 || cost >= max || cur < 0 || cur >= n || !World[cur]) return;
-  int reached[kLinks];
-  const int count = MarkLinks(this, prev, cur, n, reached);
-  for (int k = 0; k < count; ++k) World[reached[k]]->VisibilityStep = cost;
-  const float* box = World[cur]->Bounds;
-  for (int k = 0; k < count; ++k) {
-    const int next = reached[k];
-    const bool inside = next != cur && InsideGrown(World[next]->Coo, box, 0.1f);
-    Recurs_CheckVisibilityPVS(cur, next, inside ? cost : cost + 1, max);
+  if (n == 0 || cur < 0 || cur >= n || !World[cur]) return;
+  std::vector<WalkFrame> stack;
+  auto enter = [&](int from, int at, int step) {
+    if (step >= max) return;
+    WalkFrame f;
+    f.cur = at;
+    f.step = step;
+    f.next = 0;
+    f.count = MarkLinks(this, from, at, n, f.reached);
+    for (int k = 0; k < f.count; ++k) World[f.reached[k]]->VisibilityStep = step;
+    if (f.count > 0) stack.push_back(f);
+  };
+  enter(prev, cur, cost);
+  while (!stack.empty()) {
+    WalkFrame& f = stack.back();
+    if (f.next == f.count) {
+      stack.pop_back();
+      continue;
+    }
+    const int from = f.cur, at = f.reached[f.next++];
+    // Stepping into an object that sits inside the current one is free.
+    const bool inside = at != from && InsideGrown(World[at]->Coo, World[from]->Bounds, 0.1f);
+    enter(from, at, inside ? f.step : f.step + 1);
   }
 }
 

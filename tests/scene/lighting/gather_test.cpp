@@ -378,12 +378,15 @@ TEST_F(GatherTest, ImpostorsNeverOwnTheirSourcesBuffers) {
   EXPECT_EQ(q->AddedVB[2], nullptr);
   q->BoxesAdded(0);
   EXPECT_EQ(q->AddedVB[1], q->AddedVB[0]);
+  CVertexBuffer* source = q->AddedVB[0];
   q->CreateVertexBufferAdded(1, 0);  // rebuilding an impostor's buffer leaves its source's alone
-  EXPECT_NE(q->AddedVB[0], nullptr);
+  EXPECT_EQ(q->AddedVB[0], source);
+  EXPECT_NE(q->AddedVB[1], source);
+  q->BoxesAdded(0);  // and that buffer of its own goes when it shares its source's again
+  EXPECT_EQ(q->AddedVB[1], source);
   q->SRCleanWOAdded(0);
-  EXPECT_EQ(q->AddedVB[0], nullptr);
-  EXPECT_EQ(q->AddedVB[2], nullptr);
-  EXPECT_NE(q->AddedVB[1], nullptr);  // its own now
+  for (int i : {0, 1, 2}) EXPECT_EQ(q->AddedVB[i], nullptr) << i;
+  EXPECT_EQ(VertexBufferContainer.Count(), 0);
 }
 
 }  // namespace gather_test
