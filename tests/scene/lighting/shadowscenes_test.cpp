@@ -1,5 +1,6 @@
 // Light shadow trees built from the fixture scenes: the shadow pass on the
-// room's floor against the segment test and the stored form of every tree.
+// room's floor against the segment test, the query index against the plain
+// walk, and the stored form of every tree.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 
 #include "../../support/light_scenes.h"
 #include "../../support/lightbsp_floorcheck.h"
+#include "../../support/lightbsp_literal.h"
 #include "../../support/lightbsp_segment.h"
 #include "../scene_fixture.h"
 #include "foundation/datacontainer.h"
@@ -23,6 +25,13 @@ V3 D3(const CVector& v) { return V3{v.x, v.y, v.z}; }
 
 class ShadowScenes : public RenderedSceneTest {
  protected:
+  // Empties the scene for the next one, the renderer's lights too.
+  void NextScene() {
+    EmptyScene(q);
+    q->Renderer = api;
+    api->lightCount = 0;
+    q->nbLights = 0;
+  }
   void TearDown() override {
     memset(q->worldAdjacencyCount, 0, sizeof q->worldAdjacencyCount);
     q->VisibilityTable = nullptr;
@@ -58,18 +67,57 @@ TEST_F(ShadowScenes, RoomFloorCutAlongTheCubesShadow) {
     CObject3D* cut = lbsp_floor::CheckCutFloor(floor, bsp, occluders, D3(ls::kRoomLight), litArea);
     DeleteObject(cut);
     DeleteObject(floor);
-    EmptyScene(q);
-    q->Renderer = api;
+    NextScene();
   }
 }
 
-// A scene builder and the half size of the box the points spread over.
+// A scene builder, the half size of the box the points spread over, and
+// whether the day light finds occluders in it.
 struct IndexedScene {
   const char* name;
   std::function<void(QEL*, C3DAPIBASE*)> build;
   double spread;
-  bool dayLight;
+  bool dayTrees;
 };
+
+TEST_F(ShadowScenes, IndexAnswersAsThePlainWalk) {
+  const IndexedScene scenes[] = {
+      {"room", ls::BuildRoomScene, 8, false},
+      {"terrain", ls::BuildTerrainScene, 25, true},
+      {"chain", ls::BuildChainScene, 25, false},
+      {"town", [](QEL* s, C3DAPIBASE* a) { ls::BuildTownScene(s, a, 3, 0.1f); }, 100, true},
+  };
+  unsigned seed = 1;
+  for (const IndexedScene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    s.build(q, api);
+    const V3 day = D3(q->DayLightVector);
+    int trees = 0;
+    for (int l = 0; l < api->lightCount; ++l) {
+      q->CalculeBSPLight(l, 1, 1);
+      const CBSPLight* bsp = q->BSPLights[l];
+      ASSERT_NE(bsp, nullptr) << l;
+      EXPECT_TRUE(bsp->Roots.Count() == 0 || bsp->QueryIndex) << l;
+      trees += bsp->Roots.Count();
+      const float* at = api->lights[l].pos;
+      const std::vector<CVector> pts =
+          lbsp_literal::Points(*bsp, V3{at[0], at[1], at[2]}, day, seed++, 100000, s.spread);
+      EXPECT_EQ(lbsp_literal::FirstMismatch(*bsp, pts), pts.size()) << "light " << l;
+    }
+    {
+      q->CalculeBSPDayLight(0);
+      const CBSPLight* bsp = q->BSPDayLight;
+      ASSERT_NE(bsp, nullptr);
+      EXPECT_EQ(bsp->Roots.Count() > 0, s.dayTrees);
+      EXPECT_TRUE(bsp->Roots.Count() == 0 || bsp->QueryIndex);
+      trees += bsp->Roots.Count();
+      const std::vector<CVector> pts = lbsp_literal::Points(*bsp, V3{0, 0, 0}, day, seed++, 100000, s.spread);
+      EXPECT_EQ(lbsp_literal::FirstMismatch(*bsp, pts), pts.size()) << "day light";
+    }
+    EXPECT_GT(trees, 0);
+    NextScene();
+  }
+}
 
 // Walks two trees side by side in preorder: the same planes, types, side-plane
 // flags and children, and every node of both numbered by its preorder place.
@@ -128,14 +176,12 @@ TEST_F(ShadowScenes, EveryTreeStoresAndLoadsWhole) {
       trees += q->BSPLights[l]->Roots.Count();
       ExpectRoundTrip(q->BSPLights[l]);
     }
-    if (s.dayLight) {
-      q->CalculeBSPDayLight(0);
-      trees += q->BSPDayLight->Roots.Count();
-      ExpectRoundTrip(q->BSPDayLight);
-    }
+    q->CalculeBSPDayLight(0);
+    EXPECT_EQ(q->BSPDayLight->Roots.Count() > 0, s.dayTrees);
+    trees += q->BSPDayLight->Roots.Count();
+    ExpectRoundTrip(q->BSPDayLight);
     EXPECT_GT(trees, 0);
-    EmptyScene(q);
-    q->Renderer = api;
+    NextScene();
   }
 }
 
