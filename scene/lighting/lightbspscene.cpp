@@ -417,6 +417,7 @@ void QEL::CalculeBSPLight(int light, float r, float f) {
   }
   g->SetTopo();
   Patches(this, g, r > 0 ? bsp : nullptr, L, [this, L](CList<CTriangles>* groups) { AddPortion(groups, L); });
+  if (r > 0) bsp->IndexPointLight(L);
 }
 
 void QEL::CalculeBSPDayLight(int daylight) {
@@ -476,4 +477,5 @@ void QEL::CalculeBSPDayLight(int daylight) {
   }
   g->SetTopo();
   Patches(this, g, BSPDayLight, CVector{0, 0, 0}, [this](CList<CTriangles>* groups) { AddPortionDirectionnal(groups); });
+  BSPDayLight->IndexDayLight(D);
 }

@@ -1,0 +1,188 @@
+// Light shadow trees built from the fixture scenes: the shadow pass on the
+// room's floor against the segment test, the query index against the plain
+// walk, and the stored form of every tree.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <functional>
+#include <vector>
+
+#include "../../support/light_scenes.h"
+#include "../../support/lightbsp_floorcheck.h"
+#include "../../support/lightbsp_literal.h"
+#include "../../support/lightbsp_segment.h"
+#include "../scene_fixture.h"
+#include "foundation/datacontainer.h"
+#include "mesh/builder/builder.h"
+#include "scene/lighting/lightbsp.h"
+
+namespace shadowscenes_test {
+
+using lbsp_ref::V3;
+namespace ls = lightscenes;
+
+V3 D3(const CVector& v) { return V3{v.x, v.y, v.z}; }
+
+class ShadowScenes : public RenderedSceneTest {
+ protected:
+  // Empties the scene for the next one, the renderer's lights too.
+  void NextScene() {
+    EmptyScene(q);
+    q->Renderer = api;
+    api->lightCount = 0;
+    q->nbLights = 0;
+  }
+  void TearDown() override {
+    memset(q->worldAdjacencyCount, 0, sizeof q->worldAdjacencyCount);
+    q->VisibilityTable = nullptr;
+    q->VisibilityTableSize = 0;
+    RenderedSceneTest::TearDown();
+  }
+};
+
+// The generator's faces in the segment test's winding (its normal is the engine's).
+std::vector<lbsp_ref::Face> Gathered(const QEL* q) {
+  std::vector<lbsp_ref::Face> faces;
+  const CGenerator* g = q->Generator;
+  for (int i = 0; g && i < HeldFaces(*g); ++i) {
+    const CFace& f = g->Faces[i];
+    faces.push_back({D3(g->Vertices[f.v0].Stok), D3(g->Vertices[f.v2].Stok), D3(g->Vertices[f.v1].Stok)});
+  }
+  return faces;
+}
+
+TEST_F(ShadowScenes, RoomFloorCutAlongTheCubesShadow) {
+  // The cube's top (y 2) seen from the light at y 5 shades the square of side
+  // 2 * 5 / 3 on the floor (y 0): the lit area is 100 - 100 / 9.
+  const double litArea = 100.0 - 100.0 / 9.0;
+  for (int n : {1, 3, 8}) {
+    SCOPED_TRACE(n);
+    ls::BuildRoomScene(q, api);
+    q->CalculeBSPLight(0, 1, 1);
+    const std::vector<lbsp_ref::Face> occluders = Gathered(q);
+    CBSPLight* bsp = q->BSPLights[0];
+    ASSERT_NE(bsp, nullptr);
+    ASSERT_GT(bsp->Roots.Count(), 0);
+    CObject3D* floor = ls::Flat("floor", 0, CVector{0, 0, 0}, 2 * ls::kRoomHalf, 2 * ls::kRoomHalf, n, n);
+    CObject3D* cut = lbsp_floor::CheckCutFloor(floor, bsp, occluders, D3(ls::kRoomLight), litArea);
+    DeleteObject(cut);
+    DeleteObject(floor);
+    NextScene();
+  }
+}
+
+// A scene builder, the half size of the box the points spread over, and
+// whether the day light finds occluders in it.
+struct IndexedScene {
+  const char* name;
+  std::function<void(QEL*, C3DAPIBASE*)> build;
+  double spread;
+  bool dayTrees;
+};
+
+TEST_F(ShadowScenes, IndexAnswersAsThePlainWalk) {
+  const IndexedScene scenes[] = {
+      {"room", ls::BuildRoomScene, 8, false},
+      {"terrain", ls::BuildTerrainScene, 25, true},
+      {"chain", ls::BuildChainScene, 25, false},
+      {"town", [](QEL* s, C3DAPIBASE* a) { ls::BuildTownScene(s, a, 3, 0.1f); }, 100, true},
+  };
+  unsigned seed = 1;
+  for (const IndexedScene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    s.build(q, api);
+    const V3 day = D3(q->DayLightVector);
+    int trees = 0;
+    for (int l = 0; l < api->lightCount; ++l) {
+      q->CalculeBSPLight(l, 1, 1);
+      const CBSPLight* bsp = q->BSPLights[l];
+      ASSERT_NE(bsp, nullptr) << l;
+      EXPECT_TRUE(bsp->Roots.Count() == 0 || bsp->QueryIndex) << l;
+      trees += bsp->Roots.Count();
+      const float* at = api->lights[l].pos;
+      const std::vector<CVector> pts =
+          lbsp_literal::Points(*bsp, V3{at[0], at[1], at[2]}, day, seed++, 100000, s.spread);
+      EXPECT_EQ(lbsp_literal::FirstMismatch(*bsp, pts), pts.size()) << "light " << l;
+    }
+    {
+      q->CalculeBSPDayLight(0);
+      const CBSPLight* bsp = q->BSPDayLight;
+      ASSERT_NE(bsp, nullptr);
+      EXPECT_EQ(bsp->Roots.Count() > 0, s.dayTrees);
+      EXPECT_TRUE(bsp->Roots.Count() == 0 || bsp->QueryIndex);
+      trees += bsp->Roots.Count();
+      const std::vector<CVector> pts = lbsp_literal::Points(*bsp, V3{0, 0, 0}, day, seed++, 100000, s.spread);
+      EXPECT_EQ(lbsp_literal::FirstMismatch(*bsp, pts), pts.size()) << "day light";
+    }
+    EXPECT_GT(trees, 0);
+    NextScene();
+  }
+}
+
+// Walks two trees side by side in preorder: the same planes, types, side-plane
+// flags and children, and every node of both numbered by its preorder place.
+void ExpectSameTree(const CBSPLightNode* a, const CBSPLightNode* b) {
+  std::vector<std::pair<const CBSPLightNode*, const CBSPLightNode*>> stack{{a, b}};
+  int place = 0;
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    ASSERT_EQ(x == nullptr, y == nullptr) << "node " << place;
+    if (!x) continue;
+    EXPECT_EQ(x->Type, y->Type) << place;
+    EXPECT_EQ(x->SidePlane, y->SidePlane) << place;
+    EXPECT_EQ(x->Index, place) << place;
+    EXPECT_EQ(y->Index, place) << place;
+    if (x->Type == 255) {
+      EXPECT_EQ(x->a, y->a) << place;
+      EXPECT_EQ(x->b, y->b) << place;
+      EXPECT_EQ(x->c, y->c) << place;
+      EXPECT_EQ(x->d, y->d) << place;
+    }
+    ++place;
+    stack.push_back({x->Child[1], y->Child[1]});
+    stack.push_back({x->Child[0], y->Child[0]});
+  }
+}
+
+void ExpectRoundTrip(CBSPLight* bsp) {
+  CDataContainer data;
+  data.setRaw();
+  bsp->SaveBsp(&data);
+  CDataReader reader;
+  reader.setRaw();
+  reader.get(data.getData(), (int)data.getLength());
+  CBSPLight back;
+  EXPECT_TRUE(back.LoadBsp(&reader));
+  EXPECT_EQ(reader.overrun, 0);
+  ASSERT_EQ(back.Roots.Count(), bsp->Roots.Count());
+  const CElement<CBSPLightNode*>* e = bsp->Roots.First;
+  for (const CElement<CBSPLightNode*>* f = back.Roots.First; e && f; e = e->next, f = f->next)
+    ExpectSameTree(e->data, f->data);
+}
+
+TEST_F(ShadowScenes, EveryTreeStoresAndLoadsWhole) {
+  const IndexedScene scenes[] = {
+      {"room", ls::BuildRoomScene, 0, false},
+      {"terrain", ls::BuildTerrainScene, 0, true},
+      {"chain", ls::BuildChainScene, 0, false},
+  };
+  for (const IndexedScene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    s.build(q, api);
+    int trees = 0;
+    for (int l = 0; l < api->lightCount; ++l) {
+      q->CalculeBSPLight(l, 1, 1);
+      trees += q->BSPLights[l]->Roots.Count();
+      ExpectRoundTrip(q->BSPLights[l]);
+    }
+    q->CalculeBSPDayLight(0);
+    EXPECT_EQ(q->BSPDayLight->Roots.Count() > 0, s.dayTrees);
+    trees += q->BSPDayLight->Roots.Count();
+    ExpectRoundTrip(q->BSPDayLight);
+    EXPECT_GT(trees, 0);
+    NextScene();
+  }
+}
+
+}  // namespace shadowscenes_test
