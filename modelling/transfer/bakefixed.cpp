@@ -80,12 +80,7 @@ BakeResult BakeFixedResolution(CObject3D* target, const CObject3D* reference, co
     return BAKE_TOO_MANY_CHARTS;
   }
   const int nf = t->nFaces;
-  out->Chart.assign((size_t)nf, -1);
-  out->Pairs.resize((size_t)nf * 3);
-  for (int i = 0; i < nf; ++i) {
-    const CFace& f = target->Faces[i];
-    out->Pairs[3 * i] = f.mp0, out->Pairs[3 * i + 1] = f.mp1, out->Pairs[3 * i + 2] = f.mp2;
-  }
+  BakeStartAtlas(target, nf, out);
   if (bones) out->Bones.assign((size_t)t->nVertices, -1);
   std::vector<Texs> charts;
   std::vector<int> stamp((size_t)t->nVertices, -1);

@@ -354,6 +354,15 @@ bool Usable(const CObject3D* o) { return o && o->nFaces >= 0 && o->nVertices >= 
 
 using namespace bakeref_detail;
 
+void BakeStartAtlas(const CObject3D* target, int nf, BakedAtlas* out) {
+  out->Chart.assign((size_t)nf, -1);
+  out->Pairs.resize((size_t)nf * 3);
+  for (int i = 0; i < nf; ++i) {
+    const CFace& f = target->Faces[i];
+    out->Pairs[3 * i] = f.mp0, out->Pairs[3 * i + 1] = f.mp1, out->Pairs[3 * i + 2] = f.mp2;
+  }
+}
+
 int BakeTexelBudget(const CObject3D* reference, const TexturePixels* slots, int nbSlots) {
   bool used[BAKE_SLOTS] = {};
   for (int i = 0; reference && reference->Faces && i < reference->nFaces; ++i) {
@@ -527,12 +536,7 @@ BakeResult BakeFromReference(CObject3D* target, const CObject3D* reference, cons
     return BAKE_TOO_MANY_CHARTS;
   }
   const int nf = t->nFaces;
-  out->Chart.assign((size_t)nf, -1);
-  out->Pairs.resize((size_t)nf * 3);
-  for (int i = 0; i < nf; ++i) {
-    const CFace& f = target->Faces[i];
-    out->Pairs[3 * i] = f.mp0, out->Pairs[3 * i + 1] = f.mp1, out->Pairs[3 * i + 2] = f.mp2;
-  }
+  BakeStartAtlas(target, nf, out);
   std::vector<Texs> charts;
   charts.reserve(groups.size());  // the workers hold pointers into the list
   std::vector<int> stamp((size_t)t->nVertices, -1);

@@ -114,6 +114,8 @@ void BakeReadColours(const CSoftwareRenderer& r, unsigned char* out, int w, int 
 // The copy of an object the chart steps run on: radius, box diagonal,
 // neighbour indices. Null without memory.
 CObject3D* BakeWorkCopy(CObject3D* obj, float* radius, float* diagonal);
+// No face in a chart yet (-1), and every face's three pairs as the target has them.
+void BakeStartAtlas(const CObject3D* target, int nf, BakedAtlas* out);
 
 // Writes a prepared baking onto the target (unchanged since): the placements
 // into texcoo, the pairs moved into their charts' rectangles (unwrapped: a

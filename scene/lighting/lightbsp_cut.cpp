@@ -213,16 +213,9 @@ CObject3D* MeshOfLists(const std::vector<CVertex>& W, int count, const FaceList&
   return r;
 }
 
-// RootApply and RootApplyDirectionnal.
-CObject3D* RootCut(CBSPLight& b, CBSPLightNode* root, CObject3D* mesh, int c, const CVector& v, bool directional) {
-  if (!ArraysPresent(mesh)) return nullptr;
-  CMatrix M, R;
-  ObjectMatrix(mesh, &M, &R);
-  b.FacesToCut.clear();
-  b.UnlitFaces.clear();
-  b.WorkVertices.clear();
-  b.ResultVertexCount = 0;
-  std::vector<CVertex>& W = b.WorkVertices;
+// Every vertex placed by M (written into the mesh) and recorded in W with its
+// local and world positions and both mapping pairs, tag 0.
+void LoadWorkVertices(std::vector<CVertex>& W, CObject3D* mesh, const CMatrix& M) {
   const int nv = mesh->Vertices && mesh->nVertices > 0 ? mesh->nVertices : 0;
   W.reserve((size_t)nv);
   for (int i = 0; i < nv; ++i) {
@@ -236,6 +229,19 @@ CObject3D* RootCut(CBSPLight& b, CBSPLightNode* root, CObject3D* mesh, int c, co
     r.Map2 = x.Map2;
     W.push_back(r);
   }
+}
+
+// RootApply and RootApplyDirectionnal.
+CObject3D* RootCut(CBSPLight& b, CBSPLightNode* root, CObject3D* mesh, int c, const CVector& v, bool directional) {
+  if (!ArraysPresent(mesh)) return nullptr;
+  CMatrix M, R;
+  ObjectMatrix(mesh, &M, &R);
+  b.FacesToCut.clear();
+  b.UnlitFaces.clear();
+  b.WorkVertices.clear();
+  b.ResultVertexCount = 0;
+  std::vector<CVertex>& W = b.WorkVertices;
+  LoadWorkVertices(W, mesh, M);
   const int nf = mesh->Faces && mesh->nFaces > 0 ? mesh->nFaces : 0;
   for (int i = 0; i < nf; ++i) {
     CFace& f = mesh->Faces[i];
@@ -670,19 +676,7 @@ CObject3D* CBSPLight::Apply(CObject3D* mesh, int c, CVector& light) {
   WorkVertices.clear();
   LitFaces.clear();
   UnlitFaces.clear();
-  const int nv = mesh->Vertices && mesh->nVertices > 0 ? mesh->nVertices : 0;
-  WorkVertices.reserve((size_t)nv);
-  for (int i = 0; i < nv; ++i) {
-    CVertex& x = mesh->Vertices[i];
-    x.Calc = PointBy(x.Stok, M);
-    CVertex r;
-    memset(&r, 0, sizeof r);
-    r.Stok = x.Stok;
-    r.Calc = x.Calc;
-    r.Map = x.Map;
-    r.Map2 = x.Map2;
-    WorkVertices.push_back(r);
-  }
+  LoadWorkVertices(WorkVertices, mesh, M);
   FaceList local;
   const int nf = mesh->Faces && mesh->nFaces > 0 ? mesh->nFaces : 0;
   for (int i = 0; i < nf; ++i) {
