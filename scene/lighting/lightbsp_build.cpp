@@ -130,14 +130,15 @@ CBSPLightNode* CBSPLight::BuildNode(CList<CTriangles>* groups, CVector& light) {
           parts[side]->Free();
         }
       }
+      // A temporary group that went whole to one side hands its list over.
+      const bool whole = task.owned && !split && (kept[0].empty() || kept[1].empty());
       for (int side = 0; side < 2; ++side) {
         if (kept[side].empty()) continue;
         CTriangles* copy = sides[side]->InsertLast();
         copy->Normal = g.Normal;
         copy->Point = g.Point;
         copy->Flag = g.Flag;
-        // A temporary group that went whole to one side hands its list over.
-        if (task.owned && !split && kept[1 - side].empty())
+        if (whole)
           copy->List = std::move(g.List);
         else
           for (const CTriangle& k : kept[side]) copy->List.Add(k);
