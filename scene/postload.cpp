@@ -325,14 +325,6 @@ void LM_ThreadObj(int* index) {
 }
 
 
-// A plain buffer until the clone buffers land.
-
-void QEL::CalculateVertexBufferWorldClones(int n) {
-  if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !World[n]) return;
-  Release(WorldVB[n]);
-  WorldVB[n] = Renderer->CreateMultiGroupFrom(World[n], 0x20008D);
-}
-
 void QEL::CreateVertexBufferAdded(int n, int) {
   if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;
   ForgetSharedAddedBuffers(n);

@@ -11,6 +11,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/lighting/lightbsp.h"
+#include "scene/effectslots.h"
 #include "scene/qel.h"
 
 namespace {
@@ -294,4 +295,27 @@ CVertexBuffer* QEL::CreateReflectVBSM(CObject3D* o, CVertexBuffer* main) {
   CVertexBuffer* vb = Renderer->CreateMultiGroupFrom(m, SMOOTH);
   DeleteObject(m);
   return vb;
+}
+
+// Key-animated objects: bump maps in the second texture, and stencil shadow
+// volumes when the scene draws them.
+void QEL::CalculateVertexBufferWorldClones(int w) {
+  if (!Renderer || w < 0 || w >= SCENE_OBJECTS || !World[w]) return;
+  CObject3D* o = World[w];
+  for (int f = 0; f < Faces(o); ++f) o->Faces[f].nT2 = (short)(o->Faces[f].nT + 448), o->Faces[f].tag = 0;
+  if (WorldEdgesVB[w] == WorldVB[w]) WorldEdgesVB[w] = nullptr;
+  for (CVertexBuffer** vb : {&WorldVB[w], &WorldEdgesVB[w]}) {
+    if (!*vb) continue;
+    (*vb)->Release();
+    delete *vb;
+    *vb = nullptr;
+  }
+  WorldVB[w] = Renderer->CreateMultiGroupFrom(o, 0x1A9008Du);
+  if (Header.ShadowMethod != 0) return;
+  CVertexBuffer* edges = WorldEdgesVB[w] = new CVertexBuffer;
+  edges->SetAPI(Renderer);
+  o->InverseOrientation();
+  edges->CreateDegeneratedEdgesDynamicMerged(o, 0x128000Du);
+  if (SceneEffects[FX_SHADOW_MORPH]) edges->CloneVertexProgram(SceneEffects[FX_SHADOW_MORPH]);
+  o->InverseOrientation();
 }

@@ -210,4 +210,28 @@ TEST_F(WorldBuffers, SmallGeneratorGrows) {
   DeleteGenerator(g);
 }
 
+// A key-animated object: bump maps as second textures, its own main buffer, and
+// the shadow volume only with stencil shadows.
+TEST_F(WorldBuffers, KeyAnimatedObjects) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE(method);
+    const int i = Floor();
+    CObject3D* o = q->World[i];
+    o->nKeys = 2;
+    for (int k = 0; k < 2; ++k) {
+      o->Keys[k] = new CShortVertex[static_cast<size_t>(o->nVertices)]();
+      for (int v = 0; v < o->nVertices; ++v) o->Keys[k][v].Stok = o->Vertices[v].Stok, o->Keys[k][v].Norm.Init(0, 0, 1);
+    }
+    q->Header.ShadowMethod = (short)method;
+    q->CreateVertexBuffer(i, 1);
+    EXPECT_EQ(q->WorldParts[i], nullptr);
+    ASSERT_NE(q->WorldVB[i], nullptr);
+    EXPECT_EQ((unsigned)q->WorldVB[i]->format, 0x1A9008Du & ~0x800000u);  // shared-vertex bit kept by the back end
+    for (int f = 0; f < o->nFaces; ++f) EXPECT_EQ(o->Faces[f].nT2, o->Faces[f].nT + 448);
+    EXPECT_EQ(q->WorldEdgesVB[i] != nullptr, method == 0);
+    if (q->WorldEdgesVB[i]) EXPECT_EQ((unsigned)q->WorldEdgesVB[i]->format, 0x128000Du);
+  }
+  q->Header.ShadowMethod = 0;
+}
+
 }  // namespace
