@@ -1,6 +1,7 @@
 // World-object drawing copies and their buffers: the build flags read back from
 // the recording back end, the shadow cut of the three light slots, the set
 // offsets, the reflection buffer and the limits.
+#include "../../support/light_scenes.h"
 #include "../../support/lightbsp_floorcheck.h"
 #include "lightmaps_fixture.h"
 #include "mesh/builder/builder.h"
@@ -232,6 +233,46 @@ TEST_F(WorldBuffers, KeyAnimatedObjects) {
     if (q->WorldEdgesVB[i]) EXPECT_EQ((unsigned)q->WorldEdgesVB[i]->format, 0x128000Du);
   }
   q->Header.ShadowMethod = 0;
+}
+
+// Scene A with the scene's own shadow tree: the room's floor faces in the drawing
+// copy carry bit 1 exactly where the segment test (centroids lifted 0.01 along
+// the face normal) reaches the light past the occluders the tree was built from.
+TEST_F(WorldBuffers, RoomFloorLitAsTheSegmentTestFinds) {
+  lightscenes::BuildRoomScene(q, api);
+  q->LightFadeRadius = 12;
+  q->CalculeBSPLight(0, 1, 1);
+  ASSERT_NE(q->BSPLights[0], nullptr);
+  std::vector<lbsp_ref::Face> occluders;
+  const CGenerator* g = q->Generator;
+  for (int f = 0; g && f < std::min(g->nFaces, g->nFacesMax); ++f) {
+    const CFace& F = g->Faces[f];
+    const CVector& a = g->Vertices[F.v0].Stok;
+    const CVector& b = g->Vertices[F.v2].Stok;
+    const CVector& c = g->Vertices[F.v1].Stok;
+    occluders.push_back({V3{a.x, a.y, a.z}, V3{b.x, b.y, b.z}, V3{c.x, c.y, c.z}});
+  }
+  ASSERT_FALSE(occluders.empty());
+  CObject3D* room = q->World[0];
+  for (int k = 0; k < 16; ++k) room->Properties[k] = k < 3 ? -1 : room->Properties[k];
+  room->Properties[0] = 0;
+  for (int k = 10; k < 13; ++k) room->Properties[k] = 0;
+  q->CreateVertexBuffer(0, 1);
+  CObject3D* d = q->WorldParts[0];
+  ASSERT_NE(d, nullptr);
+  d->Calculate();
+  const V3 light{lightscenes::kRoomLight.x, lightscenes::kRoomLight.y, lightscenes::kRoomLight.z};
+  bool seen[2] = {};
+  for (int f = 0; f < d->nFaces; ++f) {
+    const CFace& F = d->Faces[f];
+    const V3 a = lbsp_floor::World(d, F.v0), b = lbsp_floor::World(d, F.v1), c = lbsp_floor::World(d, F.v2);
+    if (fabs(a.y) > 1e-4 || fabs(b.y) > 1e-4 || fabs(c.y) > 1e-4) continue;  // the floor only
+    const V3 p{(a.x + b.x + c.x) / 3, 0.01, (a.z + b.z + c.z) / 3};
+    const bool lit = !lbsp_ref::SegmentShadowed(occluders, light, p);
+    seen[lit] = true;
+    EXPECT_EQ(F.tag & 1, lit ? 1 : 0) << "face " << f << " at " << p.x << ", " << p.z;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
 }
 
 }  // namespace
