@@ -11,6 +11,19 @@ namespace {
 
 using lbsp_ref::V3;
 
+// The faces a shadow tree was built from, in the segment test's winding.
+std::vector<lbsp_ref::Face> Gathered(const CGenerator* g) {
+  std::vector<lbsp_ref::Face> faces;
+  for (int f = 0; g && f < std::min(g->nFaces, g->nFacesMax); ++f) {
+    const CFace& F = g->Faces[f];
+    const CVector& a = g->Vertices[F.v0].Stok;
+    const CVector& b = g->Vertices[F.v2].Stok;
+    const CVector& c = g->Vertices[F.v1].Stok;
+    faces.push_back({V3{a.x, a.y, a.z}, V3{b.x, b.y, b.z}, V3{c.x, c.y, c.z}});
+  }
+  return faces;
+}
+
 class WorldBuffers : public LightmapScene {
  public:
   // A 2 x 1 floor of four triangles (normal +z) at the origin, slots empty.
@@ -243,15 +256,7 @@ TEST_F(WorldBuffers, RoomFloorLitAsTheSegmentTestFinds) {
   q->LightFadeRadius = 12;
   q->CalculeBSPLight(0, 1, 1);
   ASSERT_NE(q->BSPLights[0], nullptr);
-  std::vector<lbsp_ref::Face> occluders;
-  const CGenerator* g = q->Generator;
-  for (int f = 0; g && f < std::min(g->nFaces, g->nFacesMax); ++f) {
-    const CFace& F = g->Faces[f];
-    const CVector& a = g->Vertices[F.v0].Stok;
-    const CVector& b = g->Vertices[F.v2].Stok;
-    const CVector& c = g->Vertices[F.v1].Stok;
-    occluders.push_back({V3{a.x, a.y, a.z}, V3{b.x, b.y, b.z}, V3{c.x, c.y, c.z}});
-  }
+  const std::vector<lbsp_ref::Face> occluders = Gathered(q->Generator);
   ASSERT_FALSE(occluders.empty());
   CObject3D* room = q->World[0];
   for (int k = 0; k < 16; ++k) room->Properties[k] = k < 3 ? -1 : room->Properties[k];
