@@ -280,4 +280,47 @@ TEST_F(WorldBuffers, RoomFloorLitAsTheSegmentTestFinds) {
   EXPECT_TRUE(seen[0] && seen[1]);
 }
 
+// Workers with their own tree copies and generators build the same drawing
+// copies as the calling thread does; the buffers come afterwards on this thread.
+TEST_F(WorldBuffers, ThreadsBuildTheCopiesOfOneThread) {
+  const V3 light{1.1, 0.4, 3};
+  const std::vector<lbsp_ref::Face> strip{{{0.6, -1, 1}, {0.6, 2, 1}, {1.4, 2, 1}, {1.4, -1, 1}}};
+  CBSPLight tree;
+  lbsp_floor::AddTrees(&tree, strip, light);
+  SetLight(0, lbsp_floor::F(light), {1, 1, 1}, 1, 10);
+  constexpr int N = 4;
+  for (int i = 0; i < 2 * N; ++i) {
+    const int w = Floor();
+    q->World[w]->Properties[0] = 0;
+    q->World[w]->Properties[11] = i % 2;
+  }
+  CBSPLight* one[SCENE_LIGHTS] = {&tree};
+  for (int i = 0; i < N; ++i) q->CreateVertexBuffer(i, 1, one, nullptr, &q->Generator);
+  q->VertexBufferThreadsOff = 0;
+  CBSPLight copies[N];
+  CGenerator* gens[N] = {};
+  std::vector<std::thread> pool;
+  for (int k = 0; k < N; ++k) {
+    copies[k].Duplicate(&tree);
+    pool.emplace_back([&, k] {
+      CBSPLight* mine[SCENE_LIGHTS] = {&copies[k]};
+      q->CreateVertexBuffer(N + k, 1, mine, nullptr, &gens[k]);
+    });
+  }
+  for (std::thread& t : pool) t.join();
+  q->VertexBufferThreadsOff = 1;
+  for (int k = 0; k < N; ++k) {
+    SCOPED_TRACE(k);
+    DeleteGenerator(gens[k]);
+    EXPECT_EQ(q->WorldVB[N + k], nullptr);
+    q->FinalizeVertexBuffer(N + k);
+    ASSERT_NE(q->WorldVB[N + k], nullptr);
+    EXPECT_EQ(q->WorldVB[N + k]->format, q->WorldVB[k]->format);
+    EXPECT_EQ(Tags(N + k), Tags(k));
+    const CObject3D *a = q->WorldParts[k], *b = q->WorldParts[N + k];
+    ASSERT_EQ(a->nVertices, b->nVertices);
+    for (int v = 0; v < a->nVertices; ++v) EXPECT_EQ(memcmp(&a->Vertices[v].Stok, &b->Vertices[v].Stok, sizeof(CVector)), 0);
+  }
+}
+
 }  // namespace
