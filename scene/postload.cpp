@@ -53,6 +53,13 @@ void Release(CVertexBuffer*& vb) {
   vb = nullptr;
 }
 
+// The main and reflection buffers, the reflection one shared or not.
+void ReleaseMain(QEL* q, int i) {
+  if (q->WorldEdgesVB[i] == q->WorldVB[i]) q->WorldEdgesVB[i] = nullptr;
+  Release(q->WorldVB[i]);
+  Release(q->WorldEdgesVB[i]);
+}
+
 // The matrix of a world object: rotation in degrees, then its position.
 void Box(CObject3D* o) {
   CMatrix m;
@@ -222,8 +229,7 @@ int AnimatedTexture(const QEL* q, const CObject3D* o) {
 // The drawing and reflection buffers of a light-mapped object.
 void BuildLit(QEL* q, int i, CObject3D* o, CLightmap** maps) {
   C3DAPIBASE* r = q->Renderer;
-  Release(q->WorldVB[i]);
-  Release(q->WorldEdgesVB[i]);
+  ReleaseMain(q, i);
   if (q->WorldLightingMode[i] != 0) {
     for (int f = 0; f < Faces(o); ++f) o->Faces[f].tag += 8 * o->Faces[f].nL;
     o->CalculateNormals(-1);
@@ -270,8 +276,7 @@ void BuildWorldBuffers(QEL* q, int i, CLightmap** maps) {
     if (animated >= 0) {
       CObject3D* rest = copy->DuplicateSelected_nT2(~animated);
       if (!rest || Faces(rest) == 0) {
-        Release(q->WorldVB[i]);
-        Release(q->WorldEdgesVB[i]);
+        ReleaseMain(q, i);
       } else {
         SetColours(rest, 1.0f);
         BuildLit(q, i, rest, maps);
@@ -289,8 +294,7 @@ void BuildWorldBuffers(QEL* q, int i, CLightmap** maps) {
   if (q->WorldTrees[i] || o->nKeys > 0 || !copy) return;
   if (q->WorldLightingMode[i] == 0) {
     const unsigned e = q->Displacement ? 1u : 0u;
-    Release(q->WorldVB[i]);
-    Release(q->WorldEdgesVB[i]);
+    ReleaseMain(q, i);
     q->WorldVB[i] = r->CreateMultiGroupFrom(copy, (e << 18) | (e << 3) | 0x200687u);
     q->WorldEdgesVB[i] = q->CreateReflectVB(copy, q->WorldVB[i]);
   } else {
@@ -320,18 +324,6 @@ void LM_ThreadObj(int* index) {
   LM_TH_EXIT[k].store(1, std::memory_order_release);
 }
 
-
-// Plain buffers until the reflection and clone buffers land.
-CVertexBuffer* QEL::CreateReflectVB(CObject3D* obj, CVertexBuffer*) {
-  return Renderer && obj ? Renderer->CreateMultiGroupFrom(obj, 0x20008D) : nullptr;
-}
-CVertexBuffer* QEL::CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb) { return CreateReflectVB(obj, vb); }
-
-void QEL::CalculateVertexBufferWorldClones(int n) {
-  if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !World[n]) return;
-  Release(WorldVB[n]);
-  WorldVB[n] = Renderer->CreateMultiGroupFrom(World[n], 0x20008D);
-}
 
 void QEL::CreateVertexBufferAdded(int n, int) {
   if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;

@@ -1828,6 +1828,17 @@ class QEL : public QELFields {
   void CalcLightingEmitance(CObject3D* e, CVector p, float* r, float* g, float* b);
   void BoxVegetal(CVegetal* v);
   CObject3D* CubeVegetal(CVegetal* v);
+  // World-object drawing copies and buffers (lighting/worldbuffers.cpp).
+  // mode 1: shadows cut into the copy; 0: shadows in the light maps. With the
+  // threads-off byte clear only the copy is built; FinalizeVertexBuffer makes
+  // the buffers on the main thread. The reflection buffer may be the main
+  // buffer itself; ReleaseWorldObjectBuffers frees it once.
+  unsigned char VertexBufferThreadsOff = 1;
+  void CreateVertexBuffer(int w, int mode);
+  void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
+  void FinalizeVertexBuffer(int w);
+  void FinishVertexBuffer(int w);
+  void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
   void CalculateVertexBufferWorldClones(int n);
