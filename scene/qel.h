@@ -1584,6 +1584,7 @@ class QEL : public QELFields {
   int VegetalShadowSize(float size, int previous) const;
   unsigned char* PrecalcShadowMapVegetal(int i, int w, int h, unsigned char* alpha, int tw, int th);
   void VegetalShadowTexture(unsigned char* rgba, const unsigned char* map, int s) const;
+  void ProjectVegetalShadows();
   static bool IntersectQuad(CVector a, CVector b, CVector p0, CVector p1, CVector p2, CVector p3, CVector n);
   void SetDynamicShadowsForVegetals(bool (*fn)(CVertexBuffer*, int, int, int));
   // World object n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "foundation/matrix.h"
+#include "mesh/builder/builder.h"
+#include "mesh/collision/collisionmesh.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/software/softraster.h"
@@ -64,6 +66,49 @@ void DrawLeafMesh(CSoftwareRenderer& r, CObject3D* o, const LeafBounds& b, int w
 bool HasLevelMesh(const CVegetal* t, int level) {
   return level >= 0 && level < VEGETAL_LEVELS && t->objects[level] && t->objects[level]->Vertices;
 }
+
+void DropObject(CObject3D*& o) {
+  if (!o) return;
+  o->Free();
+  delete o;
+  o = nullptr;
+}
+
+void ReleaseShadowBuffer(CVertexBuffer*& vb) {
+  if (!vb) return;
+  vb->Release();
+  delete vb;
+  vb = nullptr;
+}
+
+// Exterior object o in world space without its faces of non-zero reference,
+// welded, normals computed, at the origin; null when nothing is left.
+CObject3D* ShadowReceiver(CGenerator* gen, CObject3D* o) {
+  gen->nVertices = gen->nFaces = 0;
+  CObject3D* inverted = o->Inverse2();
+  if (!inverted) return nullptr;
+  for (int f = 0; f < inverted->nFaces; ++f) inverted->Faces[f].tag = inverted->Faces[f].ref ? 1 : 0;
+  CObject3D* kept = inverted->DuplicateSelected2(0);
+  if (kept) {
+    kept->Calculate();
+    gen->AddCalc(kept);
+    DropObject(kept);
+  }
+  DropObject(inverted);
+  CObject3D* raw = gen->pResObjet();
+  if (!raw) return nullptr;
+  CObject3D* recv = _Optimize(raw);
+  DropObject(raw);
+  if (!recv) return nullptr;
+  recv->CalculateNormals(-1);
+  recv->Coo = CVector{0, 0, 0};
+  recv->Rot = CVector{0, 0, 0};
+  recv->Flags = 0;
+  return recv;
+}
+
+const int kShadowFormat = 0x2100c7;
+const int kShadowVertices = 12000, kShadowIndices = 27000;
 
 }  // namespace
 
@@ -222,11 +267,74 @@ void QEL::ShadowMapsVegetalsInit() {
       free(rgba);
     }
     if (RawDataFileName[0] && RawDataInMemory == 1) RawData(0);
+    ProjectVegetalShadows();
   }
   if (saved)
     SetHighPrecision();
   else
     SetLowPrecision();
+}
+
+// Every leafy vegetal's map cast from the day light onto the exterior objects.
+void QEL::ProjectVegetalShadows() {
+  C3DAPI* api = static_cast<C3DAPI*>(Renderer);
+  if (!api) return;
+  api->SetAmbient(Ambient.r, Ambient.g, Ambient.b);
+  api->SetParams(17, 66);
+  CGenerator* gen = NewGenerator(30000, 30000);
+  if (!gen) return;
+  const int nw = nbWorld < 0 ? 0 : nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS;
+  const int nv = nbVegetals < SCENE_OBJECTS ? nbVegetals : SCENE_OBJECTS;
+  for (int w = 0; w < nw; ++w) {
+    CObject3D* o = World[w];
+    if (!o || o->Status != 2 || strcmp(o->Name, "UNDERWATER") == 0) continue;
+    ReleaseShadowBuffer(VegetalShadowVB[w]);
+    CVertexBuffer* vb = new CVertexBuffer;
+    vb->SetAPI(api);
+    vb->format = kShadowFormat;
+    vb->Init(kShadowVertices, kShadowIndices);
+    vb->vertex_count = vb->index_count = 0;
+    VegetalShadowVB[w] = vb;
+    CObject3D* recv = ShadowReceiver(gen, o);
+    if (recv) {
+      CCollisionMesh mesh;
+      mesh.Init2(recv, 0, 0, 9);
+      CMatrix id;
+      id.Id();
+      mesh.OwnerMatrix(id);
+      api->shadowMappedBuffer = vb;
+      bool first = true;
+      for (int k = 0; k < nv; ++k) {
+        const CVegetal* t = Vegetals[k].Near;
+        if (!t || !t->params || !(t->params->leafSize > 0.0f)) continue;
+        CVector p = t->position;
+        float a = 3.0f, b = 3.0f;
+        int flags;
+        if (VegetalFullShadowMaps == 0) {
+          p.y += (t->leavesMin.y + t->leavesMax.y) * 0.5f;
+          flags = first ? 3 : 2;
+        } else {
+          const float dz = t->boundsMax.z - t->boundsMin.z, dx = t->boundsMax.x - t->boundsMin.x;
+          a = (t->boundsMax.y - t->boundsMin.y) * 0.5f;
+          b = 0.4f * __builtin_sqrtf(dz * dz + dx * dx);
+          flags = first ? 7 : 6;
+        }
+        first = false;
+        api->SetParams(4, 5);
+        api->SetParams(6, 1);
+        api->SetTexture(VegetalShadowBase + k);
+        const int n = api->lightCount;
+        api->SetLightPoint(n, p - DayLightVector * 100.0f, 1, 1, 1, 0, 50);
+        api->LightProjectTextureMesh(n, p, a, b, &mesh, 1, flags);
+        api->lightCount = n;
+      }
+      mesh.Tree.Free();
+      DropObject(recv);
+    }
+    if (vb->index_count <= 0) ReleaseShadowBuffer(VegetalShadowVB[w]);
+  }
+  DeleteGenerator(gen);
+  api->shadowMappedBuffer = &api->shadowMapped;
 }
 
 void QEL::ShadowMapsVegetalsKill() {
@@ -240,8 +348,6 @@ void QEL::ShadowMapsVegetalsKill() {
   }
   for (int w = 0; w < SCENE_OBJECTS; ++w) {
     if (!VegetalShadowVB[w]) continue;
-    VegetalShadowVB[w]->Release();
-    delete VegetalShadowVB[w];
-    VegetalShadowVB[w] = nullptr;
+    ReleaseShadowBuffer(VegetalShadowVB[w]);
   }
 }

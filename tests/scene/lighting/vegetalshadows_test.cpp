@@ -1,6 +1,7 @@
 // Vegetal shadow maps drawn from hand-built trees, and the day-light tests
 // that read them.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-class VegetalShadowTest : public SceneTest {
+class VegetalShadowTest : public RenderedSceneTest {
  protected:
   CVegetal tree;
   CVegetalParams params{};
@@ -22,7 +23,8 @@ class VegetalShadowTest : public SceneTest {
   unsigned char* record = nullptr;
 
   void SetUp() override {
-    SceneTest::SetUp();
+    RenderedSceneTest::SetUp();
+    ASSERT_EQ(api->InitVideoWindowed(64, 48, 0), 1);
     params.levels = 1;
     params.leafSize = 1.0f;
     tree.params = &params;
@@ -44,7 +46,8 @@ class VegetalShadowTest : public SceneTest {
     q->nbVegetals = 0;
     free(record);
     for (int l = 0; l < VEGETAL_LEVELS; ++l) Drop(l);
-    SceneTest::TearDown();
+    q->SetLowPrecision();
+    RenderedSceneTest::TearDown();
   }
   void Drop(int level) {
     if (!tree.objects[level]) return;
@@ -156,6 +159,66 @@ TEST_F(VegetalShadowTest, ZeroExtentMapsToTheMiddle) {
   ASSERT_NE(map, nullptr);
   for (int k = 0; k < 256; ++k) EXPECT_EQ(map[k], 0) << k;  // a degenerate quad covers nothing, and nothing is NaN
   free(map);
+}
+
+// A 20 x 20 floor at y = 0 under the tree, stored facing down (exterior objects
+// are inverted before they receive).
+CObject3D* Floor(const char* name, int status, unsigned char ref) {
+  CObject3D* o = new CObject3D;
+  o->Init(4, 2);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  o->Status = status;
+  const CVector p[4] = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+  for (int i = 0; i < 4; ++i) {
+    o->Vertices[i].Stok = o->Vertices[i].Calc = p[i];
+    o->Vertices[i].Map = CVector2{{p[i].x}, {p[i].z}};
+    o->Vertices[i].Norm = CVector{0, -1, 0};
+  }
+  o->Faces[0].Init(0, 2, 1);
+  o->Faces[1].Init(0, 3, 2);
+  for (int f = 0; f < 2; ++f) {
+    o->Faces[f].Norm = o->Faces[f].NormCalc = CVector{0, -1, 0};
+    o->Faces[f].ref = ref;
+  }
+  o->SetFaces();
+  return o;
+}
+
+// Which exterior objects receive the vegetal shadows.
+TEST_F(VegetalShadowTest, ShadowReceivers) {
+  static const int leaf[1][5] = {{-2, -2, 2, 2, 3}};
+  Leaves(leaf, 1);
+  const struct {
+    const char* name;
+    const char* object;
+    int status, vegetals;
+    unsigned char ref;
+    bool receives;
+  } rows[] = {
+      {"exterior floor", "floor", 2, 1, 0, true},
+      {"named UNDERWATER", "UNDERWATER", 2, 1, 0, false},
+      {"status 0", "floor", 0, 1, 0, false},
+      {"status 1", "floor", 1, 1, 0, false},
+      {"status 55", "floor", 55, 1, 0, false},
+      {"faces of non-zero reference", "floor", 2, 1, 7, false},
+      {"no vegetation", "floor", 2, 0, 0, false},
+  };
+  for (const auto& r : rows) {
+    CObject3D* o = Floor(r.object, r.status, r.ref);
+    q->World[0] = o;
+    q->nbWorld = 1;
+    q->nbVegetals = r.vegetals;
+    q->ShadowMapsVegetalsInit();
+    EXPECT_EQ(q->VegetalShadowVB[0] != nullptr, r.receives) << r.name;
+    if (r.receives && q->VegetalShadowVB[0]) EXPECT_GT(q->VegetalShadowVB[0]->index_count, 0) << r.name;
+    EXPECT_EQ(q->VegetalShadowMaps[0] != nullptr, r.vegetals > 0) << r.name;
+    q->nbVegetals = 1;
+    q->ShadowMapsVegetalsKill();
+    q->World[0] = nullptr;
+    q->nbWorld = 0;
+    o->Free();
+    delete o;
+  }
 }
 
 TEST_F(VegetalShadowTest, ShadowTextureColour) {
