@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "../../fixtures/vegetal/leaf_map.h"
+#include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
@@ -92,6 +93,49 @@ TEST_F(VegetalShadowTest, LeavesOnlyMapMatchesTheScreenMapping) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const bool covered = kLeafMap[y][x] == '#';
+      if (covered != (map[y * 64 + x] > 128) || (!covered && map[y * 64 + x] != 0)) {
+        if (++wrong < 5) ADD_FAILURE() << "pixel " << x << ", " << y << " reads " << (int)map[y * 64 + x];
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+  free(map);
+}
+
+// Vertical quads (y0, z0, y1, z1) at x = 0, after `marks` vertices (y, z) that no face uses.
+CObject3D* SideQuads(const float (*quads)[4], int n, const float (*marks)[2] = nullptr, int m = 0) {
+  CObject3D* o = new CObject3D;
+  o->Init(m + 4 * n, 2 * n);
+  for (int k = 0; k < m; ++k) o->Vertices[k].Stok = CVector{0, marks[k][0], marks[k][1]};
+  for (int k = 0; k < n; ++k) {
+    const float y0 = quads[k][0], z0 = quads[k][1], y1 = quads[k][2], z1 = quads[k][3];
+    const CVector c[4] = {{0, y0, z0}, {0, y1, z0}, {0, y0, z1}, {0, y1, z1}};
+    const int v = m + 4 * k;
+    for (int j = 0; j < 4; ++j) o->Vertices[v + j].Stok = c[j];
+    o->Faces[2 * k].Init(v, v + 1, v + 2);
+    o->Faces[2 * k + 1].Init(v + 1, v + 3, v + 2);
+  }
+  return o;
+}
+
+// The whole tree seen along the day light, offset so that the trunk's top
+// vertex sits mid-screen, and stored with rows and columns exchanged.
+TEST_F(VegetalShadowTest, WholeTreeMapMatchesTheViewMapping) {
+  q->VegetalFullShadowMaps = 1;
+  q->DayLightVector = CVector{1, 0, 0};
+  const CVector savedUp = up;
+  Init_WorldUp(0, -1, 0);  // the view's up, as the fixture assumes
+  static const float marks[2][2] = {{32, 0}, {0, 32}};
+  tree.objects[0] = SideQuads(&kTrunk, 1, marks, 2);
+  tree.objects[1] = SideQuads(kTreeLeaves, 5);
+  tree.tex[0] = 1, tree.tex[1] = 2;  // the trunk is drawn opaque
+  unsigned char plane[4] = {255, 255, 255, 255};
+  unsigned char* map = q->PrecalcShadowMapVegetal(0, 64, 64, plane, 2, 2);
+  up = savedUp;
+  ASSERT_NE(map, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool covered = kTreeMap[y][x] == '#';
       if (covered != (map[y * 64 + x] > 128) || (!covered && map[y * 64 + x] != 0)) {
         if (++wrong < 5) ADD_FAILURE() << "pixel " << x << ", " << y << " reads " << (int)map[y * 64 + x];
       }
