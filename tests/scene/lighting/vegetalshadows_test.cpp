@@ -384,6 +384,13 @@ TEST_F(VegetalShadowReadTest, BoxAndDegenerateRays) {
     EXPECT_EQ(q->ShadowedByVegetalsGruge(0, r.p, 0.0f), r.gruge) << r.name;
     EXPECT_EQ(q->ShadowedByVegetals(0, r.p, 3.0f), r.shadowed) << r.name;
   }
+  // A line from Q through the point that runs in the crown plane: a short sun
+  // vector puts the point 1000 |D| above the crown centre.
+  tree.leavesMin.y = 0.0f, tree.leavesMax.y = 3.0f;
+  q->DayLightVector = CVector{0, -0.001f, 0};
+  EXPECT_TRUE(q->ShadowedByVegetalsGruge(0, CVector{11, 2.5f, 11}, 0.0f)) << "parallel: the box is crossed";
+  EXPECT_FALSE(q->ShadowedByVegetals(0, CVector{11, 2.5f, 11}, 3.0f)) << "parallel to the crown plane";
+  tree.leavesMin.y = 1.0f, tree.leavesMax.y = 3.0f;
   q->DayLightVector = CVector{0, -1, 0};
   params.leafSize = 0.0f;
   EXPECT_FALSE(q->ShadowedByVegetalsGruge(0, CVector{11, -5, 11}, 0.0f)) << "no leaves";
