@@ -1580,6 +1580,13 @@ class QEL : public QELFields {
   void UploadLightmapWorldObjects();
   void ShadowMapsVegetalsInit();
   void ShadowMapsVegetalsKill();
+  // Vegetal shadow maps and their tests (lighting/vegetalshadows.cpp, lighting/vegetaltests.cpp).
+  int VegetalShadowSize(float size, int previous) const;
+  unsigned char* PrecalcShadowMapVegetal(int i, int w, int h, unsigned char* alpha, int tw, int th);
+  void VegetalShadowTexture(unsigned char* rgba, const unsigned char* map, int s) const;
+  void ProjectVegetalShadows();
+  static bool IntersectQuad(CVector a, CVector b, CVector p0, CVector p1, CVector p2, CVector p3, CVector n);
+  void SetDynamicShadowsForVegetals(bool (*fn)(CVertexBuffer*, int, int, int));
   // World object n's calculated render copy (null for an index outside the table) (lightmapdraw.cpp).
   CObject3D* RenderCopy(int n);
   // Emitter projections (lighting/emitters.cpp): the textures of the world objects
@@ -1942,6 +1949,8 @@ extern int DRAWDYNAMICLIGHTSSHADOWS_NB;
 // The NotBumpFromHeight last applied by the editor's frame step.
 extern int scene_notbumpfromheight;
 
+// The alpha bytes of an RGBA image, width x height (malloc); null for no image.
+unsigned char* shadowmapalphatexture(int* w, int* h, char* rgba, int width, int height);
 extern QEL Scene;
 extern QEL* ActualScene;
 // The lighting colours as last backed up: ambient, second ambient, day light

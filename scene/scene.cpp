@@ -199,9 +199,6 @@ void QEL::init_shaders() {
   nbScriptShaders = 0;
 }
 
-// Vegetal shadow-map set-up comes with the light-map baking.
-void QEL::ShadowMapsVegetalsInit() {}
-void QEL::ShadowMapsVegetalsKill() {}
 
 void FillPrecalcColors() {
   for (int v = 0; v < 256; ++v) {

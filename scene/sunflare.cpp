@@ -176,6 +176,3 @@ bool QEL::ExteriorLighted(const CVector& p) {
   return true;
 }
 
-bool QEL::ShadowedByVegetals(int, CVector, float) { return false; }
-
-bool QEL::ShadowedByVegetalsGruge(int, CVector, float) { return false; }
