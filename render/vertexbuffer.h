@@ -347,6 +347,14 @@ class CVertexBuffer {
   void resetAssignation();
 };
 
+// Releases and deletes vb and clears the pointer; null does nothing.
+inline void ReleaseVertexBuffer(CVertexBuffer*& vb) {
+  if (!vb) return;
+  vb->Release();
+  delete vb;
+  vb = nullptr;
+}
+
 // OpenGL flavour: true when the buffer's arrays live in buffer objects (flag
 // VB_BUFFER_OBJECTS, not all attributes, and morphing only with layout 5).
 bool VBUsesBufferObjects(const CVertexBuffer* vb);

@@ -29,20 +29,6 @@ const int kGeneratorRoom = 30000;
 const int kCullCounterClockwise = 5, kDepthWriteOff = 17, kProjectionBias = 12;
 const float kLightRange = 50;
 
-void ReleaseBuffer(CVertexBuffer*& vb) {
-  if (!vb) return;
-  vb->Release();
-  delete vb;
-  vb = nullptr;
-}
-
-void Delete(CObject3D*& o) {
-  if (!o) return;
-  o->Free();
-  delete o;
-  o = nullptr;
-}
-
 int WorldCount(const QEL* q) { return q->nbWorld < 0 ? 0 : q->nbWorld < SCENE_OBJECTS ? q->nbWorld : SCENE_OBJECTS; }
 
 bool IsEmitter(const CObject3D* o) { return o && o->Status == kEmitter; }
@@ -75,11 +61,11 @@ CObject3D* Receiver(CGenerator* gen, CObject3D* o) {
   if (!copy) return nullptr;
   copy->Calculate();
   gen->AddCalc(copy);
-  Delete(copy);
+  DeleteObject(copy);
   CObject3D* raw = gen->pResObjet();
   if (!raw) return nullptr;
   CObject3D* recv = _Optimize(raw);
-  Delete(raw);
+  DeleteObject(raw);
   if (!recv) return nullptr;
   recv->CalculateNormals(-1);
   recv->Coo = CVector{0, 0, 0};
@@ -115,7 +101,7 @@ void QEL::LightMapsInit() {
     if (!o || IsEmitter(o) || strncmp(o->Name, kNoEmittance, sizeof kNoEmittance) == 0) continue;
     CObject3D* recv = Receiver(gen, o);
     if (!recv) continue;
-    ReleaseBuffer(WorldLightmapVB[w]);
+    ReleaseVertexBuffer(WorldLightmapVB[w]);
     CVertexBuffer* vb = new CVertexBuffer;
     vb->SetAPI(api);
     vb->format = kFormat;
@@ -144,9 +130,9 @@ void QEL::LightMapsInit() {
       api->lightCount = n;
       first = false;
     }
-    if (vb->index_count <= 0) ReleaseBuffer(WorldLightmapVB[w]);
+    if (vb->index_count <= 0) ReleaseVertexBuffer(WorldLightmapVB[w]);
     mesh.Tree.Free();
-    Delete(recv);
+    DeleteObject(recv);
   }
   DeleteGenerator(gen);
   if (api) api->shadowMappedBuffer = &api->shadowMapped;
@@ -159,7 +145,7 @@ void QEL::LightMapsInit() {
 }
 
 void QEL::LightMapsKill() {
-  for (int i = 0; i < SCENE_OBJECTS; ++i) ReleaseBuffer(WorldLightmapVB[i]);
+  for (int i = 0; i < SCENE_OBJECTS; ++i) ReleaseVertexBuffer(WorldLightmapVB[i]);
 }
 
 void QEL::DrawLightMaps() {

@@ -154,13 +154,6 @@ bool HeldByAnother(const QEL* q, int i, const CVertexBuffer* vb) {
   return false;
 }
 
-void ReleaseBuffer(CVertexBuffer*& vb) {
-  if (!vb) return;
-  vb->Release();
-  delete vb;
-  vb = nullptr;
-}
-
 // The scene's own generator: its arrays and the record.
 void ReleaseSceneGenerator(QEL* q) {
   DeleteGenerator(q->Generator);
@@ -301,8 +294,8 @@ void AddedMeasures(QEL* q, int first) {
     // their owner.
     CVertexBuffer* own[2] = {q->AddedVB[i], q->AddedEdgesVB[i]};
     q->AddedVB[i] = q->AddedEdgesVB[i] = nullptr;
-    if (own[0] && !HeldByAnother(q, i, own[0])) ReleaseBuffer(own[0]);
-    if (own[1] && own[1] != own[0] && !HeldByAnother(q, i, own[1])) ReleaseBuffer(own[1]);
+    if (own[0] && !HeldByAnother(q, i, own[0])) ReleaseVertexBuffer(own[0]);
+    if (own[1] && own[1] != own[0] && !HeldByAnother(q, i, own[1])) ReleaseVertexBuffer(own[1]);
     q->AddedVB[i] = q->AddedVB[s];
     q->AddedEdgesVB[i] = q->AddedEdgesVB[s];
   }
@@ -449,10 +442,10 @@ void QEL::SRCleanWOAdded(int i) {
   if (i < 0 || i >= AddedCount(this) || !Added[i] || SourceOf(this, i) >= 0) return;
   ForgetSharedAddedBuffers(i);
   if (AddedEdgesVB[i] == AddedVB[i]) AddedEdgesVB[i] = nullptr;
-  ReleaseBuffer(AddedEdgesVB[i]);
-  ReleaseBuffer(AddedVB[i]);
-  ReleaseBuffer(AddedEditVB[i]);
-  ReleaseBuffer(AddedDiffuseVB[i]);
+  ReleaseVertexBuffer(AddedEdgesVB[i]);
+  ReleaseVertexBuffer(AddedVB[i]);
+  ReleaseVertexBuffer(AddedEditVB[i]);
+  ReleaseVertexBuffer(AddedDiffuseVB[i]);
 }
 
 int QEL::DetectFacesEmitances(CObject3D* o) {

@@ -67,20 +67,6 @@ bool HasLevelMesh(const CVegetal* t, int level) {
   return level >= 0 && level < VEGETAL_LEVELS && t->objects[level] && t->objects[level]->Vertices;
 }
 
-void DropObject(CObject3D*& o) {
-  if (!o) return;
-  o->Free();
-  delete o;
-  o = nullptr;
-}
-
-void ReleaseShadowBuffer(CVertexBuffer*& vb) {
-  if (!vb) return;
-  vb->Release();
-  delete vb;
-  vb = nullptr;
-}
-
 // Exterior object o in world space without its faces of non-zero reference,
 // welded, normals computed, at the origin; null when nothing is left.
 CObject3D* ShadowReceiver(CGenerator* gen, CObject3D* o) {
@@ -92,13 +78,13 @@ CObject3D* ShadowReceiver(CGenerator* gen, CObject3D* o) {
   if (kept) {
     kept->Calculate();
     gen->AddCalc(kept);
-    DropObject(kept);
+    DeleteObject(kept);
   }
-  DropObject(inverted);
+  DeleteObject(inverted);
   CObject3D* raw = gen->pResObjet();
   if (!raw) return nullptr;
   CObject3D* recv = _Optimize(raw);
-  DropObject(raw);
+  DeleteObject(raw);
   if (!recv) return nullptr;
   recv->CalculateNormals(-1);
   recv->Coo = CVector{0, 0, 0};
@@ -288,7 +274,7 @@ void QEL::ProjectVegetalShadows() {
   for (int w = 0; w < nw; ++w) {
     CObject3D* o = World[w];
     if (!o || o->Status != 2 || strcmp(o->Name, "UNDERWATER") == 0) continue;
-    ReleaseShadowBuffer(VegetalShadowVB[w]);
+    ReleaseVertexBuffer(VegetalShadowVB[w]);
     CVertexBuffer* vb = new CVertexBuffer;
     vb->SetAPI(api);
     vb->format = kShadowFormat;
@@ -329,9 +315,9 @@ void QEL::ProjectVegetalShadows() {
         api->lightCount = n;
       }
       mesh.Tree.Free();
-      DropObject(recv);
+      DeleteObject(recv);
     }
-    if (vb->index_count <= 0) ReleaseShadowBuffer(VegetalShadowVB[w]);
+    if (vb->index_count <= 0) ReleaseVertexBuffer(VegetalShadowVB[w]);
   }
   DeleteGenerator(gen);
   api->shadowMappedBuffer = &api->shadowMapped;
@@ -348,6 +334,6 @@ void QEL::ShadowMapsVegetalsKill() {
   }
   for (int w = 0; w < SCENE_OBJECTS; ++w) {
     if (!VegetalShadowVB[w]) continue;
-    ReleaseShadowBuffer(VegetalShadowVB[w]);
+    ReleaseVertexBuffer(VegetalShadowVB[w]);
   }
 }
