@@ -25,13 +25,6 @@
 
 using namespace scenebounds;
 
-QEL* LM_SC = nullptr;
-int LM_NBTH = 0;
-std::atomic<int> LM_obj_num[SCENE_THREADS];
-std::atomic<int> LM_TH_EXIT[SCENE_THREADS];
-int LM_indexth[SCENE_THREADS];
-std::atomic<int> LM_THREADS{0};
-std::thread LM_th[SCENE_THREADS];
 int SceneLightmapWorkerCap = SCENE_THREADS;
 int SceneBakeFaceCap = 0x7FFFFFFF;
 
@@ -99,17 +92,9 @@ void Bake(QEL* q, unsigned options) {
     for (int l = 0; q->Renderer && l < q->Renderer->lightCount && l < SCENE_LIGHTS; ++l) q->CalculeBSPLight(l, 1, 1);
   q->DuplicateBaseBSP();
 
-  LM_SC = q;
   unsigned cores = std::thread::hardware_concurrency();
   int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
   if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
-  LM_NBTH = workers;
-  for (int k = 0; k < SCENE_THREADS; ++k) {
-    LM_obj_num[k].store(-1, std::memory_order_relaxed);
-    LM_TH_EXIT[k].store(0, std::memory_order_relaxed);
-    LM_indexth[k] = k;
-  }
-  LM_THREADS.store(1, std::memory_order_release);
   for (int i = 0; i < n; ++i) {
     if (!Eligible(q, i)) continue;
     if (Faces(q->World[i]) <= SceneBakeFaceCap) {
@@ -120,42 +105,13 @@ void Bake(QEL* q, unsigned options) {
     }
   }
   q->PrepareLightmapWorkers();
-  // A worker the system refuses is left out; with none the loading thread bakes.
-  int started = 0;
-  for (; started < LM_NBTH; ++started) {
-    try {
-      LM_th[started] = std::thread(LM_ThreadObj, &LM_indexth[started]);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  LM_NBTH = started;
-  // Dispatch: each eligible slot goes into the first free job cell.
-  for (int i = 0; i < n; ++i) {
-    if (!Eligible(q, i)) continue;
-    if (LM_NBTH == 0) {
-      q->CreateLightmapWorldObject2(0, i);
-      continue;
-    }
-    for (bool placed = false; !placed;) {
-      for (int k = 0; k < LM_NBTH && !placed; ++k)
-        if (LM_obj_num[k].load(std::memory_order_acquire) < 0) {
-          LM_obj_num[k].store(i, std::memory_order_release);
-          placed = true;
-        }
-      if (!placed) sched_yield();
-    }
-  }
-  for (bool busy = true; busy;) {
-    busy = false;
-    for (int k = 0; k < LM_NBTH; ++k) busy = busy || LM_obj_num[k].load(std::memory_order_acquire) >= 0;
-    if (busy) sched_yield();
-  }
+  // With no worker started the loading thread bakes.
+  LM_THStart(q, workers);
+  for (int i = 0; i < n; ++i)
+    if (Eligible(q, i)) LM_THGive(i);
+  LM_THFinish();
   LM_THREADS.store(0, std::memory_order_release);
-  for (int k = 0; k < LM_NBTH; ++k) {
-    while (!LM_TH_EXIT[k].load(std::memory_order_acquire)) sched_yield();
-    LM_th[k].join();
-  }
+  LM_THWaitThreads();
   q->UploadLightmapWorldObjects();
   q->CleanGenerators();
   // The drawing copies take the numbers of their objects' faces (without a
@@ -307,23 +263,6 @@ void ClearTreePages(CObject3D* o) {
 }
 
 }  // namespace
-
-// Workers ---------------------------------------------------------------------
-
-void LM_ThreadObj(int* index) {
-  const int k = *index;
-  while (LM_THREADS.load(std::memory_order_acquire)) {
-    const int slot = LM_obj_num[k].load(std::memory_order_acquire);
-    if (slot < 0) {
-      sched_yield();
-      continue;
-    }
-    LM_SC->CreateLightmapWorldObject2(k, slot);
-    LM_obj_num[k].store(-1, std::memory_order_release);
-  }
-  LM_TH_EXIT[k].store(1, std::memory_order_release);
-}
-
 
 void QEL::CreateVertexBufferAdded(int n, int) {
   if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;

@@ -123,23 +123,11 @@ class LightmapScene : public RenderedSceneTest {
     for (int i = 0; i < n; ++i) q->CreateLightmapWorldObject1(i);
     q->PrepareLightmapWorkers();
     q->DuplicateBaseBSP();
-    LM_SC = q;
-    LM_NBTH = workers;
-    for (int k = 0; k < SCENE_THREADS; ++k) {
-      LM_obj_num[k].store(-1);
-      LM_TH_EXIT[k].store(0);
-      LM_indexth[k] = k;
-    }
-    LM_THREADS.store(1);
-    for (int k = 0; k < workers; ++k) LM_th[k] = std::thread(LM_ThreadObj, &LM_indexth[k]);
-    for (int i = 0; i < n; ++i)
-      for (bool placed = false; !placed; sched_yield())
-        for (int k = 0; k < workers && !placed; ++k)
-          if (LM_obj_num[k].load() < 0) LM_obj_num[k].store(i), placed = true;
-    for (int k = 0; k < workers; ++k)
-      while (LM_obj_num[k].load() >= 0) sched_yield();
+    LM_THStart(q, workers);
+    for (int i = 0; i < n; ++i) LM_THGive(i);
+    LM_THFinish();
     LM_THREADS.store(0);
-    for (int k = 0; k < workers; ++k) LM_th[k].join();
+    LM_THWaitThreads();
     q->UploadLightmapWorldObjects();
   }
 };
