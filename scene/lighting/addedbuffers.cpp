@@ -137,6 +137,7 @@ void QEL::CreateVertexBufferAdded(int i, int mode) {
   // The stencil shadow volume. After ForgetSharedAddedBuffers whatever is left
   // in the entry is the object's own.
   if (TAG_VERTEXBUFFER_SHADOWS_MERGED != 1 || shadowsMethod != 0) {
+    if (o->ExtP2 == o) o->ExtP2 = nullptr;
     ReleaseVertexBuffer(AddedEdgesVB[i]);
     return;
   }

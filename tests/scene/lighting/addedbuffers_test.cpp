@@ -280,6 +280,7 @@ TEST_F(AddedBuffers, EdgeCases) {
          q->CreateVertexBufferAdded(i);
          q->shadowsMethod = 0;
          EXPECT_EQ(q->AddedEdgesVB[i], nullptr);
+         EXPECT_EQ(q->Added[i]->ExtP2, nullptr);
        }},
       {"drawing codes: one reflecting face, environment mapping", [&] {
          const int plain = named("plain"), mirror = named("mirror"), env = named("env"), envMirror = named("env2");
