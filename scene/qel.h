@@ -1849,7 +1849,12 @@ class QEL : public QELFields {
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
   void CalculateVertexBufferWorldClones(int n);
-  void CreateVertexBufferAdded(int n, int mode);
+  // Added-object buffers (lighting/addedbuffers.cpp). Rebuilds added object i's
+  // main buffer (the low-detail mesh's attached), its effect and stages, and its
+  // stencil shadow volume; mode 666 adds bone weights. Copies of another object's
+  // buffers are forgotten and the object's own old buffers released first.
+  void CreateVertexBufferAdded(int i, int mode);
+  void CreateVertexBufferAdded(int i);
   // The steps after the sections of a load; returns the lighting-loaded mark.
   bool PostLoad(unsigned options, bool lit);
 
