@@ -10,9 +10,8 @@ class QEL;
 
 // The vegetation kind flag of the scene when the dialog was prepared.
 extern int tagvegdefmeta;
-// Light-map calculation on worker threads (1); the calculation sets it to 1
-// when it starts.
-extern int THREADSCALC;
+// THREADSCALC: light-map calculation on worker threads (1).
+#include "scene/lighting/calculate.h"
 // The ERL volume export's resolution; the reader's division (read as a
 // hundredth) lives with the ERL files.
 extern int RESOLUTION_ERL;
