@@ -200,8 +200,9 @@ void AddedObjects(QEL* q) {
     if (!o || !o->Faces || o->nFaces <= 0) continue;
     for (int f = 0; f < o->nFaces; ++f) {
       const int t = o->Faces[f].nT;
-      const bool active = q->Renderer && t >= 0 && q->Renderer->IsActiveTexture(t);
-      if (!active || t > SCENE_SLOTS - 1 || !q->Textures[t].Present) o->Faces[f].nT = 0;
+      const bool usable = t >= 0 && t < SCENE_SLOTS && q->Renderer && q->Renderer->IsActiveTexture(t) &&
+                          q->Textures[t].Present;
+      if (!usable) o->Faces[f].nT = 0;
     }
   }
   for (int i = 0; i < A; ++i) q->CreateVertexBufferAdded(i, 0);
@@ -256,7 +257,11 @@ void FailedObjectsText(const int* objects, int count, char* out, int size) {
 
 void ThreadDialog(void*) {
   QEL* q = CalculationScene;
-  if (!q) return;
+  if (!q) {
+    EXITTH = 1;
+    processing_world_illumination = -1;
+    return;
+  }
   if (Prepare(q)) {
     if (!ShadowTrees(q) || !LightMaps(q) || !VertexBuffers(q)) {
       Aborted();
