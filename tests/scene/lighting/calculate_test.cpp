@@ -33,12 +33,13 @@ struct Report {
 };
 std::vector<Report> reports;
 std::vector<std::array<int, 4>> messages;
-int exitAtBar1 = 0;  // the bar-1 update at which EXITTH is set (0: never)
-int bar1Updates = 0;
+// EXITTH is set at update exitAt of bar exitBar (0: never).
+int exitBar = 0, exitAt = 0;
+int updates[4];
 
 void Bar(int bar, float v) {
   reports.push_back({bar, v, ""});
-  if (bar == 1 && ++bar1Updates == exitAtBar1) EXITTH = 1;
+  if (bar == exitBar && ++updates[bar] == exitAt) EXITTH = 1;
 }
 void Bar1(float v) { Bar(1, v); }
 void Bar2(float v) { Bar(2, v); }
@@ -81,7 +82,7 @@ class Calculate : public LightmapScene {
     SetResultInfosHook = Result;
     SendMessageHook = Message;
     processing_world_illumination = 0;
-    exitAtBar1 = 0;
+    exitBar = exitAt = 0;
     q->DayLightMode = 0;
   }
   void TearDown() override {
@@ -110,7 +111,7 @@ class Calculate : public LightmapScene {
     THREADSCALC = threads;
     reports.clear();
     messages.clear();
-    bar1Updates = 0;
+    memset(updates, 0, sizeof updates);
     InitThreadProcessing();
   }
   std::vector<std::string> Texts() const {
@@ -204,19 +205,34 @@ TEST_F(Calculate, OneThreadAndThreadsGiveTheSameMapsCopiesAndBuffers) {
   }
 }
 
-TEST_F(Calculate, AbortAtTheSecondShadowTreeUpdateLeavesTheOtherBars) {
-  for (int threads = 0; threads < 2; ++threads) {
-    SCOPED_TRACE(threads);
+TEST_F(Calculate, AbortStopsAtTheNextUpdateAndLeavesTheLaterBars) {
+  using Updates = std::vector<std::pair<int, int>>;
+  const Updates trees = {{1, 0}, {1, 500}, {1, 1000}}, maps = {{2, 0}, {2, 0}, {2, 1000}};
+  Updates buffers = trees;
+  buffers.insert(buffers.end(), maps.begin(), maps.end());
+  buffers.insert(buffers.end(), {{3, 0}, {3, 0}});
+  const struct {
+    int bar, at, threads;
+    Updates bars;
+    bool firstCopy;  // object 0 got its drawing copy
+  } rows[] = {
+      {1, 2, 0, trees, false}, {1, 2, 1, trees, false},  // after the light's tree
+      {3, 2, 0, buffers, true}, {3, 2, 1, buffers, true},  // after object 0's buffer job
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "bar " << r.bar << " threads " << r.threads);
     Clear();
     ls::BuildRoomScene(q, api);
-    exitAtBar1 = 2;
-    Run(threads);
+    exitBar = r.bar, exitAt = r.at;
+    Run(r.threads);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Aborted."});
-    EXPECT_EQ(Bars(), (std::vector<std::pair<int, int>>{{1, 0}, {1, 500}, {1, 1000}}));
+    EXPECT_EQ(Bars(), r.bars);
     EXPECT_EQ(q->SuperRendu, 1);
     EXPECT_EQ(messages, (std::vector<std::array<int, 4>>{{1, 12, 40115, 3}}));
     EXPECT_EQ(processing_world_illumination, -1);
-    EXPECT_EQ(q->WorldVB[0], nullptr) << "no buffer stage";
+    EXPECT_EQ(q->WorldParts[0] != nullptr, r.firstCopy);
+    EXPECT_EQ(q->WorldParts[1], nullptr) << "object 1 was not reached";
+    for (int k = 0; k < SCENE_THREADS; ++k) EXPECT_EQ(q->Generators[k], nullptr) << "pool stopped, generators freed";
   }
 }
 
@@ -277,6 +293,7 @@ TEST_F(Calculate, StepMachineGivesTheOneThreadPass) {
   Clear();
   ls::BuildRoomScene(q, api);
   q->SuperRendu = 1;
+  q->VertexBufferThreadsOff = 0;  // as a pass on the pools leaves it
   q->Init_CalculateLighting();
   int steps = 1;
   while (!q->Do_CalculateLighting()) ASSERT_LT(++steps, 100);
