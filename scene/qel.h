@@ -1843,8 +1843,11 @@ class QEL : public QELFields {
   unsigned char VertexBufferThreadsOff = 1;
   void CreateVertexBuffer(int w, int mode);
   void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
+  // With ShadowsInLightmaps the buffers of a mode-0 copy, else those of a mode-1 copy.
   void FinalizeVertexBuffer(int w);
   void FinishVertexBuffer(int w);
+  // The main and reflection buffers of a mode-0 copy.
+  void LightmappedBuffers(int w);
   void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);

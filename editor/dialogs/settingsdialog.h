@@ -5,13 +5,12 @@
 #pragma once
 
 #include "platform/kit/controls.h"
+#include "scene/lighting/calculate.h"  // Required for: THREADSCALC (the multithreading check box)
 
 class QEL;
 
 // The vegetation kind flag of the scene when the dialog was prepared.
 extern int tagvegdefmeta;
-// THREADSCALC: light-map calculation on worker threads (1).
-#include "scene/lighting/calculate.h"
 // The ERL volume export's resolution; the reader's division (read as a
 // hundredth) lives with the ERL files.
 extern int RESOLUTION_ERL;

@@ -147,9 +147,9 @@ void QEL::CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day
       F.nL += 7;
       F.tag = 0;
     }
-    if (!Renderer) return;
-    WorldVB[w] = Renderer->CreateMultiGroupFrom(d, LIGHTMAPPED);
-    WorldEdgesVB[w] = CreateReflectVB(d, WorldVB[w]);
+    // On a worker only the copy: the renderer's buffers are made on the main
+    // thread (FinalizeVertexBuffer).
+    if (Renderer && VertexBufferThreadsOff) LightmappedBuffers(w);
     return;
   }
   const bool smooth = WorldLightingMode[w] == 1;
@@ -238,11 +238,23 @@ void QEL::FinishVertexBuffer(int w) {
   }
 }
 
+void QEL::LightmappedBuffers(int w) {
+  CObject3D* d = WorldParts[w];
+  if (!Renderer || !d) return;
+  WorldVB[w] = Renderer->CreateMultiGroupFrom(d, LIGHTMAPPED);
+  WorldEdgesVB[w] = CreateReflectVB(d, WorldVB[w]);
+}
+
 void QEL::FinalizeVertexBuffer(int w) {
   if (w < 0 || w >= SCENE_OBJECTS || !World[w]) return;
   CObject3D* o = World[w];
   if (o->nKeys > 0) {
     CalculateVertexBufferWorldClones(w);
+    return;
+  }
+  // The workers built the copies of mode 0 (shadows in the light maps).
+  if (ShadowsInLightmaps) {
+    LightmappedBuffers(w);
     return;
   }
   if (WorldLightingMode[w] == 1) {

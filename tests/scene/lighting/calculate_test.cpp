@@ -190,12 +190,16 @@ TEST_F(Calculate, ResultsBarsAndToolbarOfEachScene) {
 }
 
 TEST_F(Calculate, OneThreadAndThreadsGiveTheSameMapsCopiesAndBuffers) {
-  for (const Fixture& f : kFixtures) {
-    SCOPED_TRACE(f.name);
+  const struct {
+    int fixture, shadowsInMaps;
+  } rows[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << kFixtures[r.fixture].name << " shadows in maps " << r.shadowsInMaps);
     Result_ runs[2];
     for (int threads = 0; threads < 2; ++threads) {
       Clear();
-      f.build(q, api);
+      kFixtures[r.fixture].build(q, api);
+      q->ShadowsInLightmaps = r.shadowsInMaps;
       Run(threads);
       runs[threads] = Take();
     }
