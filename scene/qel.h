@@ -1843,11 +1843,8 @@ class QEL : public QELFields {
   unsigned char VertexBufferThreadsOff = 1;
   void CreateVertexBuffer(int w, int mode);
   void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
-  // With ShadowsInLightmaps the buffers of a mode-0 copy, else those of a mode-1 copy.
   void FinalizeVertexBuffer(int w);
   void FinishVertexBuffer(int w);
-  // The main and reflection buffers of a mode-0 copy.
-  void LightmappedBuffers(int w);
   void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
@@ -1944,6 +1941,9 @@ class QEL : public QELFields {
   // The day-light tree with DayLightMode; light n's tree with switch and reach 1.
   void CalculeBSPDayLight();
   void CalculeBSPLight(int light);
+  // The main and reflection buffers of a mode-0 drawing copy (shadows in the
+  // light maps); FinalizeVertexBuffer makes them for the copies built on workers.
+  void LightmappedBuffers(int w);
 };
 
 // Shadow passes' parameter vector, stored with the scene's environment: x depth
