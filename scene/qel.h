@@ -1931,6 +1931,24 @@ class QEL : public QELFields {
   // Nothing without a renderer or while PolarTetraEffect is set.
   void CreatePolarMappingTetra();
   void DuplicatePolarMappingTetra(QEL* other);
+
+  // The lighting calculation (lighting/calculate.cpp).
+  // Step counter of the one-thread relighting (Init_CalculateLighting, then
+  // Do_CalculateLighting until it returns true).
+  int LightingStep = 0;
+  // 1 when world object w's last shadow cut failed (written only by w's job).
+  unsigned char VertexBufferFailed[SCENE_OBJECTS] = {};
+  void Init_CalculateLighting();
+  bool Do_CalculateLighting();
+  // One relighting step: the lights' trees, the light maps, then the buffers of
+  // the world objects; true once finished (at once when SuperRendu is not 1).
+  bool Step(int i);
+  // The day-light tree with DayLightMode; light n's tree with switch and reach 1.
+  void CalculeBSPDayLight();
+  void CalculeBSPLight(int light);
+  // The main and reflection buffers of a mode-0 drawing copy (shadows in the
+  // light maps); FinalizeVertexBuffer makes them for the copies built on workers.
+  void LightmappedBuffers(int w);
 };
 
 // Shadow passes' parameter vector, stored with the scene's environment: x depth
