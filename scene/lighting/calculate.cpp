@@ -9,7 +9,7 @@
 
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/triangulation.h"  // Required for: TRIANGULARISATION_ERROR
-#include "render/api.h"                   // Required for: getNumCores()
+#include "render/api.h"
 #include "scene/editorhooks.h"            // Required for: SendMessage()
 #include "scene/lighting/pools.h"
 #include "scene/properties.h"  // Required for: FSM_Execute()
@@ -62,7 +62,7 @@ void Aborted() {
 // Stage 1: releases what the pass rebuilds and prepares the scene. False when
 // the scene has no world object.
 bool Prepare(QEL* q) {
-  const int cores = getNumCores();
+  const int cores = PoolProcessorCount();
   NBTH = VertexBufferWorkerCount(cores);
   LM_NBTH = LightmapWorkerCount(cores);
   for (int i = 0; i < SCENE_THREADS; ++i) indexth[i] = LM_indexth[i] = i;
@@ -120,7 +120,7 @@ bool LightMaps(QEL* q) {
     for (int i = 0; i < W; ++i)
       if (LightMapped(q, i)) q->CreateLightmapWorldObject1(i);
     q->PrepareLightmapWorkers();
-    LM_THStart(q, LightmapWorkerCount(getNumCores()));
+    LM_THStart(q, LightmapWorkerCount(PoolProcessorCount()));
     for (int i = 0; i < W; ++i) {
       if (LightMapped(q, i)) LM_THGive(i);
       if (i % 4 == 0) CalculationProgress(2, (float)i / (float)W);
@@ -151,7 +151,7 @@ void StopBufferPool(QEL* q) {
 // copies come from the workers and the buffers from this thread afterwards.
 bool VertexBuffers(QEL* q) {
   const int W = Worlds(q);
-  if (THREADSCALC) THStart(q, VertexBufferWorkerCount(getNumCores()));
+  if (THREADSCALC) THStart(q, VertexBufferWorkerCount(PoolProcessorCount()));
   CalculationProgress(3, 0);
   TRIANGULARISATION_ERROR.store(0);
   for (int w = 0; w < W; ++w) {
