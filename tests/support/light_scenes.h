@@ -20,7 +20,8 @@
 //   the cube's sides and bottom, which face away from it, cast the floor's
 //   shadow, bounded by the top's rim |x|, |z| <= 1 seen from the light, i.e.
 //   floor points p beside the cube with |L + (p - L) * 3/5| <= 1 in x and z
-//   (scale 3/5 = (5 - 2) / 5).
+//   (scale 3/5 = (5 - 2) / 5). The floor under the cube lies in the plane of
+//   its bottom, inside the solid.
 // B, BuildTerrainScene (day light kTerrainDayLight, normalised (0.3, -1, 0.2),
 //   the direction the light travels; no point light):
 //   world 0 "terrain" status 2, a flat grid x -20..20, z -20..20 at y 0, 8 x 8
