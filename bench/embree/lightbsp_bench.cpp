@@ -118,7 +118,8 @@ bool PeerLit(RTCScene scene, const LightSet& s, const CVector& p) {
   return r.tfar >= 0;
 }
 
-// Seeded points on the world faces facing the light (by area), lifted.
+// Seeded points on the world faces facing the light (by area), lifted; faces of
+// status 1 and 2 objects are stored inverted and seen the other way.
 void Receivers(const QEL* q, const LightSet& s, size_t count, unsigned seed, std::vector<CVector>* out) {
   struct Tri {
     CVector a, b, c, n;
@@ -129,11 +130,12 @@ void Receivers(const QEL* q, const LightSet& s, size_t count, unsigned seed, std
   for (int w = 0; w < q->nbWorld; ++w) {
     const CObject3D* o = q->World[w];
     if (!o) continue;
+    const float seen = o->Status == 1 || o->Status == 2 ? -1.0f : 1.0f;
     for (int i = 0; i < o->nFaces; ++i) {
       const CFace& f = o->Faces[i];
       const CVector a = o->Vertices[f.v0].Calc, b = o->Vertices[f.v1].Calc, c = o->Vertices[f.v2].Calc;
       const CVector m = (a + b + c) * (1.0f / 3);
-      const CVector n = f.NormCalc;
+      const CVector n = f.NormCalc * seen;
       if (s.day ? n.dot(s.at) >= 0 : n.dot(s.at - m) <= 0 || (s.at - m).Norme() > kRange) continue;
       CVector x;
       x.cross(b - a, c - a);

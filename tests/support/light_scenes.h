@@ -4,23 +4,29 @@
 // interface (lightCount and the scene's nbLights too), places and calculates the
 // objects and runs QEL::CalcLinks. No test framework is needed.
 //
-// Axes: y is up. Faces are wound so that the engine's normal (P2 - P0) x (P1 - P0)
-// points out of a solid box ("Plain" objects, status 1) and into a room ("Empty",
-// status 0); terrain and street grids face up (+y). Boxes are axis aligned.
+// Axes: y is up. The engine's normal of a face is (P2 - P0) x (P1 - P0). Rooms
+// ("Empty", status 0) are stored as seen: their normals point into the room.
+// "Plain" (status 1) and "Exterior" (status 2) objects are stored inverted, as the
+// engine keeps them: a solid box's stored normals point into it and a terrain or
+// street grid's point down (-y), so that the inverted copy the engine draws and
+// lights faces out of the box and up. Boxes are axis aligned. Below, "seen" is
+// the way a face looks after that inversion.
 //
 // A, BuildRoomScene:
 //   world 0 "room"  status 0, x -5..5, y 0..6, z -5..5 (12 faces, normals inward);
-//   world 1 "cube"  status 1, x -1..1, y 0..2, z -1..1 (12 faces, normals outward),
-//                   on the floor;
+//   world 1 "cube"  status 1, x -1..1, y 0..2, z -1..1 (12 faces, seen outward,
+//                   stored inward), on the floor;
 //   light 0 at kRoomLight = (0.4, 5, 0.3), range 20. The light is above the cube:
-//   the cube's top (y = 2) casts the floor's shadow, the square |x|, |z| <= 1
-//   seen from the light, i.e. floor points p with |L + (p - L) * 3/5| <= 1 in x
-//   and z (scale 3/5 = (5 - 2) / 5); every point straight under the cube is dark.
+//   the cube's sides and bottom, which face away from it, cast the floor's
+//   shadow, bounded by the top's rim |x|, |z| <= 1 seen from the light, i.e.
+//   floor points p beside the cube with |L + (p - L) * 3/5| <= 1 in x and z
+//   (scale 3/5 = (5 - 2) / 5). The floor under the cube lies in the plane of
+//   its bottom, inside the solid.
 // B, BuildTerrainScene (day light kTerrainDayLight, normalised (0.3, -1, 0.2),
 //   the direction the light travels; no point light):
 //   world 0 "terrain" status 2, a flat grid x -20..20, z -20..20 at y 0, 8 x 8
-//                     squares (128 faces, normals up);
-//   world 1 "cube1"   status 1, x -5..-3, y 0..2, z 0..2;
+//                     squares (128 faces, seen up, stored down);
+//   world 1 "cube1"   status 1, x -5..-3, y 0..2, z 0..2 (seen outward);
 //   world 2 "cube2"   status 1, x 5..8, y 0..3, z -5..-2;
 //   a corner of each cube sits on a terrain vertex, which links both to it.
 // C, BuildChainScene: three rooms of status 0, 10 x 6 x 10 (12 faces each, normals
@@ -29,13 +35,13 @@
 //   room2 are not. Light k at kChainLights[k] = (10 k + 0.3, 4, 0.2), range 20.
 // Town, BuildTownScene(seed, detail): 60 world objects on a 200 x 200 site:
 //   world 0 "terrain" status 2, x and z -100..100, flat (y 0) inside |x|, |z| <= 85
-//     and rising to y 15 at the border, n x n squares, n = 160 detail;
+//     and rising to y 15 at the border, n x n squares, n = 160 detail, seen up;
 //   worlds 1..8 "street%d" status 2, 4 x 160 strips along z at x = -80 + 20 k,
-//     y 0.02, 8 x 200 detail squares;
+//     y 0.02, 8 x 200 detail squares (seen up, as the terrain);
 //   16 rooms "room%d" status 0 (normals inward) of 8 x 5 x 8 on the floor, each a
 //     box of 6 sides of k x k squares, k = 20 detail, each holding one light at
 //     its centre moved by up to 1 in x and z, at y 3.5;
-//   35 buildings "building%d" status 1 (normals outward), 3..12 wide and deep and
+//   35 buildings "building%d" status 1 (seen outward), 3..12 wide and deep and
 //     4..12 high (seeded), sides of m x m squares, m = 10 detail;
 //   rooms and buildings stand in the cells of an 8 x 8 grid of side 20 (centres
 //     -70 .. 70), seeded; 13 cells stay empty. About 196,000 faces at detail 1.
@@ -104,8 +110,14 @@ inline void Finish(CObject3D* o, const char* name, int status, CVector at) {
   o->Calculate();
 }
 
-// A box of half sizes h about its position, each side k x k squares; inward
-// normals for a room.
+// The stored engine normal of a face seen along `seen` on an object of `status`:
+// status 1 and 2 objects are kept inverted.
+inline CVector Stored(int status, const CVector& seen) {
+  return status == 1 || status == 2 ? seen * -1.0f : seen;
+}
+
+// A box of half sizes h about its position, each side k x k squares, seen with
+// inward normals for a room, else outward.
 inline CObject3D* Box(const char* name, int status, CVector at, CVector h, int k, bool inward) {
   if (k < 1) k = 1;
   CObject3D* o = new CObject3D;
@@ -115,24 +127,27 @@ inline CObject3D* Box(const char* name, int status, CVector at, CVector h, int k
   const float s = inward ? -1.0f : 1.0f;
   const CVector X{2 * h.x, 0, 0}, Y{0, 2 * h.y, 0}, Z{0, 0, 2 * h.z};
   const CVector lo{-h.x, -h.y, -h.z};
-  Patch(o, &vi, &fi, lo, X, Z, k, k, CVector{0, -s, 0});
-  Patch(o, &vi, &fi, lo + Y, X, Z, k, k, CVector{0, s, 0});
-  Patch(o, &vi, &fi, lo, Y, Z, k, k, CVector{-s, 0, 0});
-  Patch(o, &vi, &fi, lo + X, Y, Z, k, k, CVector{s, 0, 0});
-  Patch(o, &vi, &fi, lo, X, Y, k, k, CVector{0, 0, -s});
-  Patch(o, &vi, &fi, lo + Z, X, Y, k, k, CVector{0, 0, s});
+  Patch(o, &vi, &fi, lo, X, Z, k, k, Stored(status, CVector{0, -s, 0}));
+  Patch(o, &vi, &fi, lo + Y, X, Z, k, k, Stored(status, CVector{0, s, 0}));
+  Patch(o, &vi, &fi, lo, Y, Z, k, k, Stored(status, CVector{-s, 0, 0}));
+  Patch(o, &vi, &fi, lo + X, Y, Z, k, k, Stored(status, CVector{s, 0, 0}));
+  Patch(o, &vi, &fi, lo, X, Y, k, k, Stored(status, CVector{0, 0, -s}));
+  Patch(o, &vi, &fi, lo + Z, X, Y, k, k, Stored(status, CVector{0, 0, s}));
   Finish(o, name, status, at);
   return o;
 }
 
-// A flat upward grid of nx x nz squares, sx by sz, centred on its position.
-inline CObject3D* Flat(const char* name, int status, CVector at, float sx, float sz, int nx, int nz) {
+// A flat grid seen facing up (down with seenDown, as a ceiling), nx x nz squares,
+// sx by sz, centred on its position.
+inline CObject3D* Flat(const char* name, int status, CVector at, float sx, float sz, int nx, int nz,
+                       bool seenDown = false) {
   if (nx < 1) nx = 1;
   if (nz < 1) nz = 1;
   CObject3D* o = new CObject3D;
   o->Init((nx + 1) * (nz + 1), 2 * nx * nz);
   int vi = 0, fi = 0;
-  Patch(o, &vi, &fi, CVector{-sx / 2, 0, -sz / 2}, CVector{sx, 0, 0}, CVector{0, 0, sz}, nx, nz, CVector{0, 1, 0});
+  Patch(o, &vi, &fi, CVector{-sx / 2, 0, -sz / 2}, CVector{sx, 0, 0}, CVector{0, 0, sz}, nx, nz,
+        Stored(status, CVector{0, seenDown ? -1.0f : 1.0f, 0}));
   Finish(o, name, status, at);
   return o;
 }

@@ -25,9 +25,10 @@ namespace ls = lightscenes;
 
 V3 D3(const CVector& v) { return V3{v.x, v.y, v.z}; }
 
-// A flat upward strip of n x 1 squares (2n faces) at `at`, as status `status`.
-CObject3D* Strip(const char* name, int status, CVector at, int n, float side = 1) {
-  return ls::Flat(name, status, at, side * n, side, n, 1);
+// A flat strip of n x 1 squares (2n faces) at `at`, as status `status`, seen
+// facing up, or down (away from a light above it) with seenDown.
+CObject3D* Strip(const char* name, int status, CVector at, int n, float side = 1, bool seenDown = false) {
+  return ls::Flat(name, status, at, side * n, side, n, 1, seenDown);
 }
 
 CObject3D* Cube(const char* name, int status, CVector at, float half) {
@@ -136,8 +137,8 @@ class LightBspScene : public RenderedSceneTest {
 
 TEST_F(LightBspScene, FixtureScenesHoldWhatTheirHeaderSays) {
   ls::BuildRoomScene(q, api);
-  EXPECT_GT(q->World[0]->Faces[0].Norm.y, 0.9f);  // the room's floor faces in
-  EXPECT_GT(q->World[1]->Faces[2].Norm.y, 0.9f);  // the cube's top faces out
+  EXPECT_GT(q->World[0]->Faces[0].Norm.y, 0.9f);   // the room's floor faces in
+  EXPECT_LT(q->World[1]->Faces[2].Norm.y, -0.9f);  // the cube's top is stored inward
   EXPECT_EQ(q->worldAdjacencyCount[0], 1);
   EmptyScene(q);
   ls::BuildChainScene(q, api);
@@ -146,7 +147,7 @@ TEST_F(LightBspScene, FixtureScenesHoldWhatTheirHeaderSays) {
   EXPECT_EQ(q->worldAdjacencyCount[2], 1);
   EmptyScene(q);
   ls::BuildTerrainScene(q, api);
-  EXPECT_GT(q->World[0]->Faces[0].Norm.y, 0.9f);
+  EXPECT_LT(q->World[0]->Faces[0].Norm.y, -0.9f);  // the terrain is stored facing down
   EXPECT_EQ(q->worldAdjacencyCount[0], 2);
   EmptyScene(q);
   ls::BuildTownScene(q, api, 7, 0.1f);
@@ -203,13 +204,15 @@ TEST_F(LightBspScene, EdgeCases) {
          ls::BuildRoomScene(q, t->api);
          q->CalculeBSPLight(0, 1, 1);
          CBSPLight* bsp = q->BSPLights[0];
-         ASSERT_EQ(bsp->Roots.Count(), 1);  // the cube's top, one patch of two faces
+         // The cube's bottom and four sides face away from the light: one patch
+         // of two faces each, the bottom first.
+         ASSERT_EQ(bsp->Roots.Count(), 5);
          CBSPLightNode* tree = bsp->Roots.First->data;
-         EXPECT_EQ(Planes(tree), std::make_pair(4, 1));  // one loop of four points and the top
+         EXPECT_EQ(Planes(tree), std::make_pair(4, 1));  // one loop of four points and the bottom
          t->Lamp(0, CVector{30, 3, 0});  // outside: another host, other occluders
          for (float r : {0.0f, -1.0f}) {
            q->CalculeBSPLight(0, r, 1);
-           EXPECT_EQ(bsp->Roots.Count(), 1);
+           EXPECT_EQ(bsp->Roots.Count(), 5);
            EXPECT_EQ(bsp->Roots.First->data, tree);
            EXPECT_EQ(bsp->LightObject, 0);
          }
@@ -218,10 +221,10 @@ TEST_F(LightBspScene, EdgeCases) {
        [](LightBspScene* t, QEL* q) {
          static int tree;
          q->World[q->nbWorld++] = ls::Box("room", 0, CVector{0, 3, 0}, CVector{5, 3, 5}, 1, true);
-         q->World[q->nbWorld++] = Strip("plate", 1, CVector{0, 2, 0}, 1);
-         q->World[q->nbWorld++] = Strip("emitter", 55, CVector{2, 2, 0}, 4);
-         q->World[q->nbWorld++] = Strip("keyed", 1, CVector{-2, 2, 0}, 16);
-         q->World[q->nbWorld++] = Strip("boned", 1, CVector{0, 2, 2}, 64);
+         q->World[q->nbWorld++] = Strip("plate", 1, CVector{0, 2, 0}, 1, 1, true);
+         q->World[q->nbWorld++] = Strip("emitter", 55, CVector{2, 2, 0}, 4, 1, true);
+         q->World[q->nbWorld++] = Strip("keyed", 1, CVector{-2, 2, 0}, 16, 1, true);
+         q->World[q->nbWorld++] = Strip("boned", 1, CVector{0, 2, 2}, 64, 1, true);
          q->World[3]->nKeys = 1;
          q->WorldTrees[4] = reinterpret_cast<CTree*>(&tree);
          q->CalcLinks();
@@ -240,7 +243,7 @@ TEST_F(LightBspScene, EdgeCases) {
        [](LightBspScene* t, QEL* q) {
          // Eight faces, two a square; the lower one of the last square goes, so
          // that all seven stay joined by edges.
-         CObject3D* strip = Strip("strip", 1, CVector{0, 2, 0}, 4);
+         CObject3D* strip = Strip("strip", 1, CVector{0, 2, 0}, 4, 1, true);
          strip->Faces[6] = strip->Faces[7];
          strip->nFaces = 7;
          strip->SetFaces();
@@ -269,7 +272,8 @@ TEST_F(LightBspScene, EdgeCases) {
          const CVector p[6] = {{-2, 2, -2}, {2, 2, -2}, {0, 2, 2}, {0, 2, -2}, {1, 2, 0}, {-1, 2, 0}};
          for (int i = 0; i < 6; ++i) o->Vertices[i].Stok = p[i];
          const int f[4][3] = {{0, 3, 5}, {3, 1, 4}, {5, 4, 2}, {3, 4, 5}};
-         for (int i = 0; i < 4; ++i) ls::Orient(o, i, f[i][0], f[i][1], f[i][2], CVector{0, 1, 0});
+         // Seen facing down, away from the light above it.
+         for (int i = 0; i < 4; ++i) ls::Orient(o, i, f[i][0], f[i][1], f[i][2], ls::Stored(1, CVector{0, -1, 0}));
          ls::Finish(o, "cut", 1, CVector{0, 0, 0});
          q->World[q->nbWorld++] = o;
          q->CalcLinks();
@@ -409,7 +413,7 @@ TEST_F(LightBspScene, LightedAgreesWithSegmentTestOnRoomAndTerrain) {
   }
   EXPECT_GT(compared, 4900);
   EXPECT_GT(shadowed, 50);
-  EXPECT_FALSE(q->BSPLights[0]->Lighted(CVector{0.1f, 0, -0.2f}));  // straight under the cube
+  EXPECT_FALSE(q->BSPLights[0]->Lighted(CVector{-1.5f, 0, 0.2f}));  // behind the cube's side x -1
   // The shadow's corner on the floor: (0.4, 0.3) + ((-1, -1) - (0.4, 0.3)) * 5 / 3.
   EXPECT_FALSE(q->BSPLights[0]->Lighted(CVector{-1.88f, 0, -1.82f}));
   EXPECT_TRUE(q->BSPLights[0]->Lighted(CVector{-1.98f, 0, -1.82f}));
@@ -507,9 +511,9 @@ TEST_F(LightBspScene, LightsBeyondTheTableOfBspsAreLeftAlone) {
 }
 
 TEST_F(LightBspScene, LightOnTheLineOfAnOutlineEdgeAddsNoTree) {
-  // The strip at y 2 spans x -2..2 and z -0.5..0.5; the light lies in its plane,
-  // on the line of its long edges' ends, or in its plane only.
-  q->World[q->nbWorld++] = Strip("strip", 1, CVector{0, 2, 0}, 4);
+  // The strip at y 2 spans x -2..2 and z -0.5..0.5, seen facing down; the light
+  // lies in its plane, on the line of its long edges' ends, or above it.
+  q->World[q->nbWorld++] = Strip("strip", 1, CVector{0, 2, 0}, 4, 1, true);
   q->CalcLinks();
   struct Row {
     CVector light;
@@ -528,14 +532,14 @@ TEST_F(LightBspScene, LightOnTheLineOfAnOutlineEdgeAddsNoTree) {
 }
 
 TEST_F(LightBspScene, GeneratorGrowsToHoldEveryGatheredFace) {
-  // A plate of 60,000 faces (30,351 vertices) over the room's floor: every face
-  // must be an occluder, the last ones too.
+  // A plate of 60,000 faces (30,351 vertices) over the room's floor, seen facing
+  // down: every face must be an occluder, the last ones too.
   ls::BuildRoomScene(q, api);
   q->CalculeBSPLight(0, 1, 1);
   EXPECT_EQ(q->Generator->nFacesMax, 50000);  // a small scene keeps the first room
   EXPECT_EQ(q->Generator->nVerticesMax, 150000);
   DeleteObject(q->World[1]);
-  q->World[1] = ls::Flat("plate", 1, CVector{0, 3, 0}, 6, 8, 150, 200);
+  q->World[1] = ls::Flat("plate", 1, CVector{0, 3, 0}, 6, 8, 150, 200, true);
   q->World[1]->Calculate();
   q->CalcLinks();
   q->CalculeBSPLight(0, 1, 1);

@@ -1,10 +1,15 @@
 // Light-map baking: the images of one index against a float32 transcription
 // (tests/fixtures/lightmaps/make_bake.py), the lighting cases one texel at a
 // time, slots the tables do not hold, failed bakes, the data the workers only
-// read, and the worker pool giving the same bytes at any size.
+// read, the terrain scene's day light and cube shadows, and the worker pool
+// giving the same bytes at any size.
+#include <math.h>
+
+#include <algorithm>
 #include <functional>
 
 #include "../../support/fixture.h"
+#include "../../support/light_scenes.h"
 #include "lightmaps_fixture.h"
 #include "world/vegetal.h"
 
@@ -31,6 +36,27 @@ class LightmapBake : public LightmapScene {
   }
   const unsigned char* At(int image, int r, int c) const { return images[image] + 4 * (r * SIZE_LIGHTMAPS + c); }
   Texels Image(int j) const { return Texels(images[j], images[j] + 4 * SIZE_LIGHTMAPS * SIZE_LIGHTMAPS); }
+  // The layer-1 texel (r, g, b) of world object i's light map under the world point
+  // p (x and z), found through the Map2 coordinates of the face holding p.
+  Texels TexelUnder(int i, CVector p) const {
+    const CObject3D* o = q->World[i];
+    for (int f = 0; f < o->nFaces; ++f) {
+      const CFace& F = o->Faces[f];
+      const CVertex &a = o->Vertices[F.v0], &b = o->Vertices[F.v1], &c = o->Vertices[F.v2];
+      const float det = (b.Stok.x - a.Stok.x) * (c.Stok.z - a.Stok.z) - (c.Stok.x - a.Stok.x) * (b.Stok.z - a.Stok.z);
+      const float u = ((p.x - a.Stok.x) * (c.Stok.z - a.Stok.z) - (c.Stok.x - a.Stok.x) * (p.z - a.Stok.z)) / det;
+      const float v = ((b.Stok.x - a.Stok.x) * (p.z - a.Stok.z) - (p.x - a.Stok.x) * (b.Stok.z - a.Stok.z)) / det;
+      if (u < 0 || v < 0 || u + v > 1) continue;
+      const Texels map = Bytes(F.nL);
+      const int w = (int)lroundf(sqrtf((float)map.size() / 4));
+      const float x = a.Map2.x + (b.Map2.x - a.Map2.x) * u + (c.Map2.x - a.Map2.x) * v;
+      const float y = a.Map2.y + (b.Map2.y - a.Map2.y) * u + (c.Map2.y - a.Map2.y) * v;
+      const int col = std::min(w - 1, std::max(0, (int)(x * w))), row = std::min(w - 1, std::max(0, (int)(y * w)));
+      const size_t at = 4 * ((size_t)row * w + col);
+      return Texels(map.begin() + at, map.begin() + at + 3);
+    }
+    return {};
+  }
 };
 
 TEST_F(LightmapBake, ImagesMatchTheTranscriptionInBothShadowModes) {
@@ -285,6 +311,38 @@ TEST_F(LightmapBake, WhatTheJobsReadIsMadeBeforeTheyStart) {
   q->nbVegetals = 0;
   for (CObject3D* o : full.objects) DeleteObject(o);
   for (CObject3D*& o : full.objects) o = nullptr;
+}
+
+// The terrain scene baked on one thread: the terrain, kept inverted as the engine
+// keeps exterior objects, faces the day light in the open in both shadow modes;
+// with shadows in the light maps, a point that cube2's side x 8 hides from the
+// light keeps the ambient colour alone.
+TEST_F(LightmapBake, TerrainFacesTheDayLightAndTheCubesShadeIt) {
+  q->LightmapSize = 128;
+  const Texels ambient{25, 38, 51};  // the ambient colour, status 2
+  const CVector open{-12.5f, 0, -12.5f}, shaded{8.45f, 0, -3.5f};
+  for (int shadows : {0, 1}) {
+    SCOPED_TRACE(shadows);
+    lightscenes::BuildTerrainScene(q, api);
+    q->ShadowsInLightmaps = shadows;
+    q->Boxes();
+    ASSERT_EQ(q->World[0]->Properties[0], -666);
+    q->CalculeBSPDayLight(0);
+    q->InitLightmaps();
+    q->CreateLightmapWorldObject(0);
+    const Texels lit = TexelUnder(0, open);
+    ASSERT_EQ(lit.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_GT((int)lit[k], (int)ambient[k]) << k;
+    if (shadows) {
+      EXPECT_FALSE(q->BSPDayLight->Lighted(shaded));
+      EXPECT_EQ(TexelUnder(0, shaded), ambient);
+    }
+    api->ReleaseLightmaps();
+    delete q->BSPDayLight;
+    q->BSPDayLight = nullptr;
+    EmptyScene(q);
+    q->Renderer = api;
+  }
 }
 
 // The pool with 1, 2, 8 and 32 workers, twenty runs each: the texels and

@@ -52,9 +52,11 @@ std::vector<lbsp_ref::Face> Gathered(const QEL* q) {
 }
 
 TEST_F(ShadowScenes, RoomFloorCutAlongTheCubesShadow) {
-  // The cube's top (y 2) seen from the light at y 5 shades the square of side
-  // 2 * 5 / 3 on the floor (y 0): the lit area is 100 - 100 / 9.
-  const double litArea = 100.0 - 100.0 / 9.0;
+  // A floor h above the room's, clear of the plane of the cube's bottom: the
+  // cube's sides shade the top's rim (y 2) seen from the light at y 5, a square
+  // of side 2 (5 - h) / 3, but for the cube's own square of side 2 inside it.
+  const double h = 0.01, rim = 2 * (ls::kRoomLight.y - h) / 3;
+  const double litArea = 100.0 - (rim * rim - 4);
   for (int n : {1, 3, 8}) {
     SCOPED_TRACE(n);
     ls::BuildRoomScene(q, api);
@@ -63,7 +65,7 @@ TEST_F(ShadowScenes, RoomFloorCutAlongTheCubesShadow) {
     CBSPLight* bsp = q->BSPLights[0];
     ASSERT_NE(bsp, nullptr);
     ASSERT_GT(bsp->Roots.Count(), 0);
-    CObject3D* floor = ls::Flat("floor", 0, CVector{0, 0, 0}, 2 * ls::kRoomHalf, 2 * ls::kRoomHalf, n, n);
+    CObject3D* floor = ls::Flat("floor", 0, CVector{0, (float)h, 0}, 2 * ls::kRoomHalf, 2 * ls::kRoomHalf, n, n);
     CObject3D* cut = lbsp_floor::CheckCutFloor(floor, bsp, occluders, D3(ls::kRoomLight), litArea);
     DeleteObject(cut);
     DeleteObject(floor);

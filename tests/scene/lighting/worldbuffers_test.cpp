@@ -273,6 +273,8 @@ TEST_F(WorldBuffers, RoomFloorLitAsTheSegmentTestFinds) {
     const V3 a = lbsp_floor::World(d, F.v0), b = lbsp_floor::World(d, F.v1), c = lbsp_floor::World(d, F.v2);
     if (fabs(a.y) > 1e-4 || fabs(b.y) > 1e-4 || fabs(c.y) > 1e-4) continue;  // the floor only
     const V3 p{(a.x + b.x + c.x) / 3, 0.01, (a.z + b.z + c.z) / 3};
+    // Pieces under the cube lie in the plane of its bottom, inside the solid.
+    if (fabs(p.x) < lightscenes::kCubeHalf && fabs(p.z) < lightscenes::kCubeHalf) continue;
     const bool lit = !lbsp_ref::SegmentShadowed(occluders, light, p);
     seen[lit] = true;
     EXPECT_EQ(F.tag & 1, lit ? 1 : 0) << "face " << f << " at " << p.x << ", " << p.z;
