@@ -8,7 +8,9 @@
 #include "../../fixtures/vegetal/leaf_map.h"
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"
 #include "render/vertexbuffer.h"
+#include "scene/lighting/calculate.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
 #include "../scene_fixture.h"
@@ -258,6 +260,44 @@ TEST_F(VegetalShadowTest, ShadowReceivers) {
     EXPECT_EQ(q->VegetalShadowMaps[0] != nullptr, r.vegetals > 0) << r.name;
     q->nbVegetals = 1;
     q->ShadowMapsVegetalsKill();
+    q->World[0] = nullptr;
+    q->nbWorld = 0;
+    o->Free();
+    delete o;
+  }
+}
+
+// The calculation rebuilds the exterior floor's vegetal shadows, and the
+// drawing of the shadow maps draws them, on one thread and on the pools.
+TEST_F(VegetalShadowTest, CalculationBuildsTheShadowsTheDrawingShows) {
+  static const int leaf[1][5] = {{-2, -2, 2, 2, 3}};
+  Leaves(leaf, 1);
+  for (int threads : {0, 1}) {
+    SCOPED_TRACE(threads);
+    CObject3D* o = Floor("floor", 2, 0);
+    q->World[0] = o;
+    q->nbWorld = 1;
+    CalculationScene = q;
+    THREADSCALC = threads;
+    InitThreadProcessing();
+    CalculationScene = &Scene;
+    THREADSCALC = 1;
+    ASSERT_NE(q->VegetalShadowVB[0], nullptr);
+    EXPECT_GT(q->VegetalShadowVB[0]->index_count, 0);
+    ASSERT_NE(q->VegetalShadowMaps[0], nullptr);
+    o->InView = 1;
+    q->vegetalDynamicShadows = 1;
+    DuzodClearLog();
+    q->DrawShadowMaps();
+    q->vegetalDynamicShadows = 0;
+    const DuzodCall* draw = DuzodFindCall("MTLDrawPrimitivesRangePass", 0);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(DuzodFindCall("MTLDrawPrimitivesRangePass", 1), nullptr);  // the floor's buffer alone
+    q->ShadowMapsVegetalsKill();
+    q->ReleaseWorldObjectBuffers(0);
+    DeleteObject(q->WorldParts[0]);
+    DeleteObject(q->WorldPartsB[0]);
+    q->WorldParts[0] = q->WorldPartsB[0] = nullptr;
     q->World[0] = nullptr;
     q->nbWorld = 0;
     o->Free();
