@@ -19,6 +19,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/lighting/calculate.h"
 #include "scene/qel.h"
 
 namespace {
@@ -228,6 +229,41 @@ TEST_F(CalcViewGL, TheCubesShadowIsDarkerThanTheLitPlane) {
     const int shadow = Level(shot, OnPlane(kCubeCentre + CVector{0, kCubeHalf, 0}));
     const int lit = Level(shot, CVector{-3, 0, 6});
     EXPECT_GE(lit - shadow, 40) << "lit " << lit << ", shadow " << shadow;
+    TearDownScene();
+  }
+}
+
+// The same view after the scene calculation rebuilt the buffers, the light
+// slots and the cube's shadow volume: the plane is stored the engine's way for
+// a Plain object (facing down, drawn inverted).
+TEST_F(CalcViewGL, TheCalculatedSceneShowsTheCubesShadow) {
+  for (int method : {0, 1}) {
+    SCOPED_TRACE("shadow method " + std::to_string(method));
+    Build(method);
+    plane->InverseOrientation();
+    plane->CalculateNormals(-1);
+    DELETEVERTEXBUFFER(Scene.WorldVB[0]);
+    DELETEVERTEXBUFFER(Scene.AddedEdgesVB[0]);
+    Scene.WorldVB[0] = Scene.AddedEdgesVB[0] = nullptr;
+    for (int k = 0; k < 16; ++k) plane->Properties[k] = -1;
+    const float fade = Scene.LightFadeRadius;
+    Scene.LightFadeRadius = 30;  // the light is near enough to cut the plane
+    InitThreadProcessing();
+    Scene.LightFadeRadius = fade;
+    ASSERT_EQ(processing_world_illumination, -1);
+    ASSERT_NE(Scene.WorldVB[0], nullptr);
+    EXPECT_EQ(plane->Properties[0], 0);  // light 0 in the plane's first slot
+    if (method == 0) EXPECT_NE(Scene.AddedEdgesVB[0], nullptr);
+    STENCILSHADOW_MANIA = 1;
+    const std::vector<unsigned char> shot = Frame("calc_view_pass_m" + std::to_string(method));
+    ASSERT_FALSE(shot.empty());
+    const int shadow = Level(shot, OnPlane(kCubeCentre + CVector{0, kCubeHalf, 0}));
+    const int lit = Level(shot, CVector{-3, 0, 6});
+    EXPECT_GE(lit - shadow, 40) << "lit " << lit << ", shadow " << shadow;
+    Scene.ReleaseWorldObjectBuffers(0);
+    DeleteObject(Scene.WorldParts[0]);
+    DeleteObject(Scene.WorldPartsB[0]);
+    Scene.WorldParts[0] = Scene.WorldPartsB[0] = nullptr;
     TearDownScene();
   }
 }
