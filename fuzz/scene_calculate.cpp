@@ -30,25 +30,6 @@ namespace {
 constexpr long long kCalculatedFaces = 4096;
 constexpr int kCalculatedObjects = 64;
 
-C3DAPI* Device() {
-  static C3DAPI* api = [] {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    TheClass3DAPI = nullptr;
-    C3DAPI* a = new C3DAPI;
-    if (a->InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
-    return a;
-  }();
-  return api;
-}
-
-long long Faces(CObject3D* const* objects, int count) {
-  long long n = 0;
-  for (int i = 0; i < count && i < SCENE_OBJECTS; ++i)
-    if (objects[i]) n += objects[i]->nFaces > 0 ? objects[i]->nFaces : 0;
-  return n;
-}
-
 void AbortAtLightmaps(float) { EXITTH = 1; }
 
 // Every face of a drawing copy names one of its vertices.
@@ -68,7 +49,7 @@ void CheckCopies(QEL* q) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzSceneBytes) return 0;
-  C3DAPI* api = Device();
+  C3DAPI* api = FuzzRecordingRenderer();
   QEL* q = FuzzScene();
   DuzodClearLog();
   q->Renderer = api;
@@ -90,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MyFILEBuffer = nullptr;
 
   const bool small = q->nbWorld <= kCalculatedObjects && q->nbAdded <= kCalculatedObjects &&
-                     Faces(q->World, q->nbWorld) + Faces(q->Added, q->nbAdded) <= kCalculatedFaces;
+                     FuzzFaces(q->World, q->nbWorld) + FuzzFaces(q->Added, q->nbAdded) <= kCalculatedFaces;
   if (small) {
     q->LightmapSize = (size & 1) ? 8 : 4;
     CalculationScene = q;

@@ -35,18 +35,6 @@ constexpr int kDrawnFaces = 4096;
 
 short S16(const uint8_t* p) { return (short)(p[0] | p[1] << 8); }
 
-C3DAPI* Device() {
-  static C3DAPI* api = [] {
-    DuzodInstallRecording();
-    ShaderInstallCompiler();
-    TheClass3DAPI = nullptr;
-    C3DAPI* a = new C3DAPI;
-    if (a->InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
-    return a;
-  }();
-  return api;
-}
-
 void ReadClone(QEL* q, int j, const uint8_t* p) {
   q->resetClone(j);
   Clone& c = q->Clones[j];
@@ -96,18 +84,11 @@ void FreeClones(QEL* q) {
   q->nbClones = 0;
 }
 
-long long Faces(CObject3D* const* objects, int count) {
-  long long faces = 0;
-  for (int i = 0; i < count; ++i)
-    if (objects[i] && objects[i]->nFaces > 0) faces += objects[i]->nFaces;
-  return faces;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeadBytes || size > kFuzzSceneBytes) return 0;
-  C3DAPI* api = Device();
+  C3DAPI* api = FuzzRecordingRenderer();
   QEL* q = FuzzScene();
   DuzodClearLog();
   FreeClones(q);
@@ -141,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MyFILEBuffer = nullptr;
 
   const bool fast = q->nbWorld <= kDrawnObjects && q->nbAdded <= kDrawnObjects &&
-                    Faces(q->World, q->nbWorld) + Faces(q->Added, q->nbAdded) <= kDrawnFaces;
+                    FuzzFaces(q->World, q->nbWorld) + FuzzFaces(q->Added, q->nbAdded) <= kDrawnFaces;
   if (fast) {
     for (int j = 0; j < clones; ++j) ReadClone(q, j, cloneBytes + j * kCloneBytes);
     q->nbClones = clones;

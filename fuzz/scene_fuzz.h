@@ -13,9 +13,12 @@
 #include "foundation/globals.h"  // Required for: SetQELTemporaryFile(), MyFILEBuffer
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"  // Required for: DuzodInstallRecording()
+#include "render/api.h"
 #include "scene/anim.h"         // Required for: Anim
 #include "scene/qel.h"
 #include "scene/sceneio.h"       // Required for: SceneKeyCap, SceneLoadCap
+#include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 
 // Larger inputs are passed over.
 constexpr size_t kFuzzSceneBytes = 1u << 24;
@@ -24,6 +27,27 @@ constexpr size_t kFuzzSceneBytes = 1u << 24;
 inline QEL* FuzzScene() {
   static QEL* scene = new QEL;
   return scene;
+}
+
+// A 64 x 48 interface over the recording back end, one for the process.
+inline C3DAPI* FuzzRecordingRenderer() {
+  static C3DAPI* api = [] {
+    DuzodInstallRecording();
+    ShaderInstallCompiler();
+    TheClass3DAPI = nullptr;
+    C3DAPI* a = new C3DAPI;
+    if (a->InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
+    return a;
+  }();
+  return api;
+}
+
+// The faces of the first count objects of a table.
+inline long long FuzzFaces(CObject3D* const* objects, int count) {
+  long long faces = 0;
+  for (int i = 0; i < count && i < SCENE_OBJECTS; ++i)
+    if (objects[i] && objects[i]->nFaces > 0) faces += objects[i]->nFaces;
+  return faces;
 }
 
 // Copies the input into `image` and makes it the memory image the scene reader
