@@ -260,6 +260,16 @@ float Length(const CVector& v) {
 
 }  // namespace
 
+CGenerator* GeneratorRoom(CGenerator** gen, int nVertices, int nFaces) {
+  if (*gen && ((*gen)->nVerticesMax < nVertices || (*gen)->nFacesMax < nFaces)) {
+    DeleteGenerator(*gen);
+    *gen = nullptr;
+  }
+  if (!*gen) *gen = NewGenerator(nVertices, nFaces);
+  if (*gen) (*gen)->nVertices = (*gen)->nFaces = 0;
+  return *gen;
+}
+
 CGenerator* NewGenerator(int nVerticesMax, int nFacesMax) {
   if (nVerticesMax < 0 || nFacesMax < 0) return nullptr;
   CGenerator* g = new (std::nothrow) CGenerator{};

@@ -136,6 +136,9 @@ inline int HeldFaces(const CGenerator& g) {
 CGenerator* NewGenerator(int nVerticesMax, int nFacesMax);
 // Releases both arrays and the record (null: nothing).
 void DeleteGenerator(CGenerator* g);
+// *gen emptied, replaced first by a new one when it is null or holds fewer
+// than the given vertices or faces; null (and *gen null) without memory.
+CGenerator* GeneratorRoom(CGenerator** gen, int nVertices, int nFaces);
 
 // The unit normal of a face from the vertex array (which must hold its corners);
 // 1 when written, 0 when every pivot corner gives an edge or normal shorter than

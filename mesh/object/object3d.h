@@ -279,6 +279,8 @@ struct CObject3DFields {
   int Exclusion;
   // Pass mark of the drawing passes: 1 while the object is in view.
   int InView;
+  // 1 once the scene calculation has run over the object.
+  int Calculated;
   // Draw flag of the frame (1 drawn); the scene's frame sets it, the passes read it.
   int Drawable;
   // 1 when the object's name holds "UNDERWATER" (set when a scene is released for play).

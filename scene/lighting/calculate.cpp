@@ -220,6 +220,10 @@ void Report(QEL* q) {
     return;
   }
   q->Boxes();
+  for (int i = 0; i < Worlds(q); ++i)
+    if (q->World[i]) q->World[i]->Calculated = 1;
+  for (int i = 0; i < Addeds(q); ++i)
+    if (q->Added[i]) q->Added[i]->Calculated = 1;
   SPENT_TIME = (float)(Now() - passStart);
   ListFailures(q);
   static char text[CALCULATE_ERROR_SIZE + 256];

@@ -6,6 +6,8 @@
 // by the colour beneath. Moving an emitter or a receiver does not update them.
 #include <string.h>
 
+#include <algorithm>
+
 #include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF
 #include "mesh/builder/builder.h"
@@ -55,10 +57,16 @@ bool EmitterLight(CObject3D* e, CVector* L) {
 
 // World object o as the emitters see it: a copy (inverted unless o is of status
 // 0) in world space, welded and re-triangulated, normals computed, at the origin.
-CObject3D* Receiver(CGenerator* gen, CObject3D* o) {
-  gen->nVertices = gen->nFaces = 0;
+CObject3D* Receiver(CGenerator** room, CObject3D* o) {
   CObject3D* copy = o->Status == 0 ? o->Duplicate2() : o->Inverse2();
   if (!copy) return nullptr;
+  // The generator grows to take the whole copy.
+  CGenerator* gen =
+      GeneratorRoom(room, std::max(kGeneratorRoom, copy->nVertices), std::max(kGeneratorRoom, copy->nFaces));
+  if (!gen) {
+    DeleteObject(copy);
+    return nullptr;
+  }
   copy->Calculate();
   gen->AddCalc(copy);
   DeleteObject(copy);
@@ -99,7 +107,7 @@ void QEL::LightMapsInit() {
   for (int w = 0; gen && w < count; ++w) {
     CObject3D* o = World[w];
     if (!o || IsEmitter(o) || strncmp(o->Name, kNoEmittance, sizeof kNoEmittance) == 0) continue;
-    CObject3D* recv = Receiver(gen, o);
+    CObject3D* recv = Receiver(&gen, o);
     if (!recv) continue;
     ReleaseVertexBuffer(WorldLightmapVB[w]);
     CVertexBuffer* vb = new CVertexBuffer;

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "foundation/matrix.h"
 #include "mesh/builder/builder.h"
 #include "mesh/collision/collisionmesh.h"
@@ -17,6 +19,8 @@
 namespace {
 
 const float kFarBound = 10000000.0f;
+// The receivers' generator: this much room, more for a larger receiver.
+const int kGeneratorRoom = 30000;
 
 struct LeafBounds {
   CVector lo{kFarBound, kFarBound, kFarBound}, hi{-kFarBound, -kFarBound, -kFarBound};
@@ -69,18 +73,24 @@ bool HasLevelMesh(const CVegetal* t, int level) {
 
 // Exterior object o in world space without its faces of non-zero reference,
 // welded, normals computed, at the origin; null when nothing is left.
-CObject3D* ShadowReceiver(CGenerator* gen, CObject3D* o) {
-  gen->nVertices = gen->nFaces = 0;
+CObject3D* ShadowReceiver(CGenerator** room, CObject3D* o) {
   CObject3D* inverted = o->Inverse2();
   if (!inverted) return nullptr;
   for (int f = 0; f < inverted->nFaces; ++f) inverted->Faces[f].tag = inverted->Faces[f].ref ? 1 : 0;
   CObject3D* kept = inverted->DuplicateSelected2(0);
+  DeleteObject(inverted);
+  // The generator grows to take the whole receiver.
+  const int nv = kept ? kept->nVertices : 0, nf = kept ? kept->nFaces : 0;
+  CGenerator* gen = GeneratorRoom(room, std::max(kGeneratorRoom, nv), std::max(kGeneratorRoom, nf));
+  if (!gen) {
+    DeleteObject(kept);
+    return nullptr;
+  }
   if (kept) {
     kept->Calculate();
     gen->AddCalc(kept);
     DeleteObject(kept);
   }
-  DeleteObject(inverted);
   CObject3D* raw = gen->pResObjet();
   if (!raw) return nullptr;
   CObject3D* recv = _Optimize(raw);
@@ -267,7 +277,7 @@ void QEL::ProjectVegetalShadows() {
   if (!api) return;
   api->SetAmbient(Ambient.r, Ambient.g, Ambient.b);
   api->SetParams(17, 66);
-  CGenerator* gen = NewGenerator(30000, 30000);
+  CGenerator* gen = NewGenerator(kGeneratorRoom, kGeneratorRoom);
   if (!gen) return;
   const int nw = nbWorld < 0 ? 0 : nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS;
   const int nv = nbVegetals < SCENE_OBJECTS ? nbVegetals : SCENE_OBJECTS;
@@ -281,7 +291,7 @@ void QEL::ProjectVegetalShadows() {
     vb->Init(kShadowVertices, kShadowIndices);
     vb->vertex_count = vb->index_count = 0;
     VegetalShadowVB[w] = vb;
-    CObject3D* recv = ShadowReceiver(gen, o);
+    CObject3D* recv = ShadowReceiver(&gen, o);
     if (recv) {
       CCollisionMesh mesh;
       mesh.Init2(recv, 0, 0, 9);

@@ -95,14 +95,7 @@ CObject3D* Cut(QEL* q, CObject3D* o, CObject3D* c, int k, CBSPLight** lights, CB
 // A generator with room for the planar groups of c (each face may take three
 // vertices of its own), grown when the one held is too small.
 CGenerator* Room(CGenerator** gen, const CObject3D* c) {
-  const int nf = std::max(GENERATOR_FACES, Faces(c)), nv = std::max(GENERATOR_VERTICES, 3 * Faces(c));
-  if (*gen && ((*gen)->nVerticesMax < nv || (*gen)->nFacesMax < nf)) {
-    DeleteGenerator(*gen);
-    *gen = nullptr;
-  }
-  if (!*gen) *gen = NewGenerator(nv, nf);
-  (*gen)->nVertices = (*gen)->nFaces = 0;
-  return *gen;
+  return GeneratorRoom(gen, std::max(GENERATOR_VERTICES, 3 * Faces(c)), std::max(GENERATOR_FACES, Faces(c)));
 }
 
 }  // namespace

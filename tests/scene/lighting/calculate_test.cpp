@@ -184,7 +184,10 @@ TEST_F(Calculate, ResultsBarsAndToolbarOfEachScene) {
     EXPECT_EQ(EXITTH, 1);
     EXPECT_EQ(messages, (std::vector<std::array<int, 4>>{{1, 12, 40115, 3}}));
     EXPECT_EQ(q->VertexBufferThreadsOff, r.threads ? 0 : 1);
-    for (int i = 0; i < q->nbWorld; ++i) EXPECT_NE(q->WorldVB[i], nullptr) << i;
+    for (int i = 0; i < q->nbWorld; ++i) {
+      EXPECT_NE(q->WorldVB[i], nullptr) << i;
+      EXPECT_EQ(q->World[i]->Calculated, 1) << i;
+    }
     for (int k = 0; k < SCENE_THREADS; ++k) EXPECT_EQ(q->DayLightBSPCopies[k], nullptr) << "copies released";
   }
 }

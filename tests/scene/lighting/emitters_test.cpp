@@ -169,6 +169,27 @@ TEST_F(Emitters, SeveralWindowsOneBuffer) {
   EXPECT_EQ(q->WorldLightmapVB[floor], nullptr);
 }
 
+// A floor of more faces than the receivers' first room (40,328): the window's
+// image falls on faces past the 30,000th and is cast whole.
+TEST_F(Emitters, LargeReceiverIsTakenWhole) {
+  CObject3D* big = new CObject3D;
+  big->Grid(40, 40, 142);
+  snprintf(big->Name, OBJECT_NAME_SIZE, "FLOOR");
+  for (int f = 0; f < big->nFaces; ++f) big->Faces[f].nT = 1;
+  big->SetFaces();
+  big->CalculateNormals(-1);
+  ASSERT_GT(big->nFaces, 40000);
+  CObject3D* window = Emitter(0, 4);
+  window->Coo.z = 18;
+  AddWorld(window);
+  const int floor = AddWorld(big);
+  q->LightMapsInit();
+  const CVertexBuffer* vb = q->WorldLightmapVB[floor];
+  ASSERT_NE(vb, nullptr);
+  EXPECT_NEAR(Area(*vb), 9, 2e-3);
+  q->LightMapsKill();
+}
+
 // Without a window nothing is built.
 TEST_F(Emitters, NoWindowNoBuffer) {
   const int floor = AddWorld(Square("FLOOR", 0, 5, true, 1));
