@@ -145,28 +145,43 @@ void Reserve(QEL* q) {
   q->PrepareLightmapWorkers();
 }
 
-// Our whole stage; the seconds it took.
-double RunOurs(QEL* q) {
+double Since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Our whole stage; the seconds it took (and, given phases, those of the BSPs,
+// the reservation, the pool and the upload).
+double RunOurs(QEL* q, double* phases = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->CalculeBSPDayLight(0);
   q->DuplicateBaseBSP();
+  const double bsps = Since(start);
   Reserve(q);
+  const double reserved = Since(start);
   LM_THStart(q, kWorkers);
   for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
   LM_THFinish();
   LM_THREADS.store(0);
   LM_THWaitThreads();
+  const double baked = Since(start);
   q->UploadLightmapWorldObjects();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = Since(start);
   q->CleanGenerators();
+  if (phases) {
+    phases[0] = bsps;
+    phases[1] = reserved - bsps;
+    phases[2] = baked - reserved;
+    phases[3] = s - baked;
+  }
   return s;
 }
 
-double RunPeer(Bench& b) {
+double RunPeer(Bench& b, double* build = nullptr) {
   QEL* q = b.q;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSets; ++i) b.peer.scenes[i] = PeerScene(b.peer.device, b.occluders[i]);
+  if (build) *build = Since(start);
   LightmapShadowSource = LightmapShadowSampler{PeerLit, &b.peer};
   Reserve(q);
   std::atomic<int> next{0};
@@ -177,7 +192,7 @@ double RunPeer(Bench& b) {
     });
   for (std::thread& t : threads) t.join();
   q->UploadLightmapWorldObjects();
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = Since(start);
   LightmapShadowSource = LightmapShadowSampler{};
   for (RTCScene& scene : b.peer.scenes) {
     rtcReleaseScene(scene);
@@ -231,10 +246,11 @@ Bench& Prepared() {
   b.peer.at[kSets - 1] = q->DayLightVector;
   b.peer.device = rtcNewDevice("threads=8");
 
-  const double oursSeconds = RunOurs(q);
+  double phases[4], bvh = 0;
+  const double oursSeconds = RunOurs(q, phases);
   long oursMaps = 0;
   b.ours = MapBytes(b.api, &oursMaps);
-  const double peerSeconds = RunPeer(b);
+  const double peerSeconds = RunPeer(b, &bvh);
   b.theirs = MapBytes(b.api, &b.maps);
   long faces = 0, occluderFaces = 0;
   for (int i = 0; i < q->nbWorld; ++i) faces += q->World[i]->nFaces;
@@ -256,6 +272,9 @@ Bench& Prepared() {
            " within 1/255 %ld, within 16/255 %ld, further %ld: %.3f%% agree\n",
            q->nbWorld, faces, q->nbVegetals, b.maps, b.texels, occluderFaces, oursSeconds, peerSeconds, differ[0],
            differ[1], differ[2], differ[3], 100 * b.agreeShare);
+    printf("  ours: BSPs and copies %.3f s, reservation %.3f s, pool %.3f s, upload %.3f s;"
+           " peer: BVHs %.3f s, the rest %.3f s\n",
+           phases[0], phases[1], phases[2], phases[3], bvh, peerSeconds - bvh);
     if (b.agreeShare < 0.99) b.error = "fewer than 99% of the texels agree within 1/255";
   }
   fflush(stdout);
