@@ -59,23 +59,34 @@ void Load(const char* when) {
   if (getloadavg(l, 3) == 3) printf("  machine load %s: %.2f %.2f %.2f\n", when, l[0], l[1], l[2]);
 }
 
-double LightmapStage(QEL* q, int workers) {
+// The stage's seconds (and, given phases, those of the BSPs, the reservation,
+// the pool and the upload).
+double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   q->ShadowsInLightmaps = 1;
   const auto start = std::chrono::steady_clock::now();
   for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->CalculeBSPDayLight(0);
   q->DuplicateBaseBSP();
+  const double bsps = Since(start);
   q->InitLightmaps();
   for (int i = 0; i < q->nbWorld; ++i) q->CreateLightmapWorldObject1(i);
   q->PrepareLightmapWorkers();
+  const double reserved = Since(start);
   LM_THStart(q, workers);
   for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
   LM_THFinish();
   LM_THREADS.store(0);
   LM_THWaitThreads();
+  const double baked = Since(start);
   q->UploadLightmapWorldObjects();
   const double s = Since(start);
   q->CleanGenerators();
+  if (phases) {
+    phases[0] = bsps;
+    phases[1] = reserved - bsps;
+    phases[2] = baked - reserved;
+    phases[3] = s - baked;
+  }
   return s;
 }
 
@@ -163,9 +174,12 @@ Town& Prepared() {
   Load("before the checks");
 
   for (int k = 0; k < 4; ++k) {
-    const double s = LightmapStage(q, kCounts[k]);
+    double phases[4];
+    const double s = LightmapStage(q, kCounts[k], phases);
     t.maps[k] = MapBytes(t.api);
-    printf("  light-map stage, %d workers: %.3f s, %zu light-map bytes%s\n", kCounts[k], s, t.maps[k].size(),
+    printf("  light-map stage, %d workers: %.3f s (BSPs %.3f, reservation %.3f, pool %.3f, upload %.3f),"
+           " %zu light-map bytes%s\n",
+           kCounts[k], s, phases[0], phases[1], phases[2], phases[3], t.maps[k].size(),
            k == 0 || t.maps[k] == t.maps[0] ? "" : ", NOT those of one worker");
     fflush(stdout);
     if (k > 0 && t.maps[k] != t.maps[0])
