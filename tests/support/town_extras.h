@@ -20,12 +20,14 @@
 // deletes the emitters (the last world objects).
 #pragma once
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 
-#include "tests/support/light_scenes.h"
+#include "light_scenes.h"
 #include "render/textureslot.h"
 #include "scene/sceneio.h"
 #include "world/vegetal.h"
