@@ -177,13 +177,16 @@ double RunOurs(QEL* q, double* phases = nullptr) {
   return s;
 }
 
-double RunPeer(Bench& b, double* build = nullptr) {
+// The peer's stage; the seconds it took (and, given phases, those of the BVHs,
+// the reservation, the bake and the upload).
+double RunPeer(Bench& b, double* phases = nullptr) {
   QEL* q = b.q;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSets; ++i) b.peer.scenes[i] = PeerScene(b.peer.device, b.occluders[i]);
-  if (build) *build = Since(start);
+  const double built = Since(start);
   LightmapShadowSource = LightmapShadowSampler{PeerLit, &b.peer};
   Reserve(q);
+  const double reserved = Since(start);
   std::atomic<int> next{0};
   std::vector<std::thread> threads;
   for (int k = 0; k < kWorkers; ++k)
@@ -191,8 +194,15 @@ double RunPeer(Bench& b, double* build = nullptr) {
       for (int i; (i = next.fetch_add(1)) < q->nbWorld;) q->CreateLightmapWorldObject2(k, i);
     });
   for (std::thread& t : threads) t.join();
+  const double baked = Since(start);
   q->UploadLightmapWorldObjects();
   const double s = Since(start);
+  if (phases) {
+    phases[0] = built;
+    phases[1] = reserved - built;
+    phases[2] = baked - reserved;
+    phases[3] = s - baked;
+  }
   LightmapShadowSource = LightmapShadowSampler{};
   for (RTCScene& scene : b.peer.scenes) {
     rtcReleaseScene(scene);
@@ -246,11 +256,11 @@ Bench& Prepared() {
   b.peer.at[kSets - 1] = q->DayLightVector;
   b.peer.device = rtcNewDevice("threads=8");
 
-  double phases[4], bvh = 0;
+  double phases[4], peerPhases[4];
   const double oursSeconds = RunOurs(q, phases);
   long oursMaps = 0;
   b.ours = MapBytes(b.api, &oursMaps);
-  const double peerSeconds = RunPeer(b, &bvh);
+  const double peerSeconds = RunPeer(b, peerPhases);
   b.theirs = MapBytes(b.api, &b.maps);
   long faces = 0, occluderFaces = 0;
   for (int i = 0; i < q->nbWorld; ++i) faces += q->World[i]->nFaces;
@@ -272,9 +282,9 @@ Bench& Prepared() {
            " within 1/255 %ld, within 16/255 %ld, further %ld: %.3f%% agree\n",
            q->nbWorld, faces, q->nbVegetals, b.maps, b.texels, occluderFaces, oursSeconds, peerSeconds, differ[0],
            differ[1], differ[2], differ[3], 100 * b.agreeShare);
-    printf("  ours: BSPs and copies %.3f s, reservation %.3f s, pool %.3f s, upload %.3f s;"
-           " peer: BVHs %.3f s, the rest %.3f s\n",
-           phases[0], phases[1], phases[2], phases[3], bvh, peerSeconds - bvh);
+    printf("  ours: BSPs and copies %.3f s, reservation %.3f s, pool %.3f s, upload %.3f s\n"
+           "  peer: BVHs %.3f s, reservation %.3f s, bake %.3f s, upload %.3f s\n",
+           phases[0], phases[1], phases[2], phases[3], peerPhases[0], peerPhases[1], peerPhases[2], peerPhases[3]);
     if (b.agreeShare < 0.99) b.error = "fewer than 99% of the texels agree within 1/255";
   }
   fflush(stdout);
