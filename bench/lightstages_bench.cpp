@@ -2,8 +2,8 @@
 // and 10 windows (no peer), over the recording back end:
 //
 // Light-map stage (light-map size 16, shadows in the light maps) with 1, 2, 4
-// and 8 workers: every point light's BSP (CalculeBSPLight(l, 1, 1)) and the day
-// light's, DuplicateBaseBSP, the reservation in table order
+// and 8 workers: the day light's BSP and every point light's (CalculeBSPLight(l, 1, 1)),
+// as the load orders them, DuplicateBaseBSP, the reservation in table order
 // (CreateLightmapWorldObject1), PrepareLightmapWorkers, the light-map pool
 // (LM_THStart, LM_THGive for every world object, LM_THFinish, LM_THWaitThreads)
 // and UploadLightmapWorldObjects. The light maps' RGBA copies of every worker
@@ -64,8 +64,8 @@ void Load(const char* when) {
 double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   q->ShadowsInLightmaps = 1;
   const auto start = std::chrono::steady_clock::now();
-  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->CalculeBSPDayLight(0);
+  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->DuplicateBaseBSP();
   const double bsps = Since(start);
   q->InitLightmaps();

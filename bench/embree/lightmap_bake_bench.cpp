@@ -2,8 +2,8 @@
 // light-map size 16 with the shadows in the light maps, on 8 workers, beside a
 // ray-cast bake of the same texels.
 //
-// Ours: every point light's BSP (CalculeBSPLight(l, 1, 1)) and the day light's
-// (CalculeBSPDayLight), the per-worker copies (DuplicateBaseBSP), the light-map
+// Ours: the day light's BSP (CalculeBSPDayLight) and every point light's
+// (CalculeBSPLight(l, 1, 1)), the per-worker copies (DuplicateBaseBSP), the light-map
 // numbers reserved in table order (CreateLightmapWorldObject1),
 // PrepareLightmapWorkers, the light-map pool with 8 workers (LM_THStart,
 // LM_THGive for every world object, LM_THFinish, LM_THWaitThreads) and the
@@ -153,8 +153,8 @@ double Since(std::chrono::steady_clock::time_point t) {
 // the reservation, the pool and the upload).
 double RunOurs(QEL* q, double* phases = nullptr) {
   const auto start = std::chrono::steady_clock::now();
-  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->CalculeBSPDayLight(0);
+  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->DuplicateBaseBSP();
   const double bsps = Since(start);
   Reserve(q);
