@@ -247,6 +247,11 @@ void InstallHooks() {
   TextureStripShownHook = TextureStripShownSwitch;
   InitTRenderTexturesStartHook = [] { InitTRenderTexturesStart(); };
   DrawVegetauxShadowMapsandLightmapsHook = DrawVegetauxShadowMapsandLightmapsOf;
+  // The scene calculation reports through the calculation window.
+  SetProgressBar1Hook = SetProgressBar1C;
+  SetProgressBar2Hook = SetProgressBar2C;
+  SetProgressBar3Hook = SetProgressBar3C;
+  SetResultInfosHook = SetResultInfosC;
 
   // The scene tabs: the script table, the default script, the rest state after
   // a load, the mouse pass and the panel items.

@@ -85,7 +85,8 @@ bool HoldsResources(const CVertexBuffer* vb) {
   if (vb->effect || vb->vertex_slot != -1 || vb->index_slot != -1 || vb->indices || vb->positions ||
       vb->colours || vb->normals || vb->texcoords0 || vb->texcoords1 || vb->texcoords2 || vb->texcoords3 ||
       vb->weights || vb->skin || vb->bone_indices || vb->stream_positions || vb->stream_normals ||
-      vb->source_vertex || vb->source_face || vb->cap_buffer || vb->groups.Count() > 0)
+      vb->source_vertex || vb->source_face || vb->cap_buffer || vb->groups.Count() > 0 ||
+      (vb->lod_buffer && vb->lod_owned))
     return true;
   for (char* name : vb->role_names)
     if (name) return true;
@@ -348,8 +349,15 @@ void CVertexBuffer::Release() {
   CVertexBuffer* cap = cap_buffer;
   cap_buffer = nullptr;
   if (cap && cap != this) DELETEVERTEXBUFFER(cap);
-  if (lod_buffer && lod_buffer != this) lod_buffer->Release();
+  CVertexBuffer* lod = lod_buffer;
   lod_buffer = nullptr;
+  if (lod && lod != this) {
+    if (lod_owned)
+      DELETEVERTEXBUFFER(lod);
+    else
+      lod->Release();
+  }
+  lod_owned = 0;
 }
 
 void CVertexBuffer::SetAPI(void*) {}

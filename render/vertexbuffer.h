@@ -132,6 +132,7 @@ class CVertexBuffer {
   int index_capacity = 0;
   CVertexBuffer* cap_buffer = nullptr;  // owned: made with new, deleted by Release
   CVertexBuffer* lod_buffer = nullptr;
+  unsigned char lod_owned = 0;  // 1: lod_buffer is this buffer's own (new); Release deletes it
   unsigned char material_grouped = 0;  // drawn in material groups
   CList<CMaterialGroup> material_groups;
   unsigned char groups_used = 0;

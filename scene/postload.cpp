@@ -264,13 +264,6 @@ void ClearTreePages(CObject3D* o) {
 
 }  // namespace
 
-void QEL::CreateVertexBufferAdded(int n, int) {
-  if (!Renderer || n < 0 || n >= SCENE_OBJECTS || !Added[n]) return;
-  ForgetSharedAddedBuffers(n);
-  Release(AddedVB[n]);
-  AddedVB[n] = Renderer->CreateMultiGroupFrom(Added[n], 0x20008D);
-}
-
 // The light test ------------------------------------------------------------------
 
 bool QEL::PrimaryLight(int n, int c) {

@@ -1849,7 +1849,12 @@ class QEL : public QELFields {
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
   void CalculateVertexBufferWorldClones(int n);
-  void CreateVertexBufferAdded(int n, int mode);
+  // Added-object buffers (lighting/addedbuffers.cpp). Rebuilds added object i's
+  // main buffer (the low-detail mesh's attached), its effect and stages, and its
+  // stencil shadow volume; mode 666 adds bone weights. Copies of another object's
+  // buffers are forgotten and the object's own old buffers released first.
+  void CreateVertexBufferAdded(int i, int mode);
+  void CreateVertexBufferAdded(int i);
   // The steps after the sections of a load; returns the lighting-loaded mark.
   bool PostLoad(unsigned options, bool lit);
 
@@ -1926,6 +1931,24 @@ class QEL : public QELFields {
   // Nothing without a renderer or while PolarTetraEffect is set.
   void CreatePolarMappingTetra();
   void DuplicatePolarMappingTetra(QEL* other);
+
+  // The lighting calculation (lighting/calculate.cpp).
+  // Step counter of the one-thread relighting (Init_CalculateLighting, then
+  // Do_CalculateLighting until it returns true).
+  int LightingStep = 0;
+  // 1 when world object w's last shadow cut failed (written only by w's job).
+  unsigned char VertexBufferFailed[SCENE_OBJECTS] = {};
+  void Init_CalculateLighting();
+  bool Do_CalculateLighting();
+  // One relighting step: the lights' trees, the light maps, then the buffers of
+  // the world objects; true once finished (at once when SuperRendu is not 1).
+  bool Step(int i);
+  // The day-light tree with DayLightMode; light n's tree with switch and reach 1.
+  void CalculeBSPDayLight();
+  void CalculeBSPLight(int light);
+  // The main and reflection buffers of a mode-0 drawing copy (shadows in the
+  // light maps); FinalizeVertexBuffer makes them for the copies built on workers.
+  void LightmappedBuffers(int w);
 };
 
 // Shadow passes' parameter vector, stored with the scene's environment: x depth

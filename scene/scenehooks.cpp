@@ -36,3 +36,20 @@ void GenereCercles() {
 void MappingWOTree(int n) {
   if (MappingWOTreeHook) MappingWOTreeHook(n);
 }
+
+SceneProgressBarFunction SetProgressBar1Hook = nullptr;
+SceneProgressBarFunction SetProgressBar2Hook = nullptr;
+SceneProgressBarFunction SetProgressBar3Hook = nullptr;
+SceneResultInfosFunction SetResultInfosHook = nullptr;
+
+void CalculationProgress(int bar, float v) {
+  SceneProgressBarFunction hook = bar == 1   ? SetProgressBar1Hook
+                                  : bar == 2 ? SetProgressBar2Hook
+                                  : bar == 3 ? SetProgressBar3Hook
+                                             : nullptr;
+  if (hook) hook(v);
+}
+
+void CalculationResult(const char* text) {
+  if (SetResultInfosHook) SetResultInfosHook(text ? text : "");
+}

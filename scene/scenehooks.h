@@ -39,3 +39,16 @@ void DrawVegetauxShadowMapsandLightmaps(QEL* scene);
 void Tag2SetDownDrawArtefact(QEL* scene);
 void GenereCercles();
 void MappingWOTree(int n);
+
+// The calculation window: bar 1 to 3 shows fraction v (0 to 1), the result text.
+// The editor installs them (they process its pending events); unset, nothing is
+// shown.
+typedef void (*SceneProgressBarFunction)(float v);
+typedef void (*SceneResultInfosFunction)(const char* text);
+extern SceneProgressBarFunction SetProgressBar1Hook;
+extern SceneProgressBarFunction SetProgressBar2Hook;
+extern SceneProgressBarFunction SetProgressBar3Hook;
+extern SceneResultInfosFunction SetResultInfosHook;
+// Calls bar's hook (bars outside 1 to 3 do nothing).
+void CalculationProgress(int bar, float v);
+void CalculationResult(const char* text);

@@ -30,6 +30,7 @@
 #include "platform/duzod/input.h"        // Required for: KEY_LEFT_SHIFT
 #include "scene/anim.h"                  // Required for: Anim
 #include "scene/qel.h"                   // Required for: Scene
+#include "scene/lighting/calculate.h"   // Required for: processing_world_illumination
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED
 
 int recurs = 0;
@@ -246,6 +247,8 @@ const char* AxisModeTooltip(int id) { return TextOf(kAxisModes, id); }
 bool DispatchedId(int id) { return InRanges(kBodies, id); }
 
 void EditorSendMessage(int target, int msg, int id, int value) {
+  // No command runs beside the scene calculation.
+  if (target == 0 && processing_world_illumination > 0) return;
   if (target != 0 || recurs) {
     Toolbar(target, msg, id, value);
     return;

@@ -7,7 +7,8 @@
 // the common end). Target 0 with another message: only the toolbar enabling.
 // Target 1, message 12: the state of the toolbar button of `id` becomes
 // `value`; any target-1 call refreshes the toolbar. A target-0 call while a
-// command runs is dropped. Installed as SendMessageHook.
+// command runs, or while processing_world_illumination is above 0, is dropped.
+// Installed as SendMessageHook.
 void EditorSendMessage(int target, int msg, int id, int value);
 
 extern int recurs;               // 1 while a command runs

@@ -10,7 +10,7 @@
 #include "editor/dialogs/registry.h"
 #include "editor/state/extra_menus.h"       // Required for: processing_world_illumination
 #include "editor/state/extra_scripts.h"     // Required for: array_mesh_scripts, n_array_mesh_scripts
-#include "editor/state/lightcalculation.h"  // Required for: InitThreadProcessing(), EXITTH
+#include "scene/lighting/calculate.h"      // Required for: InitThreadProcessing(), EXITTH
 #include "foundation/globals.h"             // Required for: command_act
 #include "platform/duzod/startup.h"         // Required for: MainFrame, Poll()
 #include "platform/kit/uifile.h"

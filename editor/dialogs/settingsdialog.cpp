@@ -27,7 +27,6 @@
 #include "world/vegetal.h"
 
 int tagvegdefmeta = 1;
-int THREADSCALC = 1;
 int RESOLUTION_ERL = 96;
 
 namespace {

@@ -5,14 +5,12 @@
 #pragma once
 
 #include "platform/kit/controls.h"
+#include "scene/lighting/calculate.h"  // Required for: THREADSCALC (the multithreading check box)
 
 class QEL;
 
 // The vegetation kind flag of the scene when the dialog was prepared.
 extern int tagvegdefmeta;
-// Light-map calculation on worker threads (1); the calculation sets it to 1
-// when it starts.
-extern int THREADSCALC;
 // The ERL volume export's resolution; the reader's division (read as a
 // hundredth) lives with the ERL files.
 extern int RESOLUTION_ERL;

@@ -1,4 +1,2 @@
 // Editor state that the panels and the texture strip read, at program load.
 #include "editor/state/extra_menus.h"
-
-int processing_world_illumination = 0;

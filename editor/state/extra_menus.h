@@ -2,6 +2,7 @@
 // shared header holds yet.
 #pragma once
 
-// 1 while a scene load or the world illumination is being computed; the panels
-// and the texture strip then take no input.
-extern int processing_world_illumination;
+// Required for: processing_world_illumination, 1 while a scene load or the
+// world illumination is being computed (the panels and the texture strip then
+// take no input).
+#include "scene/lighting/calculate.h"

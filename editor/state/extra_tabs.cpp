@@ -3,5 +3,4 @@
 
 LightColourRecord LIGHTCOLOR = {1.0f, 0.85f, 0.3f, 0.0f};
 int TOGGLE_GRID = 1;
-int SCENE_CALCULATED = 0;
 int TAG_ANIM_SHOWGRID = 1;

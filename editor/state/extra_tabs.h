@@ -11,5 +11,5 @@ extern LightColourRecord LIGHTCOLOR;
 // 1 while the ground grid is shown; TAG_ANIM_SHOWGRID 1: also while playing.
 extern int TOGGLE_GRID;
 extern int TAG_ANIM_SHOWGRID;
-// 1 once the loaded scene's lighting was calculated (the scene tabs set it).
-extern int SCENE_CALCULATED;
+// Required for: SCENE_CALCULATED, 1 once the scene's lighting was calculated.
+#include "scene/lighting/calculate.h"

@@ -388,8 +388,13 @@ float LOAD_QEL(const char* path, int keep) {
     Render.ReleaseLightmaps();
     Scene.InitLightmaps();
     Scene.CompleteBumpMap();
-    if (!M)
+    if (!M) {
+      // Relit on this thread, one step at a time.
+      Scene.Init_CalculateLighting();
+      while (!Scene.Do_CalculateLighting()) {
+      }
       for (int j = 0; j < AddedCount(); ++j) Scene.CreateVertexBufferAdded(j, 0);
+    }
   } else {
     Scene.SuperRendu = 0;
   }

@@ -6,6 +6,8 @@
 
 #include <system_error>
 
+#include "render/api.h"  // Required for: getNumCores()
+
 QEL* LM_SC = nullptr;
 int LM_NBTH = 0;
 std::atomic<int> LM_obj_num[SCENE_THREADS];
@@ -136,6 +138,10 @@ Pool& BufferPool() {
 }
 
 }  // namespace
+
+int PoolProcessorOverride = 0;
+
+int PoolProcessorCount() { return PoolProcessorOverride > 0 ? PoolProcessorOverride : getNumCores(); }
 
 int LightmapWorkerCount(int cores) {
   if (cores < 1) cores = 1;

@@ -28,6 +28,11 @@ extern int indexth[SCENE_THREADS];
 extern std::atomic<int> THREADS_LIGHTING;
 extern std::thread th[SCENE_THREADS];
 
+// The processor count the pools are sized by: getNumCores, unless a test or
+// the fuzzer sets PoolProcessorOverride above 0.
+extern int PoolProcessorOverride;
+int PoolProcessorCount();
+
 // Worker counts for a processor count: the light-map pool min(2 x cores, 32),
 // the vertex-buffer pool 2 below three cores, else the cores, at most 32.
 int LightmapWorkerCount(int cores);

@@ -64,7 +64,8 @@ bool Near(const QEL* q, const CObject3D* o, int l) {
 // The cut of slot k (bit 1 << k) on c: a near light's tree; the day light in slot
 // 0 only; otherwise a plain copy, with the bit on every face when the slot's
 // unshadowed switch is on. A near light without a tree lights every face.
-CObject3D* Cut(QEL* q, CObject3D* o, CObject3D* c, int k, CBSPLight** lights, CBSPLight* day) {
+// *failed is set when the shadow cut reported a failure.
+CObject3D* Cut(QEL* q, CObject3D* o, CObject3D* c, int k, CBSPLight** lights, CBSPLight* day, bool* failed) {
   const int bit = 1 << k, l = o->Properties[k];
   if (Near(q, o, l)) {
     CBSPLight* tree = lights ? lights[l] : nullptr;
@@ -75,11 +76,15 @@ CObject3D* Cut(QEL* q, CObject3D* o, CObject3D* c, int k, CBSPLight** lights, CB
     }
     const float* p = q->Renderer->lights[l].pos;
     CVector L{p[0], p[1], p[2]};
-    CObject3D* r = tree->BspApply(c, bit, L);
+    bool bad = false;
+    CObject3D* r = tree->BspApply(c, bit, L, &bad);
+    *failed = *failed || bad;
     return r ? r : c->Duplicate2();
   }
   if (k == 0 && l == -666 && day) {
-    CObject3D* r = day->BspDirectionnalApply(c, bit, q->DayLightVector);
+    bool bad = false;
+    CObject3D* r = day->BspDirectionnalApply(c, bit, q->DayLightVector, &bad);
+    *failed = *failed || bad;
     if (r) return r;
   }
   CObject3D* r = c->Duplicate2();
@@ -121,6 +126,7 @@ void QEL::CreateVertexBuffer(int w, int mode) {
 
 void QEL::CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen) {
   if (w < 0 || w >= SCENE_OBJECTS || !World[w] || !gen) return;
+  VertexBufferFailed[w] = 0;
   CObject3D* o = World[w];
   if (o->nVertices > MAX_ELEMENTS || o->nFaces > MAX_ELEMENTS) return;
   if (o->nVertices < 0 || o->nFaces < 0 || (o->nVertices > 0 && !o->Vertices) || (o->nFaces > 0 && !o->Faces)) return;
@@ -141,21 +147,23 @@ void QEL::CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day
       F.nL += 7;
       F.tag = 0;
     }
-    if (!Renderer) return;
-    WorldVB[w] = Renderer->CreateMultiGroupFrom(d, LIGHTMAPPED);
-    WorldEdgesVB[w] = CreateReflectVB(d, WorldVB[w]);
+    // On a worker only the copy: the renderer's buffers are made on the main
+    // thread (FinalizeVertexBuffer).
+    if (Renderer && VertexBufferThreadsOff) LightmappedBuffers(w);
     return;
   }
   const bool smooth = WorldLightingMode[w] == 1;
   if (smooth) tagNL(o);
   CObject3D* c0 = o->Duplicate2();
   if (!c0) return;
-  CObject3D* c1 = Cut(this, o, c0, 0, lights, day);
-  CObject3D* c2 = c1 ? Cut(this, o, c1, 1, lights, day) : nullptr;
+  bool failed = false;
+  CObject3D* c1 = Cut(this, o, c0, 0, lights, day, &failed);
+  CObject3D* c2 = c1 ? Cut(this, o, c1, 1, lights, day, &failed) : nullptr;
   DeleteObject(c1);
-  CObject3D* c3 = c2 ? Cut(this, o, c2, 2, lights, day) : nullptr;
+  CObject3D* c3 = c2 ? Cut(this, o, c2, 2, lights, day, &failed) : nullptr;
   DeleteObject(c2);
   DeleteObject(c0);
+  VertexBufferFailed[w] = failed ? 1 : 0;
   if (!c3) return;
   if (!smooth) {
     for (int f = 0; f < Faces(c3); ++f) {
@@ -230,11 +238,23 @@ void QEL::FinishVertexBuffer(int w) {
   }
 }
 
+void QEL::LightmappedBuffers(int w) {
+  CObject3D* d = WorldParts[w];
+  if (!Renderer || !d) return;
+  WorldVB[w] = Renderer->CreateMultiGroupFrom(d, LIGHTMAPPED);
+  WorldEdgesVB[w] = CreateReflectVB(d, WorldVB[w]);
+}
+
 void QEL::FinalizeVertexBuffer(int w) {
   if (w < 0 || w >= SCENE_OBJECTS || !World[w]) return;
   CObject3D* o = World[w];
   if (o->nKeys > 0) {
     CalculateVertexBufferWorldClones(w);
+    return;
+  }
+  // The workers built the copies of mode 0 (shadows in the light maps).
+  if (ShadowsInLightmaps) {
+    LightmappedBuffers(w);
     return;
   }
   if (WorldLightingMode[w] == 1) {

@@ -320,6 +320,22 @@ TEST_F(VertexBufferTest, ReleaseFreesEverythingTheBufferOwns) {
   EXPECT_EQ(Calls.free_buffer, 3);
   vb.Release();
   EXPECT_EQ(Calls.free_buffer, 4) << "a second release reaches the buffer alone";
+
+  // A level-of-detail buffer the buffer owns goes with it, on release or delete
+  // (even when it is all the buffer holds).
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "released");
+    CVertexBuffer* owner = new CVertexBuffer;
+    CVertexBuffer* own = new CVertexBuffer;
+    own->format = 3;
+    own->Init(3, 3);
+    owner->lod_buffer = own;
+    owner->lod_owned = 1;
+    if (!deleted) owner->Release();
+    EXPECT_EQ(LiveEntries(own), deleted ? 1 : 0);
+    delete owner;
+    EXPECT_EQ(LiveEntries(own), 0);
+  }
 }
 
 TEST_F(VertexBufferTest, SecondInitReplacesTheFirstAndKeepsTheEffect) {

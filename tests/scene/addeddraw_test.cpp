@@ -444,6 +444,7 @@ TEST_F(AddedDraw, EnvironmentMappedObjectsDrawByStage) {
 TEST_F(AddedDraw, GlassDrawsBackFacesThenFrontFacesWithItsOwnEffect) {
   o->Status = 4;
   CVertexBuffer* vb = q->AddedVB[n];
+  vb->FreeVertexProgram();  // the test's effect, not the one the build gave it
   FreeShaderMessage(vb->SetVertexProgram(const_cast<char*>(script_bump_wo_added)));
   static char white[4 * 4 * 4];
   memset(white, 255, sizeof white);

@@ -560,6 +560,7 @@ class ShadowStage : public ShadowLights {
     o->Lit = 1;
     q->AddedVisible[n] = 1;
     q->CreateVertexBufferAdded(n, 0);
+    q->AddedGround[n] = -1;  // the build takes the room at its stored position; it stands in none
     EXPECT_TRUE(q->AddedVB[n]);
     names[q->AddedVB[n]] = name;
     return n;

@@ -13,30 +13,62 @@
 #include "editor/dialogs/preview.h"
 #include "editor/state/extra_menus.h"
 #include "editor/state/extra_scripts.h"
-#include "editor/state/lightcalculation.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/drive.h"
 #include "platform/kit/window.h"
+#include "scene/lighting/calculate.h"
 #include "scene/qel.h"
+#include "scene/scenehooks.h"
+#include "../../support/light_scenes.h"
 
 namespace {
+
+// Bar 1 of the pass: presses Cancel at its first update when asked (the
+// updates that move a bar process the click).
+bool cancelMidway = false;
+int bar1Calls = 0;
+void Bar1(float v) {
+  bar1Calls++;
+  AppProgressCalculate* c =
+      (AppProgressCalculate*)kit::InterfaceController(kit::MainInterfaceFile(), "progresscalculate");
+  if (cancelMidway && bar1Calls == 1) kit::DriverClickControl(c->window, c->window->cancelButton);
+  SetProgressBar1C(v);
+}
+
+bool Correct(const char* text) {
+  static const char kStart[] = "Correct processing !\r\nTime spent: ";
+  return strncmp(text, kStart, sizeof kStart - 1) == 0;
+}
 
 class ProgressTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
     ViewFocusCHook = ShellViewFocus;
-    SceneCalculationHook = nullptr;
     processing_world_illumination = -1;
     EXITTH = 0;
+    SetProgressBar1Hook = Bar1;
+    SetProgressBar2Hook = SetProgressBar2C;
+    SetProgressBar3Hook = SetProgressBar3C;
+    SetResultInfosHook = SetResultInfosC;
   }
   void TearDown() override {
-    SceneCalculationHook = nullptr;
+    SetProgressBar1Hook = SetProgressBar2Hook = SetProgressBar3Hook = nullptr;
+    SetResultInfosHook = nullptr;
+    Scene.CleanRRD();
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      DeleteObject(Scene.World[i]);
+      Scene.World[i] = nullptr;
+    }
+    Scene.nbWorld = Scene.nbLights = 0;
+    Scene.SuperRendu = 0;
     ViewFocusCHook = nullptr;
     DialogTest::TearDown();
   }
+  // The room with a cube and a light, calculated by the real pass.
+  void Room() { lightscenes::BuildRoomScene(&Scene, &Render); }
   AppProgressCalculate* Calc() const { return (AppProgressCalculate*)Controller("progresscalculate"); }
   std::vector<int> Radios() const {
     const AppProgressCalculate* c = Calc();
@@ -44,28 +76,6 @@ class ProgressTest : public DialogTest {
   }
 };
 
-// The test calculation: reports on the three bars, presses Cancel midway when
-// asked, polls EXITTH and ends with its result text.
-int runs = 0;
-bool cancelMidway = false;
-std::vector<double> shown;
-void TestCalculation() {
-  runs++;
-  AppProgressCalculate* c =
-      (AppProgressCalculate*)kit::InterfaceController(kit::MainInterfaceFile(), "progresscalculate");
-  for (int step = 1; step <= 10; step++) {
-    if (cancelMidway && step == 4) kit::DriverClickControl(c->window, c->window->cancelButton);
-    SetProgressBar1C(step / 10.0f);
-    SetProgressBar2C(step / 20.0f);
-    SetProgressBar3C(step / 10.0f);
-    shown.push_back(c->progressBar1->value);
-    if (EXITTH) {
-      SetResultInfosC("Aborted.");
-      return;
-    }
-  }
-  SetResultInfosC("Done.");
-}
 
 }  // namespace
 
@@ -131,40 +141,41 @@ TEST_F(ProgressTest, RadioButtonsChooseOneMethod) {
 }
 
 TEST_F(ProgressTest, ASecondProceedOnlySwitchesTheShadowMethod) {
-  SceneCalculationHook = TestCalculation;
-  runs = 0;
   cancelMidway = false;
+  Room();
   Scene.shadowsMethod = 0;
   CalculateC();
   ASSERT_TRUE(Press("progresscalculate", "doProceed"));
-  EXPECT_EQ(runs, 1);
   EXPECT_EQ(CalculateProceeded, 1);
-  EXPECT_STREQ(Calc()->status->value, "Done.");
+  EXPECT_TRUE(Correct(Calc()->status->value)) << Calc()->status->value;
   EXPECT_EQ(Calc()->progressBar1->value, 100);
+  EXPECT_EQ(Calc()->progressBar2->value, 100);
+  EXPECT_EQ(Calc()->progressBar3->value, 100);
+  EXPECT_EQ(Scene.SuperRendu, 1);
   Get<kit::RadioButton>("progresscalculate", "shdmap")->PerformClick();
+  Calc()->status->SetString("");
   ASSERT_TRUE(Press("progresscalculate", "doProceed"));
-  EXPECT_EQ(runs, 1);
+  EXPECT_STREQ(Calc()->status->value, "") << "no second pass";
   EXPECT_EQ(Scene.shadowsMethod, 1);
   // A new opening may calculate again.
   CalculateC();
   ASSERT_TRUE(Press("progresscalculate", "doProceed"));
-  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(Correct(Calc()->status->value)) << Calc()->status->value;
   Scene.UpdateVertexBufferInChangeOfShadowsMethod(0);
 }
 
 TEST_F(ProgressTest, CancelDuringTheCalculationAbortsAndTheNextOneCloses) {
-  SceneCalculationHook = TestCalculation;
-  runs = 0;
   cancelMidway = true;
-  shown.clear();
+  bar1Calls = 0;
+  Room();
   Scene.shadowsMethod = 0;
   CalculateC();
   ASSERT_TRUE(Press("progresscalculate", "doProceed"));
   cancelMidway = false;
-  EXPECT_EQ(runs, 1);
   EXPECT_EQ(EXITTH, 1);
   EXPECT_STREQ(Calc()->status->value, "Aborted.");
-  EXPECT_LT(shown.size(), 10u) << "the calculation stopped at its next check";
+  EXPECT_EQ(Calc()->progressBar3->value, 0) << "the pass stopped before the buffers";
+  EXPECT_EQ(Scene.SuperRendu, 1);
   EXPECT_TRUE(Window("progresscalculate")->visible);
   EXPECT_EQ(MainFrame, 0);
   ASSERT_TRUE(Press("progresscalculate", "doForget"));
@@ -173,11 +184,11 @@ TEST_F(ProgressTest, CancelDuringTheCalculationAbortsAndTheNextOneCloses) {
   EXPECT_EQ(MainFrame, 1);
 }
 
-TEST_F(ProgressTest, ProceedWithoutTheBakerSaysThereIsNothingToDo) {
-  POK_INFO_Text[0] = 0;
+TEST_F(ProgressTest, ProceedOnAnEmptySceneEndsAtOnce) {
   CalculateC();
   ASSERT_TRUE(Press("progresscalculate", "doProceed"));
-  EXPECT_STREQ(POK_INFO_Text, "There is nothing to do with your selection.");
+  EXPECT_TRUE(Correct(Calc()->status->value)) << Calc()->status->value;
+  EXPECT_EQ(Calc()->progressBar1->value, 0) << "no world object: no shadow tree";
   EXPECT_EQ(processing_world_illumination, -1);
 }
 

@@ -65,7 +65,7 @@ class TextEntryTest : public DialogTest {
     delete pivot;
     tree = nullptr;
     pivot = nullptr;
-    Scene.WorldTrees[0] = nullptr;
+    Scene.WorldTrees[0] = Scene.WorldTrees[1] = nullptr;
     for (int v = 0; v < Scene.nbVegetals; v++) {
       delete Scene.Vegetals[v].Near;
       delete Scene.Vegetals[v].Far;

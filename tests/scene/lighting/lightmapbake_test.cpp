@@ -338,13 +338,19 @@ TEST_F(LightmapBake, WhatTheJobsReadIsMadeBeforeTheyStart) {
   for (CObject3D*& o : full.objects) o = nullptr;
 }
 
-// The pool with 1, 2 and 8 workers: the same texels, numbers and coordinates.
+// The pool with 1, 2, 8 and 32 workers, twenty runs each: the texels and
+// numbers of one worker.
 TEST_F(LightmapBake, ThreadsGiveTheSameBytesAtAnyPoolSize) {
-  std::vector<Texels> runs[3];
-  std::vector<int> numbers[3];
-  const int sizes[3] = {1, 2, 8};
-  for (int s = 0; s < 3; ++s) {
-    SCOPED_TRACE(sizes[s]);
+  std::vector<Texels> runs[2];
+  std::vector<int> numbers[2];
+  std::vector<int> sizes{1};
+  for (int workers : {2, 8, 32})
+    for (int r = 0; r < 20; ++r) sizes.push_back(workers);
+  for (size_t s = 0; s < sizes.size(); ++s) {
+    SCOPED_TRACE(testing::Message() << sizes[s] << " workers, run " << s);
+    const int k = s == 0 ? 0 : 1;
+    runs[1].clear();
+    numbers[1].clear();
     q->LightmapSize = 8;
     q->ShadowsInLightmaps = 1;
     q->InitLightmaps();
@@ -374,21 +380,21 @@ TEST_F(LightmapBake, ThreadsGiveTheSameBytesAtAnyPoolSize) {
     t.Pixels = (unsigned char*)calloc(2 * 2 * 4, 1);
     for (int b = 0; b < 16; ++b) t.Pixels[b] = (unsigned char)(40 + 13 * b);
     RunPool(sizes[s]);
-    for (int m = 0; m < Maps(); ++m) runs[s].push_back(Bytes(m));
+    for (int m = 0; m < Maps(); ++m) runs[k].push_back(Bytes(m));
     for (int i = 0; i < q->nbWorld; ++i)
-      for (int f = 0; f < q->World[i]->nFaces; ++f) numbers[s].push_back(q->World[i]->Faces[f].nL);
+      for (int f = 0; f < q->World[i]->nFaces; ++f) numbers[k].push_back(q->World[i]->Faces[f].nL);
     q->CleanGenerators();
     EmptyScene(q);
     q->Renderer = api;
     delete q->BSPDayLight;
     q->BSPDayLight = nullptr;
     for (CBSPLight*& b : q->BSPLights) delete b, b = nullptr;
+    ASSERT_EQ(runs[0].size(), 8u + 12 * 16);
+    if (k == 1) {
+      ASSERT_EQ(runs[1], runs[0]);
+      ASSERT_EQ(numbers[1], numbers[0]);
+    }
   }
-  ASSERT_EQ(runs[0].size(), 8u + 12 * 16);
-  EXPECT_EQ(runs[1], runs[0]);
-  EXPECT_EQ(runs[2], runs[0]);
-  EXPECT_EQ(numbers[1], numbers[0]);
-  EXPECT_EQ(numbers[2], numbers[0]);
 }
 
 }  // namespace

@@ -324,3 +324,54 @@ TEST_F(WorldBuffers, ThreadsBuildTheCopiesOfOneThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vertex-buffer pool with 1, 2, 8 and 32 workers, twenty runs each, gives
+// the drawing copies and buffers of one thread.
+TEST_F(WorldBuffers, ThreadsPoolOfAnySizeBuildsTheCopiesOfOneThread) {
+  const V3 light{1.1, 0.4, 3};
+  const std::vector<lbsp_ref::Face> strip{{{0.6, -1, 1}, {0.6, 2, 1}, {1.4, 2, 1}, {1.4, -1, 1}}};
+  q->BSPLights[0] = new CBSPLight;
+  lbsp_floor::AddTrees(q->BSPLights[0], strip, light);
+  SetLight(0, lbsp_floor::F(light), {1, 1, 1}, 1, 10);
+  constexpr int N = 6;
+  for (int i = 0; i < 2 * N; ++i) {
+    const int w = Floor();
+    q->World[w]->Properties[0] = 0;
+    q->World[w]->Properties[11] = i % 2;
+  }
+  for (int i = 0; i < N; ++i) q->CreateVertexBuffer(i, 1, q->BSPLights, q->BSPDayLight, &q->Generator);
+  std::vector<int> sizes;
+  for (int workers : {1, 2, 8, 32})
+    for (int r = 0; r < 20; ++r) sizes.push_back(workers);
+  for (size_t s = 0; s < sizes.size(); ++s) {
+    SCOPED_TRACE(testing::Message() << sizes[s] << " workers, run " << s);
+    for (int k = N; k < 2 * N; ++k) {
+      q->ReleaseWorldObjectBuffers(k);
+      DeleteObject(q->WorldParts[k]);
+      q->WorldParts[k] = nullptr;
+    }
+    q->DuplicateBaseBSP();
+    q->VertexBufferThreadsOff = 0;
+    ASSERT_EQ(THStart(q, sizes[s]), sizes[s]);
+    for (int k = N; k < 2 * N; ++k) THGive(k);
+    THFinish();
+    THREADS_LIGHTING.store(0);
+    THWaitThreads();
+    q->CleanGenerators();
+    q->VertexBufferThreadsOff = 1;
+    for (int k = 0; k < N; ++k) {
+      q->FinalizeVertexBuffer(N + k);
+      ASSERT_NE(q->WorldVB[N + k], nullptr);
+      ASSERT_EQ(q->WorldVB[N + k]->format, q->WorldVB[k]->format);
+      ASSERT_EQ(Tags(N + k), Tags(k));
+      const CObject3D *a = q->WorldParts[k], *b = q->WorldParts[N + k];
+      ASSERT_EQ(a->nVertices, b->nVertices);
+      for (int v = 0; v < a->nVertices; ++v)
+        ASSERT_EQ(memcmp(&a->Vertices[v].Stok, &b->Vertices[v].Stok, sizeof(CVector)), 0);
+    }
+  }
+}
+
+}  // namespace

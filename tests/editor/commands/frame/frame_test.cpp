@@ -4,6 +4,7 @@
 // paths, the tooltips, the dispatch by range and the common end.
 #include "editor/toolkit/panel.h"
 #include "frame_fixture.h"
+#include "scene/lighting/calculate.h"
 
 namespace {
 
@@ -132,6 +133,26 @@ TEST_F(CommandFrame, ModuleRunningRefusesSceneCommandsOnly) {
     EXPECT_EQ(recurs, 0);
   }
   SCENEMODULE = nullptr;
+}
+
+TEST_F(CommandFrame, CommandsRefusedWhileTheSceneIsCalculated) {
+  Register(230, Count);
+  const int row = getIndexTB(40179);
+  struct Row {
+    int illumination;
+    bool runs;
+  } rows[] = {{1, false}, {-1, true}, {0, true}};
+  for (const Row& r : rows) {
+    ran = 0;
+    processing_world_illumination = r.illumination;
+    SendMessage(0, 666, 230, 0);
+    EXPECT_EQ(ran, r.runs ? 1 : 0) << r.illumination;
+    SendMessage(1, 12, 40179, 3);  // toolbar states still change
+    EXPECT_EQ(buttons[row][TB_STATE], 3) << r.illumination;
+    buttons[row][TB_STATE] = 0;
+    EXPECT_EQ(recurs, 0);
+  }
+  processing_world_illumination = 0;
 }
 
 TEST_F(CommandFrame, InSelectionKeepsTheAlphaSelection) {

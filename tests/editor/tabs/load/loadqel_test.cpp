@@ -134,6 +134,20 @@ TEST_F(LoadScene, ASavedSceneComesBackIntoTheEditor) {
   EXPECT_TRUE(infos.empty()) << infos.front();
 }
 
+// A scene saved as calculated but without its lighting is relit at load, one
+// step at a time.
+TEST_F(LoadScene, ACalculatedSceneWithoutItsLightingIsRelit) {
+  Scene.SuperRendu = 1;
+  SaveSmallScene(kScript);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.LoadFailed, 0) << Scene.LoadErrorText;
+  ASSERT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.SuperRendu, 1);
+  EXPECT_NE(Scene.WorldParts[0], nullptr) << "the relit object's drawing copy";
+  EXPECT_EQ(Scene.LightingStep, 3) << "the object's light map and buffer steps, and the last";
+  EXPECT_EQ(processing_world_illumination, 0);
+}
+
 TEST_F(LoadScene, NavigationMeshesAreLinkedByName) {
   SaveSmallScene(kScript, false, true);
   LOAD_QEL(path.c_str());
