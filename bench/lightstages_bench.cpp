@@ -17,7 +17,8 @@
 // The speed-ups are registered as pairs of the N-worker run against the
 // one-worker run: their ratio is 1 / speed-up.
 // ShadowMapsVegetalsInit (quality 1) and LightMapsInit (the 10 windows over
-// every other world object) are timed alone.
+// every other world object) are timed alone, and the whole calculation pass
+// stage by stage, with the time its progress calls take.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,9 +32,11 @@
 #include "platform/duzod/recording.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
+#include "scene/lighting/calculate.h"
 #include "scene/lighting/lightbsp.h"
 #include "scene/lighting/pools.h"
 #include "scene/qel.h"
+#include "scene/scenehooks.h"
 #include "tests/support/light_scenes.h"
 #include "tests/support/town_extras.h"
 
@@ -60,7 +63,7 @@ void Load(const char* when) {
 }
 
 // The stage's seconds (and, given phases, those of the BSPs, the reservation,
-// the pool and the upload).
+// the pool up to its last job, the upload and the joins).
 double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   q->ShadowsInLightmaps = 1;
   const auto start = std::chrono::steady_clock::now();
@@ -75,6 +78,7 @@ double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   LM_THStart(q, workers);
   for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
   LM_THFinish();
+  const double pooled = Since(start);
   LM_THREADS.store(0);
   LM_THWaitThreads();
   const double baked = Since(start);
@@ -84,13 +88,16 @@ double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   if (phases) {
     phases[0] = bsps;
     phases[1] = reserved - bsps;
-    phases[2] = baked - reserved;
+    phases[2] = pooled - reserved;
     phases[3] = s - baked;
+    phases[4] = baked - pooled;
   }
   return s;
 }
 
-double BufferStage(QEL* q, int workers) {
+// The stage's seconds (and, given phases, those of the pool up to its last
+// job, the joins, CleanGenerators and the buffers made on this thread).
+double BufferStage(QEL* q, int workers, double* phases = nullptr) {
   q->ShadowsInLightmaps = 0;
   for (int w = 0; w < q->nbWorld; ++w) q->ReleaseWorldObjectBuffers(w);
   q->VertexBufferThreadsOff = 0;
@@ -99,12 +106,21 @@ double BufferStage(QEL* q, int workers) {
   THStart(q, workers);
   for (int w = 0; w < q->nbWorld; ++w) THGive(w);
   THFinish();
+  const double pooled = Since(start);
   THREADS_LIGHTING.store(0);
   THWaitThreads();
+  const double joined = Since(start);
   q->CleanGenerators();
+  const double cleaned = Since(start);
   for (int w = 0; w < q->nbWorld; ++w) q->FinalizeVertexBuffer(w);
   const double s = Since(start);
   q->VertexBufferThreadsOff = 1;
+  if (phases) {
+    phases[0] = pooled;
+    phases[1] = joined - pooled;
+    phases[2] = cleaned - joined;
+    phases[3] = s - cleaned;
+  }
   return s;
 }
 
@@ -174,12 +190,12 @@ Town& Prepared() {
   Load("before the checks");
 
   for (int k = 0; k < 4; ++k) {
-    double phases[4];
+    double phases[5];
     const double s = LightmapStage(q, kCounts[k], phases);
     t.maps[k] = MapBytes(t.api);
-    printf("  light-map stage, %d workers: %.3f s (BSPs %.3f, reservation %.3f, pool %.3f, upload %.3f),"
+    printf("  light-map stage, %d workers: %.3f s (BSPs %.3f, reservation %.3f, pool %.3f, joins %.4f, upload %.3f),"
            " %zu light-map bytes%s\n",
-           kCounts[k], s, phases[0], phases[1], phases[2], phases[3], t.maps[k].size(),
+           kCounts[k], s, phases[0], phases[1], phases[2], phases[4], phases[3], t.maps[k].size(),
            k == 0 || t.maps[k] == t.maps[0] ? "" : ", NOT those of one worker");
     fflush(stdout);
     if (k > 0 && t.maps[k] != t.maps[0])
@@ -188,11 +204,13 @@ Town& Prepared() {
   for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
   q->CalculeBSPDayLight(0);
   for (int k = 0; k < 4; ++k) {
-    const double s = BufferStage(q, kCounts[k]);
+    double phases[4];
+    const double s = BufferStage(q, kCounts[k], phases);
     long buffers = 0, triangles = 0;
     t.buffers[k] = BufferBytes(q, &buffers, &triangles);
-    printf("  vertex-buffer stage, %d workers: %.3f s, %ld buffers, %ld triangles, %zu bytes%s\n", kCounts[k], s,
-           buffers, triangles, t.buffers[k].size(),
+    printf("  vertex-buffer stage, %d workers: %.3f s (pool %.3f, joins %.4f, CleanGenerators %.4f, buffers %.3f),"
+           " %ld buffers, %ld triangles, %zu bytes%s\n",
+           kCounts[k], s, phases[0], phases[1], phases[2], phases[3], buffers, triangles, t.buffers[k].size(),
            k == 0 || t.buffers[k] == t.buffers[0] ? "" : ", NOT those of one worker");
     fflush(stdout);
     if (k > 0 && t.buffers[k] != t.buffers[0])
@@ -260,12 +278,88 @@ void BM_TownEmitters(benchmark::State& st) {
   q->LightMapsKill();
 }
 
+// Progress hooks of the pass that note the time of each call: for each bar,
+// the time from its last call before it reaches 1 to that end (the pool's last
+// jobs, the joins and the uploads of the light-map and buffer stages).
+struct PassClock {
+  std::chrono::steady_clock::time_point last[4];
+  float value[4] = {};
+  double tail[4] = {};
+  double inHooks = 0;
+  long calls = 0;
+};
+PassClock passClock;
+
+template <int bar>
+void PassProgress(float v) {
+  const auto now = std::chrono::steady_clock::now();
+  PassClock& c = passClock;
+  if (v >= 1 && c.value[bar] < 1) c.tail[bar] = std::chrono::duration<double>(now - c.last[bar]).count();
+  c.last[bar] = now;
+  c.value[bar] = v;
+  ++c.calls;
+  c.inHooks += Since(now);
+}
+
+// The whole calculation pass on the town, stage by stage (ProgressionCalcul 1
+// to 6: preparation, shadow trees, light maps, buffers, added objects with the
+// vegetal shadow maps and the windows' projections, report), with the shadows
+// in the light maps (argument 1) or cut into the buffers (0), and the pools
+// sized for the 8 processors it runs on.
+void BM_TownCalculationPass(benchmark::State& st) {
+  Town& t = Prepared();
+  QEL* q = t.q;
+  CalculationScene = q;
+  PoolProcessorOverride = 8;
+  q->ShadowsInLightmaps = (int)st.range(0);
+  q->DayLightMode = 0;
+  SetProgressBar1Hook = PassProgress<1>;
+  SetProgressBar2Hook = PassProgress<2>;
+  SetProgressBar3Hook = PassProgress<3>;
+  double stages[6] = {}, total = 0, hooks = 0, tails[2] = {};
+  long calls = 0;
+  for (auto _ : st) {
+    passClock = PassClock{};
+    double sum = 0;
+    for (int s = 1; s <= 6; ++s) {
+      const auto start = std::chrono::steady_clock::now();
+      ProgressionCalcul(s);
+      const double d = Since(start);
+      stages[s - 1] += d;
+      sum += d;
+    }
+    total += sum;
+    hooks += passClock.inHooks;
+    calls += passClock.calls;
+    tails[0] += passClock.tail[2];
+    tails[1] += passClock.tail[3];
+    st.SetIterationTime(sum);
+  }
+  SetProgressBar1Hook = SetProgressBar2Hook = SetProgressBar3Hook = nullptr;
+  PoolProcessorOverride = 0;
+  const double n = (double)st.iterations();
+  const char* names[6] = {"prepare", "shadow_trees", "light_maps", "buffers", "added_vegetal_emitters", "report"};
+  for (int s = 0; s < 6; ++s) st.counters[std::string("s") + std::to_string(s + 1) + "_" + names[s]] = stages[s] / n;
+  st.counters["progress_calls"] = (double)calls / n;
+  st.counters["progress_share"] = hooks / total;
+  st.counters["light_map_tail"] = tails[0] / n;
+  st.counters["buffer_tail"] = tails[1] / n;
+  printf("Calculation pass, shadows %s: %.3f s a pass; stages", st.range(0) ? "in the light maps" : "cut into the buffers",
+         total / n);
+  for (int s = 0; s < 6; ++s) printf(" %s %.3f s (%.1f%%)", names[s], stages[s] / n, 100 * stages[s] / total);
+  printf("; %.0f progress calls, %.6f s in them (%.4f%%); after the last progress of the light-map bar %.3f s,"
+         " of the buffer bar %.3f s\n",
+         (double)calls / n, hooks / n, 100 * hooks / total, tails[0] / n, tails[1] / n);
+  fflush(stdout);
+}
+
 BENCHMARK(BM_TownLightmapWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1);
 BENCHMARK(BM_TownBufferWorkers)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(1);
 BENCHMARK(BM_TownVegetalShadowMaps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_TownEmitters)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_TownCalculationPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 void StagePairs() {
   for (int n : {2, 4, 8}) {
