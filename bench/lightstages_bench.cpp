@@ -344,8 +344,8 @@ void BM_TownCalculationPass(benchmark::State& st) {
   st.counters["progress_share"] = hooks / total;
   st.counters["light_map_tail"] = tails[0] / n;
   st.counters["buffer_tail"] = tails[1] / n;
-  printf("Calculation pass, shadows %s: %.3f s a pass; stages", st.range(0) ? "in the light maps" : "cut into the buffers",
-         total / n);
+  printf("Calculation pass, shadows %s: %.3f s a pass; stages",
+         st.range(0) ? "in the light maps" : "cut into the buffers", total / n);
   for (int s = 0; s < 6; ++s) printf(" %s %.3f s (%.1f%%)", names[s], stages[s] / n, 100 * stages[s] / total);
   printf("; %.0f progress calls, %.6f s in them (%.4f%%); after the last progress of the light-map bar %.3f s,"
          " of the buffer bar %.3f s\n",

@@ -134,8 +134,8 @@ inline void AddTownTrees(QEL* q, unsigned seed) {
       do c = CVector{uniform(-2, 2), uniform(-1.5f, 1.5f), uniform(-2, 2)};
       while (c.x * c.x + c.y * c.y * 1.8f + c.z * c.z > 4);
       c.y += 4;
-      const CVector p[4] = {c + CVector{-0.45f, 0, -0.45f}, c + CVector{0.45f, 0, -0.45f}, c + CVector{-0.45f, 0, 0.45f},
-                            c + CVector{0.45f, 0, 0.45f}};
+      const CVector p[4] = {c + CVector{-0.45f, 0, -0.45f}, c + CVector{0.45f, 0, -0.45f},
+                            c + CVector{-0.45f, 0, 0.45f}, c + CVector{0.45f, 0, 0.45f}};
       const CVector2 uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
       for (int j = 0; j < 4; ++j) {
         CVertex& x = leaves->Vertices[4 * k + j];
