@@ -12,10 +12,13 @@
 #include "render/api.h"
 #include "scene/lighting/bounds.h"
 #include "scene/lighting/lightbsp.h"
+#include "scene/lighting/lightmapshadows.h"
 #include "scene/qel.h"
 #include "world/vegetal.h"
 
 using namespace scenebounds;
+
+LightmapShadowSampler LightmapShadowSource;
 
 namespace {
 
@@ -213,6 +216,7 @@ bool QEL::BakeLightmapIndex(int i, int t, int n, unsigned char* images[8]) {
   const size_t side = 2 * (size_t)S, cells = side * side;
   unsigned char* masks = shadows ? (unsigned char*)malloc(cells * (size_t)used) : nullptr;
   if (shadows && !masks) return false;
+  const LightmapShadowSampler sampler = LightmapShadowSource;
   for (int j = 0; j < used; ++j) {
     const int v = o->Properties[j];
     Slot& s = slots[j];
@@ -233,7 +237,9 @@ bool QEL::BakeLightmapIndex(int i, int t, int n, unsigned char* images[8]) {
         const float fk = (float)k / (float)side, fl = (float)l / (float)side;
         const CVector local = {P0.x + fk * EA.x + fl * EB.x, P0.y + fk * EA.y + fl * EB.y,
                                P0.z + fk * EA.z + fl * EB.z};
-        s.mask[l * side + k] = !s.tree || s.tree->Lighted(local * M) ? 255 : 0;
+        const CVector p = local * M;
+        const bool seen = sampler.lit ? sampler.lit(sampler.context, t, v, p) : !s.tree || s.tree->Lighted(p);
+        s.mask[l * side + k] = seen ? 255 : 0;
       }
   }
 

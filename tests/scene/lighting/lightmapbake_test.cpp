@@ -1,16 +1,19 @@
 // Light-map baking: the images of one index against a float32 transcription
 // (tests/fixtures/lightmaps/make_bake.py), the lighting cases one texel at a
 // time, slots the tables do not hold, failed bakes, the data the workers only
-// read, the terrain scene's day light and cube shadows, and the worker pool
-// giving the same bytes at any size.
+// read, the terrain scene's day light and cube shadows, shadow samples from an
+// outside sampler, and the worker pool giving the same bytes at any size.
 #include <math.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "../../support/fixture.h"
 #include "../../support/light_scenes.h"
 #include "lightmaps_fixture.h"
+#include "scene/lighting/lightmapshadows.h"
 #include "world/vegetal.h"
 
 namespace {
@@ -90,6 +93,53 @@ TEST_F(LightmapBake, ImagesMatchTheTranscriptionInBothShadowModes) {
         EXPECT_EQ(Image(j), Texels(want.begin() + at, want.begin() + at + 8 * 8 * 4)) << "image " << j;
       }
     }
+}
+
+// An outside shadow sampler answers every 2 x 2 sample in place of the trees:
+// answering from the same planes at the world points it is given, with the
+// scene holding no tree, gives the transcription's shadowed images.
+struct PlaneSampler {
+  CBSPLight* light;
+  CBSPLight* day;
+  std::vector<std::pair<int, int>> asked;  // (light, worker)
+  static bool Lit(void* context, int t, int light, const CVector& p) {
+    PlaneSampler* s = (PlaneSampler*)context;
+    if (s->asked.empty() || s->asked.back() != std::make_pair(light, t)) s->asked.push_back({light, t});
+    return (light == -666 ? s->day : s->light)->Lighted(p);
+  }
+};
+
+TEST_F(LightmapBake, AnOutsideSamplerAnswersTheShadowSamples) {
+  const Texels want = ReadFixture("lightmaps/bake_quad.bin");
+  ASSERT_EQ(want.size(), 2u * 8 * 8 * 8 * 4);
+  q->LightmapSize = 8;
+  q->InitLightmaps();
+  const int i = AddWorld(MakeQuads("quad", {{{1, 2, 0.5f}, {4, 0, 0}, {0, 4, 0}}}));
+  CObject3D* o = q->World[i];
+  o->Coo.Init(0.5f, -1.0f, 0.0f);
+  o->Status = 2;
+  OneRecord(i, {{1, 2, 0.5f}, {5, 2, 0.5f}, {1, 6, 0.5f}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}});
+  const int slots[6] = {0, -1, -1, -666, -1, -1};
+  for (int j = 0; j < 6; ++j) o->Properties[j] = slots[j];
+  SetLight(0, {3.5f, 1.5f, 3.0f}, {0.5f, 0.35f, 0.2f}, 0.5f, 20);
+  q->attenuationScale = 1.5f;
+  q->LightFadeRadius = 6;
+  q->DayLightVector.Init(0.3f, -0.2f, -0.9f);
+  q->DayLightColor.Init(0.3f, 0.25f, 0.2f, 1.0f);
+  q->ShadowsInLightmaps = 1;
+  std::unique_ptr<CBSPLight> light(Tree(0.6f, 0.8f, 0, -2.9f)), day(Tree(0, 1, 0, -2.2f));
+  PlaneSampler sampler{light.get(), day.get(), {}};
+  LightmapShadowSource = LightmapShadowSampler{PlaneSampler::Lit, &sampler};
+  memset(block, 0xEE, sizeof block);
+  const bool baked = q->BakeLightmapIndex(i, 5, 1, images);
+  LightmapShadowSource = LightmapShadowSampler{};
+  ASSERT_TRUE(baked);
+  for (int j = 0; j < 8; ++j) {
+    const size_t at = (size_t)j * 8 * 8 * 4;  // the shadowed mode comes first
+    EXPECT_EQ(Image(j), Texels(want.begin() + at, want.begin() + at + 8 * 8 * 4)) << "image " << j;
+  }
+  const std::vector<std::pair<int, int>> asked{{0, 5}, {-666, 5}};
+  EXPECT_EQ(sampler.asked, asked);
 }
 
 // One texel at a time: layer bytes (r, g, b) of layers 1 to 7 and the direction
