@@ -34,12 +34,13 @@ struct CBSPLightIndex {
   int Side;         // cells per side: point light 6 faces of Side x Side, day light Side x Side
   double Origin[3];   // light position (point light)
   double Axis[3][3];  // day light: two axes across the light and the light direction
-  double Lo[3], Hi[3];  // day light: the box covered, in Axis coordinates
+  double Lo[3], Hi[3];  // day light: the box of the cells, in Axis coordinates
+  double Reach;         // day light: the outer cells reach this far past the box
   std::vector<unsigned> Start;  // cell c lists Trees[Start[c]] .. Trees[Start[c + 1] - 1]
   std::vector<const CBSPLightNode*> Trees;
 
   // The trees to walk for p, or false when p must walk every tree (near the
-  // light, outside the covered box, not finite).
+  // light, beyond the outer cells' reach, not finite).
   bool Find(const CVector& p, const CBSPLightNode* const** first, const CBSPLightNode* const** end) const;
 };
 

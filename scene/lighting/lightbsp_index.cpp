@@ -139,7 +139,7 @@ bool CBSPLightIndex::Find(const CVector& p, const CBSPLightNode* const** first,
     double c[3];
     for (int k = 0; k < 3; ++k) {
       c[k] = Dot3(Axis[k], q);
-      if (!(c[k] >= Lo[k] && c[k] <= Hi[k])) return false;  // outside, or not finite
+      if (!(c[k] >= Lo[k] - Reach && c[k] <= Hi[k] + Reach)) return false;  // beyond, or not finite
     }
     const int i = CellOf((c[0] - Lo[0]) / (Hi[0] - Lo[0]), Side);
     const int j = CellOf((c[1] - Lo[1]) / (Hi[1] - Lo[1]), Side);
@@ -163,6 +163,7 @@ void CBSPLight::IndexPointLight(const CVector& light) {
   for (int k = 0; k < 3; ++k) {
     head.Origin[k] = L[k];
     head.Lo[k] = head.Hi[k] = 0;
+    head.Reach = 0;
     for (int m = 0; m < 3; ++m) head.Axis[k][m] = 0;
   }
   Builder b;
@@ -228,7 +229,9 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
     head.Lo[m] = INFINITY;
     head.Hi[m] = -INFINITY;
   }
-  // The box of the trees' triangles in the axes; points outside walk every tree.
+  // The box of the trees' triangles in the axes. The cells on its border, and
+  // all cells along the light, reach far past it, so that the points of a
+  // light map reaching beyond the trees find few trees to walk.
   if (Extents.size() == (size_t)Roots.Count()) {
     for (const CBSPLightExtent& x : Extents) {
       if (!x.known) continue;
@@ -256,6 +259,8 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
     head.Lo[k] -= margin;
     head.Hi[k] += margin;
   }
+  head.Reach = 1e6 + 16 * far;
+  const double reach = head.Reach;
   Builder b;
   b.tol = SMALLF;
   b.cells.resize((size_t)kDaySide * kDaySide);
@@ -263,11 +268,15 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
   for (int k = 0; k < 3; ++k) grow[k] = 1e-9 * (head.Hi[k] - head.Lo[k]) + 1e-12 * far;
   auto regionOf = [&](int i0, int j0, int size) {
     const double cu = (head.Hi[0] - head.Lo[0]) / kDaySide, cv = (head.Hi[1] - head.Lo[1]) / kDaySide;
-    const double u0 = head.Lo[0] + cu * i0 - grow[0], u1 = head.Lo[0] + cu * (i0 + size) + grow[0];
-    const double v0 = head.Lo[1] + cv * j0 - grow[1], v1 = head.Lo[1] + cv * (j0 + size) + grow[1];
+    double u0 = head.Lo[0] + cu * i0 - grow[0], u1 = head.Lo[0] + cu * (i0 + size) + grow[0];
+    double v0 = head.Lo[1] + cv * j0 - grow[1], v1 = head.Lo[1] + cv * (j0 + size) + grow[1];
+    if (i0 == 0) u0 = head.Lo[0] - reach;
+    if (i0 + size == kDaySide) u1 = head.Hi[0] + reach;
+    if (j0 == 0) v0 = head.Lo[1] - reach;
+    if (j0 + size == kDaySide) v1 = head.Hi[1] + reach;
     Region r;
     int k = 0;
-    for (double t : {head.Lo[2] - grow[2], head.Hi[2] + grow[2]})
+    for (double t : {head.Lo[2] - reach, head.Hi[2] + reach})
       for (double u : {u0, u1})
         for (double v : {v0, v1}) {
           for (int m = 0; m < 3; ++m) r.v[k][m] = u * e1[m] + v * e2[m] + t * D[m];
