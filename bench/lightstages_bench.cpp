@@ -170,18 +170,7 @@ Town& Prepared() {
   t.api->InitVideoWindowed(64, 48, 0);
   t.q = new QEL;
   QEL* q = t.q;
-  q->Renderer = t.api;
-  t.api->SetParams(29, 86);  // light maps keep an RGBA copy of their texels
-  lightscenes::BuildTownScene(q, t.api, kSeed);
-  lightscenes::AddTownTrees(q, kSeed);
-  lightscenes::AddTownEmitters(q);
-  q->Boxes();
-  q->LightmapSize = 16;
-  q->SingleLight = 0;
-  q->Ambient.Init(0.1f, 0.15f, 0.2f, 1.0f);
-  q->AmbientSecond.Init(0.3f, 0.05f, 0.05f, 1.0f);
-  q->UnderwaterColor.Init(0.35f, 0.35f, 0.8f, 1.0f);
-  q->DayLightColor.Init(1.0f, 1.0f, 0.9f, 1.0f);
+  lightscenes::BuildLitTown(q, t.api, kSeed);
   q->VegetalShadowQuality = 1;
   q->VegetalFullShadowMaps = 0;
   long faces = 0;

@@ -52,15 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   C3DAPI* api = FuzzRecordingRenderer();
   QEL* q = FuzzScene();
   DuzodClearLog();
-  q->Renderer = api;
-  q->ImportFlag = 0;
-  SceneKeyCap = 16;
-  SceneLoadCap = 256ll << 20;
-  SceneLightmapWorkerCap = 2;
-  SceneBakeFaceCap = 4096;
-  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-  q->Clean();
+  FuzzEmptyScene(q, api);
   api->ReleaseLightmaps();
   api->lightCount = 0;
 

@@ -92,15 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QEL* q = FuzzScene();
   DuzodClearLog();
   FreeClones(q);
-  q->Renderer = api;
-  q->ImportFlag = 0;
-  SceneKeyCap = 16;
-  SceneLoadCap = 256ll << 20;
-  SceneLightmapWorkerCap = 2;
-  SceneBakeFaceCap = 4096;
-  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-  q->Clean();
+  FuzzEmptyScene(q, api);
 
   const int clones = data[0] & 7;
   const bool lowRender = (data[0] & 8) != 0;

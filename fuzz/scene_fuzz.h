@@ -17,6 +17,7 @@
 #include "render/api.h"
 #include "scene/anim.h"         // Required for: Anim
 #include "scene/qel.h"
+#include "scene/postload.h"      // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/sceneio.h"       // Required for: SceneKeyCap, SceneLoadCap
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 
@@ -48,6 +49,21 @@ inline long long FuzzFaces(CObject3D* const* objects, int count) {
   for (int i = 0; i < count && i < SCENE_OBJECTS; ++i)
     if (objects[i] && objects[i]->nFaces > 0) faces += objects[i]->nFaces;
   return faces;
+}
+
+// Empties scene q for the next input, drawn by renderer, with the caps the
+// harnesses keep to (16 keys, 256 MB, two load workers, objects of at most
+// 4096 faces baked at load).
+inline void FuzzEmptyScene(QEL* q, C3DAPIBASE* renderer) {
+  q->Renderer = renderer;
+  q->ImportFlag = 0;
+  SceneKeyCap = 16;
+  SceneLoadCap = 256ll << 20;
+  SceneLightmapWorkerCap = 2;
+  SceneBakeFaceCap = 4096;
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
 }
 
 // Copies the input into `image` and makes it the memory image the scene reader

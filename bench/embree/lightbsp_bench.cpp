@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "lightbsp_town.h"
+#include "occluders.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -43,12 +44,10 @@ constexpr size_t kEdgeSample = 100;
 constexpr float kStreetLevel = 0.02f;  // the streets lie this high over the flat ground
 
 // One light: its BSP, the occluder faces the construction gathered, its points.
-struct LightSet {
+struct LightSet : Occluders {
   CBSPLight* bsp = nullptr;
   CVector at;  // point light position, or the day light's direction
   bool day = false;
-  std::vector<float> vertices;
-  std::vector<unsigned> triangles;
   size_t first = 0, end = 0;
 };
 
@@ -63,40 +62,7 @@ struct Bench {
   bool ready = false;
 };
 
-// The generator's faces left out of the light-facing set (tag 1) by the last
-// construction, with every held vertex.
-void KeepOccluders(const QEL* q, LightSet* s) {
-  const CGenerator* g = q->Generator;
-  s->vertices.clear();
-  s->triangles.clear();
-  if (!g) return;
-  const int nv = HeldVertices(*g), nf = HeldFaces(*g);
-  for (int v = 0; v < nv; ++v) {
-    const CVector& p = g->Vertices[v].Stok;
-    s->vertices.insert(s->vertices.end(), {p.x, p.y, p.z});
-  }
-  for (int i = 0; i < nf; ++i) {
-    const CFace& f = g->Faces[i];
-    if (f.tag == 1 || f.v0 < 0 || f.v0 >= nv || f.v1 < 0 || f.v1 >= nv || f.v2 < 0 || f.v2 >= nv) continue;
-    s->triangles.insert(s->triangles.end(), {(unsigned)f.v0, (unsigned)f.v1, (unsigned)f.v2});
-  }
-}
 
-RTCScene PeerScene(RTCDevice device, const LightSet& s) {
-  RTCScene scene = rtcNewScene(device);
-  RTCGeometry t = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-  float* v = (float*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                             std::max<size_t>(1, s.vertices.size() / 3));
-  std::copy(s.vertices.begin(), s.vertices.end(), v);
-  unsigned* f = (unsigned*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
-                                                   s.triangles.size() / 3);
-  std::copy(s.triangles.begin(), s.triangles.end(), f);
-  rtcCommitGeometry(t);
-  rtcAttachGeometry(scene, t);
-  rtcReleaseGeometry(t);
-  rtcCommitScene(scene);
-  return scene;
-}
 
 bool PeerLit(RTCScene scene, const LightSet& s, const CVector& p) {
   RTCIntersectContext ctx;
@@ -224,7 +190,7 @@ Bench& Prepared() {
   b.bspBuild = townbench::Seconds(start);
   b.device = rtcNewDevice("threads=1");
   start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSets; ++i) b.scenes[i] = PeerScene(b.device, b.sets[i]);
+  for (int i = 0; i < kSets; ++i) b.scenes[i] = OccluderScene(b.device, b.sets[i]);
   b.bvhBuild = townbench::Seconds(start);
 
   for (int i = 0; i < kSets; ++i) {
@@ -347,7 +313,7 @@ void BM_TownBspBuild(benchmark::State& st) {
 void BM_TownBvhBuild(benchmark::State& st) {
   Bench& b = Prepared();
   for (auto _ : st)
-    for (int i = 0; i < kSets; ++i) rtcReleaseScene(PeerScene(b.device, b.sets[i]));
+    for (int i = 0; i < kSets; ++i) rtcReleaseScene(OccluderScene(b.device, b.sets[i]));
 }
 
 BENCHMARK(BM_TownLighted)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -37,6 +37,7 @@
 #include "scene/lighting/lightbsp.h"
 #include "scene/lighting/lightmapshadows.h"
 #include "scene/lighting/pools.h"
+#include "occluders.h"
 #include "scene/qel.h"
 #include "tests/support/light_scenes.h"
 #include "tests/support/town_extras.h"
@@ -49,10 +50,6 @@ constexpr int kSets = lightscenes::kTownLights + 1;  // the day light last
 constexpr int kDayLight = -666;
 constexpr float kRayStart = 1e-3f;  // rays start this far along, off their own face
 
-struct Occluders {
-  std::vector<float> vertices;
-  std::vector<unsigned> triangles;
-};
 
 struct Peer {
   RTCDevice device = nullptr;
@@ -72,41 +69,7 @@ struct Bench {
   bool ready = false;
 };
 
-// The generator's faces the last construction kept as occluders (not tag 1).
-void Keep(const QEL* q, Occluders* s) {
-  const CGenerator* g = q->Generator;
-  s->vertices.clear();
-  s->triangles.clear();
-  if (!g) return;
-  const int nv = HeldVertices(*g), nf = HeldFaces(*g);
-  for (int v = 0; v < nv; ++v) {
-    const CVector& p = g->Vertices[v].Stok;
-    s->vertices.insert(s->vertices.end(), {p.x, p.y, p.z});
-  }
-  for (int i = 0; i < nf; ++i) {
-    const CFace& f = g->Faces[i];
-    if (f.tag == 1 || f.v0 < 0 || f.v0 >= nv || f.v1 < 0 || f.v1 >= nv || f.v2 < 0 || f.v2 >= nv) continue;
-    s->triangles.insert(s->triangles.end(), {(unsigned)f.v0, (unsigned)f.v1, (unsigned)f.v2});
-  }
-}
 
-RTCScene PeerScene(RTCDevice device, const Occluders& s) {
-  RTCScene scene = rtcNewScene(device);
-  if (!s.triangles.empty()) {
-    RTCGeometry t = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    float* v = (float*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                               s.vertices.size() / 3);
-    std::copy(s.vertices.begin(), s.vertices.end(), v);
-    unsigned* f = (unsigned*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                     3 * sizeof(unsigned), s.triangles.size() / 3);
-    std::copy(s.triangles.begin(), s.triangles.end(), f);
-    rtcCommitGeometry(t);
-    rtcAttachGeometry(scene, t);
-    rtcReleaseGeometry(t);
-  }
-  rtcCommitScene(scene);
-  return scene;
-}
 
 // One shadow sample: the ray from p toward the light.
 bool PeerLit(void* context, int, int light, const CVector& p) {
@@ -182,7 +145,7 @@ double RunOurs(QEL* q, double* phases = nullptr) {
 double RunPeer(Bench& b, double* phases = nullptr) {
   QEL* q = b.q;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSets; ++i) b.peer.scenes[i] = PeerScene(b.peer.device, b.occluders[i]);
+  for (int i = 0; i < kSets; ++i) b.peer.scenes[i] = OccluderScene(b.peer.device, b.occluders[i]);
   const double built = Since(start);
   LightmapShadowSource = LightmapShadowSampler{PeerLit, &b.peer};
   Reserve(q);
@@ -231,28 +194,17 @@ Bench& Prepared() {
   b.api = new C3DAPI;
   b.q = new QEL;
   QEL* q = b.q;
-  q->Renderer = b.api;
-  b.api->SetParams(29, 86);  // light maps keep an RGBA copy of their texels
-  lightscenes::BuildTownScene(q, b.api, kSeed);
-  lightscenes::AddTownTrees(q, kSeed);
-  lightscenes::AddTownEmitters(q);
-  q->Boxes();
-  q->LightmapSize = 16;
+  lightscenes::BuildLitTown(q, b.api, kSeed);
   q->ShadowsInLightmaps = 1;
-  q->SingleLight = 0;
-  q->Ambient.Init(0.1f, 0.15f, 0.2f, 1.0f);
-  q->AmbientSecond.Init(0.3f, 0.05f, 0.05f, 1.0f);
-  q->UnderwaterColor.Init(0.35f, 0.35f, 0.8f, 1.0f);
-  q->DayLightColor.Init(1.0f, 1.0f, 0.9f, 1.0f);
 
   // The occluders each construction gathers.
   for (int l = 0; l < lightscenes::kTownLights; ++l) {
     q->CalculeBSPLight(l, 1, 1);
-    Keep(q, &b.occluders[l]);
+    KeepOccluders(q, &b.occluders[l]);
     b.peer.at[l] = LightAt(q, l);
   }
   q->CalculeBSPDayLight(0);
-  Keep(q, &b.occluders[kSets - 1]);
+  KeepOccluders(q, &b.occluders[kSets - 1]);
   b.peer.at[kSets - 1] = q->DayLightVector;
   b.peer.device = rtcNewDevice("threads=8");
 

@@ -219,4 +219,22 @@ inline void ReleaseTownExtras(QEL* q) {
   }
 }
 
+// The benchmarks' town: the seeded town with its trees and windows, boxes
+// computed, light maps of size 16 kept in RGBA by the renderer, and the light
+// colours the light-map checks use.
+inline void BuildLitTown(QEL* q, C3DAPI* api, unsigned seed) {
+  q->Renderer = api;
+  api->SetParams(29, 86);  // light maps keep an RGBA copy of their texels
+  BuildTownScene(q, api, seed);
+  AddTownTrees(q, seed);
+  AddTownEmitters(q);
+  q->Boxes();
+  q->LightmapSize = 16;
+  q->SingleLight = 0;
+  q->Ambient.Init(0.1f, 0.15f, 0.2f, 1.0f);
+  q->AmbientSecond.Init(0.3f, 0.05f, 0.05f, 1.0f);
+  q->UnderwaterColor.Init(0.35f, 0.35f, 0.8f, 1.0f);
+  q->DayLightColor.Init(1.0f, 1.0f, 0.9f, 1.0f);
+}
+
 }  // namespace lightscenes

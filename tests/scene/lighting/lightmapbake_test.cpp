@@ -24,6 +24,25 @@ class LightmapBake : public LightmapScene {
  public:  // the case table's set-ups reach in
   unsigned char block[8 * 16 * 16 * 4];
   unsigned char* images[8];
+  // The 4 x 4 quad of the transcription (make_bake.py) at size 8: one record,
+  // light 0 in slot 0 and the day light in slot 3.
+  int TranscribedQuad() {
+    q->LightmapSize = 8;
+    q->InitLightmaps();
+    const int i = AddWorld(MakeQuads("quad", {{{1, 2, 0.5f}, {4, 0, 0}, {0, 4, 0}}}));
+    CObject3D* o = q->World[i];
+    o->Coo.Init(0.5f, -1.0f, 0.0f);
+    o->Status = 2;
+    OneRecord(i, {{1, 2, 0.5f}, {5, 2, 0.5f}, {1, 6, 0.5f}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}});
+    const int slots[6] = {0, -1, -1, -666, -1, -1};
+    for (int j = 0; j < 6; ++j) o->Properties[j] = slots[j];
+    SetLight(0, {3.5f, 1.5f, 3.0f}, {0.5f, 0.35f, 0.2f}, 0.5f, 20);
+    q->attenuationScale = 1.5f;
+    q->LightFadeRadius = 6;
+    q->DayLightVector.Init(0.3f, -0.2f, -0.9f);
+    q->DayLightColor.Init(0.3f, 0.25f, 0.2f, 1.0f);
+    return i;
+  }
   void SetUp() override {
     LightmapScene::SetUp();
     for (int j = 0; j < 8; ++j) images[j] = block + j * 16 * 16 * 4;
@@ -65,20 +84,7 @@ class LightmapBake : public LightmapScene {
 TEST_F(LightmapBake, ImagesMatchTheTranscriptionInBothShadowModes) {
   const Texels want = ReadFixture("lightmaps/bake_quad.bin");
   ASSERT_EQ(want.size(), 2u * 8 * 8 * 8 * 4);
-  q->LightmapSize = 8;
-  q->InitLightmaps();
-  const int i = AddWorld(MakeQuads("quad", {{{1, 2, 0.5f}, {4, 0, 0}, {0, 4, 0}}}));
-  CObject3D* o = q->World[i];
-  o->Coo.Init(0.5f, -1.0f, 0.0f);
-  o->Status = 2;
-  OneRecord(i, {{1, 2, 0.5f}, {5, 2, 0.5f}, {1, 6, 0.5f}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}});
-  const int slots[6] = {0, -1, -1, -666, -1, -1};
-  for (int j = 0; j < 6; ++j) o->Properties[j] = slots[j];
-  SetLight(0, {3.5f, 1.5f, 3.0f}, {0.5f, 0.35f, 0.2f}, 0.5f, 20);
-  q->attenuationScale = 1.5f;
-  q->LightFadeRadius = 6;
-  q->DayLightVector.Init(0.3f, -0.2f, -0.9f);
-  q->DayLightColor.Init(0.3f, 0.25f, 0.2f, 1.0f);
+  const int i = TranscribedQuad();
   q->BSPLights[0] = Tree(0.6f, 0.8f, 0, -2.9f);
   q->BSPDayLight = Tree(0, 1, 0, -2.2f);
   q->DuplicateBaseBSP();
@@ -112,20 +118,7 @@ struct PlaneSampler {
 TEST_F(LightmapBake, AnOutsideSamplerAnswersTheShadowSamples) {
   const Texels want = ReadFixture("lightmaps/bake_quad.bin");
   ASSERT_EQ(want.size(), 2u * 8 * 8 * 8 * 4);
-  q->LightmapSize = 8;
-  q->InitLightmaps();
-  const int i = AddWorld(MakeQuads("quad", {{{1, 2, 0.5f}, {4, 0, 0}, {0, 4, 0}}}));
-  CObject3D* o = q->World[i];
-  o->Coo.Init(0.5f, -1.0f, 0.0f);
-  o->Status = 2;
-  OneRecord(i, {{1, 2, 0.5f}, {5, 2, 0.5f}, {1, 6, 0.5f}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}});
-  const int slots[6] = {0, -1, -1, -666, -1, -1};
-  for (int j = 0; j < 6; ++j) o->Properties[j] = slots[j];
-  SetLight(0, {3.5f, 1.5f, 3.0f}, {0.5f, 0.35f, 0.2f}, 0.5f, 20);
-  q->attenuationScale = 1.5f;
-  q->LightFadeRadius = 6;
-  q->DayLightVector.Init(0.3f, -0.2f, -0.9f);
-  q->DayLightColor.Init(0.3f, 0.25f, 0.2f, 1.0f);
+  const int i = TranscribedQuad();
   q->ShadowsInLightmaps = 1;
   std::unique_ptr<CBSPLight> light(Tree(0.6f, 0.8f, 0, -2.9f)), day(Tree(0, 1, 0, -2.2f));
   PlaneSampler sampler{light.get(), day.get(), {}};
