@@ -3,6 +3,8 @@
 
 #include <stdlib.h>  // Required for: free()
 
+#include <vector>
+
 #include "mesh/collision/spherepartition.h"
 
 void CSphereTree::Free() {
@@ -18,12 +20,40 @@ CPhysicObject::CPhysicObject() : pob(nullptr), sphereTree(nullptr), partition(nu
 
 CPhysicObject::~CPhysicObject() { Release(); }
 
+void CPOB::InitCube(float sx, float sy, float sz) {
+  axis[0].Init(1, 0, 0);
+  axis[1].Init(0, 1, 0);
+  axis[2].Init(0, 0, 1);
+  centre.Init(0, 0, 0);
+  const float h[3] = {sx / 2, sy / 2, sz / 2};
+  for (int k = 0; k < 3; ++k) {
+    extentMax[k] = h[k];
+    extentMin[k] = -h[k];
+  }
+  first = second = nullptr;
+  kind = 2;
+}
+
 void CPhysicObject::FreePob(CPOB* node) {
-  if (!node) return;
-  FreePob(node->extra);
-  FreePob(node->first);
-  FreePob(node->second);
-  delete node;
+  // Each entry is a node and how many of its links (extra, first, second) have
+  // been taken; a node goes once all three are released.
+  struct Entry {
+    CPOB* node;
+    int next;
+  };
+  std::vector<Entry> stack;
+  if (node) stack.push_back({node, 0});
+  while (!stack.empty()) {
+    Entry& e = stack.back();
+    if (e.next == 3) {
+      delete e.node;
+      stack.pop_back();
+      continue;
+    }
+    CPOB* const links[3] = {e.node->extra, e.node->first, e.node->second};
+    CPOB* child = links[e.next++];
+    if (child) stack.push_back({child, 0});
+  }
 }
 
 void CPhysicObject::Free() {

@@ -21,6 +21,10 @@ struct CPOB {
   CPOB* first;
   CPOB* second;
   int leafCount;
+
+  // An axis-aligned leaf box of full edge lengths sx, sy, sz centred at the
+  // origin; extra and leafCount are left as they are.
+  void InitCube(float sx, float sy, float sz);
 };
 
 // One sphere of a sphere tree.
@@ -61,7 +65,8 @@ class CPhysicObject {
   CPhysicObject(const CPhysicObject&) = delete;
   CPhysicObject& operator=(const CPhysicObject&) = delete;
 
-  // Releases a volume tree node and, recursively, its extra, first and second subtrees.
+  // Releases a volume tree node with its extra, first and second subtrees, in
+  // that order, then the node; deep chains are walked without recursion.
   void FreePob(CPOB* node);
   // Releases the sphere tree and the volume tree; partition and mesh are left.
   void Free();
