@@ -57,11 +57,6 @@ void Project(const CObject3D* ref, const CMatrix& view, std::vector<CVector>& ca
   for (int i = 0; i < ref->nVertices; ++i) calc[i] = ref->Vertices[i].Stok * view;
 }
 
-void FreeCharts(std::vector<Texs>& charts) {
-  for (Texs& t : charts) free(t.Pixels), free(t.Bump);
-  charts.clear();
-}
-
 }  // namespace bakefixed_detail
 
 using namespace bakefixed_detail;
@@ -150,13 +145,7 @@ BakeResult BakeFixedResolution(CObject3D* target, const CObject3D* reference, co
     }
   }
   DeleteObject(t);
-  if (!memoryOk) {
-    FreeCharts(charts);
-    return BAKE_NO_MEMORY;
-  }
-  if (charts.empty()) return BAKE_NO_CHART;
-  out->Charts = (int)charts.size();
-  return BakePackCharts(charts, false, out);
+  return BakeFinish(charts, memoryOk, false, out);
 }
 
 bool TransferMappingFromReference(CObject3D* target, const CObject3D* reference, const TexturePixels* slots,

@@ -437,6 +437,16 @@ std::vector<BakeChartGroup> BakeChartGroups(CObject3D* target, bool growth, int 
   return groups;
 }
 
+BakeResult BakeFinish(std::vector<Texs>& charts, bool memoryOk, bool heights, BakedAtlas* out) {
+  if (!memoryOk) {
+    FreeCharts(charts);
+    return BAKE_NO_MEMORY;
+  }
+  if (charts.empty()) return BAKE_NO_CHART;
+  out->Charts = (int)charts.size();
+  return BakePackCharts(charts, heights, out);
+}
+
 BakeResult BakePackCharts(std::vector<Texs>& charts, bool heights, BakedAtlas* out) {
   const int n = (int)charts.size();
   float lo = 100000.0f, hi = -100000.0f;
@@ -610,13 +620,7 @@ BakeResult BakeFromReference(CObject3D* target, const CObject3D* reference, cons
     pool.Join();  // the chart buffers are read only once every worker is gone
   }
   DeleteObject(t);
-  if (!memoryOk) {
-    FreeCharts(charts);
-    return BAKE_NO_MEMORY;
-  }
-  if (charts.empty()) return BAKE_NO_CHART;
-  out->Charts = (int)charts.size();
-  return BakePackCharts(charts, heights, out);
+  return BakeFinish(charts, memoryOk, heights, out);
 }
 
 void ApplyBakedAtlas(CObject3D* obj, const BakedAtlas& a, int slot, bool abandonedToFirst) {

@@ -100,6 +100,9 @@ BakeResult BakeFromReference(CObject3D* target, const CObject3D* reference, cons
 // every chart larger than 2 x 2 while a side is above BAKE_ATLAS_SIDE. Heights
 // in (-1, 1) set the range of the height bytes.
 BakeResult BakePackCharts(std::vector<Texs>& charts, bool heights, BakedAtlas* out);
+// The end of a bake: no memory (charts freed) or no chart, else the chart
+// count and the packed atlas.
+BakeResult BakeFinish(std::vector<Texs>& charts, bool memoryOk, bool heights, BakedAtlas* out);
 
 // Pieces the bakers share: whether two boxes overlap (touching counts); the
 // slot a face draws with (null for an empty slot or one outside the table);
