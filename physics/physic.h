@@ -1,13 +1,82 @@
-// A physics environment. For now it holds what the scene gives it: its infinite
-// planes and water planes (a water plane's response is minus its strength),
-// and room for its bodies and joint groups, which nothing fills yet.
+// A physics environment: bodies (not owned), infinite planes and water planes,
+// collision meshes made from scene geometry, joint groups, and the step that
+// advances them. Pair tests take body indices, a mode (0 answer only, 1 also
+// record contacts) and a worker slot, and answer 1 or 0.
 #pragma once
 
+#include <stddef.h>
+
+#include <vector>
+
+#include "foundation/list.h"
+#include "foundation/matrix.h"
+#include "foundation/runtime.h"
 #include "foundation/vector.h"
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/physicobject.h"
 
-class CPhysicObject;
+class CObject3D;
+class PhysicThread;
+struct CFace;
 
-enum { PHYSIC_PLANES = 128, PHYSIC_BASE_JOINTS = 2048, PHYSIC_ENVIRONMENTS = 8192 };
+enum {
+  PHYSIC_BODIES = 2048,
+  PHYSIC_PLANES = 128,
+  PHYSIC_MESHES = 128,
+  PHYSIC_BASE_JOINTS = 2048,
+  PHYSIC_SLOTS = 32,
+  PHYSIC_ENVIRONMENTS = 8192,
+  PHYSIC_MESH_TAG = 16384,  // faces of collision mesh m carry m x 16384
+};
+
+// Contact kinds.
+enum { CONTACT_PLANE = 1, CONTACT_BODY = 2, CONTACT_FACE = 3 };
+
+// One contact, seen from the first body of the test.
+struct CContact {
+  float depth;     // penetration along the normal (planes and faces)
+  CVector normal;  // unit, from the other thing toward the first body
+  CVector point;   // world space
+  int kind;        // CONTACT_*
+  int other;       // plane index, other body index, or face tag
+};
+
+// The contacts of one worker slot, in the order they were appended.
+class CContactList {
+ public:
+  // A zeroed entry at the end.
+  CContact* Append() {
+    items_.push_back(CContact{});
+    return &items_.back();
+  }
+  int Count() const { return static_cast<int>(items_.size()); }
+  void Empty() { items_.clear(); }
+  CContact& operator[](int i) { return items_[static_cast<size_t>(i)]; }
+  const CContact& operator[](int i) const { return items_[static_cast<size_t>(i)]; }
+  CContact* begin() { return items_.data(); }
+  CContact* end() { return items_.data() + items_.size(); }
+
+ private:
+  std::vector<CContact> items_;
+};
+
+// One collision event of the last step.
+struct CPhysicEvent {
+  unsigned char kind;   // 1 body, 2 plane, 3 collision mesh
+  unsigned char flags;  // 1, +4 when the normal speed is below 0.1 in size
+  CVector point;
+  int body;
+  int other;    // body, plane or mesh index
+  float speed;  // normal relative speed, negative when approaching
+};
+
+// Particle impacts on one collision mesh during a step.
+struct CMeshImpact {
+  CVector min, max;
+  int count;
+  int iterations;
+  unsigned char hit;
+};
 
 // One joint of a group's chain: the body it holds, its anchor in that body's
 // frame, and the next joint of the chain (null at the end).
@@ -17,23 +86,195 @@ struct CPhysicJoint {
   CPhysicJoint* next = nullptr;
 };
 
+// Settings and thresholds a step reads once, so that environments stepped on
+// different threads do not share them. Filled from the globals by the
+// constructor and by LoadContext.
+struct CPhysicContext {
+  float enveloppe;             // margin added to box half sizes
+  float smallf, smallf2, smallf3;
+  float staticVelocitySquare;  // rest thresholds, squared
+  float staticTorqueSquare;
+  float kd, kda;               // factors of the fast-moving test
+};
+
+// Engine globals; the toggle of the worker pool, the rest thresholds and the
+// iterations of new environments are the foundation's run-time settings.
+extern float KD, KDa;
+extern float CONSTANT_STATIC_VELOCITY_SQUARE, CONSTANT_STATIC_TORQUE_SQUARE;
+extern float COEF_ENVELOPPE;
+extern CVector DYNAMIC_WIND_FORCE;
+extern unsigned char PHYSIC_FULL_PROCESSING;
+// The immovable second body of fixed joints.
+extern CPhysicObject FIXED;
+
+void SetPhysicWindForce(CVector wind);
+// Online processors, at least 1.
+int getNumThreads();
+// Puts the engine's hooks into the mesh library (sphere-tree levels); runs
+// before main, and may be called again.
+void PhysicsInstallHooks();
+
 class CPhysic {
  public:
-  CPlane planes[PHYSIC_PLANES];
-  float planeResponse[PHYSIC_PLANES];
-  float planeFriction[PHYSIC_PLANES];
-  int nPlanes = 0;
-  // Bodies in use and the heads of the joint groups; the records are not owned
-  // here until the engine creates them.
-  int nObjects = 0;
+  // --- environment ---
+  unsigned char eventsEnabled = 0;
+  int lod = 3;  // depth limit of the sphere-tree tests
+  CList<CPhysicEvent> events;  // events of the last step
+  int stabilization = 1;
   CPhysicJoint* baseJoints[PHYSIC_BASE_JOINTS] = {};
   int nbBaseJoints = 0;
+  CCollisionMesh meshes[PHYSIC_MESHES];
+  CMeshImpact meshImpacts[PHYSIC_MESHES];
+  int nMeshes = 0;
+  CPhysicObject* objects[PHYSIC_BODIES] = {};
+  CVector velocities[PHYSIC_BODIES];  // velocity at the end of the last integration
+  int nObjects = 0;
+  CPlane planes[PHYSIC_PLANES];
+  float planeResponse[PHYSIC_PLANES];  // negative: water plane of minus that strength
+  float planeFriction[PHYSIC_PLANES];
+  int nPlanes = 0;
+  float gravity = 9.81f;
+  float timeInterval = 1.0f;
+  int iterations = 1;
+  unsigned char approximateTimeCollision = 0;
+  unsigned char approximateTimeCollisionIterations = 0;
+  // Scratch of the closing-box tests, one per worker slot.
+  float overlapDepth[PHYSIC_SLOTS] = {};
+  CVector overlapAxis[PHYSIC_SLOTS] = {};
+  CVector overlapAxis1 = {0, 0, 0}, overlapAxis2 = {0, 0, 0};
+  unsigned char scaleTimeEnabled = 1;
+  CContactList contacts[PHYSIC_SLOTS];
+  int staticCount = 0;  // negative switches the state-update pass off
+  unsigned char normalOldCode = 0;
+  float scaleTimeMul = 16.0f;
+  int nThreads = -1;  // -1: the first pooled step counts the processors
+  int stepIterations = 1;
+  float subStep = 1.0f;
+  void* particles = nullptr;
+  int nParticles = 0;
+  float fluidDrag = 0, fluidDensity = 25, fluidRange = 5;
+  float topLimit = 0;  // bodies whose y is not below it are left out of the passes
+  float interactionRadius = -1;
+  float interactionMul = -1, interactionMax = 1000000;
+  float viscosity[3] = {0.999f, 0.15f, 0.15f};
+  int interactionCount = 4;
+  float particleDt = 1.0f;
+  int gridSize[3] = {10, 10, 10};
+  CPhysicContext ctx;
 
-  // Each adds the normalised plane a x + b y + c z + d = 0; false, nothing added,
-  // when the table is full.
+  CPhysic();
+  ~CPhysic();
+  CPhysic(const CPhysic&) = delete;
+  CPhysic& operator=(const CPhysic&) = delete;
+
+  // Copies the globals the tests and the step read into ctx.
+  void LoadContext();
+
+  void Init();
+  void Reset();
+  void Free();
+  void ParticlesFree();
+  int ResetObjsArray();
+
+  // Each appends a body and returns its index, or -1 (nothing changed) when
+  // the table is full or the body is null.
+  int NewObject(CPhysicObject* body);
+  int NewObject(CPhysicObject* body, bool jointed);
+  int addTemporary(CPhysicObject* body);
+  int addTemporary(CPhysicObject* body, bool jointed);
+  void delTemporary(CPhysicObject* body);
+  int isTemporary(CPhysicObject* body) const;
+  int numTemporary(CPhysicObject* body) const;
+  int IndexProp(CPhysicObject* body) const;
+
+  // Null, nothing added, when the table is full.
+  CCollisionMesh* AddMesh(CObject3D* obj, float response, float friction, int depth);
+  // False, nothing added, when the table is full or the normal is zero.
   bool AddPlan(float a, float b, float c, float d, float response, float friction);
   bool AddPlanWater(float a, float b, float c, float d, float strength, float friction);
   void ResetScenePlanes() { nPlanes = 0; }
+
+  void SetGravity(float g) { gravity = g; }
+  void SetTimeInterval(float t) { timeInterval = t; }
+  void SetIterations(int n) { iterations = n; }
+  void SetApproximateTimeCollision(bool on) { approximateTimeCollision = on ? 1 : 0; }
+  void SetApproximateTimeCollisionIterations(bool on) { approximateTimeCollisionIterations = on ? 1 : 0; }
+  void setScaleTimeMul(float m) { scaleTimeMul = m; }
+  void enableScaleTime() { scaleTimeEnabled = 1; }
+  void disableScaleTime() { scaleTimeEnabled = 0; }
+  void enableEvents() { eventsEnabled = 1; }
+  void disableEvents() { eventsEnabled = 0; }
+  void setStaticDeterminationMethod(int n) { staticCount = n; }
+  void setAverageStabilization() { stabilization = 0; }
+  void setNormalOldCodeStabilization() { stabilization = 1, normalOldCode = 1; }
+  void setNormalStabilization() { stabilization = 1, normalOldCode = 0; }
+  void setLCPStabilization() { stabilization = 2; }
+
+  // --- mass ---
+  float CalculateVolumePOB(CPOB* node);
+  void CalculateMatriceInertiePOB(CPOB* node, CMatrix* result, float density);
+
+  // --- dispatch ---
+  int IsObj1CollidingObj2(int b1, int b2, int mode, int slot);
+
+  // --- spheres and balls ---
+  int IsSphere1CollidingSphere2(int b1, int b2, int mode, int slot);
+  int IsCylinder1CollidingBall2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  // --- end spheres and balls ---
+
+  // --- sphere trees ---
+  int IsSphere1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot);
+  int IsSphereTree1CollidingSphere2(int b1, int b2, int node, int mode, int slot);
+  int IsSphereTree1CollidingSphereTree2(int b1, int b2, int node1, int node2, int mode, int slot, int depth);
+  int IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode, int slot);
+  int IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot);
+  int IsPobClosing1CollidingSphereTree2(int b1, int b2, CPOB* box, int node, int mode, int slot);
+  // --- end sphere trees ---
+
+  // --- boxes ---
+  int IsCube1CollidingCube2(int b1, int b2, int mode, int slot);
+  int IsCube1CollidingSphere2(int b1, int b2, int mode, int slot);
+  int IsSphere1CollidingCube2(int b1, int b2, int mode, int slot);
+  int IsPobClosing1CollidingPobClosing2(int b1, int b2, CPOB* box1, CPOB* box2, int mode, int slot);
+  int IsPobClosing1CollidingCube2(int b1, int b2, CPOB* box, int mode, int slot);
+  int IsPobClosing1CollidingSphere2(int b1, int b2, CPOB* box, int mode, int slot);
+  int IsPobClosing1CollidingBall2(int b1, int b2, CPOB* box, CVector centre, float r, int mode, int slot);
+  // --- end boxes ---
+
+  // --- volume tree walks ---
+  int IsCube1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsSphere1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsPob1CollidingCube2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsPob1CollidingSphere2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int last);
+  int IsPob1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
+  int IsSphereTree1CollidingPob2(int b1, int b2, int sphere, CPOB* node, int mode, int slot);
+  // --- end volume tree walks ---
+
+  // --- faces and collision meshes ---
+  int IsObject1CollidingObject2(int b1, int b2, int mode, int slot);
+  int IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int slot);
+  // --- end faces and collision meshes ---
+
+  // --- planes ---
+  int IsObjCollidingPlane(int body, int plane, int mode, int slot);
+  // --- end planes ---
+
+  // --- step, response and worker pool ---
+  PhysicThread* pool = nullptr;  // kept for the environment's life once started
+  // Stops and joins the worker pool, if any.
+  void StopPool();
+  void TagCollisionLinks();
+  void SetBit(int i);
+  int TestBit(int i) const;
+  void SetBitC(int i);
+  int TestBitC(int i) const;
+  void CalculateScene();
+  void CalculateSceneNormal();
+  void ProcessBodyStateUpdate(int body, int slot);
+  void ProcessBodyCollisions(int body, int slot);
+  void ProcessBodyTime(int body, int slot);
+  // --- end step, response and worker pool ---
 };
 
 // The scene's physics environments (null when absent). None is created until

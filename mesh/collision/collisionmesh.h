@@ -24,6 +24,7 @@ struct CCollisionMesh {
   CVector Extent{0, 0, 0};  // largest absolute local coordinate per axis, at least SMALLF2
   float Radius = 0.0f;      // length of the extent before that clamp
   unsigned char Ready = 0;
+  unsigned char Fixed = 0;  // the physics step neither moves nor re-actualises it
 
   CCollisionMesh() { M.Id(); }
 

@@ -63,15 +63,7 @@ void CObject3D::FreeLightmapBlocks() {
 
 CObject3D::CObject3D(CObject3D&& other) noexcept
     : CObject3DFields(other), LightmapBlocks(static_cast<CList<LightmapBlock>&&>(other.LightmapBlocks)) {
-  Physic.pob = other.Physic.pob;
-  Physic.sphereTree = other.Physic.sphereTree;
-  Physic.partition = other.Physic.partition;
-  Physic.mesh = other.Physic.mesh;
-  Physic.Q = other.Physic.Q;
-  Physic.Pos = other.Physic.Pos;
-  other.Physic.pob = nullptr;
-  other.Physic.sphereTree = nullptr;
-  other.Physic.partition = nullptr;
+  Physic.Take(other.Physic);
 }
 
 namespace {

@@ -304,6 +304,9 @@ struct CObject3DFields {
   // and 1 when a face lies on an emitting texture.
   int VisibilityStep;
   unsigned char EmissiveFaces;
+  // Set by whoever moves a collision-mesh object; cleared by the physics
+  // environment when it takes the mesh and after each step. Not stored.
+  unsigned char Moved;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

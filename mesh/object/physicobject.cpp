@@ -3,6 +3,8 @@
 
 #include <stdlib.h>  // Required for: free()
 
+#include <cmath>
+
 #include <vector>
 
 #include "mesh/collision/spherepartition.h"
@@ -13,9 +15,19 @@ void CSphereTree::Free() {
   nodes = nullptr;
 }
 
-CPhysicObject::CPhysicObject() : pob(nullptr), sphereTree(nullptr), partition(nullptr), mesh(nullptr) {
-  Q.Id();
-  Pos.Init(0, 0, 0);
+CPhysicObject::CPhysicObject() : CPhysicObjectFields{} {
+  orientation.Id();
+  endOrientation.Id();
+  previousOrientation.Id();
+  CMatrix* const matrices[] = {&inertia,     &inverseInertia, &worldInverseInertia, &worldInertia,
+                               &localMatrix, &worldMatrix,    &orientationMatrix};
+  for (CMatrix* m : matrices) m->Id();
+  axisX.Init(1, 0, 0);
+  axisY.Init(0, 1, 0);
+  axisZ.Init(0, 0, 1);
+  cylinderAxis.Init(0, 0, 1);
+  collidesStatic = 1;
+  friction = 0.3f;
 }
 
 CPhysicObject::~CPhysicObject() { Release(); }
@@ -75,12 +87,169 @@ void CPhysicObject::Release() {
 CMatrix CPhysicObject::ActualOrientationMatrix() const {
   CMatrix r;
   r.Id();
-  r.OrientationQuaternion(Q);
+  r.OrientationQuaternion(orientation);
   return r;
 }
 
 CMatrix CPhysicObject::ActualMatrix() const {
   CMatrix m = ActualOrientationMatrix();
-  m.Translation(Pos);
+  m.Translation(position);
   return m;
+}
+
+void CPhysicObject::Take(CPhysicObject& other) {
+  if (&other == this) return;
+  Release();
+  static_cast<CPhysicObjectFields&>(*this) = other;
+  other.pob = nullptr;
+  other.sphereTree = nullptr;
+  other.partition = nullptr;
+}
+
+void CPhysicObject::InitCube_x(float half, CVector axis) {
+  PhysicNormalise(axis);
+  axisX = axis;
+  sizeX = half;
+}
+
+void CPhysicObject::InitCube_y(float half, CVector axis) {
+  PhysicNormalise(axis);
+  axisY = axis;
+  sizeY = half;
+}
+
+void CPhysicObject::InitCube_z(float half, CVector axis) {
+  PhysicNormalise(axis);
+  axisZ = axis;
+  sizeZ = half;
+}
+
+void CPhysicObject::InitCylinder(float r, float len, CVector axis) {
+  PhysicNormalise(axis);
+  cylinderAxis = axis;
+  length = len;
+  radius = r;
+}
+
+namespace {
+
+void SelectSolid(CPhysicObject& b, short kind) {
+  b.type = kind;
+  b.localMatrix.Id();
+  b.fullMesh = 0;
+  b.mesh = nullptr;
+}
+
+void SelectMesh(CPhysicObject& b, unsigned char full, unsigned char ball) {
+  b.type = PHYSIC_MESH;
+  b.localMatrix.Id();
+  b.fullMesh = full;
+  b.meshBall = ball;
+}
+
+}  // namespace
+
+void CPhysicObject::IsACube() { SelectSolid(*this, PHYSIC_CUBE); }
+void CPhysicObject::IsASphere() { SelectSolid(*this, PHYSIC_SPHERE); }
+void CPhysicObject::IsAPob() { SelectSolid(*this, PHYSIC_POB); }
+
+void CPhysicObject::IsACylinder() {
+  type = PHYSIC_CYLINDER;
+  mesh = nullptr;
+  fullMesh = 0;
+}
+
+void CPhysicObject::IsASphereTree() {
+  if (sphereTree) {
+    sphereTree->Free();
+  } else {
+    sphereTree = new CSphereTree{0, nullptr, 0};
+  }
+  type = PHYSIC_SPHERE_TREE;
+  fullMesh = 0;
+  mesh = nullptr;
+}
+
+void CPhysicObject::IsAMesh() { SelectMesh(*this, 0, 0); }
+void CPhysicObject::IsAMeshBall() { SelectMesh(*this, 0, 1); }
+void CPhysicObject::IsAFullMesh() { SelectMesh(*this, 1, 0); }
+
+void CPhysicObject::SetMass(float m) {
+  mass = m;
+  inverseMass = (m > 0 && std::isfinite(m) && std::isfinite(1.0f / m)) ? 1.0f / m : 0.0f;
+}
+
+void CPhysicObject::SetEulerOrientation(float ax, float ay, float az) {
+  const float k = -0.0174532942f;
+  CQuaternion qx, qy, qz;
+  qx.AxisAngle(CVector{1, 0, 0}, ax * k);
+  qy.AxisAngle(CVector{0, 1, 0}, ay * k);
+  qz.AxisAngle(CVector{0, 0, 1}, az * k);
+  CQuaternion id;
+  id.Id();
+  orientation = HamiltonProduct(HamiltonProduct(HamiltonProduct(id, qz), qy), qx);
+}
+
+void CPhysicObject::Reset() {
+  angularVelocity.Init(0, 0, 0);
+  force.Init(0, 0, 0);
+  velocity.Init(0, 0, 0);
+  torque.Init(0, 0, 0);
+  rotationAxis.Init(0, 0, 0);
+  endOrientation = orientation;
+  previousOrientation = orientation;
+}
+
+void CPhysicObject::InertiaTensor() {
+  const float m = mass;
+  float d[3];
+  bool set = true;
+  const auto box = [&](float hx, float hy, float hz) {
+    const float a = 2 * hx, b = 2 * hy, c = 2 * hz;
+    const float twelfth = 0.083333336f;
+    d[0] = m * (b * b + c * c) * twelfth;
+    d[1] = m * (a * a + c * c) * twelfth;
+    d[2] = m * (a * a + b * b) * twelfth;
+  };
+  const auto ball = [&] { d[0] = d[1] = d[2] = 0.4f * m * radius * radius; };
+  switch (type) {
+    case PHYSIC_CUBE:
+      box(sizeX, sizeY, sizeZ);
+      break;
+    case PHYSIC_SPHERE:
+      ball();
+      break;
+    case PHYSIC_CYLINDER:
+      d[0] = d[1] = 0.25f * m * (length * length * 0.33333334f + radius * radius);
+      d[2] = 0.5f * m * radius * radius;
+      break;
+    case PHYSIC_MESH:
+      if (meshBall) {
+        ball();
+        break;
+      }
+      [[fallthrough]];
+    case PHYSIC_POB:
+    case PHYSIC_SPHERE_TREE:
+      // Without a volume tree the body is taken as its bounding ball.
+      if (pob)
+        box(pob->extentMax[0], pob->extentMax[1], pob->extentMax[2]);
+      else
+        ball();
+      break;
+    default:
+      set = false;
+  }
+  if (set) {
+    inertia.Id();
+    inertia.m[0] = d[0];
+    inertia.m[5] = d[1];
+    inertia.m[10] = d[2];
+  }
+  inverseInertia.Id();
+  for (int k = 0; k < 3; ++k) {
+    const float v = inertia.m[5 * k];
+    const float r = 1.0f / v;
+    inverseInertia.m[5 * k] = (v != 0 && std::isfinite(r)) ? r : 0.0f;
+  }
 }

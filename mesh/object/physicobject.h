@@ -43,6 +43,13 @@ struct CSphereTree {
 
   // Empties the tree (count 0, nodes released); the record itself stays.
   void Free();
+  // Built by the physics engine: the hierarchy over nodes start to count - 1,
+  // returning the root's level; the "BALLSv1" file writer (1 once every byte is
+  // written and the file closed) and reader (0, nothing changed, on a refused
+  // file; otherwise the previous nodes are replaced, scaled).
+  int Recurs(int start, int depth);
+  int Save(const char* path) const;
+  int Load(const char* path, float scale);
 };
 
 // Builds a sphere tree's hierarchy over its placed spheres (nodes 0 to count - 1)
@@ -51,19 +58,142 @@ struct CSphereTree {
 typedef int (*SphereTreeRecursFunction)(CSphereTree* tree, int first, int second);
 extern SphereTreeRecursFunction SphereTreeRecursHook;
 
-class CPhysicObject {
- public:
+// Lengths of the physics engine: a squared length below the smallest normal
+// float counts as 0, so a zero vector normalises to zero.
+inline float PhysicLength(const CVector& v) {
+  const float n2 = v.x * v.x + v.y * v.y + v.z * v.z;
+  return n2 < 1.1754944e-38f ? 0.0f : __builtin_sqrtf(n2);
+}
+// Scales v to unit length (zero stays zero) and returns its former length.
+inline float PhysicNormalise(CVector& v) {
+  const float n = PhysicLength(v);
+  if (n > 0) {
+    const float k = 1.0f / n;
+    v.x *= k, v.y *= k, v.z *= k;
+  } else {
+    v.x = v.y = v.z = 0;
+  }
+  return n;
+}
+
+// Shape kinds of a body.
+enum {
+  PHYSIC_NONE = 0,
+  PHYSIC_CUBE = 1,
+  PHYSIC_SPHERE = 2,
+  PHYSIC_POB = 3,
+  PHYSIC_SPHERE_TREE = 4,
+  PHYSIC_CYLINDER = 5,
+  PHYSIC_MESH = 6,
+};
+
+enum { PHYSIC_ANCHORS = 32 };
+
+// The state of one rigid body; CPhysicObject adds its behaviour and ownership.
+// World coordinates have gravity along +y.
+class CPhysicObject;
+
+struct CPhysicObjectFields {
+  int index;       // place in the environment's table
+  int jointSlot;   // slot in its joint group
+  int jointGroup;  // bodies of one group never collide with each other
+  unsigned char jointed;
+  unsigned char immovable;
+  CVector anchors[PHYSIC_ANCHORS];
+  int nAnchors;
+  CVector position;  // centre of mass
+  CVector predicted;
+  CVector previousPosition;
+  CVector velocity;
+  CVector previousVelocity;
+  CVector endVelocity;
+  unsigned char resting;
+  CVector force;
+  CQuaternion orientation;
+  CQuaternion endOrientation;
+  CQuaternion previousOrientation;
+  float jointDamping;
+  CVector torque;
+  CVector appliedForce;  // set by scripts, acts as an impulse over the next step
+  CVector appliedPoint;
+  CVector endAngularVelocity;
+  CVector angularVelocity;
+  CVector previousAngularVelocity;
+  CVector rotationAxis;
+  CMatrix inertia;  // body space, diagonal
+  CMatrix inverseInertia;
+  CMatrix worldInverseInertia;
+  CMatrix worldInertia;
+  CMatrix localMatrix;
+  CMatrix worldMatrix;
+  CMatrix orientationMatrix;
+  CVector displacement;
+  float envelope;
+  float restitution;
+  float friction;
+  int contactFlags;  // +1 touched a plane or mesh, +2 touched a body
+  CPhysicObject* support;
+  float mass;
+  float inverseMass;
+  short type;  // PHYSIC_* shape kind
+  short noCollide;
+  CVector axisX, axisY, axisZ;  // cube axes, body space
+  float sizeX, sizeY, sizeZ;    // cube half sizes
+  float radius;                 // bounding radius of every kind
+  CVector cylinderAxis;
+  float length;                 // full cylinder length
   CPOB* pob;                    // owned volume tree
   CSphereTree* sphereTree;      // owned sphere tree (record allocated with new)
   CSpherePartition* partition;  // owned sphere partition of the mesh
   CObject3D* mesh;              // not owned
-  CQuaternion Q;                // current orientation (identity at start)
-  CVector Pos;                  // current position (origin at start)
+  int restCount;
+  unsigned char wake;
+  unsigned char fullMesh;
+  unsigned char collidesStatic;
+  unsigned char fluid;
+  unsigned char meshBall;
+  int fastMoving;
+  float fluidForce;
+  float fluidDensity;
+};
 
+class CPhysicObject : public CPhysicObjectFields {
+ public:
   CPhysicObject();
   ~CPhysicObject();
   CPhysicObject(const CPhysicObject&) = delete;
   CPhysicObject& operator=(const CPhysicObject&) = delete;
+
+  // Takes the whole body of other; other keeps no owned pointer.
+  void Take(CPhysicObject& other);
+
+  void InitCube_x(float half, CVector axis);
+  void InitCube_y(float half, CVector axis);
+  void InitCube_z(float half, CVector axis);
+  void InitCylinder(float r, float len, CVector axis);
+  void InitRadius(float r) { radius = r; }
+
+  // Shape selectors.
+  void IsACube();
+  void IsASphere();
+  void IsAPob();
+  void IsASphereTree();
+  void IsACylinder();
+  void IsAMesh();
+  void IsAMeshBall();
+  void IsAFullMesh();
+
+  // A mass that is not positive and finite leaves the body immovable (inverse 0).
+  void SetMass(float m);
+  void SetRestitution(float e) { restitution = e; }
+  // Angles in degrees about x, then y, then z.
+  void SetEulerOrientation(float ax, float ay, float az);
+  // Clears the velocities, force, torque and rotation axis; the orientation
+  // becomes the end and previous orientation.
+  void Reset();
+  void ResetWoQ() { Reset(); }
+  // Diagonal inertia of the shape and its inverse.
+  void InertiaTensor();
 
   // Releases a volume tree node with its extra, first and second subtrees, in
   // that order, then the node; deep chains are walked without recursion.
@@ -73,8 +203,8 @@ class CPhysicObject {
   // Releases every owned member, as the destructor does.
   void Release();
 
-  // The current world matrix: the orientation of Q, then the translation to Pos.
+  // The current world matrix: the orientation, then the translation to position.
   CMatrix ActualMatrix() const;
-  // The current orientation matrix of Q alone.
+  // The current orientation matrix alone.
   CMatrix ActualOrientationMatrix() const;
 };

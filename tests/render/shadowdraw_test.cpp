@@ -136,7 +136,7 @@ TEST_F(ShadowDrawTest, Placements) {
     Mesh m;
     Cubes(m.o, 1);
     m.o->Flags = c.flags;
-    m.o->Physic.Pos.Init(0, 0, -5);
+    m.o->Physic.position.Init(0, 0, -5);
     m.o->M.Id();
     m.o->M.Translation(0, 0, -5);
     m.o->MR.Id();

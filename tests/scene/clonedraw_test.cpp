@@ -254,14 +254,14 @@ TEST_F(CloneDrawing, MatrixFromPlacementAndBody) {
   q->placementTranslation = CVector{1, 0, 0};
   Clone& b = Put(0, CVector{0, 0, 5}, -666);
   b.Prop = new CPhysicProp{new CPhysicObject, nullptr};
-  b.Prop->Body->Pos = CVector{5, 0, 20};
+  b.Prop->Body->position = CVector{5, 0, 20};
   StartRecordingDraws();
   q->ClonesDrawing(q);
   EXPECT_EQ(b.WorldMatrix.Translation().x, 6.0f);
   EXPECT_EQ(b.WorldMatrix.Translation().z, 20.0f);
   EXPECT_TRUE(Has(DrawnAt(q->AddedVB[cube]), CVector{6, 0, 20}));
   runs.clear();
-  b.Prop->Body->Pos = CVector{5, 0, 400};
+  b.Prop->Body->position = CVector{5, 0, 400};
   q->ClonesDrawing(q);
   EXPECT_TRUE(Reached().empty());
   EXPECT_EQ(b.Visible, 0);

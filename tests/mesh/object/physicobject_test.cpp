@@ -30,8 +30,8 @@ TEST(PhysicObjectMatrices, TurnsThenMoves) {
   CPhysicObject body;
   // Half-angle 45 degrees about z: a quarter turn taking x to y (row vectors).
   const float h = std::sqrt(0.5f);
-  body.Q.Init(h, 0, 0, h);
-  body.Pos.Init(10, 20, 30);
+  body.orientation.Init(h, 0, 0, h);
+  body.position.Init(10, 20, 30);
 
   ExpectPoint(CVector{1, 0, 0} * body.ActualOrientationMatrix(), 0, 1, 0, "x turns to y");
   ExpectPoint(CVector{0, 1, 0} * body.ActualOrientationMatrix(), -1, 0, 0, "y turns to -x");

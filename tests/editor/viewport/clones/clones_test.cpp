@@ -408,7 +408,7 @@ TEST_F(Clones, PlacementComesFromThePhysicsBodyWhenThereIsOne) {
   EXPECT_EQ(DuzodGetState()->fill_mode, 334);
 
   c.Prop = new CPhysicProp{new CPhysicObject, nullptr};
-  c.Prop->Body->Pos = CVector{-3, 8, 11};
+  c.Prop->Body->position = CVector{-3, 8, 11};
   DuzodClearLog();
   DrawPlayClones();
   EXPECT_EQ(DrawCalls(), 1);

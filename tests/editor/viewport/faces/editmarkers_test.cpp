@@ -158,7 +158,7 @@ TEST_F(EditMarkers, TheSelectedNodesFacesAreShownOnTheCurrentWorldObject) {
 TEST_F(EditMarkers, JointAnchorsAreBlueSquaresWhereTheirBodiesHoldThem) {
   env = new CPhysic;
   body = new CPhysicObject;
-  body->Pos = CVector{0, 0, 10};
+  body->position = CVector{0, 0, 10};
   joints[0].obj1 = body;
   joints[0].anchor1 = CVector{1, 0, 0};
   joints[0].next = &joints[1];
@@ -189,7 +189,7 @@ TEST_F(EditMarkers, JointAnchorsAreBlueSquaresWhereTheirBodiesHoldThem) {
 TEST_F(EditMarkers, AGroupCountPastTheTableStopsAtTheTable) {
   env = new CPhysic;
   body = new CPhysicObject;
-  body->Pos = CVector{0, 0, 10};
+  body->position = CVector{0, 0, 10};
   joints[0].obj1 = body;
   env->baseJoints[PHYSIC_BASE_JOINTS - 1] = &joints[0];
   env->nObjects = 1;
