@@ -153,7 +153,7 @@ void StartPosesBack() {
 void FreePhysicEnvironments() {
   for (CPhysic*& env : PhysicEnvironments) {
     if (!env) continue;
-    env->ResetScenePlanes();
+    env->Free();  // empties the tables and joins the worker pool
     delete env;
     env = nullptr;
   }
