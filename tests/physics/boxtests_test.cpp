@@ -11,6 +11,8 @@
 #include "physics/physic.h"
 #include "physics_bodies.h"
 
+// Named, so that the using-directive stays out of the other sources of a batch.
+namespace boxes_tests {
 namespace {
 
 using namespace physics_bodies;
@@ -89,6 +91,14 @@ TEST(PhysicBoxTests, CubeAgainstCube) {
         {V(-0.5f, -2, -0.5f), kBoxesUp},
         {V(0, -2, 0), kBoxesUp},
         {V(0, -1.875f, 0), kBoxesUp}}},
+      {"small cube sunk into the -z face", V(0.5f, 0.5f, 0.5f), V(0, 0, -2.375f), NoTurn(), V(2, 2, 2), V(0, 0, 0),
+       NoTurn(), 0, 1, true,
+       {{V(0.5f, -0.5f, -2), V(0, 0, -1)},
+        {V(0.5f, 0.5f, -2), V(0, 0, -1)},
+        {V(-0.5f, 0.5f, -2), V(0, 0, -1)},
+        {V(-0.5f, -0.5f, -2), V(0, 0, -1)},
+        {V(0, 0, -2), V(0, 0, -1)},
+        {V(0, 0, -1.875f), V(0, 0, -1)}}},
       {"resting exactly on the face: segment ends on the plane", V(0.5f, 0.5f, 0.5f), V(0, -2.5f, 0), NoTurn(),
        V(2, 2, 2), V(0, 0, 0), NoTurn(), 0, 1, true, {}},
       {"crossings on the border of the face are refused", V(0.5f, 0.5f, 0.5f), V(1.5f, -2.25f, 0), NoTurn(),
@@ -149,6 +159,9 @@ TEST(PhysicBoxTests, CubeAndSphereInBothOrders) {
        {{V(0, -0.5f, 0), V(0, 1, 0)}}},
       {"tangent to an edge: two equal contacts", V(1, 1, 1), V(0, 0, 0), NoTurn(), 0, V(0, 1.5f, 1), 0.5f, 1, true,
        {{V(0, 1, 1), V(0, -1, 0)}, {V(0, 1, 1), V(0, -1, 0)}}},
+      {"cutting an edge twice: the larger root first", V(1, 1, 1), V(0, 0, 0), NoTurn(), 0, V(0, 1.25f, 1.25f),
+       0.5f, 1, true,
+       {{V(0.35355339f, 1, 1), V(0.70710678f, -0.5f, -0.5f)}, {V(-0.35355339f, 1, 1), V(-0.70710678f, -0.5f, -0.5f)}}},
       {"small cube inside a large sphere", V(0.5f, 0.5f, 0.5f), V(0, 0, 0), NoTurn(), 0, V(0, 0, 0), 5, 1, true,
        {}},
       // The x centre line of a flat cube is a point: no contact from it.
@@ -370,6 +383,36 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
   }
 }
 
+// A rod pierces each face of a large box in turn, away from its diagonals:
+// four edges and eight face diagonals cross it, from either argument order.
+TEST(PhysicBoxTests, ClosingBoxEveryFacePierced) {
+  for (int k = 0; k < 3; ++k)
+    for (float s : {-1.0f, 1.0f})
+      for (bool rodFirst : {true, false}) {
+        const std::string what =
+            "axis " + std::to_string(k) + (s > 0 ? " +" : " -") + (rodFirst ? " rod first" : " rod second");
+        float half[3] = {0.25f, 0.25f, 0.25f}, at[3] = {0, 0, 0};
+        half[k] = 1;
+        at[k] = 2.5f * s;
+        at[(k + 1) % 3] = 1;
+        CVector n = V(0, 0, 0);
+        (&n.x)[k] = rodFirst ? s : -s;
+        auto env = std::make_unique<CPhysic>();
+        CPhysicObject rod, big;
+        MakePobBody(rod, NewLeaf(V(half[0], half[1], half[2])), V(at[0], at[1], at[2]));
+        MakePobBody(big, NewLeaf(V(2, 2, 2)), V(0, 0, 0));
+        Hold(*env, {rodFirst ? &rod : &big, rodFirst ? &big : &rod});
+        EXPECT_EQ(env->IsPobClosing1CollidingPobClosing2(0, 1, env->objects[0]->pob, env->objects[1]->pob, 1, 0), 1)
+            << what;
+        const CContactList& list = env->contacts[0];
+        EXPECT_EQ(list.Count(), 12) << what;
+        for (int i = 0; i < list.Count(); ++i) {
+          EXPECT_EQ(list[i].normal.dot(n), 1.0f) << what;
+          EXPECT_EQ((&list[i].point.x)[k], 2 * s) << what;
+        }
+      }
+}
+
 TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
   auto env = std::make_unique<CPhysic>();
   CPhysicObject a, b, ball;
@@ -408,3 +451,4 @@ TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
 }
 
 }  // namespace
+}  // namespace boxes_tests
