@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "physics/physic.h"
@@ -448,6 +449,53 @@ TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
     EXPECT_EQ(env->IsCube1CollidingSphere2(k.b1, ballBody, 0, k.slot), want) << k.what;
     EXPECT_EQ(env->IsSphere1CollidingCube2(ballBody, k.b1, 0, k.slot), want) << k.what;
   }
+}
+
+// Every worker slot gets its own contacts and overlap scratch: the same calls
+// from 32 threads at once give each slot what one thread alone gives.
+TEST(PhysicsThreadsBoxTests, SlotsKeepTheirOwnContactsAndOverlap) {
+  auto env = std::make_unique<CPhysic>();
+  CPhysicObject small, large, box, ball;
+  MakeCube(small, V(0, -2.375f, 0), V(0.5f, 0.5f, 0.5f));
+  MakeCube(large, V(0, 0, 0), V(2, 2, 2));
+  MakePobBody(box, NewLeaf(V(0.5f, 0.5f, 0.5f)), V(0.25f, -2.25f, 0.125f), Turn(V(1, 2, 3), 20));
+  MakeSphere(ball, V(0.5f, -2.5f, 0), 0.75f);
+  Hold(*env, {&small, &large, &box, &ball});
+  struct Outcome {
+    std::vector<float> numbers;  // answers, contacts and overlap, in call order
+  };
+  const auto run = [&](int slot) {
+    Outcome o;
+    CContactList& list = env->contacts[slot];
+    env->overlapDepth[slot] = 0;
+    env->overlapAxis[slot] = V(0, 0, 0);
+    const auto keep = [&](int answer) {
+      o.numbers.push_back(static_cast<float>(answer));
+      for (int i = 0; i < list.Count(); ++i) {
+        const CContact& c = list[i];
+        o.numbers.insert(o.numbers.end(), {c.point.x, c.point.y, c.point.z, c.normal.x, c.normal.y, c.normal.z});
+      }
+      o.numbers.insert(o.numbers.end(), {env->overlapDepth[slot], env->overlapAxis[slot].x});
+      list.Empty();
+    };
+    keep(env->IsCube1CollidingCube2(0, 1, 1, slot));
+    keep(env->IsSphere1CollidingCube2(3, 1, 1, slot));
+    keep(env->IsPobClosing1CollidingCube2(2, 1, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingCube2(2, 0, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingSphere2(2, 3, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingBall2(2, 3, box.pob, ball.position, 0.5f, 1, slot));
+    keep(env->IsPobClosing1CollidingPobClosing2(2, 2, box.pob, box.pob, 1, slot));
+    return o;
+  };
+  const Outcome alone = run(0);
+  std::vector<Outcome> got(PHYSIC_SLOTS);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < PHYSIC_SLOTS; ++s)
+    threads.emplace_back([&, s] {
+      for (int rep = 0; rep < 20; ++rep) got[static_cast<size_t>(s)] = run(s);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int s = 0; s < PHYSIC_SLOTS; ++s) EXPECT_EQ(got[static_cast<size_t>(s)].numbers, alone.numbers) << "slot " << s;
 }
 
 }  // namespace
