@@ -334,6 +334,7 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
     float e;
     int answer;  // both modes
     bool checkHits;  // else only: some contacts when the answer is 1
+    bool ordered;
     std::vector<BoxesHit> hits;
   };
   const CVector up = kBoxesUp;
@@ -343,21 +344,30 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
       {V(1.125f, -2, -0.25f), up}, {V(0.875f, -2, 0.25f), up}, {V(1.25f, -2, 0.125f), up},
       {V(0.75f, -2, -0.125f), up}, {V(0.875f, -2, -0.25f), up}, {V(1.125f, -2, 0.25f), up}};
   const Case cases[] = {
-      {"apart past a face plane", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.5f, 0, 0), false, 0, 0, true, {}},
+      {"apart past a face plane", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.5f, 0, 0), false, 0, 0, true, true, {}},
       {"one box wholly inside the other", V(0.5f, 0.5f, 0.5f), V(1, 1, 1), NoTurn(), V(4, 4, 4), V(0, 0, 0), false,
-       0, 0, true, {}},
-      {"an edge through a face corner", V(1, 1, 1), V(2, 1, 2), NoTurn(), V(1, 1, 1), V(0, 0, 0), false, 0, 1, true,
+       0, 0, true, true, {}},
+      {"an edge through a face corner", V(1, 1, 1), V(2, 1, 2), NoTurn(), V(1, 1, 1), V(0, 0, 0), false, 0, 1, true, true,
        {{V(1, 1, 1), V(0, 1, 0)}, {V(1, 0, 1), V(0, 1, 0)}}},
       {"a rod through a face: edges, then face diagonals", V(0.25f, 1, 0.25f), V(1, -2.5f, 0), NoTurn(), V(2, 2, 2),
-       V(0, 0, 0), false, 0, 1, true, rod},
+       V(0, 0, 0), false, 0, 1, true, true, rod},
       {"the same face of a left-handed box", V(0.25f, 1, 0.25f), V(1, -2.5f, 0), NoTurn(), V(2, 2, 2), V(0, 0, 0),
-       true, 0, 0, true, {}},
+       true, 0, 0, true, true, {}},
       {"apart by less than twice the margin", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.125f, 0, 0), false,
-       0.125f, 1, false, {}},
+       0.125f, 1, false, true, {}},
       {"the same without the margin", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.125f, 0, 0), false, 0, 0,
-       true, {}},
+       true, true, {}},
       {"a turned box through a box", V(1, 1, 1), V(0.3f, 0.2f, 0.1f), BoxesQ(0.8f, 0.36f, 0.48f, 0.0f), V(1, 1, 1),
-       V(0, 0, 0), false, 0, 1, false, {}},
+       V(0, 0, 0), false, 0, 1, false, true, {}},
+      // numpy: where the turned rod's edges and face diagonals meet the plane y = -2.
+      {"a turned rod through a face", V(0.25f, 1, 0.25f), V(1, -2.5f, 0),
+       BoxesQ(0.99368346f, 0.08029766f, 0.05018603f, -0.06022324f), V(2, 2, 2), V(0, 0, 0), false, 0, 1, true, false,
+       {{V(0.7867057f, -2, -0.1506786f), up},  {V(0.8286634f, -2, 0.2280998f), up},
+        {V(1.15798f, -2, -0.1847285f), up},    {V(0.8017165f, -2, -0.01516721f), up},
+        {V(0.8425355f, -2, 0.3533313f), up},   {V(1.235607f, -2, 0.3172823f), up},
+        {V(0.923248f, -2, -0.163201f), up},    {V(0.9584875f, -2, 0.3426972f), up},
+        {V(1.287837f, -2, -0.1966379f), up},   {V(1.331455f, -2, 0.1971283f), up},
+        {V(1.301322f, -2, -0.07489889f), up},  {V(1.343666f, -2, 0.307372f), up}}},
   };
   for (const Case& k : cases) {
     auto env = std::make_unique<CPhysic>();
@@ -375,7 +385,7 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
     EXPECT_EQ(env->overlapDepth[12], 5.0f) << k.what;
     const CContactList& list = env->contacts[11];
     if (k.checkHits) {
-      BoxesExpectHits(list, 0, k.hits, 1, true, k.what);
+      BoxesExpectHits(list, 0, k.hits, 1, k.ordered, k.what);
     } else {
       EXPECT_EQ(list.Count() > 0, k.answer == 1) << k.what;
       EXPECT_LE(list.Count(), 288) << k.what;
