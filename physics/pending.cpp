@@ -36,8 +36,5 @@ int CPhysic::IsSphereTree1CollidingPob2(int, int, int, CPOB*, int, int) { return
 int CPhysic::IsObject1CollidingObject2(int, int, int, int) { return 0; }
 int CPhysic::IsObjCollidingMesh(int, CCollisionMesh*, int, int) { return 0; }
 
-// planes
-int CPhysic::IsObjCollidingPlane(int, int, int, int) { return 0; }
-
 // step, response and worker pool
 void CPhysic::StopPool() {}

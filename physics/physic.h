@@ -257,7 +257,21 @@ class CPhysic {
   // --- end faces and collision meshes ---
 
   // --- planes ---
+  // Bodies against plane `plane`; contacts have kind CONTACT_PLANE, other the
+  // plane index and the plane's normal. Mode 1 widens the sphere, sphere-tree,
+  // mesh and closing-box tests by ctx.enveloppe.
   int IsObjCollidingPlane(int body, int plane, int mode, int slot);
+  // One box of body's tree: its corners below the margin.
+  int IsPOBClosingCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  // The box tree from node down; chains are followed without nesting.
+  int IsPOBCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  int IsBallCollidingPlane(CVector centre, float radius, int plane, int mode, int slot);
+  // Every leaf of body's sphere tree under sphere `sphere`.
+  int IsSphereTreeCollidingPlane(int body, int sphere, int plane, int mode, int slot);
+  int IsCylinderCollidingPlane(int body, int plane, int mode, int slot);
+  // Height spread of the root box's corners under the plane over two thirds of
+  // its summed half sizes; 0 without a tree, with no corner under or a flat box.
+  float VolumObjUnderPlane(int body, int plane);
   // --- end planes ---
 
   // --- step, response and worker pool ---
