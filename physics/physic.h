@@ -246,9 +246,20 @@ class CPhysic {
   int IsSphere1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingCube2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingSphere2(int b1, int b2, CPOB* node, int mode, int slot);
-  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int last);
+  // Tree against tree; depth (0 at the top) picks the node split next.
+  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
   int IsPob1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
   int IsSphereTree1CollidingPob2(int b1, int b2, int sphere, CPOB* node, int mode, int slot);
+  // Nodes and leaves of two trees, descended alternately.
+  int IsPobTree1CollidingPobTree2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
+  // A multi head against a tree (and the other way round), two multi heads:
+  // only the first touching pair of boxes records contacts.
+  int IsPobMulti1CollidingPobTree2(int b1, int b2, CPOB* head, CPOB* node2, int mode, int slot, int unused);
+  int IsPobTree1CollidingPobMulti2(int b1, int b2, CPOB* node1, CPOB* head, int mode, int slot, int unused);
+  int IsPobMulti1CollidingPobMulti2(int b1, int b2, CPOB* head1, CPOB* head2, int mode, int slot, int unused);
+  int IsPobTree1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
+  // Every touching box of the chain records its contacts.
+  int IsPobMulti1CollidingSphereTree2(int b1, int b2, CPOB* head, int sphere, int mode, int slot);
   // --- end volume tree walks ---
 
   // --- faces and collision meshes ---
