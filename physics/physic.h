@@ -238,6 +238,12 @@ class CPhysic {
   int IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode, int slot);
   int IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot);
   int IsPobClosing1CollidingSphereTree2(int b1, int b2, CPOB* box, int node, int mode, int slot);
+  // Pending node pairs of the walks above, one stack per worker slot, so that
+  // deep trees are walked without nesting calls.
+  struct SphereWalkItem {
+    int node1, node2, depth;
+  };
+  std::vector<SphereWalkItem> sphereWalk[PHYSIC_SLOTS];
   // --- end sphere trees ---
 
   // --- boxes ---
