@@ -150,7 +150,7 @@ TEST(PhysicTreeWalks, TreeAgainstTreeRecordsEveryTouchingLeafPairInTurn) {
   EXPECT_TRUE(s.Take().empty());
 }
 
-TEST(PhysicTreeWalks, SphereWalkVisitsBothSubtreesAndPrunesAtTheRoot) {
+TEST(PhysicTreeWalks, SphereAndSphereTreeWalksVisitBothSubtreesAndPruneAtTheRoot) {
   struct Case {
     const char* what;
     float rootHalf;
@@ -172,6 +172,18 @@ TEST(PhysicTreeWalks, SphereWalkVisitsBothSubtreesAndPrunesAtTheRoot) {
     WalkExpectSame(s.Take(), want, k.what);
     // From the sphere's side: the same points, normals turned, other the tree.
     EXPECT_EQ(s.env->IsObj1CollidingObj2(is, it, 1, 0), k.hit) << k.what;
+    WalkExpectSame(s.Take(), want, k.what, -1, it);
+
+    // A sphere tree whose two balls reach both leaves.
+    const int ist = s.SphereTree({0, -1.3f, 0});
+    ASSERT_EQ(s.env->IsPobClosing1CollidingSphereTree2(it, ist, l, 2, 1, 0), 1);
+    want = s.Take();
+    ASSERT_EQ(s.env->IsPobClosing1CollidingSphereTree2(it, ist, r, 2, 1, 0), 1);
+    want = WalkJoin(want, s.Take());
+    if (!k.hit) want.clear();
+    EXPECT_EQ(s.env->IsObj1CollidingObj2(it, ist, 1, 0), k.hit) << k.what;
+    WalkExpectSame(s.Take(), want, k.what);
+    EXPECT_EQ(s.env->IsObj1CollidingObj2(ist, it, 1, 0), k.hit) << k.what;
     WalkExpectSame(s.Take(), want, k.what, -1, it);
   }
 }
