@@ -264,6 +264,20 @@ TEST(PhysicFaceCrossing, MeshBodiesCrossInBothDirections) {
   }
 }
 
+TEST(PhysicFaceCrossing, SharedEdgesCountOnce) {
+  // An upright square of two triangles whose shared diagonal, like its two
+  // sides, pierces the floor: the diagonal is tested from its owner only.
+  FtSoup square({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}, {0, 2, 3}});
+  FtSoup floor(FtFloorCorners(), {{0, 1, 2}});
+  ASSERT_EQ(square.Faces[0].f20 + square.Faces[1].f01, 1);
+  FtPair pair(&square, &floor);
+  EXPECT_EQ(pair.env->IsObject1CollidingObject2(0, 1, 1, 0), 1);
+  const CContactList& list = pair.env->contacts[0];
+  ASSERT_EQ(list.Count(), 3);
+  const float xs[3] = {1, 0, -1};
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(FtNear(list[i].point, CVector{xs[i], 0, 0})) << i;
+}
+
 TEST(PhysicFaceCrossing, MeshBodiesMarkOnlyNearFaces) {
   FtSoup floor(FtFloorCorners(), {{0, 1, 2}});
   FtSoup fin({{0, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0, 1, 2}});
@@ -651,6 +665,25 @@ TEST(PhysicShapesOnFaces, SphereTreesDescendWhereTheyTouch) {
     EXPECT_EQ(env->IsSphereTreeCollidingFace(0, 3, &floor.Faces[0], 0, 0), 0);
     delete env;
   }
+}
+
+TEST(PhysicShapesOnFaces, SphereTreeNodesAreWalkedOnce) {
+  // A malformed tree whose root reaches leaf 0 directly and through node 1.
+  FtSoup floor(FtFloorCorners(), {{0, 1, 2}});
+  CPhysic* env = new CPhysic;
+  CPhysicObject body;
+  FtPlace(body, {0, -0.3f, 0});
+  body.sphereTree = new CSphereTree{};
+  CSphereTree& t = *body.sphereTree;
+  t.count = 3;
+  t.nodes = static_cast<CSphereNode*>(calloc(3, sizeof(CSphereNode)));
+  t.nodes[0] = CSphereNode{{0, 0, 0}, 0.5f, {-1, -1, -1}, 1};
+  t.nodes[1] = CSphereNode{{0, 0, 0}, 1, {0, -1, -1}, 2};
+  t.nodes[2] = CSphereNode{{0, 0, 0}, 2, {1, 0, -1}, 3};
+  env->NewObject(&body);
+  EXPECT_EQ(env->IsSphereTreeCollidingFace(0, 2, &floor.Faces[0], 1, 0), 1);
+  EXPECT_EQ(env->contacts[0].Count(), 1);
+  delete env;
 }
 
 TEST(PhysicShapesOnFaces, CylindersLyingAndStanding) {
