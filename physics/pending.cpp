@@ -14,15 +14,6 @@ int CPhysic::IsCylinder1CollidingSphereTree2(int, int, int, int, int) { return 0
 int CPhysic::IsPobClosing1CollidingSphereTree2(int, int, CPOB*, int, int, int) { return 0; }
 void PhysicsInstallHooks() {}
 
-// boxes
-int CPhysic::IsCube1CollidingCube2(int, int, int, int) { return 0; }
-int CPhysic::IsCube1CollidingSphere2(int, int, int, int) { return 0; }
-int CPhysic::IsSphere1CollidingCube2(int, int, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingPobClosing2(int, int, CPOB*, CPOB*, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingCube2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingBall2(int, int, CPOB*, CVector, float, int, int) { return 0; }
-
 // volume tree walks
 int CPhysic::IsCube1CollidingPob2(int, int, CPOB*, int, int) { return 0; }
 int CPhysic::IsSphere1CollidingPob2(int, int, CPOB*, int, int) { return 0; }

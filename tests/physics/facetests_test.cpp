@@ -11,6 +11,7 @@
 #include "mesh/object/object3d.h"
 #include "physics/facetests.h"
 #include "physics/physic.h"
+#include "tests/support/physics_bodies.h"
 #include "tests/support/small_stack.h"
 
 namespace {
@@ -511,6 +512,23 @@ TEST(PhysicShapesOnFaces, BoxEdgesThroughTheFace) {
   grown.env->ctx.enveloppe = 0.1f;
   EXPECT_EQ(grown.env->IsPobClosingCollidingFace(0, grown.body.pob, &floor.Faces[0], 1, 0), 1);
   EXPECT_NEAR(grown.env->contacts[0][0].depth, 0.05f, 1e-5f);
+}
+
+TEST(PhysicShapesOnFaces, TurnedBoxesCrossThroughTheirWorldMatrix) {
+  // A unit cube turned 45 degrees about z, centre 0.6 above the floor: its
+  // lowest edge is 0.7071068 - 0.6 below, and the four edges that leave it
+  // cross the plane at x = +-0.1071068, z = +-0.5.
+  FtSoup floor(FtFloorCorners(), {{0, 1, 2}});
+  FtBoxBody b({0, -0.6f, 0});
+  physics_bodies::Place(b.body, {0, -0.6f, 0}, physics_bodies::Turn({0, 0, 1}, 45));
+  EXPECT_EQ(b.env->IsPobClosingCollidingFace(0, b.body.pob, &floor.Faces[0], 1, 0), 1);
+  const CContactList& list = b.env->contacts[0];
+  ASSERT_EQ(list.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(fabsf(list[i].point.x), 0.1071068f, 1e-5f) << i;
+    EXPECT_NEAR(fabsf(list[i].point.z), 0.5f, 1e-5f) << i;
+    EXPECT_NEAR(list[i].depth, 0.1071068f, 1e-5f) << i;
+  }
 }
 
 TEST(PhysicShapesOnFaces, BoxEdgesJustOutsideAnEdgeStillHit) {
