@@ -1,6 +1,9 @@
 // Face tests: segments crossing a triangle, mesh bodies against each other,
 // and box trees, balls, sphere trees and cylinders against one face.
 #include <gtest/gtest.h>
+#include <math.h>  // Required for: fabsf()
+#include <stdlib.h>  // Required for: calloc()
+#include <string.h>  // Required for: memcmp()
 
 #include <array>
 #include <thread>

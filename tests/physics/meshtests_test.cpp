@@ -1,6 +1,8 @@
 // Bodies against collision meshes: the sphere-against-box cull, each shape's
 // face test, mesh bodies edge by edge, and the swept path of fast bodies.
 #include <gtest/gtest.h>
+#include <math.h>  // Required for: fabsf(), sqrtf()
+#include <stdlib.h>  // Required for: calloc()
 
 #include <array>
 #include <vector>
