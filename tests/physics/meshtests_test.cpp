@@ -152,6 +152,33 @@ TEST(PhysicMeshes, FarBodiesDoNotAskTheTree) {
   EXPECT_EQ(w.env->IsObjCollidingMesh(0, w.Floor(), 1, 0), 1);
 }
 
+TEST(PhysicMeshes, MeshesAnswerWhereTheyArePlaced) {
+  // The floor's object moved 100 along x and turned 90 degrees about y: the
+  // box cull and the tree query follow its matrix.
+  MtWorld w;
+  w.floor->Coo = CVector{100, 0, 0};
+  w.floor->Rot = CVector{0, 90, 0};
+  w.Floor()->Actualise(0);
+  w.body.IsASphere();
+  struct Case {
+    CVector p;
+    int hit;
+  };
+  // Points in the floor's own frame: over it near its base, past its base,
+  // and (with no matrix) over it where it was.
+  const CMatrix M = w.Floor()->M;
+  for (const Case k : {Case{CVector{0, -0.3f, -9} * M, 1}, Case{CVector{0, -0.3f, -11} * M, 0},
+                       Case{CVector{0, -0.3f, -9}, 0}}) {
+    w.Place(k.p);
+    w.env->contacts[0].Empty();
+    EXPECT_EQ(w.env->IsObjCollidingMesh(0, w.Floor(), 1, 0), k.hit) << k.p.x << " " << k.p.z;
+    ASSERT_EQ(w.env->contacts[0].Count(), k.hit);
+    if (k.hit) {
+      EXPECT_NEAR(w.env->contacts[0][0].depth, 0.2f, 1e-5f);
+    }
+  }
+}
+
 TEST(PhysicMeshes, EachShapeTakesItsFaceTest) {
   struct Case {
     const char* what;
