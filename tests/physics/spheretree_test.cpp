@@ -1,6 +1,7 @@
 // Sphere trees: the hierarchy built over leaves, the "BALLSv1" file, and the
 // walks of a tree against trees, spheres and cylinders.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -95,15 +96,15 @@ TEST(PhysicSphereTree, RecursBuildsTheKnownHierarchies) {
        {{-1, -1, -1, -1}, {-1, -1, -1, 1}, {-1, -1, -1, 1}, {-1, -1, -1, 1}, {1, 2, 3, 2}},
        {2.0f / 3, 2.0f / 3, 0},
        1.4907120f + 1},
-      // The one live leaf is copied to the end to be the root.
+      // The one live leaf gets a parent of its own sphere at the end.
       {"discarded last",
        {{{1, 1, 1}, 1}, {{5, 0, 0}, -2}},
        2,
-       {{-1, -1, -1, 1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+       {{-1, -1, -1, 1}, {-1, -1, -1, -1}, {0, -1, -1, 2}},
        {1, 1, 1},
        1},
       {"nothing live",
-       {{{1, 1, 1}, 0}, {{2, 2, 2}, -1}},
+       {{{1, 1, 1}, 0}, {{2, 2, 2}, NAN}},
        2,
        {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {0, 1, -1, 2}},
        {0, 0, 0},
@@ -264,6 +265,7 @@ TEST(PhysicSphereTree, RefusedFilesChangeNothing) {
       {"child is its parent", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 18] = 2; }},
       {"child after its parent", [](std::vector<unsigned char>& b) { b[16 + 16] = 1, b[16 + 17] = 0; }},
       {"child below -1", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 20] = 0xfe; }},
+      {"one child twice", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 18] = 0; }},
   };
   TempDir dir;
   for (const Case& k : cases) {
