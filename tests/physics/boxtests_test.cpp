@@ -6,11 +6,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "physics/physic.h"
 #include "physics_bodies.h"
 
+// Named, so that the using-directive stays out of the other sources of a batch.
+namespace boxes_tests {
 namespace {
 
 using namespace physics_bodies;
@@ -89,6 +92,14 @@ TEST(PhysicBoxTests, CubeAgainstCube) {
         {V(-0.5f, -2, -0.5f), kBoxesUp},
         {V(0, -2, 0), kBoxesUp},
         {V(0, -1.875f, 0), kBoxesUp}}},
+      {"small cube sunk into the -z face", V(0.5f, 0.5f, 0.5f), V(0, 0, -2.375f), NoTurn(), V(2, 2, 2), V(0, 0, 0),
+       NoTurn(), 0, 1, true,
+       {{V(0.5f, -0.5f, -2), V(0, 0, -1)},
+        {V(0.5f, 0.5f, -2), V(0, 0, -1)},
+        {V(-0.5f, 0.5f, -2), V(0, 0, -1)},
+        {V(-0.5f, -0.5f, -2), V(0, 0, -1)},
+        {V(0, 0, -2), V(0, 0, -1)},
+        {V(0, 0, -1.875f), V(0, 0, -1)}}},
       {"resting exactly on the face: segment ends on the plane", V(0.5f, 0.5f, 0.5f), V(0, -2.5f, 0), NoTurn(),
        V(2, 2, 2), V(0, 0, 0), NoTurn(), 0, 1, true, {}},
       {"crossings on the border of the face are refused", V(0.5f, 0.5f, 0.5f), V(1.5f, -2.25f, 0), NoTurn(),
@@ -149,6 +160,9 @@ TEST(PhysicBoxTests, CubeAndSphereInBothOrders) {
        {{V(0, -0.5f, 0), V(0, 1, 0)}}},
       {"tangent to an edge: two equal contacts", V(1, 1, 1), V(0, 0, 0), NoTurn(), 0, V(0, 1.5f, 1), 0.5f, 1, true,
        {{V(0, 1, 1), V(0, -1, 0)}, {V(0, 1, 1), V(0, -1, 0)}}},
+      {"cutting an edge twice: the larger root first", V(1, 1, 1), V(0, 0, 0), NoTurn(), 0, V(0, 1.25f, 1.25f),
+       0.5f, 1, true,
+       {{V(0.35355339f, 1, 1), V(0.70710678f, -0.5f, -0.5f)}, {V(-0.35355339f, 1, 1), V(-0.70710678f, -0.5f, -0.5f)}}},
       {"small cube inside a large sphere", V(0.5f, 0.5f, 0.5f), V(0, 0, 0), NoTurn(), 0, V(0, 0, 0), 5, 1, true,
        {}},
       // The x centre line of a flat cube is a point: no contact from it.
@@ -320,6 +334,7 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
     float e;
     int answer;  // both modes
     bool checkHits;  // else only: some contacts when the answer is 1
+    bool ordered;
     std::vector<BoxesHit> hits;
   };
   const CVector up = kBoxesUp;
@@ -329,21 +344,30 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
       {V(1.125f, -2, -0.25f), up}, {V(0.875f, -2, 0.25f), up}, {V(1.25f, -2, 0.125f), up},
       {V(0.75f, -2, -0.125f), up}, {V(0.875f, -2, -0.25f), up}, {V(1.125f, -2, 0.25f), up}};
   const Case cases[] = {
-      {"apart past a face plane", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.5f, 0, 0), false, 0, 0, true, {}},
+      {"apart past a face plane", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.5f, 0, 0), false, 0, 0, true, true, {}},
       {"one box wholly inside the other", V(0.5f, 0.5f, 0.5f), V(1, 1, 1), NoTurn(), V(4, 4, 4), V(0, 0, 0), false,
-       0, 0, true, {}},
-      {"an edge through a face corner", V(1, 1, 1), V(2, 1, 2), NoTurn(), V(1, 1, 1), V(0, 0, 0), false, 0, 1, true,
+       0, 0, true, true, {}},
+      {"an edge through a face corner", V(1, 1, 1), V(2, 1, 2), NoTurn(), V(1, 1, 1), V(0, 0, 0), false, 0, 1, true, true,
        {{V(1, 1, 1), V(0, 1, 0)}, {V(1, 0, 1), V(0, 1, 0)}}},
       {"a rod through a face: edges, then face diagonals", V(0.25f, 1, 0.25f), V(1, -2.5f, 0), NoTurn(), V(2, 2, 2),
-       V(0, 0, 0), false, 0, 1, true, rod},
+       V(0, 0, 0), false, 0, 1, true, true, rod},
       {"the same face of a left-handed box", V(0.25f, 1, 0.25f), V(1, -2.5f, 0), NoTurn(), V(2, 2, 2), V(0, 0, 0),
-       true, 0, 0, true, {}},
+       true, 0, 0, true, true, {}},
       {"apart by less than twice the margin", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.125f, 0, 0), false,
-       0.125f, 1, false, {}},
+       0.125f, 1, false, true, {}},
       {"the same without the margin", V(1, 1, 1), V(0, 0, 0), NoTurn(), V(1, 1, 1), V(2.125f, 0, 0), false, 0, 0,
-       true, {}},
+       true, true, {}},
       {"a turned box through a box", V(1, 1, 1), V(0.3f, 0.2f, 0.1f), BoxesQ(0.8f, 0.36f, 0.48f, 0.0f), V(1, 1, 1),
-       V(0, 0, 0), false, 0, 1, false, {}},
+       V(0, 0, 0), false, 0, 1, false, true, {}},
+      // numpy: where the turned rod's edges and face diagonals meet the plane y = -2.
+      {"a turned rod through a face", V(0.25f, 1, 0.25f), V(1, -2.5f, 0),
+       BoxesQ(0.99368346f, 0.08029766f, 0.05018603f, -0.06022324f), V(2, 2, 2), V(0, 0, 0), false, 0, 1, true, false,
+       {{V(0.7867057f, -2, -0.1506786f), up},  {V(0.8286634f, -2, 0.2280998f), up},
+        {V(1.15798f, -2, -0.1847285f), up},    {V(0.8017165f, -2, -0.01516721f), up},
+        {V(0.8425355f, -2, 0.3533313f), up},   {V(1.235607f, -2, 0.3172823f), up},
+        {V(0.923248f, -2, -0.163201f), up},    {V(0.9584875f, -2, 0.3426972f), up},
+        {V(1.287837f, -2, -0.1966379f), up},   {V(1.331455f, -2, 0.1971283f), up},
+        {V(1.301322f, -2, -0.07489889f), up},  {V(1.343666f, -2, 0.307372f), up}}},
   };
   for (const Case& k : cases) {
     auto env = std::make_unique<CPhysic>();
@@ -361,13 +385,43 @@ TEST(PhysicBoxTests, ClosingBoxAgainstClosingBox) {
     EXPECT_EQ(env->overlapDepth[12], 5.0f) << k.what;
     const CContactList& list = env->contacts[11];
     if (k.checkHits) {
-      BoxesExpectHits(list, 0, k.hits, 1, true, k.what);
+      BoxesExpectHits(list, 0, k.hits, 1, k.ordered, k.what);
     } else {
       EXPECT_EQ(list.Count() > 0, k.answer == 1) << k.what;
       EXPECT_LE(list.Count(), 288) << k.what;
     }
     for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].depth, 0.0f) << k.what;
   }
+}
+
+// A rod pierces each face of a large box in turn, away from its diagonals:
+// four edges and eight face diagonals cross it, from either argument order.
+TEST(PhysicBoxTests, ClosingBoxEveryFacePierced) {
+  for (int k = 0; k < 3; ++k)
+    for (float s : {-1.0f, 1.0f})
+      for (bool rodFirst : {true, false}) {
+        const std::string what =
+            "axis " + std::to_string(k) + (s > 0 ? " +" : " -") + (rodFirst ? " rod first" : " rod second");
+        float half[3] = {0.25f, 0.25f, 0.25f}, at[3] = {0, 0, 0};
+        half[k] = 1;
+        at[k] = 2.5f * s;
+        at[(k + 1) % 3] = 1;
+        CVector n = V(0, 0, 0);
+        (&n.x)[k] = rodFirst ? s : -s;
+        auto env = std::make_unique<CPhysic>();
+        CPhysicObject rod, big;
+        MakePobBody(rod, NewLeaf(V(half[0], half[1], half[2])), V(at[0], at[1], at[2]));
+        MakePobBody(big, NewLeaf(V(2, 2, 2)), V(0, 0, 0));
+        Hold(*env, {rodFirst ? &rod : &big, rodFirst ? &big : &rod});
+        EXPECT_EQ(env->IsPobClosing1CollidingPobClosing2(0, 1, env->objects[0]->pob, env->objects[1]->pob, 1, 0), 1)
+            << what;
+        const CContactList& list = env->contacts[0];
+        EXPECT_EQ(list.Count(), 12) << what;
+        for (int i = 0; i < list.Count(); ++i) {
+          EXPECT_EQ(list[i].normal.dot(n), 1.0f) << what;
+          EXPECT_EQ((&list[i].point.x)[k], 2 * s) << what;
+        }
+      }
 }
 
 TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
@@ -407,4 +461,52 @@ TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
   }
 }
 
+// Every worker slot gets its own contacts and overlap scratch: the same calls
+// from 32 threads at once give each slot what one thread alone gives.
+TEST(PhysicsThreadsBoxTests, SlotsKeepTheirOwnContactsAndOverlap) {
+  auto env = std::make_unique<CPhysic>();
+  CPhysicObject small, large, box, ball;
+  MakeCube(small, V(0, -2.375f, 0), V(0.5f, 0.5f, 0.5f));
+  MakeCube(large, V(0, 0, 0), V(2, 2, 2));
+  MakePobBody(box, NewLeaf(V(0.5f, 0.5f, 0.5f)), V(0.25f, -2.25f, 0.125f), Turn(V(1, 2, 3), 20));
+  MakeSphere(ball, V(0.5f, -2.5f, 0), 0.75f);
+  Hold(*env, {&small, &large, &box, &ball});
+  struct Outcome {
+    std::vector<float> numbers;  // answers, contacts and overlap, in call order
+  };
+  const auto run = [&](int slot) {
+    Outcome o;
+    CContactList& list = env->contacts[slot];
+    env->overlapDepth[slot] = 0;
+    env->overlapAxis[slot] = V(0, 0, 0);
+    const auto keep = [&](int answer) {
+      o.numbers.push_back(static_cast<float>(answer));
+      for (int i = 0; i < list.Count(); ++i) {
+        const CContact& c = list[i];
+        o.numbers.insert(o.numbers.end(), {c.point.x, c.point.y, c.point.z, c.normal.x, c.normal.y, c.normal.z});
+      }
+      o.numbers.insert(o.numbers.end(), {env->overlapDepth[slot], env->overlapAxis[slot].x});
+      list.Empty();
+    };
+    keep(env->IsCube1CollidingCube2(0, 1, 1, slot));
+    keep(env->IsSphere1CollidingCube2(3, 1, 1, slot));
+    keep(env->IsPobClosing1CollidingCube2(2, 1, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingCube2(2, 0, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingSphere2(2, 3, box.pob, 1, slot));
+    keep(env->IsPobClosing1CollidingBall2(2, 3, box.pob, ball.position, 0.5f, 1, slot));
+    keep(env->IsPobClosing1CollidingPobClosing2(2, 2, box.pob, box.pob, 1, slot));
+    return o;
+  };
+  const Outcome alone = run(0);
+  std::vector<Outcome> got(PHYSIC_SLOTS);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < PHYSIC_SLOTS; ++s)
+    threads.emplace_back([&, s] {
+      for (int rep = 0; rep < 20; ++rep) got[static_cast<size_t>(s)] = run(s);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int s = 0; s < PHYSIC_SLOTS; ++s) EXPECT_EQ(got[static_cast<size_t>(s)].numbers, alone.numbers) << "slot " << s;
+}
+
 }  // namespace
+}  // namespace boxes_tests
