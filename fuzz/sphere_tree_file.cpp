@@ -1,8 +1,9 @@
 // Fuzzes the sphere-tree file reader: the input is a "BALLSv1" file. A tree it
 // accepts must name only earlier nodes as children, each with one parent; it is
-// walked against a sphere, a cylinder, a box and a second copy of itself at
-// three depth limits, its spheres are built into a fresh hierarchy, and a copy
-// written back must read to the same nodes. A refused file changes nothing.
+// walked against a sphere, a cylinder, a box, a plane, a face and a second copy
+// of itself at three depth limits, its spheres are built into a fresh
+// hierarchy, and a copy written back must read to the same nodes. A refused
+// file changes nothing.
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "harness_limits.h"
+#include "mesh/object/object3d.h"
 #include "physics/physic.h"
 
 namespace {
@@ -29,7 +31,21 @@ void TreeFileCheckShape(const CSphereTree& t) {
 
 bool TreeFileSame(float a, float b) { return a == b || (isnan(a) && isnan(b)); }
 
-void TreeFileWalks(CPhysic& env, int nodes, CPOB* box) {
+// A floor triangle through the origin, facing up (-y).
+struct TreeFileFloor : CObject3D {
+  TreeFileFloor() {
+    Init(3, 1);
+    Vertices[0].Stok = {-100, 0, -100};
+    Vertices[1].Stok = {0, 0, 100};
+    Vertices[2].Stok = {100, 0, -100};
+    Faces[0].Init(0, 1, 2);
+    Faces[0].Norm = {0, -1, 0};
+    SetFaces();
+    CalculateSphereFaceOnCoef1();
+  }
+};
+
+void TreeFileWalks(CPhysic& env, int nodes, CPOB* box, CFace* face) {
   const int root = nodes - 1;
   for (int lod : {0, 3, 127}) {
     env.lod = lod;
@@ -43,12 +59,14 @@ void TreeFileWalks(CPhysic& env, int nodes, CPOB* box) {
           env.IsSphereTree1CollidingCylinder2(0, 3, node, mode, slot);
           env.IsCylinder1CollidingSphereTree2(3, 0, node, mode, slot);
           env.IsPobClosing1CollidingSphereTree2(4, 0, box, node, mode, slot);
+          env.IsSphereTreeCollidingPlane(0, node, 0, mode, slot);
+          env.IsSphereTreeCollidingFace(0, node, face, mode, slot);
           if (nodes <= 1000) env.IsSphereTree1CollidingSphereTree2(0, 1, node, root, mode, slot, 0);
         }
         if (mode == 0 && list.Count() != 0) abort();
         for (const CContact& c : list) {
-          if (c.kind != CONTACT_BODY) abort();
-          if (c.other < 0 || c.other > 4) abort();
+          if (c.kind < CONTACT_PLANE || c.kind > CONTACT_FACE) abort();
+          if (c.kind == CONTACT_BODY && (c.other < 0 || c.other > 4)) abort();
           const float n2 = c.normal.dot(c.normal);
           if (n2 > 1.001f) abort();
         }
@@ -108,7 +126,12 @@ void TreeFilePlace(CPhysic& env, CPhysicObject& b, CVector p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string name = "/tmp/fuzz_sphere_tree_file_" + std::to_string((long)getpid()) + ".balls";
   static const std::string copy = "/tmp/fuzz_sphere_tree_file_" + std::to_string((long)getpid()) + "_copy.balls";
-  static CPhysic* env = new CPhysic;
+  static CPhysic* env = [] {
+    CPhysic* e = new CPhysic;
+    e->AddPlan(0, -1, 0, 0, 0.3f, 0.3f);
+    return e;
+  }();
+  static TreeFileFloor* floor = new TreeFileFloor;
   if (!WriteFile(name.c_str(), data, size)) return 0;
   CPhysicObject bodies[5];
   bodies[0].IsASphereTree();
@@ -127,24 +150,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVector at{root.centre[0], root.centre[1], root.centre[2]};
   if (!at.finite()) at.Init(0, 0, 0);
   const float r = isfinite(root.radius) && root.radius > 0 ? root.radius : 1.0f;
+  // The trees placed with their root at the origin, where the other shapes,
+  // the plane and the face meet.
   env->nObjects = 0;
-  TreeFilePlace(*env, bodies[0], {0, 0, 0});
-  TreeFilePlace(*env, bodies[1], {0.5f, 0.25f, 0});
+  TreeFilePlace(*env, bodies[0], -at);
+  TreeFilePlace(*env, bodies[1], CVector{0.5f, 0.25f, 0} - at);
   bodies[2].IsASphere();
   bodies[2].radius = r;
-  TreeFilePlace(*env, bodies[2], at);
+  TreeFilePlace(*env, bodies[2], {0, 0, 0});
   bodies[3].InitCylinder(r, 2 * r, {0, 1, 0});
   bodies[3].IsACylinder();
   bodies[3].radius = r;
   bodies[3].length = 2 * r;
-  TreeFilePlace(*env, bodies[3], at);
+  TreeFilePlace(*env, bodies[3], {0, 0, 0});
   bodies[4].IsAPob();
   CPOB box{};
   box.InitCube(2 * r, r, 2 * r);
   bodies[4].pob = nullptr;  // the box is the harness's, not the body's
   bodies[4].radius = 2 * r;
-  TreeFilePlace(*env, bodies[4], at);
-  TreeFileWalks(*env, tree.count, &box);
+  TreeFilePlace(*env, bodies[4], {0, 0, 0});
+  TreeFileWalks(*env, tree.count, &box, &floor->Faces[0]);
   env->nObjects = 0;
 
   TreeFileRebuild(tree);
