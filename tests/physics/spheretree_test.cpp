@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -541,6 +542,51 @@ TEST(PhysicSphereTreeWalks, DeepChainsOnASmallStack) {
   ASSERT_TRUE(RunOnSmallStack(TreeDeepWalks, &s, 64 * 1024));
   // One contact from each walk, at the bottom of the chains.
   EXPECT_EQ(s.List().Count(), 5);
+}
+
+// Every slot walks on its own stack and list: 32 threads at once give each
+// slot what one thread alone gives.
+TEST(PhysicsThreadsSphereTrees, SlotsWalkOnTheirOwnStacks) {
+  Rng rng{3};
+  std::vector<TreeLeaf> leaves;
+  for (int i = 0; i < 200; ++i) {
+    const CVector c{rng.Below(400) * 0.01f - 2, rng.Below(400) * 0.01f - 2, rng.Below(400) * 0.01f - 2};
+    leaves.push_back({c, 0.2f + rng.Below(30) * 0.01f});
+  }
+  TreeScene s;
+  s.env->lod = 2;
+  const int a = s.Tree(0, {0, 0, 0}, TreeLeaves(leaves));
+  ASSERT_GT(s.bodies[0].sphereTree->Recurs(0, 1), 2);
+  const int b = s.Tree(1, {0.7f, 0.4f, 0}, TreeLeaves(leaves));
+  ASSERT_GT(s.bodies[1].sphereTree->Recurs(0, 1), 2);
+  const int sp = s.Sphere(2, {1, 1, 0}, 1.5f);
+  const int cy = s.Cylinder(3, {-1, 0, 0}, 1, 3);
+  const int r1 = s.bodies[0].sphereTree->count - 1, r2 = s.bodies[1].sphereTree->count - 1;
+  const auto run = [&](int slot) {
+    std::vector<float> numbers;
+    CContactList& list = s.env->contacts[slot];
+    const auto keep = [&](int answer) {
+      numbers.push_back(static_cast<float>(answer));
+      for (const CContact& c : list) numbers.insert(numbers.end(), {c.point.x, c.point.y, c.normal.z});
+      list.Empty();
+    };
+    keep(s.env->IsSphereTree1CollidingSphereTree2(a, b, r1, r2, 1, slot, 0));
+    keep(s.env->IsSphereTree1CollidingSphere2(a, sp, r1, 1, slot));
+    keep(s.env->IsSphere1CollidingSphereTree2(sp, b, r2, 1, slot));
+    keep(s.env->IsSphereTree1CollidingCylinder2(a, cy, r1, 1, slot));
+    keep(s.env->IsCylinder1CollidingSphereTree2(cy, b, r2, 1, slot));
+    return numbers;
+  };
+  const std::vector<float> alone = run(0);
+  ASSERT_GT(alone.size(), 20u);
+  std::vector<std::vector<float>> got(PHYSIC_SLOTS);
+  std::vector<std::thread> threads;
+  for (int slot = 0; slot < PHYSIC_SLOTS; ++slot)
+    threads.emplace_back([&, slot] {
+      for (int rep = 0; rep < 20; ++rep) got[static_cast<size_t>(slot)] = run(slot);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int slot = 0; slot < PHYSIC_SLOTS; ++slot) EXPECT_EQ(got[static_cast<size_t>(slot)], alone) << "slot " << slot;
 }
 
 }  // namespace
