@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "mesh/object/object3d.h"
 #include "physics_bodies.h"
 #include "physics/physic.h"
 #include "small_stack.h"
@@ -184,6 +185,37 @@ TEST(PhysicSphereTree, InstalledHookBuildsTheHierarchy) {
   EXPECT_EQ(t.Recurs(0, 0), 0);
   EXPECT_EQ(t.count, 3);
   t.Free();
+}
+
+TEST(PhysicSphereTree, FilledObjectsGetTheirHierarchy) {
+  PhysicsInstallHooks();
+  // The unit octahedron, faces wound outwards.
+  const CVector p[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const int f[8][3] = {{0, 4, 2}, {2, 4, 1}, {1, 4, 3}, {3, 4, 0}, {0, 2, 5}, {2, 1, 5}, {1, 3, 5}, {3, 0, 5}};
+  CObject3D oct;
+  oct.Init(6, 8);
+  for (int i = 0; i < 6; ++i) oct.Vertices[i].Stok = p[i];
+  for (int k = 0; k < 8; ++k) oct.Faces[k].Init(f[k][0], f[k][1], f[k][2]);
+  oct.CalculateNormals(-1);
+  CSphereTree* t = oct.CalculateSphereTree();
+  ASSERT_NE(t, nullptr);
+  ASSERT_GT(t->count, 2);
+  EXPECT_EQ(t->levels, t->nodes[t->count - 1].level);
+  EXPECT_GT(t->levels, 1);
+  // Every leaf is under the root, once.
+  std::vector<int> seen(static_cast<size_t>(t->count), 0);
+  std::vector<int> todo{t->count - 1};
+  while (!todo.empty()) {
+    const int k = todo.back();
+    todo.pop_back();
+    ++seen[static_cast<size_t>(k)];
+    for (short c : t->nodes[k].children)
+      if (c >= 0) todo.push_back(c);
+  }
+  for (int i = 0; i < t->count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << "node " << i;
+  t->Free();
+  delete t;
+  oct.Free();
 }
 
 // balls_three.bin, written by make_balls.py: three nodes, levels 2, reserved
