@@ -62,4 +62,30 @@ TEST(PhysicDispatch, MissingShapeDataAndBadIndicesAnswerZero) {
   EXPECT_EQ(s.env->IsObj1CollidingObj2(0, 1, 1, -1), 0);
 }
 
+TEST(PhysicDispatch, SphereAgainstCylinderReadsFromTheSphere) {
+  DispatchScene s;
+  s.Place(PHYSIC_SPHERE, PHYSIC_CYLINDER);
+  CPhysicObject& sphere = s.bodies[0];
+  CPhysicObject& cylinder = s.bodies[1];
+  cylinder.cylinderAxis.Init(0, 0, 1);
+  cylinder.length = 4;
+  sphere.radius = 0.5f;
+  sphere.position.Init(0, -1.3f, 0);  // beside the side of the cylinder
+  sphere.worldMatrix = sphere.ActualMatrix();
+  CContact* earlier = s.env->contacts[0].Append();
+  earlier->normal.Init(1, 0, 0);
+  earlier->other = 7;
+  EXPECT_EQ(s.env->IsObj1CollidingObj2(0, 1, 0, 0), 1);
+  EXPECT_EQ(s.env->contacts[0].Count(), 1);  // mode 0 writes nothing
+  ASSERT_EQ(s.env->IsObj1CollidingObj2(0, 1, 1, 0), 1);
+  ASSERT_GT(s.env->contacts[0].Count(), 1);
+  EXPECT_FLOAT_EQ(s.env->contacts[0][0].normal.x, 1);  // earlier entries untouched
+  EXPECT_EQ(s.env->contacts[0][0].other, 7);
+  for (int i = 1; i < s.env->contacts[0].Count(); ++i) {
+    const CContact& c = s.env->contacts[0][i];
+    EXPECT_EQ(c.other, 1);
+    EXPECT_LT(c.normal.y, 0) << "toward the sphere";
+  }
+}
+
 }  // namespace
