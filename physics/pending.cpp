@@ -38,6 +38,3 @@ int CPhysic::IsObjCollidingMesh(int, CCollisionMesh*, int, int) { return 0; }
 
 // planes
 int CPhysic::IsObjCollidingPlane(int, int, int, int) { return 0; }
-
-// step, response and worker pool
-void CPhysic::StopPool() {}
