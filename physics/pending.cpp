@@ -1,19 +1,6 @@
 // Tests not built yet answer 0 (no contact); each goes as its test is built.
 #include "physics/physic.h"
 
-// spheres and balls
-int CPhysic::IsSphere1CollidingSphere2(int, int, int, int) { return 0; }
-int CPhysic::IsCylinder1CollidingBall2(int, int, CVector, float, int, int) { return 0; }
-
-// sphere trees
-int CPhysic::IsSphere1CollidingSphereTree2(int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingSphere2(int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingSphereTree2(int, int, int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingCylinder2(int, int, int, int, int) { return 0; }
-int CPhysic::IsCylinder1CollidingSphereTree2(int, int, int, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingSphereTree2(int, int, CPOB*, int, int, int) { return 0; }
-void PhysicsInstallHooks() {}
-
 // boxes
 int CPhysic::IsCube1CollidingCube2(int, int, int, int) { return 0; }
 int CPhysic::IsCube1CollidingSphere2(int, int, int, int) { return 0; }

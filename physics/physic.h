@@ -221,6 +221,15 @@ class CPhysic {
   // --- spheres and balls ---
   int IsSphere1CollidingSphere2(int b1, int b2, int mode, int slot);
   int IsCylinder1CollidingBall2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  // A ball is a centre and radius in world space owned by the body named
+  // beside it; its contacts name the second body of the test.
+  int IsBall1CollidingSphere2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  int IsSphere1CollidingBall2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  // Touching when the centres are closer than twice r2 (r1 only places the point).
+  int IsBall1CollidingBall2(int b1, int b2, CVector c1, float r1, CVector c2, float r2, int mode, int slot);
+  // The cylinder test seen from the ball's side: normals reversed, other = b2.
+  int IsBall1CollidingCylinder2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  bool BallPairValid(int b1, int b2, int slot) const;
   // --- end spheres and balls ---
 
   // --- sphere trees ---
@@ -230,6 +239,12 @@ class CPhysic {
   int IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode, int slot);
   int IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot);
   int IsPobClosing1CollidingSphereTree2(int b1, int b2, CPOB* box, int node, int mode, int slot);
+  // Pending node pairs of the walks above, one stack per worker slot, so that
+  // deep trees are walked without nesting calls.
+  struct SphereWalkItem {
+    int node1, node2, depth;
+  };
+  std::vector<SphereWalkItem> sphereWalk[PHYSIC_SLOTS];
   // --- end sphere trees ---
 
   // --- boxes ---
