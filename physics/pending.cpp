@@ -10,18 +10,7 @@ int CPhysic::IsPobClosing1CollidingCube2(int, int, CPOB*, int, int) { return 0; 
 int CPhysic::IsPobClosing1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
 int CPhysic::IsPobClosing1CollidingBall2(int, int, CPOB*, CVector, float, int, int) { return 0; }
 
-// volume tree walks
-int CPhysic::IsCube1CollidingPob2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsSphere1CollidingPob2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingCube2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingPob2(int, int, CPOB*, CPOB*, int, int, int) { return 0; }
-int CPhysic::IsPob1CollidingSphereTree2(int, int, CPOB*, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingPob2(int, int, int, CPOB*, int, int) { return 0; }
-
 // faces and collision meshes
 int CPhysic::IsObject1CollidingObject2(int, int, int, int) { return 0; }
 int CPhysic::IsObjCollidingMesh(int, CCollisionMesh*, int, int) { return 0; }
 
-// planes
-int CPhysic::IsObjCollidingPlane(int, int, int, int) { return 0; }

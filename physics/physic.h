@@ -262,9 +262,20 @@ class CPhysic {
   int IsSphere1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingCube2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingSphere2(int b1, int b2, CPOB* node, int mode, int slot);
-  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int last);
+  // Tree against tree; depth (0 at the top) picks the node split next.
+  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
   int IsPob1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
   int IsSphereTree1CollidingPob2(int b1, int b2, int sphere, CPOB* node, int mode, int slot);
+  // Nodes and leaves of two trees, descended alternately.
+  int IsPobTree1CollidingPobTree2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
+  // A multi head against a tree (and the other way round), two multi heads:
+  // only the first touching pair of boxes records contacts.
+  int IsPobMulti1CollidingPobTree2(int b1, int b2, CPOB* head, CPOB* node2, int mode, int slot, int unused);
+  int IsPobTree1CollidingPobMulti2(int b1, int b2, CPOB* node1, CPOB* head, int mode, int slot, int unused);
+  int IsPobMulti1CollidingPobMulti2(int b1, int b2, CPOB* head1, CPOB* head2, int mode, int slot, int unused);
+  int IsPobTree1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
+  // Every touching box of the chain records its contacts.
+  int IsPobMulti1CollidingSphereTree2(int b1, int b2, CPOB* head, int sphere, int mode, int slot);
   // --- end volume tree walks ---
 
   // --- faces and collision meshes ---
@@ -273,7 +284,21 @@ class CPhysic {
   // --- end faces and collision meshes ---
 
   // --- planes ---
+  // Bodies against plane `plane`; contacts have kind CONTACT_PLANE, other the
+  // plane index and the plane's normal. Mode 1 widens the sphere, sphere-tree,
+  // mesh and closing-box tests by ctx.enveloppe.
   int IsObjCollidingPlane(int body, int plane, int mode, int slot);
+  // One box of body's tree: its corners below the margin.
+  int IsPOBClosingCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  // The box tree from node down; chains are followed without nesting.
+  int IsPOBCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  int IsBallCollidingPlane(CVector centre, float radius, int plane, int mode, int slot);
+  // Every leaf of body's sphere tree under sphere `sphere`.
+  int IsSphereTreeCollidingPlane(int body, int sphere, int plane, int mode, int slot);
+  int IsCylinderCollidingPlane(int body, int plane, int mode, int slot);
+  // Height spread of the root box's corners under the plane over two thirds of
+  // its summed half sizes; 0 without a tree, with no corner under or a flat box.
+  float VolumObjUnderPlane(int body, int plane);
   // --- end planes ---
 
   // --- step, response and worker pool ---
