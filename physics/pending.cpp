@@ -10,7 +10,3 @@ int CPhysic::IsPobClosing1CollidingCube2(int, int, CPOB*, int, int) { return 0; 
 int CPhysic::IsPobClosing1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
 int CPhysic::IsPobClosing1CollidingBall2(int, int, CPOB*, CVector, float, int, int) { return 0; }
 
-// faces and collision meshes
-int CPhysic::IsObject1CollidingObject2(int, int, int, int) { return 0; }
-int CPhysic::IsObjCollidingMesh(int, CCollisionMesh*, int, int) { return 0; }
-

@@ -281,6 +281,44 @@ class CPhysic {
   // --- faces and collision meshes ---
   int IsObject1CollidingObject2(int b1, int b2, int mode, int slot);
   int IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int slot);
+
+  // Segment crossings of one triangle. A segment counts when its ends lie
+  // strictly on both sides of the plane and the crossing is inside the face.
+  // Faces whose corner pointers are unset meet nothing.
+  int ObjectFacesCollisionIntermediate(CFace* faceA, CFace* faceB, int other, int mode, int slot);
+  int ObjectFacesCollisionIntermediate2(CFace* faceA, CFace* faceB, int other, int mode, int slot);
+  int FacesCollisionIntermediate(CFace* face, CFace* face2, bool useSecond, int mode, int slot);
+  int IsFaceCollidingFace(CFace* face, CFace* face2, int mode, int slot);
+  // The edge between vertices i and j of mesh (world positions).
+  int EdgeCollisionFace(CObject3D* mesh, int i, int j, CFace* face, int kind, int other, int mode, int slot);
+  int SegmentCollisionFace(CObject3D* mesh, CVector a, CVector b, CFace* face, int kind, int other, int mode, int slot);
+  // The body's path from previousPosition to predicted, as a ball of its
+  // radius; in mode 1 a hit also puts the body on the face's front side.
+  int PropGenEdgeCollisionFace(int body, CFace* face, int kind, int other, int mode, int slot);
+  // Test-mode body test of two bodies given by pointer, slot 0.
+  int IsThereCollision(CPhysicObject* physic1, CPhysicObject* physic2);
+
+  // Shapes against one face; contacts are of kind 3 with the face's tag.
+  bool TrivialTestPobFace(int body, CPOB* node, CFace* face);
+  int IsPobClosingCollidingFace(int body, CPOB* node, CFace* face, int mode, int slot);
+  int IsPOBCollidingFace(int body, CPOB* node, CFace* face, int mode, int slot);
+  int IsBallCollidingFace(CVector centre, float radius, CFace* face, int mode, int slot);
+  int IsBallCollidingFace(CVector centre, float radius, CFace* face, int mode, int slot, float a, float b, float c,
+                          float d);
+  int IsSphereTreeCollidingFace(int body, int sphere, CFace* face, int mode, int slot);
+  int IsCylinderCollidingFace(int body, CFace* face, int mode, int slot);
+
+  // Sphere (c, r) against the box of half sizes h placed by M, whose bounding
+  // radius is R.
+  int IsPobSphere(CVector c, float r, CVector h, const CMatrix& M, float R);
+
+  // Per-slot scratch of these tests: the candidate faces of each body of a
+  // mesh pair, and the walk stacks and visit stamps of the tree walks.
+  std::vector<int> faceCandidates[PHYSIC_SLOTS][2];
+  std::vector<CPOB*> boxWalk[PHYSIC_SLOTS];
+  std::vector<int> sphereWalk[PHYSIC_SLOTS];
+  std::vector<unsigned> sphereSeen[PHYSIC_SLOTS];
+  unsigned sphereStamp[PHYSIC_SLOTS] = {};
   // --- end faces and collision meshes ---
 
   // --- planes ---
