@@ -465,7 +465,7 @@ int CPhysic::IsSphereTreeCollidingFace(int body, int sphere, CFace* face, int mo
     sphereStamp[slot] = 1;
   }
   const unsigned stamp = sphereStamp[slot];
-  std::vector<int>& stack = sphereWalk[slot];
+  std::vector<int>& stack = faceSphereWalk[slot];
   stack.clear();
   stack.push_back(sphere);
   int hit = 0;

@@ -316,7 +316,7 @@ class CPhysic {
   // mesh pair, and the walk stacks and visit stamps of the tree walks.
   std::vector<int> faceCandidates[PHYSIC_SLOTS][2];
   std::vector<CPOB*> boxWalk[PHYSIC_SLOTS];
-  std::vector<int> sphereWalk[PHYSIC_SLOTS];
+  std::vector<int> faceSphereWalk[PHYSIC_SLOTS];
   std::vector<unsigned> sphereSeen[PHYSIC_SLOTS];
   unsigned sphereStamp[PHYSIC_SLOTS] = {};
   // --- end faces and collision meshes ---
