@@ -12,6 +12,7 @@
 #include "foundation/runtime.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics_reference.h"
 #include "thread_count.h"
 
 namespace {
@@ -171,6 +172,25 @@ TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
   const std::vector<unsigned char> alone = ThreadsRun(0, 200);
   EXPECT_EQ(ThreadsRun(0, 200), alone);
   for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(ThreadsRun(workers, 200), alone) << workers;
+}
+
+TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
+  ThreadsToggle toggle(0);
+  ThreadsScene engine(1), plain(1);
+  PhysicsReference reference;
+  const int n = engine.env->nObjects;
+  for (int s = 0; s < 200; ++s) {
+    engine.env->CalculateScene();
+    reference.Step(*plain.env);
+    int differ = 0;
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b) differ += (engine.env->TestBit(a * 1024 + b) != 0) != reference.Paired(a, b);
+    ASSERT_EQ(differ, 0) << s;
+    std::vector<unsigned char> x, y;
+    engine.Record(x);
+    plain.Record(y);
+    ASSERT_EQ(x, y) << s;
+  }
 }
 
 TEST(PhysicsThreads, RepeatedRunsOnThirtyTwoWorkersAgree) {
