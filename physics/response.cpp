@@ -149,7 +149,7 @@ void CPhysic::CollideFirstHalf(int i, int slot) {
 void CPhysic::CollideSecondHalf(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
   CPhysicObject& b = *objects[i];
-  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   b.contactFlags = 0;
   CContactList& list = contacts[slot];
   list.Empty();
@@ -180,11 +180,10 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
   if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, true);
   FluidForces(i);
   if (!b.resting) {
-    // The velocities change once every body has answered its contacts.
+    // The lift and its moment now; the velocities the first half found for
+    // the water change once every body has answered its contacts.
     CVector v = b.velocity, w = b.angularVelocity;
     WaterForces(i, v, w, true);
-    bp.speed = v;
-    bp.spin = w;
   }
 }
 
