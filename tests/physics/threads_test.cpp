@@ -216,6 +216,15 @@ TEST(PhysicsThreads, TwoEnvironmentsSteppedAtOnceGiveTheirOwnResults) {
   EXPECT_EQ(b, two);
 }
 
+TEST(PhysicsThreads, WithTheToggleOffNoThreadIsMade) {
+  ThreadsToggle toggle(0);
+  const int before = SettledThreadCount();
+  ThreadsScene scene(8);
+  for (int k = 0; k < 3; ++k) scene.env->CalculateScene();
+  EXPECT_EQ(scene.env->pool, nullptr);
+  EXPECT_EQ(ThreadCount(), before);
+}
+
 TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   ThreadsToggle toggle(1);
   const int before = SettledThreadCount();
