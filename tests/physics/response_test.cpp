@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "mesh/object/object3d.h"
 #include "physics/physic.h"
 
 namespace {
@@ -297,6 +298,45 @@ TEST(PhysicWater, LiftAndMomentOfTheFaceThatMeetsTheWater) {
     // Strength 2: both velocities scaled by 0.999 - 0.0075 x 0.2.
     EXPECT_FLOAT_EQ(v.z, 3 * (0.999f - 0.0075f * 0.2f)) << k.what;
     EXPECT_FLOAT_EQ(w.x, 0.999f - 0.0075f * 0.2f) << k.what;
+  }
+}
+
+TEST(PhysicWater, AWaterMeshLiftsAlongTheNormalOfTheFaceUnderTheBody) {
+  // A water face at y = -1 facing up; a ball of radius 1 at y = 0 is 1 under
+  // it: F = n x 4 x 1 x 1 / 0.1. One at y = -3 is above it and gets nothing.
+  struct Case {
+    float y, force_y, scale;
+  };
+  const float k = 0.999f - 0.0075f * 0.2f;
+  for (const Case& c : {Case{0, -40, k}, Case{-3, 0, 1}}) {
+    RespScene s;
+    CObject3D* water = new CObject3D;
+    water->Init(4, 2);
+    water->Vertices[0].Stok.Init(-10, -1, -10);
+    water->Vertices[1].Stok.Init(10, -1, -10);
+    water->Vertices[2].Stok.Init(10, -1, 10);
+    water->Vertices[3].Stok.Init(-10, -1, 10);
+    water->Faces[0].Init(0, 1, 2);
+    water->Faces[1].Init(0, 2, 3);
+    water->SetFaces();
+    water->CalculateNormals(-1);
+    if (water->Faces[0].Norm.y > 0) {
+      water->Faces[0].Init(0, 2, 1);
+      water->Faces[1].Init(0, 3, 2);
+      water->SetFaces();
+      water->CalculateNormals(-1);
+    }
+    s.env->AddMesh(water, -2, 0, 1);
+    s.env->meshes[0].Actualise(1);
+    s.body.position.Init(2, c.y, 3);
+    CVector v = {0, 1, 0}, w = {0, 0, 0};
+    s.env->WaterForces(0, v, w, true);
+    EXPECT_NEAR(s.body.force.y, c.force_y, 1e-3f) << c.y;
+    EXPECT_NEAR(s.body.force.x, 0, 1e-4f) << c.y;
+    EXPECT_FLOAT_EQ(v.y, c.scale) << c.y;
+    s.env->Free();
+    water->Free();
+    delete water;
   }
 }
 
