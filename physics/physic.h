@@ -358,6 +358,9 @@ class CPhysic {
     std::vector<CContact> found;  // contacts of the first half, by pair
     CVector spin;                 // angular velocity once the water has acted
     CVector speed;                // velocity once the water has acted
+    // The share of the iteration's impulses that stops the approach (the
+    // rest is the bounce), taken back when the time correction stops the body.
+    CVector stopForce, stopTorque;
   };
   PhysicThread* pool = nullptr;  // kept for the environment's life once started
   std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
@@ -389,6 +392,7 @@ class CPhysic {
   // Answers the contacts of the slot's list: nB body entries, then nS static
   // ones; split reads earlier bodies' angular velocity from bodyPass.
   void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  void ClearStop(int body);
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.
   void FluidForces(int body);

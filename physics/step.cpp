@@ -18,7 +18,8 @@ bool QuaternionFinite(const CQuaternion& q) {
 bool BodyFinite(const CPhysicObject& b) {
   return b.position.finite() && b.velocity.finite() && b.angularVelocity.finite() && b.force.finite() &&
          b.torque.finite() && b.appliedForce.finite() && b.appliedPoint.finite() &&
-         QuaternionFinite(b.orientation) && std::isfinite(b.radius) && std::isfinite(b.inverseMass);
+         QuaternionFinite(b.orientation) && std::isfinite(b.radius) && std::isfinite(b.inverseMass) &&
+         std::isfinite(b.mass);
 }
 
 // Unit length unless the quaternion is (nearly) zero, which stays as it is.

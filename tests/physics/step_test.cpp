@@ -51,6 +51,38 @@ TEST(PhysicStep, ALoneSphereFallsWithTheWholeGravityOfEveryStep) {
   }
 }
 
+TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
+  // A sphere moving at 2 straight into a still one under it: the time
+  // correction stops it, and what it keeps of the impulse is the bounce e x 2.
+  StepToggle toggle(0);
+  struct Case {
+    float restitution, after;
+  };
+  for (const Case& k : {Case{0, 0}, Case{0.5f, -1}, Case{1, -2}}) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->SetGravity(0);
+    env->SetIterations(1);
+    env->SetTimeInterval(0.01f);
+    env->setStaticDeterminationMethod(1);
+    CPhysicObject under, over;
+    StepSphere(under, 0.5f, 1, {0, 0, 0});
+    StepSphere(over, 0.5f, 1, {0, -0.99f, 0});
+    under.restitution = k.restitution;
+    under.friction = 0;
+    env->NewObject(&under);
+    env->NewObject(&over);
+    env->Init();
+    under.resting = 1;
+    under.restCount = 0;
+    over.velocity.Init(0, 2, 0);
+    env->CalculateScene();
+    EXPECT_EQ(over.support, &under);
+    EXPECT_EQ(over.velocity.y, 0.0f);
+    env->CalculateScene();
+    EXPECT_NEAR(over.velocity.y, k.after, 1e-4f) << k.restitution;
+  }
+}
+
 TEST(PhysicStep, StepsThatCannotAdvanceChangeNothing) {
   StepToggle toggle(0);
   struct Case {
