@@ -25,7 +25,7 @@ class PhysicThread {
  public:
   typedef void (CPhysic::*Job)(int index, int slot);
 
-  // Starts workers threads (clamped to 1..32) for the environment.
+  // Starts that many workers (clamped to 1..32) for the environment.
   PhysicThread(CPhysic* physic, int workers);
   // Asks every worker to end and joins them.
   ~PhysicThread();
