@@ -157,7 +157,7 @@ void PhysicsReference::Step(CPhysic& env) {
   }
   env.topLimit = RefTop(env);
   env.events.Free();
-  for (std::vector<CPhysicEvent>& e : env.slotEvents) e.clear();
+  for (CPhysic::SlotEventList& e : env.slotEvents) e.clear();
   env.subStep = env.timeInterval / static_cast<float>(env.stepIterations);
   const float dt = env.subStep;
   const float t2 = env.timeInterval * env.timeInterval;
