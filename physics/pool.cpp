@@ -1,14 +1,20 @@
 // The worker pool of the physics step.
 #include "physics/pool.h"
 
+#include <sched.h>  // Required for: sched_getaffinity
+
 namespace {
 
-// Polls done() a short while before the caller goes to sleep.
+// Polls done() a short while before the caller goes to sleep; with more
+// workers than processors, polling only takes time from the others.
 template <class Done>
-bool PoolSpin(Done done) {
+bool PoolSpin(bool spin, Done done) {
+  if (!spin) return done();
   for (int k = 0; k < 2000; ++k) {
     if (done()) return true;
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
+#endif
   }
   for (int k = 0; k < 20; ++k) {
     if (done()) return true;
@@ -21,6 +27,10 @@ bool PoolSpin(Done done) {
 
 PhysicThread::PhysicThread(CPhysic* p, int workers) : physic(p) {
   poolSize = workers < 1 ? 1 : workers > PHYSIC_SLOTS ? PHYSIC_SLOTS : workers;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  spin = poolSize <= cpus;
   threads.reserve(static_cast<size_t>(poolSize));
   for (int w = 1; w < poolSize; ++w) threads.emplace_back(&PhysicThread::Work, this, w);
 }
@@ -63,7 +73,7 @@ void PhysicThread::Run(int kind, Job job) {
   for (int index : jobs[kind - 1][0]) (physic->*job)(index, 0);
   if (busy == 0) return;
   const auto done = [this] { return pending.load(std::memory_order_acquire) == 0; };
-  if (PoolSpin(done)) return;
+  if (PoolSpin(spin, done)) return;
   std::unique_lock<std::mutex> g(lock);
   finished.wait(g, done);
 }
@@ -75,7 +85,7 @@ void PhysicThread::Work(int worker) {
     const auto ready = [&] {
       return task.posted.load(std::memory_order_acquire) != seen || !alive.load(std::memory_order_acquire);
     };
-    if (!PoolSpin(ready)) {
+    if (!PoolSpin(spin, ready)) {
       std::unique_lock<std::mutex> g(lock);
       posted.wait(g, ready);
     }

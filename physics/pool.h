@@ -45,7 +45,7 @@ class PhysicThread {
 
  private:
   // What one worker is asked to do; written only while it is idle.
-  struct Task {
+  struct alignas(64) Task {
     std::atomic<long> posted{0};  // the pass it was last given work in
     const std::vector<int>* list = nullptr;
     Job job = nullptr;
@@ -54,6 +54,7 @@ class PhysicThread {
 
   CPhysic* physic;
   int poolSize;
+  bool spin = false;  // poll before sleeping (no more workers than processors)
   std::vector<int> jobs[PHYSIC_JOB_KINDS][PHYSIC_SLOTS];
   Task tasks[PHYSIC_SLOTS];
   std::vector<std::thread> threads;
