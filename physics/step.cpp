@@ -447,9 +447,10 @@ void CPhysic::CalculateSceneNormal() {
 
     each(&CPhysic::ResetBodyForces);
 
-    // Collision pass. A swept test may move a body while others read it: when
-    // one can run, the pass stays on this thread in heightOrder.
-    bool serial = !pooled;
+    // Collision pass, in one go on this thread in heightOrder when there is a
+    // single worker, or when a swept test may move a body while others read
+    // it; otherwise in two halves on the pool.
+    bool serial = !pooled || pool->Size() == 1;
     if (!serial) {
       bool meshes_respond = false;
       for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
