@@ -159,6 +159,12 @@ struct ThreadsScene {
       put(&b->velocity, sizeof b->velocity);
       put(&b->angularVelocity, sizeof b->angularVelocity);
       put(&b->resting, 1);
+      // What the contacts left: impulses, flags and the support.
+      put(&b->force, sizeof b->force);
+      put(&b->torque, sizeof b->torque);
+      put(&b->contactFlags, sizeof b->contactFlags);
+      const int support = b->support ? b->support->index : -1;
+      put(&support, sizeof support);
     }
     for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
       put(&e->kind, 1);
