@@ -83,6 +83,34 @@ TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
   }
 }
 
+TEST(PhysicStep, BodiesHeldByAJointNeverMeet) {
+  StepToggle toggle(0);
+  for (bool joined : {false, true}) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->SetGravity(0);
+    env->SetTimeInterval(0.01f);
+    env->enableEvents();
+    CPhysicObject a, b;
+    StepSphere(a, 0.5f, 1, {0, 0, 0});
+    StepSphere(b, 0.5f, 1, {0.9f, 0, 0});
+    env->NewObject(&a);
+    env->NewObject(&b);
+    env->Init();
+    b.velocity.Init(-1, 0, 0);
+    if (joined) {
+      env->baseJoints[0] = new CPhysicJoint;
+      env->baseJoints[0]->obj1 = &a;
+      env->baseJoints[0]->obj2 = &b;
+      env->nbBaseJoints = 1;
+    }
+    env->CalculateScene();
+    EXPECT_EQ(env->events.Count() == 0, joined) << joined;
+    EXPECT_EQ(env->TestBitC(0 * 1024 + 1) != 0, joined) << joined;
+    EXPECT_TRUE(env->TestBit(0 * 1024 + 1)) << joined;
+    env->Free();
+  }
+}
+
 TEST(PhysicStep, StepsThatCannotAdvanceChangeNothing) {
   StepToggle toggle(0);
   struct Case {
