@@ -41,8 +41,9 @@ struct CContact {
   int other;       // plane index, other body index, or face tag
 };
 
-// The contacts of one worker slot, in the order they were appended.
-class CContactList {
+// The contacts of one worker slot, in the order they were appended. Each
+// slot's list has its own cache line, as workers append to theirs at once.
+class alignas(64) CContactList {
  public:
   // A zeroed entry at the end.
   CContact* Append() {
@@ -78,10 +79,11 @@ struct CMeshImpact {
   unsigned char hit;
 };
 
-// One joint of a group's chain: the body it holds, its anchor in that body's
-// frame, and the next joint of the chain (null at the end).
+// One joint of a group's chain: the two bodies it holds, the first one's anchor
+// in its frame, and the next joint of the chain (null at the end).
 struct CPhysicJoint {
   CPhysicObject* obj1 = nullptr;
+  CPhysicObject* obj2 = nullptr;
   CVector anchor1 = {0, 0, 0};
   CPhysicJoint* next = nullptr;
 };
@@ -339,10 +341,42 @@ class CPhysic {
   // --- end planes ---
 
   // --- step, response and worker pool ---
+  // One body that may touch another during the current step.
+  struct Candidate {
+    int body;             // the other body
+    int mirror;           // place of this pair in the other body's list
+    int first, count;     // contacts kept by the first half of the collision pass
+    signed char answer;   // that half's answer: -1 not tested, 0, 1
+    unsigned char settled;  // pair settled for the iteration (joint link, or no contact)
+    unsigned char linked;   // the two bodies are held by a joint
+  };
+  struct HeightEntry {
+    float y;
+    int index;
+  };
+  // Per-body state of the collision pass run in two halves; neighbours are
+  // written by different workers, so each has its own cache lines.
+  struct alignas(64) BodyPass {
+    std::vector<CContact> found;  // contacts of the first half, by pair
+    CVector spin;                 // angular velocity once the water has acted
+    CVector speed;                // velocity once the water has acted
+    // The share of the iteration's impulses that stops the approach (the
+    // rest is the bounce), taken back when the time correction stops the body.
+    CVector stopForce, stopTorque;
+  };
   PhysicThread* pool = nullptr;  // kept for the environment's life once started
+  std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
+  std::vector<unsigned char> activeBodies;          // bodies taking part in the step
+  std::vector<HeightEntry> heightOrder;             // decreasing y, then index
+  std::vector<int> heightRank;                      // place of each body in heightOrder
+  std::vector<BodyPass> bodyPass;
+  struct alignas(64) SlotEventList : std::vector<CPhysicEvent> {};
+  SlotEventList slotEvents[PHYSIC_SLOTS];
   // Stops and joins the worker pool, if any.
   void StopPool();
   void TagCollisionLinks();
+  // Byte a x 1024 + b of the pair table (a, b < 1024); the diagonal marks a
+  // body taking part in the step.
   void SetBit(int i);
   int TestBit(int i) const;
   void SetBitC(int i);
@@ -352,6 +386,28 @@ class CPhysic {
   void ProcessBodyStateUpdate(int body, int slot);
   void ProcessBodyCollisions(int body, int slot);
   void ProcessBodyTime(int body, int slot);
+  // The collision pass in two halves: the first tests each body against the
+  // later bodies of heightOrder and works out its water factors; the second
+  // tests the earlier pairs left open, then answers the contacts. The result
+  // is that of ProcessBodyCollisions over heightOrder.
+  void CollideFirstHalf(int body, int slot);
+  void CollideSecondHalf(int body, int slot);
+  // Answers the contacts of the slot's list: nB body entries, then nS static
+  // ones; split reads earlier bodies' angular velocity from bodyPass.
+  void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  void ClearStop(int body);
+  // The per-body phases of an iteration: matrices and world inertia, the
+  // integration with its rest and wake, and the force reset.
+  void PlaceBody(int body, int slot);
+  void IntegrateBody(int body, int slot);
+  void ResetBodyForces(int body, int slot);
+  // Fluid and water forces; the velocities are scaled in v and w, forces and
+  // torques go to the body only when apply is set.
+  void FluidForces(int body);
+  void WaterForces(int body, CVector& v, CVector& w, bool apply);
+  // The candidate entry of body b in a's list, or null.
+  Candidate* FindCandidate(int a, int b);
+  const Candidate* FindCandidate(int a, int b) const;
   // --- end step, response and worker pool ---
 };
 
