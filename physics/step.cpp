@@ -216,6 +216,9 @@ void CPhysic::CalculateScene() { CalculateSceneNormal(); }
 
 void CPhysic::CalculateSceneNormal() {
   if (!(timeInterval > 0) || !std::isfinite(timeInterval) || iterations < 1) return;
+  // An interval so short that its sub-step has no finite inverse would turn
+  // the applied forces into infinities.
+  if (!std::isfinite(1.0f / (timeInterval / static_cast<float>(iterations)))) return;
   const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
   const bool pooled = PhysicMultithreadToggle != 0;
   LoadContext();

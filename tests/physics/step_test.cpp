@@ -117,7 +117,8 @@ TEST(PhysicStep, StepsThatCannotAdvanceChangeNothing) {
     float interval;
     int iterations;
   };
-  const Case cases[] = {{0, 10}, {-1, 10}, {NAN, 10}, {INFINITY, 10}, {0.1f, 0}, {0.1f, -3}};
+  // The last one is so short that its sub-step has no finite inverse.
+  const Case cases[] = {{0, 10}, {-1, 10}, {NAN, 10}, {INFINITY, 10}, {0.1f, 0}, {0.1f, -3}, {1e-38f, 10}};
   for (const Case& k : cases) {
     std::unique_ptr<CPhysic> env(new CPhysic);
     CPhysicObject b;
