@@ -1,19 +1,6 @@
 // Tests not built yet answer 0 (no contact); each goes as its test is built.
 #include "physics/physic.h"
 
-// spheres and balls
-int CPhysic::IsSphere1CollidingSphere2(int, int, int, int) { return 0; }
-int CPhysic::IsCylinder1CollidingBall2(int, int, CVector, float, int, int) { return 0; }
-
-// sphere trees
-int CPhysic::IsSphere1CollidingSphereTree2(int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingSphere2(int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingSphereTree2(int, int, int, int, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingCylinder2(int, int, int, int, int) { return 0; }
-int CPhysic::IsCylinder1CollidingSphereTree2(int, int, int, int, int) { return 0; }
-int CPhysic::IsPobClosing1CollidingSphereTree2(int, int, CPOB*, int, int, int) { return 0; }
-void PhysicsInstallHooks() {}
-
 // boxes
 int CPhysic::IsCube1CollidingCube2(int, int, int, int) { return 0; }
 int CPhysic::IsCube1CollidingSphere2(int, int, int, int) { return 0; }
@@ -23,21 +10,3 @@ int CPhysic::IsPobClosing1CollidingCube2(int, int, CPOB*, int, int) { return 0; 
 int CPhysic::IsPobClosing1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
 int CPhysic::IsPobClosing1CollidingBall2(int, int, CPOB*, CVector, float, int, int) { return 0; }
 
-// volume tree walks
-int CPhysic::IsCube1CollidingPob2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsSphere1CollidingPob2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingCube2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingSphere2(int, int, CPOB*, int, int) { return 0; }
-int CPhysic::IsPob1CollidingPob2(int, int, CPOB*, CPOB*, int, int, int) { return 0; }
-int CPhysic::IsPob1CollidingSphereTree2(int, int, CPOB*, int, int, int) { return 0; }
-int CPhysic::IsSphereTree1CollidingPob2(int, int, int, CPOB*, int, int) { return 0; }
-
-// faces and collision meshes
-int CPhysic::IsObject1CollidingObject2(int, int, int, int) { return 0; }
-int CPhysic::IsObjCollidingMesh(int, CCollisionMesh*, int, int) { return 0; }
-
-// planes
-int CPhysic::IsObjCollidingPlane(int, int, int, int) { return 0; }
-
-// step, response and worker pool
-void CPhysic::StopPool() {}

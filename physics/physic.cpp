@@ -92,6 +92,7 @@ void CPhysic::Reset() {
 }
 
 void CPhysic::Free() {
+  StopPool();
   Reset();
   ParticlesFree();
 }

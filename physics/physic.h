@@ -78,10 +78,11 @@ struct CMeshImpact {
   unsigned char hit;
 };
 
-// One joint of a group's chain: the body it holds, its anchor in that body's
-// frame, and the next joint of the chain (null at the end).
+// One joint of a group's chain: the two bodies it holds, the first one's anchor
+// in its frame, and the next joint of the chain (null at the end).
 struct CPhysicJoint {
   CPhysicObject* obj1 = nullptr;
+  CPhysicObject* obj2 = nullptr;
   CVector anchor1 = {0, 0, 0};
   CPhysicJoint* next = nullptr;
 };
@@ -220,6 +221,15 @@ class CPhysic {
   // --- spheres and balls ---
   int IsSphere1CollidingSphere2(int b1, int b2, int mode, int slot);
   int IsCylinder1CollidingBall2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  // A ball is a centre and radius in world space owned by the body named
+  // beside it; its contacts name the second body of the test.
+  int IsBall1CollidingSphere2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  int IsSphere1CollidingBall2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  // Touching when the centres are closer than twice r2 (r1 only places the point).
+  int IsBall1CollidingBall2(int b1, int b2, CVector c1, float r1, CVector c2, float r2, int mode, int slot);
+  // The cylinder test seen from the ball's side: normals reversed, other = b2.
+  int IsBall1CollidingCylinder2(int b1, int b2, CVector centre, float r, int mode, int slot);
+  bool BallPairValid(int b1, int b2, int slot) const;
   // --- end spheres and balls ---
 
   // --- sphere trees ---
@@ -229,6 +239,12 @@ class CPhysic {
   int IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode, int slot);
   int IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot);
   int IsPobClosing1CollidingSphereTree2(int b1, int b2, CPOB* box, int node, int mode, int slot);
+  // Pending node pairs of the walks above, one stack per worker slot, so that
+  // deep trees are walked without nesting calls.
+  struct SphereWalkItem {
+    int node1, node2, depth;
+  };
+  std::vector<SphereWalkItem> sphereWalk[PHYSIC_SLOTS];
   // --- end sphere trees ---
 
   // --- boxes ---
@@ -246,25 +262,115 @@ class CPhysic {
   int IsSphere1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingCube2(int b1, int b2, CPOB* node, int mode, int slot);
   int IsPob1CollidingSphere2(int b1, int b2, CPOB* node, int mode, int slot);
-  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int last);
+  // Tree against tree; depth (0 at the top) picks the node split next.
+  int IsPob1CollidingPob2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
   int IsPob1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
   int IsSphereTree1CollidingPob2(int b1, int b2, int sphere, CPOB* node, int mode, int slot);
+  // Nodes and leaves of two trees, descended alternately.
+  int IsPobTree1CollidingPobTree2(int b1, int b2, CPOB* node1, CPOB* node2, int mode, int slot, int depth);
+  // A multi head against a tree (and the other way round), two multi heads:
+  // only the first touching pair of boxes records contacts.
+  int IsPobMulti1CollidingPobTree2(int b1, int b2, CPOB* head, CPOB* node2, int mode, int slot, int unused);
+  int IsPobTree1CollidingPobMulti2(int b1, int b2, CPOB* node1, CPOB* head, int mode, int slot, int unused);
+  int IsPobMulti1CollidingPobMulti2(int b1, int b2, CPOB* head1, CPOB* head2, int mode, int slot, int unused);
+  int IsPobTree1CollidingSphereTree2(int b1, int b2, CPOB* node, int sphere, int mode, int slot);
+  // Every touching box of the chain records its contacts.
+  int IsPobMulti1CollidingSphereTree2(int b1, int b2, CPOB* head, int sphere, int mode, int slot);
   // --- end volume tree walks ---
 
   // --- faces and collision meshes ---
   int IsObject1CollidingObject2(int b1, int b2, int mode, int slot);
   int IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int slot);
+
+  // Segment crossings of one triangle. A segment counts when its ends lie
+  // strictly on both sides of the plane and the crossing is inside the face.
+  // Faces whose corner pointers are unset meet nothing.
+  int ObjectFacesCollisionIntermediate(CFace* faceA, CFace* faceB, int other, int mode, int slot);
+  int ObjectFacesCollisionIntermediate2(CFace* faceA, CFace* faceB, int other, int mode, int slot);
+  int FacesCollisionIntermediate(CFace* face, CFace* face2, bool useSecond, int mode, int slot);
+  int IsFaceCollidingFace(CFace* face, CFace* face2, int mode, int slot);
+  // The edge between vertices i and j of mesh (world positions).
+  int EdgeCollisionFace(CObject3D* mesh, int i, int j, CFace* face, int kind, int other, int mode, int slot);
+  int SegmentCollisionFace(CObject3D* mesh, CVector a, CVector b, CFace* face, int kind, int other, int mode, int slot);
+  // The body's path from previousPosition to predicted, as a ball of its
+  // radius; in mode 1 a hit also puts the body on the face's front side.
+  int PropGenEdgeCollisionFace(int body, CFace* face, int kind, int other, int mode, int slot);
+  // Test-mode body test of two bodies given by pointer, slot 0.
+  int IsThereCollision(CPhysicObject* physic1, CPhysicObject* physic2);
+
+  // Shapes against one face; contacts are of kind 3 with the face's tag.
+  bool TrivialTestPobFace(int body, CPOB* node, CFace* face);
+  int IsPobClosingCollidingFace(int body, CPOB* node, CFace* face, int mode, int slot);
+  int IsPOBCollidingFace(int body, CPOB* node, CFace* face, int mode, int slot);
+  int IsBallCollidingFace(CVector centre, float radius, CFace* face, int mode, int slot);
+  int IsBallCollidingFace(CVector centre, float radius, CFace* face, int mode, int slot, float a, float b, float c,
+                          float d);
+  int IsSphereTreeCollidingFace(int body, int sphere, CFace* face, int mode, int slot);
+  int IsCylinderCollidingFace(int body, CFace* face, int mode, int slot);
+
+  // Sphere (c, r) against the box of half sizes h placed by M, whose bounding
+  // radius is R.
+  int IsPobSphere(CVector c, float r, CVector h, const CMatrix& M, float R);
+
+  // Per-slot scratch of these tests: the candidate faces of each body of a
+  // mesh pair, and the walk stacks and visit stamps of the tree walks.
+  std::vector<int> faceCandidates[PHYSIC_SLOTS][2];
+  std::vector<CPOB*> boxWalk[PHYSIC_SLOTS];
+  std::vector<int> faceSphereWalk[PHYSIC_SLOTS];
+  std::vector<unsigned> sphereSeen[PHYSIC_SLOTS];
+  unsigned sphereStamp[PHYSIC_SLOTS] = {};
   // --- end faces and collision meshes ---
 
   // --- planes ---
+  // Bodies against plane `plane`; contacts have kind CONTACT_PLANE, other the
+  // plane index and the plane's normal. Mode 1 widens the sphere, sphere-tree,
+  // mesh and closing-box tests by ctx.enveloppe.
   int IsObjCollidingPlane(int body, int plane, int mode, int slot);
+  // One box of body's tree: its corners below the margin.
+  int IsPOBClosingCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  // The box tree from node down; chains are followed without nesting.
+  int IsPOBCollidingPlane(int body, CPOB* node, int plane, int mode, int slot);
+  int IsBallCollidingPlane(CVector centre, float radius, int plane, int mode, int slot);
+  // Every leaf of body's sphere tree under sphere `sphere`.
+  int IsSphereTreeCollidingPlane(int body, int sphere, int plane, int mode, int slot);
+  int IsCylinderCollidingPlane(int body, int plane, int mode, int slot);
+  // Height spread of the root box's corners under the plane over two thirds of
+  // its summed half sizes; 0 without a tree, with no corner under or a flat box.
+  float VolumObjUnderPlane(int body, int plane);
   // --- end planes ---
 
   // --- step, response and worker pool ---
+  // One body that may touch another during the current step.
+  struct Candidate {
+    int body;             // the other body
+    int mirror;           // place of this pair in the other body's list
+    int first, count;     // contacts kept by the first half of the collision pass
+    signed char answer;   // that half's answer: -1 not tested, 0, 1
+    unsigned char settled;  // pair settled for the iteration (joint link, or no contact)
+    unsigned char linked;   // the two bodies are held by a joint
+  };
+  struct HeightEntry {
+    float y;
+    int index;
+  };
+  // Per-body state of the collision pass run in two halves.
+  struct BodyPass {
+    std::vector<CContact> found;  // contacts of the first half, by pair
+    CVector spin;                 // angular velocity once the water has acted
+    CVector speed;                // velocity once the water has acted
+  };
   PhysicThread* pool = nullptr;  // kept for the environment's life once started
+  std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
+  std::vector<unsigned char> activeBodies;          // bodies taking part in the step
+  std::vector<HeightEntry> heightOrder;             // decreasing y, then index
+  std::vector<int> heightRank;                      // place of each body in heightOrder
+  std::vector<BodyPass> bodyPass;
+  std::vector<CPhysicEvent> slotEvents[PHYSIC_SLOTS];
   // Stops and joins the worker pool, if any.
   void StopPool();
   void TagCollisionLinks();
+  // Byte a x 1024 + b of the pair table (a, b < 1024); the diagonal marks a
+  // body taking part in the step.
   void SetBit(int i);
   int TestBit(int i) const;
   void SetBitC(int i);
@@ -274,6 +380,22 @@ class CPhysic {
   void ProcessBodyStateUpdate(int body, int slot);
   void ProcessBodyCollisions(int body, int slot);
   void ProcessBodyTime(int body, int slot);
+  // The collision pass in two halves: the first tests each body against the
+  // later bodies of heightOrder and works out its water factors; the second
+  // tests the earlier pairs left open, then answers the contacts. The result
+  // is that of ProcessBodyCollisions over heightOrder.
+  void CollideFirstHalf(int body, int slot);
+  void CollideSecondHalf(int body, int slot);
+  // Answers the contacts of the slot's list: nB body entries, then nS static
+  // ones; split reads earlier bodies' angular velocity from bodyPass.
+  void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  // Fluid and water forces; the velocities are scaled in v and w, forces and
+  // torques go to the body only when apply is set.
+  void FluidForces(int body);
+  void WaterForces(int body, CVector& v, CVector& w, bool apply);
+  // The candidate entry of body b in a's list, or null.
+  Candidate* FindCandidate(int a, int b);
+  const Candidate* FindCandidate(int a, int b) const;
   // --- end step, response and worker pool ---
 };
 

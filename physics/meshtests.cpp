@@ -1,0 +1,125 @@
+// Bodies against collision meshes: a sphere-against-box cull, the faces the
+// mesh's tree finds near the body, the face test of the body's shape, and the
+// swept path of a fast body that touched nothing.
+#include "mesh/collision/spherepartition.h"
+#include "mesh/object/object3d.h"
+#include "mesh/topology/edges.h"
+#include "physics/physic.h"
+
+namespace {
+
+// Intervals [a - ra, a + ra] and [b - rb, b + rb] overlap (touching counts).
+inline bool Overlap(float a, float ra, float b, float rb) { return a - ra <= b + rb && b - rb <= a + ra; }
+
+// The box of an edge overlaps the face box (centre c, half sizes h).
+bool EdgeBoxOverlaps(const CVector& a, const CVector& b, const CVector& c, const CVector& h) {
+  const float lo[3] = {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+  const float hi[3] = {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+  const float cc[3] = {c.x, c.y, c.z}, hh[3] = {h.x, h.y, h.z};
+  for (int k = 0; k < 3; ++k)
+    if (!(lo[k] <= cc[k] + hh[k] && hi[k] >= cc[k] - hh[k])) return false;
+  return true;
+}
+
+inline bool VertexInMarkedCell(const CSpherePartition* p, const CVertex& v, int slot) {
+  return v.flags >= 0 && v.flags < SPHERE_PARTITION_CELLS && p->Cells[v.flags].Hit[slot] != 0;
+}
+
+}  // namespace
+
+int CPhysic::IsPobSphere(CVector c, float r, CVector h, const CMatrix& M, float R) {
+  const CVector d = c - CVector{M.m[12], M.m[13], M.m[14]};
+  if (!(PhysicLength(d) < r + R)) return 0;
+  const CVector A0 = CVector{M.m[0], M.m[1], M.m[2]} * h.x;
+  const CVector A1 = CVector{M.m[4], M.m[5], M.m[6]} * h.y;
+  const CVector A2 = CVector{M.m[8], M.m[9], M.m[10]} * h.z;
+  const CVector axes[7] = {A0, A1, A2, A0 + A1, A0 + A2, A1 + A2, A0 + A1 + A2};
+  for (CVector L : axes) {
+    PhysicNormalise(L);
+    if (f_abs(A0.dot(L)) + f_abs(A1.dot(L)) + f_abs(A2.dot(L)) + r - f_abs(d.dot(L)) < 0.0f) return 0;
+  }
+  return 1;
+}
+
+int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int slot) {
+  if (body < 0 || body >= nObjects || slot < 0 || slot >= PHYSIC_SLOTS || !objects[body] || !mesh) return 0;
+  CObject3D* world = mesh->Object;
+  if (!world || !world->Faces) return 0;
+  CPhysicObject* o = objects[body];
+  const CVector p = o->position;
+  const float r = o->radius;
+  if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return 0;
+  CList<int>* list = mesh->Tree.GetFaceList(p, r, mesh->M, slot);
+  if (!list) return 0;
+
+  // A listed face that the object does not have, or whose corners are unset,
+  // is passed over.
+  const auto faceAt = [world](int f) -> CFace* {
+    if (f < 0 || f >= world->nFaces) return nullptr;
+    CFace* face = &world->Faces[f];
+    return face->v[0] && face->v[1] && face->v[2] ? face : nullptr;
+  };
+
+  int count = 0;
+  for (CElement<int>* e = list->First; e; e = e->next) {
+    CFace* f = faceAt(e->data);
+    if (!f) continue;
+    const CVector n = f->NormCalc;
+    if (!(n.dot(p) - n.dot(f->v[0]->Calc) > 0.0f)) continue;  // seen from behind
+    switch (o->type) {
+      case PHYSIC_SPHERE:
+        count += IsBallCollidingFace(p, r, f, mode, slot);
+        break;
+      case PHYSIC_POB:
+        if (o->pob) count += IsPOBCollidingFace(body, o->pob, f, mode, slot);
+        break;
+      case PHYSIC_SPHERE_TREE:
+        if (o->sphereTree && o->sphereTree->count > 0)
+          count += IsSphereTreeCollidingFace(body, o->sphereTree->count - 1, f, mode, slot);
+        break;
+      case PHYSIC_CYLINDER:
+        count += IsCylinderCollidingFace(body, f, mode, slot);
+        break;
+      case PHYSIC_MESH: {
+        const CVector c = CollisionCentre(*f), h = CollisionHalfSize(*f);
+        if (!Overlap(p.x, r, c.x, h.x) || !Overlap(p.y, r, c.y, h.y) || !Overlap(p.z, r, c.z, h.z)) break;
+        if (!TrivialTestPobFace(body, o->pob, f)) break;
+        CObject3D* m = o->mesh;
+        if (!m || !m->Vertices || !m->EdgesD || !m->EdgesD->Open) break;
+        const EdgeListD* edges = m->EdgesD;
+        CSpherePartition* part = o->partition;
+        if (part) {
+          const float n0 = n.dot(f->v[0]->Calc);
+          for (CSpherePartitionCell& cell : part->Cells)
+            cell.Hit[slot] = f_abs(n.dot(cell.CenterCalc) - n0) < cell.Radius ? 1 : 0;
+        }
+        for (int k = 0; k < edges->nOpen; ++k) {
+          const int a = edges->Open[k].a, b = edges->Open[k].b;
+          if (a < 0 || b < 0 || a >= m->nVertices || b >= m->nVertices) continue;
+          if (part && !VertexInMarkedCell(part, m->Vertices[a], slot) && !VertexInMarkedCell(part, m->Vertices[b], slot))
+            continue;
+          if (!EdgeBoxOverlaps(m->Vertices[a].Calc, m->Vertices[b].Calc, c, h)) continue;
+          count += EdgeCollisionFace(m, a, b, f, CONTACT_FACE, f->tag, mode, slot);
+          if (count && mode == 0) return 1;
+        }
+        break;
+      }
+      default:  // no shape, or a cube: no face test
+        break;
+    }
+    if (count && mode == 0) return 1;
+  }
+  if (count >= 1) return 1;
+
+  // Nothing touched: a body that moves more than its radius in a step may have
+  // passed through a face.
+  if (!(PhysicLength(o->velocity) * timeInterval > r)) return 0;
+  int swept = 0;
+  for (CElement<int>* e = list->First; e; e = e->next) {
+    CFace* f = faceAt(e->data);
+    if (!f) continue;
+    swept |= PropGenEdgeCollisionFace(body, f, CONTACT_FACE, f->tag, mode, slot);
+    if (swept && mode == 0) return 1;
+  }
+  return swept;
+}

@@ -1,0 +1,449 @@
+// The per-body passes of an iteration: waking resting bodies, collecting and
+// answering contacts (impulses, friction, events, fluid and water forces), and
+// the time correction with the push-out of planes and meshes.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "mesh/collision/collisionmesh.h"
+#include "mesh/object/object3d.h"
+#include "physics/physic.h"
+
+namespace {
+
+CVector Cross(const CVector& a, const CVector& b) {
+  CVector c;
+  c.cross(a, b);
+  return c;
+}
+
+// Row vector times the 3 x 3 part.
+CVector TurnBy(const CVector& v, const CMatrix& M) {
+  const float* m = M.m;
+  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < PHYSIC_SLOTS; }
+
+// The place where the segment a-b crosses the triangle p0 p1 p2, with the
+// face normal, as CObject3D::IntersectFaceApprox finds it, kept in the call.
+bool CrossFace(const CVector& a, const CVector& b, const CVector& p0, const CVector& p1, const CVector& p2,
+               CVector& hit, float& ratio) {
+  const CVector d = b - a;
+  const float L2 = d.Norme2();
+  if (!(L2 >= 1.1754944e-38f)) return false;
+  const float len = std::sqrt(L2);
+  const CVector e1 = p1 - p0, e2 = p2 - p0;
+  const CVector p = Cross(d, e2);
+  const float det = e1.dot(p);
+  if (!(std::fabs(det) >= SMALLF * len)) return false;
+  const CVector s = a - p0;
+  const float u = s.dot(p) / det;
+  if (!(u >= 0.0f && u <= 1.0f)) return false;
+  const CVector q = Cross(s, e1);
+  const float w = d.dot(q) / det;
+  if (!(w >= 0.0f && u + w <= 1.0f)) return false;
+  ratio = e2.dot(q) / det;
+  const float t = ratio * len;
+  if (!(t >= -SMALLF && t <= len + SMALLF)) return false;
+  hit = a + d * ratio;
+  return true;
+}
+
+// Appends the static contacts of body i (planes that answer, meshes that
+// respond) to the slot's list; true when one was hit.
+bool CollectStatic(CPhysic& p, int i, int slot) {
+  bool hit = false;
+  for (int k = 0; k < p.nPlanes; ++k)
+    if (p.planeResponse[k] >= 0 && p.IsObjCollidingPlane(i, k, 1, slot) == 1) hit = true;
+  for (int m = 0; m < p.nMeshes; ++m)
+    if (p.meshes[m].Object && p.meshes[m].Response > 0 && p.IsObjCollidingMesh(i, &p.meshes[m], 1, slot) == 1)
+      hit = true;
+  return hit;
+}
+
+bool SameGroup(const CPhysicObject& a, const CPhysicObject& b) {
+  return a.jointed && b.jointed && a.jointGroup == b.jointGroup;
+}
+
+}  // namespace
+
+void CPhysic::ProcessBodyStateUpdate(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  CPhysicObject& b = *objects[i];
+  if (b.resting) {
+    for (int m = 0; m < nMeshes; ++m)
+      if (meshes[m].Object && meshes[m].Object->Moved && IsObjCollidingMesh(i, &meshes[m], 0, slot))
+        __atomic_store_n(&b.wake, static_cast<unsigned char>(1), __ATOMIC_RELAXED);
+    return;
+  }
+  const bool moving = b.velocity.Norme2() > ctx.staticVelocitySquare ||
+                      b.angularVelocity.Norme2() > ctx.staticTorqueSquare || b.appliedForce.Norme2() > ctx.smallf;
+  if (!moving || static_cast<size_t>(i) >= candidates.size()) return;
+  for (const Candidate& c : candidates[static_cast<size_t>(i)]) {
+    CPhysicObject* o = objects[c.body];
+    if (!o || !o->resting || SameGroup(b, *o)) continue;
+    if (IsObj1CollidingObj2(i, c.body, 0, slot))
+      __atomic_store_n(&o->wake, static_cast<unsigned char>(1), __ATOMIC_RELAXED);
+  }
+}
+
+void CPhysic::ProcessBodyCollisions(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  CPhysicObject& b = *objects[i];
+  b.contactFlags = 0;
+  CContactList& list = contacts[slot];
+  list.Empty();
+  if (!b.resting && !b.noCollide && static_cast<size_t>(i) < candidates.size()) {
+    bool hit = false;
+    for (Candidate& c : candidates[static_cast<size_t>(i)]) {
+      if (c.settled) continue;
+      CPhysicObject* o = objects[c.body];
+      if (!o || SameGroup(b, *o)) continue;
+      if (IsObj1CollidingObj2(i, c.body, 1, slot)) {
+        hit = true;
+      } else {
+        c.settled = 1;
+        if (c.mirror >= 0) candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)].settled = 1;
+      }
+    }
+    if (hit) b.contactFlags += 2;
+  }
+  const int nB = list.Count();
+  if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
+  const int nS = list.Count() - nB;
+  if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, false);
+  FluidForces(i);
+  if (!b.resting) WaterForces(i, b.velocity, b.angularVelocity, true);
+}
+
+void CPhysic::CollideFirstHalf(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  CPhysicObject& b = *objects[i];
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  bp.found.clear();
+  CContactList& list = contacts[slot];
+  if (!b.resting && !b.noCollide) {
+    const int rank = heightRank[static_cast<size_t>(i)];
+    for (Candidate& c : candidates[static_cast<size_t>(i)]) {
+      if (heightRank[static_cast<size_t>(c.body)] < rank || c.settled) continue;
+      CPhysicObject* o = objects[c.body];
+      if (!o || SameGroup(b, *o)) continue;
+      list.Empty();
+      c.answer = IsObj1CollidingObj2(i, c.body, 1, slot) ? 1 : 0;
+      c.first = static_cast<int>(bp.found.size());
+      c.count = list.Count();
+      for (const CContact& k : list) bp.found.push_back(k);
+    }
+    list.Empty();
+  }
+  if (!b.resting) {
+    CVector v = b.velocity, w = b.angularVelocity;
+    WaterForces(i, v, w, false);
+    bp.speed = v;
+    bp.spin = w;
+  }
+}
+
+void CPhysic::CollideSecondHalf(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  CPhysicObject& b = *objects[i];
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  b.contactFlags = 0;
+  CContactList& list = contacts[slot];
+  list.Empty();
+  if (!b.resting && !b.noCollide) {
+    const int rank = heightRank[static_cast<size_t>(i)];
+    bool hit = false;
+    for (const Candidate& c : candidates[static_cast<size_t>(i)]) {
+      if (heightRank[static_cast<size_t>(c.body)] > rank) {
+        // Tested in the first half.
+        if (c.answer < 0) continue;
+        if (c.answer) hit = true;
+        for (int k = 0; k < c.count; ++k) *list.Append() = bp.found[static_cast<size_t>(c.first + k)];
+        continue;
+      }
+      if (c.settled) continue;
+      CPhysicObject* o = objects[c.body];
+      if (!o || SameGroup(b, *o)) continue;
+      // The earlier body settled the pair when it found no contact.
+      if (c.mirror >= 0 && candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)].answer == 0)
+        continue;
+      if (IsObj1CollidingObj2(i, c.body, 1, slot)) hit = true;
+    }
+    if (hit) b.contactFlags += 2;
+  }
+  const int nB = list.Count();
+  if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
+  const int nS = list.Count() - nB;
+  if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, true);
+  FluidForces(i);
+  if (!b.resting) {
+    // The velocities change once every body has answered its contacts.
+    CVector v = b.velocity, w = b.angularVelocity;
+    WaterForces(i, v, w, true);
+    bp.speed = v;
+    bp.spin = w;
+  }
+}
+
+void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
+  CPhysicObject& b = *objects[i];
+  CContactList& list = contacts[slot];
+  b.support = nullptr;
+  const float dt = subStep;
+  const float smallf = ctx.smallf;
+  const CVector v = b.velocity, w = b.angularVelocity;
+  const float m = b.inverseMass;
+  const int rank = static_cast<size_t>(i) < heightRank.size() ? heightRank[static_cast<size_t>(i)] : -1;
+
+  const auto record = [&](unsigned char kind, const CContact& c, int other, float vn) {
+    if (!eventsEnabled) return;
+    CPhysicEvent e;
+    e.kind = kind;
+    e.flags = static_cast<unsigned char>(1 + (std::fabs(vn) < 0.1f ? 4 : 0));
+    e.point = c.point;
+    e.body = i;
+    e.other = other;
+    e.speed = vn;
+    slotEvents[slot].push_back(e);
+  };
+  // The friction-bent impulse direction, from the relative velocity.
+  const auto direction = [](const CVector& n, const CVector& vrel, float vn, float f) {
+    CVector t = vrel - n * vn;
+    if (PhysicLength(t) > 1) PhysicNormalise(t);
+    CVector d = n - t * f;
+    PhysicNormalise(d);
+    return d;
+  };
+  const auto impulse = [&](const CVector& d, float j, int count, const CVector& r) {
+    const CVector P = d * j / (dt * static_cast<float>(count));
+    b.force += P;
+    b.torque += Cross(r, P);
+  };
+  const auto usable = [](float K) { return K > 0 && std::isfinite(K); };
+
+  const int total = list.Count();
+  for (int k = 0; k < total; ++k) {
+    const CContact c = list[k];
+    const CVector n = c.normal;
+    if (PhysicLength(n) == 0) continue;
+    const float along = b.displacement.dot(n);
+    if (along < 0) b.displacement -= n * along;
+    const CVector r = c.point - b.position;
+
+    if (c.kind != CONTACT_BODY) {
+      float e, f;
+      unsigned char kind;
+      int other;
+      if (c.kind == CONTACT_PLANE) {
+        if (c.other < 0 || c.other >= nPlanes || planeResponse[c.other] < 0) continue;
+        e = planeResponse[c.other], f = planeFriction[c.other], kind = 2, other = c.other;
+      } else {
+        const int mesh = c.other / PHYSIC_MESH_TAG;
+        if (c.other < 0 || mesh >= nMeshes || meshes[mesh].Response < 0) continue;
+        e = meshes[mesh].Response, f = meshes[mesh].Friction, kind = 3, other = mesh;
+      }
+      const CVector vrel = v + Cross(w, r);
+      const float vn = vrel.dot(n);
+      if (vn < -smallf) {
+        const CVector d = direction(n, vrel, vn, f);
+        const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
+        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nS, 1), r);
+        record(kind, c, other, vn);
+      } else if (vn > -smallf && vn < 0) {
+        b.force.Init(0, 0, 0);
+        b.torque.Init(0, 0, 0);
+        record(kind, c, other, vn);
+      }
+      continue;
+    }
+
+    const int j = c.other;
+    if (j < 0 || j >= nObjects || !objects[j]) continue;
+    CPhysicObject& o = *objects[j];
+    if (b.position.y < o.position.y) b.support = &o;
+    const float e = o.restitution, f = o.friction;
+    if (!o.fastMoving) {
+      const CVector vrel = v + Cross(w, r);
+      const float vn = vrel.dot(n);
+      if (vn < -smallf) {
+        const CVector d = direction(n, vrel, vn, f);
+        const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
+        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r);
+        record(1, c, j, vn);
+      } else if (vn > -smallf && vn < 0) {
+        b.force.Init(0, 0, 0);
+        b.torque.Init(0, 0, 0);
+      }
+      continue;
+    }
+    const CVector rj = c.point - o.position;
+    // An earlier body of heightOrder has already met the water.
+    const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
+    const CVector wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : o.angularVelocity;
+    const CVector vrel = (v + Cross(w, r)) - (velocities[j] + Cross(wj, rj));
+    const float vn = vrel.dot(n);
+    if (vn < -smallf) {
+      const CVector d = direction(n, vrel, vn, f);
+      const float K = (m + o.inverseMass) * n.dot(d) +
+                      n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r)) +
+                      d.dot(Cross(TurnBy(Cross(rj, n), o.worldInverseInertia), rj));
+      if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r);
+      record(1, c, j, vn);
+    }
+  }
+}
+
+void CPhysic::FluidForces(int i) {
+  CPhysicObject& b = *objects[i];
+  if (!b.fluid || b.resting) return;
+  const float dt = subStep;
+  for (const HeightEntry& h : heightOrder) {
+    const int j = h.index;
+    if (j == i || !objects[j] || !objects[j]->fluid) continue;
+    const CPhysicObject& o = *objects[j];
+    CVector u = o.position - b.position;
+    const float d = PhysicNormalise(u);
+    if (b.radius + o.radius < d && d < fluidRange * b.radius) b.force += u * b.fluidForce * 0.035f / (dt * d);
+  }
+  b.force -= b.velocity * fluidDrag / dt;
+  b.force.y += 0.1f * (fluidDensity - b.fluidDensity) / dt;
+}
+
+void CPhysic::WaterForces(int i, CVector& v, CVector& w, bool apply) {
+  CPhysicObject& b = *objects[i];
+  const float dt = subStep;
+  bool water = false;
+  for (int p = 0; p < nPlanes && !water; ++p) water = planeResponse[p] < 0;
+  for (int m = 0; m < nMeshes && !water; ++m) water = meshes[m].Object && meshes[m].Response < 0;
+  if (!water) return;
+
+  // The face of the root box that faces the water: the axis whose world y is
+  // strictly the largest in size; the area and lever come from the other two.
+  float area = b.radius * b.radius;
+  bool lever = false;
+  CVector L = {0, 0, 0};
+  if (b.pob) {
+    CVector axes[3];
+    float half[3];
+    for (int k = 0; k < 3; ++k) {
+      axes[k] = TurnBy(b.pob->axis[k], b.orientationMatrix);
+      half[k] = (b.pob->extentMax[k] - b.pob->extentMin[k]) / 2;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+      const float y = std::fabs(axes[k].y);
+      if (y > std::fabs(axes[k1].y) && y > std::fabs(axes[k2].y)) {
+        area = half[k1] * half[k2];
+        L = axes[k1] + axes[k2];
+        PhysicNormalise(L);
+        lever = b.radius != 0;
+      }
+    }
+  }
+  const auto lift = [&](float h, const CVector& F, float s) {
+    if (apply) {
+      b.force += F;
+      if (lever) {
+        const float speed = PhysicLength(v);
+        const float hd = std::fmin(h, b.radius);
+        const float q = speed >= 2 ? 0.1f * hd / b.radius : 0.05f * hd * speed / b.radius;
+        b.torque += Cross(L * q, F);
+      }
+    }
+    const float k = 0.999f - 0.0075f * s;
+    v *= k;
+    w *= k;
+  };
+  for (int p = 0; p < nPlanes; ++p) {
+    if (!(planeResponse[p] < 0)) continue;
+    const float s = std::fmin(-planeResponse[p] * 0.1f, 1.0f);
+    const float h = planes[p].Distance(b.position);
+    if (!(h > 0)) continue;
+    const float hd = std::fmin(h, b.radius);
+    lift(h, CVector{0, -4 * hd * area / dt, 0}, s);
+  }
+  for (int m = 0; m < nMeshes; ++m) {
+    const CCollisionMesh& mesh = meshes[m];
+    if (!mesh.Object || !(mesh.Response < 0)) continue;
+    const float s = std::fmin(-mesh.Response * 0.1f, 1.0f);
+    const CObject3D& o = *mesh.Object;
+    const CVector a = b.position - CVector{0, 100, 0}, z = b.position + CVector{0, 100, 0};
+    bool found = false;
+    CVector hit = {0, 0, 0}, normal = {0, 0, 0};
+    for (int f = 0; f < o.nFaces && !found; ++f) {
+      const CFace& face = o.Faces[f];
+      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o.nVertices || face.v1 >= o.nVertices ||
+          face.v2 >= o.nVertices)
+        continue;
+      const CVector c = CollisionCentre(face), e = CollisionHalfSize(face);
+      if (!(std::fabs(c.x - b.position.x) <= e.x && std::fabs(c.z - b.position.z) <= e.z)) continue;
+      float ratio = 0;
+      if (!CrossFace(a, z, o.Vertices[face.v0].Calc, o.Vertices[face.v1].Calc, o.Vertices[face.v2].Calc, hit,
+                     ratio))
+        continue;
+      if (ratio == 0) continue;  // a crossing at the segment's start does not count
+      normal = face.NormCalc;
+      found = true;
+    }
+    if (!found) continue;
+    const float h = b.position.y - hit.y;
+    if (!(h > 0)) continue;
+    const float hd = std::fmin(h, b.radius);
+    lift(h, normal * (4 * hd * area / dt), s);
+  }
+}
+
+void CPhysic::ProcessBodyTime(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  CPhysicObject& b = *objects[i];
+  if ((b.contactFlags & 2) && !b.resting && b.support) {
+    const float dp = PhysicLength(b.predicted - b.previousPosition);
+    float q;
+    if (dp < ctx.smallf2) {
+      q = 0.3f;
+    } else {
+      q = std::fmin(PhysicLength(b.displacement) / dp, 1.0f);
+    }
+    float factor;
+    if (q < ctx.smallf) {
+      b.velocity.Init(0, 0, 0);
+      b.angularVelocity.Init(0, 0, 0);
+      factor = q;
+    } else {
+      factor = q * 0.42857146f + 0.5714286f;
+    }
+    factor = std::fmax(factor, 0.2f);
+    b.position = b.previousPosition + b.displacement * factor;
+    b.orientation.Slerp(&b.previousOrientation, &b.endOrientation, factor);
+  }
+  const bool active = static_cast<size_t>(i) < activeBodies.size() && activeBodies[static_cast<size_t>(i)];
+  if (active && (b.contactFlags & 1)) {
+    CContactList& list = contacts[slot];
+    const auto push = [&] {
+      float S = 0;
+      CVector N = {0, 0, 0};
+      for (const CContact& c : list) {
+        S += std::fabs(c.depth);
+        N += c.normal * c.depth;
+      }
+      if (S > ctx.smallf) {
+        PhysicNormalise(N);
+        b.position += N * S * 0.05f;
+      }
+    };
+    for (int p = 0; p < nPlanes; ++p) {
+      if (!(planeResponse[p] > 0)) continue;
+      list.Empty();
+      if (IsObjCollidingPlane(i, p, 1, slot) == 1) push();
+    }
+    for (int m = 0; m < nMeshes; ++m) {
+      if (!meshes[m].Object || !(meshes[m].Response > 0)) continue;
+      list.Empty();
+      if (IsObjCollidingMesh(i, &meshes[m], 1, slot) == 1) push();
+    }
+    list.Empty();
+  }
+}

@@ -1,0 +1,485 @@
+// The physics step: set-up, broad phase, integration, rest and wake, and the
+// state-update, collision and time passes, on the calling thread or the pool.
+#include <algorithm>
+#include <cmath>
+
+#include "mesh/collision/spherepartition.h"
+#include "mesh/object/object3d.h"
+#include "physics/physic.h"
+#include "physics/pool.h"
+
+namespace {
+
+bool QuaternionFinite(const CQuaternion& q) {
+  return std::isfinite(q.s) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+}
+
+// A body whose state can take part in the step.
+bool BodyFinite(const CPhysicObject& b) {
+  return b.position.finite() && b.velocity.finite() && b.angularVelocity.finite() && b.force.finite() &&
+         b.torque.finite() && b.appliedForce.finite() && b.appliedPoint.finite() &&
+         QuaternionFinite(b.orientation) && std::isfinite(b.radius) && std::isfinite(b.inverseMass);
+}
+
+// Unit length unless the quaternion is (nearly) zero, which stays as it is.
+void NormaliseQuaternion(CQuaternion& q) {
+  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
+  if (!(n2 >= 1.1754944e-38f)) return;
+  const float k = 1.0f / __builtin_sqrtf(n2);
+  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
+}
+
+// Row vector times the 3 x 3 part.
+CVector TurnBy(const CVector& v, const CMatrix& M) {
+  const float* m = M.m;
+  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
+}
+
+CVector Cross(const CVector& a, const CVector& b) {
+  CVector c;
+  c.cross(a, b);
+  return c;
+}
+
+// Highest point of the collision meshes (y grows downward), plus the margin.
+float MeshTopLimit(const CPhysic& p) {
+  float top = -10000000.0f;
+  for (int m = 0; m < p.nMeshes; ++m)
+    if (p.meshes[m].Object) top = std::fmax(top, p.meshes[m].Maxi.y);
+  if (p.nMeshes <= 0 || top < -10000.0f) top = 0;
+  return top + 20;
+}
+
+// Integrates one body over dt; moving says whether it counts as moving.
+void IntegrateBody(CPhysicObject& b, float dt, int staticCount, bool moving) {
+  const auto advance = [&b, dt] {
+    b.position += b.velocity * dt;
+    b.velocity += b.force * b.inverseMass * dt;
+    b.predicted = b.position;
+    CQuaternion spin;
+    spin.Init(0, b.angularVelocity.x, b.angularVelocity.y, b.angularVelocity.z);
+    const CQuaternion d = HamiltonProduct(spin, b.orientation);
+    const float h = dt / 2;
+    b.orientation.s += h * d.s;
+    b.orientation.x += h * d.x;
+    b.orientation.y += h * d.y;
+    b.orientation.z += h * d.z;
+    NormaliseQuaternion(b.orientation);
+    b.angularVelocity += TurnBy(b.torque, b.worldInverseInertia) * dt;
+  };
+  const auto still = [&b] {
+    b.force.Init(0, 0, 0);
+    b.torque.Init(0, 0, 0);
+    b.velocity.Init(0, 0, 0);
+    b.angularVelocity.Init(0, 0, 0);
+    b.predicted = b.position;
+  };
+  if (moving && !b.resting) {
+    advance();
+    b.restCount = std::max(b.restCount, staticCount);
+  } else if (moving) {
+    still();
+    b.resting = 0;
+  } else if (b.restCount < 1) {
+    still();
+    b.resting = 1;
+  } else {
+    b.restCount--;
+    b.resting = 0;
+    advance();
+  }
+}
+
+void SavePrevious(CPhysicObject& b) {
+  b.previousPosition = b.position;
+  b.previousVelocity = b.velocity;
+  b.previousAngularVelocity = b.angularVelocity;
+  b.previousOrientation = b.orientation;
+}
+
+void TakeEndCopies(CPhysicObject& b) {
+  b.endVelocity = b.velocity;
+  b.endOrientation = b.orientation;
+  b.endAngularVelocity = b.angularVelocity;
+  b.displacement = b.position - b.previousPosition;
+}
+
+}  // namespace
+
+CPhysic::Candidate* CPhysic::FindCandidate(int a, int b) {
+  if (a < 0 || b < 0 || a >= static_cast<int>(candidates.size())) return nullptr;
+  for (Candidate& c : candidates[static_cast<size_t>(a)])
+    if (c.body == b) return &c;
+  return nullptr;
+}
+
+const CPhysic::Candidate* CPhysic::FindCandidate(int a, int b) const {
+  return const_cast<CPhysic*>(this)->FindCandidate(a, b);
+}
+
+void CPhysic::SetBit(int i) {
+  if (i < 0 || i >= 1024 * 1024) return;
+  const int a = i / 1024, b = i % 1024;
+  const size_t need = static_cast<size_t>(std::max(a, b) + 1);
+  if (candidates.size() < need) candidates.resize(need);
+  if (activeBodies.size() < need) activeBodies.resize(need, 0);
+  if (a == b) {
+    activeBodies[static_cast<size_t>(a)] = 1;
+    return;
+  }
+  if (FindCandidate(a, b)) return;
+  std::vector<Candidate>& la = candidates[static_cast<size_t>(a)];
+  la.push_back(Candidate{b, -1, 0, 0, -1, 0, 0});
+  std::vector<Candidate>& lb = candidates[static_cast<size_t>(b)];
+  for (size_t k = 0; k < lb.size(); ++k)
+    if (lb[k].body == a) {
+      lb[k].mirror = static_cast<int>(la.size() - 1);
+      la.back().mirror = static_cast<int>(k);
+    }
+}
+
+int CPhysic::TestBit(int i) const {
+  if (i < 0 || i >= 1024 * 1024) return 0;
+  const int a = i / 1024, b = i % 1024;
+  if (a == b) return static_cast<size_t>(a) < activeBodies.size() && activeBodies[static_cast<size_t>(a)] ? 1 : 0;
+  return FindCandidate(a, b) ? 1 : 0;
+}
+
+void CPhysic::SetBitC(int i) {
+  if (i < 0 || i >= 1024 * 1024) return;
+  if (Candidate* c = FindCandidate(i / 1024, i % 1024)) c->settled = 1;
+}
+
+int CPhysic::TestBitC(int i) const {
+  if (i < 0 || i >= 1024 * 1024) return 0;
+  const Candidate* c = FindCandidate(i / 1024, i % 1024);
+  return c && c->settled ? 1 : 0;
+}
+
+void CPhysic::TagCollisionLinks() {
+  for (int g = 0; g < nbBaseJoints && g < PHYSIC_BASE_JOINTS; ++g)
+    for (CPhysicJoint* j = baseJoints[g]; j; j = j->next) {
+      const int a = IndexProp(j->obj1), b = IndexProp(j->obj2);
+      if (a < 0 || b < 0) continue;
+      // Only pairs of the broad phase are ever tested.
+      if (Candidate* c = FindCandidate(a, b)) c->settled = c->linked = 1;
+      if (Candidate* c = FindCandidate(b, a)) c->settled = c->linked = 1;
+    }
+}
+
+void CPhysic::CalculateScene() { CalculateSceneNormal(); }
+
+void CPhysic::CalculateSceneNormal() {
+  if (!(timeInterval > 0) || !std::isfinite(timeInterval) || iterations < 1) return;
+  const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
+  const bool pooled = PhysicMultithreadToggle != 0;
+  LoadContext();
+  stepIterations = iterations;
+  for (CMeshImpact& m : meshImpacts) {
+    m.min.Init(100000, 100000, 100000);
+    m.max.Init(-100000, -100000, -100000);
+    m.count = 0;
+    m.iterations = stepIterations;
+    m.hit = 0;
+  }
+  for (int m = 0; m < nMeshes; ++m) {
+    CCollisionMesh& mesh = meshes[m];
+    if (!mesh.Object) continue;
+    if (!mesh.Fixed || nParticles > 0 || !mesh.Ready) mesh.Actualise(m + 1);
+    mesh.Coo = mesh.Object->Coo;
+    mesh.Rot = mesh.Object->Rot;
+  }
+  topLimit = MeshTopLimit(*this);
+  events.Free();
+  for (std::vector<CPhysicEvent>& e : slotEvents) e.clear();
+  subStep = timeInterval / static_cast<float>(stepIterations);
+  const float dt = subStep;
+
+  // Bodies taking part, their predicted places and margins.
+  candidates.resize(static_cast<size_t>(n));
+  for (std::vector<Candidate>& c : candidates) c.clear();
+  activeBodies.assign(static_cast<size_t>(n), 0);
+  bodyPass.resize(static_cast<size_t>(n));
+  const float t2 = timeInterval * timeInterval;
+  for (int i = 0; i < n; ++i) {
+    CPhysicObject* b = objects[i];
+    if (!b) continue;
+    if (!BodyFinite(*b)) continue;
+    b->predicted = b->position + b->velocity * timeInterval;
+    b->envelope = b->inverseMass * t2 * PhysicLength(b->force);
+    if (b->predicted.finite() && std::isfinite(b->envelope)) activeBodies[static_cast<size_t>(i)] = 1;
+  }
+
+  // Broad phase: the pairs whose predicted places are closer than the sum of
+  // their radii and margins along x, y and z. Swept along x with a slack that
+  // covers rounding; each pair found is checked as the full loop checks it.
+  {
+    struct Span {
+      float lo, hi;
+      int index;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<size_t>(n));
+    float reach = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!activeBodies[static_cast<size_t>(i)]) continue;
+      const CPhysicObject* b = objects[i];
+      const float h = std::fmax(b->radius + b->envelope, 0.0f);
+      spans.push_back(Span{b->predicted.x - h, b->predicted.x + h, i});
+      reach = std::fmax(reach, std::fabs(b->predicted.x) + 2 * h);
+    }
+    const float slack = reach * 1e-5f + 1e-30f;
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.lo < b.lo || (a.lo == b.lo && a.index < b.index); });
+    for (size_t s = 0; s < spans.size(); ++s) {
+      for (size_t u = s + 1; u < spans.size() && spans[u].lo <= spans[s].hi + slack; ++u) {
+        const int i = std::min(spans[s].index, spans[u].index), j = std::max(spans[s].index, spans[u].index);
+        const CPhysicObject* a = objects[i];
+        const CPhysicObject* b = objects[j];
+        const float R = a->radius + b->radius + a->envelope + b->envelope;
+        if (std::fabs(a->predicted.x - b->predicted.x) < R && std::fabs(a->predicted.y - b->predicted.y) < R &&
+            std::fabs(a->predicted.z - b->predicted.z) < R) {
+          candidates[static_cast<size_t>(i)].push_back(Candidate{j, -1, 0, 0, -1, 0, 0});
+          candidates[static_cast<size_t>(j)].push_back(Candidate{i, -1, 0, 0, -1, 0, 0});
+        }
+      }
+    }
+  }
+
+  // The applied impulses add to what the last iteration left.
+  const float inv = 1.0f / dt;
+  for (int i = 0; i < n; ++i) {
+    CPhysicObject* b = objects[i];
+    if (!b || !activeBodies[static_cast<size_t>(i)]) continue;
+    b->force += b->appliedForce * inv;
+    b->torque += Cross(b->appliedPoint - b->position, b->appliedForce) * inv;
+  }
+
+  // Bodies by decreasing y, then index; bodies left out of the step last.
+  heightOrder.clear();
+  for (int i = 0; i < n; ++i)
+    if (objects[i]) heightOrder.push_back(HeightEntry{objects[i]->position.y, i});
+  {
+    const std::vector<unsigned char>& act = activeBodies;
+    std::sort(heightOrder.begin(), heightOrder.end(), [&act](const HeightEntry& a, const HeightEntry& b) {
+      const bool ka = act[static_cast<size_t>(a.index)] != 0, kb = act[static_cast<size_t>(b.index)] != 0;
+      if (ka != kb) return ka;
+      if (ka && a.y != b.y) return a.y > b.y;
+      return a.index < b.index;
+    });
+  }
+  heightRank.assign(static_cast<size_t>(n), -1);
+  for (size_t k = 0; k < heightOrder.size(); ++k) heightRank[static_cast<size_t>(heightOrder[k].index)] = static_cast<int>(k);
+  for (int i = 0; i < n; ++i) {
+    std::vector<Candidate>& list = candidates[static_cast<size_t>(i)];
+    std::sort(list.begin(), list.end(), [this](const Candidate& a, const Candidate& b) {
+      return heightRank[static_cast<size_t>(a.body)] < heightRank[static_cast<size_t>(b.body)];
+    });
+  }
+  for (int i = 0; i < n; ++i)
+    for (Candidate& c : candidates[static_cast<size_t>(i)]) {
+      const std::vector<Candidate>& other = candidates[static_cast<size_t>(c.body)];
+      const int want = heightRank[static_cast<size_t>(i)];
+      const auto it = std::lower_bound(other.begin(), other.end(), want, [this](const Candidate& e, int r) {
+        return heightRank[static_cast<size_t>(e.body)] < r;
+      });
+      c.mirror = static_cast<int>(it - other.begin());
+    }
+
+  if (pooled) {
+    if (nThreads < 0) nThreads = getNumThreads();
+    nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
+    if (pool && pool->Size() != nThreads) StopPool();
+    if (!pool) pool = new PhysicThread(this, nThreads);
+  }
+  const auto inPass = [this](int i) {
+    const CPhysicObject* b = objects[i];
+    return b && activeBodies[static_cast<size_t>(i)] && b->position.y < topLimit;
+  };
+  // Runs job over the bodies in the given order, on the pool or here.
+  const auto pass = [&](int kind, PhysicThread::Job job, bool byHeight) {
+    if (!pooled) {
+      if (byHeight) {
+        for (const HeightEntry& e : heightOrder)
+          if (inPass(e.index)) (this->*job)(e.index, 0);
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (inPass(i)) (this->*job)(i, 0);
+      }
+      return;
+    }
+    pool->Clear(kind);
+    if (byHeight) {
+      for (const HeightEntry& e : heightOrder)
+        if (inPass(e.index)) pool->Post(kind, e.index);
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (inPass(i)) pool->Post(kind, i);
+    }
+    pool->Run(kind, job);
+  };
+
+  for (int k = 0; k < stepIterations; ++k) {
+    ctx.enveloppe = 0;
+    const float t = static_cast<float>(k) / static_cast<float>(stepIterations);
+    for (int m = 0; m < nMeshes; ++m) {
+      CCollisionMesh& mesh = meshes[m];
+      if (!mesh.Object || mesh.Fixed) continue;
+      mesh.Object->Coo = mesh.OldCoo * (1 - t) + mesh.Coo * t;
+      mesh.Object->Rot = mesh.OldRot * (1 - t) + mesh.Rot * t;
+      mesh.Actualise(m + 1);
+    }
+    topLimit = MeshTopLimit(*this);
+
+    for (std::vector<Candidate>& list : candidates)
+      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1;
+    TagCollisionLinks();
+
+    for (int i = 0; i < n; ++i) {
+      CPhysicObject* b = objects[i];
+      if (!b) continue;
+      b->orientationMatrix = b->ActualOrientationMatrix();
+      b->worldMatrix = b->ActualMatrix();
+      const CMatrix T = b->orientationMatrix.Transpose();
+      b->worldInverseInertia = T * b->inverseInertia * b->orientationMatrix;
+      b->worldInertia = T * b->inertia * b->orientationMatrix;
+      if (b->type == PHYSIC_MESH && !b->resting && b->mesh) {
+        CObject3D* o = b->mesh;
+        o->Calculate(&b->worldMatrix, &b->orientationMatrix);
+        for (int f = 0; f < o->nFaces; ++f) {
+          CFace& face = o->Faces[f];
+          if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
+              face.v2 >= o->nVertices)
+            continue;
+          const CVector c = (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) *
+                            0.33333334f;
+          face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
+        }
+        if (b->partition)
+          for (CSpherePartitionCell& cell : b->partition->Cells) cell.CenterCalc = cell.Center * b->worldMatrix;
+      }
+    }
+
+    // Integration of the free bodies, in table order.
+    for (int i = 0; i < n; ++i) {
+      CPhysicObject* b = objects[i];
+      if (!b || b->jointed) continue;
+      SavePrevious(*b);
+      if (b->fluid) {
+        const float diff = fluidDensity - b->fluidDensity;
+        if (std::fabs(diff) >= ctx.smallf2) {
+          const float k1 = b->radius != 0 ? std::fmin(1.0f / b->radius, 0.01f) : 0.01f;
+          b->fluidDensity += diff * k1 / static_cast<float>(stepIterations);
+        } else {
+          b->fluidDensity = fluidDensity;
+        }
+      }
+      const bool moving = b->velocity.Norme2() > ctx.staticVelocitySquare ||
+                          b->angularVelocity.Norme2() > ctx.staticTorqueSquare ||
+                          b->appliedForce.Norme2() > ctx.smallf;
+      IntegrateBody(*b, dt, staticCount, moving);
+      TakeEndCopies(*b);
+    }
+    for (int i = 0; i < n; ++i)
+      if (objects[i]) velocities[i] = objects[i]->velocity;
+
+    // Jointed bodies are moved by their groups' solver; without one they keep
+    // their place.
+    for (int i = 0; i < n; ++i) {
+      CPhysicObject* b = objects[i];
+      if (!b || !b->jointed) continue;
+      SavePrevious(*b);
+      TakeEndCopies(*b);
+    }
+
+    if (staticCount >= 0) {
+      for (int i = 0; i < n; ++i)
+        if (objects[i]) objects[i]->wake = 0;
+      ctx.enveloppe = ctx.smallf2;
+      pass(PHYSIC_JOB_STATE, &CPhysic::ProcessBodyStateUpdate, false);
+      ctx.enveloppe = 0;
+      for (int i = 0; i < n; ++i) {
+        CPhysicObject* b = objects[i];
+        if (b && b->wake == 1) {
+          b->resting = 0;
+          b->restCount = staticCount + 1;
+        }
+      }
+    }
+
+    for (int i = 0; i < n; ++i) {
+      CPhysicObject* b = objects[i];
+      if (!b) continue;
+      velocities[i] = b->velocity;
+      b->torque.Init(0, 0, 0);
+      b->force.Init(0, 0, 0);
+      if (!b->resting) b->force.y = gravity * b->mass;
+      b->appliedForce.Init(0, 0, 0);
+      b->fastMoving = b->velocity.Norme2() > ctx.staticVelocitySquare * ctx.kd &&
+                              b->angularVelocity.Norme2() > ctx.staticTorqueSquare * ctx.kda
+                          ? 1
+                          : 0;
+    }
+
+    // Collision pass. A swept test may move a body while others read it: when
+    // one can run, the pass stays on this thread in heightOrder.
+    bool serial = !pooled;
+    if (!serial) {
+      bool meshes_respond = false;
+      for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
+      for (int i = 0; i < n && meshes_respond && !serial; ++i) {
+        const CPhysicObject* b = objects[i];
+        serial = inPass(i) && !b->resting && b->collidesStatic &&
+                 PhysicLength(b->velocity) * timeInterval > b->radius;
+      }
+    }
+    if (serial) {
+      for (const HeightEntry& e : heightOrder)
+        if (inPass(e.index)) ProcessBodyCollisions(e.index, 0);
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (objects[i]) {
+          bodyPass[static_cast<size_t>(i)].spin = objects[i]->angularVelocity;
+          bodyPass[static_cast<size_t>(i)].speed = objects[i]->velocity;
+        }
+      pass(PHYSIC_JOB_COLLISIONS, &CPhysic::CollideFirstHalf, true);
+      pass(PHYSIC_JOB_COLLISIONS, &CPhysic::CollideSecondHalf, true);
+      for (int i = 0; i < n; ++i)
+        if (objects[i] && inPass(i)) {
+          objects[i]->angularVelocity = bodyPass[static_cast<size_t>(i)].spin;
+          objects[i]->velocity = bodyPass[static_cast<size_t>(i)].speed;
+        }
+    }
+    // Events in the order of the bodies, whichever slot recorded them.
+    {
+      size_t cursor[PHYSIC_SLOTS] = {};
+      const int size = serial ? 1 : pool->Size();
+      for (const HeightEntry& e : heightOrder) {
+        const int s = serial ? 0 : e.index % size;
+        std::vector<CPhysicEvent>& list = slotEvents[s];
+        while (cursor[s] < list.size() && list[cursor[s]].body == e.index) events.Add(list[cursor[s]++]);
+      }
+      for (std::vector<CPhysicEvent>& list : slotEvents) list.clear();
+    }
+
+    pass(PHYSIC_JOB_TIME, &CPhysic::ProcessBodyTime, false);
+  }
+
+  for (int m = 0; m < nMeshes; ++m) {
+    CCollisionMesh& mesh = meshes[m];
+    mesh.OldCoo = mesh.Coo;
+    mesh.OldRot = mesh.Rot;
+    if (!mesh.Object) continue;
+    mesh.Object->Moved = 0;
+    // The object ends where the script put it, not at the last iteration's pose.
+    if (!mesh.Fixed) {
+      mesh.Object->Coo = mesh.Coo;
+      mesh.Object->Rot = mesh.Rot;
+    }
+  }
+  for (std::vector<CPhysicEvent>& list : slotEvents) {
+    for (const CPhysicEvent& e : list) events.Add(e);
+    list.clear();
+  }
+}

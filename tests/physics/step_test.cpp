@@ -1,0 +1,238 @@
+// The physics step: integration, rest, the ignored steps, height order and
+// the bodies left out of the passes.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "foundation/runtime.h"
+#include "physics/physic.h"
+
+namespace {
+
+// Sets the pool toggle for the life of the value.
+struct StepToggle {
+  int saved = PhysicMultithreadToggle;
+  explicit StepToggle(int on) { PhysicMultithreadToggle = on; }
+  ~StepToggle() { PhysicMultithreadToggle = saved; }
+};
+
+void StepSphere(CPhysicObject& b, float r, float mass, CVector at) {
+  b.IsASphere();
+  b.radius = r;
+  b.SetMass(mass);
+  b.position = at;
+  b.restCount = 10;
+}
+
+TEST(PhysicStep, ALoneSphereFallsWithTheWholeGravityOfEveryStep) {
+  for (int pooled : {0, 1}) {
+    StepToggle toggle(pooled);
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->nThreads = 2;
+    env->SetIterations(1);
+    env->SetTimeInterval(0.1f);
+    env->SetGravity(10);
+    env->setStaticDeterminationMethod(1);
+    CPhysicObject b;
+    StepSphere(b, 0.5f, 1, {0, 0, 0});
+    env->NewObject(&b);
+    env->Init();
+    b.velocity.Init(0, 1, 0);
+    for (int n = 1; n <= 6; ++n) {
+      env->CalculateScene();
+      EXPECT_NEAR(b.velocity.y, static_cast<float>(n), 1e-5f) << n;
+      EXPECT_NEAR(b.position.y, 0.1f * (1 + n * (n - 1) / 2.0f), 1e-5f) << n;
+    }
+    env->Free();
+  }
+}
+
+TEST(PhysicStep, StepsThatCannotAdvanceChangeNothing) {
+  StepToggle toggle(0);
+  struct Case {
+    float interval;
+    int iterations;
+  };
+  const Case cases[] = {{0, 10}, {-1, 10}, {NAN, 10}, {INFINITY, 10}, {0.1f, 0}, {0.1f, -3}};
+  for (const Case& k : cases) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    CPhysicObject b;
+    StepSphere(b, 1, 1, {0, 3, 0});
+    env->NewObject(&b);
+    env->Init();
+    b.velocity.Init(1, 2, 3);
+    env->SetTimeInterval(k.interval);
+    env->SetIterations(k.iterations);
+    unsigned char before[sizeof(CPhysicObjectFields)];
+    memcpy(before, static_cast<CPhysicObjectFields*>(&b), sizeof before);
+    env->CalculateScene();
+    EXPECT_EQ(memcmp(before, static_cast<CPhysicObjectFields*>(&b), sizeof before), 0)
+        << k.interval << " " << k.iterations;
+  }
+}
+
+TEST(PhysicStep, StillBodiesRestAfterTheirCount) {
+  StepToggle toggle(0);
+  struct Case {
+    int static_count, rest_count;
+    int rests_after;  // steps of one iteration
+  };
+  const Case cases[] = {{2, 2, 3}, {0, 0, 1}, {-1, 0, 1}, {-1, 2, 3}};
+  for (const Case& k : cases) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->SetGravity(0);
+    env->SetIterations(1);
+    env->SetTimeInterval(0.1f);
+    env->setStaticDeterminationMethod(k.static_count);
+    CPhysicObject b;
+    StepSphere(b, 1, 1, {0, 0, 0});
+    env->NewObject(&b);
+    env->Init();
+    b.restCount = k.rest_count;
+    int step = 0;
+    while (!b.resting && step < 10) {
+      env->CalculateScene();
+      ++step;
+    }
+    EXPECT_EQ(step, k.rests_after) << k.static_count << " " << k.rest_count;
+    // A resting body is given no gravity.
+    env->SetGravity(10);
+    env->CalculateScene();
+    EXPECT_TRUE(b.resting);
+    EXPECT_EQ(b.force.y, 0.0f);
+    EXPECT_EQ(b.position.y, 0.0f);
+  }
+}
+
+TEST(PhysicStep, BodiesUnderAllCollisionGeometryAreLeftOutOfThePasses) {
+  StepToggle toggle(0);
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->SetTimeInterval(1.0f / 60);
+  env->SetIterations(10);
+  CPhysicObject above, below;
+  StepSphere(above, 1, 1, {0, 5, 0});
+  StepSphere(below, 1, 1, {10, 25, 0});
+  env->NewObject(&above);
+  env->NewObject(&below);
+  env->Init();
+  above.contactFlags = below.contactFlags = 3;
+  env->CalculateScene();
+  EXPECT_FLOAT_EQ(env->topLimit, 20);
+  EXPECT_EQ(above.contactFlags, 0);
+  EXPECT_EQ(below.contactFlags, 3);
+  EXPECT_GT(below.position.y, 25);  // still integrated
+}
+
+TEST(PhysicStep, HeightOrderIsByDecreasingYThenIndexWithBrokenBodiesLast) {
+  StepToggle toggle(0);
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->SetTimeInterval(0.01f);
+  const float ys[] = {1, 3, NAN, 3, -2, 1};
+  CPhysicObject b[6];
+  for (int i = 0; i < 6; ++i) {
+    StepSphere(b[i], 0.1f, 1, {static_cast<float>(10 * i), ys[i], 0});
+    env->NewObject(&b[i]);
+  }
+  env->Init();
+  b[2].position.y = 0;
+  b[2].velocity.x = NAN;
+  env->CalculateScene();
+  const int want[] = {1, 3, 0, 5, 4, 2};
+  ASSERT_EQ(env->heightOrder.size(), 6u);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(env->heightOrder[static_cast<size_t>(k)].index, want[k]) << k;
+  EXPECT_FALSE(env->TestBit(2 * 1024 + 2));
+  EXPECT_TRUE(env->TestBit(1 * 1024 + 1));
+}
+
+// Ten bodies close together over a floor and in water, one of them given a
+// NaN velocity: the nine others end as they do without it.
+void StepCrowd(std::vector<CPhysicObject>& bodies, CPhysic& env, int broken) {
+  env.SetTimeInterval(1.0f / 60);
+  env.SetIterations(10);
+  env.setStaticDeterminationMethod(1);
+  env.AddPlan(0, -1, 0, 4, 0.3f, 0.3f);
+  env.AddPlanWater(0, 1, 0, -2, 3, 0.3f);
+  for (int i = 0; i < 10; ++i) {
+    CPhysicObject& b = bodies[static_cast<size_t>(i)];
+    StepSphere(b, 0.5f, 1, {0.3f * static_cast<float>(i % 3), 0.9f * static_cast<float>(i) - 4, 0.2f * static_cast<float>(i % 2)});
+    b.restitution = 0.5f;
+    if (i == broken) b.position.y = 100;
+    env.NewObject(&b);
+  }
+  env.Init();
+  for (int i = 0; i < 10; ++i) bodies[static_cast<size_t>(i)].velocity.Init(0, 0.5f * static_cast<float>(i % 4), 0);
+  if (broken >= 0) {
+    bodies[static_cast<size_t>(broken)].position.y = 0.9f * static_cast<float>(broken) - 4;
+    bodies[static_cast<size_t>(broken)].velocity.y = NAN;
+  }
+}
+
+TEST(PhysicStep, ABodyWithANaNStateTouchesNoOther) {
+  for (int pooled : {0, 1}) {
+    StepToggle toggle(pooled);
+    std::vector<CPhysicObject> clean(10), broken(10);
+    std::unique_ptr<CPhysic> a(new CPhysic), b(new CPhysic);
+    a->nThreads = b->nThreads = 3;
+    StepCrowd(clean, *a, -1);
+    StepCrowd(broken, *b, 4);
+    // Without the broken body at all, in the first environment.
+    a->delTemporary(&clean[4]);
+    for (int s = 0; s < 30; ++s) {
+      a->CalculateScene();
+      b->CalculateScene();
+    }
+    for (int i = 0; i < 10; ++i) {
+      if (i == 4) continue;
+      const CPhysicObject& x = clean[static_cast<size_t>(i)];
+      const CPhysicObject& y = broken[static_cast<size_t>(i)];
+      EXPECT_EQ(memcmp(&x.position, &y.position, sizeof x.position), 0) << i;
+      EXPECT_EQ(memcmp(&x.velocity, &y.velocity, sizeof x.velocity), 0) << i;
+      EXPECT_EQ(memcmp(&x.orientation, &y.orientation, sizeof x.orientation), 0) << i;
+      EXPECT_EQ(x.resting, y.resting) << i;
+    }
+    a->Free();
+    b->Free();
+  }
+}
+
+TEST(PhysicStep, TheStepReadsTheMarginAndNeverWritesIt) {
+  StepToggle toggle(0);
+  const float saved = COEF_ENVELOPPE;
+  COEF_ENVELOPPE = 0.5f;
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  CPhysicObject b;
+  StepSphere(b, 1, 1, {0, 0, 0});
+  env->NewObject(&b);
+  env->CalculateScene();
+  EXPECT_EQ(COEF_ENVELOPPE, 0.5f);
+  EXPECT_EQ(env->ctx.enveloppe, 0.0f);
+  COEF_ENVELOPPE = saved;
+}
+
+TEST(PhysicStep, WorkerCountsAreClamped) {
+  StepToggle toggle(1);
+  struct Case {
+    int asked, got;
+  };
+  for (const Case& k : {Case{100, 32}, Case{0, 1}, Case{-5, -1}, Case{4, 4}}) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    CPhysicObject b;
+    StepSphere(b, 1, 1, {0, 0, 0});
+    env->NewObject(&b);
+    env->nThreads = k.asked;
+    env->CalculateScene();
+    if (k.got > 0) {
+      EXPECT_EQ(env->nThreads, k.got) << k.asked;
+    } else {
+      EXPECT_GE(env->nThreads, 1);
+      EXPECT_LE(env->nThreads, 32);
+    }
+    env->Free();
+  }
+}
+
+}  // namespace
