@@ -122,7 +122,7 @@ void CheckAgainstBullet(const ps::Scene& s, const ps::Report& r) {
 }
 
 TEST(PhysicsPeers, RainOfSpheres) {
-  const ps::Scene s = ps::Rain(200, 300);
+  const ps::Scene s = ps::TestRain();
   const ps::Report r = RunOurs(s);
   CheckAgainstBullet(s, r);
   const double peerShare = PeerTable().count(ps::RunKey(s) + ".resting_end")
@@ -132,12 +132,12 @@ TEST(PhysicsPeers, RainOfSpheres) {
 }
 
 TEST(PhysicsPeers, PileOfBoxes) {
-  const ps::Scene s = ps::Pile(64, 600);
+  const ps::Scene s = ps::TestPile();
   CheckAgainstBullet(s, RunOurs(s));
 }
 
 TEST(PhysicsPeers, PyramidStaysAtRest) {
-  const ps::Scene s = ps::Pyramid(1000);
+  const ps::Scene s = ps::TestPyramid();
   const ps::Report r = RunOurs(s);
   CheckAgainstBullet(s, r);
   const auto& t = PeerTable();
@@ -148,7 +148,7 @@ TEST(PhysicsPeers, PyramidStaysAtRest) {
 }
 
 TEST(PhysicsPeers, BodiesOnAHeightField) {
-  const ps::Scene s = ps::Terrain(64, 200, 50, 600);
+  const ps::Scene s = ps::TestTerrain();
   CheckAgainstBullet(s, RunOurs(s));
 }
 

@@ -713,10 +713,13 @@ inline std::map<std::string, double> ParseTable(const std::string& text) {
   return t;
 }
 
-// The runs the fixtures hold: the tests' sizes, then the benchmarks'.
-inline std::vector<Scene> TestScenes() {
-  return {Rain(200, 300), Pile(64, 600), Pyramid(1000), Terrain(64, 200, 50, 600)};
-}
+// The tests' sizes (P3 on 8k triangles), then the benchmarks' (128k): the runs
+// the fixtures hold.
+inline Scene TestRain() { return Rain(200, 300); }
+inline Scene TestPile() { return Pile(64, 600); }
+inline Scene TestPyramid() { return Pyramid(1000); }
+inline Scene TestTerrain() { return Terrain(64, 200, 50, 300); }
+inline std::vector<Scene> TestScenes() { return {TestRain(), TestPile(), TestPyramid(), TestTerrain()}; }
 inline std::vector<Scene> FullScenes() {
   return {Rain(1000, 600), Pile(256, 600), Terrain(256, 200, 50, 600)};
 }

@@ -1,0 +1,170 @@
+// The rigid-body engine beside Bullet's btDiscreteDynamicsWorld (btDbvtBroadphase,
+// sequential impulses at 10 iterations, one thread) on the seeded peer scenes:
+// the sphere rain (1,000), the box pile (256) and bodies on a 128k-triangle
+// height field. Both sides advance the same scene frame by frame (ours: one
+// step of 1/60 in 10 iterations; Bullet: ten stepSimulation(1/600, 0)); the
+// scene is built outside the timed part and every run is checked after it (no
+// NaN, every body inside the walls and above the floor or the field). Shown
+// beside them: Bullet with one 1/60 step a frame, ODE's dWorldQuickStep (hash
+// space, ten 1/600 steps a frame), our worker pool at 1, 2, 4 and 8 workers,
+// the sleeping bodies at the end and the peak resident memory of each run.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bullet_world.h"
+#include "ode_world.h"
+#include "pairs.h"
+#include "physics_scenes.h"
+
+namespace {
+
+namespace ps = physics_scenes;
+
+// Peak resident memory since the last reset, in MiB (0 when unknown).
+void ResetPeak() {
+  if (FILE* f = fopen("/proc/self/clear_refs", "w")) {
+    fputs("5", f);
+    fclose(f);
+  }
+}
+double PeakMiB() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (fgets(line, sizeof line, f))
+    if (strncmp(line, "VmHWM:", 6) == 0) kb = atof(line + 6);
+  fclose(f);
+  return kb / 1024;
+}
+
+// Empty when every body ended finite, inside the walls and above the floor or
+// the height field.
+std::string CheckEnd(const ps::Scene& s, const std::vector<ps::State>& st) {
+  for (size_t i = 0; i < st.size(); ++i) {
+    const ps::State& x = st[i];
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(x.p[k]) || !std::isfinite(x.v[k])) return "body " + std::to_string(i) + " is not finite";
+    if (!(x.p[0] > s.wallLo && x.p[0] < s.wallHi && x.p[2] > s.wallLo && x.p[2] < s.wallHi))
+      return "body " + std::to_string(i) + " left the walls";
+    const double ground = s.terrain.Empty() ? s.floorY : s.terrain.SurfaceY(x.p[0], x.p[2]);
+    if (!(x.p[1] < ground)) return "body " + std::to_string(i) + " is under the floor";
+  }
+  return "";
+}
+
+struct OurWorld {
+  ps::Ours o;
+  OurWorld(const ps::Scene& s, int threads) { ps::BuildOurs(s, o, threads); }
+  void Frame() { o.Frame(); }
+  void States(std::vector<ps::State>& out) const { ps::OursStates(o, out); }
+  int Sleeping() const {
+    int n = 0;
+    for (const CPhysicObject* b : o.bodies) n += b->resting != 0;
+    return n;
+  }
+};
+
+// strict: a run that ends badly is an error; otherwise it keeps its time and
+// shows the fault as its label (the runs shown beside the pairs).
+template <class World>
+void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<std::unique_ptr<World>()>& make,
+               bool strict = true) {
+  std::vector<ps::State> st;
+  int sleeping = 0;
+  double peak = 0, seconds = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    std::unique_ptr<World> w = make();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < s.frames; ++f) w->Frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double t = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(t);
+    seconds += t;
+    w->States(st);
+    const std::string fault = CheckEnd(s, st);
+    if (!fault.empty() && strict) {
+      state.SkipWithError(fault.c_str());
+      return;
+    }
+    if (!fault.empty()) state.SetLabel(fault);
+    sleeping = w->Sleeping();
+    peak = PeakMiB();
+  }
+  state.counters["ms_per_frame"] = 1000.0 * seconds / (double(s.frames) * double(state.iterations()));
+  state.counters["sleeping"] = sleeping;
+  state.counters["bodies"] = double(s.bodies.size());
+  state.counters["peak_MiB"] = peak;
+}
+
+const ps::Scene& RainScene() {
+  static const ps::Scene s = ps::Rain(1000, 600);
+  return s;
+}
+const ps::Scene& PileScene() {
+  static const ps::Scene s = ps::Pile(256, 600);
+  return s;
+}
+const ps::Scene& TerrainScene() {
+  static const ps::Scene s = ps::Terrain(256, 200, 50, 600);
+  return s;
+}
+
+// Registers the runs of one scene and its pairs.
+void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool withOde, bool withWorkers,
+                   const std::string& label, double target) {
+  const auto reg = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    return name + "/iterations:1/manual_time";
+  };
+  const std::string ours = reg("physics_ours_" + tag, [scene](benchmark::State& st) {
+    RunFrames<OurWorld>(st, scene(), [scene] { return std::make_unique<OurWorld>(scene(), 0); });
+  });
+  const std::string bullet = reg("physics_bullet_" + tag, [scene](benchmark::State& st) {
+    RunFrames<physics_peers::BulletWorld>(
+        st, scene(), [scene] { return std::make_unique<physics_peers::BulletWorld>(scene(), 10); });
+  });
+  AddPair(label, ours, bullet, target);
+  reg("physics_bullet60_" + tag, [scene](benchmark::State& st) {
+    RunFrames<physics_peers::BulletWorld>(
+        st, scene(), [scene] { return std::make_unique<physics_peers::BulletWorld>(scene(), 1); }, false);
+  });
+  if (withOde)
+    reg("physics_ode_" + tag, [scene](benchmark::State& st) {
+      RunFrames<physics_peers::OdeWorld>(st, scene(),
+                                         [scene] { return std::make_unique<physics_peers::OdeWorld>(scene()); }, false);
+    });
+  if (withWorkers) {
+    std::string one, eight;
+    for (int n : {1, 2, 4, 8}) {
+      const std::string name = reg("physics_ours_" + tag + "/workers:" + std::to_string(n), [scene, n](benchmark::State& st) {
+        RunFrames<OurWorld>(st, scene(), [scene, n] { return std::make_unique<OurWorld>(scene(), n); }, false);
+      });
+      if (n == 1) one = name;
+      if (n == 8) eight = name;
+    }
+    AddPair(label + ": our pool at 8 workers vs 1", eight, one, 1 / 3.5);
+  }
+}
+
+void Register() {
+  RegisterScene("P1_rain/1000", RainScene, true, true,
+                "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet", 1.0);
+  RegisterScene("P2_pile/256", PileScene, true, true,
+                "CalculateScene on a pile of 256 boxes, 600 frames, pool off vs Bullet", 1.0);
+  RegisterScene("P3_terrain/128k", TerrainScene, false, false,
+                "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
+                "btBvhTriangleMeshShape",
+                1.5);
+}
+const BenchSetup setup(Register);
+
+}  // namespace
