@@ -5,6 +5,7 @@
 
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
+#include "physics/boxtables.h"
 #include "physics/physic.h"
 
 namespace {
@@ -67,22 +68,17 @@ void AddContact(CContactList& list, const CVector& normal, const CVector& point,
   c->other = other;
 }
 
-// The corners of a box node, half sizes grown by env, through the body's world
-// matrix, in the order of the sign table below.
+// The eight corners of a box node, half sizes grown by env, through the body's
+// world matrix, in the order of the box tables.
 void BoxCorners(const CPOB* node, const CMatrix& world, float env, CVector out[8]) {
-  static const signed char kSigns[8][3] = {{-1, 1, 1},  {1, 1, 1},  {1, -1, 1},  {-1, -1, 1},
-                                           {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}};
   CVector e[3];
   for (int i = 0; i < 3; ++i) e[i] = node->axis[i] * (node->extentMax[i] + env);
   for (int k = 0; k < 8; ++k) {
-    const CVector local = node->centre + e[0] * kSigns[k][0] + e[1] * kSigns[k][1] + e[2] * kSigns[k][2];
+    const signed char* s = BOX_POINT_SIGNS[k];
+    const CVector local = node->centre + e[0] * s[0] + e[1] * s[1] + e[2] * s[2];
     out[k] = local * world;
   }
 }
-
-// Box edges as corner pairs, in test order.
-const unsigned char kBoxEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {5, 6}, {6, 7},
-                                        {7, 4}, {4, 5}, {6, 2}, {5, 1}, {4, 0}, {7, 3}};
 
 // The nx x ny x nz cells of a partition in use (each count kept within 1 to 4).
 template <class Visit>
@@ -365,7 +361,8 @@ int CPhysic::IsPobClosingCollidingFace(int body, CPOB* node, CFace* face, int mo
   }
   if (front == 8) return 0;
   int hit = 0;
-  for (const auto& e : kBoxEdges) {
+  for (int k = 0; k < 12; ++k) {  // the edges, in the tables' order
+    const unsigned char* e = BOX_SEGMENTS[k];
     const float sa = s[e[0]], sb = s[e[1]];
     if (!(sa * sb < 0.0f)) continue;
     const float t = sa / (sa - sb);

@@ -46,6 +46,10 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   CObject3D* world = mesh->Object;
   if (!world || !world->Faces) return 0;
   CPhysicObject* o = objects[body];
+  // A shape whose data is missing meets nothing, not even on its path.
+  if ((o->type == PHYSIC_POB || o->type == PHYSIC_MESH) && !o->pob) return 0;
+  if (o->type == PHYSIC_SPHERE_TREE && (!o->sphereTree || !o->sphereTree->nodes || o->sphereTree->count <= 0))
+    return 0;
   const CVector p = o->position;
   const float r = o->radius;
   if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return 0;
@@ -71,11 +75,10 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
         count += IsBallCollidingFace(p, r, f, mode, slot);
         break;
       case PHYSIC_POB:
-        if (o->pob) count += IsPOBCollidingFace(body, o->pob, f, mode, slot);
+        count += IsPOBCollidingFace(body, o->pob, f, mode, slot);
         break;
       case PHYSIC_SPHERE_TREE:
-        if (o->sphereTree && o->sphereTree->count > 0)
-          count += IsSphereTreeCollidingFace(body, o->sphereTree->count - 1, f, mode, slot);
+        count += IsSphereTreeCollidingFace(body, o->sphereTree->count - 1, f, mode, slot);
         break;
       case PHYSIC_CYLINDER:
         count += IsCylinderCollidingFace(body, f, mode, slot);

@@ -7,6 +7,7 @@
 
 #include "mesh/collision/collisionmesh.h"
 #include "mesh/object/object3d.h"
+#include "physics/facetests.h"
 #include "physics/physic.h"
 
 namespace {
@@ -25,31 +26,6 @@ CVector TurnBy(const CVector& v, const CMatrix& M) {
 }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < PHYSIC_SLOTS; }
-
-// The place where the segment a-b crosses the triangle p0 p1 p2, with the
-// face normal, as CObject3D::IntersectFaceApprox finds it, kept in the call.
-bool CrossFace(const CVector& a, const CVector& b, const CVector& p0, const CVector& p1, const CVector& p2,
-               CVector& hit, float& ratio) {
-  const CVector d = b - a;
-  const float L2 = d.Norme2();
-  if (!(L2 >= 1.1754944e-38f)) return false;
-  const float len = std::sqrt(L2);
-  const CVector e1 = p1 - p0, e2 = p2 - p0;
-  const CVector p = Cross(d, e2);
-  const float det = e1.dot(p);
-  if (!(std::fabs(det) >= SMALLF * len)) return false;
-  const CVector s = a - p0;
-  const float u = s.dot(p) / det;
-  if (!(u >= 0.0f && u <= 1.0f)) return false;
-  const CVector q = Cross(s, e1);
-  const float w = d.dot(q) / det;
-  if (!(w >= 0.0f && u + w <= 1.0f)) return false;
-  ratio = e2.dot(q) / det;
-  const float t = ratio * len;
-  if (!(t >= -SMALLF && t <= len + SMALLF)) return false;
-  hit = a + d * ratio;
-  return true;
-}
 
 // Appends the static contacts of body i (planes that answer, meshes that
 // respond) to the slot's list; true when one was hit.
@@ -149,7 +125,7 @@ void CPhysic::CollideFirstHalf(int i, int slot) {
 void CPhysic::CollideSecondHalf(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
   CPhysicObject& b = *objects[i];
-  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   b.contactFlags = 0;
   CContactList& list = contacts[slot];
   list.Empty();
@@ -180,11 +156,10 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
   if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, true);
   FluidForces(i);
   if (!b.resting) {
-    // The velocities change once every body has answered its contacts.
+    // The lift and its moment now; the velocities the first half found for
+    // the water change once every body has answered its contacts.
     CVector v = b.velocity, w = b.angularVelocity;
     WaterForces(i, v, w, true);
-    bp.speed = v;
-    bp.spin = w;
   }
 }
 
@@ -375,18 +350,11 @@ void CPhysic::WaterForces(int i, CVector& v, CVector& w, bool apply) {
     CVector hit = {0, 0, 0}, normal = {0, 0, 0};
     for (int f = 0; f < o.nFaces && !found; ++f) {
       const CFace& face = o.Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o.nVertices || face.v1 >= o.nVertices ||
-          face.v2 >= o.nVertices)
-        continue;
       const CVector c = CollisionCentre(face), e = CollisionHalfSize(face);
       if (!(std::fabs(c.x - b.position.x) <= e.x && std::fabs(c.z - b.position.z) <= e.z)) continue;
-      float ratio = 0;
-      if (!CrossFace(a, z, o.Vertices[face.v0].Calc, o.Vertices[face.v1].Calc, o.Vertices[face.v2].Calc, hit,
-                     ratio))
-        continue;
-      if (ratio == 0) continue;  // a crossing at the segment's start does not count
-      normal = face.NormCalc;
-      found = true;
+      if (!PhysicIntersectFace(&o, f, a, z, &hit, &normal)) continue;
+      // A crossing at the segment's start does not count.
+      found = !(hit.x == a.x && hit.y == a.y && hit.z == a.z);
     }
     if (!found) continue;
     const float h = b.position.y - hit.y;

@@ -118,7 +118,8 @@ int CSphereTree::Recurs(int start, int depth) {
     for (int i = start; i < end; ++i) {
       CSphereNode& n = nodes[i];
       if (n.level != 0) continue;
-      if (!(n.radius > 0)) {
+      // Spheres without a size or a place are left out.
+      if (!(n.radius > 0) || !NodeCentre(n).finite() || !__builtin_isfinite(n.radius)) {
         n.level = -1;
         continue;
       }
@@ -188,14 +189,17 @@ int CSphereTree::Recurs(int start, int depth) {
     }
     if (nLive == 1) {
       const int i = live[0];
-      if (i != count - 1) {
-        // The root is the last node: a copy of the live one.
-        CSphereNode* p = room.Append();
-        if (!p) return 0;
-        *p = nodes[i];
-        nodes[i].level = static_cast<signed char>(depth);
+      if (i == count - 1) {
+        nodes[i].level = -1;
+        return depth + 1;
       }
-      nodes[count - 1].level = -1;
+      // The root must be the last node: a parent of the same sphere.
+      CSphereNode* p = room.Append();
+      if (!p) return 0;
+      SetSphere(*p, NodeCentre(nodes[i]), nodes[i].radius);
+      p->children[0] = static_cast<short>(i);
+      p->level = static_cast<signed char>(depth + 1);
+      nodes[i].level = static_cast<signed char>(depth);
       return depth + 1;
     }
     CSphereNode root;
@@ -288,6 +292,7 @@ int CSphereTree::Load(const char* path, float scale) {
   if (!ok) return 0;
   CSphereNode* read = static_cast<CSphereNode*>(malloc(sizeof(CSphereNode) * static_cast<size_t>(n)));
   if (!read) return 0;
+  std::vector<unsigned char> parented(static_cast<size_t>(n), 0);
   for (int i = 0; i < n; ++i) {
     const unsigned char* p = &body[static_cast<size_t>(kNodeBytes * i)];
     CSphereNode& node = read[i];
@@ -295,8 +300,9 @@ int CSphereTree::Load(const char* path, float scale) {
     node.radius = GetF32(p + 12) * scale;
     for (int a = 0; a < 3; ++a) {
       const int c = static_cast<int16_t>(uint16_t(p[16 + 2 * a]) | uint16_t(p[17 + 2 * a]) << 8);
-      // Children come before their parent, so every walk ends.
-      if (c < -1 || c >= i) {
+      // Children come before their parent and have no other, so every walk
+      // ends and meets each node once.
+      if (c < -1 || c >= i || (c >= 0 && parented[static_cast<size_t>(c)]++)) {
         free(read);
         return 0;
       }

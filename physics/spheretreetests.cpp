@@ -95,7 +95,7 @@ int CPhysic::IsSphereTree1CollidingSphereTree2(int b1, int b2, int node1, int no
 }
 
 int CPhysic::IsSphereTree1CollidingSphere2(int b1, int b2, int node, int mode, int slot) {
-  if (!BallPairValid(b1, b2, slot) || !objects[b2]) return 0;
+  if (!BallPairValid(b1, b2, slot) || !objects[b1] || !objects[b2]) return 0;
   const CPhysicObject& o1 = *objects[b1];
   const CPhysicObject& o2 = *objects[b2];
   const CSphereTree* t = BodyTree(&o1);
@@ -109,7 +109,7 @@ int CPhysic::IsSphereTree1CollidingSphere2(int b1, int b2, int node, int mode, i
 }
 
 int CPhysic::IsSphere1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot) {
-  if (!BallPairValid(b1, b2, slot) || !objects[b1]) return 0;
+  if (!BallPairValid(b1, b2, slot) || !objects[b1] || !objects[b2]) return 0;
   const CPhysicObject& o1 = *objects[b1];
   const CPhysicObject& o2 = *objects[b2];
   const CSphereTree* t = BodyTree(&o2);
@@ -123,7 +123,7 @@ int CPhysic::IsSphere1CollidingSphereTree2(int b1, int b2, int node, int mode, i
 }
 
 int CPhysic::IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode, int slot) {
-  if (!BallPairValid(b1, b2, slot) || !objects[b1]) return 0;
+  if (!BallPairValid(b1, b2, slot) || !objects[b1] || !objects[b2]) return 0;
   const CPhysicObject& o2 = *objects[b2];
   const CSphereTree* t = BodyTree(&o2);
   if (!NodeIn(t, node)) return 0;
@@ -136,7 +136,7 @@ int CPhysic::IsCylinder1CollidingSphereTree2(int b1, int b2, int node, int mode,
 }
 
 int CPhysic::IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode, int slot) {
-  if (!BallPairValid(b1, b2, slot) || !objects[b2]) return 0;
+  if (!BallPairValid(b1, b2, slot) || !objects[b1] || !objects[b2]) return 0;
   const CPhysicObject& o1 = *objects[b1];
   const CSphereTree* t = BodyTree(&o1);
   if (!NodeIn(t, node)) return 0;
@@ -149,7 +149,7 @@ int CPhysic::IsSphereTree1CollidingCylinder2(int b1, int b2, int node, int mode,
 }
 
 int CPhysic::IsPobClosing1CollidingSphereTree2(int b1, int b2, CPOB* box, int node, int mode, int slot) {
-  if (!box || !BallPairValid(b1, b2, slot) || !objects[b1]) return 0;
+  if (!box || !BallPairValid(b1, b2, slot) || !objects[b1] || !objects[b2]) return 0;
   const CPhysicObject& o2 = *objects[b2];
   const CSphereTree* t = BodyTree(&o2);
   if (!NodeIn(t, node)) return 0;

@@ -43,10 +43,14 @@ struct CSphereTree {
 
   // Empties the tree (count 0, nodes released); the record itself stays.
   void Free();
-  // Built by the physics engine: the hierarchy over nodes start to count - 1,
-  // returning the root's level; the "BALLSv1" file writer (1 once every byte is
-  // written and the file closed) and reader (0, nothing changed, on a refused
-  // file; otherwise the previous nodes are replaced, scaled).
+  // Defined by the physics engine. Recurs builds the hierarchy over nodes
+  // start to count - 1 (growing the array) and returns the root's level, 0 when
+  // refused. Save writes a "BALLSv1" file of 1 to 15,000 nodes through a
+  // temporary file renamed over path: 1 on success, 0 when it did not write
+  // (and then leaves no file). Load refuses, with 0 and nothing changed, a file
+  // whose header, count (1 to 15,000), size (16 + 56 n) or children (each -1 or
+  // a node before its parent, with no other parent) are wrong; otherwise it
+  // frees the previous nodes and keeps the file's, centres and radii scaled.
   int Recurs(int start, int depth);
   int Save(const char* path) const;
   int Load(const char* path, float scale);

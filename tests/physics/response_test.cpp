@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "mesh/object/object3d.h"
 #include "physics/physic.h"
 
 namespace {
@@ -217,6 +218,126 @@ TEST(PhysicTimeCorrection, PullsABodyBackAlongItsMove) {
   s.body.position.Init(0, 7, 0);
   s.env->ProcessBodyTime(0, 0);
   EXPECT_EQ(s.body.position.y, 7.0f);
+}
+
+TEST(PhysicResponse, ASphereSunkIntoAPlaneBouncesByItsRestitution) {
+  struct Case {
+    float restitution, speed_after;
+  };
+  for (const Case& k : {Case{0, 0}, Case{1, -2}}) {
+    RespScene s;
+    s.env->enableEvents();
+    s.env->planeResponse[0] = k.restitution;
+    s.body.position.Init(0, 0.01f, 0);  // 0.01 into the floor at y = 1
+    s.body.velocity.Init(0, 2, 0);
+    s.env->ProcessBodyCollisions(0, 0);
+    EXPECT_EQ(s.body.contactFlags, 1);
+    const float after = s.body.velocity.y + s.body.force.y * s.body.inverseMass * s.env->subStep;
+    EXPECT_NEAR(after, k.speed_after, 1e-4f) << k.restitution;
+    ASSERT_EQ(s.env->slotEvents[0].size(), 1u);
+    EXPECT_EQ(s.env->slotEvents[0][0].kind, 2);
+    EXPECT_FLOAT_EQ(s.env->slotEvents[0][0].point.y, 1.01f);  // the lowest point of the sphere
+  }
+}
+
+TEST(PhysicResponse, ABodyWithNoContactKeepsItsForceAndSupport) {
+  RespScene s;
+  s.body.position.Init(0, -5, 0);
+  s.body.force.Init(1, 2, 3);
+  s.body.support = &s.other;
+  s.env->ProcessBodyCollisions(0, 0);
+  EXPECT_EQ(s.body.force.y, 2.0f);
+  EXPECT_EQ(s.body.support, &s.other);
+  EXPECT_EQ(s.body.contactFlags, 0);
+}
+
+TEST(PhysicTimeCorrection, PushesABodyOutOfAnAnsweringPlane) {
+  // 0.2 into the floor: S = 0.2 along the normal, position += n S 0.05.
+  RespScene s;
+  s.env->planeResponse[0] = 0.3f;
+  s.env->activeBodies = {1, 1};
+  s.body.position.Init(0, 0.2f, 0);
+  s.body.contactFlags = 1;
+  s.env->ProcessBodyTime(0, 0);
+  EXPECT_NEAR(s.body.position.y, 0.2f - 0.2f * 0.05f, 1e-6f);
+  EXPECT_EQ(s.env->contacts[0].Count(), 0);
+}
+
+TEST(PhysicWater, LiftAndMomentOfTheFaceThatMeetsTheWater) {
+  // Water below y = 0 (normal down), the body 0.5 under it, dt 0.1, speed 3.
+  struct Case {
+    const char* what;
+    bool box;
+    float radius;
+    CVector force, torque;
+  };
+  const float r2 = 0.70710678f * 0.025f * 60;
+  const Case cases[] = {
+      // The box 2 x 4 x 6 meets the water with its y face: area 1 x 3,
+      // lever normalise(x + z), q = 0.1 hd / r.
+      {"box", true, 2, {0, -60, 0}, {r2, 0, -r2}},
+      // No tree: area r^2, no moment.
+      {"ball", false, 2, {0, -80, 0}, {0, 0, 0}},
+      {"no radius", false, 0, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    RespScene s;
+    s.env->AddPlanWater(0, 1, 0, 0, 2, 0);
+    s.body.radius = k.radius;
+    if (k.box) {
+      s.body.pob = new CPOB{};
+      s.body.pob->InitCube(2, 4, 6);
+    }
+    s.body.position.Init(0, 0.5f, 0);
+    CVector v = {0, 0, 3}, w = {1, 0, 0};
+    s.env->WaterForces(0, v, w, true);
+    EXPECT_NEAR(s.body.force.y, k.force.y, 1e-3f) << k.what;
+    EXPECT_NEAR(s.body.torque.x, k.torque.x, 1e-4f) << k.what;
+    EXPECT_NEAR(s.body.torque.z, k.torque.z, 1e-4f) << k.what;
+    EXPECT_TRUE(s.body.torque.finite()) << k.what;
+    // Strength 2: both velocities scaled by 0.999 - 0.0075 x 0.2.
+    EXPECT_FLOAT_EQ(v.z, 3 * (0.999f - 0.0075f * 0.2f)) << k.what;
+    EXPECT_FLOAT_EQ(w.x, 0.999f - 0.0075f * 0.2f) << k.what;
+  }
+}
+
+TEST(PhysicWater, AWaterMeshLiftsAlongTheNormalOfTheFaceUnderTheBody) {
+  // A water face at y = -1 facing up; a ball of radius 1 at y = 0 is 1 under
+  // it: F = n x 4 x 1 x 1 / 0.1. One at y = -3 is above it and gets nothing.
+  struct Case {
+    float y, force_y, scale;
+  };
+  const float k = 0.999f - 0.0075f * 0.2f;
+  for (const Case& c : {Case{0, -40, k}, Case{-3, 0, 1}}) {
+    RespScene s;
+    CObject3D* water = new CObject3D;
+    water->Init(4, 2);
+    water->Vertices[0].Stok.Init(-10, -1, -10);
+    water->Vertices[1].Stok.Init(10, -1, -10);
+    water->Vertices[2].Stok.Init(10, -1, 10);
+    water->Vertices[3].Stok.Init(-10, -1, 10);
+    water->Faces[0].Init(0, 1, 2);
+    water->Faces[1].Init(0, 2, 3);
+    water->SetFaces();
+    water->CalculateNormals(-1);
+    if (water->Faces[0].Norm.y > 0) {
+      water->Faces[0].Init(0, 2, 1);
+      water->Faces[1].Init(0, 3, 2);
+      water->SetFaces();
+      water->CalculateNormals(-1);
+    }
+    s.env->AddMesh(water, -2, 0, 1);
+    s.env->meshes[0].Actualise(1);
+    s.body.position.Init(2, c.y, 3);
+    CVector v = {0, 1, 0}, w = {0, 0, 0};
+    s.env->WaterForces(0, v, w, true);
+    EXPECT_NEAR(s.body.force.y, c.force_y, 1e-3f) << c.y;
+    EXPECT_NEAR(s.body.force.x, 0, 1e-4f) << c.y;
+    EXPECT_FLOAT_EQ(v.y, c.scale) << c.y;
+    s.env->Free();
+    water->Free();
+    delete water;
+  }
 }
 
 }  // namespace

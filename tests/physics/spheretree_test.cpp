@@ -1,6 +1,7 @@
 // Sphere trees: the hierarchy built over leaves, the "BALLSv1" file, and the
 // walks of a tree against trees, spheres and cylinders.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "physics_bodies.h"
 #include "physics/physic.h"
 #include "small_stack.h"
 #include "temp_dir.h"
@@ -95,15 +97,15 @@ TEST(PhysicSphereTree, RecursBuildsTheKnownHierarchies) {
        {{-1, -1, -1, -1}, {-1, -1, -1, 1}, {-1, -1, -1, 1}, {-1, -1, -1, 1}, {1, 2, 3, 2}},
        {2.0f / 3, 2.0f / 3, 0},
        1.4907120f + 1},
-      // The one live leaf is copied to the end to be the root.
+      // The one live leaf gets a parent of its own sphere at the end.
       {"discarded last",
        {{{1, 1, 1}, 1}, {{5, 0, 0}, -2}},
        2,
-       {{-1, -1, -1, 1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}},
+       {{-1, -1, -1, 1}, {-1, -1, -1, -1}, {0, -1, -1, 2}},
        {1, 1, 1},
        1},
       {"nothing live",
-       {{{1, 1, 1}, 0}, {{2, 2, 2}, -1}},
+       {{{1, 1, 1}, 0}, {{2, 2, 2}, NAN}},
        2,
        {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {0, 1, -1, 2}},
        {0, 0, 0},
@@ -264,6 +266,7 @@ TEST(PhysicSphereTree, RefusedFilesChangeNothing) {
       {"child is its parent", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 18] = 2; }},
       {"child after its parent", [](std::vector<unsigned char>& b) { b[16 + 16] = 1, b[16 + 17] = 0; }},
       {"child below -1", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 20] = 0xfe; }},
+      {"one child twice", [](std::vector<unsigned char>& b) { b[16 + 56 * 2 + 18] = 0; }},
   };
   TempDir dir;
   for (const Case& k : cases) {
@@ -468,6 +471,48 @@ TEST(PhysicSphereTreeWalks, TreesWithoutNodesOrBadIndicesAnswerZero) {
   EXPECT_EQ(s.env->IsSphereTree1CollidingSphere2(t, sp, 2, 1, PHYSIC_SLOTS), 0);
   EXPECT_EQ(s.env->IsObj1CollidingObj2(sp, bare, 1, 1), 0);
   EXPECT_EQ(s.List().Count(), 0);
+}
+
+TEST(PhysicSphereTreeWalks, BoxWalkGoesDownToTheFirstLevelWhateverLod) {
+  // A unit box at the origin; the tree's leaf at x = 1.5 reaches into it, the
+  // one at x = 3.5 does not.
+  struct Case {
+    const char* what;
+    std::vector<CSphereNode> tree;
+    CVector at;
+    int hit;
+    CVector ball;  // the one ball handed to the box test
+  };
+  const Case cases[] = {
+      {"pair", TreePair(), {2.5f, 0, 0}, 1, {1.5f, 0, 0}},
+      {"pair out of reach", TreePair(), {4.5f, 0, 0}, 0, {}},
+      // A lone root has no level 1: it is the ball itself.
+      {"one leaf", {TreeNode({0, 0, 0}, 1, -1)}, {1.5f, 0, 0}, 1, {1.5f, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    for (int lod : {0, 3, 10}) {
+      TreeScene s;
+      s.bodies[0].IsAPob();
+      s.bodies[0].pob = physics_bodies::NewLeaf({1, 1, 1});
+      const int box = s.Place(0, {0, 0, 0});
+      const int t = s.Tree(1, k.at, k.tree);
+      s.env->lod = lod;
+      const int root = static_cast<int>(k.tree.size()) - 1;
+      EXPECT_EQ(s.env->IsPobClosing1CollidingSphereTree2(box, t, s.bodies[0].pob, root, 0, 1), k.hit) << k.what;
+      EXPECT_EQ(s.List().Count(), 0) << k.what;
+      EXPECT_EQ(s.env->IsPobClosing1CollidingSphereTree2(box, t, s.bodies[0].pob, root, 1, 1), k.hit) << k.what;
+      // The same contacts as the one ball alone.
+      CContactList& alone = s.env->contacts[2];
+      if (k.hit) s.env->IsPobClosing1CollidingBall2(box, t, s.bodies[0].pob, k.ball, 1, 1, 2);
+      EXPECT_EQ(alone.Count() > 0, k.hit == 1) << k.what;
+      ASSERT_EQ(s.List().Count(), alone.Count()) << k.what << " lod " << lod;
+      for (int i = 0; i < alone.Count(); ++i) {
+        EXPECT_EQ(s.List()[i].point.x, alone[i].point.x) << k.what;
+        EXPECT_EQ(s.List()[i].normal.x, alone[i].normal.x) << k.what;
+        EXPECT_EQ(s.List()[i].other, t) << k.what;
+      }
+    }
+  }
 }
 
 // Walks down two 15,000-node chains on a small stack.

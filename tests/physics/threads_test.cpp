@@ -1,0 +1,253 @@
+// The step on the worker pool gives the bytes of the step on one thread, and
+// the pool leaves no thread behind.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "foundation/runtime.h"
+#include "mesh/object/object3d.h"
+#include "physics/physic.h"
+#include "physics_reference.h"
+#include "thread_count.h"
+
+namespace {
+
+struct ThreadsToggle {
+  int saved = PhysicMultithreadToggle;
+  explicit ThreadsToggle(int on) { PhysicMultithreadToggle = on; }
+  ~ThreadsToggle() { PhysicMultithreadToggle = saved; }
+};
+
+// A mixed scene: spheres raining on a floor between walls, box trees, a
+// sphere-tree body, a water plane, a resting stack woken by a falling sphere,
+// and a collision-mesh floor crossed by a fast ball.
+struct ThreadsScene {
+  std::unique_ptr<CPhysic> env{new CPhysic};
+  std::vector<std::unique_ptr<CPhysicObject>> bodies;
+  CObject3D* floor = nullptr;
+
+  CPhysicObject& Add(CVector at, float r) {
+    bodies.emplace_back(new CPhysicObject);
+    CPhysicObject& b = *bodies.back();
+    b.IsASphere();
+    b.radius = r;
+    b.SetMass(1);
+    b.position = at;
+    b.restitution = 0.5f;
+    b.restCount = 10;
+    return b;
+  }
+
+  explicit ThreadsScene(int workers) {
+    env->nThreads = workers;
+    env->SetIterations(10);
+    env->SetTimeInterval(1.0f / 60);
+    env->SetGravity(9.81f);
+    env->setStaticDeterminationMethod(1);
+    env->enableEvents();
+    env->AddPlan(0, -1, 0, 0, 0.3f, 0.3f);   // floor at y = 0
+    env->AddPlan(1, 0, 0, 15, 0.3f, 0.3f);   // wall at x = -15
+    env->AddPlan(-1, 0, 0, 35, 0.3f, 0.3f);  // wall at x = 35
+    env->AddPlanWater(0, 1, 0, 1, 2, 0.3f);  // water below y = -1
+
+    floor = new CObject3D;
+    floor->Init(4, 2);
+    floor->Vertices[0].Stok.Init(20, -2, -5);
+    floor->Vertices[1].Stok.Init(30, -2, -5);
+    floor->Vertices[2].Stok.Init(30, -2, 5);
+    floor->Vertices[3].Stok.Init(20, -2, 5);
+    floor->Faces[0].Init(0, 1, 2);
+    floor->Faces[1].Init(0, 2, 3);
+    floor->SetFaces();
+    floor->CalculateNormals(-1);
+    if (floor->Faces[0].Norm.y > 0) {
+      floor->Faces[0].Init(0, 2, 1);
+      floor->Faces[1].Init(0, 3, 2);
+      floor->SetFaces();
+      floor->CalculateNormals(-1);
+    }
+    env->AddMesh(floor, 0.3f, 0.3f, 1);
+
+    unsigned seed = 12345;
+    const auto rnd = [&seed] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f;
+    };
+    for (int i = 0; i < 40; ++i)
+      Add({-8 + 1.1f * static_cast<float>(i % 8) + 0.2f * rnd(), -1 - 1.05f * static_cast<float>(i / 8), rnd()}, 0.5f)
+          .velocity.Init(rnd() - 0.5f, rnd(), rnd() - 0.5f);
+    for (int i = 0; i < 4; ++i) {
+      CPhysicObject& b = Add({4 + 1.2f * static_cast<float>(i), -3, 0}, 0.87f);
+      b.IsAPob();
+      b.pob = new CPOB{};
+      b.pob->InitCube(1, 1, 1);
+      b.SetEulerOrientation(10.0f * static_cast<float>(i), 5, 0);
+    }
+    {
+      CPhysicObject& b = Add({10, -2, 0}, 0.5f);
+      b.IsASphereTree();
+      if (!b.sphereTree) b.sphereTree = new CSphereTree{};
+      b.sphereTree->Free();
+      b.sphereTree->count = 1;
+      b.sphereTree->nodes = static_cast<CSphereNode*>(calloc(1, sizeof(CSphereNode)));
+      b.sphereTree->nodes[0].radius = 0.5f;
+      b.sphereTree->nodes[0].children[0] = b.sphereTree->nodes[0].children[1] = b.sphereTree->nodes[0].children[2] = -1;
+    }
+    for (int i = 0; i < 3; ++i) Add({-12, -0.5f - 0.98f * static_cast<float>(i), 0}, 0.5f);
+    Add({-12, -3.6f, 0}, 0.5f);
+    Add({25, -8, 0}, 0.3f);
+    for (auto& b : bodies) env->NewObject(b.get());
+    env->Init();
+    const size_t n = bodies.size();
+    for (size_t k = n - 5; k < n - 2; ++k) bodies[k]->resting = 1, bodies[k]->restCount = 0;
+    bodies[n - 2]->velocity.Init(0, 3, 0);
+    bodies[n - 1]->velocity.Init(0, 100, 0);  // crosses the mesh floor in one step
+    for (size_t k = 0; k < 40; ++k) bodies[k]->velocity.y += 0.01f * static_cast<float>(k);
+  }
+  ~ThreadsScene() {
+    env->Free();
+    env.reset();
+    floor->Free();
+    delete floor;
+  }
+
+  // The bytes of every body's state and of the step's events.
+  void Record(std::vector<unsigned char>& out) {
+    const auto put = [&out](const void* p, size_t n) {
+      const unsigned char* c = static_cast<const unsigned char*>(p);
+      out.insert(out.end(), c, c + n);
+    };
+    for (auto& b : bodies) {
+      put(&b->position, sizeof b->position);
+      put(&b->orientation, sizeof b->orientation);
+      put(&b->velocity, sizeof b->velocity);
+      put(&b->angularVelocity, sizeof b->angularVelocity);
+      put(&b->resting, 1);
+    }
+    for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
+      put(&e->kind, 1);
+      put(&e->flags, 1);
+      put(&e->point, sizeof e->point);
+      put(&e->body, sizeof e->body);
+      put(&e->other, sizeof e->other);
+      put(&e->speed, sizeof e->speed);
+    }
+  }
+};
+
+// The bytes after the given steps; workers 0 runs without the pool.
+std::vector<unsigned char> ThreadsRun(int workers, int steps) {
+  ThreadsToggle toggle(workers > 0 ? 1 : 0);
+  ThreadsScene scene(workers > 0 ? workers : 1);
+  std::vector<unsigned char> out;
+  for (int s = 0; s < steps; ++s) {
+    scene.env->CalculateScene();
+    scene.Record(out);
+  }
+  return out;
+}
+
+TEST(PhysicsThreads, TheSceneMeetsTheStackAndCatchesTheFastBall) {
+  ThreadsToggle toggle(0);
+  ThreadsScene s(1);
+  const size_t n = s.bodies.size();
+  int events = 0;
+  bool bounced = false;
+  for (int k = 0; k < 30; ++k) {
+    s.env->CalculateScene();
+    events += s.env->events.Count();
+    bounced = bounced || s.bodies[n - 2]->velocity.y < 0;  // off the resting stack
+    EXPECT_LT(s.bodies[n - 1]->position.y, -2.0f) << k;  // above the mesh floor
+  }
+  EXPECT_GT(events, 0);
+  EXPECT_TRUE(bounced);
+}
+
+TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
+  const std::vector<unsigned char> alone = ThreadsRun(0, 200);
+  EXPECT_EQ(ThreadsRun(0, 200), alone);
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(ThreadsRun(workers, 200), alone) << workers;
+}
+
+TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
+  ThreadsToggle toggle(0);
+  ThreadsScene engine(1), plain(1);
+  PhysicsReference reference;
+  const int n = engine.env->nObjects;
+  for (int s = 0; s < 200; ++s) {
+    engine.env->CalculateScene();
+    reference.Step(*plain.env);
+    int differ = 0;
+    for (int a = 0; a < n; ++a)
+      for (int b = 0; b < n; ++b) differ += (engine.env->TestBit(a * 1024 + b) != 0) != reference.Paired(a, b);
+    ASSERT_EQ(differ, 0) << s;
+    std::vector<unsigned char> x, y;
+    engine.Record(x);
+    plain.Record(y);
+    ASSERT_EQ(x, y) << s;
+  }
+}
+
+TEST(PhysicsThreads, RepeatedRunsOnThirtyTwoWorkersAgree) {
+  const std::vector<unsigned char> alone = ThreadsRun(0, 10);
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(ThreadsRun(32, 10), alone) << k;
+}
+
+TEST(PhysicsThreads, TwoEnvironmentsSteppedAtOnceGiveTheirOwnResults) {
+  const std::vector<unsigned char> one = ThreadsRun(4, 30), two = ThreadsRun(3, 30);
+  std::vector<unsigned char> a, b;
+  ThreadsToggle toggle(1);
+  std::thread ta([&a] {
+    ThreadsScene s(4);
+    for (int k = 0; k < 30; ++k) s.env->CalculateScene(), s.Record(a);
+  });
+  std::thread tb([&b] {
+    ThreadsScene s(3);
+    for (int k = 0; k < 30; ++k) s.env->CalculateScene(), s.Record(b);
+  });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(a, one);
+  EXPECT_EQ(b, two);
+}
+
+TEST(PhysicsThreads, WithTheToggleOffNoThreadIsMade) {
+  ThreadsToggle toggle(0);
+  const int before = SettledThreadCount();
+  ThreadsScene scene(8);
+  for (int k = 0; k < 3; ++k) scene.env->CalculateScene();
+  EXPECT_EQ(scene.env->pool, nullptr);
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
+  ThreadsToggle toggle(1);
+  const int before = SettledThreadCount();
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->nThreads = 32;
+  env->SetTimeInterval(1.0f / 60);
+  env->SetIterations(10);
+  CPhysicObject a, b;
+  for (CPhysicObject* o : {&a, &b}) {
+    o->IsASphere();
+    o->radius = 0.5f;
+    o->SetMass(1);
+    o->restCount = 10;
+  }
+  b.position.Init(0, 0.9f, 0);
+  env->NewObject(&a);
+  env->NewObject(&b);
+  env->Init();
+  for (int k = 0; k < 5; ++k) env->CalculateScene();
+  EXPECT_EQ(env->nThreads, 32);
+  EXPECT_GT(SettledThreadCount(), before);
+  env->Free();
+  EXPECT_EQ(SettledThreadCount(), before);
+}
+
+}  // namespace
