@@ -6,8 +6,9 @@
 // scene is built outside the timed part and every run is checked after it (no
 // NaN, every body inside the walls and above the floor or the field). Shown
 // beside them: Bullet with one 1/60 step a frame, ODE's dWorldQuickStep (hash
-// space, ten 1/600 steps a frame), our worker pool at 1, 2, 4 and 8 workers,
-// the sleeping bodies at the end and the peak resident memory of each run.
+// space, ten 1/600 steps a frame), the plain reference step, our worker pool
+// at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak
+// resident memory of each run.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +22,7 @@
 #include "bullet_world.h"
 #include "ode_world.h"
 #include "pairs.h"
+#include "physics_reference.h"
 #include "physics_scenes.h"
 
 namespace {
@@ -74,6 +76,14 @@ struct OurWorld {
 
 // strict: a run that ends badly is an error; otherwise it keeps its time and
 // shows the fault as its label (the runs shown beside the pairs).
+// The same environment advanced by the plain reference step (full pair loop,
+// byte tables, exchange sort, one collision pass).
+struct ReferenceWorld : OurWorld {
+  PhysicsReference ref;
+  explicit ReferenceWorld(const ps::Scene& s) : OurWorld(s, 0) {}
+  void Frame() { ref.Step(*o.env); }
+};
+
 template <class World>
 void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<std::unique_ptr<World>()>& make,
                bool strict = true) {
@@ -142,6 +152,9 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
       RunFrames<physics_peers::OdeWorld>(st, scene(),
                                          [scene] { return std::make_unique<physics_peers::OdeWorld>(scene()); }, false);
     });
+  reg("physics_reference_" + tag, [scene](benchmark::State& st) {
+    RunFrames<ReferenceWorld>(st, scene(), [scene] { return std::make_unique<ReferenceWorld>(scene()); }, false);
+  });
   if (withWorkers) {
     std::string one, eight;
     for (int n : {1, 2, 4, 8}) {
