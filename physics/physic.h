@@ -41,8 +41,9 @@ struct CContact {
   int other;       // plane index, other body index, or face tag
 };
 
-// The contacts of one worker slot, in the order they were appended.
-class CContactList {
+// The contacts of one worker slot, in the order they were appended. Each
+// slot's list has its own cache line, as workers append to theirs at once.
+class alignas(64) CContactList {
  public:
   // A zeroed entry at the end.
   CContact* Append() {
@@ -353,11 +354,15 @@ class CPhysic {
     float y;
     int index;
   };
-  // Per-body state of the collision pass run in two halves.
-  struct BodyPass {
+  // Per-body state of the collision pass run in two halves; neighbours are
+  // written by different workers, so each has its own cache lines.
+  struct alignas(64) BodyPass {
     std::vector<CContact> found;  // contacts of the first half, by pair
     CVector spin;                 // angular velocity once the water has acted
     CVector speed;                // velocity once the water has acted
+    // The share of the iteration's impulses that stops the approach (the
+    // rest is the bounce), taken back when the time correction stops the body.
+    CVector stopForce, stopTorque;
   };
   PhysicThread* pool = nullptr;  // kept for the environment's life once started
   std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
@@ -365,7 +370,8 @@ class CPhysic {
   std::vector<HeightEntry> heightOrder;             // decreasing y, then index
   std::vector<int> heightRank;                      // place of each body in heightOrder
   std::vector<BodyPass> bodyPass;
-  std::vector<CPhysicEvent> slotEvents[PHYSIC_SLOTS];
+  struct alignas(64) SlotEventList : std::vector<CPhysicEvent> {};
+  SlotEventList slotEvents[PHYSIC_SLOTS];
   // Stops and joins the worker pool, if any.
   void StopPool();
   void TagCollisionLinks();
@@ -389,6 +395,12 @@ class CPhysic {
   // Answers the contacts of the slot's list: nB body entries, then nS static
   // ones; split reads earlier bodies' angular velocity from bodyPass.
   void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  void ClearStop(int body);
+  // The per-body phases of an iteration: matrices and world inertia, the
+  // integration with its rest and wake, and the force reset.
+  void PlaceBody(int body, int slot);
+  void IntegrateBody(int body, int slot);
+  void ResetBodyForces(int body, int slot);
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.
   void FluidForces(int body);

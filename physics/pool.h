@@ -1,10 +1,12 @@
-// The worker pool of the physics step: up to 32 threads that run the body-wise
-// passes. Each pass gives every worker its own list of body indices; a worker
-// runs its list with its own index as the slot, and the pass returns once
-// every posted list is done. Workers sleep between passes and live until the
-// pool is destroyed.
+// The worker pool of the physics step: up to 32 workers that run the body-wise
+// passes. Each pass gives every worker its own list of body indices; worker w
+// runs its list with w as the slot, and the pass returns once every posted
+// list is done. The calling thread is worker 0; the others are threads that
+// wait between passes (briefly spinning, then asleep) and live until the pool
+// is destroyed.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,7 +27,7 @@ class PhysicThread {
  public:
   typedef void (CPhysic::*Job)(int index, int slot);
 
-  // Starts workers threads (clamped to 1..32) for the environment.
+  // A pool of that many workers (clamped to 1..32) for the environment.
   PhysicThread(CPhysic* physic, int workers);
   // Asks every worker to end and joins them.
   ~PhysicThread();
@@ -40,20 +42,25 @@ class PhysicThread {
   // Runs job on every posted entry of the kind, worker w over its list in
   // order with slot w, and returns when all are done. The lists stay.
   void Run(int kind, Job job);
-  const std::vector<int>& Jobs(int kind, int worker) const { return jobs[kind - 1][worker]; }
 
  private:
+  // What one worker is asked to do; written only while it is idle.
+  struct alignas(64) Task {
+    std::atomic<long> posted{0};  // the pass it was last given work in
+    const std::vector<int>* list = nullptr;
+    Job job = nullptr;
+  };
   void Work(int worker);
 
   CPhysic* physic;
   int poolSize;
+  bool spin = false;  // poll before sleeping (no more workers than processors)
   std::vector<int> jobs[PHYSIC_JOB_KINDS][PHYSIC_SLOTS];
+  Task tasks[PHYSIC_SLOTS];
   std::vector<std::thread> threads;
+  long pass = 0;
+  std::atomic<int> pending{0};  // workers of the current pass still running
+  std::atomic<bool> alive{true};
   std::mutex lock;
   std::condition_variable posted, finished;
-  long generation = 0;  // counts the passes posted
-  int pending = 0;      // workers of the current pass still running
-  const std::vector<int>* listNow[PHYSIC_SLOTS] = {};  // null: no work in this pass
-  Job jobNow = nullptr;
-  bool alive = true;
 };

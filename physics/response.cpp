@@ -65,10 +65,17 @@ void CPhysic::ProcessBodyStateUpdate(int i, int slot) {
   }
 }
 
+void CPhysic::ClearStop(int i) {
+  if (static_cast<size_t>(i) >= bodyPass.size()) return;
+  bodyPass[static_cast<size_t>(i)].stopForce.Init(0, 0, 0);
+  bodyPass[static_cast<size_t>(i)].stopTorque.Init(0, 0, 0);
+}
+
 void CPhysic::ProcessBodyCollisions(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
   CPhysicObject& b = *objects[i];
   b.contactFlags = 0;
+  ClearStop(i);
   CContactList& list = contacts[slot];
   list.Empty();
   if (!b.resting && !b.noCollide && static_cast<size_t>(i) < candidates.size()) {
@@ -127,6 +134,7 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
   CPhysicObject& b = *objects[i];
   const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   b.contactFlags = 0;
+  ClearStop(i);
   CContactList& list = contacts[slot];
   list.Empty();
   if (!b.resting && !b.noCollide) {
@@ -192,10 +200,16 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
     PhysicNormalise(d);
     return d;
   };
-  const auto impulse = [&](const CVector& d, float j, int count, const CVector& r) {
+  BodyPass* stop = static_cast<size_t>(i) < bodyPass.size() ? &bodyPass[static_cast<size_t>(i)] : nullptr;
+  const auto impulse = [&](const CVector& d, float j, int count, const CVector& r, float e) {
     const CVector P = d * j / (dt * static_cast<float>(count));
     b.force += P;
     b.torque += Cross(r, P);
+    if (stop && 1 + e > 0) {
+      const CVector S = P / (1 + e);
+      stop->stopForce += S;
+      stop->stopTorque += Cross(r, S);
+    }
   };
   const auto usable = [](float K) { return K > 0 && std::isfinite(K); };
 
@@ -225,7 +239,7 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
       if (vn < -smallf) {
         const CVector d = direction(n, vrel, vn, f);
         const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
-        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nS, 1), r);
+        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nS, 1), r, e);
         record(kind, c, other, vn);
       } else if (vn > -smallf && vn < 0) {
         b.force.Init(0, 0, 0);
@@ -246,7 +260,7 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
       if (vn < -smallf) {
         const CVector d = direction(n, vrel, vn, f);
         const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
-        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r);
+        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
         record(1, c, j, vn);
       } else if (vn > -smallf && vn < 0) {
         b.force.Init(0, 0, 0);
@@ -265,7 +279,7 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
       const float K = (m + o.inverseMass) * n.dot(d) +
                       n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r)) +
                       d.dot(Cross(TurnBy(Cross(rj, n), o.worldInverseInertia), rj));
-      if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r);
+      if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
       record(1, c, j, vn);
     }
   }
@@ -379,6 +393,11 @@ void CPhysic::ProcessBodyTime(int i, int slot) {
     if (q < ctx.smallf) {
       b.velocity.Init(0, 0, 0);
       b.angularVelocity.Init(0, 0, 0);
+      // The approach is stopped here: what is left of the impulses is the bounce.
+      if (static_cast<size_t>(i) < bodyPass.size()) {
+        b.force -= bodyPass[static_cast<size_t>(i)].stopForce;
+        b.torque -= bodyPass[static_cast<size_t>(i)].stopTorque;
+      }
       factor = q;
     } else {
       factor = q * 0.42857146f + 0.5714286f;

@@ -18,7 +18,8 @@ bool QuaternionFinite(const CQuaternion& q) {
 bool BodyFinite(const CPhysicObject& b) {
   return b.position.finite() && b.velocity.finite() && b.angularVelocity.finite() && b.force.finite() &&
          b.torque.finite() && b.appliedForce.finite() && b.appliedPoint.finite() &&
-         QuaternionFinite(b.orientation) && std::isfinite(b.radius) && std::isfinite(b.inverseMass);
+         QuaternionFinite(b.orientation) && std::isfinite(b.radius) && std::isfinite(b.inverseMass) &&
+         std::isfinite(b.mass);
 }
 
 // Unit length unless the quaternion is (nearly) zero, which stays as it is.
@@ -52,7 +53,7 @@ float MeshTopLimit(const CPhysic& p) {
 }
 
 // Integrates one body over dt; moving says whether it counts as moving.
-void IntegrateBody(CPhysicObject& b, float dt, int staticCount, bool moving) {
+void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
   const auto advance = [&b, dt] {
     b.position += b.velocity * dt;
     b.velocity += b.force * b.inverseMass * dt;
@@ -168,6 +169,49 @@ void CPhysic::TagCollisionLinks() {
     }
 }
 
+void CPhysic::PlaceBody(int i, int) {
+  CPhysicObject& b = *objects[i];
+  b.orientationMatrix = b.ActualOrientationMatrix();
+  b.worldMatrix = b.ActualMatrix();
+  const CMatrix T = b.orientationMatrix.Transpose();
+  b.worldInverseInertia = T * b.inverseInertia * b.orientationMatrix;
+  b.worldInertia = T * b.inertia * b.orientationMatrix;
+}
+
+void CPhysic::IntegrateBody(int i, int) {
+  CPhysicObject& b = *objects[i];
+  SavePrevious(b);
+  if (!b.jointed) {
+    if (b.fluid) {
+      const float diff = fluidDensity - b.fluidDensity;
+      if (std::fabs(diff) >= ctx.smallf2) {
+        const float k1 = b.radius != 0 ? std::fmin(1.0f / b.radius, 0.01f) : 0.01f;
+        b.fluidDensity += diff * k1 / static_cast<float>(stepIterations);
+      } else {
+        b.fluidDensity = fluidDensity;
+      }
+    }
+    const bool moving = b.velocity.Norme2() > ctx.staticVelocitySquare ||
+                        b.angularVelocity.Norme2() > ctx.staticTorqueSquare || b.appliedForce.Norme2() > ctx.smallf;
+    Advance(b, subStep, staticCount, moving);
+  }
+  TakeEndCopies(b);
+  velocities[i] = b.velocity;
+}
+
+void CPhysic::ResetBodyForces(int i, int) {
+  CPhysicObject& b = *objects[i];
+  velocities[i] = b.velocity;
+  b.torque.Init(0, 0, 0);
+  b.force.Init(0, 0, 0);
+  if (!b.resting) b.force.y = gravity * b.mass;
+  b.appliedForce.Init(0, 0, 0);
+  b.fastMoving = b.velocity.Norme2() > ctx.staticVelocitySquare * ctx.kd &&
+                         b.angularVelocity.Norme2() > ctx.staticTorqueSquare * ctx.kda
+                     ? 1
+                     : 0;
+}
+
 void CPhysic::CalculateScene() { CalculateSceneNormal(); }
 
 void CPhysic::CalculateSceneNormal() {
@@ -192,7 +236,7 @@ void CPhysic::CalculateSceneNormal() {
   }
   topLimit = MeshTopLimit(*this);
   events.Free();
-  for (std::vector<CPhysicEvent>& e : slotEvents) e.clear();
+  for (SlotEventList& e : slotEvents) e.clear();
   subStep = timeInterval / static_cast<float>(stepIterations);
   const float dt = subStep;
 
@@ -212,13 +256,26 @@ void CPhysic::CalculateSceneNormal() {
   }
 
   // Broad phase: the pairs whose predicted places are closer than the sum of
-  // their radii and margins along x, y and z. Swept along x with a slack that
-  // covers rounding; each pair found is checked as the full loop checks it.
+  // their radii and margins along x, y and z. Swept along one axis with a
+  // slack that covers rounding; each pair found is checked as the full loop
+  // checks it.
   {
     struct Span {
       float lo, hi;
       int index;
     };
+    // Along the axis where the bodies spread the most.
+    CVector lo = {0, 0, 0}, hi = {0, 0, 0};
+    bool first = true;
+    for (int i = 0; i < n; ++i) {
+      if (!activeBodies[static_cast<size_t>(i)]) continue;
+      const CVector& p = objects[i]->predicted;
+      if (first) lo = hi = p, first = false;
+      GrowBox(&lo, &hi, p);
+    }
+    const CVector spread = hi - lo;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const auto along = [axis](const CVector& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     std::vector<Span> spans;
     spans.reserve(static_cast<size_t>(n));
     float reach = 0;
@@ -226,8 +283,9 @@ void CPhysic::CalculateSceneNormal() {
       if (!activeBodies[static_cast<size_t>(i)]) continue;
       const CPhysicObject* b = objects[i];
       const float h = std::fmax(b->radius + b->envelope, 0.0f);
-      spans.push_back(Span{b->predicted.x - h, b->predicted.x + h, i});
-      reach = std::fmax(reach, std::fabs(b->predicted.x) + 2 * h);
+      const float c = along(b->predicted);
+      spans.push_back(Span{c - h, c + h, i});
+      reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
     const float slack = reach * 1e-5f + 1e-30f;
     std::sort(spans.begin(), spans.end(),
@@ -320,6 +378,19 @@ void CPhysic::CalculateSceneNormal() {
     pool->Run(kind, job);
   };
 
+  // Runs job once for every body, on the pool or here.
+  const auto each = [&](PhysicThread::Job job) {
+    if (!pooled) {
+      for (int i = 0; i < n; ++i)
+        if (objects[i]) (this->*job)(i, 0);
+      return;
+    }
+    pool->Clear(PHYSIC_JOB_STATE);
+    for (int i = 0; i < n; ++i)
+      if (objects[i]) pool->Post(PHYSIC_JOB_STATE, i);
+    pool->Run(PHYSIC_JOB_STATE, job);
+  };
+
   for (int k = 0; k < stepIterations; ++k) {
     ctx.enveloppe = 0;
     const float t = static_cast<float>(k) / static_cast<float>(stepIterations);
@@ -336,62 +407,28 @@ void CPhysic::CalculateSceneNormal() {
       for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1;
     TagCollisionLinks();
 
+    // Per-body phases touch only their own body: they may run on the pool.
+    each(&CPhysic::PlaceBody);
     for (int i = 0; i < n; ++i) {
       CPhysicObject* b = objects[i];
-      if (!b) continue;
-      b->orientationMatrix = b->ActualOrientationMatrix();
-      b->worldMatrix = b->ActualMatrix();
-      const CMatrix T = b->orientationMatrix.Transpose();
-      b->worldInverseInertia = T * b->inverseInertia * b->orientationMatrix;
-      b->worldInertia = T * b->inertia * b->orientationMatrix;
-      if (b->type == PHYSIC_MESH && !b->resting && b->mesh) {
-        CObject3D* o = b->mesh;
-        o->Calculate(&b->worldMatrix, &b->orientationMatrix);
-        for (int f = 0; f < o->nFaces; ++f) {
-          CFace& face = o->Faces[f];
-          if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
-              face.v2 >= o->nVertices)
-            continue;
-          const CVector c = (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) *
-                            0.33333334f;
-          face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
-        }
-        if (b->partition)
-          for (CSpherePartitionCell& cell : b->partition->Cells) cell.CenterCalc = cell.Center * b->worldMatrix;
+      if (!b || b->type != PHYSIC_MESH || b->resting || !b->mesh) continue;
+      CObject3D* o = b->mesh;
+      o->Calculate(&b->worldMatrix, &b->orientationMatrix);
+      for (int f = 0; f < o->nFaces; ++f) {
+        CFace& face = o->Faces[f];
+        if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
+            face.v2 >= o->nVertices)
+          continue;
+        const CVector c =
+            (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) * 0.33333334f;
+        face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
       }
+      if (b->partition)
+        for (CSpherePartitionCell& cell : b->partition->Cells) cell.CenterCalc = cell.Center * b->worldMatrix;
     }
-
-    // Integration of the free bodies, in table order.
-    for (int i = 0; i < n; ++i) {
-      CPhysicObject* b = objects[i];
-      if (!b || b->jointed) continue;
-      SavePrevious(*b);
-      if (b->fluid) {
-        const float diff = fluidDensity - b->fluidDensity;
-        if (std::fabs(diff) >= ctx.smallf2) {
-          const float k1 = b->radius != 0 ? std::fmin(1.0f / b->radius, 0.01f) : 0.01f;
-          b->fluidDensity += diff * k1 / static_cast<float>(stepIterations);
-        } else {
-          b->fluidDensity = fluidDensity;
-        }
-      }
-      const bool moving = b->velocity.Norme2() > ctx.staticVelocitySquare ||
-                          b->angularVelocity.Norme2() > ctx.staticTorqueSquare ||
-                          b->appliedForce.Norme2() > ctx.smallf;
-      IntegrateBody(*b, dt, staticCount, moving);
-      TakeEndCopies(*b);
-    }
-    for (int i = 0; i < n; ++i)
-      if (objects[i]) velocities[i] = objects[i]->velocity;
-
-    // Jointed bodies are moved by their groups' solver; without one they keep
-    // their place.
-    for (int i = 0; i < n; ++i) {
-      CPhysicObject* b = objects[i];
-      if (!b || !b->jointed) continue;
-      SavePrevious(*b);
-      TakeEndCopies(*b);
-    }
+    // Integration of the free bodies; jointed bodies are moved by their
+    // groups' solver, and without one they keep their place.
+    each(&CPhysic::IntegrateBody);
 
     if (staticCount >= 0) {
       for (int i = 0; i < n; ++i)
@@ -408,23 +445,12 @@ void CPhysic::CalculateSceneNormal() {
       }
     }
 
-    for (int i = 0; i < n; ++i) {
-      CPhysicObject* b = objects[i];
-      if (!b) continue;
-      velocities[i] = b->velocity;
-      b->torque.Init(0, 0, 0);
-      b->force.Init(0, 0, 0);
-      if (!b->resting) b->force.y = gravity * b->mass;
-      b->appliedForce.Init(0, 0, 0);
-      b->fastMoving = b->velocity.Norme2() > ctx.staticVelocitySquare * ctx.kd &&
-                              b->angularVelocity.Norme2() > ctx.staticTorqueSquare * ctx.kda
-                          ? 1
-                          : 0;
-    }
+    each(&CPhysic::ResetBodyForces);
 
-    // Collision pass. A swept test may move a body while others read it: when
-    // one can run, the pass stays on this thread in heightOrder.
-    bool serial = !pooled;
+    // Collision pass, in one go on this thread in heightOrder when there is a
+    // single worker, or when a swept test may move a body while others read
+    // it; otherwise in two halves on the pool.
+    bool serial = !pooled || pool->Size() == 1;
     if (!serial) {
       bool meshes_respond = false;
       for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
@@ -457,10 +483,10 @@ void CPhysic::CalculateSceneNormal() {
       const int size = serial ? 1 : pool->Size();
       for (const HeightEntry& e : heightOrder) {
         const int s = serial ? 0 : e.index % size;
-        std::vector<CPhysicEvent>& list = slotEvents[s];
+        SlotEventList& list = slotEvents[s];
         while (cursor[s] < list.size() && list[cursor[s]].body == e.index) events.Add(list[cursor[s]++]);
       }
-      for (std::vector<CPhysicEvent>& list : slotEvents) list.clear();
+      for (SlotEventList& list : slotEvents) list.clear();
     }
 
     pass(PHYSIC_JOB_TIME, &CPhysic::ProcessBodyTime, false);
@@ -478,7 +504,7 @@ void CPhysic::CalculateSceneNormal() {
       mesh.Object->Rot = mesh.Rot;
     }
   }
-  for (std::vector<CPhysicEvent>& list : slotEvents) {
+  for (SlotEventList& list : slotEvents) {
     for (const CPhysicEvent& e : list) events.Add(e);
     list.clear();
   }

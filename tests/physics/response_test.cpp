@@ -263,6 +263,30 @@ TEST(PhysicTimeCorrection, PushesABodyOutOfAnAnsweringPlane) {
   EXPECT_EQ(s.env->contacts[0].Count(), 0);
 }
 
+TEST(PhysicFluid, AttractionDragAndDensity) {
+  // Two fluid bodies 3 apart (between 1 + 1 and 5 radii): 2 x 0.035 / (0.1 x 3)
+  // toward the other; drag 0.5 of v = (0, 1, 0) over dt; density 23 of 25.
+  struct Case {
+    const char* what;
+    float distance;
+    float fx;
+  };
+  const Case cases[] = {{"in range", 3, 0.23333333f}, {"touching", 1.5f, 0}, {"too far", 6, 0}};
+  for (const Case& k : cases) {
+    RespScene s;
+    s.body.fluid = s.other.fluid = 1;
+    s.body.fluidForce = 2;
+    s.body.fluidDensity = 23;
+    s.env->fluidDrag = 0.5f;
+    s.body.velocity.Init(0, 1, 0);
+    s.other.position.Init(k.distance, 0, 0);
+    s.env->heightOrder = {{0, 0}, {0, 1}};
+    s.env->FluidForces(0);
+    EXPECT_NEAR(s.body.force.x, k.fx, 1e-5f) << k.what;
+    EXPECT_NEAR(s.body.force.y, -5 + 2, 1e-4f) << k.what;
+  }
+}
+
 TEST(PhysicWater, LiftAndMomentOfTheFaceThatMeetsTheWater) {
   // Water below y = 0 (normal down), the body 0.5 under it, dt 0.1, speed 3.
   struct Case {

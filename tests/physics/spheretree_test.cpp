@@ -6,9 +6,11 @@
 #include <string.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
+#include "mesh/object/object3d.h"
 #include "physics_bodies.h"
 #include "physics/physic.h"
 #include "small_stack.h"
@@ -183,6 +185,37 @@ TEST(PhysicSphereTree, InstalledHookBuildsTheHierarchy) {
   EXPECT_EQ(t.Recurs(0, 0), 0);
   EXPECT_EQ(t.count, 3);
   t.Free();
+}
+
+TEST(PhysicSphereTree, FilledObjectsGetTheirHierarchy) {
+  PhysicsInstallHooks();
+  // The unit octahedron, faces wound outwards.
+  const CVector p[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const int f[8][3] = {{0, 4, 2}, {2, 4, 1}, {1, 4, 3}, {3, 4, 0}, {0, 2, 5}, {2, 1, 5}, {1, 3, 5}, {3, 0, 5}};
+  CObject3D oct;
+  oct.Init(6, 8);
+  for (int i = 0; i < 6; ++i) oct.Vertices[i].Stok = p[i];
+  for (int k = 0; k < 8; ++k) oct.Faces[k].Init(f[k][0], f[k][1], f[k][2]);
+  oct.CalculateNormals(-1);
+  CSphereTree* t = oct.CalculateSphereTree();
+  ASSERT_NE(t, nullptr);
+  ASSERT_GT(t->count, 2);
+  EXPECT_EQ(t->levels, t->nodes[t->count - 1].level);
+  EXPECT_GT(t->levels, 1);
+  // Every leaf is under the root, once.
+  std::vector<int> seen(static_cast<size_t>(t->count), 0);
+  std::vector<int> todo{t->count - 1};
+  while (!todo.empty()) {
+    const int k = todo.back();
+    todo.pop_back();
+    ++seen[static_cast<size_t>(k)];
+    for (short c : t->nodes[k].children)
+      if (c >= 0) todo.push_back(c);
+  }
+  for (int i = 0; i < t->count; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], 1) << "node " << i;
+  t->Free();
+  delete t;
+  oct.Free();
 }
 
 // balls_three.bin, written by make_balls.py: three nodes, levels 2, reserved
@@ -541,6 +574,51 @@ TEST(PhysicSphereTreeWalks, DeepChainsOnASmallStack) {
   ASSERT_TRUE(RunOnSmallStack(TreeDeepWalks, &s, 64 * 1024));
   // One contact from each walk, at the bottom of the chains.
   EXPECT_EQ(s.List().Count(), 5);
+}
+
+// Every slot walks on its own stack and list: 32 threads at once give each
+// slot what one thread alone gives.
+TEST(PhysicsThreadsSphereTrees, SlotsWalkOnTheirOwnStacks) {
+  Rng rng{3};
+  std::vector<TreeLeaf> leaves;
+  for (int i = 0; i < 200; ++i) {
+    const CVector c{rng.Below(400) * 0.01f - 2, rng.Below(400) * 0.01f - 2, rng.Below(400) * 0.01f - 2};
+    leaves.push_back({c, 0.2f + rng.Below(30) * 0.01f});
+  }
+  TreeScene s;
+  s.env->lod = 2;
+  const int a = s.Tree(0, {0, 0, 0}, TreeLeaves(leaves));
+  ASSERT_GT(s.bodies[0].sphereTree->Recurs(0, 1), 2);
+  const int b = s.Tree(1, {0.7f, 0.4f, 0}, TreeLeaves(leaves));
+  ASSERT_GT(s.bodies[1].sphereTree->Recurs(0, 1), 2);
+  const int sp = s.Sphere(2, {1, 1, 0}, 1.5f);
+  const int cy = s.Cylinder(3, {-1, 0, 0}, 1, 3);
+  const int r1 = s.bodies[0].sphereTree->count - 1, r2 = s.bodies[1].sphereTree->count - 1;
+  const auto run = [&](int slot) {
+    std::vector<float> numbers;
+    CContactList& list = s.env->contacts[slot];
+    const auto keep = [&](int answer) {
+      numbers.push_back(static_cast<float>(answer));
+      for (const CContact& c : list) numbers.insert(numbers.end(), {c.point.x, c.point.y, c.normal.z});
+      list.Empty();
+    };
+    keep(s.env->IsSphereTree1CollidingSphereTree2(a, b, r1, r2, 1, slot, 0));
+    keep(s.env->IsSphereTree1CollidingSphere2(a, sp, r1, 1, slot));
+    keep(s.env->IsSphere1CollidingSphereTree2(sp, b, r2, 1, slot));
+    keep(s.env->IsSphereTree1CollidingCylinder2(a, cy, r1, 1, slot));
+    keep(s.env->IsCylinder1CollidingSphereTree2(cy, b, r2, 1, slot));
+    return numbers;
+  };
+  const std::vector<float> alone = run(0);
+  ASSERT_GT(alone.size(), 20u);
+  std::vector<std::vector<float>> got(PHYSIC_SLOTS);
+  std::vector<std::thread> threads;
+  for (int slot = 0; slot < PHYSIC_SLOTS; ++slot)
+    threads.emplace_back([&, slot] {
+      for (int rep = 0; rep < 20; ++rep) got[static_cast<size_t>(slot)] = run(slot);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int slot = 0; slot < PHYSIC_SLOTS; ++slot) EXPECT_EQ(got[static_cast<size_t>(slot)], alone) << "slot " << slot;
 }
 
 }  // namespace

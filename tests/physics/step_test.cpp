@@ -51,6 +51,66 @@ TEST(PhysicStep, ALoneSphereFallsWithTheWholeGravityOfEveryStep) {
   }
 }
 
+TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
+  // A sphere moving at 2 straight into a still one under it: the time
+  // correction stops it, and what it keeps of the impulse is the bounce e x 2.
+  StepToggle toggle(0);
+  struct Case {
+    float restitution, after;
+  };
+  for (const Case& k : {Case{0, 0}, Case{0.5f, -1}, Case{1, -2}}) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->SetGravity(0);
+    env->SetIterations(1);
+    env->SetTimeInterval(0.01f);
+    env->setStaticDeterminationMethod(1);
+    CPhysicObject under, over;
+    StepSphere(under, 0.5f, 1, {0, 0, 0});
+    StepSphere(over, 0.5f, 1, {0, -0.99f, 0});
+    under.restitution = k.restitution;
+    under.friction = 0;
+    env->NewObject(&under);
+    env->NewObject(&over);
+    env->Init();
+    under.resting = 1;
+    under.restCount = 0;
+    over.velocity.Init(0, 2, 0);
+    env->CalculateScene();
+    EXPECT_EQ(over.support, &under);
+    EXPECT_EQ(over.velocity.y, 0.0f);
+    env->CalculateScene();
+    EXPECT_NEAR(over.velocity.y, k.after, 1e-4f) << k.restitution;
+  }
+}
+
+TEST(PhysicStep, BodiesHeldByAJointNeverMeet) {
+  StepToggle toggle(0);
+  for (bool joined : {false, true}) {
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->SetGravity(0);
+    env->SetTimeInterval(0.01f);
+    env->enableEvents();
+    CPhysicObject a, b;
+    StepSphere(a, 0.5f, 1, {0, 0, 0});
+    StepSphere(b, 0.5f, 1, {0.9f, 0, 0});
+    env->NewObject(&a);
+    env->NewObject(&b);
+    env->Init();
+    b.velocity.Init(-1, 0, 0);
+    if (joined) {
+      env->baseJoints[0] = new CPhysicJoint;
+      env->baseJoints[0]->obj1 = &a;
+      env->baseJoints[0]->obj2 = &b;
+      env->nbBaseJoints = 1;
+    }
+    env->CalculateScene();
+    EXPECT_EQ(env->events.Count() == 0, joined) << joined;
+    EXPECT_EQ(env->TestBitC(0 * 1024 + 1) != 0, joined) << joined;
+    EXPECT_TRUE(env->TestBit(0 * 1024 + 1)) << joined;
+    env->Free();
+  }
+}
+
 TEST(PhysicStep, StepsThatCannotAdvanceChangeNothing) {
   StepToggle toggle(0);
   struct Case {

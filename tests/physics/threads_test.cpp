@@ -30,6 +30,33 @@ struct ThreadsScene {
   std::unique_ptr<CPhysic> env{new CPhysic};
   std::vector<std::unique_ptr<CPhysicObject>> bodies;
   CObject3D* floor = nullptr;
+  std::vector<std::unique_ptr<CObject3D>> shapes;
+
+  // A full-mesh body of the given local triangles, with a sphere partition.
+  CPhysicObject& AddMesh(CVector at, const std::vector<CVector>& corners, const std::vector<int>& tris) {
+    shapes.emplace_back(new CObject3D);
+    CObject3D& o = *shapes.back();
+    o.Init(static_cast<int>(corners.size()), static_cast<int>(tris.size() / 3));
+    for (size_t i = 0; i < corners.size(); ++i) o.Vertices[i].Stok = corners[i];
+    for (int f = 0; f < o.nFaces; ++f) {
+      CFace& face = o.Faces[f];
+      face.Init(tris[3 * static_cast<size_t>(f)], tris[3 * static_cast<size_t>(f) + 1], tris[3 * static_cast<size_t>(f) + 2]);
+      CVector n;
+      n.cross(corners[static_cast<size_t>(face.v2)] - corners[static_cast<size_t>(face.v0)],
+              corners[static_cast<size_t>(face.v1)] - corners[static_cast<size_t>(face.v0)]);
+      n.Normalise();
+      face.Norm = n;
+    }
+    o.SetFaces();
+    o.CalculateSphereFaceOnCoef1();
+    CPhysicObject& b = Add(at, 1.5f);
+    b.IsAFullMesh();
+    b.mesh = &o;
+    b.pob = new CPOB{};
+    b.pob->InitCube(2.2f, 2.2f, 2.2f);
+    b.partition = o.CreateSpherePartition(2);
+    return b;
+  }
 
   CPhysicObject& Add(CVector at, float r) {
     bodies.emplace_back(new CPhysicObject);
@@ -98,6 +125,8 @@ struct ThreadsScene {
       b.sphereTree->nodes[0].radius = 0.5f;
       b.sphereTree->nodes[0].children[0] = b.sphereTree->nodes[0].children[1] = b.sphereTree->nodes[0].children[2] = -1;
     }
+    AddMesh({12, -6, 0}, {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+    AddMesh({12, -6.3f, 0}, {{0, 1, 0}, {0.8f, -1, 0}, {-0.8f, -1, 0}}, {0, 1, 2});
     for (int i = 0; i < 3; ++i) Add({-12, -0.5f - 0.98f * static_cast<float>(i), 0}, 0.5f);
     Add({-12, -3.6f, 0}, 0.5f);
     Add({25, -8, 0}, 0.3f);
@@ -112,6 +141,8 @@ struct ThreadsScene {
   ~ThreadsScene() {
     env->Free();
     env.reset();
+    bodies.clear();
+    for (auto& o : shapes) o->Free();
     floor->Free();
     delete floor;
   }
@@ -128,6 +159,12 @@ struct ThreadsScene {
       put(&b->velocity, sizeof b->velocity);
       put(&b->angularVelocity, sizeof b->angularVelocity);
       put(&b->resting, 1);
+      // What the contacts left: impulses, flags and the support.
+      put(&b->force, sizeof b->force);
+      put(&b->torque, sizeof b->torque);
+      put(&b->contactFlags, sizeof b->contactFlags);
+      const int support = b->support ? b->support->index : -1;
+      put(&support, sizeof support);
     }
     for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
       put(&e->kind, 1);

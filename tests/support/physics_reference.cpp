@@ -14,7 +14,7 @@ bool RefFinite(const CPhysicObject& b) {
   return b.position.finite() && b.velocity.finite() && b.angularVelocity.finite() && b.force.finite() &&
          b.torque.finite() && b.appliedForce.finite() && b.appliedPoint.finite() && std::isfinite(q.s) &&
          std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(b.radius) &&
-         std::isfinite(b.inverseMass);
+         std::isfinite(b.inverseMass) && std::isfinite(b.mass);
 }
 
 CVector RefCross(const CVector& a, const CVector& b) {
@@ -101,6 +101,7 @@ void PhysicsReference::StateUpdate(CPhysic& env, int i) {
 void PhysicsReference::Collisions(CPhysic& env, int i) {
   CPhysicObject& b = *env.objects[i];
   b.contactFlags = 0;
+  env.ClearStop(i);
   CContactList& list = env.contacts[0];
   list.Empty();
   if (!b.resting && !b.noCollide) {
@@ -156,7 +157,7 @@ void PhysicsReference::Step(CPhysic& env) {
   }
   env.topLimit = RefTop(env);
   env.events.Free();
-  for (std::vector<CPhysicEvent>& e : env.slotEvents) e.clear();
+  for (CPhysic::SlotEventList& e : env.slotEvents) e.clear();
   env.subStep = env.timeInterval / static_cast<float>(env.stepIterations);
   const float dt = env.subStep;
   const float t2 = env.timeInterval * env.timeInterval;
@@ -203,6 +204,7 @@ void PhysicsReference::Step(CPhysic& env) {
   env.activeBodies.assign(n_, 0);
   for (int i = 0; i < n; ++i) env.activeBodies[static_cast<size_t>(i)] = Pair(i, i);
   env.candidates.assign(n_, {});
+  env.bodyPass.resize(n_);
 
   const auto inPass = [&env, this](int i) {
     return env.objects[i] && Pair(i, i) && env.objects[i]->position.y < env.topLimit;
