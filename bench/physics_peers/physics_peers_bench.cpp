@@ -7,12 +7,14 @@
 // NaN, every body inside the walls and above the floor or the field). Shown
 // beside them: Bullet with one 1/60 step a frame, ODE's dWorldQuickStep (hash
 // space, ten 1/600 steps a frame), the plain reference step, our worker pool
-// at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak
-// resident memory of each run.
+// at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak heap
+// of each run (scene and frames, read between frames).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -29,22 +31,10 @@ namespace {
 
 namespace ps = physics_scenes;
 
-// Peak resident memory since the last reset, in MiB (0 when unknown).
-void ResetPeak() {
-  if (FILE* f = fopen("/proc/self/clear_refs", "w")) {
-    fputs("5", f);
-    fclose(f);
-  }
-}
-double PeakMiB() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  double kb = 0;
-  while (fgets(line, sizeof line, f))
-    if (strncmp(line, "VmHWM:", 6) == 0) kb = atof(line + 6);
-  fclose(f);
-  return kb / 1024;
+// Bytes the allocator has handed out and not taken back.
+double HeapBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks) + double(m.hblkhd);
 }
 
 // Empty when every body ended finite, inside the walls and above the floor or
@@ -91,12 +81,16 @@ void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<
   int sleeping = 0;
   double peak = 0, seconds = 0;
   for (auto _ : state) {
-    ResetPeak();
+    const double base = HeapBytes();
     std::unique_ptr<World> w = make();
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < s.frames; ++f) w->Frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    const double t = std::chrono::duration<double>(t1 - t0).count();
+    // The heap is read between frames, outside the timed part.
+    double t = 0, top = HeapBytes();
+    for (int f = 0; f < s.frames; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      w->Frame();
+      t += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      top = std::max(top, HeapBytes());
+    }
     state.SetIterationTime(t);
     seconds += t;
     w->States(st);
@@ -107,12 +101,12 @@ void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<
     }
     if (!fault.empty()) state.SetLabel(fault);
     sleeping = w->Sleeping();
-    peak = PeakMiB();
+    peak = (top - base) / (1024.0 * 1024.0);
   }
   state.counters["ms_per_frame"] = 1000.0 * seconds / (double(s.frames) * double(state.iterations()));
   state.counters["sleeping"] = sleeping;
   state.counters["bodies"] = double(s.bodies.size());
-  state.counters["peak_MiB"] = peak;
+  state.counters["heap_MiB"] = peak;
 }
 
 const ps::Scene& RainScene() {

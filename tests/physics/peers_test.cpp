@@ -5,6 +5,7 @@
 // or ends under the height field.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -111,14 +112,19 @@ void CheckAgainstBullet(const ps::Scene& s, const ps::Report& r) {
   EXPECT_LE(r.staticMax, std::max(1.5 * peer("static_max"), floor));
   EXPECT_LE(r.staticP99, std::max(1.5 * peer("static_p99"), floor));
   // Reported beside Bullet's: the final energy and the heights at the end.
+  // The heights' histograms differ by the share of bodies in other bins.
   std::string hist, peerHist;
+  int moved = 0;
   for (int b = 0; b < ps::kHeightBins; ++b) {
+    const int theirs = int(peer(("height" + std::to_string(b)).c_str()));
     hist += " " + std::to_string(r.heights[size_t(b)]);
-    peerHist += " " + std::to_string(int(peer(("height" + std::to_string(b)).c_str())));
+    peerHist += " " + std::to_string(theirs);
+    moved += abs(r.heights[size_t(b)] - theirs);
   }
-  printf("%s: energy %.1f -> %.1f (Bullet %.1f); resting %d of %d (Bullet %d)\n  heights%s\n  Bullet %s\n",
+  printf("%s: energy %.1f -> %.1f (Bullet %.1f); resting %d of %d (Bullet %d); heights %.1f %% apart\n"
+         "  heights%s\n  Bullet %s\n",
          key.c_str(), r.energyStart, r.energyEnd, peer("energy_end"), r.restingEnd, r.bodies,
-         int(peer("resting_end")), hist.c_str(), peerHist.c_str());
+         int(peer("resting_end")), 50.0 * moved / std::max(1, r.bodies), hist.c_str(), peerHist.c_str());
 }
 
 TEST(PhysicsPeers, RainOfSpheres) {
