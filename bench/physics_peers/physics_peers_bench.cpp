@@ -163,11 +163,11 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
 }
 
 void Register() {
-  RegisterScene("P1_rain/1000", RainScene, true, true,
+  RegisterScene("sphere_rain/1000", RainScene, true, true,
                 "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet", 1.0);
-  RegisterScene("P2_pile/256", PileScene, true, true,
+  RegisterScene("box_pile/256", PileScene, true, true,
                 "CalculateScene on a pile of 256 boxes, 600 frames, pool off vs Bullet", 1.0);
-  RegisterScene("P3_terrain/128k", TerrainScene, false, false,
+  RegisterScene("height_field/128k", TerrainScene, false, false,
                 "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
                 "btBvhTriangleMeshShape",
                 1.5);

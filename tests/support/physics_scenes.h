@@ -158,7 +158,7 @@ inline void AddWalls(Scene& s, float lo, float hi, bool withFloor, float floor) 
   s.planes.push_back(Plane{{0, 0, -1}, hi});
 }
 
-// P1: spheres of radius 0.5 and mass 1 over a 20 x 20 floor at y = 10, one in
+// Rain: spheres of radius 0.5 and mass 1 over a 20 x 20 floor at y = 10, one in
 // each of n cells (2 x 4 x 2) drawn from the 10 x 10 x 10 cells of a 20 x 40 x 20
 // block, with small seeded horizontal speeds.
 inline Scene Rain(int spheres, int frames) {
@@ -180,7 +180,7 @@ inline Scene Rain(int spheres, int frames) {
   return s;
 }
 
-// P2: unit boxes of mass 1 in seeded orientations, one in each of n cells drawn
+// Pile: unit boxes of mass 1 in seeded orientations, one in each of n cells drawn
 // from 8 x 8 columns 2.5 apart and enough layers 2.5 apart, dropped on the floor.
 inline Scene Pile(int boxes, int frames) {
   Scene s;
@@ -201,7 +201,7 @@ inline Scene Pile(int boxes, int frames) {
   return s;
 }
 
-// P2s: ten unit boxes in rows of 4, 3, 2 and 1, each row on the gaps of the one
+// Pyramid: ten unit boxes in rows of 4, 3, 2 and 1, each row on the gaps of the one
 // below (0.02 apart), all resting at the start.
 inline Scene Pyramid(int frames) {
   Scene s;
@@ -215,7 +215,7 @@ inline Scene Pyramid(int frames) {
   return s;
 }
 
-// P3: a seeded height field of 2 cells^2 triangles over 40 x 40 (levels between
+// Terrain: a seeded height field of 2 cells^2 triangles over 40 x 40 (levels between
 // y = 6 and 10) inside four walls, under spheres then unit boxes, one per cell of
 // a 16 x 16 grid; every tenth body starts 3 above the surface at 90 downward,
 // enough to cross the surface within one frame.
@@ -714,7 +714,7 @@ inline std::map<std::string, double> ParseTable(const std::string& text) {
   return t;
 }
 
-// The tests' sizes (P3 on 8k triangles), then the benchmarks' (128k): the runs
+// The tests' sizes (the field of 8k triangles), then the benchmarks' (128k): the runs
 // the fixtures hold.
 inline Scene TestRain() { return Rain(200, 300); }
 inline Scene TestPile() { return Pile(64, 600); }
