@@ -18,6 +18,9 @@
 #                                 tests/support/boolean_inputs.h)
 #   tools/dev.sh fixtures-meshops
 #                                 remakes tests/fixtures/meshops from meshoptimizer and CGAL
+#   tools/dev.sh fixtures-physics
+#                                 remakes tests/fixtures/physics from Bullet (after changing
+#                                 tests/support/physics_scenes.h)
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
@@ -145,15 +148,16 @@ case "${1:-}" in
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
-      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev
+      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
-      -DVELMORA_PIXMAN_BENCH=ON
+      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
-      velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench
+      velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
+      velmora_physics_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
@@ -183,6 +187,7 @@ case "${1:-}" in
     build/release/bench/velmora_softraster_bench "$@"
     build/release/bench/velmora_lightbsp_bench "$@"
     build/release/bench/pixman/velmora_pixman_bench "$@"
+    build/release/bench/physics_peers/velmora_physics_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)
@@ -213,6 +218,12 @@ case "${1:-}" in
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_CGAL_BENCH=ON
     cmake --build build/release --target velmora_meshops_fixtures
     exec build/release/bench/cgal/velmora_meshops_fixtures tests/fixtures/meshops
+    ;;
+  fixtures-physics)
+    install_missing "${PACKAGES[@]}" libbullet-dev libode-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_PHYSICS_BENCH=ON
+    cmake --build build/release --target velmora_physics_fixtures
+    exec build/release/bench/physics_peers/velmora_physics_fixtures tests/fixtures/physics
     ;;
   tsan)
     install_missing "${PACKAGES[@]}"
