@@ -53,8 +53,7 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   const CVector p = o->position;
   const float r = o->radius;
   if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return 0;
-  CList<int>* list = mesh->Tree.GetFaceList(p, r, mesh->M, slot);
-  if (!list) return 0;
+  const std::vector<int>& faces = mesh->Tree.GetFaceIndices(p, r, mesh->M, slot);
 
   // A listed face that the object does not have, or whose corners are unset,
   // is passed over.
@@ -65,8 +64,8 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   };
 
   int count = 0;
-  for (CElement<int>* e = list->First; e; e = e->next) {
-    CFace* f = faceAt(e->data);
+  for (int listed : faces) {
+    CFace* f = faceAt(listed);
     if (!f) continue;
     const CVector n = f->NormCalc;
     if (!(n.dot(p) - n.dot(f->v[0]->Calc) > 0.0f)) continue;  // seen from behind
@@ -118,8 +117,8 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   // passed through a face.
   if (!(PhysicLength(o->velocity) * timeInterval > r)) return 0;
   int swept = 0;
-  for (CElement<int>* e = list->First; e; e = e->next) {
-    CFace* f = faceAt(e->data);
+  for (int listed : faces) {
+    CFace* f = faceAt(listed);
     if (!f) continue;
     swept |= PropGenEdgeCollisionFace(body, f, CONTACT_FACE, f->tag, mode, slot);
     if (swept && mode == 0) return 1;

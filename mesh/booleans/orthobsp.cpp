@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -607,14 +608,21 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
 
 // ---- Queries ----------------------------------------------------------------
 
-CList<int>* CBSPOrtho::GetFaceList(const CVector& centre, float radius, const CMatrix& m, int slot) {
-  if (slot < 0 || slot >= ORTHO_SLOTS) return nullptr;
-  delete SlotFaceLists[slot];
-  CList<int>* out = SlotFaceLists[slot] = new CList<int>;
+const std::vector<int>& CBSPOrtho::GetFaceIndices(const CVector& centre, float radius, const CMatrix& m, int slot) {
+  static const std::vector<int> kNone;
+  if (slot < 0 || slot >= ORTHO_SLOTS) return kNone;
+  SlotQuery& q = slotQuery_[slot];
+  q.faces.clear();
+  if (!q.placed || memcmp(q.m.m, m.m, sizeof m.m) != 0) {
+    q.m = m;
+    q.inverse = m.Inverse4x4();
+    q.placed = true;
+  }
   const unsigned mark = NextStamp(slotSeen_[slot], slotStamp_[slot], size_t(nFaces_));
   std::vector<unsigned>& seen = slotSeen_[slot];
-  const CVector p = centre * m.Inverse4x4();
-  std::vector<const CBSPOrthoNode*> stack;
+  const CVector p = centre * q.inverse;
+  std::vector<const CBSPOrthoNode*>& stack = q.stack;
+  stack.clear();
   if (Root) stack.push_back(Root);
   while (!stack.empty()) {
     const CBSPOrthoNode* n = stack.back();
@@ -636,9 +644,17 @@ CList<int>* CBSPOrtho::GetFaceList(const CVector& centre, float radius, const CM
       const int f = e->data;
       if (f < 0 || size_t(f) >= seen.size() || seen[f] == mark) continue;
       seen[f] = mark;
-      out->Add(f);
+      q.faces.push_back(f);
     }
   }
+  return q.faces;
+}
+
+CList<int>* CBSPOrtho::GetFaceList(const CVector& centre, float radius, const CMatrix& m, int slot) {
+  if (slot < 0 || slot >= ORTHO_SLOTS) return nullptr;
+  delete SlotFaceLists[slot];
+  CList<int>* out = SlotFaceLists[slot] = new CList<int>;
+  for (int f : GetFaceIndices(centre, radius, m, slot)) out->Add(f);
   return out;
 }
 

@@ -78,6 +78,9 @@ class CBSPOrtho {
   // Faces of the leaves the sphere reaches (centre in world space, m the
   // object's placement), into the slot's own list; null for a slot outside 0-63.
   CList<int>* GetFaceList(const CVector& centre, float radius, const CMatrix& m, int slot);
+  // The same faces into the slot's own array, without list nodes; the inverse
+  // of m is kept between calls with the same m. Empty for a slot outside 0-63.
+  const std::vector<int>& GetFaceIndices(const CVector& centre, float radius, const CMatrix& m, int slot);
   // Faces or groups of the leaves the five points' frustum reaches.
   CList<int>* FrustumGetFaceList(const CVector* points, const CMatrix& m);
   CList<CFaceGROUP*>* FrustumGetGroupList(const CVector* points, const CMatrix& m);
@@ -101,6 +104,14 @@ class CBSPOrtho {
   // queries; a mark equal to the stamp means "already listed".
   std::vector<unsigned> slotSeen_[ORTHO_SLOTS];
   unsigned slotStamp_[ORTHO_SLOTS] = {};
+  // Each slot's last answer, walk stack and placement inverse.
+  struct SlotQuery {
+    std::vector<int> faces;
+    std::vector<const CBSPOrthoNode*> stack;
+    CMatrix m, inverse;
+    bool placed = false;
+  };
+  SlotQuery slotQuery_[ORTHO_SLOTS];
   std::vector<unsigned> seen_;
   unsigned stamp_ = 0;
 };
