@@ -135,27 +135,9 @@ bool PhysicIntersectFace(const CObject3D* obj, int face, CVector a, CVector b, C
   const CVector& P1 = obj->Vertices[f.v1].Calc;
   const CVector& P2 = obj->Vertices[f.v2].Calc;
 
-  // Moller and Trumbore, two-sided, with the parameter along b - a itself.
-  const CVector d = b - a;
-  const float L2 = d.Norme2();
-  if (!(L2 >= 1.1754944e-38f)) return false;
-  const float len = __builtin_sqrtf(L2);
-  const CVector e1 = P1 - P0, e2 = P2 - P0;
-  CVector p;
-  p.cross(d, e2);
-  const float det = e1.dot(p);
-  if (!(f_abs(det) >= tolerance * len)) return false;
-  const CVector s = a - P0;
-  const float u = s.dot(p) / det;
-  if (!(u >= 0.0f && u <= 1.0f)) return false;
-  CVector q;
-  q.cross(s, e1);
-  const float w = d.dot(q) / det;
-  if (!(w >= 0.0f && u + w <= 1.0f)) return false;
-  const float ratio = e2.dot(q) / det;
-  const float t = ratio * len;
-  if (!(t >= -tolerance && t <= len + tolerance)) return false;
-  if (point) *point = a + d * ratio;
+  float ratio = 0;
+  if (SegmentCrossesTriangle(a, b, P0, P1, P2, tolerance, false, &ratio) != 2) return false;
+  if (point) *point = a + (b - a) * ratio;
   if (normal) *normal = f.NormCalc;
   return true;
 }

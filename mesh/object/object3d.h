@@ -316,6 +316,14 @@ struct LightmapBlock {
   unsigned char* Pixels;
 };
 
+// The segment A-B against the triangle P0 P1 P2, two-sided, writing nothing but
+// the crossing's ratio along B - A: 0 when it misses the triangle (or the
+// segment is empty or parallel within tolerance), 1 when it crosses the
+// triangle's plane inside it but outside the segment's range (the segment
+// itself when exact, else within tolerance of its ends), 2 on a hit.
+int SegmentCrossesTriangle(const CVector& A, const CVector& B, const CVector& P0, const CVector& P1,
+                           const CVector& P2, float tolerance, bool exact, float* ratio);
+
 class CObject3D : public CObject3DFields {
  public:
   CPhysicObject Physic;

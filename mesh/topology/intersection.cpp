@@ -8,38 +8,16 @@ namespace {
 
 enum Range { kExact, kApprox };
 
-// The segment A-B against the triangle P0 P1 P2 (Moller and Trumbore, two-sided).
-// The parameter runs along B - A itself, so that a segment ending on the face
-// gives a ratio of exactly 1; det is compared as it would be on a unit direction.
+// The object's record of a crossing: KeyRatio once the crossing lies inside
+// the triangle, the hit only when it also lies in the segment's range.
 bool SegmentTriangle(CObject3D* o, const CVector& A, const CVector& B, const CVector& P0, const CVector& P1,
                      const CVector& P2, const CVector& normal, Range range) {
+  float ratio = 0;
+  const int r = SegmentCrossesTriangle(A, B, P0, P1, P2, SMALLF, range == kExact, &ratio);
+  if (r == 0) return false;
   const CVector d = B - A;
-  const float L2 = d.Norme2();
-  if (!(L2 >= 1.1754944e-38f)) return false;  // zero length (or NaN): nothing to hit
-  const float len = sqrtf(L2);
-
-  const CVector e1 = P1 - P0, e2 = P2 - P0;
-  CVector p;
-  p.cross(d, e2);
-  const float det = e1.dot(p);
-  if (!(f_abs(det) >= SMALLF * len)) return false;  // parallel to the face
-
-  const CVector s = A - P0;
-  const float u = s.dot(p) / det;
-  if (!(u >= 0.0f && u <= 1.0f)) return false;
-  CVector q;
-  q.cross(s, e1);
-  const float w = d.dot(q) / det;
-  if (!(w >= 0.0f && u + w <= 1.0f)) return false;
-
-  const float ratio = e2.dot(q) / det;
-  const float t = ratio * len;
-  o->KeyRatio = t;
-  if (range == kExact) {
-    if (!(ratio >= 0.0f && ratio <= 1.0f)) return false;
-  } else {
-    if (!(t >= -SMALLF && t <= len + SMALLF)) return false;
-  }
+  o->KeyRatio = ratio * sqrtf(d.Norme2());
+  if (r == 1) return false;
   o->HitPoint = A + d * ratio;
   o->HitRatio = ratio;
   o->HitNormal = normal;
@@ -60,6 +38,37 @@ bool HasFaces(const CObject3D* o) { return o->Faces && o->nFaces > 0; }
 bool HasCorners(const CFace* f) { return f && f->v[0] && f->v[1] && f->v[2]; }
 
 }  // namespace
+
+// Moller and Trumbore, two-sided. The parameter runs along B - A itself, so that
+// a segment ending on the face gives a ratio of exactly 1; det is compared as it
+// would be on a unit direction.
+int SegmentCrossesTriangle(const CVector& A, const CVector& B, const CVector& P0, const CVector& P1,
+                           const CVector& P2, float tolerance, bool exact, float* ratioOut) {
+  const CVector d = B - A;
+  const float L2 = d.Norme2();
+  if (!(L2 >= 1.1754944e-38f)) return 0;  // zero length (or NaN): nothing to hit
+  const float len = sqrtf(L2);
+
+  const CVector e1 = P1 - P0, e2 = P2 - P0;
+  CVector p;
+  p.cross(d, e2);
+  const float det = e1.dot(p);
+  if (!(f_abs(det) >= tolerance * len)) return 0;  // parallel to the face
+
+  const CVector s = A - P0;
+  const float u = s.dot(p) / det;
+  if (!(u >= 0.0f && u <= 1.0f)) return 0;
+  CVector q;
+  q.cross(s, e1);
+  const float w = d.dot(q) / det;
+  if (!(w >= 0.0f && u + w <= 1.0f)) return 0;
+
+  const float ratio = e2.dot(q) / det;
+  const float t = ratio * len;
+  *ratioOut = ratio;
+  if (exact) return ratio >= 0.0f && ratio <= 1.0f ? 2 : 1;
+  return t >= -tolerance && t <= len + tolerance ? 2 : 1;
+}
 
 bool CObject3D::IntersectFace(CVector& a, CVector& b, CFace* f) {
   if (!HasCorners(f)) return false;
