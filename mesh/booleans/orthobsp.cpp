@@ -504,6 +504,7 @@ void CBSPOrtho::Build(int depth, CObject3D* obj) {
   Free();
   if (!obj) return;
   nFaces_ = obj->nFaces;
+  slotQuery_.resize(ORTHO_SLOTS);
   std::vector<int> all;
   all.reserve(obj->nFaces > 0 ? obj->nFaces : 0);
   for (int f = 0; f < obj->nFaces; ++f)
@@ -582,6 +583,7 @@ void CBSPOrtho::BuildWithFigures(int depth, CObject3D* obj) {
   Free();
   if (!obj) return;
   nFaces_ = obj->nFaces;
+  slotQuery_.resize(ORTHO_SLOTS);
   std::vector<int> members, offsets;
   BuildGroups(obj, false, 500, &members, &offsets);
   std::vector<const CFaceGROUP*> all;
@@ -595,6 +597,7 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
   Free();
   if (!obj) return;
   nFaces_ = obj->nFaces;
+  slotQuery_.resize(ORTHO_SLOTS);
   std::vector<int> members, offsets;
   BuildGroups(obj, true, 100, &members, &offsets);
   const int n = Groups->Count();
@@ -610,8 +613,8 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
 
 const std::vector<int>& CBSPOrtho::GetFaceIndices(const CVector& centre, float radius, const CMatrix& m, int slot) {
   static const std::vector<int> kNone;
-  if (slot < 0 || slot >= ORTHO_SLOTS) return kNone;
-  SlotQuery& q = slotQuery_[slot];
+  if (slot < 0 || slot >= ORTHO_SLOTS || slotQuery_.empty()) return kNone;
+  SlotQuery& q = slotQuery_[size_t(slot)];
   q.faces.clear();
   if (!q.placed || memcmp(q.m.m, m.m, sizeof m.m) != 0) {
     q.m = m;

@@ -104,14 +104,15 @@ class CBSPOrtho {
   // queries; a mark equal to the stamp means "already listed".
   std::vector<unsigned> slotSeen_[ORTHO_SLOTS];
   unsigned slotStamp_[ORTHO_SLOTS] = {};
-  // Each slot's last answer, walk stack and placement inverse.
+  // Each slot's last answer, walk stack and placement inverse; made by the
+  // builds (before any query), none while no tree was built.
   struct SlotQuery {
     std::vector<int> faces;
     std::vector<const CBSPOrthoNode*> stack;
     CMatrix m, inverse;
     bool placed = false;
   };
-  SlotQuery slotQuery_[ORTHO_SLOTS];
+  std::vector<SlotQuery> slotQuery_;
   std::vector<unsigned> seen_;
   unsigned stamp_ = 0;
 };
