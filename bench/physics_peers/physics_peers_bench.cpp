@@ -8,7 +8,8 @@
 // beside them: Bullet with one 1/60 step a frame, ODE's dWorldQuickStep (hash
 // space, ten 1/600 steps a frame), the plain reference step, our worker pool
 // at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak heap
-// of each run (scene and frames, read between frames).
+// of each run (scene and frames, read between frames). Every pooled run must
+// end exactly where the pool-off run ended.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bullet_world.h"
@@ -74,9 +76,35 @@ struct ReferenceWorld : OurWorld {
   void Frame() { ref.Step(*o.env); }
 };
 
+// True when two runs of our engine ended with the same states, exactly.
+bool SameStates(const std::vector<ps::State>& a, const std::vector<ps::State>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const ps::State& x = a[i];
+    const ps::State& y = b[i];
+    if (x.resting != y.resting) return false;
+    for (int k = 0; k < 3; ++k)
+      if (x.p[k] != y.p[k] || x.v[k] != y.v[k] || x.w[k] != y.w[k]) return false;
+    for (int k = 0; k < 4; ++k)
+      if (x.q[k] != y.q[k]) return false;
+  }
+  return true;
+}
+
+// The pool-off run's end states of each scene, which every pooled run must
+// reproduce (the pool-off run is registered, and so run, before them).
+std::vector<ps::State>& PoolOffStates(const ps::Scene& s) {
+  static std::vector<std::pair<const ps::Scene*, std::vector<ps::State>>> kept;
+  for (auto& k : kept)
+    if (k.first == &s) return k.second;
+  kept.emplace_back(&s, std::vector<ps::State>{});
+  return kept.back().second;
+}
+
+// same: when given, the end states must equal these (or become them when empty).
 template <class World>
 void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<std::unique_ptr<World>()>& make,
-               bool strict = true) {
+               bool strict = true, std::vector<ps::State>* same = nullptr) {
   std::vector<ps::State> st;
   int sleeping = 0;
   double peak = 0, seconds = 0;
@@ -100,6 +128,12 @@ void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<
       return;
     }
     if (!fault.empty()) state.SetLabel(fault);
+    if (same && same->empty()) {
+      *same = st;
+    } else if (same && !SameStates(*same, st)) {
+      state.SkipWithError("the end states differ from the pool-off run's");
+      return;
+    }
     sleeping = w->Sleeping();
     peak = (top - base) / (1024.0 * 1024.0);
   }
@@ -130,7 +164,8 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
     return name + "/iterations:1/manual_time";
   };
   const std::string ours = reg("physics_ours_" + tag, [scene](benchmark::State& st) {
-    RunFrames<OurWorld>(st, scene(), [scene] { return std::make_unique<OurWorld>(scene(), 0); });
+    RunFrames<OurWorld>(st, scene(), [scene] { return std::make_unique<OurWorld>(scene(), 0); }, true,
+                        &PoolOffStates(scene()));
   });
   const std::string bullet = reg("physics_bullet_" + tag, [scene](benchmark::State& st) {
     RunFrames<physics_peers::BulletWorld>(
@@ -153,7 +188,8 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
     std::string one, eight;
     for (int n : {1, 2, 4, 8}) {
       const std::string name = reg("physics_ours_" + tag + "/workers:" + std::to_string(n), [scene, n](benchmark::State& st) {
-        RunFrames<OurWorld>(st, scene(), [scene, n] { return std::make_unique<OurWorld>(scene(), n); }, false);
+        RunFrames<OurWorld>(st, scene(), [scene, n] { return std::make_unique<OurWorld>(scene(), n); }, false,
+                            &PoolOffStates(scene()));
       });
       if (n == 1) one = name;
       if (n == 8) eight = name;
