@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "lightmap_stage.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
@@ -53,46 +54,17 @@ struct Town {
   bool ready = false;
 };
 
-double Since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
 
 void Load(const char* when) {
   double l[3] = {};
   if (getloadavg(l, 3) == 3) printf("  machine load %s: %.2f %.2f %.2f\n", when, l[0], l[1], l[2]);
 }
 
-// The stage's seconds (and, given phases, those of the BSPs, the reservation,
-// the pool up to its last job, the upload and the joins).
+// The light-map stage with shadows in the maps (and, given phases, those of the
+// BSPs, the reservation, the pool up to its last job, the upload and the joins).
 double LightmapStage(QEL* q, int workers, double* phases = nullptr) {
   q->ShadowsInLightmaps = 1;
-  const auto start = std::chrono::steady_clock::now();
-  q->CalculeBSPDayLight(0);
-  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
-  q->DuplicateBaseBSP();
-  const double bsps = Since(start);
-  q->InitLightmaps();
-  for (int i = 0; i < q->nbWorld; ++i) q->CreateLightmapWorldObject1(i);
-  q->PrepareLightmapWorkers();
-  const double reserved = Since(start);
-  LM_THStart(q, workers);
-  for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
-  LM_THFinish();
-  const double pooled = Since(start);
-  LM_THREADS.store(0);
-  LM_THWaitThreads();
-  const double baked = Since(start);
-  q->UploadLightmapWorldObjects();
-  const double s = Since(start);
-  q->CleanGenerators();
-  if (phases) {
-    phases[0] = bsps;
-    phases[1] = reserved - bsps;
-    phases[2] = pooled - reserved;
-    phases[3] = s - baked;
-    phases[4] = baked - pooled;
-  }
-  return s;
+  return TimedLightmapStage(q, workers, phases);
 }
 
 // The stage's seconds (and, given phases, those of the pool up to its last
@@ -106,14 +78,14 @@ double BufferStage(QEL* q, int workers, double* phases = nullptr) {
   THStart(q, workers);
   for (int w = 0; w < q->nbWorld; ++w) THGive(w);
   THFinish();
-  const double pooled = Since(start);
+  const double pooled = SecondsSince(start);
   THREADS_LIGHTING.store(0);
   THWaitThreads();
-  const double joined = Since(start);
+  const double joined = SecondsSince(start);
   q->CleanGenerators();
-  const double cleaned = Since(start);
+  const double cleaned = SecondsSince(start);
   for (int w = 0; w < q->nbWorld; ++w) q->FinalizeVertexBuffer(w);
-  const double s = Since(start);
+  const double s = SecondsSince(start);
   q->VertexBufferThreadsOff = 1;
   if (phases) {
     phases[0] = pooled;
@@ -239,7 +211,7 @@ void BM_TownVegetalShadowMaps(benchmark::State& st) {
     q->ShadowMapsVegetalsKill();
     const auto start = std::chrono::steady_clock::now();
     q->ShadowMapsVegetalsInit();
-    st.SetIterationTime(Since(start));
+    st.SetIterationTime(SecondsSince(start));
   }
   for (int i = 0; i < q->nbVegetals; ++i) maps += q->VegetalShadowMaps[i] != nullptr;
   for (int w = 0; w < q->nbWorld; ++w)
@@ -258,7 +230,7 @@ void BM_TownEmitters(benchmark::State& st) {
     q->LightMapsKill();
     const auto start = std::chrono::steady_clock::now();
     q->LightMapsInit();
-    st.SetIterationTime(Since(start));
+    st.SetIterationTime(SecondsSince(start));
   }
   for (int w = 0; w < q->nbWorld; ++w)
     if (q->WorldLightmapVB[w]) ++receivers, triangles += q->WorldLightmapVB[w]->index_count / 3;
@@ -287,7 +259,7 @@ void PassProgress(float v) {
   c.last[bar] = now;
   c.value[bar] = v;
   ++c.calls;
-  c.inHooks += Since(now);
+  c.inHooks += SecondsSince(now);
 }
 
 // The whole calculation pass on the town, stage by stage (ProgressionCalcul 1
@@ -313,7 +285,7 @@ void BM_TownCalculationPass(benchmark::State& st) {
     for (int s = 1; s <= 6; ++s) {
       const auto start = std::chrono::steady_clock::now();
       ProgressionCalcul(s);
-      const double d = Since(start);
+      const double d = SecondsSince(start);
       stages[s - 1] += d;
       sum += d;
     }

@@ -308,11 +308,13 @@ int CPhysic::IsCube1CollidingCube2(int b1, int b2, int mode, int slot) {
   return found > 0 ? 1 : 0;
 }
 
-int CPhysic::IsCube1CollidingSphere2(int b1, int b2, int mode, int slot) {
-  CPhysicObject* cube = BodyAt(*this, b1);
-  CPhysicObject* ball = BodyAt(*this, b2);
-  if (!cube || !ball || !SlotOk(slot)) return 0;
-  const CVector D = ball->position - cube->position;
+namespace {
+
+// A cube body against a sphere body, read from the cube's side or from the
+// sphere's; other names body 2 of the call.
+int CubeBallPair(CPhysic& env, CPhysicObject* cube, CPhysicObject* ball, bool cubeFirst, int other, int mode,
+                 int slot) {
+  const CVector D = cubeFirst ? ball->position - cube->position : cube->position - ball->position;
   if (!(PhysicLength(D) < cube->radius + ball->radius)) return 0;
   const CMatrix R = cube->ActualOrientationMatrix();
   const CVector A[3] = {cube->sizeX * Carry(cube->axisX, R), cube->sizeY * Carry(cube->axisY, R),
@@ -323,27 +325,25 @@ int CPhysic::IsCube1CollidingSphere2(int b1, int b2, int mode, int slot) {
   if (mode == 0) return 1;
   WorldBox box;
   BuildCube(box, *cube, 0, cube->ActualMatrix(), R);
-  const BallRule rule = {ball->radius, false, -1.0f, 1.0f, true};
-  return BallStage(box, ball->position, rule, b2, contacts[slot]) > 0 ? 1 : 0;
+  const float toBall = cubeFirst ? -1.0f : 1.0f;
+  const BallRule rule = {ball->radius, false, toBall, -toBall, true};
+  return BallStage(box, ball->position, rule, other, env.contacts[slot]) > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int CPhysic::IsCube1CollidingSphere2(int b1, int b2, int mode, int slot) {
+  CPhysicObject* cube = BodyAt(*this, b1);
+  CPhysicObject* ball = BodyAt(*this, b2);
+  if (!cube || !ball || !SlotOk(slot)) return 0;
+  return CubeBallPair(*this, cube, ball, true, b2, mode, slot);
 }
 
 int CPhysic::IsSphere1CollidingCube2(int b1, int b2, int mode, int slot) {
   CPhysicObject* ball = BodyAt(*this, b1);
   CPhysicObject* cube = BodyAt(*this, b2);
   if (!cube || !ball || !SlotOk(slot)) return 0;
-  const CVector D = cube->position - ball->position;
-  if (!(PhysicLength(D) < ball->radius + cube->radius)) return 0;
-  const CMatrix R = cube->ActualOrientationMatrix();
-  const CVector A[3] = {cube->sizeX * Carry(cube->axisX, R), cube->sizeY * Carry(cube->axisY, R),
-                        cube->sizeZ * Carry(cube->axisZ, R)};
-  float best;
-  CVector bestAxis;
-  if (!BallOverlap(A, D, ball->radius, best, bestAxis)) return 0;
-  if (mode == 0) return 1;
-  WorldBox box;
-  BuildCube(box, *cube, 0, cube->ActualMatrix(), R);
-  const BallRule rule = {ball->radius, false, 1.0f, -1.0f, true};
-  return BallStage(box, ball->position, rule, b2, contacts[slot]) > 0 ? 1 : 0;
+  return CubeBallPair(*this, cube, ball, false, b2, mode, slot);
 }
 
 int CPhysic::IsPobClosing1CollidingCube2(int b1, int b2, CPOB* node, int mode, int slot) {

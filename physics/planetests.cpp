@@ -10,6 +10,15 @@
 
 namespace {
 
+void AddPlaneContact(CContactList& list, int plane, const CVector& normal, const CVector& point, float depth) {
+  CContact* c = list.Append();
+  c->kind = CONTACT_PLANE;
+  c->other = plane;
+  c->normal = normal;
+  c->point = point;
+  c->depth = depth;
+}
+
 // Corner signs over (axis 0, axis 1, axis 2), corners 0 to 7.
 const float kPlaneCornerSigns[8][3] = {
     {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
@@ -63,12 +72,7 @@ int CPhysic::IsBallCollidingPlane(CVector centre, float radius, int plane, int m
   const float s = P.Distance(centre);
   if (!(s < radius)) return 0;
   if (mode != 0) {
-    CContact* c = contacts[slot].Append();
-    c->kind = CONTACT_PLANE;
-    c->other = plane;
-    c->normal = n;
-    c->point = centre - n * radius;
-    c->depth = radius - s;
+    AddPlaneContact(contacts[slot], plane, n, centre - n * radius, radius - s);
   }
   return 1;
 }
@@ -88,12 +92,7 @@ int CPhysic::IsPOBClosingCollidingPlane(int body, CPOB* node, int plane, int mod
     if (!(s < limit)) continue;
     result = 1;
     if (mode == 0) return 1;
-    CContact* c = contacts[slot].Append();
-    c->kind = CONTACT_PLANE;
-    c->other = plane;
-    c->normal = n;
-    c->point = X - n * s;
-    c->depth = -s;
+    AddPlaneContact(contacts[slot], plane, n, X - n * s, -s);
   }
   return result;
 }
@@ -185,12 +184,7 @@ int CPhysic::IsCylinderCollidingPlane(int body, int plane, int mode, int slot) {
     if (!(sA < 0 || sB < 0)) return 0;
     if (mode != 0) {
       for (const CVector* X : {&A, &B}) {
-        CContact* c = contacts[slot].Append();
-        c->kind = CONTACT_PLANE;
-        c->other = plane;
-        c->normal = m;
-        c->point = *X;
-        c->depth = 0;
+        AddPlaneContact(contacts[slot], plane, m, *X, 0);
       }
     }
     return 1;
@@ -199,12 +193,7 @@ int CPhysic::IsCylinderCollidingPlane(int body, int plane, int mode, int slot) {
   if (!(t > -ctx.smallf && t < 1 + ctx.smallf)) return 0;
   if (mode != 0) {
     t = t < 0 ? 0 : (t > 1 ? 1 : t);
-    CContact* c = contacts[slot].Append();
-    c->kind = CONTACT_PLANE;
-    c->other = plane;
-    c->normal = m;
-    c->point = A + (B - A) * t;
-    c->depth = -(sA < 0 ? sA : sB);
+    AddPlaneContact(contacts[slot], plane, m, A + (B - A) * t, -(sA < 0 ? sA : sB));
   }
   return 1;
 }
@@ -226,12 +215,7 @@ int CPhysic::IsObjCollidingPlane(int body, int plane, int mode, int slot) {
     case PHYSIC_SPHERE:
       if (!(s < reach)) return 0;
       if (mode != 0) {
-        CContact* c = contacts[slot].Append();
-        c->kind = CONTACT_PLANE;
-        c->other = plane;
-        c->normal = n;
-        c->point = p - n * r;
-        c->depth = r - s;
+        AddPlaneContact(contacts[slot], plane, n, p - n * r, r - s);
       }
       return 1;
     case PHYSIC_MESH: {
@@ -250,12 +234,7 @@ int CPhysic::IsObjCollidingPlane(int body, int plane, int mode, int slot) {
         result = 1;
         if (mode == 0) return 1;
         const float t = eA / (eA - eB);
-        CContact* c = contacts[slot].Append();
-        c->kind = CONTACT_PLANE;
-        c->other = plane;
-        c->normal = n;
-        c->point = A + (B - A) * t;
-        c->depth = fabsf(eA < eB ? eA : eB);
+        AddPlaneContact(contacts[slot], plane, n, A + (B - A) * t, fabsf(eA < eB ? eA : eB));
       }
       return result;
     }
@@ -273,12 +252,7 @@ int CPhysic::IsObjCollidingPlane(int body, int plane, int mode, int slot) {
         if (!(sX < 0)) continue;
         result = 1;
         if (mode == 0) return 1;
-        CContact* c = contacts[slot].Append();
-        c->kind = CONTACT_PLANE;
-        c->other = plane;
-        c->normal = n;
-        c->point = X;
-        c->depth = -sX;
+        AddPlaneContact(contacts[slot], plane, n, X, -sX);
       }
       return result;
     }

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "lightmap_stage.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -108,34 +109,17 @@ void Reserve(QEL* q) {
   q->PrepareLightmapWorkers();
 }
 
-double Since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
 
 // Our whole stage; the seconds it took (and, given phases, those of the BSPs,
 // the reservation, the pool and the upload).
 double RunOurs(QEL* q, double* phases = nullptr) {
-  const auto start = std::chrono::steady_clock::now();
-  q->CalculeBSPDayLight(0);
-  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
-  q->DuplicateBaseBSP();
-  const double bsps = Since(start);
-  Reserve(q);
-  const double reserved = Since(start);
-  LM_THStart(q, kWorkers);
-  for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
-  LM_THFinish();
-  LM_THREADS.store(0);
-  LM_THWaitThreads();
-  const double baked = Since(start);
-  q->UploadLightmapWorldObjects();
-  const double s = Since(start);
-  q->CleanGenerators();
+  double p[5];
+  const double s = TimedLightmapStage(q, kWorkers, p);
   if (phases) {
-    phases[0] = bsps;
-    phases[1] = reserved - bsps;
-    phases[2] = baked - reserved;
-    phases[3] = s - baked;
+    phases[0] = p[0];
+    phases[1] = p[1];
+    phases[2] = p[2] + p[4];
+    phases[3] = p[3];
   }
   return s;
 }
@@ -146,10 +130,10 @@ double RunPeer(Bench& b, double* phases = nullptr) {
   QEL* q = b.q;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSets; ++i) b.peer.scenes[i] = OccluderScene(b.peer.device, b.occluders[i]);
-  const double built = Since(start);
+  const double built = SecondsSince(start);
   LightmapShadowSource = LightmapShadowSampler{PeerLit, &b.peer};
   Reserve(q);
-  const double reserved = Since(start);
+  const double reserved = SecondsSince(start);
   std::atomic<int> next{0};
   std::vector<std::thread> threads;
   for (int k = 0; k < kWorkers; ++k)
@@ -157,9 +141,9 @@ double RunPeer(Bench& b, double* phases = nullptr) {
       for (int i; (i = next.fetch_add(1)) < q->nbWorld;) q->CreateLightmapWorldObject2(k, i);
     });
   for (std::thread& t : threads) t.join();
-  const double baked = Since(start);
+  const double baked = SecondsSince(start);
   q->UploadLightmapWorldObjects();
-  const double s = Since(start);
+  const double s = SecondsSince(start);
   if (phases) {
     phases[0] = built;
     phases[1] = reserved - built;
