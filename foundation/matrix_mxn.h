@@ -39,4 +39,13 @@ struct CMatrix_MxN {
   // 0 for a non-square or empty matrix; the element itself for 1x1.
   float Determinant() const;
   char* strlog() const;
+
+  // --- algebra ---
+  // --- end algebra ---
+
+  // --- joints ---
+  // --- end joints ---
+
+  // --- 2d ---
+  // --- end 2d ---
 };

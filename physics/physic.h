@@ -340,6 +340,15 @@ class CPhysic {
   float VolumObjUnderPlane(int body, int plane);
   // --- end planes ---
 
+  // --- joints ---
+  // --- end joints ---
+
+  // --- particles ---
+  // --- end particles ---
+
+  // --- cylinders and separation ---
+  // --- end cylinders and separation ---
+
   // --- step, response and worker pool ---
   // One body that may touch another during the current step.
   struct Candidate {
