@@ -253,6 +253,8 @@ class CPhysic {
   int IsCube1CollidingSphere2(int b1, int b2, int mode, int slot);
   int IsSphere1CollidingCube2(int b1, int b2, int mode, int slot);
   int IsPobClosing1CollidingPobClosing2(int b1, int b2, CPOB* box1, CPOB* box2, int mode, int slot);
+  // Contacts of the first group (box 2's faces) of the last mode-1 call above.
+  int closingSplit[PHYSIC_SLOTS] = {};
   int IsPobClosing1CollidingCube2(int b1, int b2, CPOB* box, int mode, int slot);
   int IsPobClosing1CollidingSphere2(int b1, int b2, CPOB* box, int mode, int slot);
   int IsPobClosing1CollidingBall2(int b1, int b2, CPOB* box, CVector centre, float r, int mode, int slot);
@@ -358,6 +360,7 @@ class CPhysic {
     signed char answer;   // that half's answer: -1 not tested, 0, 1
     unsigned char settled;  // pair settled for the iteration (joint link, or no contact)
     unsigned char linked;   // the two bodies are held by a joint
+    int split;              // of those kept, the first group of a leaf-box test; -1 none
   };
   struct HeightEntry {
     float y;
@@ -414,6 +417,10 @@ class CPhysic {
   // torques go to the body only when apply is set.
   void FluidForces(int body);
   void WaterForces(int body, CVector& v, CVector& w, bool apply);
+  // Appends the contacts of body's test against c.body when the other body's
+  // test of the pair, already run in this iteration, was the leaf-box test:
+  // the same crossings with the groups swapped and the normals turned.
+  bool MirrorContacts(int body, const Candidate& c, CContactList& list) const;
   // The candidate entry of body b in a's list, or null.
   Candidate* FindCandidate(int a, int b);
   const Candidate* FindCandidate(int a, int b) const;

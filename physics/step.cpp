@@ -407,7 +407,7 @@ void CPhysic::CalculateSceneNormal() {
     topLimit = MeshTopLimit(*this);
 
     for (std::vector<Candidate>& list : candidates)
-      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1;
+      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
     TagCollisionLinks();
 
     // Per-body phases touch only their own body: they may run on the pool.
