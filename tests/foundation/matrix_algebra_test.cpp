@@ -292,3 +292,57 @@ TEST(MathsMatrixAlgebra, RankOneExchanges) {
     EXPECT_EQ(outAinv.m, nullptr);
   }
 }
+
+// Known answers: the first two rows as stated for the method, the tie and the coupled system
+// from numpy (the coupled one by trying every complementary basis).
+TEST(MathsMatrixAlgebra, ResolveLCP) {
+  struct Case {
+    const char* name;
+    int n, m;
+    std::vector<float> A11, A12, A21, A22, b1, b2;
+    std::vector<double> x, z, w;
+    int result;
+  } cases[] = {
+      {"q at least 0", 2, 1, {2, 0, 1, 4}, {1, -1}, {0, 0}, {1}, {2, 4}, {2}, {-1, -0.75}, {0}, {2}, 1},
+      {"one pivot", 1, 1, {1}, {0}, {0}, {2}, {3}, {-4}, {-3}, {2}, {0}, 1},
+      // Equal ratios 0 at both positions: the first one leaves.
+      {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
+      {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
+       {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
+      // w = −z − 1 has no solution with z, w >= 0: the ray is unbounded.
+      {"unbounded", 1, 1, {1}, {0}, {0}, {-1}, {0}, {-1}, {0}, {0}, {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, c.n, c.n, c.A11);
+    AlgSet(A12, c.n, c.m, c.A12);
+    AlgSet(A21, c.m, c.n, c.A21);
+    AlgSet(A22, c.m, c.m, c.A22);
+    AlgSet(b1, c.n, 1, c.b1);
+    AlgSet(b2, c.m, 1, c.b2);
+    EXPECT_EQ(A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w), c.result);
+    if (c.result) {
+      AlgExpectNear(&x, c.n, 1, c.x, 1e-5);
+      AlgExpectNear(&z, c.m, 1, c.z, 1e-5);
+      AlgExpectNear(&w, c.m, 1, c.w, 1e-5);
+    } else {
+      EXPECT_EQ(z.rows, c.m);
+      EXPECT_EQ(w.rows, c.m);
+    }
+  }
+
+  // A singular A11 or shapes that do not fit: the outputs stay as they were.
+  CMatrix_MxN A11, I, b, x, z, w;
+  AlgSet(A11, 1, 1, {0});
+  AlgSet(I, 1, 1, {1});
+  AlgSet(b, 1, 1, {-1});
+  AlgSet(x, 1, 1, {7});
+  EXPECT_EQ(I.ResolveLCP(&A11, &I, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(I.ResolveLCP(&I, &I, &I, &I, &b, nullptr, &x, &z, &w), 0);
+  CMatrix_MxN wide;
+  wide.Init(1, 2);
+  EXPECT_EQ(I.ResolveLCP(&I, &wide, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(AlgElements(&x), std::vector<float>{7});
+  EXPECT_EQ(z.m, nullptr);
+}
