@@ -39,7 +39,12 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
   const int n = A.rows;
   const int wc = 2 * n;
   float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
-  if (!w) return false;
+  float* sum = (float*)malloc((size_t)n * sizeof(float));
+  if (!w || !sum) {
+    free(w);
+    free(sum);
+    return false;
+  }
   for (int r = 0; r < n; r++)
     for (int c = 0; c < n; c++) {
       w[r * wc + c] = A.m[r * n + c];
@@ -56,7 +61,8 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
         w[j * wc + c] = w[t * wc + c];
         w[t * wc + c] = s;
       }
-    const float p = w[j * wc + j];
+    const float* prow = w + (size_t)j * wc;
+    const float p = prow[j];
     if (p == 0.0f || isnan(p)) {
       ok = false;
       break;
@@ -72,19 +78,40 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
         break;
       }
     }
+    // The right half holds no −0 (it starts at +0 and 1, and x − y is −0 only for x = −0):
+    // subtracting a product of a zero of the pivot row, for a finite factor, changes
+    // nothing there, so only the span of its non-zero elements is eliminated.
+    int lo = wc, hi = n - 1;
+    for (int c = n; c < wc; c++)
+      if (prow[c] != 0.0f) {
+        if (lo == wc) lo = c;
+        hi = c;
+      }
     for (int l = j + 1; l < n; l++) {
-      const float e = w[l * wc + j];
-      for (int c = j + 1; c < wc; c++) w[l * wc + c] -= w[j * wc + c] * e / p;
-      w[l * wc + j] = 0.0f;
+      float* row = w + (size_t)l * wc;
+      const float e = row[j];
+      for (int c = j + 1; c < n; c++) row[c] -= prow[c] * e / p;
+      if (!isfinite(e)) {
+        for (int c = n; c < wc; c++) row[c] -= prow[c] * e / p;
+      } else {
+        for (int c = lo; c <= hi; c++) row[c] -= prow[c] * e / p;
+      }
+      row[j] = 0.0f;
     }
   }
-  for (int i = n - 1; ok && i >= 0; i--)
-    for (int c = 0; c < n; c++) {
-      float sum = 0.0f;
-      for (int u = i + 1; u < n; u++) sum += w[i * wc + u] * out[u * n + c];
-      out[i * n + c] = (w[i * wc + n + c] - sum) / w[i * wc + i];
+  // Each result element sums its products in order of u; the rows run across c.
+  for (int i = n - 1; ok && i >= 0; i--) {
+    const float* row = w + (size_t)i * wc;
+    for (int c = 0; c < n; c++) sum[c] = 0.0f;
+    for (int u = i + 1; u < n; u++) {
+      const float a = row[u];
+      const float* below = out + (size_t)u * n;
+      for (int c = 0; c < n; c++) sum[c] += a * below[c];
     }
+    for (int c = 0; c < n; c++) out[i * n + c] = (row[n + c] - sum[c]) / row[i];
+  }
   free(w);
+  free(sum);
   return ok;
 }
 
@@ -252,10 +279,11 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     int nused = 0;
     for (int l = j + 1; l <= n; l++)
       if (pivotRow[l] != 0.0f) used[nused++] = l;
+    const bool dense = nused == n - j;
     for (int k = 0; k < below; k++) {
       float* row = w + (size_t)rowsBelow[k] * wc;
       const float f = factors[k];
-      if (isfinite(f)) {
+      if (isfinite(f) && !dense) {
         for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
       } else {
         for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;

@@ -130,6 +130,33 @@ TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
   }
 }
 
+// The inversion that skips the zeros of the right half against the literal loops: the same
+// bits (any NaN for a NaN), on matrices that need row exchanges, hold zeros, −0 or an
+// infinite entry.
+TEST(MathsMatrixAlgebra, InverseMatchesLiteralElimination) {
+  AlgRandom rnd{777};
+  for (int n = 1; n <= 80; n += 7) {
+    for (int kind = 0; kind < 4; kind++) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
+      CMatrix_MxN A;
+      A.Init(n, n);
+      for (int i = 0; i < n * n; i++) {
+        const float v = rnd.Next();
+        A.m[i] = kind == 0 ? v : (fabsf(v) < 0.3f ? v : (kind == 2 && v < 0 ? -0.0f : 0.0f));
+      }
+      for (int r = 0; r < n; r++) A.m[r * n + (r * 5 + 3) % n] += 2.0f;  // regular, with exchanges
+      if (kind == 3 && n > 2) A.m[2 * n + n / 2] = INFINITY;
+      std::unique_ptr<CMatrix_MxN> inv(A.Inverse());
+      const std::vector<float> want = LiteralInverse(A.m, n);
+      ASSERT_EQ(inv != nullptr, !want.empty());
+      if (!inv) continue;
+      for (size_t i = 0; i < want.size(); i++)
+        EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(inv->m[i]) : memcmp(&inv->m[i], &want[i], sizeof(float)) == 0)
+            << "element " << i << " " << inv->m[i] << " " << want[i];
+    }
+  }
+}
+
 TEST(MathsMatrixAlgebra, InverseKnownAnswers) {
   struct Case {
     const char* name;
