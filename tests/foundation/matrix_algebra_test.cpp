@@ -253,6 +253,17 @@ TEST(MathsMatrixAlgebra, ElementWiseRowsAndColumns) {
   }
   EXPECT_EQ(AlgElements(&A), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
+  // A result of the same element count keeps the target's array.
+  CMatrix_MxN Bt;
+  AlgSet(T, 3, 2, {0, 0, 0, 0, 0, 0});
+  float* array = T.m;
+  ASSERT_EQ(T.Add(&A, &B), 1);
+  EXPECT_EQ(T.m, array);
+  AlgSet(Bt, 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  ASSERT_EQ(T.Mul(&A, &Bt), 1);
+  EXPECT_EQ(T.m, array);
+  EXPECT_EQ(AlgElements(&T), AlgElements(&A));
+
   CMatrix M;
   for (int i = 0; i < 16; i++) M.m[i] = (float)i;
   ASSERT_EQ(T.Load4x4(M), 1);
@@ -332,7 +343,7 @@ TEST(MathsMatrixAlgebra, ResolveLCP) {
   } cases[] = {
       {"q at least 0", 2, 1, {2, 0, 1, 4}, {1, -1}, {0, 0}, {1}, {2, 4}, {2}, {-1, -0.75}, {0}, {2}, 1},
       {"one pivot", 1, 1, {1}, {0}, {0}, {2}, {3}, {-4}, {-3}, {2}, {0}, 1},
-      // Equal ratios 0 at both positions: the first one leaves.
+      // The second pivot finds the ratio 1.5 at both positions: the first (z0) leaves.
       {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
       {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
        {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
