@@ -331,8 +331,8 @@ TEST(MathsMatrixAlgebra, RankOneExchanges) {
   }
 }
 
-// Known answers: the first two rows as stated for the method, the tie and the coupled system
-// from numpy (the coupled one by trying every complementary basis).
+// Known answers: the first two rows as stated for the method, the others from numpy (a
+// transcription of the method, and for the coupled system every complementary basis tried).
 TEST(MathsMatrixAlgebra, ResolveLCP) {
   struct Case {
     const char* name;
@@ -347,6 +347,8 @@ TEST(MathsMatrixAlgebra, ResolveLCP) {
       {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
       {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
        {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
+      // A zero basic value over a negative d gives the ratio −0: taking it cycles.
+      {"degenerate", 1, 2, {1}, {0, 0}, {0, 0}, {1, 2, 0, 1}, {0}, {-1, -1}, {0}, {0, 1}, {1, 0}, 1},
       // w = −z − 1 has no solution with z, w >= 0: the ray is unbounded.
       {"unbounded", 1, 1, {1}, {0}, {0}, {-1}, {0}, {-1}, {0}, {0}, {0}, 0},
   };
@@ -367,6 +369,31 @@ TEST(MathsMatrixAlgebra, ResolveLCP) {
     } else {
       EXPECT_EQ(z.rows, c.m);
       EXPECT_EQ(w.rows, c.m);
+    }
+  }
+
+  // w = M z − 1 with M = I plus 2 above the diagonal takes 2m − 1 pivots (numpy): m = 25
+  // is solved (z = e_m, w = 1 but w_m = 0), m = 26 stops at 50.
+  for (int m : {25, 26}) {
+    SCOPED_TRACE(testing::Message() << "pivots for m " << m);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, 1, 1, {1});
+    A12.Init(1, m);
+    A21.Init(m, 1);
+    A22.Init(m, m);
+    for (int i = 0; i < m; i++)
+      for (int j = i; j < m; j++) A22.m[i * m + j] = i == j ? 1.0f : 2.0f;
+    AlgSet(b1, 1, 1, {0});
+    b2.Init(m, 1);
+    for (int i = 0; i < m; i++) b2.m[i] = -1;
+    const int result = A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w);
+    EXPECT_EQ(result, m == 25 ? 1 : 0);
+    if (result) {
+      std::vector<double> wantZ(m, 0.0), wantW(m, 1.0);
+      wantZ[m - 1] = 1;
+      wantW[m - 1] = 0;
+      AlgExpectNear(&z, m, 1, wantZ, 1e-5);
+      AlgExpectNear(&w, m, 1, wantW, 1e-5);
     }
   }
 
