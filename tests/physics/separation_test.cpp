@@ -50,6 +50,32 @@ TEST(PhysicSeparation, OverlappingBodiesMoveApartByTheirShare) {
     float x2;    // body 1 at the origin
     float move;  // body 1 goes -move along x, body 2 +move
   };
+  // Off the centre line the box's overlap axis and the centre line differ.
+  const float off = (0.5f - tolBall) / 256;
+  const CVector line = V(0.9486833f, 0.3162278f, 0);  // from the origin to (1.5, 0.5, 0)
+  struct OffCase {
+    const char* what;
+    SepShape s1, s2;
+    CVector move1, move2;
+  };
+  const OffCase offCases[] = {
+      {"box tree and sphere off the axis", kSepBoxTree, kSepSphere, V(-off, 0, 0), off * line},
+      {"sphere and box tree off the axis", kSepSphere, kSepBoxTree, -off * line, V(off, 0, 0)},
+  };
+  for (const OffCase& k : offCases) {
+    CPhysicObject b1, b2;
+    SepMake(b1, k.s1, 0);
+    SepMake(b2, k.s2, 1.5f);
+    physics_bodies::Place(b2, V(1.5f, 0.5f, 0), physics_bodies::NoTurn());
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    physics_bodies::Hold(*env, {&b1, &b2});
+    env->ApproximateTimeCollision(0, 1);
+    const CVector d1 = b1.position, d2 = b2.position - V(1.5f, 0.5f, 0);
+    EXPECT_NEAR(d1.x, k.move1.x, 2e-7f) << k.what;
+    EXPECT_NEAR(d1.y, k.move1.y, 2e-7f) << k.what;
+    EXPECT_NEAR(d2.x, k.move2.x, 2e-7f) << k.what;
+    EXPECT_NEAR(d2.y, k.move2.y, 2e-7f) << k.what;
+  }
   const Case cases[] = {
       {"spheres 1.5 apart", kSepSphere, kSepSphere, 1.5f, 0.5f / 256},
       {"spheres 1.97 apart", kSepSphere, kSepSphere, 1.97f, 0.03f / 256},
@@ -195,12 +221,12 @@ TEST(PhysicStepDisplacement, ChecksCompareTheStepWithTheShape) {
   t->count = 4;
   t->nodes = static_cast<CSphereNode*>(calloc(4, sizeof(CSphereNode)));
   t->nodes[0] = CSphereNode{{0, 0, 0}, 2, {-1, -1, -1}, 0};
-  t->nodes[1] = CSphereNode{{0, 0, 0}, 3, {-1, -1, -1}, 1};
+  t->nodes[1] = CSphereNode{{0, 0, 0}, 3, {-1, -1, -1}, 1};  // level 1 is a leaf too
   t->nodes[2] = CSphereNode{{0, 0, 0}, 5, {0, 1, 3}, 2};
   t->nodes[3] = CSphereNode{{0, 0, 0}, 0.5f, {-1, -1, -1}, 0};
   const int s = env->NewObject(&tree);
   EXPECT_FALSE(env->IsSphereTreeVelocityTooHigh(s, 2, dt, v, unused));  // node 3 is no child of node 2
-  t->nodes[0].radius = 0.9f;
+  t->nodes[1].radius = 0.9f;
   EXPECT_TRUE(env->IsSphereTreeVelocityTooHigh(s, 2, dt, v, unused));
   EXPECT_TRUE(env->IsSphereTreeVelocityTooHigh(s, 3, dt, v, unused));
   EXPECT_FALSE(env->IsSphereTreeVelocityTooHigh(s, 4, dt, v, unused));
