@@ -349,6 +349,29 @@ class CPhysic {
   // --- end particles ---
 
   // --- cylinders and separation ---
+  // A cylinder (body 1) against the box of one node of body 2; a cylinder
+  // that owns a volume tree is tested as that tree's root box instead.
+  // Contacts name body 2 and point from the box towards the cylinder.
+  int IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mode, int slot);
+  // The same read from the box owner's side (normals reversed, other = b2).
+  int IsPobClosing1CollidingCylinder2(int b1, int b2, CPOB* node, int mode, int slot);
+  // A box tree (owner b1) against a cylinder, and a cylinder against a box
+  // tree (owner b2): bounding boxes prune in mode 0, boxes reached record.
+  int IsPob1CollidingCylinder2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsCylinder1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot);
+  // Pending tree nodes of the cylinder walks, one stack per worker slot.
+  std::vector<CPOB*> cylinderWalk[PHYSIC_SLOTS];
+
+  // Moves two overlapping bodies apart by a small share of their overlap; it
+  // uses slot 0's scratch, so it must not run beside the collision pass.
+  void ApproximateTimeCollision(int b1, int b2);
+  // Whether a displacement of |v| dt is larger than the shape (w is unused).
+  bool IsObjVelocityTooHigh(int body, float dt, CVector v, CVector w);
+  bool IsBallVelocityTooHigh(CVector centre, float radius, float dt, CVector v, CVector w);
+  bool IsPOBClosingVelocityTooHigh(int body, CPOB* node, float dt, CVector v, CVector w);
+  bool IsPOBVelocityTooHigh(int body, CPOB* node, float dt, CVector v, CVector w);
+  bool IsSphereTreeVelocityTooHigh(int body, int sphere, float dt, CVector v, CVector w);
   // --- end cylinders and separation ---
 
   // --- step, response and worker pool ---
