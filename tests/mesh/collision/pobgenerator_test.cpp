@@ -448,7 +448,7 @@ void BuildFanAllPositive(CObject3D& o) {
 }
 
 // Rows of V match the given unit vectors up to sign, in some order.
-void ExpectRowsMatch(const CMatrix& V, const float want[3][3], const char* what) {
+void PobExpectRowsMatch(const CMatrix& V, const float want[3][3], const char* what) {
   for (int k = 0; k < 3; ++k) {
     const CVector w{want[k][0], want[k][1], want[k][2]};
     float best = 0;
@@ -457,7 +457,7 @@ void ExpectRowsMatch(const CMatrix& V, const float want[3][3], const char* what)
   }
 }
 
-CMatrix Symmetric(const float a[3][3]) {
+CMatrix PobSymmetric(const float a[3][3]) {
   CMatrix A;
   A.Id();
   for (int i = 0; i < 3; ++i)
@@ -486,15 +486,15 @@ TEST(POBGenerator, JacobiFormsGiveTheEigenvectors) {
   };
   CPOBGenerator gen;
   for (const Case& c : cases) {
-    ExpectRowsMatch(gen.Jacobi(Symmetric(c.a)), c.vectors, "Jacobi");
-    ExpectRowsMatch(gen.JacobiNew(Symmetric(c.a)), c.vectors, "JacobiNew");
+    PobExpectRowsMatch(gen.Jacobi(PobSymmetric(c.a)), c.vectors, "Jacobi");
+    PobExpectRowsMatch(gen.JacobiNew(PobSymmetric(c.a)), c.vectors, "JacobiNew");
   }
   const float nan = NAN;
   const float identityCases[3][3][3] = {{{2, 0, 0}, {0, 5, 0}, {0, 0, 1}},
                                         {{nan, 1, 0}, {1, nan, 0}, {0, 0, 1}},
                                         {{1, 0.5f, 0}, {0.5f, 1, 0}, {0, 0, 0}}};
   for (const auto& a : identityCases) {
-    const CMatrix V = gen.JacobiNew(Symmetric(a));
+    const CMatrix V = gen.JacobiNew(PobSymmetric(a));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(V.m[i], (i % 5 == 0) ? 1.0f : 0.0f) << "entry " << i;
   }
 }
