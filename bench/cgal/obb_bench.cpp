@@ -13,7 +13,6 @@
 #include <math.h>
 #include <stdio.h>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -67,14 +66,21 @@ const std::vector<Point>& Points() {
 
 double OurVolume(const CPOB& b) { return 8.0 * b.extentMax[0] * b.extentMax[1] * b.extentMax[2]; }
 
-// The box's volume from one corner and its three nearest corners (its edges).
+// The box's volume from one corner and its three edges: the only three of the
+// other corners whose directions from it are at right angles to each other.
 double CgalVolume(const std::array<Point, 8>& c) {
-  std::array<double, 8> d;
-  for (int i = 0; i < 8; ++i) d[i] = CGAL::to_double(CGAL::squared_distance(c[0], c[i]));
-  std::array<int, 7> order{1, 2, 3, 4, 5, 6, 7};
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return d[a] < d[b]; });
-  const Kernel::Vector_3 e1 = c[order[0]] - c[0], e2 = c[order[1]] - c[0], e3 = c[order[2]] - c[0];
-  return fabs(CGAL::to_double(CGAL::cross_product(e1, e2) * e3));
+  std::array<Kernel::Vector_3, 7> e;
+  for (int i = 0; i < 7; ++i) e[i] = c[i + 1] - c[0];
+  auto square = [](double a, double b, double d) { return a * a <= 1e-8 * b * d; };
+  for (int i = 0; i < 7; ++i)
+    for (int j = i + 1; j < 7; ++j)
+      for (int k = j + 1; k < 7; ++k) {
+        const double ii = CGAL::to_double(e[i] * e[i]), jj = CGAL::to_double(e[j] * e[j]), kk = CGAL::to_double(e[k] * e[k]);
+        if (square(CGAL::to_double(e[i] * e[j]), ii, jj) && square(CGAL::to_double(e[i] * e[k]), ii, kk) &&
+            square(CGAL::to_double(e[j] * e[k]), jj, kk))
+          return fabs(CGAL::to_double(CGAL::cross_product(e[i], e[j]) * e[k]));
+      }
+  return 0;
 }
 
 bool Holds(const CPOB& b, const CObject3D* o) {
@@ -100,8 +106,11 @@ void Register() {
     CGAL::oriented_bounding_box(Points(), peer, CGAL::parameters::random_seed(1));
     const double ours = box ? OurVolume(*box) : 0, theirs = CgalVolume(peer);
     const bool held = box && Holds(*box, o);
-    printf("box volume of the 200k-face ellipsoid: POBFrom2 %.4f, CGAL oriented_bounding_box %.4f (ratio %.4f)\n",
-           ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+    static bool said = false;
+    if (!said)
+      printf("box volume of the 200k-face ellipsoid: POBFrom2 %.4f, CGAL oriented_bounding_box %.4f (ratio %.4f)\n",
+             ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+    said = true;
     FreeTree(box);
     if (!held || !(theirs > 0) || fabs(ours / theirs - 1) > 0.05) {
       s.SkipWithError("boxes disagree: ours does not hold the mesh or the volumes differ by more than 5 %");
@@ -126,7 +135,9 @@ void Register() {
     CPOBGenerator gen;
     CPOB* tree = gen.POBFrom2zero(o, 0, 4);
     const bool ok = tree && tree->kind == 1 && Holds(*tree, o);
-    if (tree) printf("POBFrom2zero depth 4: root box volume %.4f, %d leaves\n", OurVolume(*tree), tree->leafCount);
+    static bool said = false;
+    if (tree && !said) printf("POBFrom2zero depth 4: root box volume %.4f, %d leaves\n", OurVolume(*tree), tree->leafCount);
+    said = true;
     FreeTree(tree);
     if (!ok) {
       s.SkipWithError("the tree's root does not hold the mesh");
