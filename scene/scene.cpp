@@ -8,6 +8,7 @@
 #include "modelling/bones/bonetree.h"
 #include "physics/prop.h"
 #include "render/vertexbuffer.h"
+#include "scene/navmeshappend.h"  // Required for: SceneInstallHooks()
 #include "scene/qel.h"
 
 QEL Scene;
@@ -18,6 +19,15 @@ CRGBA DAYLIGHT_save;
 
 int precalc_colors[8][256];
 int DEF_SIZE_LIGHTMAP_INIT = 16;
+
+namespace {
+
+// Every program that holds the scene gets its hooks.
+struct InstallAtStart {
+  InstallAtStart() { SceneInstallHooks(); }
+} install_at_start;
+
+}  // namespace
 
 static void EmptySlot(TextureSlot* s) {
   memset(s, 0, sizeof *s);

@@ -59,7 +59,7 @@ const MapperForm kForms[] = {
     {"SCALEY2", nullptr, [](CObject3D* o) { o->MappingScale(1.0f, 2.0f); }, nullptr, ENDS},
     {"DORADOVE", "HEAVENLY", nullptr, "MAPPER DORADOVE HEAVENLY", ENDS},
     {"DORADOVE", nullptr, nullptr, "MAPPER DORADOVE", ENDS},
-    {"BOUND", "ORTHO", nullptr, "MAPPER BOUND ORTHO", ENDS},
+    {"BOUND", "ORTHO", [](CObject3D* o) { o->PlanarMappingBoundOrtho(); }, nullptr, ENDS},
     {"BOUND", nullptr, [](CObject3D* o) { o->PlanarMappingBound(); }, nullptr, ENDS},
 };
 

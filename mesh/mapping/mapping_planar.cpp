@@ -5,6 +5,7 @@
 
 #include <vector>  // Required for: std::vector (faces of each group)
 
+#include "mesh/collision/pobgenerator.h"  // Required for: CPOBGenerator::POBFrom2
 #include "mesh/mapping/mapping.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/edges.h"
@@ -322,6 +323,34 @@ void CObject3D::PlanarMappingBoundXYZ(CVector min, CVector max) {
     }
   }
   ClearMarks(this, true);
+}
+
+void CObject3D::PlanarMappingBoundOrtho() {
+  MappingScope(this, false);
+  CPOBGenerator generator;
+  CPOB* box = generator.POBFrom2(this, 1, 0);
+  if (box) {
+    const CVector A[3] = {box->axis[0], box->axis[1], box->axis[2]};
+    delete box;
+    MappingScope(this, true);
+    float lo[3] = {kBoxStart, kBoxStart, kBoxStart}, hi[3] = {-kBoxStart, -kBoxStart, -kBoxStart};
+    for (int i = 0; i < nVertices; ++i) {
+      if (Vertices[i].tag == 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        const float s = Vertices[i].Stok.dot(A[k]);
+        if (s < lo[k]) lo[k] = s;
+        if (s > hi[k]) hi[k] = s;
+      }
+    }
+    const int kv = A[1].y > A[2].y ? 1 : 2;
+    for (int i = 0; i < nVertices; ++i) {
+      CVertex& p = Vertices[i];
+      if (p.tag == 0) continue;
+      p.Map.Init(Ratio(p.Stok.dot(A[0]), lo[0], hi[0] - lo[0]), Ratio(p.Stok.dot(A[kv]), lo[kv], hi[kv] - lo[kv]));
+    }
+  }
+  for (int i = 0; i < nFaces; ++i) Faces[i].tag = 0;
+  for (int i = 0; i < nVertices; ++i) Vertices[i].tag = 0;
 }
 
 void CObject3D::PlanarMappingBound2() {

@@ -754,6 +754,10 @@ class CObject3D : public CObject3DFields {
   // The given world box (signed extents), thinnest axis dropped; reads Calc.
   // Drops the face selection.
   void PlanarMappingBoundXYZ(CVector min, CVector max);
+  // Projection on the oriented box of the scope's faces: u along its first
+  // axis, v along the second or, when the third points further down y, the
+  // third. Every face and vertex tag ends at 0.
+  void PlanarMappingBoundOrtho();
   // Every flat (or connected) group of faces fills the unit square in a frame
   // along one edge of its convex outline; a group without such an outline keeps
   // its mapping. The plain forms end with InvertYMap.

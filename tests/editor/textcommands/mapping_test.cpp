@@ -181,6 +181,7 @@ TEST_F(MappingLines, MapperQualifiersPickTheirProjection) {
       {"MAPPER SPHERICAL", [](CObject3D* o) { o->SphericalMapping(); }, 1},
       {"MAPPER CYLINDRICALORTHO", [](CObject3D* o) { o->CylindricalMappingOrtho(); }, 1},
       {"MAPPER BOUND", [](CObject3D* o) { o->PlanarMappingBound(); }, 1},
+      {"MAPPER BOUND ORTHO", [](CObject3D* o) { o->PlanarMappingBoundOrtho(); }, 1},
       {"MAPPER XZ", [](CObject3D* o) { o->MappingBoundsFixed(2); }, 1},
       {"MAPPER ROTATELOCALRIGHT45", [](CObject3D* o) { o->RotateMapL(-45.0f); }, 1},
       {"MAPPER INVERTLOCALY", [](CObject3D* o) { o->InvertYMapL(); }, 1},
@@ -213,8 +214,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
   } cases[] = {
       {"MAPPER DORADOVE", 0, 0, 1, 0, "command not available: MAPPER DORADOVE"},
       {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
-      {"MAPPER BOUND ORTHO", 0, 0, 1, 0, "command not available: MAPPER BOUND ORTHO"},
-      {"MAPPER BOUND ORTHO", 0, 0, -1, 1, ""},
       {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
       {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
       {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3

@@ -261,10 +261,43 @@ TEST(MappingPlanar, FlatObjectGivesZeroAlongTheMissingAxis) {
   ExpectMap(o, 2, 1, 1, "mode 0 on a floor");
 }
 
+// The oriented box of two faces with one corner on each half axis (half sizes
+// 3, 2, 1 along x, y, z, no turn): u runs along x, v along y (the second axis
+// points further down y than the third). A face outside the selection neither
+// shapes the box nor changes its mapping; every tag ends at 0, the selection
+// stays.
+TEST(MappingPlanar, BoundOrthoProjectsOnTheOrientedBox) {
+  struct Row {
+    bool extraFace;
+    const char* name;
+  } rows[] = {{false, "whole object"}, {true, "selected faces only"}};
+  const float want[6][2] = {{1, 0.5f}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0.5f}, {0.5f, 0}, {0.5f, 0.5f}};
+  for (const Row& r : rows) {
+    Obj o;
+    std::vector<CVector> p{{3, 0, 0}, {0, 2, 0}, {0, 0, 1}, {-3, 0, 0}, {0, -2, 0}, {0, 0, -1}};
+    std::vector<Tri> t{{0, 1, 2}, {3, 4, 5}};
+    if (r.extraFace) {
+      p.insert(p.end(), {{40, 0, 0}, {40, 9, 0}, {40, 0, 9}});
+      t.push_back({6, 7, 8});
+    }
+    Build(o, p, t);
+    SetAllMaps(o, kOld);
+    if (r.extraFace) o.Faces[0].tag2 = o.Faces[1].tag2 = 1;
+    for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].tag = 5;
+    o.PlanarMappingBoundOrtho();
+    for (int i = 0; i < 6; ++i) ExpectMap(o, i, want[i][0], want[i][1], r.name);
+    if (r.extraFace) ExpectMap(o, 7, kOld.u, kOld.v, r.name);
+    for (int f = 0; f < o.nFaces; ++f) EXPECT_EQ(o.Faces[f].tag, 0) << r.name;
+    for (int i = 0; i < o.nVertices; ++i) EXPECT_EQ(o.Vertices[i].tag, 0) << r.name;
+    EXPECT_EQ(o.Faces[0].tag2, r.extraFace ? 1 : 0) << r.name;
+  }
+}
+
 TEST(MappingPlanar, FacesWithCornersOutsideTheArrayAreLeftOut) {
   void (CObject3D::*ops[])() = {&CObject3D::PlanarMappingBound, &CObject3D::PlanarMappingBound2,
                                 &CObject3D::PlanarMapping,      &CObject3D::PlanarMappingRadial,
-                                &CObject3D::PlanarMappingClose, &CObject3D::PlanarMappingCloseRadial};
+                                &CObject3D::PlanarMappingClose, &CObject3D::PlanarMappingCloseRadial,
+                                &CObject3D::PlanarMappingBoundOrtho};
   for (auto op : ops) {
     Obj o;
     Quad(o, {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0});
