@@ -247,26 +247,67 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
   int* rowsBelow = (int*)malloc((size_t)n * sizeof(int));
   float* factors = (float*)malloc((size_t)n * sizeof(float));
   int* used = (int*)malloc((size_t)wc * sizeof(int));
+  // Per row, the first and last columns of A that may hold a non-zero: elimination
+  // never writes left of the first, and writes right of the last only what the pivot
+  // row holds there. The rows that may meet the current pivot column.
+  int* first = (int*)malloc((size_t)n * sizeof(int));
+  int* last = (int*)malloc((size_t)n * sizeof(int));
+  int* active = (int*)malloc((size_t)n * sizeof(int));
+  int* byFirst = (int*)malloc((size_t)(n + 1) * sizeof(int));
+  int* order = (int*)malloc((size_t)n * sizeof(int));
   CMatrix_MxN* x = new CMatrix_MxN;
-  if (!w || !rowsBelow || !factors || !used || !x->Init(n, 1)) {
+  const auto release = [&] {
     free(w);
     free(rowsBelow);
     free(factors);
     free(used);
+    free(first);
+    free(last);
+    free(active);
+    free(byFirst);
+    free(order);
+  };
+  if (!w || !rowsBelow || !factors || !used || !first || !last || !active || !byFirst || !order || !x->Init(n, 1)) {
+    release();
     delete x;
     return nullptr;
   }
   for (int r = 0; r < n; r++) {
-    memcpy(w + (size_t)r * wc, m + (size_t)r * n, (size_t)n * sizeof(float));
+    const float* src = m + (size_t)r * n;
+    memcpy(w + (size_t)r * wc, src, (size_t)n * sizeof(float));
     w[(size_t)r * wc + n] = b->m[r];
+    int lo = 0, hi = n - 1;
+    while (lo < n && src[lo] == 0.0f) lo++;
+    while (hi >= 0 && src[hi] == 0.0f) hi--;
+    first[r] = lo;
+    last[r] = hi;
   }
+  // Rows in the order of their first column, to join the active set as the pivot reaches it.
+  for (int c = 0; c <= n; c++) byFirst[c] = 0;
+  for (int r = 0; r < n; r++) byFirst[first[r]]++;
+  for (int c = 0, at = 0; c <= n; c++) {
+    const int k = byFirst[c];
+    byFirst[c] = at;
+    at += k;
+  }
+  for (int r = 0; r < n; r++) order[byFirst[first[r]]++] = r;
+  int nactive = 0, next = 0;
   for (int j = 0; j < n; j++) {
+    int keep = 0;
+    for (int a = 0; a < nactive; a++)
+      if (active[a] > j) active[keep++] = active[a];
+    nactive = keep;
+    while (next < n && first[order[next]] <= j) {
+      if (order[next] > j) active[nactive++] = order[next];
+      next++;
+    }
     const float* pivotRow = w + (size_t)j * wc;
     const float p = pivotRow[j];
     if (p == 0.0f || isnan(p)) continue;
     const float inv = 1.0f / p;
     int below = 0;
-    for (int i = j + 1; i < n; i++) {
+    for (int a = 0; a < nactive; a++) {
+      const int i = active[a];
       const float e = w[(size_t)i * wc + j];
       if (e != 0.0f && !isnan(e)) {
         rowsBelow[below] = i;
@@ -277,24 +318,32 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
     // factor is not finite: such a row takes every column.
     int nused = 0;
-    for (int l = j + 1; l <= n; l++)
+    for (int l = j + 1; l <= last[j]; l++)
       if (pivotRow[l] != 0.0f) used[nused++] = l;
+    if (pivotRow[n] != 0.0f) used[nused++] = n;
     const bool dense = nused == n - j;
     for (int k = 0; k < below; k++) {
-      float* row = w + (size_t)rowsBelow[k] * wc;
+      const int i = rowsBelow[k];
+      float* row = w + (size_t)i * wc;
       const float f = factors[k];
       if (isfinite(f) && !dense) {
         for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
+        if (last[j] > last[i]) last[i] = last[j];
       } else {
         for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
+        last[i] = n - 1;
       }
     }
   }
+  // Terms past a row's last column add zeros, which change nothing while the
+  // unknowns found so far are finite.
   int fault = 0;
+  bool finite = true;
   for (int i = n - 1; i >= 0; i--) {
     const float* row = w + (size_t)i * wc;
+    const int top = finite ? last[i] : n - 1;
     float sum = 0.0f;
-    for (int l = i + 1; l < n; l++) sum += row[l] * x->m[l];
+    for (int l = i + 1; l <= top; l++) sum += row[l] * x->m[l];
     const float u = row[n] - sum;
     const float d = row[i];
     if (d == 0.0f || isnan(d)) {
@@ -303,11 +352,9 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     } else {
       x->m[i] = u / d;
     }
+    finite = finite && isfinite(x->m[i]);
   }
-  free(w);
-  free(rowsBelow);
-  free(factors);
-  free(used);
+  release();
   if (pivotFault) *pivotFault = fault;
   return x;
 }
