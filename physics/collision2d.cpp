@@ -1,7 +1,9 @@
 // Contacts of the 2D world: the pair test and its shape tests, which fill the
 // world's contact table, and the response, clipping and push-out passes that end
 // every sub-step.
-#include <math.h>  // Required for: sqrtf(), cosf(), sinf(), isfinite()
+#include <math.h>  // Required for: sqrtf(), cosf(), sinf(), isfinite(), fabsf()
+
+#include <algorithm>  // Required for: std::sort
 
 #include "mesh/object/physicobject.h"  // Required for: PhysicLength()
 #include "physics/physic2d.h"
@@ -143,6 +145,92 @@ bool CPhysic2D::collision(CPhysicObject2D* a, CPhysicObject2D* b) {
   return any;
 }
 
+// The grid over the dynamic bodies' positions, or none (every pair tested) for
+// few bodies or a position or radius that is not finite.
+void CPhysic2D::gridBuild() {
+  gridOn = 0;
+  if (allPairs || dynamicCount < 16 || dynamicCount > PHYSIC2D_BODIES) return;
+  float minx = 0, miny = 0, maxx = 0, maxy = 0, rmax = 0;
+  bool first = true;
+  for (int i = 0; i < dynamicCount; i++) {
+    const CPhysicObject2D* b = dynamics[i];
+    if (!b) continue;
+    if (!isfinite(b->position.x) || !isfinite(b->position.y) || !isfinite(b->radius)) return;
+    if (b->radius > rmax) rmax = b->radius;
+    if (first) {
+      minx = maxx = b->position.x, miny = maxy = b->position.y;
+      first = false;
+      continue;
+    }
+    minx = std::min(minx, b->position.x), maxx = std::max(maxx, b->position.x);
+    miny = std::min(miny, b->position.y), maxy = std::max(maxy, b->position.y);
+  }
+  const float extent = std::max(maxx - minx, maxy - miny);
+  float step = std::max(2 * rmax, extent / (PHYSIC2D_GRID - 1));
+  if (!isfinite(step) || !isfinite(extent)) return;
+  if (!(step > 0)) step = 1;
+  gridStep = step;
+  gridReach = rmax;
+  gridX0 = minx, gridY0 = miny;
+  gridW = std::min((int)((maxx - minx) / step) + 1, (int)PHYSIC2D_GRID);
+  gridH = std::min((int)((maxy - miny) / step) + 1, (int)PHYSIC2D_GRID);
+  for (int c = 0; c < gridW * gridH; c++) gridHead[c] = -1;
+  for (int i = 0; i < dynamicCount; i++) {
+    gridCellOf[i] = -1;
+    if (!dynamics[i]) continue;
+    const int c = gridCell(dynamics[i]->position.x, dynamics[i]->position.y);
+    gridCellOf[i] = c;
+    gridNext[i] = gridHead[c];
+    gridHead[c] = i;
+  }
+  gridOn = 1;
+}
+
+int CPhysic2D::gridCell(float x, float y) const {
+  const float fx = (x - gridX0) / gridStep, fy = (y - gridY0) / gridStep;
+  const int ix = !(fx >= 0) ? 0 : fx >= (float)gridW ? gridW - 1 : (int)fx;
+  const int iy = !(fy >= 0) ? 0 : fy >= (float)gridH ? gridH - 1 : (int)fy;
+  return iy * gridW + ix;
+}
+
+// Files a body that has moved under its new cell.
+void CPhysic2D::gridMove(int slot) {
+  if (!gridOn) return;
+  const CPhysicObject2D* b = dynamics[slot];
+  if (!isfinite(b->position.x) || !isfinite(b->position.y)) {
+    gridOn = 0;  // every pair is a candidate for such a body
+    return;
+  }
+  const int c = gridCell(b->position.x, b->position.y), old = gridCellOf[slot];
+  if (c == old) return;
+  for (int* link = &gridHead[old]; *link >= 0; link = &gridNext[*link])
+    if (*link == slot) {
+      *link = gridNext[slot];
+      break;
+    }
+  gridNext[slot] = gridHead[c];
+  gridHead[c] = slot;
+  gridCellOf[slot] = c;
+}
+
+// The dynamic slots near body, in slot order, into gridList; -1 when body's own
+// position or radius asks for every slot.
+int CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
+  const float x = body->position.x, y = body->position.y;
+  if (!isfinite(x) || !isfinite(y) || !isfinite(body->radius)) return -1;
+  // Rounding slack: a pair whose length test passes is always inside the range.
+  const float reach = (std::max(body->radius, 0.0f) + gridReach) * 1.0001f +
+                      (fabsf(x) + fabsf(y)) * 1e-6f + 1e-30f;
+  const int c0 = gridCell(x - reach, y - reach), c1 = gridCell(x + reach, y + reach);
+  const int x0 = c0 % gridW, y0 = c0 / gridW, x1 = c1 % gridW, y1 = c1 / gridW;
+  int n = 0;
+  for (int cy = y0; cy <= y1; cy++)
+    for (int cx = x0; cx <= x1; cx++)
+      for (int i = gridHead[cy * gridW + cx]; i >= 0; i = gridNext[i]) gridList[n++] = i;
+  std::sort(gridList, gridList + n);
+  return n;
+}
+
 // Empties the contact table and tests body (in dynamic slot) against every static,
 // then every dynamic body it may touch. *staticContacts gets the contact count
 // after the statics.
@@ -156,7 +244,10 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
     }
   }
   *staticContacts = contactCount;
-  for (int i = 0; i < dynamicCount; i++) {
+  const int n = gridOn ? gridCandidates(body) : -1;
+  const int count = n >= 0 ? n : dynamicCount;
+  for (int k = 0; k < count; k++) {
+    const int i = n >= 0 ? gridList[k] : k;
     CPhysicObject2D* o = dynamics[i];
     if (i == slot || !o) continue;
     if (o->collisionOff != 0 && o->jointGroup == body->jointGroup) continue;
@@ -171,6 +262,7 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
 void CPhysic2D::respond(float h) {
   const float eps = epsilon;
   const float L4 = 4 * linearRest;
+  gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B) continue;
@@ -281,6 +373,7 @@ void CPhysic2D::clip() {
 
 void CPhysic2D::pushOut() {
   const float eps = epsilon;
+  gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B || !B->movable()) continue;
@@ -297,5 +390,6 @@ void CPhysic2D::pushOut() {
     const float k = sd * 0.00025f / (float)contactCount;
     B->position.x += snx * k;
     B->position.y += sny * k;
+    gridMove(slot);
   }
 }
