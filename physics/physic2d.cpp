@@ -165,7 +165,7 @@ CPhysic2D::CPhysic2D() {
   memset(gridHead, 0, sizeof(gridHead));
   memset(gridNext, 0, sizeof(gridNext));
   memset(gridCellOf, 0, sizeof(gridCellOf));
-  memset(gridList, 0, sizeof(gridList));
+  memset(gridMask, 0, sizeof(gridMask));
 }
 
 void CPhysic2D::free() {

@@ -201,17 +201,18 @@ class CPhysic2D {
   void gridBuild();
   int gridCell(float x, float y) const;
   void gridMove(int slot);
-  int gridCandidates(const CPhysicObject2D* body);
+  bool gridCandidates(const CPhysicObject2D* body);
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
-  // bodies in the cells within its radius plus the largest radius.
+  // bodies of the cells within its radius plus the largest radius whose
+  // coordinates lie within the two radii.
   int gridOn;
   float gridX0, gridY0, gridStep, gridReach;
   int gridW, gridH;
   int gridHead[PHYSIC2D_GRID * PHYSIC2D_GRID];
   int gridNext[PHYSIC2D_BODIES];
   int gridCellOf[PHYSIC2D_BODIES];
-  int gridList[PHYSIC2D_BODIES];
+  unsigned long long gridMask[PHYSIC2D_BODIES / 64];
 };
 
 float _f_abs(float x);
