@@ -230,6 +230,7 @@ void CPhysic::CalculateSceneNormal() {
     m.iterations = stepIterations;
     m.hit = 0;
   }
+  ParticlesPlaceInGrid();
   for (int m = 0; m < nMeshes; ++m) {
     CCollisionMesh& mesh = meshes[m];
     if (!mesh.Object) continue;
@@ -316,6 +317,7 @@ void CPhysic::CalculateSceneNormal() {
     b->force += b->appliedForce * inv;
     b->torque += Cross(b->appliedPoint - b->position, b->appliedForce) * inv;
   }
+  ParticlesApplyPush(inv);
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
   heightOrder.clear();
@@ -432,6 +434,7 @@ void CPhysic::CalculateSceneNormal() {
     // Integration of the free bodies; jointed bodies are moved by their
     // groups' solver, and without one they keep their place.
     each(&CPhysic::IntegrateBody);
+    ParticlesIterate();
 
     if (staticCount >= 0) {
       for (int i = 0; i < n; ++i)
@@ -495,6 +498,7 @@ void CPhysic::CalculateSceneNormal() {
     pass(PHYSIC_JOB_TIME, &CPhysic::ProcessBodyTime, false);
   }
 
+  ParticlesEndStep();
   for (int m = 0; m < nMeshes; ++m) {
     CCollisionMesh& mesh = meshes[m];
     mesh.OldCoo = mesh.Coo;
