@@ -89,6 +89,7 @@ bool Usable(float K) { return K > 0 && std::isfinite(K); }
 // Cell coordinate of x in [lo, hi] cut into g cells; -1 when the quotient is
 // outside the grid (or not a number).
 int CellCoordinate(int g, float x, float lo, float hi) {
+  if (!(hi - lo > 0)) return -1;
   const float q = static_cast<float>(g) * (x - lo) / (hi - lo);
   if (!(q >= 0) || !(q < static_cast<float>(g))) return -1;
   return static_cast<int>(q);
@@ -462,7 +463,9 @@ void CPhysic::ParticlesIterate() {
     p.vitPrev = p.vitStart = p.vit;
     const float f = p.dt * dt;
     p.pos += p.vit * f;
-    p.vit += p.force * f / p.mass;
+    // Added particles have a positive mass; one made active by hand without
+    // it is moved but not accelerated.
+    if (p.mass > 0) p.vit += p.force * f / p.mass;
     p.prev = p.pos;
     p.move = p.pos - p.start;
     // The force is used up: a particle that stops keeps none of it, and one
@@ -586,6 +589,7 @@ void CPhysic::ParticlesIterate() {
         const float nd = n.dot(d);
         // An immovable body (no inverse mass) only stops the particle.
         const bool movable = b.inverseMass > 0 && std::isfinite(b.inverseMass);
+        if (!(p.mass > 0)) continue;
         float K = nd / p.mass;
         if (movable) {
           const float turn = n.dot(Cross(TurnBy(Cross(r, d), b.worldInverseInertia), r));
