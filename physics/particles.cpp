@@ -211,7 +211,10 @@ int CPhysic::ParticleCollisionFace(CVector& S, CVector& E, CFace* face, int kind
   const int crossing = FrontCrossing(S, E, V[0], n, &P);
   if (crossing == 0) return 0;
   if (crossing == 1 || !InsideCorners(P, V, 3, n, false)) {
-    // A particle lying on the face: the foot of its start on the plane.
+    // A particle lying on the face: the foot of its start on the plane. The
+    // foot lies sS / |n| from the start; well beyond 0.05 it cannot count.
+    const float sS = n.dot(S) - n.dot(V[0]);
+    if (sS * sS > 0.0026f * n.dot(n)) return 0;
     const CVector A = S + n * 100, B = S - n * 100;
     const float sA = n.dot(A) - n.dot(V[0]), sB = n.dot(B) - n.dot(V[0]);
     if (!(sA * sB < 0)) return 0;
@@ -322,9 +325,24 @@ int CPhysic::ParticleCollisionMesh(CVector& S, CVector& E, int m, CCollisionMesh
   if (!o || !o->Faces) return 0;
   const float R = PhysicLength(E - S) + 0.5f;
   if (!IsPobSphere(S, R, mesh->Extent, mesh->M, mesh->Radius)) return 0;
+  // A face whose box (centre and half sizes of Actualise) lies farther from
+  // the path's box than the 0.05 of a resting particle, with room for
+  // rounding, can neither be crossed nor be rested on.
+  const float scale = std::fmax(std::fmax(std::fabs(S.x), std::fabs(S.y)), std::fabs(S.z)) +
+                      std::fmax(std::fmax(std::fabs(E.x), std::fabs(E.y)), std::fabs(E.z));
+  const float g = 0.06f + 1e-4f * (1 + scale);
+  const CVector lo = {std::fmin(S.x, E.x) - g, std::fmin(S.y, E.y) - g, std::fmin(S.z, E.z) - g};
+  const CVector hi = {std::fmax(S.x, E.x) + g, std::fmax(S.y, E.y) + g, std::fmax(S.z, E.z) + g};
   int hit = 0;
-  for (const int f : mesh->Tree.GetFaceIndices(S, R, mesh->M, slot))
-    if (f >= 0 && f < o->nFaces) hit |= ParticleCollisionFace(S, E, &o->Faces[f], CONTACT_FACE, m, mode, slot);
+  for (const int f : mesh->Tree.GetFaceIndices(S, R, mesh->M, slot)) {
+    if (f < 0 || f >= o->nFaces) continue;
+    CFace& face = o->Faces[f];
+    const CVector c = CollisionCentre(face), h = CollisionHalfSize(face);
+    if (c.x - h.x > hi.x || c.x + h.x < lo.x || c.y - h.y > hi.y || c.y + h.y < lo.y || c.z - h.z > hi.z ||
+        c.z + h.z < lo.z)
+      continue;
+    hit |= ParticleCollisionFace(S, E, &face, CONTACT_FACE, m, mode, slot);
+  }
   return hit;
 }
 
@@ -563,6 +581,13 @@ void CPhysic::ParticlesIterate() {
       CPhysicObject* b = objects[k];
       if (!b || !b->position.finite() || !std::isfinite(b->radius)) continue;
       CVector centre = b->position;
+      // Bodies whose centre lies clearly farther than their radius from the
+      // path's box are passed over before the ball test.
+      const float reach = b->radius * 1.001f + 1e-3f;
+      if (centre.x < std::fmin(p.start.x, p.pos.x) - reach || centre.x > std::fmax(p.start.x, p.pos.x) + reach ||
+          centre.y < std::fmin(p.start.y, p.pos.y) - reach || centre.y > std::fmax(p.start.y, p.pos.y) + reach ||
+          centre.z < std::fmin(p.start.z, p.pos.z) - reach || centre.z > std::fmax(p.start.z, p.pos.z) + reach)
+        continue;
       if (!ParticleCollisionBall(p.start, p.pos, centre, b->radius)) continue;
       if (!ParticleCollisionProp(p.start, p.pos, k, 1, 0)) continue;
       hit = true;
