@@ -569,25 +569,57 @@ TEST(Particles, ContactsStopTheMoveAndAnswerTheSpeed) {
 
 // A particle (mass 1, speed 10) meets a resting sphere of mass 1 head on,
 // restitution 0.5: j = 1.5 x 10 / 2 = 7.5. The particle keeps 2.5 and the
-// body takes 7.5 at once; the body is woken.
+// body takes 7.5 at once; the body is woken. An immovable body (mass 0)
+// takes nothing and sends the particle back: j = 15.
 TEST(Particles, ParticleHittingABodyPushesAndWakesIt) {
+  struct Case {
+    const char* name;
+    float mass;
+    CVector force, body, after;
+  };
+  const Case cases[] = {
+      {"free body", 1, V(-75, 0, 0), V(7.5f, 0, 0), V(2.5f, 0, 0)},
+      {"immovable body", 0, V(-150, 0, 0), V(0, 0, 0), V(-5, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    PtEnv e;
+    e.env->SetGravity(0);
+    e.env->setStaticDeterminationMethod(3);
+    CPhysicObject& b = e.Sphere(V(0, 0, 0), 1);
+    b.SetMass(c.mass);
+    b.InertiaTensor();
+    b.worldInverseInertia = b.inverseInertia;
+    b.restitution = 0.5f;
+    b.resting = 1;
+    b.restCount = 0;
+    e.Particles({{V(-1.5f, 0, 0), V(10, 0, 0)}});
+    e.Iterate(0.1f);
+    PtNear(e.Particle(0).pos, V(-1.5f, 0, 0), 1e-5f, c.name);
+    PtNear(e.Particle(0).force, c.force, 1e-3f, c.name);
+    PtNear(b.velocity, c.body, 1e-5f, c.name);
+    PtNear(b.angularVelocity, V(0, 0, 0), 1e-6f, c.name);
+    EXPECT_TRUE(b.angularVelocity.finite()) << c.name;
+    EXPECT_EQ(b.resting, 0) << c.name;
+    EXPECT_EQ(b.restCount, 3) << c.name;
+    e.Iterate(0.1f);
+    PtNear(e.Particle(0).vit, c.after, 1e-4f, c.name);
+  }
+}
+
+// A time factor of 0 leaves a particle resting on a face where it is, with
+// no answer (the impulse would divide by 0).
+TEST(Particles, AZeroTimeFactorGivesNoAnswer) {
   PtEnv e;
   e.env->SetGravity(0);
-  e.env->setStaticDeterminationMethod(3);
-  CPhysicObject& b = e.Sphere(V(0, 0, 0), 1);
-  b.restitution = 0.5f;
-  b.resting = 1;
-  b.restCount = 0;
-  e.Particles({{V(-1.5f, 0, 0), V(10, 0, 0)}});
+  e.env->particleDt = 0;
+  e.objects.push_back(PtFloor(-2));
+  CCollisionMesh* mesh = e.env->AddMesh(e.objects.back(), 0.3f, 0.3f, 1);
+  mesh->Actualise(1);
+  e.Particles({{V(24, -2.04f, -3), V(0, 1, 0)}});
   e.Iterate(0.1f);
-  PtNear(e.Particle(0).pos, V(-1.5f, 0, 0), 1e-5f, "particle held at its start");
-  PtNear(e.Particle(0).force, V(-75, 0, 0), 1e-3f, "particle force");
-  PtNear(b.velocity, V(7.5f, 0, 0), 1e-5f, "body velocity");
-  PtNear(b.angularVelocity, V(0, 0, 0), 1e-6f, "body spin");
-  EXPECT_EQ(b.resting, 0);
-  EXPECT_EQ(b.restCount, 3);
-  e.Iterate(0.1f);
-  PtNear(e.Particle(0).vit, V(2.5f, 0, 0), 1e-4f, "particle speed after");
+  EXPECT_EQ(e.Particle(0).hit, 1);
+  PtNear(e.Particle(0).force, V(0, 0, 0), 0, "no answer");
+  PtNear(e.Particle(0).pos, V(24, -2.04f, -3), 0, "in place");
 }
 
 // The step: gravity 10, one iteration of 0.1.
