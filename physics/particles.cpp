@@ -337,7 +337,8 @@ int CPhysic::ParticleCollisionMesh(CVector& S, CVector& E, int m, CCollisionMesh
   for (const int f : mesh->Tree.GetFaceIndices(S, R, mesh->M, slot)) {
     if (f < 0 || f >= o->nFaces) continue;
     CFace& face = o->Faces[f];
-    const CVector c = CollisionCentre(face), h = CollisionHalfSize(face);
+    // CollisionCentre and CollisionHalfSize, read in place.
+    const CVector c = {face.mp0.x, face.mp0.y, face.mp1.x}, h = {face.mp1.y, face.mp2.x, face.mp2.y};
     if (c.x - h.x > hi.x || c.x + h.x < lo.x || c.y - h.y > hi.y || c.y + h.y < lo.y || c.z - h.z > hi.z ||
         c.z + h.z < lo.z)
       continue;
@@ -568,8 +569,24 @@ void CPhysic::ParticlesIterate() {
     }
   }
 
-  // Collisions with planes, meshes and bodies.
+  // Collisions with planes, meshes and bodies. The bodies are looked up by x
+  // (none moves in this phase); those in a path's reach are tested in table
+  // order, as a loop over all of them would test them.
   const int nb = std::min(nObjects, static_cast<int>(PHYSIC_BODIES));
+  struct Along {
+    float x;
+    int index;
+  };
+  std::vector<Along> byX;
+  std::vector<int> near;
+  float widest = 0;
+  for (int k = 0; k < nb; ++k) {
+    const CPhysicObject* b = objects[k];
+    if (!b || !b->position.finite() || !std::isfinite(b->radius)) continue;
+    byX.push_back(Along{b->position.x, k});
+    widest = std::fmax(widest, b->radius * 1.001f + 1e-3f);
+  }
+  std::sort(byX.begin(), byX.end(), [](const Along& a, const Along& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); });
   for (int i = 0; i < nParticles; ++i) {
     CParticle& p = ps[i];
     // A particle that stopped in this iteration has still moved in it.
@@ -577,9 +594,18 @@ void CPhysic::ParticlesIterate() {
     p.hit = 0;
     list.Empty();
     bool hit = statics(p, false);
-    for (int k = 0; k < nb; ++k) {
+    near.clear();
+    const float x0 = std::fmin(p.start.x, p.pos.x) - widest, x1 = std::fmax(p.start.x, p.pos.x) + widest;
+    if (!(x0 <= x1)) {
+      // A path that is not a number: every body, as the plain loop goes.
+      for (const Along& a : byX) near.push_back(a.index);
+    } else {
+      auto it = std::lower_bound(byX.begin(), byX.end(), x0, [](const Along& a, float x) { return a.x < x; });
+      for (; it != byX.end() && it->x <= x1; ++it) near.push_back(it->index);
+    }
+    std::sort(near.begin(), near.end());
+    for (const int k : near) {
       CPhysicObject* b = objects[k];
-      if (!b || !b->position.finite() || !std::isfinite(b->radius)) continue;
       CVector centre = b->position;
       // Bodies whose centre lies clearly farther than their radius from the
       // path's box are passed over before the ball test.
