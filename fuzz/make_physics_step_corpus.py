@@ -38,6 +38,24 @@ seeds = {
     "fluid": head(5, 1, 4, 0, 1 / 30, 9.81)
     + b"".join(body(2, 2 | 8 | (i & 1), 1.0, 0.5, 0, 0, (1.2 * i, 6, 0), (0, 0, 0)) for i in range(5)),
 }
+
+
+def particles(count, flags, repeats, grid, seed, radius, mul, mx, dt, mass, spread, visc):
+    return b"P" + struct.pack("<4B3hH7f", count, flags, repeats, 0, *grid, seed, radius, mul, mx, dt, mass, spread, visc)
+
+
+# particles poured on the floor and the bodies: interaction with cohesion,
+# winds, pushes, replacing adds; then a grid too large, a bad mass, a zero
+# time factor
+seeds["particles"] = (
+    head(3, 2, 6, 1 | 4, 1 / 60, 9.81)
+    + b"".join(body(k, 8, 1.0, 0.6, 0.5, 0.5, (2.0 * k - 2, 6.0, 0), (0, 0, 0)) for k in (2, 3, 5))
+    + particles(48, 1 | 2 | 16, 3, (6, 6, 6), 99, 0.4, 1.5, 2.0, 1.0, 0.5, 6.0, 0.999)
+)
+seeds["particles_odd"] = head(1, 1, 3, 0, 1 / 30, 9.81) + body(6, 8, 1.0, 1, 1, 1, (0, 5, 0), (0, 0, 0)) + particles(
+    20, 4 | 8, 2, (300, 0, -2), 7, 1.0, -1.0, 5.0, 0.0, -1.0, 3.0, 1.0
+)
+seeds["particles_mass"] = head(0, 1, 2, 0, 0.1, 9.81) + particles(10, 0, 1, (1, 1, 1), 3, 0.5, 1.2, 3.0, 2.0, 0.2, 2.0, 0.9)
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)

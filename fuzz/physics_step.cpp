@@ -5,7 +5,10 @@
 // with up to 4 planes and a 64-face collision mesh, which then takes 10 steps
 // with the worker pool off and again with 4 workers. With finite inputs up to
 // 1e4 (masses and sizes 0 or at least 1e-4) both runs must end finite and
-// equal.
+// equal. After the bodies may come tagged blocks: 'P' and a 40-byte particle
+// block (count, flags, interaction repeats, grid sizes, seed, interaction
+// radius and band, time factor, mass, spread and velocity scale); the
+// particles' states join the compared ones.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "physics/particles.h"
 #include "physics/physic.h"
 
 namespace {
@@ -32,6 +36,14 @@ struct StepFuzzBody {
   float p[3], v[3];
 };
 static_assert(sizeof(StepFuzzBody) == 44, "body layout");
+
+struct StepFuzzParticles {
+  uint8_t count, flags, repeats, spare;
+  int16_t grid[3];
+  uint16_t seed;
+  float radius, mul, max, dt, mass, spread, visc;
+};
+static_assert(sizeof(StepFuzzParticles) == 40, "particle block layout");
 
 constexpr int kStepFuzzBodies = 16;
 constexpr int kStepFuzzSteps = 10;
@@ -163,9 +175,51 @@ struct StepFuzzWorld {
   }
 };
 
-// Positions, orientations and velocities of every body, as bytes.
+// Particles of every setting over the floor from the block's seed: pushes,
+// lasting winds, no gravity, stopped ones, more adds than room (replacing the
+// oldest when the flags ask), interaction with cohesion on any grid size.
+void StepFuzzAddParticles(CPhysic& env, const StepFuzzParticles& q, bool* tame) {
+  const float* values[] = {&q.radius, &q.mul, &q.max, &q.mass, &q.spread};
+  for (const float* v : values) *tame = *tame && StepFuzzTame(*v);
+  *tame = *tame && std::isfinite(q.dt) && std::fabs(q.dt) <= 10 && std::isfinite(q.visc) && std::fabs(q.visc) <= 2;
+  *tame = *tame && (q.mass <= 0 || q.mass >= 1e-4f);
+  env.interactionRadius = q.radius;
+  env.interactionMul = q.mul;
+  env.interactionMax = q.max;
+  env.interactionCount = q.repeats % 6;
+  env.particleDt = q.dt;
+  env.viscosity[0] = q.visc;
+  for (int k = 0; k < 3; ++k) env.gridSize[k] = q.grid[k];
+  const int n = q.count % 65;
+  if (env.ParticlesInit(n) != n) __builtin_trap();
+  uint32_t seed = q.seed;
+  const auto rnd = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) & 0xFFFF) / 65536.0f - 0.5f;
+  };
+  for (int i = 0; i < n + 4; ++i) {
+    CVector p = {q.spread * rnd(), 4 + q.spread * rnd(), q.spread * rnd()};
+    CVector v = {4 * rnd(), 4 * rnd(), 4 * rnd()};
+    const float mass = q.mass * (1 + rnd());
+    if (!env.ParticlesAdd(p, v, mass, (q.flags & 1) != 0) || i >= n) continue;
+    CParticle& r = env.Particles()[i];
+    r.time = 0.01f * static_cast<float>(i % 5);
+    if (q.flags & 2 && i % 3 == 0) r.wind = 1;
+    if (q.flags & 4 && i % 4 == 0) r.gravity = 0;
+    if (q.flags & 8 && i % 5 == 0) r.stopped = 1;
+    if (q.flags & 16) r.push.Init(rnd(), rnd(), rnd());
+  }
+}
+
+// Positions, orientations and velocities of every body, and the particles'
+// positions, velocities and forces, as bytes.
 std::vector<float> StepFuzzState(const StepFuzzWorld& w) {
   std::vector<float> s;
+  for (int i = 0; i < w.env->nParticles; ++i) {
+    const CParticle& q = w.env->Particles()[i];
+    const float v[] = {q.pos.x, q.pos.y, q.pos.z, q.vit.x, q.vit.y, q.vit.z, q.force.x, q.force.y, q.force.z};
+    s.insert(s.end(), v, v + sizeof v / sizeof *v);
+  }
   for (const auto& b : w.bodies) {
     const float v[] = {b->position.x,     b->position.y,     b->position.z,    b->orientation.s,
                        b->orientation.x,  b->orientation.y,  b->orientation.z, b->velocity.x,
@@ -176,7 +230,8 @@ std::vector<float> StepFuzzState(const StepFuzzWorld& w) {
   return s;
 }
 
-std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, int n, int workers, bool* tame) {
+std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, int n,
+                               const StepFuzzParticles* particles, int workers, bool* tame) {
   StepFuzzWorld w;
   CPhysic& env = *w.env;
   env.SetIterations(h.iterations % 21);
@@ -195,6 +250,7 @@ std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, 
   }
   for (int i = 0; i < n; ++i) w.AddBody(rows[i]);
   *tame = *tame && w.tame;
+  if (particles) StepFuzzAddParticles(env, *particles, tame);
   env.Init();
   PhysicMultithreadToggle = workers > 0 ? 1 : 0;
   env.nThreads = workers > 0 ? workers : -1;
@@ -214,10 +270,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int n = h.bodies % (kStepFuzzBodies + 1);
   if (static_cast<size_t>(n) > size / sizeof(StepFuzzBody)) n = static_cast<int>(size / sizeof(StepFuzzBody));
   memcpy(rows, data, static_cast<size_t>(n) * sizeof(StepFuzzBody));
+  data += static_cast<size_t>(n) * sizeof(StepFuzzBody);
+  size -= static_cast<size_t>(n) * sizeof(StepFuzzBody);
+  // Tagged blocks after the bodies, as far as they are whole.
+  StepFuzzParticles particleBlock;
+  const StepFuzzParticles* particles = nullptr;
+  while (size >= 1) {
+    const uint8_t tag = data[0];
+    if (tag == 'P' && size >= 1 + sizeof particleBlock && !particles) {
+      memcpy(&particleBlock, data + 1, sizeof particleBlock);
+      particles = &particleBlock;
+      data += 1 + sizeof particleBlock;
+      size -= 1 + sizeof particleBlock;
+      continue;
+    }
+    break;
+  }
   const int toggle = PhysicMultithreadToggle;
   bool tame = false;
-  const std::vector<float> off = StepFuzzRun(h, rows, n, 0, &tame);
-  const std::vector<float> pooled = StepFuzzRun(h, rows, n, 4, &tame);
+  const std::vector<float> off = StepFuzzRun(h, rows, n, particles, 0, &tame);
+  const std::vector<float> pooled = StepFuzzRun(h, rows, n, particles, 4, &tame);
   PhysicMultithreadToggle = toggle;
   if (tame) {
     for (size_t i = 0; i < off.size(); ++i)

@@ -39,7 +39,10 @@ CPhysic::CPhysic() {
   LoadContext();
 }
 
-CPhysic::~CPhysic() { StopPool(); }
+CPhysic::~CPhysic() {
+  StopPool();
+  ParticlesFree();
+}
 
 void CPhysic::LoadContext() {
   ctx.enveloppe = COEF_ENVELOPPE;
@@ -95,11 +98,6 @@ void CPhysic::Free() {
   StopPool();
   Reset();
   ParticlesFree();
-}
-
-void CPhysic::ParticlesFree() {
-  // Particles come with their own record; none is held yet.
-  nParticles = 0;
 }
 
 int CPhysic::ResetObjsArray() {

@@ -18,6 +18,8 @@
 class CObject3D;
 class PhysicThread;
 struct CFace;
+struct CParticle;
+struct CParticleGrid;
 
 enum {
   PHYSIC_BODIES = 2048,
@@ -346,6 +348,37 @@ class CPhysic {
   // --- end joints ---
 
   // --- particles ---
+  // The cell lists of the particles, made by the first step that has some.
+  CParticleGrid* particleGrid = nullptr;
+  // The particles as records (particles holds the array).
+  CParticle* Particles() const { return static_cast<CParticle*>(particles); }
+  // Frees any array first, then makes n default particles; 0 particles and
+  // the answer 0 for n <= 0, n above PARTICLES_MAX or a failed allocation.
+  int ParticlesInit(int n);
+  // The first inactive particle, or with replace the oldest (largest time
+  // above 0), takes pos, vit and mass; false when none can, or when the mass
+  // is not positive and finite.
+  bool ParticlesAdd(CVector& pos, CVector& vit, float mass, bool replace);
+  // Segment tests of a particle's path from start to end. Each answers 1 on a
+  // touch and in mode 1 appends one contact of depth 0 to contacts[slot].
+  int ParticleCollisionProp(CVector& start, CVector& end, int body, int mode, int slot);
+  int ParticleCollisionSphere(CVector& start, CVector& end, int body, int mode, int slot);
+  int ParticleCollisionPob(CVector& start, CVector& end, int body, CPOB* box, int mode, int slot);
+  int ParticleCollisionCylinder(CVector& start, CVector& end, int body, int mode, int slot);
+  int ParticleCollisionObject(CVector& start, CVector& end, int body, int mode, int slot);
+  int ParticleCollisionBall(CVector& start, CVector& end, CVector& centre, float radius);
+  int ParticleCollisionFace(CVector& start, CVector& end, CFace* face, int kind, int other, int mode, int slot);
+  int ParticleCollisionPlane(CVector& start, CVector& end, int plane, int mode, int slot);
+  int ParticleCollisionMesh(CVector& start, CVector& end, int m, CCollisionMesh* mesh, int mode, int slot);
+  int ParticleCollisionQuad(CVector& start, CVector& end, CVector& c0, CVector& c1, CVector& c2, CVector& c3,
+                            CVector& normal, int kind, int other, int mode, int slot);
+  // Step phases: the particles' grid cells (set-up), the script's pushes
+  // turned into forces with inv = 1 / sub-step, one iteration of the
+  // particles (integration, interaction, collisions), and the end of a step.
+  void ParticlesPlaceInGrid();
+  void ParticlesApplyPush(float inv);
+  void ParticlesIterate();
+  void ParticlesEndStep();
   // --- end particles ---
 
   // --- cylinders and separation ---

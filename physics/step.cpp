@@ -241,6 +241,7 @@ void CPhysic::CalculateSceneNormal() {
     m.iterations = stepIterations;
     m.hit = 0;
   }
+  ParticlesPlaceInGrid();
   // The pose each mesh's world data was last made at in this step: nothing
   // else changes a mesh object while the step runs, so the same pose gives the
   // same data.
@@ -334,6 +335,7 @@ void CPhysic::CalculateSceneNormal() {
     b->force += b->appliedForce * inv;
     b->torque += Cross(b->appliedPoint - b->position, b->appliedForce) * inv;
   }
+  ParticlesApplyPush(inv);
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
   heightOrder.clear();
@@ -453,6 +455,7 @@ void CPhysic::CalculateSceneNormal() {
     // Integration of the free bodies; jointed bodies are moved by their
     // groups' solver, and without one they keep their place.
     each(&CPhysic::IntegrateBody);
+    ParticlesIterate();
 
     if (staticCount >= 0) {
       for (int i = 0; i < n; ++i)
@@ -516,6 +519,7 @@ void CPhysic::CalculateSceneNormal() {
     pass(PHYSIC_JOB_TIME, &CPhysic::ProcessBodyTime, false);
   }
 
+  ParticlesEndStep();
   for (int m = 0; m < nMeshes; ++m) {
     CCollisionMesh& mesh = meshes[m];
     mesh.OldCoo = mesh.Coo;

@@ -9,7 +9,10 @@
 // space, ten 1/600 steps a frame), the plain reference step, our worker pool
 // at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak heap
 // of each run (scene and frames, read between frames). Every pooled run must
-// end exactly where the pool-off run ended.
+// end exactly where the pool-off run ended. Last, 20,000 particles poured onto
+// the height field with its bodies (interaction on), our step alone at pool
+// off and 1, 2, 4 and 8 workers: pooled runs must give the pool-off bytes over
+// a few frames before the timed run, and its end bytes after it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -28,6 +31,7 @@
 #include "pairs.h"
 #include "physics_reference.h"
 #include "physics_scenes.h"
+#include "physics/particles.h"
 
 namespace {
 
@@ -198,6 +202,140 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
   }
 }
 
+// ---------------------------------------------------------------------------
+// Particles poured onto the height field: 20,000 over the first half of the
+// frames, 1/60 s a frame in ten iterations, interaction radius 0.2 on a grid
+// of 40 x 10 x 40 cells.
+
+constexpr int kPourParticles = 20000;
+constexpr int kPourFrames = 20;
+
+struct PourWorld {
+  ps::Ours o;
+  uint32_t seed = 5;
+  const ps::Scene& scene;
+  const int threads;
+  PourWorld(const ps::Scene& s, int n) : scene(s), threads(n) {
+    ps::BuildOurs(s, o, threads);
+    CPhysic& e = *o.env;
+    e.ParticlesInit(kPourParticles);
+    e.interactionRadius = 0.2f;
+    e.gridSize[0] = 40, e.gridSize[1] = 10, e.gridSize[2] = 40;
+  }
+  float Rnd() {
+    seed = seed * 1103515245u + 12345u;
+    return float((seed >> 8) & 0xFFFF) / 65536.0f;
+  }
+  void Frame() {
+    const int per = kPourParticles / (kPourFrames / 2);
+    for (int k = 0; k < per; ++k) {
+      const float x = 2 + 36 * Rnd(), z = 2 + 36 * Rnd();
+      CVector p = {x, float(scene.terrain.SurfaceY(x, z)) - 4 - Rnd(), z};
+      CVector v = {Rnd() - 0.5f, 2, Rnd() - 0.5f};
+      o.env->ParticlesAdd(p, v, 0.01f, false);
+    }
+    // The toggle is global: two worlds may be stepped in turn.
+    PhysicMultithreadToggle = threads > 0 ? 1 : 0;
+    o.env->CalculateScene();
+  }
+  // Every particle's and body's state, as bytes.
+  void Bytes(std::vector<unsigned char>& out) const {
+    const auto put = [&out](const void* p, size_t n) {
+      const unsigned char* c = static_cast<const unsigned char*>(p);
+      out.insert(out.end(), c, c + n);
+    };
+    out.clear();
+    for (int i = 0; i < o.env->nParticles; ++i) {
+      const CParticle& q = o.env->Particles()[i];
+      put(&q.pos, sizeof q.pos), put(&q.vit, sizeof q.vit), put(&q.stopped, 1);
+    }
+    for (const CPhysicObject* b : o.bodies)
+      put(&b->position, sizeof b->position), put(&b->velocity, sizeof b->velocity), put(&b->orientation, sizeof b->orientation);
+  }
+  // Empty when every live particle is finite, inside the walls and above the field.
+  std::string Check() const {
+    for (int i = 0; i < o.env->nParticles; ++i) {
+      const CParticle& q = o.env->Particles()[i];
+      if (!q.active) continue;
+      if (!q.pos.finite() || !q.vit.finite()) return "particle " + std::to_string(i) + " is not finite";
+      if (!(q.pos.x > scene.wallLo && q.pos.x < scene.wallHi && q.pos.z > scene.wallLo && q.pos.z < scene.wallHi))
+        return "particle " + std::to_string(i) + " left the walls";
+      if (!(q.pos.y < scene.terrain.SurfaceY(q.pos.x, q.pos.z) + 0.01))
+        return "particle " + std::to_string(i) + " is under the field";
+    }
+    return "";
+  }
+};
+
+const ps::Scene& PourScene() {
+  static const ps::Scene s = ps::Terrain(256, 200, 50, kPourFrames);
+  return s;
+}
+
+// The pool-off run's end bytes, which every pooled run must give.
+std::vector<unsigned char>& PourPoolOffBytes() {
+  static std::vector<unsigned char> bytes;
+  return bytes;
+}
+
+void RunPour(benchmark::State& state, int threads) {
+  const ps::Scene& s = PourScene();
+  // Before timing: a few frames pooled against pool off, byte for byte.
+  if (threads > 0) {
+    PourWorld a(s, 0), b(s, threads);
+    std::vector<unsigned char> x, y;
+    for (int f = 0; f < 2; ++f) {
+      a.Frame(), b.Frame();
+      a.Bytes(x), b.Bytes(y);
+      if (x != y) {
+        state.SkipWithError("the pooled run leaves the pool-off bytes before timing");
+        return;
+      }
+    }
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    PourWorld w(s, threads);
+    double t = 0;
+    for (int f = 0; f < s.frames; ++f) {
+      const auto t0 = std::chrono::steady_clock::now();
+      w.Frame();
+      t += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.SetIterationTime(t);
+    seconds += t;
+    const std::string fault = w.Check();
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      return;
+    }
+    std::vector<unsigned char> end;
+    w.Bytes(end);
+    std::vector<unsigned char>& off = PourPoolOffBytes();
+    if (threads == 0) {
+      off = end;
+    } else if (off != end) {
+      state.SkipWithError("the end bytes differ from the pool-off run's");
+      return;
+    }
+    int stopped = 0;
+    for (int i = 0; i < w.o.env->nParticles; ++i) stopped += w.o.env->Particles()[i].stopped;
+    state.counters["stopped"] = stopped;
+  }
+  state.counters["ms_per_frame"] = 1000.0 * seconds / (double(s.frames) * double(state.iterations()));
+  state.counters["particles"] = kPourParticles;
+}
+
+void RegisterPour() {
+  for (int n : {0, 1, 2, 4, 8}) {
+    const std::string name = n == 0 ? "physics_ours_particles_pour/20000" : "physics_ours_particles_pour/20000/workers:" + std::to_string(n);
+    benchmark::RegisterBenchmark(name.c_str(), [n](benchmark::State& st) { RunPour(st, n); })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
 void Register() {
   RegisterScene("sphere_rain/1000", RainScene, true, true,
                 "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet", 1.0);
@@ -207,6 +345,7 @@ void Register() {
                 "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
                 "btBvhTriangleMeshShape",
                 1.5);
+  RegisterPour();
 }
 const BenchSetup setup(Register);
 
