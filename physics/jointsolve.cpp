@@ -154,10 +154,20 @@ void JointErrors(const CPhysicJoint& H, CMatrix_MxN& rhs, float steps) {
       case JOINT_MOBIL:
       case JOINT_BALL:
       case JOINT_PIVOT: d = p2 - p1; break;
-      case JOINT_SPRING: d = (p2 - p1) * std::fabs(j->stretch * j->stiffness); break;
+      // Springs: their stretch along the spring, spread over the iterations,
+      // so that the gap moves toward the rest length.
+      case JOINT_SPRING:
+        d = p2 - p1;
+        PhysicNormalise(d);
+        d = d * (j->stretch * j->stiffness / steps);
+        break;
       case JOINT_FIXED:
       case JOINT_FIXED_PIVOT: d = j->fixedPoint - p1; break;
-      case JOINT_FIXED_SPRING: d = (p1 - j->fixedPoint) * (j->stretch * j->stiffness / steps); break;
+      case JOINT_FIXED_SPRING:
+        d = j->fixedPoint - p1;
+        PhysicNormalise(d);
+        d = d * (j->stretch * j->stiffness / steps);
+        break;
       default: continue;
     }
     const float v[3] = {d.x, d.y, d.z};

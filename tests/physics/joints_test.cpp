@@ -557,4 +557,44 @@ TEST(JointSolve, AHangingChainInTheStepKeepsItsLinks) {
   }
 }
 
+// Springs pull their bodies back toward the rest length over the iterations,
+// without overshooting it, whether stretched or compressed.
+TEST(JointSprings, ThePositionalSolveMovesTowardTheRestLength) {
+  struct Case {
+    const char* name;
+    bool world;
+    float start;  // distance at the start; the rest length is 2
+  } cases[] = {
+      {"stretched spring", false, 3.5f},
+      {"compressed spring", false, 1.0f},
+      {"stretched fixed spring", true, 4.0f},
+      {"compressed fixed spring", true, 0.5f},
+  };
+  for (const Case& c : cases) {
+    CPhysicObject a, b;
+    JtEnv e;
+    e->stepIterations = 10;
+    JtBody(a, 1, JtV(0.4f, 0.4f, 0.4f), JtV(0, 0, 0));
+    JtBody(b, 1, JtV(0.4f, 0.4f, 0.4f), JtV(2, 0, 0));
+    if (c.world)
+      e->AddBaseJointFixed(JtV(-1, -1, 0), &b, JtV(0, 0, 0))->FixeSpring(JtV(0, 0, 0), &a, JtV(0, 0, 0), 1)->restLength = 2;
+    else
+      e->AddBaseJointSpring(&a, &b, JtV(0, 0, 0), JtV(0, 0, 0), 1);
+    a.position = JtV(2 - c.start, 0, 0);
+    const CVector far = c.world ? JtV(0, 0, 0) : b.position;
+    const float lo = std::fmin(c.start, 2) - 1e-3f, hi = std::fmax(c.start, 2) + 1e-3f;
+    float d = c.start;
+    for (int k = 0; k < 60; ++k) {
+      a.force = b.force = JtV(0, 0, 0);
+      a.velocity = b.velocity = JtV(0, 0, 0);
+      e->JointSpringForces();
+      e->ProcessBaseJoints(0, 0.01f, 0.01f);
+      d = PhysicLength(a.position - (c.world ? far : b.position));
+      ASSERT_GE(d, lo) << c.name << " " << k;
+      ASSERT_LE(d, hi) << c.name << " " << k;
+    }
+    EXPECT_NEAR(d, 2, 0.05f) << c.name;
+  }
+}
+
 }  // namespace
