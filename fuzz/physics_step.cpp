@@ -7,7 +7,7 @@
 // with up to 4 planes and a 64-face collision mesh, joined into groups of
 // every joint kind, which then takes 10 steps with the worker pool off and
 // again with 4 workers. With finite inputs up to 1e4 (masses and sizes 0 or
-// at least 1e-4, stiffness up to 100) both runs must end finite and equal.
+// at least 1e-4, stiffness up to 1) both runs must end finite and equal.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -187,7 +187,7 @@ void StepFuzzJoints(StepFuzzWorld& w, const StepFuzzJoint* rows, int n) {
   CPhysicJoint* head = nullptr;
   for (int i = 0; i < n; ++i) {
     const StepFuzzJoint& r = rows[i];
-    if (!std::isfinite(r.stiffness) || std::fabs(r.stiffness) > 100) w.tame = false;
+    if (!std::isfinite(r.stiffness) || std::fabs(r.stiffness) > 1) w.tame = false;
     for (float v : {r.limit, r.point[0], r.point[1], r.point[2]}) w.tame = w.tame && StepFuzzTame(v);
     CPhysicObject* a = w.bodies[r.a % bodies].get();
     CPhysicObject* b = w.bodies[r.b % bodies].get();

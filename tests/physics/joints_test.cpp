@@ -480,19 +480,25 @@ TEST(JointSprings, ForcesOfTheSpringPass) {
     const char* name;
     bool world;
     CVector p2;  // second body, or world point
+    float dt;
     CVector f1, f2;
   } cases[] = {
       // Rest length 2 made at (2, 0, 0); stretched by 1 along -x from body 1.
-      {"stretched spring", false, {3, 0, 0}, {30, 0, 0}, {-30, 0, 0}},
-      {"spring at rest", false, {2, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-      {"coincident ends", false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+      {"stretched spring", false, {3, 0, 0}, 0.01f, {30, 0, 0}, {-30, 0, 0}},
+      {"spring at rest", false, {2, 0, 0}, 0.01f, {0, 0, 0}, {0, 0, 0}},
+      {"coincident ends", false, {0, 0, 0}, 0.01f, {0, 0, 0}, {0, 0, 0}},
       // Rest length 2 (the anchor); 1 away from the point: stretch -1.
-      {"fixed spring", true, {0, 1, 0}, {0, -15, 0}, {0, 0, 0}},
+      {"fixed spring", true, {0, 1, 0}, 0.01f, {0, -15, 0}, {0, 0, 0}},
+      // Over a long iteration the pull stops where it would carry the bodies
+      // a quarter of the stretch: 0.25 x 1 / ((1 + 1) x 1 x 1).
+      {"stiff spring over a long iteration", false, {3, 0, 0}, 1, {0.125f, 0, 0}, {-0.125f, 0, 0}},
+      {"stiff fixed spring over a long iteration", true, {0, 1, 0}, 1, {0, -0.25f, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     CPhysicObject a, b;
     JtEnv e;
     e->stepIterations = 3;
+    e->subStep = c.dt;
     JtBody(a, 1, JtV(1, 1, 1), JtV(0, 0, 0));
     JtBody(b, 1, JtV(1, 1, 1), JtV(2, 0, 0));
     CPhysicJoint* j = c.world ? e->AddBaseSpringFixed(c.p2, &a, JtV(0, 2, 0), 1)
@@ -506,7 +512,7 @@ TEST(JointSprings, ForcesOfTheSpringPass) {
     }
     // A spring at rest has no positional error either: the solve leaves the
     // bodies where their velocities take them.
-    if (!c.world && c.p2.x == 2) {
+    if (!c.world && c.p2.x == 2 && c.dt < 1) {
       e->ProcessBaseJoints(0, 0.1f, 0.1f);
       JtExpectNear(a.position, JtV(0, 0, 0), 1e-6f, c.name);
       JtExpectNear(b.position, JtV(2, 0, 0), 1e-6f, c.name);
