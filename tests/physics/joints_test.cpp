@@ -304,6 +304,41 @@ TEST(JointBlocks, ABallBetweenTwoBodiesFillsTheSaddlePointRows) {
   EXPECT_EQ(J->m[3], 1.0f);
 }
 
+TEST(JointBlocks, ABlockPatchWritesOnlyInsideTheMatrix) {
+  CMatrix_MxN A, B;
+  A.Init(3, 4);
+  B.Init(2, 2);
+  B.m[0] = 1, B.m[1] = 2, B.m[2] = 3, B.m[3] = 4;
+  // Rows 1 + 0 and 2, columns 2 and 3; the mirror places (2..3, 1..2) only
+  // where they fall inside 3 x 4.
+  PatchMatandtMat(&A, 1, 0, 2, &B);
+  const float want[12] = {0, 0, 0, 0, /**/ 0, 0, 1, 2, /**/ 0, -1, -3, 4};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(A.m[i], want[i]) << i;
+  PatchMatandtMat(&A, 40, 0, -7, &B);  // wholly outside: nothing
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(A.m[i], want[i]) << i;
+  PatchMatandtMat(nullptr, 0, 0, 0, &B);
+  PatchMatandtMat(&A, 0, 0, 0, nullptr);
+}
+
+// A chain grown past a group's slots through a record that is not its head
+// is left alone by the solver.
+TEST(JointSolve, AChainPastTheSlotsIsNotSolved) {
+  std::vector<std::unique_ptr<CPhysicObject>> many;
+  for (int i = 0; i < 40; ++i) {
+    many.emplace_back(new CPhysicObject);
+    JtBody(*many.back(), 1, JtV(1, 1, 1), JtV(static_cast<float>(i), 0, 0));
+    many.back()->velocity = JtV(0, 1, 0);
+  }
+  JtEnv e;
+  CPhysicJoint* h = e->AddBaseJointBall(many[0].get(), many[1].get(), JtV(0.5f, 0, 0), JtV(-0.5f, 0, 0));
+  for (int i = 1; i < 39; ++i) ASSERT_NE(h->Last()->AddJointBall(many[i].get(), many[i + 1].get(), JtV(0.5f, 0, 0), JtV(-0.5f, 0, 0)), nullptr) << i;
+  e->ProcessBaseJoints(0, 0.1f, 0.1f);
+  EXPECT_EQ(h->overfull, 1);
+  EXPECT_EQ(h->nSlots, JOINT_GROUP_SLOTS);
+  for (auto& b : many) JtExpectNear(b->velocity, JtV(0, 1, 0), 0, "left alone");
+  JtExpectNear(many[5]->position, JtV(5, 0, 0), 0, "left alone");
+}
+
 // The velocity solve of two free bodies against the saddle-point system
 // solved by numpy in double (the rows built from the constraint meanings).
 TEST(JointSolve, VelocitiesMatchTheDenseSolution) {
