@@ -219,9 +219,12 @@ struct NodeBox {
 };
 
 void BuildNodeBox(NodeBox& box, const CPOB& node, const CPhysicObject& b, float e) {
+  // Signs change no bits of a product: -(a v) is (-a) v.
+  CVector half[3];
+  for (int k = 0; k < 3; ++k) half[k] = (node.extentMax[k] + e) * node.axis[k];
   for (int i = 0; i < 8; ++i) {
     CVector p = node.centre;
-    for (int k = 0; k < 3; ++k) p = p + (NODE_CORNER_SIGNS[i][k] * (node.extentMax[k] + e)) * node.axis[k];
+    for (int k = 0; k < 3; ++k) p = NODE_CORNER_SIGNS[i][k] > 0 ? p + half[k] : p - half[k];
     box.corner[i] = p * b.worldMatrix;
   }
   for (int f = 0; f < 6; ++f)
@@ -253,17 +256,22 @@ int PierceFaces(const NodeBox& face, const NodeBox& seg, const float dist[6][8],
                 int other, CContactList* list) {
   int found = 0;
   for (int f = 0; f < 6; ++f) {
+    // No segment crosses a plane that leaves every corner on one side.
+    bool above = false, below = false;
+    for (int i = 0; i < 8; ++i) above = above || dist[f][i] > 0, below = below || dist[f][i] < 0;
+    if (!above || !below) continue;
     const NodeFace& F = NODE_FACES[f];
     const CVector& n = face.normal[f];
     const CVector c[4] = {face.corner[F.corners[0]], face.corner[F.corners[1]], face.corner[F.corners[2]],
                           face.corner[F.corners[3]]};
+    const CVector edge[4] = {c[3] - c[0], c[0] - c[1], c[1] - c[2], c[2] - c[3]};
     for (const auto& sg : NODE_SEGMENTS) {
       const float da = dist[f][sg[0]], db = dist[f][sg[1]];
       if (!(da * db < 0)) continue;
       const float t = da / (da - db);
       const CVector X = seg.corner[sg[0]] + t * (seg.corner[sg[1]] - seg.corner[sg[0]]);
       bool inside = true;
-      for (int k = 3; k >= 0 && inside; --k) inside = Cross(X - c[k], c[(k + 3) & 3] - c[k]).dot(n) >= 0;
+      for (int k = 3; k >= 0 && inside; --k) inside = Cross(X - c[k], edge[k]).dot(n) >= 0;
       if (!inside) continue;
       ++found;
       if (!list) return found;
@@ -441,6 +449,7 @@ int CPhysic::IsPobClosing1CollidingPobClosing2(int b1, int b2, CPOB* node1, CPOB
   if (CornerDistances(box1, box2, dist)) return 0;
   if (apart) return 0;
   if (found > 0 && !list) return 1;
+  closingSplit[slot] = found;
   found += PierceFaces(box1, box2, dist, -1.0f, depth, b2, list);
   return found > 0 ? 1 : 0;
 }

@@ -64,7 +64,7 @@ int CPhysic::IsObj1CollidingObj2(int b1, int b2, int mode, int slot) {
       if (k2 == PHYSIC_SPHERE) return IsPob1CollidingSphere2(b1, b2, o1->pob, mode, slot);
       if (pob2) return IsPob1CollidingPob2(b1, b2, o1->pob, o2->pob, mode, slot, 0);
       if (k2 == PHYSIC_SPHERE_TREE) return IsPob1CollidingSphereTree2(b1, b2, o1->pob, TreeRoot(o2), mode, slot);
-      // Box trees against cylinders answer 0 until their test exists.
+      if (k2 == PHYSIC_CYLINDER) return IsPob1CollidingCylinder2(b1, b2, o1->pob, mode, slot);
       return 0;
     case PHYSIC_SPHERE_TREE:
       if (k2 == PHYSIC_SPHERE) return IsSphereTree1CollidingSphere2(b1, b2, TreeRoot(o1), mode, slot);
@@ -80,7 +80,8 @@ int CPhysic::IsObj1CollidingObj2(int b1, int b2, int mode, int slot) {
     case PHYSIC_CYLINDER:
       if (k2 == PHYSIC_SPHERE) return IsCylinder1CollidingBall2(b1, b2, o2->position, o2->radius, mode, slot);
       if (k2 == PHYSIC_SPHERE_TREE) return IsCylinder1CollidingSphereTree2(b1, b2, TreeRoot(o2), mode, slot);
-      // Cylinders against box trees and cylinders answer 0 until their tests exist.
+      if (k2 == PHYSIC_POB) return IsCylinder1CollidingPob2(b1, b2, o2->pob, mode, slot);
+      if (k2 == PHYSIC_CYLINDER) return IsCylinder1CollidingCylinder2(b1, b2, mode, slot);
       return 0;
     case PHYSIC_MESH:
       if (k2 == PHYSIC_SPHERE) return IsPob1CollidingSphere2(b1, b2, o1->pob, mode, slot);

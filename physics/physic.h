@@ -245,6 +245,8 @@ class CPhysic {
   int IsCube1CollidingSphere2(int b1, int b2, int mode, int slot);
   int IsSphere1CollidingCube2(int b1, int b2, int mode, int slot);
   int IsPobClosing1CollidingPobClosing2(int b1, int b2, CPOB* box1, CPOB* box2, int mode, int slot);
+  // Contacts of the first group (box 2's faces) of the last mode-1 call above.
+  int closingSplit[PHYSIC_SLOTS] = {};
   int IsPobClosing1CollidingCube2(int b1, int b2, CPOB* box, int mode, int slot);
   int IsPobClosing1CollidingSphere2(int b1, int b2, CPOB* box, int mode, int slot);
   int IsPobClosing1CollidingBall2(int b1, int b2, CPOB* box, CVector centre, float r, int mode, int slot);
@@ -368,6 +370,29 @@ class CPhysic {
   // --- end particles ---
 
   // --- cylinders and separation ---
+  // A cylinder (body 1) against the box of one node of body 2; a cylinder
+  // that owns a volume tree is tested as that tree's root box instead.
+  // Contacts name body 2 and point from the box towards the cylinder.
+  int IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mode, int slot);
+  // The same read from the box owner's side (normals reversed, other = b2).
+  int IsPobClosing1CollidingCylinder2(int b1, int b2, CPOB* node, int mode, int slot);
+  // A box tree (owner b1) against a cylinder, and a cylinder against a box
+  // tree (owner b2): bounding boxes prune in mode 0, boxes reached record.
+  int IsPob1CollidingCylinder2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsCylinder1CollidingPob2(int b1, int b2, CPOB* node, int mode, int slot);
+  int IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot);
+  // Pending tree nodes of the cylinder walks, one stack per worker slot.
+  std::vector<CPOB*> cylinderWalk[PHYSIC_SLOTS];
+
+  // Moves two overlapping bodies apart by a small share of their overlap; it
+  // uses slot 0's scratch, so it must not run beside the collision pass.
+  void ApproximateTimeCollision(int b1, int b2);
+  // Whether a displacement of |v| dt is larger than the shape (w is unused).
+  bool IsObjVelocityTooHigh(int body, float dt, CVector v, CVector w);
+  bool IsBallVelocityTooHigh(CVector centre, float radius, float dt, CVector v, CVector w);
+  bool IsPOBClosingVelocityTooHigh(int body, CPOB* node, float dt, CVector v, CVector w);
+  bool IsPOBVelocityTooHigh(int body, CPOB* node, float dt, CVector v, CVector w);
+  bool IsSphereTreeVelocityTooHigh(int body, int sphere, float dt, CVector v, CVector w);
   // --- end cylinders and separation ---
 
   // --- step, response and worker pool ---
@@ -379,6 +404,7 @@ class CPhysic {
     signed char answer;   // that half's answer: -1 not tested, 0, 1
     unsigned char settled;  // pair settled for the iteration (joint link, or no contact)
     unsigned char linked;   // the two bodies are held by a joint
+    int split;              // of those kept, the first group of a leaf-box test; -1 none
   };
   struct HeightEntry {
     float y;
@@ -435,6 +461,10 @@ class CPhysic {
   // torques go to the body only when apply is set.
   void FluidForces(int body);
   void WaterForces(int body, CVector& v, CVector& w, bool apply);
+  // Appends the contacts of body's test against c.body when the other body's
+  // test of the pair, already run in this iteration, was the leaf-box test:
+  // the same crossings with the groups swapped and the normals turned.
+  bool MirrorContacts(int body, const Candidate& c, CContactList& list) const;
   // The candidate entry of body b in a's list, or null.
   Candidate* FindCandidate(int a, int b);
   const Candidate* FindCandidate(int a, int b) const;

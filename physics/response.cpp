@@ -43,6 +43,16 @@ bool SameGroup(const CPhysicObject& a, const CPhysicObject& b) {
   return a.jointed && b.jointed && a.jointGroup == b.jointGroup;
 }
 
+// Bodies whose pair test, either way round, is the closing-box test of their
+// root leaves.
+bool LeafBoxes(const CPhysicObject& a, const CPhysicObject& b) {
+  const auto leaf = [](const CPhysicObject& o) {
+    return (o.type == PHYSIC_POB || o.type == PHYSIC_MESH) && o.pob && o.pob->kind == 2;
+  };
+  if (!leaf(a) || !leaf(b)) return false;
+  return !(a.type == PHYSIC_MESH && b.type == PHYSIC_MESH && a.fullMesh && b.fullMesh);
+}
+
 }  // namespace
 
 void CPhysic::ProcessBodyStateUpdate(int i, int slot) {
@@ -65,6 +75,24 @@ void CPhysic::ProcessBodyStateUpdate(int i, int slot) {
   }
 }
 
+bool CPhysic::MirrorContacts(int i, const Candidate& c, CContactList& list) const {
+  if (c.mirror < 0) return false;
+  const Candidate& m = candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)];
+  if (m.answer != 1 || m.split < 0 || m.split > m.count) return false;
+  if (!LeafBoxes(*objects[i], *objects[c.body])) return false;
+  const std::vector<CContact>& found = bodyPass[static_cast<size_t>(c.body)].found;
+  if (static_cast<size_t>(m.first) + static_cast<size_t>(m.count) > found.size()) return false;
+  const auto add = [&](int k) {
+    CContact* ct = list.Append();
+    *ct = found[static_cast<size_t>(m.first + k)];
+    ct->normal = -1.0f * ct->normal;
+    ct->other = c.body;
+  };
+  for (int k = m.split; k < m.count; ++k) add(k);
+  for (int k = 0; k < m.split; ++k) add(k);
+  return true;
+}
+
 void CPhysic::ClearStop(int i) {
   if (static_cast<size_t>(i) >= bodyPass.size()) return;
   bodyPass[static_cast<size_t>(i)].stopForce.Init(0, 0, 0);
@@ -80,12 +108,27 @@ void CPhysic::ProcessBodyCollisions(int i, int slot) {
   list.Empty();
   if (!b.resting && !b.noCollide && static_cast<size_t>(i) < candidates.size()) {
     bool hit = false;
+    std::vector<CContact>& kept = bodyPass[static_cast<size_t>(i)].found;
+    kept.clear();
     for (Candidate& c : candidates[static_cast<size_t>(i)]) {
       if (c.settled) continue;
       CPhysicObject* o = objects[c.body];
       if (!o || SameGroup(b, *o)) continue;
+      if (MirrorContacts(i, c, list)) {
+        hit = true;
+        continue;
+      }
+      const int before = list.Count();
       if (IsObj1CollidingObj2(i, c.body, 1, slot)) {
         hit = true;
+        // Kept for the other body's test of the pair.
+        if (LeafBoxes(b, *o)) {
+          c.answer = 1;
+          c.first = static_cast<int>(kept.size());
+          c.count = list.Count() - before;
+          c.split = closingSplit[slot];
+          for (int k = before; k < list.Count(); ++k) kept.push_back(list[k]);
+        }
       } else {
         c.settled = 1;
         if (c.mirror >= 0) candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)].settled = 1;
@@ -117,6 +160,7 @@ void CPhysic::CollideFirstHalf(int i, int slot) {
       c.answer = IsObj1CollidingObj2(i, c.body, 1, slot) ? 1 : 0;
       c.first = static_cast<int>(bp.found.size());
       c.count = list.Count();
+      c.split = c.answer == 1 && LeafBoxes(b, *o) ? closingSplit[slot] : -1;
       for (const CContact& k : list) bp.found.push_back(k);
     }
     list.Empty();
@@ -154,7 +198,7 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
       // The earlier body settled the pair when it found no contact.
       if (c.mirror >= 0 && candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)].answer == 0)
         continue;
-      if (IsObj1CollidingObj2(i, c.body, 1, slot)) hit = true;
+      if (MirrorContacts(i, c, list) || IsObj1CollidingObj2(i, c.body, 1, slot)) hit = true;
     }
     if (hit) b.contactFlags += 2;
   }

@@ -2,6 +2,7 @@
 // state-update, collision and time passes, on the calling thread or the pool.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "mesh/collision/spherepartition.h"
@@ -45,6 +46,16 @@ CVector Cross(const CVector& a, const CVector& b) {
 }
 
 // Highest point of the collision meshes (y grows downward), plus the margin.
+struct MeshPose {
+  CVector coo, rot;
+  bool made;
+};
+
+bool SameBits(const CVector& a, const CVector& b) {
+  return memcmp(&a.x, &b.x, sizeof a.x) == 0 && memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+         memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
 float MeshTopLimit(const CPhysic& p) {
   float top = -10000000.0f;
   for (int m = 0; m < p.nMeshes; ++m)
@@ -241,10 +252,17 @@ void CPhysic::CalculateSceneNormal() {
     m.iterations = stepIterations;
     m.hit = 0;
   }
+  // The pose each mesh's world data was last made at in this step: nothing
+  // else changes a mesh object while the step runs, so the same pose gives the
+  // same data.
+  std::vector<MeshPose> placed(static_cast<size_t>(std::max(nMeshes, 0)));
   for (int m = 0; m < nMeshes; ++m) {
     CCollisionMesh& mesh = meshes[m];
     if (!mesh.Object) continue;
-    if (!mesh.Fixed || nParticles > 0 || !mesh.Ready) mesh.Actualise(m + 1);
+    if (!mesh.Fixed || nParticles > 0 || !mesh.Ready) {
+      mesh.Actualise(m + 1);
+      placed[static_cast<size_t>(m)] = {mesh.Object->Coo, mesh.Object->Rot, true};
+    }
     mesh.Coo = mesh.Object->Coo;
     mesh.Rot = mesh.Object->Rot;
   }
@@ -415,12 +433,15 @@ void CPhysic::CalculateSceneNormal() {
       if (!mesh.Object || mesh.Fixed) continue;
       mesh.Object->Coo = mesh.OldCoo * (1 - t) + mesh.Coo * t;
       mesh.Object->Rot = mesh.OldRot * (1 - t) + mesh.Rot * t;
+      MeshPose& at = placed[static_cast<size_t>(m)];
+      if (at.made && SameBits(at.coo, mesh.Object->Coo) && SameBits(at.rot, mesh.Object->Rot)) continue;
       mesh.Actualise(m + 1);
+      at = {mesh.Object->Coo, mesh.Object->Rot, true};
     }
     topLimit = MeshTopLimit(*this);
 
     for (std::vector<Candidate>& list : candidates)
-      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1;
+      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
     TagCollisionLinks();
 
     // Per-body phases touch only their own body: they may run on the pool.

@@ -130,6 +130,33 @@ TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
   }
 }
 
+// The inversion that skips the zeros of the right half against the literal loops: the same
+// bits (any NaN for a NaN), on matrices that need row exchanges, hold zeros, −0 or an
+// infinite entry.
+TEST(MathsMatrixAlgebra, InverseMatchesLiteralElimination) {
+  AlgRandom rnd{777};
+  for (int n = 1; n <= 80; n += 7) {
+    for (int kind = 0; kind < 4; kind++) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
+      CMatrix_MxN A;
+      A.Init(n, n);
+      for (int i = 0; i < n * n; i++) {
+        const float v = rnd.Next();
+        A.m[i] = kind == 0 ? v : (fabsf(v) < 0.3f ? v : (kind == 2 && v < 0 ? -0.0f : 0.0f));
+      }
+      for (int r = 0; r < n; r++) A.m[r * n + (r * 5 + 3) % n] += 2.0f;  // regular, with exchanges
+      if (kind == 3 && n > 2) A.m[2 * n + n / 2] = INFINITY;
+      std::unique_ptr<CMatrix_MxN> inv(A.Inverse());
+      const std::vector<float> want = LiteralInverse(A.m, n);
+      ASSERT_EQ(inv != nullptr, !want.empty());
+      if (!inv) continue;
+      for (size_t i = 0; i < want.size(); i++)
+        EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(inv->m[i]) : memcmp(&inv->m[i], &want[i], sizeof(float)) == 0)
+            << "element " << i << " " << inv->m[i] << " " << want[i];
+    }
+  }
+}
+
 TEST(MathsMatrixAlgebra, InverseKnownAnswers) {
   struct Case {
     const char* name;
@@ -226,6 +253,17 @@ TEST(MathsMatrixAlgebra, ElementWiseRowsAndColumns) {
   }
   EXPECT_EQ(AlgElements(&A), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
+  // A result of the same element count keeps the target's array.
+  CMatrix_MxN Bt;
+  AlgSet(T, 3, 2, {0, 0, 0, 0, 0, 0});
+  float* array = T.m;
+  ASSERT_EQ(T.Add(&A, &B), 1);
+  EXPECT_EQ(T.m, array);
+  AlgSet(Bt, 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  ASSERT_EQ(T.Mul(&A, &Bt), 1);
+  EXPECT_EQ(T.m, array);
+  EXPECT_EQ(AlgElements(&T), AlgElements(&A));
+
   CMatrix M;
   for (int i = 0; i < 16; i++) M.m[i] = (float)i;
   ASSERT_EQ(T.Load4x4(M), 1);
@@ -291,4 +329,85 @@ TEST(MathsMatrixAlgebra, RankOneExchanges) {
     EXPECT_EQ(outA.m, nullptr);
     EXPECT_EQ(outAinv.m, nullptr);
   }
+}
+
+// Known answers: the first two rows as stated for the method, the others from numpy (a
+// transcription of the method, and for the coupled system every complementary basis tried).
+TEST(MathsMatrixAlgebra, ResolveLCP) {
+  struct Case {
+    const char* name;
+    int n, m;
+    std::vector<float> A11, A12, A21, A22, b1, b2;
+    std::vector<double> x, z, w;
+    int result;
+  } cases[] = {
+      {"q at least 0", 2, 1, {2, 0, 1, 4}, {1, -1}, {0, 0}, {1}, {2, 4}, {2}, {-1, -0.75}, {0}, {2}, 1},
+      {"one pivot", 1, 1, {1}, {0}, {0}, {2}, {3}, {-4}, {-3}, {2}, {0}, 1},
+      // The second pivot finds the ratio 1.5 at both positions: the first (z0) leaves.
+      {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
+      {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
+       {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
+      // A zero basic value over a negative d gives the ratio −0: taking it cycles.
+      {"degenerate", 1, 2, {1}, {0, 0}, {0, 0}, {1, 2, 0, 1}, {0}, {-1, -1}, {0}, {0, 1}, {1, 0}, 1},
+      // w = −z − 1 has no solution with z, w >= 0: the ray is unbounded.
+      {"unbounded", 1, 1, {1}, {0}, {0}, {-1}, {0}, {-1}, {0}, {0}, {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, c.n, c.n, c.A11);
+    AlgSet(A12, c.n, c.m, c.A12);
+    AlgSet(A21, c.m, c.n, c.A21);
+    AlgSet(A22, c.m, c.m, c.A22);
+    AlgSet(b1, c.n, 1, c.b1);
+    AlgSet(b2, c.m, 1, c.b2);
+    EXPECT_EQ(A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w), c.result);
+    if (c.result) {
+      AlgExpectNear(&x, c.n, 1, c.x, 1e-5);
+      AlgExpectNear(&z, c.m, 1, c.z, 1e-5);
+      AlgExpectNear(&w, c.m, 1, c.w, 1e-5);
+    } else {
+      EXPECT_EQ(z.rows, c.m);
+      EXPECT_EQ(w.rows, c.m);
+    }
+  }
+
+  // w = M z − 1 with M = I plus 2 above the diagonal takes 2m − 1 pivots (numpy): m = 25
+  // is solved (z = e_m, w = 1 but w_m = 0), m = 26 stops at 50.
+  for (int m : {25, 26}) {
+    SCOPED_TRACE(testing::Message() << "pivots for m " << m);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, 1, 1, {1});
+    A12.Init(1, m);
+    A21.Init(m, 1);
+    A22.Init(m, m);
+    for (int i = 0; i < m; i++)
+      for (int j = i; j < m; j++) A22.m[i * m + j] = i == j ? 1.0f : 2.0f;
+    AlgSet(b1, 1, 1, {0});
+    b2.Init(m, 1);
+    for (int i = 0; i < m; i++) b2.m[i] = -1;
+    const int result = A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w);
+    EXPECT_EQ(result, m == 25 ? 1 : 0);
+    if (result) {
+      std::vector<double> wantZ(m, 0.0), wantW(m, 1.0);
+      wantZ[m - 1] = 1;
+      wantW[m - 1] = 0;
+      AlgExpectNear(&z, m, 1, wantZ, 1e-5);
+      AlgExpectNear(&w, m, 1, wantW, 1e-5);
+    }
+  }
+
+  // A singular A11 or shapes that do not fit: the outputs stay as they were.
+  CMatrix_MxN A11, I, b, x, z, w;
+  AlgSet(A11, 1, 1, {0});
+  AlgSet(I, 1, 1, {1});
+  AlgSet(b, 1, 1, {-1});
+  AlgSet(x, 1, 1, {7});
+  EXPECT_EQ(I.ResolveLCP(&A11, &I, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(I.ResolveLCP(&I, &I, &I, &I, &b, nullptr, &x, &z, &w), 0);
+  CMatrix_MxN wide;
+  wide.Init(1, 2);
+  EXPECT_EQ(I.ResolveLCP(&I, &wide, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(AlgElements(&x), std::vector<float>{7});
+  EXPECT_EQ(z.m, nullptr);
 }

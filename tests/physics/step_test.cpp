@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/runtime.h"
+#include "mesh/object/object3d.h"
 #include "physics/physic.h"
 
 namespace {
@@ -297,3 +298,33 @@ TEST(PhysicStep, WorkerCountsAreClamped) {
 }
 
 }  // namespace
+
+TEST(PhysicStep, AMeshMovedBetweenStepsIsPlacedAtEveryIteration) {
+  StepToggle toggle(0);
+  CObject3D floor;
+  floor.Init(4, 2);
+  floor.Vertices[0].Stok.Init(-5, 0, -5);
+  floor.Vertices[1].Stok.Init(5, 0, -5);
+  floor.Vertices[2].Stok.Init(5, 0, 5);
+  floor.Vertices[3].Stok.Init(-5, 0, 5);
+  floor.Faces[0].Init(0, 1, 2);
+  floor.Faces[1].Init(0, 2, 3);
+  floor.SetFaces();
+  floor.CalculateNormals(-1);
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->SetTimeInterval(1.0f / 60);
+  env->SetIterations(10);
+  env->AddMesh(&floor, 0.3f, 0.3f, 1);
+  env->Init();
+  env->CalculateScene();
+  EXPECT_FLOAT_EQ(floor.Vertices[0].Calc.y, 0);
+  // Moved by 1 before the next step: the last iteration sees 9/10 of the way.
+  floor.Coo.Init(0, 1, 0);
+  env->CalculateScene();
+  EXPECT_FLOAT_EQ(floor.Vertices[0].Calc.y, 0.9f);
+  EXPECT_FLOAT_EQ(floor.Coo.y, 1);
+  // Still again: the whole way.
+  env->CalculateScene();
+  EXPECT_FLOAT_EQ(floor.Vertices[0].Calc.y, 1);
+  floor.Free();
+}
