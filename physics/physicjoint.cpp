@@ -324,9 +324,15 @@ void JointBlocks(const CPhysicJoint& j, CMatrix_MxN& B1, CMatrix_MxN& B2) {
       B1.JacobianPivot(r1, JointLever(j.obj1, j.axis1), 1);
       B2.JacobianPivot(r2, JointLever(j.obj2, j.axis2), -1);
       // The hinge rows tie the angular velocities of the two bodies to each
-      // other: u.w1 - u.w2 = 0, so the pair may still turn as one.
-      if (B2.m)
+      // other (u.w1 - u.w2 = 0), so the pair may still turn as one. The
+      // lever row is left idle: with the lever across the axis it repeats the
+      // hinge rows (a singular system), and along it it locks the hinge.
+      if (B1.m)
+        for (int c = 0; c < 6; ++c) B1.m[30 + c] = 0;
+      if (B2.m) {
         for (int c = 0; c < 12; ++c) B2.m[18 + c] = -B2.m[18 + c];
+        for (int c = 0; c < 6; ++c) B2.m[30 + c] = 0;
+      }
       break;
     case JOINT_BALL:
       B1.Jacobian3(r1, 1);

@@ -354,8 +354,8 @@ TEST(JointSolve, VelocitiesMatchTheDenseSolution) {
                                 0.860949f, 0.521255f, 0.443690f, 0.822638f, 0.122535f}},
       {"spring", JOINT_SPRING, 0.5f, {0.165353f, -0.211164f, 0.446844f, 0.868251f, 0.142390f, 0.489608f, 0.218211f,
                                       0.762664f, 0.316881f, 0.263497f, 1.015220f, 0.020784f}},
-      {"pivot about z", JOINT_PIVOT, 1, {0.170562f, 0.037906f, 0.585115f, 0.718585f, 0.327919f, 0.331755f, 0.170562f,
-                                         0.037906f, -0.037906f, 0.562830f, 0.644163f, 0.336489f}},
+      {"pivot about z", JOINT_PIVOT, 1, {0.147209f, 0.177459f, 0.513026f, 0.724207f, 0.251432f, 0.380219f, 0.147209f,
+                                         0.177459f, 0.504775f, 0.551586f, 0.797135f, 0.239562f}},
   };
   for (const Case& c : cases) {
     CPhysicObject a, b;
@@ -398,6 +398,29 @@ TEST(JointSolve, AHingedPairMayTurnAsOneAboutAnAxisAcrossTheHinge) {
   JtExpectNear(b.angularVelocity, JtV(0, 1, 0), 1e-5f, "b keeps its turn");
   JtExpectNear(a.velocity, JtV(0, 0, 0.5f), 1e-5f, "a");
   JtExpectNear(b.velocity, JtV(0, 0, -0.5f), 1e-5f, "b");
+}
+
+// A hinge whose lever is across its axis, hung from a fixed hinge: the solve
+// holds (no singular system), so the anchors keep moving alike under a pull.
+TEST(JointSolve, AHingeAcrossItsLeverHoldsUnderAPull) {
+  CPhysicObject a, b;
+  JtBody(a, 1, JtV(0.4f, 0.4f, 0.4f), JtV(-0.5f, 0, 0));
+  JtBody(b, 1, JtV(0.4f, 0.4f, 0.4f), JtV(0.5f, 0, 0));
+  b.angularVelocity = JtV(0, 0, 1);
+  b.velocity = JtV(0, 0.5f, 0);
+  b.force = JtV(0, 10, 3);
+  JtEnv e;
+  CPhysicJoint* h = e->AddBasePivotFixed(JtV(-1, 0, 0), &a, JtV(-0.5f, 0, 0), JtV(0, 0, 1));
+  h->AddJointPivot(&a, &b, JtV(0.5f, 0, 0), JtV(-0.5f, 0, 0), JtV(0, 0, 1), JtV(0, 0, 1));
+  const CVector ra = JtV(0.5f, 0, 0), rb = JtV(-0.5f, 0, 0);
+  e->ProcessBaseJoints(0, 0.1f, 0.1f);
+  CVector wa, wb;
+  wa.cross(a.angularVelocity, ra);
+  wb.cross(b.angularVelocity, rb);
+  JtExpectNear(a.velocity + wa, b.velocity + wb, 1e-5f, "the anchors move alike");
+  EXPECT_NEAR(a.angularVelocity.x - b.angularVelocity.x, 0, 1e-5f);
+  EXPECT_NEAR(a.angularVelocity.y - b.angularVelocity.y, 0, 1e-5f);
+  EXPECT_GT(std::fabs(b.velocity.y - 0.5f), 0.01f) << "the pull acted";
 }
 
 TEST(JointSolve, AFixedJointTakesBackItsDrift) {
