@@ -91,6 +91,23 @@ struct CMatrix_MxN {
   // --- end algebra ---
 
   // --- joints ---
+  // Constraint blocks of one body in a joint (r the lever arm, a the world
+  // hinge axis, c +1 for the first body and -1 for the second). Columns 0-2
+  // act on the angular velocity, 3-5 on the linear one. Each sizes this and
+  // clears it before writing; it returns 0 (this empty) when it cannot.
+  // Rows 0-2: c (linear velocity + angular velocity x r); row 3: (r, 0, 0, 0).
+  int Jacobian(const struct CVector& r, float c);
+  // As Jacobian, with c k as the linear entries of rows 0-2.
+  int JacobianSpring(const struct CVector& r, float c, float k);
+  // Rows 0-2 of Jacobian.
+  int Jacobian3(const struct CVector& r, float c);
+  // Rows 0-2 of Jacobian, then (u, 0), (w, 0) and (r, 0), u and w the unit
+  // vectors across the hinge axis.
+  int JacobianPivot(const struct CVector& r, const struct CVector& a, float c);
+  // Rows 0-4 of JacobianPivot.
+  int JacobianPivotFixe(const struct CVector& r, const struct CVector& a, float c);
+  // One row: (c n, c (n x (q - p))).
+  int JacobianContact(const struct CVector& p, const struct CVector& n, const struct CVector& q, float c);
   // --- end joints ---
 
   // --- 2d ---
