@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "fixture.h"
+#include "physics_chains.h"
 #include "physics_scenes.h"
+#include "physics_scenes2d.h"
 #include "sha256.h"
 
 namespace {
 
 namespace ps = physics_scenes;
+namespace pc = physics_chains;
+namespace p2 = physics_scenes2d;
 
 // Known answers of the measures themselves.
 TEST(PhysicsPeerMeasures, DepthsOfKnownPlacements) {
@@ -66,16 +70,113 @@ TEST(PhysicsPeerMeasures, DepthsOfKnownPlacements) {
   EXPECT_NEAR(ps::Energy(ball, e, 10), 2 + 0.5 * 0.1 * 100 + 2 * 9.81, 1e-4);
 }
 
-// Bullet's table, once; empty when the scene header changed since it was made.
+// Known answers of the chain and 2D measures.
+TEST(PhysicsPeerMeasures, ChainsAndDropOfKnownPlacements) {
+  const float c45 = 0.70710678f;
+  // Link gaps: two spheres of a chain, the second turned about z; a first sphere off its world point.
+  struct GapCase {
+    const char* what;
+    float pb[3], qb[4];
+    float pa0[3];
+    double gap, worldGap;
+  };
+  const GapCase gaps[] = {
+      {"straight", {1.5f, 0, 0}, {1, 0, 0, 0}, {0.5f, 0, 0}, 0, 0},
+      {"second turned 90 degrees about its centre", {1.5f, 0, 0}, {c45, 0, 0, c45}, {0.5f, 0, 0}, 0.70710678, 0},
+      {"second a link too far", {2.5f, 0, 0}, {1, 0, 0, 0}, {0.5f, 0, 0}, 1, 0},
+      {"both off the world point", {1.5f, 0.3f, -0.4f}, {1, 0, 0, 0}, {0.5f, 0.3f, -0.4f}, 0, 0.5},
+  };
+  const pc::ChainScene two = pc::Chains(1, 2, 1);
+  ASSERT_EQ(two.links.size(), 2u);
+  for (const GapCase& k : gaps) {
+    SCOPED_TRACE(k.what);
+    std::vector<ps::State> st;
+    pc::StartStates(two, st);
+    for (int i = 0; i < 3; ++i) st[0].p[i] = k.pa0[i], st[1].p[i] = k.pb[i];
+    for (int i = 0; i < 4; ++i) st[1].q[i] = k.qb[i];
+    EXPECT_NEAR(pc::LinkGap(two.links[1], st), k.gap, 1e-6);
+    EXPECT_NEAR(pc::LinkGap(two.links[0], st), k.worldGap, 1e-6);
+  }
+  // Energy: the drop from hanging at the start (sphere k 0.5 + k higher), 0 when hanging at rest.
+  std::vector<ps::State> st;
+  pc::StartStates(two, st);
+  EXPECT_NEAR(pc::ChainEnergy(two, st), ps::kGravity * (0.5 + 1.5), 1e-4);
+  st[0].p[0] = st[1].p[0] = 0, st[0].p[1] = 0.5, st[1].p[1] = 1.5;
+  EXPECT_NEAR(pc::ChainEnergy(two, st), 0, 1e-6);
+  st[0].v[0] = 1, st[0].w[2] = 2;  // 1/2 m v^2 + 1/2 (0.4 m r^2) w^2
+  EXPECT_NEAR(pc::ChainEnergy(two, st), 0.5 + 0.5 * 0.1 * 4, 1e-6);
+
+  // 2D depths of a ball (radius 0.25) in a square (half side 0.3) and in the static box's walls.
+  struct DepthCase {
+    const char* what;
+    float bx, by, sqAngle;
+    double square, wall;
+  };
+  const DepthCase depths[] = {
+      {"over the top face", 0, 0.5f, 0, 0.05, 0},
+      {"over a corner turned up", 0, 0.6f, 0.78539816f, 0.25 - (0.6 - 0.3 * 1.41421356), 0},
+      {"centre inside, near the floor", 0, 0.1f, 0, 0.25 + 0.2, 0.15},
+      {"clear of both", 2, 20, 0, 0, 0},
+      {"on the floor", 3, 0.2f, 0, 0, 0.05},
+      {"at the right wall", 11.9f, 20, 0, 0, 0.15},
+  };
+  p2::Body2D ball{p2::kBall, p2::kBallRadius, 1, 0, 0, 0, 0, 0};
+  p2::Body2D square{p2::kSquare, p2::kBoxHalf, 1, 0, 0, 0, 0, 0};
+  for (const DepthCase& k : depths) {
+    SCOPED_TRACE(k.what);
+    const p2::State2D b{k.bx, k.by, 0, 0, 0, 0, false};
+    const p2::State2D q{0, 0, k.sqAngle, 0, 0, 0, false};
+    EXPECT_NEAR(p2::BallSquareDepth(ball, b, square, q), k.square, 1e-6);
+    EXPECT_NEAR(p2::BallWallDepth(ball, b), k.wall, 1e-6);
+  }
+  // 2D energy: 1/2 m v^2 + 1/2 I w^2 + m g y, I of a disc m r^2 / 2 and of a square m (2h)^2 / 6.
+  p2::Scene2D pair;
+  pair.bodies = {ball, square};
+  const std::vector<p2::State2D> moving = {{0, 2, 0, 3, 4, 2, false}, {0, 0, 1, 0, 0, 1, false}};
+  EXPECT_NEAR(p2::Energy(pair, moving), 12.5 + 0.5 * 0.03125 * 4 + 20 + 0.5 * 0.06, 1e-6);
+}
+
+// The scenes' starts: chains straight on their world points, 2D bodies apart
+// (a turned box counts by its corner circle) and inside the static box.
+TEST(PhysicsPeerMeasures, ScenesStartSound) {
+  for (const pc::ChainScene& s : {pc::TestChains(), pc::FullChains()}) {
+    std::vector<ps::State> st;
+    pc::StartStates(s, st);
+    double gap = 0;
+    for (const pc::Link& l : s.links) gap = std::max(gap, pc::LinkGap(l, st));
+    EXPECT_EQ(gap, 0) << pc::RunKey(s);
+    EXPECT_NEAR(pc::ChainEnergy(s, st), s.chains * ps::kGravity * 128.0, 1e-3) << pc::RunKey(s);
+  }
+  for (const p2::Scene2D& s : {p2::TestDrop(), p2::FullDrop()}) {
+    SCOPED_TRACE(p2::RunKey(s));
+    ASSERT_EQ(s.bodies.size(), size_t(s.balls + s.boxes));
+    const auto reach = [](const p2::Body2D& b) { return b.shape == p2::kBall ? b.size : b.size * 1.41421356f; };
+    for (size_t i = 0; i < s.bodies.size(); ++i) {
+      const p2::Body2D& a = s.bodies[i];
+      EXPECT_TRUE(a.x - reach(a) > -p2::kHalfWidth && a.x + reach(a) < p2::kHalfWidth && a.y - reach(a) > 0 &&
+                  a.y + reach(a) < p2::kHeight)
+          << i;
+      for (size_t j = i + 1; j < s.bodies.size(); ++j) {
+        const p2::Body2D& b = s.bodies[j];
+        EXPECT_GT(std::hypot(a.x - b.x, a.y - b.y), reach(a) + reach(b)) << i << " " << j;
+      }
+    }
+  }
+}
+
+// A peer's table, once; empty when the scene header changed since it was made.
+std::map<std::string, double> LoadPeerTable(const char* table, const char* header) {
+  const std::vector<unsigned char> head = ReadFixture(std::string("../support/") + header);
+  const std::vector<unsigned char> bytes = ReadFixture(std::string("physics/") + table);
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string digest = Sha256Hex(head.data(), head.size());
+  if (head.empty() || text.find("sha256 " + digest + "\n") == std::string::npos) return std::map<std::string, double>{};
+  return ps::ParseTable(text);
+}
+
+// Bullet's table.
 const std::map<std::string, double>& PeerTable() {
-  static const std::map<std::string, double> table = [] {
-    const std::vector<unsigned char> header = ReadFixture("../support/physics_scenes.h");
-    const std::vector<unsigned char> bytes = ReadFixture("physics/bullet.txt");
-    const std::string text(bytes.begin(), bytes.end());
-    const std::string digest = Sha256Hex(header.data(), header.size());
-    if (header.empty() || text.find("sha256 " + digest + "\n") == std::string::npos) return std::map<std::string, double>{};
-    return ps::ParseTable(text);
-  }();
+  static const std::map<std::string, double> table = LoadPeerTable("bullet.txt", "physics_scenes.h");
   return table;
 }
 
