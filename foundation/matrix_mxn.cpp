@@ -1,8 +1,7 @@
-// CMatrix_MxN: storage, identity, patching, transposes, products, inverses, determinant
-// and log text.
+// CMatrix_MxN: storage, identity, patching, transposes, products, determinant and log
+// text (the algebra is in matrix_mxn_solve.cpp).
 #include "foundation/matrix_mxn.h"
 
-#include <math.h>    // Required for: fabs(), isfinite()
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memset(), memcpy()
@@ -146,71 +145,5 @@ int CMatrix_MxN::Mul(const CMatrix_MxN* A, const CMatrix_MxN* B) {
   m = out;
   rows = n;
   columns = p;
-  return 1;
-}
-
-int CMatrix_MxN::Inverse(const CMatrix_MxN* A) {
-  if (!A || !A->m || A->rows <= 0 || A->rows != A->columns) return 0;
-  const int n = A->rows;
-  if ((long long)n * n * 2 > 0x7FFFFFFF) return 0;
-  // [A | I] in doubles, reduced to [I | A⁻¹].
-  double* w = (double*)malloc((size_t)n * (size_t)n * 2 * sizeof(double));
-  double* scale = (double*)malloc((size_t)n * sizeof(double));
-  float* out = (float*)malloc((size_t)n * (size_t)n * sizeof(float));
-  int ok = w && scale && out;
-  const int wc = 2 * n;
-  for (int r = 0; ok && r < n; r++)
-    for (int c = 0; c < n; c++) {
-      w[r * wc + c] = A->m[r * n + c];
-      w[r * wc + n + c] = r == c ? 1.0 : 0.0;
-    }
-  for (int c = 0; ok && c < n; c++) {
-    double s = 0.0;
-    for (int r = 0; r < n; r++) {
-      const double a = A->m[r * n + c] < 0 ? -(double)A->m[r * n + c] : (double)A->m[r * n + c];
-      if (a > s) s = a;
-    }
-    scale[c] = s;
-  }
-  for (int c = 0; ok && c < n; c++) {
-    int best = c;
-    for (int r = c + 1; r < n; r++)
-      if (fabs(w[r * wc + c]) > fabs(w[best * wc + c])) best = r;
-    const double pivot = w[best * wc + c];
-    // The column's own scale: a pivot that rounding alone can leave is no pivot.
-    if (!(fabs(pivot) > 1e-6 * scale[c]) || !isfinite(pivot)) {
-      ok = 0;
-      break;
-    }
-    if (best != c)
-      for (int j = 0; j < wc; j++) {
-        const double t = w[c * wc + j];
-        w[c * wc + j] = w[best * wc + j];
-        w[best * wc + j] = t;
-      }
-    for (int j = 0; j < wc; j++) w[c * wc + j] /= pivot;
-    for (int r = 0; r < n; r++) {
-      if (r == c) continue;
-      const double f = w[r * wc + c];
-      if (f == 0.0) continue;
-      for (int j = 0; j < wc; j++) w[r * wc + j] -= f * w[c * wc + j];
-    }
-  }
-  for (int r = 0; ok && r < n; r++)
-    for (int c = 0; c < n; c++) {
-      const double v = w[r * wc + n + c];
-      if (!isfinite(v) || fabs(v) > 3.4e38) ok = 0;
-      out[r * n + c] = (float)v;
-    }
-  free(w);
-  free(scale);
-  if (!ok) {
-    free(out);
-    return 0;
-  }
-  free(m);
-  m = out;
-  rows = n;
-  columns = n;
   return 1;
 }

@@ -24,6 +24,12 @@ struct InstallAtStart {
   InstallAtStart() { PhysicsInstallHooks(); }
 } install_at_start;
 
+// The world body of fixed joints never moves; set once here, as every group
+// of every environment reads it.
+struct FixedImmovable {
+  FixedImmovable() { FIXED.immovable = 1; }
+} fixed_immovable;
+
 }  // namespace
 
 void SetPhysicWindForce(CVector wind) { DYNAMIC_WIND_FORCE = wind; }
@@ -61,24 +67,6 @@ void CPhysic::Init() {
   }
 }
 
-namespace {
-
-// Deletes the joint records of every group.
-void ReleaseJointGroups(CPhysicJoint** heads, int& count) {
-  for (int g = 0; g < count && g < PHYSIC_BASE_JOINTS; ++g) {
-    CPhysicJoint* j = heads[g];
-    while (j) {
-      CPhysicJoint* next = j->next;
-      delete j;
-      j = next;
-    }
-    heads[g] = nullptr;
-  }
-  count = 0;
-}
-
-}  // namespace
-
 void CPhysic::Reset() {
   topLimit = -100000;
   for (int m = 0; m < nMeshes; ++m) {
@@ -88,7 +76,7 @@ void CPhysic::Reset() {
   nMeshes = 0;
   nObjects = 0;
   nPlanes = 0;
-  ReleaseJointGroups(baseJoints, nbBaseJoints);
+  ReleaseJointGroups();
 }
 
 void CPhysic::Free() {
@@ -105,7 +93,7 @@ void CPhysic::ParticlesFree() {
 int CPhysic::ResetObjsArray() {
   const int joints = nbBaseJoints;
   nObjects = 0;
-  ReleaseJointGroups(baseJoints, nbBaseJoints);
+  ReleaseJointGroups();
   return joints;
 }
 

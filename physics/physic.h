@@ -14,6 +14,7 @@
 #include "foundation/vector.h"
 #include "mesh/collision/collisionmesh.h"
 #include "mesh/object/physicobject.h"
+#include "physics/physicjoint.h"
 
 class CObject3D;
 class PhysicThread;
@@ -77,15 +78,6 @@ struct CMeshImpact {
   int count;
   int iterations;
   unsigned char hit;
-};
-
-// One joint of a group's chain: the two bodies it holds, the first one's anchor
-// in its frame, and the next joint of the chain (null at the end).
-struct CPhysicJoint {
-  CPhysicObject* obj1 = nullptr;
-  CPhysicObject* obj2 = nullptr;
-  CVector anchor1 = {0, 0, 0};
-  CPhysicJoint* next = nullptr;
 };
 
 // Settings and thresholds a step reads once, so that environments stepped on
@@ -341,6 +333,35 @@ class CPhysic {
   // --- end planes ---
 
   // --- joints ---
+  // Group heads: each makes a chain of one joint at the end of the table and
+  // returns it, or null (nothing changed) when the table is full, a body is
+  // missing or a body's anchors are full.
+  CPhysicJoint* AddBaseJoint(CPhysicObject* body1, CPhysicObject* body2, CVector anchor1, CVector anchor2);
+  CPhysicJoint* AddBaseJointSpring(CPhysicObject* body1, CPhysicObject* body2, CVector anchor1, CVector anchor2,
+                                   float stiffness);
+  CPhysicJoint* AddBaseJointBall(CPhysicObject* body1, CPhysicObject* body2, CVector anchor1, CVector anchor2);
+  CPhysicJoint* AddBaseJointPivot(CPhysicObject* body1, CPhysicObject* body2, CVector anchor1, CVector anchor2,
+                                  CVector axis1, CVector axis2);
+  CPhysicJoint* AddBaseJointFixed(CVector point, CPhysicObject* body, CVector anchor);
+  CPhysicJoint* AddBasePivotFixed(CVector point, CPhysicObject* body, CVector anchor, CVector axis);
+  // Rest length: the anchor's distance from the body's centre.
+  CPhysicJoint* AddBaseSpringFixed(CVector point, CPhysicObject* body, CVector anchor, float stiffness);
+  // Deletes every group's records and, once each, the immovable second
+  // bodies (other than FIXED) they name; the table is left empty.
+  void ReleaseJointGroups();
+  // Solves group `group` over dt (interval is not used: there is no wind).
+  void ProcessBaseJoints(int group, float dt, float interval);
+  // The step's joint work: the rows of every group before the iterations;
+  // the joint phase of an iteration (groups whose heads allow it on the
+  // pool); the spring forces.
+  void SetupJointGroups();
+  void JointPhase(bool pooled);
+  void JointSpringForces();
+  // A pool job: group `group` over the sub-step.
+  void JointGroupJob(int group, int slot);
+  // By group, set by SetupJointGroups: 1 when the group shares a body with
+  // another group, so that it runs on the calling thread in table order.
+  std::vector<unsigned char> jointShared;
   // --- end joints ---
 
   // --- particles ---

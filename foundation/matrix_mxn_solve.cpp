@@ -1,0 +1,337 @@
+// CMatrix_MxN algebra: element-wise operations, rows and columns, inversion, the linear
+// solver of the joint systems, rank-one inverse updates and Lemke's LCP method.
+#include <math.h>    // Required for: fabsf(), isnan(), isfinite()
+#include <stdlib.h>  // Required for: malloc(), free()
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include "foundation/matrix.h"
+#include "foundation/matrix_mxn.h"
+#include "foundation/vector.h"  // Required for: SMALLF
+
+namespace {
+
+bool Filled(const CMatrix_MxN* A) { return A && A->m && A->rows > 0 && A->columns > 0; }
+
+// Moves the finished result R into T: T's array is kept when the element count is the
+// same (R may have been computed from T itself, so R is always a separate matrix).
+void Commit(CMatrix_MxN* T, CMatrix_MxN& R) {
+  const int count = R.rows * R.columns;
+  if (T->m && T->rows * T->columns == count) {
+    memcpy(T->m, R.m, (size_t)count * sizeof(float));
+    T->rows = R.rows;
+    T->columns = R.columns;
+    return;
+  }
+  free(T->m);
+  T->m = R.m;
+  T->rows = R.rows;
+  T->columns = R.columns;
+  R.m = nullptr;
+  R.rows = R.columns = 0;
+}
+
+// Gauss-Jordan on [A | I] with row pivoting, into out (n × n). A pivot that is 0, not a
+// number, or (for tolerance > 0) at or below tolerance × the largest entry of its
+// column of A fails the inversion.
+bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
+  const int n = A.rows;
+  const int wc = 2 * n;
+  float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
+  if (!w) return false;
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) {
+      w[r * wc + c] = A.m[r * n + c];
+      w[r * wc + n + c] = r == c ? 1.0f : 0.0f;
+    }
+  bool ok = true;
+  for (int j = 0; ok && j < n; j++) {
+    int t = j;
+    for (int r = j + 1; r < n; r++)
+      if (fabsf(w[r * wc + j]) > fabsf(w[t * wc + j])) t = r;
+    if (t != j)
+      for (int c = 0; c < wc; c++) {
+        const float s = w[j * wc + c];
+        w[j * wc + c] = w[t * wc + c];
+        w[t * wc + c] = s;
+      }
+    const float p = w[j * wc + j];
+    if (p == 0.0f || isnan(p)) {
+      ok = false;
+      break;
+    }
+    if (tolerance > 0.0f) {
+      float scale = 0.0f;
+      for (int r = 0; r < n; r++) {
+        const float a = fabsf(A.m[r * n + j]);
+        if (a > scale) scale = a;
+      }
+      if (!(fabsf(p) > tolerance * scale)) {
+        ok = false;
+        break;
+      }
+    }
+    for (int l = j + 1; l < n; l++) {
+      const float e = w[l * wc + j];
+      for (int c = j + 1; c < wc; c++) w[l * wc + c] -= w[j * wc + c] * e / p;
+      w[l * wc + j] = 0.0f;
+    }
+  }
+  for (int i = n - 1; ok && i >= 0; i--)
+    for (int c = 0; c < n; c++) {
+      float sum = 0.0f;
+      for (int u = i + 1; u < n; u++) sum += w[i * wc + u] * out[u * n + c];
+      out[i * n + c] = (w[i * wc + n + c] - sum) / w[i * wc + i];
+    }
+  free(w);
+  return ok;
+}
+
+}  // namespace
+
+int CMatrix_MxN::Duplicate(const CMatrix_MxN* A) {
+  if (!Filled(A)) return 0;
+  if (A == this) return 1;
+  if (!Init(A->rows, A->columns)) return 0;
+  memcpy(m, A->m, (size_t)rows * (size_t)columns * sizeof(float));
+  return 1;
+}
+
+static int ElementWise(CMatrix_MxN* T, const CMatrix_MxN* A, const CMatrix_MxN* B, float sign) {
+  if (!Filled(A) || !Filled(B) || A->rows != B->rows || A->columns != B->columns) return 0;
+  CMatrix_MxN R;
+  if (!R.Init(A->rows, A->columns)) return 0;
+  const int count = A->rows * A->columns;
+  if (sign > 0.0f)
+    for (int i = 0; i < count; i++) R.m[i] = A->m[i] + B->m[i];
+  else
+    for (int i = 0; i < count; i++) R.m[i] = A->m[i] - B->m[i];
+  Commit(T, R);
+  return 1;
+}
+
+int CMatrix_MxN::Add(const CMatrix_MxN* A, const CMatrix_MxN* B) { return ElementWise(this, A, B, 1.0f); }
+
+int CMatrix_MxN::Sub(const CMatrix_MxN* A, const CMatrix_MxN* B) { return ElementWise(this, A, B, -1.0f); }
+
+int CMatrix_MxN::Neg(const CMatrix_MxN* A) {
+  if (!Duplicate(A)) return 0;
+  const int count = rows * columns;
+  for (int i = 0; i < count; i++) m[i] = -m[i];
+  return 1;
+}
+
+int CMatrix_MxN::Div(const CMatrix_MxN* A, float c) {
+  if (c == 0.0f || !Duplicate(A)) return 0;
+  const float f = 1.0f / c;
+  const int count = rows * columns;
+  for (int i = 0; i < count; i++) m[i] *= f;
+  return 1;
+}
+
+int CMatrix_MxN::Line(const CMatrix_MxN* A, int i) {
+  if (!Filled(A) || i < 0 || i >= A->rows) return 0;
+  CMatrix_MxN R;
+  if (!R.Init(1, A->columns)) return 0;
+  memcpy(R.m, A->m + (size_t)i * A->columns, (size_t)A->columns * sizeof(float));
+  Commit(this, R);
+  return 1;
+}
+
+int CMatrix_MxN::Column(const CMatrix_MxN* A, int i) {
+  if (!Filled(A) || i < 0 || i >= A->columns) return 0;
+  CMatrix_MxN R;
+  if (!R.Init(A->rows, 1)) return 0;
+  for (int r = 0; r < A->rows; r++) R.m[r] = A->m[(size_t)r * A->columns + i];
+  Commit(this, R);
+  return 1;
+}
+
+int CMatrix_MxN::LEn(int n, int i, float v) {
+  if (n <= 0 || i < 0 || i >= n) return 0;
+  CMatrix_MxN R;
+  if (!R.Init(1, n)) return 0;
+  R.m[i] = v;
+  Commit(this, R);
+  return 1;
+}
+
+int CMatrix_MxN::CEn(int n, int i, float v) {
+  if (!LEn(n, i, v)) return 0;
+  rows = n;
+  columns = 1;
+  return 1;
+}
+
+int CMatrix_MxN::Load4x4(const CMatrix* M) {
+  if (!M) return 0;
+  return Load4x4(*M);
+}
+
+int CMatrix_MxN::Load4x4(const CMatrix& M) {
+  if (!Init(4, 4)) return 0;
+  memcpy(m, M.m, 16 * sizeof(float));
+  return 1;
+}
+
+void CMatrix_MxN::Swap(int i, int j) {
+  if (!m || i == j || i < 0 || j < 0 || i >= rows || j >= rows) return;
+  float* a = m + (size_t)i * columns;
+  float* b = m + (size_t)j * columns;
+  for (int c = 0; c < columns; c++) {
+    const float t = a[c];
+    a[c] = b[c];
+    b[c] = t;
+  }
+}
+
+CMatrix_MxN* CMatrix_MxN::Inverse() const {
+  if (!Filled(this) || rows != columns || (long long)rows * rows * 2 > 0x7FFFFFFF) return nullptr;
+  CMatrix_MxN* R = new CMatrix_MxN;
+  if (!R->Init(rows, rows) || !InvertInto(*this, 0.0f, R->m)) {
+    delete R;
+    return nullptr;
+  }
+  return R;
+}
+
+int CMatrix_MxN::Inverse(const CMatrix_MxN* A) {
+  if (!Filled(A) || A->rows != A->columns || (long long)A->rows * A->rows * 2 > 0x7FFFFFFF) return 0;
+  CMatrix_MxN R;
+  if (!R.Init(A->rows, A->rows)) return 0;
+  // Rounding alone can leave a pivot of a singular matrix: such a pivot is none.
+  if (!InvertInto(*A, 1e-6f, R.m)) return 0;
+  const int count = R.rows * R.columns;
+  for (int i = 0; i < count; i++)
+    if (!isfinite(R.m[i])) return 0;
+  Commit(this, R);
+  return 1;
+}
+
+CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) const {
+  if (pivotFault) *pivotFault = 0;
+  if (!Filled(this) || !Filled(b) || rows != columns || b->rows != rows || b->columns != 1) return nullptr;
+  const int n = rows;
+  const int wc = n + 1;
+  if ((long long)n * wc > 0x7FFFFFFF) return nullptr;
+  float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
+  // Per pivot: the rows below with their factors, and the non-zero columns of the pivot row.
+  int* rowsBelow = (int*)malloc((size_t)n * sizeof(int));
+  float* factors = (float*)malloc((size_t)n * sizeof(float));
+  int* used = (int*)malloc((size_t)wc * sizeof(int));
+  CMatrix_MxN* x = new CMatrix_MxN;
+  if (!w || !rowsBelow || !factors || !used || !x->Init(n, 1)) {
+    free(w);
+    free(rowsBelow);
+    free(factors);
+    free(used);
+    delete x;
+    return nullptr;
+  }
+  for (int r = 0; r < n; r++) {
+    memcpy(w + (size_t)r * wc, m + (size_t)r * n, (size_t)n * sizeof(float));
+    w[(size_t)r * wc + n] = b->m[r];
+  }
+  for (int j = 0; j < n; j++) {
+    const float* pivotRow = w + (size_t)j * wc;
+    const float p = pivotRow[j];
+    if (p == 0.0f || isnan(p)) continue;
+    const float inv = 1.0f / p;
+    int below = 0;
+    for (int i = j + 1; i < n; i++) {
+      const float e = w[(size_t)i * wc + j];
+      if (e != 0.0f && !isnan(e)) {
+        rowsBelow[below] = i;
+        factors[below++] = e * inv;
+      }
+    }
+    if (!below) continue;
+    // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
+    // factor is not finite: such a row takes every column.
+    int nused = 0;
+    for (int l = j + 1; l <= n; l++)
+      if (pivotRow[l] != 0.0f) used[nused++] = l;
+    for (int k = 0; k < below; k++) {
+      float* row = w + (size_t)rowsBelow[k] * wc;
+      const float f = factors[k];
+      if (isfinite(f)) {
+        for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
+      } else {
+        for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
+      }
+    }
+  }
+  int fault = 0;
+  for (int i = n - 1; i >= 0; i--) {
+    const float* row = w + (size_t)i * wc;
+    float sum = 0.0f;
+    for (int l = i + 1; l < n; l++) sum += row[l] * x->m[l];
+    const float u = row[n] - sum;
+    const float d = row[i];
+    if (d == 0.0f || isnan(d)) {
+      fault = 1;
+      x->m[i] = u / SMALLF;
+    } else {
+      x->m[i] = u / d;
+    }
+  }
+  free(w);
+  free(rowsBelow);
+  free(factors);
+  free(used);
+  if (pivotFault) *pivotFault = fault;
+  return x;
+}
+
+namespace {
+
+// outAinv = Ainv − (y · 1 / (s + 1)) v, with s the 1 × 1 product given.
+bool RankOne(const CMatrix_MxN* Ainv, const CMatrix_MxN& y, const CMatrix_MxN& s, const CMatrix_MxN& v,
+             CMatrix_MxN* outAinv) {
+  const float d = s.m[0] + 1.0f;
+  if (d == 0.0f || isnan(d)) return false;
+  CMatrix_MxN scaled, outer;
+  return scaled.Div(&y, d) && outer.Mul(&scaled, &v) && outAinv->Sub(Ainv, &outer);
+}
+
+bool SquarePair(int k, const CMatrix_MxN* A, const CMatrix_MxN* Ainv) {
+  return Filled(A) && Filled(Ainv) && A->rows == A->columns && Ainv->rows == A->rows && Ainv->columns == A->rows &&
+         k >= 0 && k < A->rows;
+}
+
+}  // namespace
+
+int CMatrix_MxN::InvExchangeColumn(int k, const CMatrix_MxN* A, const CMatrix_MxN* Ainv, const CMatrix_MxN* c,
+                                   CMatrix_MxN* outA, CMatrix_MxN* outAinv) const {
+  if (!outA || !outAinv || outA == outAinv) return 0;
+  CMatrix_MxN newA, newAinv, column, u, v, s, y;
+  bool ok = SquarePair(k, A, Ainv) && Filled(c) && c->rows == A->rows && c->columns == 1 && newA.Duplicate(A);
+  if (ok) {
+    for (int r = 0; r < A->rows; r++) newA.m[r * A->rows + k] = c->m[r];
+    ok = column.Column(A, k) && u.Sub(c, &column) && v.Line(Ainv, k) && s.Mul(&v, &u) && y.Mul(Ainv, &u) &&
+         RankOne(Ainv, y, s, v, &newAinv);
+  }
+  outA->Free();
+  outAinv->Free();
+  if (!ok) return 0;
+  Commit(outA, newA);
+  Commit(outAinv, newAinv);
+  return 1;
+}
+
+int CMatrix_MxN::InvExchangeLine(int k, const CMatrix_MxN* A, const CMatrix_MxN* Ainv, const CMatrix_MxN* r,
+                                 CMatrix_MxN* outA, CMatrix_MxN* outAinv) const {
+  if (!outA || !outAinv || outA == outAinv) return 0;
+  CMatrix_MxN newA, newAinv, line, u, w, s, uAinv;
+  bool ok = SquarePair(k, A, Ainv) && Filled(r) && r->rows == 1 && r->columns == A->rows && newA.Duplicate(A);
+  if (ok) {
+    memcpy(newA.m + (size_t)k * A->rows, r->m, (size_t)A->rows * sizeof(float));
+    ok = line.Line(A, k) && u.Sub(r, &line) && w.Column(Ainv, k) && s.Mul(&u, &w) && uAinv.Mul(&u, Ainv) &&
+         RankOne(Ainv, w, s, uAinv, &newAinv);
+  }
+  outA->Free();
+  outAinv->Free();
+  if (!ok) return 0;
+  Commit(outA, newA);
+  Commit(outAinv, newAinv);
+  return 1;
+}
