@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "foundation/matrix_mxn.h"
 #include "physics_chains.h"
 #include "physics_scenes.h"
 #include "physics_scenes2d.h"
@@ -286,6 +287,112 @@ TEST(PhysicsPeers, DISABLED_PyramidRests) {
   const ps::Report r = RunOurs(s);
   EXPECT_EQ(r.restingAtCheck, r.bodies);
   EXPECT_LE(r.speedAfterCheck, ps::kRestSpeed);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Ball-jointed chains against ODE's dWorldStep (tests/fixtures/physics/ode_chains.txt).
+
+const std::map<std::string, double>& OdeTable() {
+  static const std::map<std::string, double> table = LoadPeerTable("ode_chains.txt", "physics_chains.h");
+  return table;
+}
+
+double OdeValue(const pc::ChainScene& s, const char* name) {
+  const auto it = OdeTable().find(pc::RunKey(s) + "." + name);
+  EXPECT_NE(it, OdeTable().end()) << pc::RunKey(s) << "." << name;
+  return it == OdeTable().end() ? 0.0 : it->second;
+}
+
+// The velocity system of every group as the joint phase builds it (mass
+// blocks and momenta of the slot bodies, the constraint blocks of the chain),
+// solved by ResolveAXB in floats; the largest residual |A x - b| / |b|
+// computed in doubles.
+double ChainSystemResidual(const pc::OursChains& o, float dt) {
+  double worst = 0;
+  for (CPhysicJoint* head : o.heads) {
+    head->setupJacobian();
+    const int slots = head->nSlots, n = 6 * slots + head->nRows;
+    CMatrix_MxN A, b;
+    if (!A.Init(n, n) || !b.Init(n, 1)) return 1e30;
+    for (int k = 0; k < slots; ++k) {
+      const CPhysicObject& body = *head->bodies[k];
+      float* bk = b.m + 6 * k;
+      if (body.immovable) {
+        for (int i = 0; i < 6; ++i) A.m[(6 * k + i) * n + 6 * k + i] = 1;
+        continue;
+      }
+      const CVector w = body.angularVelocity, axis = body.rotationAxis;
+      const float along = body.jointDamping * (axis.x * w.x + axis.y * w.y + axis.z * w.z);
+      const float wd[3] = {w.x - along * axis.x, w.y - along * axis.y, w.z - along * axis.z};
+      const float torque[3] = {body.torque.x, body.torque.y, body.torque.z};
+      for (int i = 0; i < 3; ++i) {
+        float l = dt * torque[i];
+        for (int j = 0; j < 3; ++j) {
+          A.m[(6 * k + i) * n + 6 * k + j] = body.worldInertia.m[4 * j + i];
+          l += wd[j] * body.worldInertia.m[4 * j + i];
+        }
+        bk[i] = l;
+        A.m[(6 * k + 3 + i) * n + 6 * k + 3 + i] = body.mass;
+      }
+      bk[3] = body.mass * body.velocity.x + dt * body.force.x;
+      bk[4] = body.mass * body.velocity.y + dt * body.force.y;
+      bk[5] = body.mass * body.velocity.z + dt * body.force.z;
+    }
+    head->BigJacobianPatch(&A, 6 * slots, -1);
+    int fault = 0;
+    CMatrix_MxN* x = A.ResolveAXB(&b, &fault);
+    if (!x || fault) {
+      delete x;
+      return 1e30;
+    }
+    double r2 = 0, b2 = 0;
+    for (int i = 0; i < n; ++i) {
+      double r = -double(b.m[i]);
+      for (int j = 0; j < n; ++j) r += double(A.m[i * n + j]) * double(x->m[j]);
+      r2 += r * r, b2 += double(b.m[i]) * double(b.m[i]);
+    }
+    delete x;
+    if (b2 > 0) worst = std::max(worst, sqrt(r2 / b2));
+  }
+  return worst;
+}
+
+// Every frame: the links hold within 1 % of their length, the energy never
+// grows by more than 1 %, nothing turns NaN, and every group's system solves
+// to 1e-4; reported beside ODE's dense step.
+TEST(PhysicsPeers, ChainsHoldTogether) {
+  const pc::ChainScene s = pc::TestChains();
+  ASSERT_FALSE(OdeTable().empty()) << "tests/fixtures/physics/ode_chains.txt is missing or was made from another "
+                                      "physics_chains.h: remake it with tools/dev.sh fixtures-physics ode";
+  pc::OursChains o;
+  pc::BuildOursChains(s, o);
+  ASSERT_TRUE(o.built);
+  ASSERT_EQ(o.heads.size(), size_t(s.chains));
+  pc::ChainMeter meter(s);
+  std::vector<ps::State> st;
+  double residual = 0;
+  for (int f = 1; f <= s.frames; ++f) {
+    o.Frame();
+    o.States(st);
+    meter.Frame(f, st);
+    residual = std::max(residual, ChainSystemResidual(o, ps::kFrame / ps::kIterations));
+  }
+  const pc::ChainReport& r = meter.Result();
+  printf("%s: energy %.2f, max %.2f, end %.2f (ODE %.2f, %.2f); gap max %.5f, end %.5f (ODE %.5f, %.5f); "
+         "tip lowest %.3f, end %.3f (ODE %.3f, %.3f); residual %.3g\n",
+         pc::RunKey(s).c_str(), r.energyStart, r.energyMax, r.energyEnd, OdeValue(s, "energy_max"),
+         OdeValue(s, "energy_end"), r.gapMax, r.gapEnd, OdeValue(s, "gap_max"), OdeValue(s, "gap_end"), r.tipLowest,
+         r.tipEnd, OdeValue(s, "tip_lowest"), OdeValue(s, "tip_end"), residual);
+  EXPECT_FALSE(r.nonFinite);
+  EXPECT_LT(r.gapMax, 0.01);
+  EXPECT_LE(r.energyMax, 1.01 * r.energyStart);
+  EXPECT_LE(residual, 1e-4);
+  // The chains fell: their tips came down at least half as far as ODE's.
+  EXPECT_GT(r.tipLowest, 0.5 * OdeValue(s, "tip_lowest"));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // tests, the ODE fixture generator and the peer benchmarks. Each chain lies
 // along +x, its first sphere held at its outer end to a world point, its
 // neighbours linked at their touching points; all are released at rest and
-// swing down under gravity (+y). ChainMeter takes the same measures after
+// swing down under gravity (+y). BuildOursChains makes one joint group per
+// chain in a CPhysic environment; ChainMeter takes the same measures after
 // every frame on whichever side filled the states.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/physic.h"
 #include "physics_scenes.h"
 
 namespace physics_chains {
@@ -148,6 +150,113 @@ class ChainMeter {
   const ChainScene& s_;
   ChainReport r_;
 };
+
+// ---------------------------------------------------------------------------
+// Our engine on the chains: the P1-P3 settings, each chain one group whose
+// bodies share a joint group number (so they are never tested against each
+// other), its head the world joint, then the ball joints in order.
+
+struct OursChains {
+  CPhysic* env = nullptr;
+  std::vector<CPhysicObject*> bodies;
+  std::vector<CPhysicJoint*> heads;
+  bool built = false;  // every joint was made
+
+  OursChains() = default;
+  OursChains(const OursChains&) = delete;
+  OursChains& operator=(const OursChains&) = delete;
+  ~OursChains() {
+    if (env) {
+      env->Free();
+      delete env;
+    }
+    for (CPhysicObject* b : bodies) delete b;
+  }
+  void Frame() { env->CalculateScene(); }
+  void States(std::vector<ps::State>& out) const {
+    out.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const CPhysicObject& b = *bodies[i];
+      ps::State& s = out[i];
+      s.p[0] = b.position.x, s.p[1] = b.position.y, s.p[2] = b.position.z;
+      s.q[0] = b.orientation.s, s.q[1] = b.orientation.x, s.q[2] = b.orientation.y, s.q[3] = b.orientation.z;
+      s.v[0] = b.velocity.x, s.v[1] = b.velocity.y, s.v[2] = b.velocity.z;
+      s.w[0] = b.angularVelocity.x, s.w[1] = b.angularVelocity.y, s.w[2] = b.angularVelocity.z;
+      s.resting = b.resting != 0;
+    }
+  }
+};
+
+inline CVector ToVector(const float v[3]) { return CVector{v[0], v[1], v[2]}; }
+
+// threads: 0 runs the step without the worker pool, n > 0 on n workers (the
+// groups then on the pool).
+inline void BuildOursChains(const ChainScene& s, OursChains& o, int threads = 0) {
+  CONSTANT_STATIC_VELOCITY = ps::kRestSpeed;
+  CONSTANT_STATIC_TORQUE = ps::kRestSpeed;
+  PhysicMultithreadToggle = threads > 0 ? 1 : 0;
+  o.env = new CPhysic;
+  CPhysic& e = *o.env;
+  e.Reset();
+  e.SetIterations(ps::kIterations);
+  e.SetGravity(ps::kGravity);
+  e.SetTimeInterval(ps::kFrame);
+  e.SetApproximateTimeCollision(false);
+  e.setNormalStabilization();
+  e.disableScaleTime();
+  e.disableEvents();
+  e.setStaticDeterminationMethod(1);
+  e.lod = 3;
+  if (threads > 0) e.nThreads = threads;
+  for (size_t i = 0; i < s.bodies.size(); ++i) {
+    const ps::Body& d = s.bodies[i];
+    CPhysicObject* b = new CPhysicObject;
+    b->IsASphere();
+    b->InitRadius(d.radius);
+    b->SetMass(d.mass);
+    b->SetRestitution(ps::kBodyRestitution);
+    b->friction = ps::kBodyFriction;
+    b->position.Init(d.pos[0], d.pos[1], d.pos[2]);
+    b->orientation.Init(d.quat[0], d.quat[1], d.quat[2], d.quat[3]);
+    b->jointGroup = int(i) / s.length;
+    o.bodies.push_back(b);
+    e.NewObject(b, true);
+  }
+  e.Init();
+  o.built = true;
+  CPhysicJoint* head = nullptr;
+  for (const Link& l : s.links) {
+    CPhysicObject* a = o.bodies[size_t(l.a)];
+    CPhysicJoint* j;
+    if (l.b < 0) {
+      j = head = e.AddBaseJointFixed(ToVector(l.world), a, ToVector(l.a1));
+      if (head) {
+        head->multithread = threads > 0 ? 1 : 0;
+        o.heads.push_back(head);
+      }
+    } else {
+      j = head ? head->AddJointBall(a, o.bodies[size_t(l.b)], ToVector(l.a1), ToVector(l.a2)) : nullptr;
+    }
+    if (!j) o.built = false;
+  }
+  for (CPhysicObject* b : o.bodies) {
+    b->resting = 0;
+    b->restCount = ps::kRestCount;
+  }
+}
+
+inline ChainReport RunOursChains(const ChainScene& s, int threads = 0) {
+  OursChains o;
+  BuildOursChains(s, o, threads);
+  ChainMeter meter(s);
+  std::vector<ps::State> st;
+  for (int f = 1; f <= s.frames; ++f) {
+    o.Frame();
+    o.States(st);
+    meter.Frame(f, st);
+  }
+  return meter.Result();
+}
 
 inline std::string RunKey(const ChainScene& s) {
   return s.name + "." + std::to_string(s.chains) + "x" + std::to_string(s.length) + "x" + std::to_string(s.frames);
