@@ -317,6 +317,8 @@ void CPhysic::CalculateSceneNormal() {
     b->torque += Cross(b->appliedPoint - b->position, b->appliedForce) * inv;
   }
 
+  SetupJointGroups();
+
   // Bodies by decreasing y, then index; bodies left out of the step last.
   heightOrder.clear();
   for (int i = 0; i < n; ++i)
@@ -432,6 +434,7 @@ void CPhysic::CalculateSceneNormal() {
     // Integration of the free bodies; jointed bodies are moved by their
     // groups' solver, and without one they keep their place.
     each(&CPhysic::IntegrateBody);
+    JointPhase(pooled);
 
     if (staticCount >= 0) {
       for (int i = 0; i < n; ++i)
@@ -449,6 +452,7 @@ void CPhysic::CalculateSceneNormal() {
     }
 
     each(&CPhysic::ResetBodyForces);
+    JointSpringForces();
 
     // Collision pass, in one go on this thread in heightOrder when there is a
     // single worker, or when a swept test may move a body while others read

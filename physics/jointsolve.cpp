@@ -1,0 +1,338 @@
+// The joint phase of the step: each group's velocity solve (or free move),
+// its positional solve, and the spring forces, with the groups spread over
+// the worker pool when their heads allow it and they share no body.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "foundation/matrix_mxn.h"
+#include "physics/physic.h"
+#include "physics/pool.h"
+
+namespace {
+
+void JointNormaliseQuaternion(CQuaternion& q) {
+  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
+  if (!(n2 >= 1.1754944e-38f)) return;
+  const float k = 1.0f / __builtin_sqrtf(n2);
+  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
+}
+
+// q = normalise(q + h (0, w) q).
+void JointTurn(CQuaternion& q, const CVector& w, float h) {
+  CQuaternion spin;
+  spin.Init(0, w.x, w.y, w.z);
+  const CQuaternion d = HamiltonProduct(spin, q);
+  q.s += h * d.s;
+  q.x += h * d.x;
+  q.y += h * d.y;
+  q.z += h * d.z;
+  JointNormaliseQuaternion(q);
+}
+
+// Row vector times the 3 x 3 part.
+CVector JointTurnBy(const CVector& v, const CMatrix& M) {
+  const float* m = M.m;
+  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
+}
+
+CVector JointCross(const CVector& a, const CVector& b) {
+  CVector c;
+  c.cross(a, b);
+  return c;
+}
+
+// A body the solver moves: not the world, not immovable, with a mass that is
+// positive and finite.
+bool JointFree(const CPhysicObject* b) {
+  return b && b != &FIXED && !b->immovable && b->mass > 0 && std::isfinite(b->mass);
+}
+
+// The angular velocity less its damped part along the rotation axis.
+CVector JointDamped(const CPhysicObject& b) {
+  const CVector& w = b.angularVelocity;
+  const CVector& n = b.rotationAxis;
+  return w - n * (b.jointDamping * n.dot(w));
+}
+
+// Mass blocks of every slot: the identity for bodies that do not move, the
+// world inertia (transposed into the rows) and the mass for free ones; with
+// rhs, the momenta plus the impulses of the forces over dt.
+void JointMassBlocks(const CPhysicJoint& H, const bool* free, CMatrix_MxN& A, CMatrix_MxN* rhs, float dt) {
+  const int N = A.columns;
+  for (int k = 0; k < H.nSlots; ++k) {
+    const int o = 6 * k;
+    if (!free[k]) {
+      for (int i = 0; i < 6; ++i) A.m[(o + i) * N + o + i] = 1.0f;
+      if (rhs)
+        for (int i = 0; i < 6; ++i) rhs->m[o + i] = 0;
+      continue;
+    }
+    const CPhysicObject& b = *H.bodies[k];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) A.m[(o + i) * N + o + j] = b.worldInertia.m[4 * j + i];
+    for (int i = 3; i < 6; ++i) A.m[(o + i) * N + o + i] = b.mass;
+    if (rhs) {
+      const CVector L = JointTurnBy(JointDamped(b), b.worldInertia) + b.torque * dt;
+      const CVector p = b.velocity * b.mass + b.force * dt;
+      const float v[6] = {L.x, L.y, L.z, p.x, p.y, p.z};
+      for (int i = 0; i < 6; ++i) rhs->m[o + i] = v[i];
+    }
+  }
+}
+
+// x of A x = rhs, or null when the solve met a zero or undefined pivot or
+// gave a value that is not finite.
+CMatrix_MxN* JointSolve(const CMatrix_MxN& A, const CMatrix_MxN& rhs) {
+  int fault = 0;
+  CMatrix_MxN* x = A.ResolveAXB(&rhs, &fault);
+  if (!x) return nullptr;
+  bool good = fault == 0 && x->m && x->rows == A.rows;
+  for (int i = 0; good && i < x->rows; ++i) good = std::isfinite(x->m[i]);
+  if (good) return x;
+  delete x;
+  return nullptr;
+}
+
+// The free move of a relaxed group (or of a group whose velocity solve failed).
+void JointFreeMove(CPhysicObject& b, float dt, int staticCount) {
+  b.previousPosition = b.position;
+  b.previousVelocity = b.velocity;
+  b.previousAngularVelocity = b.angularVelocity;
+  b.previousOrientation = b.orientation;
+  const CVector L = JointTurnBy(JointDamped(b), b.worldInertia) + b.torque * dt;
+  const CVector p = b.velocity * b.mass + b.force * dt;
+  const CVector w = b.angularVelocity;
+  b.position += b.velocity * dt;
+  b.velocity = p * b.inverseMass;
+  b.predicted = b.position;
+  JointTurn(b.orientation, w, dt / 2);
+  b.restCount = std::max(b.restCount, staticCount);
+  b.angularVelocity = JointTurnBy(L, b.worldInverseInertia);
+  b.endVelocity = b.velocity;
+  b.endOrientation = b.orientation;
+  b.endAngularVelocity = b.angularVelocity;
+  b.displacement = b.position - b.previousPosition;
+}
+
+// Bend limits: a joint bent past its limit turns body 1's rotation axis.
+void JointBendLimits(CPhysicJoint& H, float smallf) {
+  for (CPhysicJoint* j = &H; j; j = j->next) {
+    if (!(j->limitAngle > 0) || !j->obj1 || !j->obj2 || j->obj1 == &FIXED) continue;
+    const CVector r1 = JointLever(j->obj1, j->anchor1), r2 = JointLever(j->obj2, j->anchor2);
+    const float l1 = PhysicLength(r1), l2 = PhysicLength(r2);
+    if (!(l1 > smallf) || !(l2 > smallf)) continue;
+    const float c = std::max(-1.0f, std::min(1.0f, -r1.dot(r2) / (l1 * l2)));
+    const float theta = std::acos(c);
+    if (!(theta > j->limitAngle)) continue;
+    CVector n = JointCross(r2, r1);
+    PhysicNormalise(n);
+    j->obj1->rotationAxis += n * (j->limitAngle - theta);
+  }
+}
+
+// The anchors' drift from each other (or from the world point), by rows.
+void JointErrors(const CPhysicJoint& H, CMatrix_MxN& rhs, float steps) {
+  int k = 0;
+  const int base = 6 * H.nSlots;
+  for (const CPhysicJoint* j = &H; j && k < H.rowJoints; j = j->next, ++k) {
+    if (!j->obj1 || !j->obj2) continue;
+    const int e = base + H.rowStart[k], rows = H.rowCount[k];
+    const CVector p1 = j->obj1->position + JointLever(j->obj1, j->anchor1);
+    const CVector p2 = j->obj2->position + JointLever(j->obj2, j->anchor2);
+    CVector d = {0, 0, 0};
+    switch (j->type) {
+      case JOINT_MOBIL:
+      case JOINT_BALL:
+      case JOINT_PIVOT: d = p2 - p1; break;
+      case JOINT_SPRING: d = (p2 - p1) * std::fabs(j->stretch * j->stiffness); break;
+      case JOINT_FIXED:
+      case JOINT_FIXED_PIVOT: d = j->fixedPoint - p1; break;
+      case JOINT_FIXED_SPRING: d = (p1 - j->fixedPoint) * (j->stretch * j->stiffness / steps); break;
+      default: continue;
+    }
+    const float v[3] = {d.x, d.y, d.z};
+    for (int i = 0; i < 3 && i < rows; ++i)
+      if (e + i >= 0 && e + i < rhs.rows) rhs.m[e + i] = v[i];
+  }
+}
+
+}  // namespace
+
+void CPhysic::ProcessBaseJoints(int group, float dt, float) {
+  if (group < 0 || group >= PHYSIC_BASE_JOINTS || group >= nbBaseJoints) return;
+  CPhysicJoint* H = baseJoints[group];
+  if (!H) return;
+  int count = 0;
+  for (CPhysicJoint* j = H; j; j = j->next) ++count;
+  if (!H->rowStart || H->rowJoints != count)
+    H->setupJacobian();
+  else
+    H->NbreOp();
+  if (H->overfull) return;
+
+  // 1. Rotation axes; a group with nothing to move stops here.
+  bool free[JOINT_GROUP_SLOTS] = {};
+  bool any = false;
+  for (int k = 0; k < H->nSlots; ++k) {
+    CPhysicObject* b = H->bodies[k];
+    free[k] = JointFree(b);
+    any = any || free[k];
+    if (b == &FIXED) continue;
+    b->rotationAxis = b->angularVelocity;
+    PhysicNormalise(b->rotationAxis);
+  }
+  if (!any) return;
+
+  // 2. The saddle-point system [M, -J^T; J, 0] of the group.
+  const int N = 6 * H->nSlots + H->nRows;
+  CMatrix_MxN A, rhs;
+  if (!A.Init(N, N) || !rhs.Init(N, 1)) return;
+  const int first = 6 * H->nSlots;
+
+  // 3. Velocity solve, or the free move of a relaxed group.
+  bool moved = false;
+  if (!H->relax) {
+    JointBendLimits(*H, ctx.smallf);
+    JointMassBlocks(*H, free, A, &rhs, dt);
+    H->BigJacobianPatch(&A, first, -1);
+    if (CMatrix_MxN* x = JointSolve(A, rhs)) {
+      for (int k = 0; k < H->nSlots; ++k) {
+        if (!free[k]) continue;
+        CPhysicObject& b = *H->bodies[k];
+        b.resting = 0;
+        b.position += b.velocity * dt;
+        JointTurn(b.orientation, b.angularVelocity, dt / 2);
+        const float* v = x->m + 6 * k;
+        b.angularVelocity.Init(v[0], v[1], v[2]);
+        b.velocity.Init(v[3], v[4], v[5]);
+      }
+      delete x;
+      moved = true;
+    }
+  }
+  // 4. The free move, for relaxed groups and failed velocity solves.
+  if (!moved)
+    for (int k = 0; k < H->nSlots; ++k)
+      if (free[k]) JointFreeMove(*H->bodies[k], dt, staticCount);
+
+  // 5. Placement of the moved bodies, then the positional errors.
+  for (int k = 0; k < H->nSlots; ++k) {
+    if (!free[k]) continue;
+    CPhysicObject& b = *H->bodies[k];
+    const CMatrix R = b.ActualOrientationMatrix();
+    b.orientationMatrix = R;
+    b.worldMatrix = R;
+    b.worldMatrix.Translation(b.position);
+    const CMatrix T = R.Transpose();
+    b.worldInverseInertia = T * b.inverseInertia * R;
+    b.worldInertia = T * b.inertia * R;
+  }
+  rhs.Zero();
+  JointErrors(*H, rhs, static_cast<float>(std::max(1, stepIterations)));
+
+  // 6. Positional solve; a failed one corrects nothing.
+  A.Zero();
+  JointMassBlocks(*H, free, A, nullptr, dt);
+  H->BigJacobianPatch(&A, first, -1);
+  if (CMatrix_MxN* x = JointSolve(A, rhs)) {
+    for (int k = 0; k < H->nSlots; ++k) {
+      if (!free[k]) continue;
+      CPhysicObject& b = *H->bodies[k];
+      const float* v = x->m + 6 * k;
+      b.position += CVector{v[3], v[4], v[5]};
+      JointTurn(b.orientation, CVector{v[0], v[1], v[2]}, 0.5f);
+    }
+    delete x;
+  }
+  A.Free();
+  rhs.Free();
+
+  // 7. Rest.
+  for (int k = 0; k < H->nSlots; ++k) {
+    if (!free[k]) continue;
+    CPhysicObject& b = *H->bodies[k];
+    if (PhysicLength(b.velocity) <= 0.01f && PhysicLength(b.angularVelocity) <= 0.01f) {
+      if (b.restCount > 0)
+        b.restCount--;
+      else
+        b.resting = 1;
+    }
+  }
+}
+
+void CPhysic::JointGroupJob(int group, int) { ProcessBaseJoints(group, subStep, subStep); }
+
+void CPhysic::SetupJointGroups() {
+  const int groups = std::max(0, std::min(nbBaseJoints, static_cast<int>(PHYSIC_BASE_JOINTS)));
+  std::vector<std::pair<CPhysicObject*, int>> seen;
+  for (int g = 0; g < groups; ++g) {
+    CPhysicJoint* H = baseJoints[g];
+    if (!H) continue;
+    H->setupJacobian();
+    for (const CPhysicJoint* j = H; j; j = j->next)
+      for (CPhysicObject* b : {j->obj1, j->obj2})
+        if (b && b != &FIXED) seen.emplace_back(b, g);
+  }
+  // Groups that name a body another group also names.
+  jointShared.assign(static_cast<size_t>(groups), 0);
+  std::sort(seen.begin(), seen.end());
+  for (size_t s = 0; s < seen.size();) {
+    size_t e = s + 1;
+    while (e < seen.size() && seen[e].first == seen[s].first) ++e;
+    if (seen[e - 1].second != seen[s].second)
+      for (size_t k = s; k < e; ++k) jointShared[static_cast<size_t>(seen[k].second)] = 1;
+    s = e;
+  }
+}
+
+void CPhysic::JointPhase(bool pooled) {
+  const int groups = std::max(0, std::min(nbBaseJoints, static_cast<int>(PHYSIC_BASE_JOINTS)));
+  if (jointShared.size() < static_cast<size_t>(groups)) jointShared.resize(static_cast<size_t>(groups), 1);
+  bool posted = false;
+  if (pooled && pool) pool->Clear(PHYSIC_JOB_JOINTS);
+  for (int g = 0; g < groups; ++g) {
+    const CPhysicJoint* H = baseJoints[g];
+    if (!H) continue;
+    if (pooled && pool && H->multithread && !jointShared[static_cast<size_t>(g)]) {
+      pool->Post(PHYSIC_JOB_JOINTS, g);
+      posted = true;
+    } else {
+      ProcessBaseJoints(g, subStep, subStep);
+    }
+  }
+  if (posted) pool->Run(PHYSIC_JOB_JOINTS, &CPhysic::JointGroupJob);
+  const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
+  for (int i = 0; i < n; ++i) {
+    CPhysicObject* b = objects[i];
+    if (!b || !b->jointed) continue;
+    b->endVelocity = b->velocity;
+    b->endOrientation = b->orientation;
+    b->endAngularVelocity = b->angularVelocity;
+    b->displacement = b->position - b->previousPosition;
+  }
+}
+
+void CPhysic::JointSpringForces() {
+  const int groups = std::max(0, std::min(nbBaseJoints, static_cast<int>(PHYSIC_BASE_JOINTS)));
+  for (int g = 0; g < groups; ++g)
+    for (CPhysicJoint* j = baseJoints[g]; j; j = j->next) {
+      if (!j->obj1 || !j->obj2 || j->obj1 == &FIXED) continue;
+      if (j->type == JOINT_SPRING) {
+        CVector d = j->obj1->position - j->obj2->position;
+        j->currentLength = PhysicNormalise(d);
+        j->stretch = j->currentLength - j->restLength;
+        const float F = j->stretch * j->stiffness * static_cast<float>(stepIterations) * 10.0f * j->obj1->mass;
+        j->obj1->force -= d * F;
+        if (j->obj2 != &FIXED) j->obj2->force += d * F;
+      } else if (j->type == JOINT_FIXED_SPRING) {
+        CVector d = j->obj1->position - j->fixedPoint;
+        j->currentLength = PhysicNormalise(d);
+        j->stretch = j->currentLength - j->restLength;
+        const float F = j->stretch * 15.0f * j->obj1->mass * j->stiffness;
+        j->obj1->force -= d * F;
+      }
+    }
+}
