@@ -109,5 +109,11 @@ struct CMatrix_MxN {
   // --- end joints ---
 
   // --- 2d ---
+  // This becomes the 2 × 3 block (columns: angle, x, y) of a 2D joint anchor at
+  // the turned lever (x, y), times sign: a link, a pivot (the lever unused) or a
+  // spring whose translation columns are scaled by k.
+  void Jacobian2D(float x, float y, float sign);
+  void Jacobian2DPivot(float x, float y, float sign);
+  void Jacobian2DSpring(float x, float y, float sign, float k);
   // --- end 2d ---
 };

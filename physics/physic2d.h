@@ -1,35 +1,200 @@
-// The 2D physics environment of scripts: its bodies and step settings. The
-// bodies and the solver come with the 2D physics; reset and release are here.
+// The 2D physics world of script sprites: balls and outlines of segments,
+// static and dynamic, with fixed, link, pivot and spring joints in numbered
+// groups. Independent of the 3D engine; one world is used by one thread at a time.
 #pragma once
 
-#include <stdlib.h>  // Required for: free
+#include "foundation/list.h"    // Required for: CList
+#include "foundation/vector.h"  // Required for: CVector2
 
-struct CPhysic2DBody {
-  float x, y, vx, vy, angle, mass;
+struct CMatrix_MxN;
+
+enum {
+  PHYSIC2D_BALL = 1,  // shape
+  PHYSIC2D_OUTLINE = 2,
+  PHYSIC2D_STATIC = 1,  // kind
+  PHYSIC2D_DYNAMIC = 2,
+  PHYSIC2D_BODIES = 512,  // static and dynamic slots, each
+  PHYSIC2D_GROUPS = 64,
+  PHYSIC2D_GROUP_JOINTS = 32,
+  PHYSIC2D_CONTACTS = 1024,
+};
+
+// One segment of an outline, in the body's frame and in the world.
+struct CSeg2D {
+  float startX, startY, endX, endY;
+  float worldStartX, worldStartY, worldEndX, worldEndY;
+  int tag;  // always 0
+
+  // Crossing of this segment (world ends) with other's: the point on this one,
+  // other's left-hand unit normal and the farther distance of this segment's ends
+  // from other's line. A segment of length 0 and parallel segments never cross.
+  bool intersection(const CSeg2D* other, float* px, float* py, float* nx, float* ny,
+                    float* depth) const;
+};
+
+// One body. Local points map to the world by
+// (x·cos θ + y·sin θ + position.x, y·cos θ − x·sin θ + position.y).
+class CPhysicObject2D {
+ public:
+  int shape;  // PHYSIC2D_BALL or PHYSIC2D_OUTLINE
+  int kind;   // PHYSIC2D_STATIC or PHYSIC2D_DYNAMIC
+  CList<CSeg2D> outline;
+  CVector2 position;
+  CVector2 previousPosition;
+  CVector2 velocity;
+  CVector2 acceleration;
+  CVector2 force;  // consumed by the next sub-step as force / dt
+  CVector2 displacement;
+  float angle;
+  float angularVelocity;
+  float previousAngle;
+  float torque;
+  float mass;
+  float massFactor;
+  float radius;  // outline: diagonal of the bounding box
+  float friction;
+  float restitution;
+  float elasticity;
+  int identifier;  // static: its slot; dynamic: ~slot
+  int staticMarker;
+  CVector2 boxMin, boxMax;  // of the outline's local end points
+  int contactFlag;
+  unsigned char resting;
+  int wakeCounter;
+  unsigned char hitStatic, hitDynamic;
+  float rotatedInertia[4];
+  unsigned char inJoint;
+  float momentum;
+  int jointGroup;
+  int collisionOff;
+  int systemIndex;
+
+  CPhysicObject2D();
+  ~CPhysicObject2D() { free(); }
+  CPhysicObject2D(const CPhysicObject2D&) = delete;
+  CPhysicObject2D& operator=(const CPhysicObject2D&) = delete;
+
+  // Appends the local segment (x1, y1)-(x2, y2) (end first), then refreshes the
+  // bounding box and radius.
+  void add(float x2, float y2, float x1, float y1);
+  // Moves the outline so that its bounding box is centred on the local origin.
+  void center();
+  // World segments, inertia, mass factor and rotated inertia for the current pose.
+  void calculate();
+  // Deletes every segment.
+  void free();
+  // 1 when mass and momentum are positive and finite: only such a dynamic body
+  // moves, answers contacts and joins a joint system.
+  bool movable() const;
+};
+
+// One joint; it points at its bodies and owns nothing.
+struct CPhysicJoint2D {
+  CPhysicObject2D* bodyA;
+  CPhysicObject2D* bodyB;  // null for a fixed joint
+  CVector2 fixedPoint;     // world point of a fixed joint
+  CVector2 anchorA;        // in A's frame
+  CVector2 anchorB;        // in B's frame
+  unsigned char fixed, spring, pivot;  // neither spring nor pivot: a link
+  float stiffness;
+  float restLength;
+  float stretch;
+  float limit;  // -1: none
+
+  // A new 2×3 (fixed) or 2×6 (two bodies) constraint matrix, owned by the caller.
+  CMatrix_MxN* BigJacobian() const;
 };
 
 class CPhysic2D {
  public:
-  CPhysic2DBody* bodies = nullptr;  // malloc
-  int nBodies = 0;
-  float gravity = -9.81f;
-  int iterations = 8;
+  float gravity;  // pulls towards -y
+  float epsilon;
+  float contactX[PHYSIC2D_CONTACTS], contactY[PHYSIC2D_CONTACTS];
+  float normalX[PHYSIC2D_CONTACTS], normalY[PHYSIC2D_CONTACTS];
+  int contactOther[PHYSIC2D_CONTACTS];  // >= 0 static slot, < 0 ~dynamic slot
+  float contactDepth[PHYSIC2D_CONTACTS];
+  int contactCount;
+  int subStepCount;
+  CPhysicObject2D* dynamics[PHYSIC2D_BODIES];
+  CPhysicObject2D* statics[PHYSIC2D_BODIES];
+  int dynamicCount, staticCount;
+  float linearRest, angularRest;
+  CPhysicJoint2D joints[PHYSIC2D_GROUPS][PHYSIC2D_GROUP_JOINTS];
+  int jointCount[PHYSIC2D_GROUPS];
+  int groupsInUse;
+  int currentGroup;  // the group the joint operations act on
 
-  CPhysic2D() = default;
+  CPhysic2D();
+  ~CPhysic2D() { free(); }
   CPhysic2D(const CPhysic2D&) = delete;
   CPhysic2D& operator=(const CPhysic2D&) = delete;
-  ~CPhysic2D() { Release(); }
 
-  // The environment without bodies, its settings at their defaults.
-  void Reset() {
-    Release();
-    gravity = -9.81f;
-    iterations = 8;
-  }
-  // Frees the bodies.
-  void Release() {
-    free(bodies);
-    bodies = nullptr;
-    nBodies = 0;
-  }
+  // Deletes every body and forgets every joint; the current group stays.
+  void free();
+  // Zeroes the accelerations, torques and angular velocities of the dynamic bodies.
+  void reset();
+  // The empty world with its settings at their defaults.
+  void Reset();
+  void Release() { free(); }
+
+  // New bodies, or null (nothing added) when their table is full.
+  CPhysicObject2D* addStatic();
+  CPhysicObject2D* addDynamic();
+  CPhysicObject2D* addDynamicBall(float radius);
+  // Delete the body of a slot (outside 0 .. count - 1: nothing) and every joint,
+  // in every group, that names it; later bodies move down a slot.
+  void delStatic(int slot);
+  void delDynamic(int slot);
+
+  // Joints at world point (x, y) in the current group: each returns its index
+  // there, or -1 (nothing changed) for a full group, a current group outside
+  // 0 .. 63 or a body that is not one of this world's.
+  int addJointFixe(CPhysicObject2D* a, float x, float y);
+  int addJointFixe(CPhysicObject2D* a, float x, float y, float limit);
+  int addJoint(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y);
+  int addJoint(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, float limit);
+  int addPivot(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y);
+  int addPivot(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, float limit);
+  int addSpring(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, float stiffness);
+  int addSpring(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, float stiffness,
+                float limit);
+  // Removal from the current group: the first fixed joint of a; the first joint
+  // from a to b (in that order); the joint at index.
+  void delJoint(CPhysicObject2D* a);
+  void delJoint(CPhysicObject2D* a, CPhysicObject2D* b);
+  void delJoint(int index);
+
+  // World point (x, y) in the frame at (cx, cy) turned by angle.
+  void getRelativeVector(float x, float y, float cx, float cy, float angle, float* ox,
+                         float* oy) const;
+
+  // Advances the world by dt in sub-step count equal sub-steps.
+  void process(float dt);
+  // Refreshes every static, then every dynamic body.
+  void calculate();
+
+  // Tests a against b, appending contacts seen from a; true when a contact was found.
+  bool collision(CPhysicObject2D* a, CPhysicObject2D* b);
+  bool collisionballball(CPhysicObject2D* a, CPhysicObject2D* b);
+  bool collisionballa(CPhysicObject2D* a, CPhysicObject2D* b);  // a ball, b outline
+  bool collisionballb(CPhysicObject2D* a, CPhysicObject2D* b);  // a outline, b ball
+
+  // The passes that end a sub-step, in order.
+  void respond(float h);
+  void clip();
+  void pushOut();
+
+ private:
+  int addBodyJoint(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, int kind,
+                   float stiffness, float limit);
+  bool ownsBody(const CPhysicObject2D* body) const;
+  void removeJointsOf(const CPhysicObject2D* body);
+  void removeJoint(int group, int index);
+  void appendContact(float px, float py, float nx, float ny, int other, float depth);
+  bool ballAgainstOutline(CPhysicObject2D* ball, CPhysicObject2D* outlineBody, int other,
+                          float side);
+  bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
+  void solveGroup(int group, float h);
 };
+
+float _f_abs(float x);
