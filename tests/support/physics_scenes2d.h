@@ -1,8 +1,9 @@
 // A seeded 2D scene shared by the 2D world's peer tests, the Box2D fixture
 // generator and the peer benchmarks: balls and square boxes dropped into a
 // closed static box. Gravity pulls towards -y. States carry the angle turning
-// anticlockwise (each side converts its own); Meter2D takes the same measures
-// after every frame on whichever side filled them.
+// anticlockwise (each side converts its own); BuildOurs2D makes the scene in a
+// CPhysic2D world; Meter2D takes the same measures after every frame on
+// whichever side filled them.
 #pragma once
 
 #include <math.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/physic2d.h"
 #include "physics_scenes.h"
 
 namespace physics_scenes2d {
@@ -25,7 +27,12 @@ constexpr float kGravity = 10.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSubSteps = 8;
 constexpr float kRestitution = 0.3f, kFriction = 0.2f;  // every body and the box
-constexpr float kBallRadius = 0.25f, kBoxHalf = 0.3f, kMass = 1.0f;
+constexpr float kBallRadius = 0.25f, kBoxHalf = 0.3f;
+// Masses 1.5 times the body's reach (a ball's radius, a box outline's
+// diagonal): our 2D world's mass factor, 1.5 reach / mass, is then 1 and its
+// contact impulse the plain momentum one. Box2D takes the same masses.
+constexpr float kBallMass = 1.5f * kBallRadius;
+constexpr float kBoxMass = 1.5f * 2.8284271f * kBoxHalf;
 constexpr float kHalfWidth = 12.0f, kHeight = 40.0f;  // the static box: x in -12 .. 12, y in 0 .. 40
 constexpr float kCell = 0.95f;                        // start grid: 24 columns 0.95 apart, wider than a box turned
 constexpr int kColumns = 24;
@@ -73,7 +80,7 @@ inline Scene2D Drop(int balls, int boxes, int frames) {
     Body2D b{};
     b.shape = k < balls ? kBall : kSquare;
     b.size = b.shape == kBall ? kBallRadius : kBoxHalf;
-    b.mass = kMass;
+    b.mass = b.shape == kBall ? kBallMass : kBoxMass;
     b.x = -kHalfWidth + 0.6f + kCell * (float(c % kColumns) + 0.5f) + 0.04f * rng.Range(-1, 1);
     b.y = 2.0f + kCell * float(c / kColumns) + 0.04f * rng.Range(-1, 1);
     b.angle = b.shape == kSquare ? rng.Range(0, 1.5707963f) : 0;
@@ -147,6 +154,73 @@ inline double BallWallDepth(const Body2D& ball, const State2D& x) {
   return d > 0 ? d : 0;
 }
 
+// ---------------------------------------------------------------------------
+// Our 2D world on the scene: the static box as one outline of four segments,
+// balls, and boxes as outlines of four segments wound so that their left-hand
+// normals point out; every body with the scene's mass, restitution and
+// friction, the world at eight sub-steps a frame. Our angle turns clockwise
+// and advances by the angular velocity over the mass.
+
+struct Ours2D {
+  CPhysic2D* world = nullptr;
+  std::vector<CPhysicObject2D*> bodies;
+  bool built = false;
+
+  Ours2D() = default;
+  Ours2D(const Ours2D&) = delete;
+  Ours2D& operator=(const Ours2D&) = delete;
+  ~Ours2D() { delete world; }
+  void Frame() { world->process(kFrame); }
+  void States(std::vector<State2D>& out) const {
+    out.resize(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const CPhysicObject2D& b = *bodies[i];
+      State2D& s = out[i];
+      s.x = b.position.x, s.y = b.position.y, s.angle = -double(b.angle);
+      s.vx = b.velocity.x, s.vy = b.velocity.y;
+      s.spin = b.mass != 0 ? -double(b.angularVelocity) / double(b.mass) : 0;
+      s.resting = b.resting != 0;
+    }
+  }
+};
+
+inline void BuildOurs2D(const Scene2D& s, Ours2D& o) {
+  o.world = new CPhysic2D;
+  CPhysic2D& w = *o.world;
+  w.gravity = kGravity;
+  w.subStepCount = kSubSteps;
+  o.built = true;
+  CPhysicObject2D* box = w.addStatic();
+  if (!box) {
+    o.built = false;
+    return;
+  }
+  float seg[4][4];
+  BoxSegments(seg);
+  for (const auto& e : seg) box->add(e[2], e[3], e[0], e[1]);
+  box->friction = kFriction;
+  box->restitution = kRestitution;
+  for (const Body2D& d : s.bodies) {
+    CPhysicObject2D* b = d.shape == kBall ? w.addDynamicBall(d.size) : w.addDynamic();
+    if (!b) {
+      o.built = false;
+      continue;
+    }
+    if (d.shape == kSquare) {
+      const float h = d.size;
+      const float pts[5][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}, {-h, -h}};  // clockwise
+      for (int k = 0; k < 4; ++k) b->add(pts[k + 1][0], pts[k + 1][1], pts[k][0], pts[k][1]);
+    }
+    b->mass = d.mass;
+    b->friction = kFriction;
+    b->restitution = kRestitution;
+    b->position.x = d.x, b->position.y = d.y;
+    b->angle = -d.angle;
+    b->velocity.x = d.vx, b->velocity.y = d.vy;
+    o.bodies.push_back(b);
+  }
+}
+
 struct Report2D {
   double energyStart = 0, energyMax = 0, energyEnd = 0;
   double ballMax = 0, ballP99 = 0;  // ball penetration, last half of the frames
@@ -213,6 +287,19 @@ class Meter2D {
   Report2D r_;
   std::vector<float> depths_;
 };
+
+inline Report2D RunOurs2D(const Scene2D& s) {
+  Ours2D o;
+  BuildOurs2D(s, o);
+  Meter2D meter(s);
+  std::vector<State2D> st;
+  for (int f = 1; f <= s.frames; ++f) {
+    o.Frame();
+    o.States(st);
+    meter.Frame(f, st);
+  }
+  return meter.Result();
+}
 
 inline std::string RunKey(const Scene2D& s) {
   return s.name + "." + std::to_string(s.balls) + "b" + std::to_string(s.boxes) + "x" + std::to_string(s.frames);
