@@ -293,11 +293,30 @@ void RegisterChains() {
   });
 }
 
+struct OurWorld2D {
+  p2::Ours2D o;
+  explicit OurWorld2D(const p2::Scene2D& s) { p2::BuildOurs2D(s, o); }
+  void Frame() { o.Frame(); }
+  void States(std::vector<p2::State2D>& out) const { o.States(out); }
+  int Sleeping() const {
+    int n = 0;
+    for (const CPhysicObject2D* b : o.bodies) n += b->resting != 0;
+    return n;
+  }
+};
+
 void RegisterDrop() {
-  Reg("physics_box2d_drop2d/500b100", [](benchmark::State& st) {
+  const std::string ours = Reg("physics_ours_drop2d/500b100", [](benchmark::State& st) {
+    RunFrames<OurWorld2D, p2::Scene2D, p2::State2D>(st, DropScene(),
+                                                    [] { return std::make_unique<OurWorld2D>(DropScene()); });
+  });
+  const std::string box2d = Reg("physics_box2d_drop2d/500b100", [](benchmark::State& st) {
     RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
         st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), p2::kSubSteps); });
   });
+  AddPair("CPhysic2D::process on 500 balls and 100 boxes dropped into a box, 600 frames of 8 sub-steps vs Box2D "
+          "b2World::Step at 8 x 1/480",
+          ours, box2d, 1.5);
   Reg("physics_box2d60_drop2d/500b100", [](benchmark::State& st) {
     RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
         st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), 1); }, false);
