@@ -195,6 +195,18 @@ void CMatrix::XYZ(const CVector& a, const CVector& b, const CVector& c) {
 
 void CMatrix::OrientationQuaternion(const CQuaternion& q) { Mul(QuaternionMatrix(q)); }
 
+void CMatrix::CFrame(const CMatrix& M) {
+  for (int i = 0; i < 16; i++) m[i] = ((i & 3) == 1 || (i & 3) == 2) ? -M.m[i] : M.m[i];
+}
+
+void CMatrix::Diag(float a, float b, float c, float d) {
+  memset(m, 0, sizeof(m));
+  m[0] = a;
+  m[5] = b;
+  m[10] = c;
+  m[15] = d;
+}
+
 void CMatrix::View(const CVector& eye, const CVector& dir, float roll) {
   CVector d = dir;
   d.Normalise();

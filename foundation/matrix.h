@@ -42,6 +42,11 @@ struct CMatrix {
   // The 3x3 part takes a, b and c as its three columns; the rest stays.
   void XYZ(const CVector& a, const CVector& b, const CVector& c);
   void OrientationQuaternion(const CQuaternion& q);
+  // this = M with its second and third columns negated (elements 1 and 2 of every row):
+  // the frame change between a y-down, z-in system and a y-up, z-out one.
+  void CFrame(const CMatrix& M);
+  // this = diag(a, b, c, d), every other element 0.
+  void Diag(float a, float b, float c, float d);
 
   // Builders that replace the whole matrix.
   void View(const CVector& eye, const CVector& dir, float roll);  // roll in degrees

@@ -80,9 +80,10 @@ struct CMatrix_MxN {
                       CMatrix_MxN* outA, CMatrix_MxN* outAinv) const;
   // Lemke's method on A11 x + A12 z + b1 = 0, w = A21 x + A22 z + b2, w, z >= 0,
   // w·z = 0 (this is not used). Returns 1 when a solution was reached (z0 left the
-  // basis, or q >= 0); 0 after 50 pivots, when no ratio position was found or an
-  // exchange failed (the outputs hold the last basic solution), and for shapes that
-  // do not fit or a singular A11 (the outputs unchanged).
+  // basis with no basic value below −SMALLF, or q >= 0); 0 after 50 pivots, when no
+  // ratio position was found, z0 left with a negative value or an exchange failed (the
+  // outputs hold the last basic solution), and for shapes that do not fit or a
+  // singular A11 (the outputs unchanged).
   int ResolveLCP(const CMatrix_MxN* A11, const CMatrix_MxN* A12, const CMatrix_MxN* A21,
                  const CMatrix_MxN* A22, const CMatrix_MxN* b1, const CMatrix_MxN* b2, CMatrix_MxN* x,
                  CMatrix_MxN* z, CMatrix_MxN* w, bool unused = false) const;

@@ -4,6 +4,8 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 
+#include <memory>    // Required for: std::unique_ptr
+
 #include "foundation/matrix.h"
 #include "foundation/matrix_mxn.h"
 #include "foundation/vector.h"  // Required for: SMALLF
@@ -37,7 +39,12 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
   const int n = A.rows;
   const int wc = 2 * n;
   float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
-  if (!w) return false;
+  float* sum = (float*)malloc((size_t)n * sizeof(float));
+  if (!w || !sum) {
+    free(w);
+    free(sum);
+    return false;
+  }
   for (int r = 0; r < n; r++)
     for (int c = 0; c < n; c++) {
       w[r * wc + c] = A.m[r * n + c];
@@ -54,7 +61,8 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
         w[j * wc + c] = w[t * wc + c];
         w[t * wc + c] = s;
       }
-    const float p = w[j * wc + j];
+    const float* prow = w + (size_t)j * wc;
+    const float p = prow[j];
     if (p == 0.0f || isnan(p)) {
       ok = false;
       break;
@@ -70,19 +78,40 @@ bool InvertInto(const CMatrix_MxN& A, float tolerance, float* out) {
         break;
       }
     }
+    // The right half holds no −0 (it starts at +0 and 1, and x − y is −0 only for x = −0):
+    // subtracting a product of a zero of the pivot row, for a finite factor, changes
+    // nothing there, so only the span of its non-zero elements is eliminated.
+    int lo = wc, hi = n - 1;
+    for (int c = n; c < wc; c++)
+      if (prow[c] != 0.0f) {
+        if (lo == wc) lo = c;
+        hi = c;
+      }
     for (int l = j + 1; l < n; l++) {
-      const float e = w[l * wc + j];
-      for (int c = j + 1; c < wc; c++) w[l * wc + c] -= w[j * wc + c] * e / p;
-      w[l * wc + j] = 0.0f;
+      float* row = w + (size_t)l * wc;
+      const float e = row[j];
+      for (int c = j + 1; c < n; c++) row[c] -= prow[c] * e / p;
+      if (!isfinite(e)) {
+        for (int c = n; c < wc; c++) row[c] -= prow[c] * e / p;
+      } else {
+        for (int c = lo; c <= hi; c++) row[c] -= prow[c] * e / p;
+      }
+      row[j] = 0.0f;
     }
   }
-  for (int i = n - 1; ok && i >= 0; i--)
-    for (int c = 0; c < n; c++) {
-      float sum = 0.0f;
-      for (int u = i + 1; u < n; u++) sum += w[i * wc + u] * out[u * n + c];
-      out[i * n + c] = (w[i * wc + n + c] - sum) / w[i * wc + i];
+  // Each result element sums its products in order of u; the rows run across c.
+  for (int i = n - 1; ok && i >= 0; i--) {
+    const float* row = w + (size_t)i * wc;
+    for (int c = 0; c < n; c++) sum[c] = 0.0f;
+    for (int u = i + 1; u < n; u++) {
+      const float a = row[u];
+      const float* below = out + (size_t)u * n;
+      for (int c = 0; c < n; c++) sum[c] += a * below[c];
     }
+    for (int c = 0; c < n; c++) out[i * n + c] = (row[n + c] - sum[c]) / row[i];
+  }
   free(w);
+  free(sum);
   return ok;
 }
 
@@ -250,10 +279,11 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     int nused = 0;
     for (int l = j + 1; l <= n; l++)
       if (pivotRow[l] != 0.0f) used[nused++] = l;
+    const bool dense = nused == n - j;
     for (int k = 0; k < below; k++) {
       float* row = w + (size_t)rowsBelow[k] * wc;
       const float f = factors[k];
-      if (isfinite(f)) {
+      if (isfinite(f) && !dense) {
         for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
       } else {
         for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
@@ -334,4 +364,108 @@ int CMatrix_MxN::InvExchangeLine(int k, const CMatrix_MxN* A, const CMatrix_MxN*
   Commit(outA, newA);
   Commit(outAinv, newAinv);
   return 1;
+}
+
+namespace {
+
+// Column of a basis label: w_i is e_i, z_i is minus column i of M, z0 (label 0) all −1.
+bool LabelColumn(int label, const CMatrix_MxN& M, CMatrix_MxN* c) {
+  const int m = M.rows;
+  if (label < 0) return c->CEn(m, -label - 1, 1.0f) == 1;
+  if (!c->Init(m, 1)) return false;
+  for (int i = 0; i < m; i++) c->m[i] = label == 0 ? -1.0f : -M.m[i * m + label - 1];
+  return true;
+}
+
+// The position with the smallest ratio y_i / d_i that is at least 0 and below 1e9; the
+// first one on ties; −1 when none.
+int RatioPosition(const float* y, int ystride, const CMatrix_MxN& d) {
+  float best = 1e9f;
+  int p = -1;
+  for (int i = 0; i < d.rows; i++) {
+    const float t = y[i * ystride] / d.m[i];
+    if (t >= 0.0f && t < best) best = t, p = i;
+  }
+  return p;
+}
+
+}  // namespace
+
+int CMatrix_MxN::ResolveLCP(const CMatrix_MxN* A11, const CMatrix_MxN* A12, const CMatrix_MxN* A21,
+                            const CMatrix_MxN* A22, const CMatrix_MxN* b1, const CMatrix_MxN* b2, CMatrix_MxN* x,
+                            CMatrix_MxN* z, CMatrix_MxN* w, bool) const {
+  if (!Filled(A11) || !Filled(A12) || !Filled(A21) || !Filled(A22) || !Filled(b1) || !Filled(b2)) return 0;
+  if (!x || !z || !w || x == z || x == w || z == w) return 0;
+  const int n = A11->rows, m = A22->rows;
+  if (A11->columns != n || A22->columns != m || A12->rows != n || A12->columns != m || A21->rows != m ||
+      A21->columns != n || b1->rows != n || b1->columns != 1 || b2->rows != m || b2->columns != 1)
+    return 0;
+  std::unique_ptr<CMatrix_MxN> N(A11->Inverse());
+  if (!N) return 0;
+  // w = M z + q.
+  CMatrix_MxN NA12, T, M, Nb1, q;
+  if (!NA12.Mul(N.get(), A12) || !T.Mul(A21, &NA12) || !M.Sub(A22, &T) || !Nb1.Mul(N.get(), b1) ||
+      !T.Mul(A21, &Nb1) || !q.Sub(b2, &T))
+    return 0;
+  CMatrix_MxN zz, ww;
+  if (!zz.Init(m, 1) || !ww.Init(m, 1)) return 0;
+  int result = 0;
+  int r = -1;
+  bool trivial = true;
+  for (int i = 0; i < m; i++)
+    if (!(q.m[i] >= 0.0f)) trivial = false;
+  if (trivial) {
+    ww.Duplicate(&q);
+    result = 1;
+  } else {
+    float smallest = 10000.0f;
+    for (int i = 0; i < m; i++)
+      if (q.m[i] < smallest) smallest = q.m[i], r = i;
+  }
+  if (r >= 0) {
+    // Position i holds the label of its basic variable: −(i + 1) w_i, i + 1 z_i, 0 z0.
+    std::unique_ptr<int[]> labels(new int[m]);
+    CMatrix_MxN B, c, y, d, B2, Binv2;
+    bool ok = B.Init(m, m);
+    for (int i = 0; ok && i < m; i++) {
+      labels[i] = i == r ? 0 : -(i + 1);
+      ok = LabelColumn(labels[i], M, &c) && B.Patch(0, i, &c);
+    }
+    std::unique_ptr<CMatrix_MxN> Binv(ok ? B.Inverse() : nullptr);
+    int entering = r + 1;
+    for (int step = 0; Binv && step < 50; step++) {
+      if (!LabelColumn(entering, M, &c) || !y.Mul(Binv.get(), &q) || !d.Mul(Binv.get(), &c)) break;
+      int p = RatioPosition(y.m, 1, d);
+      for (int k = 0; p < 0 && k < m; k++) p = RatioPosition(Binv->m + k, m, d);
+      if (p >= 0) {
+        const int leaving = labels[p];
+        if (!InvExchangeColumn(p, &B, Binv.get(), &c, &B2, &Binv2)) break;
+        labels[p] = entering;
+        Commit(&B, B2);
+        Commit(Binv.get(), Binv2);
+        entering = -leaving;
+      }
+      if (!y.Mul(Binv.get(), &q)) break;
+      for (int i = 0; i < m; i++) {
+        if (labels[i] > 0) zz.m[labels[i] - 1] = y.m[i];
+        if (labels[i] < 0) ww.m[-labels[i] - 1] = y.m[i];
+      }
+      if (p < 0) break;
+      if (p == r) {
+        // The column fallback can pick a position on a ray that has no end: then a basic
+        // value is negative and there is no solution.
+        result = 1;
+        for (int i = 0; i < m; i++)
+          if (!(y.m[i] >= -SMALLF)) result = 0;
+        break;
+      }
+    }
+  }
+  // x = −N (b1 + A12 z).
+  CMatrix_MxN xx;
+  if (!T.Mul(A12, &zz) || !T.Add(b1, &T) || !xx.Mul(N.get(), &T) || !xx.Neg(&xx)) return 0;
+  Commit(x, xx);
+  Commit(z, zz);
+  Commit(w, ww);
+  return result;
 }

@@ -130,6 +130,33 @@ TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
   }
 }
 
+// The inversion that skips the zeros of the right half against the literal loops: the same
+// bits (any NaN for a NaN), on matrices that need row exchanges, hold zeros, −0 or an
+// infinite entry.
+TEST(MathsMatrixAlgebra, InverseMatchesLiteralElimination) {
+  AlgRandom rnd{777};
+  for (int n = 1; n <= 80; n += 7) {
+    for (int kind = 0; kind < 4; kind++) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
+      CMatrix_MxN A;
+      A.Init(n, n);
+      for (int i = 0; i < n * n; i++) {
+        const float v = rnd.Next();
+        A.m[i] = kind == 0 ? v : (fabsf(v) < 0.3f ? v : (kind == 2 && v < 0 ? -0.0f : 0.0f));
+      }
+      for (int r = 0; r < n; r++) A.m[r * n + (r * 5 + 3) % n] += 2.0f;  // regular, with exchanges
+      if (kind == 3 && n > 2) A.m[2 * n + n / 2] = INFINITY;
+      std::unique_ptr<CMatrix_MxN> inv(A.Inverse());
+      const std::vector<float> want = LiteralInverse(A.m, n);
+      ASSERT_EQ(inv != nullptr, !want.empty());
+      if (!inv) continue;
+      for (size_t i = 0; i < want.size(); i++)
+        EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(inv->m[i]) : memcmp(&inv->m[i], &want[i], sizeof(float)) == 0)
+            << "element " << i << " " << inv->m[i] << " " << want[i];
+    }
+  }
+}
+
 TEST(MathsMatrixAlgebra, InverseKnownAnswers) {
   struct Case {
     const char* name;
@@ -291,4 +318,58 @@ TEST(MathsMatrixAlgebra, RankOneExchanges) {
     EXPECT_EQ(outA.m, nullptr);
     EXPECT_EQ(outAinv.m, nullptr);
   }
+}
+
+// Known answers: the first two rows as stated for the method, the tie and the coupled system
+// from numpy (the coupled one by trying every complementary basis).
+TEST(MathsMatrixAlgebra, ResolveLCP) {
+  struct Case {
+    const char* name;
+    int n, m;
+    std::vector<float> A11, A12, A21, A22, b1, b2;
+    std::vector<double> x, z, w;
+    int result;
+  } cases[] = {
+      {"q at least 0", 2, 1, {2, 0, 1, 4}, {1, -1}, {0, 0}, {1}, {2, 4}, {2}, {-1, -0.75}, {0}, {2}, 1},
+      {"one pivot", 1, 1, {1}, {0}, {0}, {2}, {3}, {-4}, {-3}, {2}, {0}, 1},
+      // Equal ratios 0 at both positions: the first one leaves.
+      {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
+      {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
+       {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
+      // w = −z − 1 has no solution with z, w >= 0: the ray is unbounded.
+      {"unbounded", 1, 1, {1}, {0}, {0}, {-1}, {0}, {-1}, {0}, {0}, {0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, c.n, c.n, c.A11);
+    AlgSet(A12, c.n, c.m, c.A12);
+    AlgSet(A21, c.m, c.n, c.A21);
+    AlgSet(A22, c.m, c.m, c.A22);
+    AlgSet(b1, c.n, 1, c.b1);
+    AlgSet(b2, c.m, 1, c.b2);
+    EXPECT_EQ(A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w), c.result);
+    if (c.result) {
+      AlgExpectNear(&x, c.n, 1, c.x, 1e-5);
+      AlgExpectNear(&z, c.m, 1, c.z, 1e-5);
+      AlgExpectNear(&w, c.m, 1, c.w, 1e-5);
+    } else {
+      EXPECT_EQ(z.rows, c.m);
+      EXPECT_EQ(w.rows, c.m);
+    }
+  }
+
+  // A singular A11 or shapes that do not fit: the outputs stay as they were.
+  CMatrix_MxN A11, I, b, x, z, w;
+  AlgSet(A11, 1, 1, {0});
+  AlgSet(I, 1, 1, {1});
+  AlgSet(b, 1, 1, {-1});
+  AlgSet(x, 1, 1, {7});
+  EXPECT_EQ(I.ResolveLCP(&A11, &I, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(I.ResolveLCP(&I, &I, &I, &I, &b, nullptr, &x, &z, &w), 0);
+  CMatrix_MxN wide;
+  wide.Init(1, 2);
+  EXPECT_EQ(I.ResolveLCP(&I, &wide, &I, &I, &b, &b, &x, &z, &w), 0);
+  EXPECT_EQ(AlgElements(&x), std::vector<float>{7});
+  EXPECT_EQ(z.m, nullptr);
 }

@@ -439,6 +439,22 @@ TEST(MathsMatrix, XYZSetsTheColumns) {
   ExpectMatrixNear(X, R, 0, "columns of a rotation");
 }
 
+TEST(MathsMatrix, FrameChangeAndDiagonal) {
+  CMatrix F;
+  F.CFrame(Identity());
+  float d[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  ExpectMatrixNear(F, Mat(d), 0, "CFrame of the identity");
+  float v[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  float w[16] = {1, -2, -3, 4, 5, -6, -7, 8, 9, -10, -11, 12, 13, -14, -15, 16};
+  F.CFrame(Mat(v));
+  ExpectMatrixNear(F, Mat(w), 0, "second and third columns negated");
+  F.CFrame(F);
+  ExpectMatrixNear(F, Mat(v), 0, "in place, twice is the identity change");
+  F.Diag(2, -3, 0.5f, 7);
+  float g[16] = {2, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 7};
+  ExpectMatrixNear(F, Mat(g), 0, "Diag");
+}
+
 TEST(MathsMatrix, LogText) {
   CMatrix M = Identity();
   M.m[14] = -2.5f;

@@ -1,13 +1,15 @@
-// The dense solver as a literal loop over every column of every collected row, kept as the
-// oracle of the row-sparse elimination: x with A·x = b for a square A of order n.
+// The dense solver and the inversion as literal loops over every column of every row, kept
+// as the oracles of the forms that skip zeros.
 #pragma once
 
 #include <math.h>
 
+#include <utility>
 #include <vector>
 
 #include "foundation/vector.h"  // SMALLF
 
+// x with A·x = b for a square A of order n: elimination in order without row exchange.
 inline std::vector<float> LiteralResolveAXB(const float* A, const float* b, int n) {
   const int wc = n + 1;
   std::vector<float> w((size_t)n * wc);
@@ -35,5 +37,38 @@ inline std::vector<float> LiteralResolveAXB(const float* A, const float* b, int 
     const float d = w[(size_t)i * wc + i];
     x[i] = (d == 0.0f || isnan(d)) ? u / SMALLF : u / d;
   }
+  return x;
+}
+
+// Gauss-Jordan on [A | I] with row pivoting as literal loops over every column: the
+// inverse of A (order n), or an empty vector for a pivot that is 0 or not a number.
+inline std::vector<float> LiteralInverse(const float* A, int n) {
+  const int wc = 2 * n;
+  std::vector<float> w((size_t)n * wc);
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) {
+      w[(size_t)r * wc + c] = A[r * n + c];
+      w[(size_t)r * wc + n + c] = r == c ? 1.0f : 0.0f;
+    }
+  for (int j = 0; j < n; j++) {
+    int t = j;
+    for (int r = j + 1; r < n; r++)
+      if (fabsf(w[(size_t)r * wc + j]) > fabsf(w[(size_t)t * wc + j])) t = r;
+    for (int c = 0; c < wc; c++) std::swap(w[(size_t)j * wc + c], w[(size_t)t * wc + c]);
+    const float p = w[(size_t)j * wc + j];
+    if (p == 0.0f || isnan(p)) return {};
+    for (int l = j + 1; l < n; l++) {
+      for (int m = j + 1; m < wc; m++)
+        w[(size_t)l * wc + m] -= w[(size_t)j * wc + m] * w[(size_t)l * wc + j] / w[(size_t)j * wc + j];
+      w[(size_t)l * wc + j] = 0.0f;
+    }
+  }
+  std::vector<float> x((size_t)n * n);
+  for (int i = n - 1; i >= 0; i--)
+    for (int c = 0; c < n; c++) {
+      float sum = 0.0f;
+      for (int u = i + 1; u < n; u++) sum += w[(size_t)i * wc + u] * x[(size_t)u * n + c];
+      x[(size_t)i * n + c] = (w[(size_t)i * wc + n + c] - sum) / w[(size_t)i * wc + i];
+    }
   return x;
 }
