@@ -44,12 +44,6 @@ CVector JointCross(const CVector& a, const CVector& b) {
   return c;
 }
 
-// A body the solver moves: not the world, not immovable, with a mass that is
-// positive and finite.
-bool JointFree(const CPhysicObject* b) {
-  return b && b != &FIXED && !b->immovable && b->mass > 0 && std::isfinite(b->mass);
-}
-
 // The angular velocity less its damped part along the rotation axis.
 CVector JointDamped(const CPhysicObject& b) {
   const CVector& w = b.angularVelocity;
@@ -80,6 +74,19 @@ void JointMassBlocks(const CPhysicJoint& H, const bool* free, CMatrix_MxN& A, CM
       const float v[6] = {L.x, L.y, L.z, p.x, p.y, p.z};
       for (int i = 0; i < 6; ++i) rhs->m[o + i] = v[i];
     }
+  }
+}
+
+// A constraint row that acts on no moving body (a joint between bodies that
+// do not move, a lever row of zero length) asks nothing: 1 on its diagonal
+// keeps it from counting as a singular system.
+void JointIdleRows(CMatrix_MxN& A, int first) {
+  const int N = A.columns;
+  for (int r = first; r < A.rows; ++r) {
+    const float* row = A.m + static_cast<size_t>(r) * N;
+    bool idle = true;
+    for (int c = 0; idle && c < first; ++c) idle = row[c] == 0;
+    if (idle) A.m[static_cast<size_t>(r) * N + r] = 1.0f;
   }
 }
 
@@ -178,7 +185,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   bool any = false;
   for (int k = 0; k < H->nSlots; ++k) {
     CPhysicObject* b = H->bodies[k];
-    free[k] = JointFree(b);
+    free[k] = JointBodyMoves(b);
     any = any || free[k];
     if (b == &FIXED) continue;
     b->rotationAxis = b->angularVelocity;
@@ -198,6 +205,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
     JointBendLimits(*H, ctx.smallf);
     JointMassBlocks(*H, free, A, &rhs, dt);
     H->BigJacobianPatch(&A, first, -1);
+    JointIdleRows(A, first);
     if (CMatrix_MxN* x = JointSolve(A, rhs)) {
       for (int k = 0; k < H->nSlots; ++k) {
         if (!free[k]) continue;
@@ -237,6 +245,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   A.Zero();
   JointMassBlocks(*H, free, A, nullptr, dt);
   H->BigJacobianPatch(&A, first, -1);
+  JointIdleRows(A, first);
   if (CMatrix_MxN* x = JointSolve(A, rhs)) {
     for (int k = 0; k < H->nSlots; ++k) {
       if (!free[k]) continue;

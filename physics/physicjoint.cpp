@@ -3,6 +3,7 @@
 #include "physics/physicjoint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/matrix_mxn.h"
@@ -117,6 +118,10 @@ void JointSetSpring(CPhysicJoint* j, float stiffness, float rest) {
 }  // namespace
 
 CVector JointLever(const CPhysicObject* body, const CVector& anchor) { return anchor * body->orientationMatrix; }
+
+bool JointBodyMoves(const CPhysicObject* b) {
+  return b && b != &FIXED && !b->immovable && b->mass > 0 && std::isfinite(b->mass);
+}
 
 CPhysicJoint::~CPhysicJoint() {
   delete[] rowStart;
@@ -318,6 +323,10 @@ void JointBlocks(const CPhysicJoint& j, CMatrix_MxN& B1, CMatrix_MxN& B2) {
     case JOINT_PIVOT:
       B1.JacobianPivot(r1, JointLever(j.obj1, j.axis1), 1);
       B2.JacobianPivot(r2, JointLever(j.obj2, j.axis2), -1);
+      // The hinge rows tie the angular velocities of the two bodies to each
+      // other: u.w1 - u.w2 = 0, so the pair may still turn as one.
+      if (B2.m)
+        for (int c = 0; c < 12; ++c) B2.m[18 + c] = -B2.m[18 + c];
       break;
     case JOINT_BALL:
       B1.Jacobian3(r1, 1);
@@ -366,8 +375,8 @@ void CPhysicJoint::BigJacobianPatch(CMatrix_MxN* A, int first, int) {
     if (!j->obj1 || !j->obj2 || rowCount[k] <= 0) continue;
     JointBlocks(*j, B1, B2);
     const int row = first + rowStart[k];
-    if (j->slot1 >= 0 && j->obj1 != &FIXED) JointWriteBlock(A, row, 6 * j->slot1, B1, rowCount[k]);
-    if (j->slot2 >= 0 && j->obj2 != &FIXED) JointWriteBlock(A, row, 6 * j->slot2, B2, rowCount[k]);
+    if (j->slot1 >= 0 && JointBodyMoves(j->obj1)) JointWriteBlock(A, row, 6 * j->slot1, B1, rowCount[k]);
+    if (j->slot2 >= 0 && JointBodyMoves(j->obj2)) JointWriteBlock(A, row, 6 * j->slot2, B2, rowCount[k]);
   }
 }
 
@@ -380,9 +389,9 @@ CMatrix_MxN* CPhysicJoint::BigJacobian() {
   for (CPhysicJoint* j = this; j && k < rowJoints; j = j->next, ++k) {
     if (!j->obj1 || !j->obj2 || rowCount[k] <= 0) continue;
     JointBlocks(*j, B1, B2);
-    if (j->slot1 >= 0 && j->obj1 != &FIXED && B1.m)
+    if (j->slot1 >= 0 && JointBodyMoves(j->obj1) && B1.m)
       J->Patch(rowStart[k], 6 * j->slot1, &B1, 0, 0, std::min(rowCount[k], B1.rows), 6);
-    if (j->slot2 >= 0 && j->obj2 != &FIXED && B2.m)
+    if (j->slot2 >= 0 && JointBodyMoves(j->obj2) && B2.m)
       J->Patch(rowStart[k], 6 * j->slot2, &B2, 0, 0, std::min(rowCount[k], B2.rows), 6);
   }
   return J;

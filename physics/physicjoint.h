@@ -93,7 +93,8 @@ struct CPhysicJoint {
   // On a head: numbers the chain, fills the slots and lays out the rows.
   void setupJacobian();
   // On a head: writes each joint's blocks B of slot k at rows first +
-  // rowStart[j] + i, columns 6k + c, and -B transposed at the mirror places.
+  // rowStart[j] + i, columns 6k + c, and -B transposed at the mirror places,
+  // for the bodies that move (JointBodyMoves).
   void BigJacobianPatch(CMatrix_MxN* A, int first, int unused);
   // On a head: a new nRows x 6 nBodies matrix of the blocks (caller deletes).
   CMatrix_MxN* BigJacobian();
@@ -108,3 +109,8 @@ void PatchMatandtMat(CMatrix_MxN* A, int row, int offset, int column, CMatrix_Mx
 
 // The lever arm of an anchor (or a hinge axis in world orientation).
 CVector JointLever(const CPhysicObject* body, const CVector& anchor);
+
+// True for a body the joint solver moves: not FIXED, not immovable, with a
+// mass that is positive and finite. Only such bodies get constraint blocks;
+// the others hold their joints as the world does.
+bool JointBodyMoves(const CPhysicObject* body);
