@@ -5,6 +5,8 @@
 #include <math.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "foundation/matrix_mxn.h"
 #include "physics/physic2d.h"
@@ -553,6 +555,89 @@ TEST(Physic2DStep, BallsSettleOnAFloorInsideWalls) {
     EXPECT_GT(b->position.y, 0.0f) << i;
     EXPECT_GT(b->position.x, -5.0f) << i;
     EXPECT_LT(b->position.x, 5.0f) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A seeded scene: balls and boxes over a static floor, a chain of links hanging
+// from a fixed point and a spring pair.
+void twodThreadsScene(CPhysic2D* w, unsigned seed) {
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return (float)((seed >> 8) & 0xFFFF) / 65536.0f;
+  };
+  w->gravity = 10;
+  w->subStepCount = 8;
+  CPhysicObject2D* floor = w->addStatic();
+  twodSegments(floor, {-12, 0, 12, 0, 12, 0, 12, 20, -12, 20, -12, 0});
+  for (int i = 0; i < 30; i++) {
+    CPhysicObject2D* b = w->addDynamicBall(0.3f + 0.3f * next());
+    b->position.x = -10 + 20 * next(), b->position.y = 2 + 10 * next();
+  }
+  for (int i = 0; i < 6; i++) {
+    CPhysicObject2D* b = w->addDynamic();
+    twodSegments(b, {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f,
+                     -0.5f, 0.5f, -0.5f, -0.5f});
+    b->position.x = -8 + 3 * i, b->position.y = 14 + next();
+    b->angle = next();
+  }
+  CPhysicObject2D* prev = nullptr;
+  for (int i = 0; i < 4; i++) {
+    CPhysicObject2D* b = w->addDynamicBall(0.2f);
+    b->position.x = 5 + i, b->position.y = 18;
+    b->collisionOff = 1;
+    if (prev) w->addJoint(prev, b, 4.5f + i, 18);
+    else w->addJointFixe(b, 4.5f, 18);
+    prev = b;
+  }
+  w->currentGroup = 1;
+  CPhysicObject2D* s0 = w->addDynamicBall(0.3f);
+  CPhysicObject2D* s1 = w->addDynamicBall(0.3f);
+  s0->position.x = -6, s0->position.y = 17;
+  s1->position.x = -4, s1->position.y = 17;
+  w->addSpring(s0, s1, -5, 17, 3);
+}
+
+std::vector<unsigned char> twodBytes(const CPhysic2D& w) {
+  std::vector<unsigned char> out;
+  for (int i = 0; i < w.dynamicCount; i++) {
+    const CPhysicObject2D* b = w.dynamics[i];
+    const float v[] = {b->position.x,     b->position.y, b->velocity.x,    b->velocity.y,
+                       b->angle,          b->angularVelocity, b->acceleration.x, b->acceleration.y,
+                       b->torque,         (float)b->resting, (float)b->hitStatic, (float)b->hitDynamic};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(v);
+    out.insert(out.end(), p, p + sizeof v);
+  }
+  return out;
+}
+
+std::vector<unsigned char> twodRunScene(unsigned seed) {
+  std::unique_ptr<CPhysic2D> w(new CPhysic2D);
+  twodThreadsScene(w.get(), seed);
+  for (int f = 0; f < 60; f++) w->process(1.0f / 60);
+  return twodBytes(*w);
+}
+
+TEST(PhysicsThreads2D, TwoWorldsSteppedAtOnceGiveTheirSequentialBytes) {
+  const unsigned seeds[2] = {7, 1234};
+  std::vector<unsigned char> alone[2];
+  for (int k = 0; k < 2; k++) {
+    alone[k] = twodRunScene(seeds[k]);
+    const float* v = reinterpret_cast<const float*>(alone[k].data());
+    for (size_t i = 0; i < alone[k].size() / sizeof(float); i++) ASSERT_TRUE(isfinite(v[i])) << i;
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  for (int rep = 0; rep < 3; rep++) {
+    std::vector<unsigned char> together[2];
+    std::thread t0([&] { together[0] = twodRunScene(seeds[0]); });
+    std::thread t1([&] { together[1] = twodRunScene(seeds[1]); });
+    t0.join();
+    t1.join();
+    EXPECT_EQ(together[0], alone[0]) << rep;
+    EXPECT_EQ(together[1], alone[1]) << rep;
   }
 }
 
