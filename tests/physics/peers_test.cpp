@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "fixture.h"
 #include "foundation/matrix_mxn.h"
+#include "matrix_reference.h"
 #include "physics_chains.h"
 #include "physics_scenes.h"
 #include "physics_scenes2d.h"
@@ -310,8 +312,9 @@ double OdeValue(const pc::ChainScene& s, const char* name) {
 // The velocity system of every group as the joint phase builds it (mass
 // blocks and momenta of the slot bodies, the constraint blocks of the chain),
 // solved by ResolveAXB in floats; the largest residual |A x - b| / |b|
-// computed in doubles.
-double ChainSystemResidual(const pc::OursChains& o, float dt) {
+// computed in doubles. unequal counts the solutions whose bits differ from
+// the literal elimination's (zeros of either sign being equal).
+double ChainSystemResidual(const pc::OursChains& o, float dt, int& unequal) {
   double worst = 0;
   for (CPhysicJoint* head : o.heads) {
     head->setupJacobian();
@@ -349,6 +352,14 @@ double ChainSystemResidual(const pc::OursChains& o, float dt) {
       delete x;
       return 1e30;
     }
+    const std::vector<float> literal = LiteralResolveAXB(A.m, b.m, n);
+    for (int i = 0; i < n; ++i)
+      if (!(literal[size_t(i)] == x->m[i]) || memcmp(&literal[size_t(i)], &x->m[i], 4) != 0) {
+        if (!(literal[size_t(i)] == 0 && x->m[i] == 0)) {
+          ++unequal;
+          break;
+        }
+      }
     double r2 = 0, b2 = 0;
     for (int i = 0; i < n; ++i) {
       double r = -double(b.m[i]);
@@ -363,7 +374,8 @@ double ChainSystemResidual(const pc::OursChains& o, float dt) {
 
 // Every frame: the links hold within 1 % of their length, the energy never
 // grows by more than 1 %, nothing turns NaN, and every group's system solves
-// to 1e-4; reported beside ODE's dense step.
+// to 1e-4 with the literal elimination's bits; reported beside ODE's dense
+// step, whose committed run must keep the same bounds.
 TEST(PhysicsPeers, ChainsHoldTogether) {
   const pc::ChainScene s = pc::TestChains();
   ASSERT_FALSE(OdeTable().empty()) << "tests/fixtures/physics/ode_chains.txt is missing or was made from another "
@@ -375,11 +387,12 @@ TEST(PhysicsPeers, ChainsHoldTogether) {
   pc::ChainMeter meter(s);
   std::vector<ps::State> st;
   double residual = 0;
+  int unequal = 0;
   for (int f = 1; f <= s.frames; ++f) {
     o.Frame();
     o.States(st);
     meter.Frame(f, st);
-    residual = std::max(residual, ChainSystemResidual(o, ps::kFrame / ps::kIterations));
+    residual = std::max(residual, ChainSystemResidual(o, ps::kFrame / ps::kIterations, unequal));
   }
   const pc::ChainReport& r = meter.Result();
   printf("%s: energy %.2f, max %.2f, end %.2f (ODE %.2f, %.2f); gap max %.5f, end %.5f (ODE %.5f, %.5f); "
@@ -391,6 +404,9 @@ TEST(PhysicsPeers, ChainsHoldTogether) {
   EXPECT_LT(r.gapMax, 0.01);
   EXPECT_LE(r.energyMax, 1.01 * r.energyStart);
   EXPECT_LE(residual, 1e-4);
+  EXPECT_EQ(unequal, 0);
+  EXPECT_LT(OdeValue(s, "gap_max"), 0.01);
+  EXPECT_LE(OdeValue(s, "energy_max"), 1.01 * OdeValue(s, "energy_start"));
   // The chains fell: their tips came down at least half as far as ODE's.
   EXPECT_GT(r.tipLowest, 0.5 * OdeValue(s, "tip_lowest"));
 }
