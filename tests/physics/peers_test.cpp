@@ -2,7 +2,10 @@
 // scenes (tests/fixtures/physics/bullet.txt): energy never grows, penetrations
 // stay within Bullet's (or a hundredth of the body size), the pyramid rests,
 // the rain sleeps as much as Bullet's, and no body turns NaN, leaves the walls
-// or ends under the height field.
+// or ends under the height field. Then ball-jointed chains against ODE's
+// dense step (ode_chains.txt): the links hold, the energy never grows and
+// every group's system solves to its bound; and the 2D drop against Box2D
+// (box2d_drop.txt): no NaN and no body outside the box.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
