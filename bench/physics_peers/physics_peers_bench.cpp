@@ -11,9 +11,10 @@
 // of each run (scene and frames, read between frames). Every pooled run must
 // end exactly where the pool-off run ended.
 // Then 32 chains of 16 ball-jointed spheres against ODE's dense dWorldStep
-// (ten 1/600 steps a frame as our ten iterations; dWorldQuickStep beside it),
-// every run ending with its links within 1 % and its energy within 1 % of
-// the start; and the 2D world against Box2D's b2World on 500 balls and 100
+// (ten 1/600 steps a frame as our ten iterations; dWorldQuickStep and our
+// groups on two workers beside it), every run ending with its links within
+// 1 % and its energy within 1 % of the start, the pooled one exactly where
+// the pool-off one ended; and the 2D world against Box2D's b2World on 500 balls and 100
 // boxes dropped into a static box (eight 1/480 steps a frame as our eight
 // sub-steps; Box2D's single 1/60 step beside it), every run ending finite
 // with every body inside the box and the energy within 1 % of the start.
@@ -290,6 +291,12 @@ void RegisterChains() {
   Reg("physics_ode_quick_chains/32x16", [](benchmark::State& st) {
     RunFrames<physics_peers::OdeChains, pc::ChainScene>(
         st, ChainScene(), [] { return std::make_unique<physics_peers::OdeChains>(ChainScene(), true); }, false);
+  });
+  // The groups on a pool of two workers must end where the pool-off run ended.
+  Reg("physics_ours_chains/32x16/workers:2", [](benchmark::State& st) {
+    RunFrames<OurChains, pc::ChainScene>(st, ChainScene(),
+                                         [] { return std::make_unique<OurChains>(ChainScene(), 2); }, false,
+                                         &PoolOffStates(ChainScene()));
   });
 }
 
