@@ -476,4 +476,28 @@ TEST(PhysicsPeers, DISABLED_DropIn2DEnergyAndDepthsWithinBox2Ds) {
   EXPECT_LE(r.ballP99, std::max(1.5 * Box2DValue(s, "ball_p99"), floor));
 }
 
+// The smallest case of the above: a ball dropped from y = 3 onto a ball at
+// rest on the floor must not leave the pair with more energy than it had
+// (the response as it stands gives 16 % more within two seconds).
+TEST(PhysicsPeers, DISABLED_BallOnARestingBallGainsNoEnergy) {
+  p2::Scene2D s;
+  s.frames = 120;
+  const p2::Body2D low{p2::kBall, p2::kBallRadius, p2::kBallMass, 0, p2::kBallRadius, 0, 0, 0};
+  const p2::Body2D high{p2::kBall, p2::kBallRadius, p2::kBallMass, 0, 3, 0, 0, 0};
+  s.bodies = {low, high};
+  p2::Ours2D o;
+  p2::BuildOurs2D(s, o);
+  ASSERT_TRUE(o.built);
+  std::vector<p2::State2D> st;
+  p2::StartStates(s, st);
+  const double start = p2::Energy(s, st);
+  double top = start;
+  for (int f = 1; f <= s.frames; ++f) {
+    o.Frame();
+    o.States(st);
+    top = std::max(top, p2::Energy(s, st));
+  }
+  EXPECT_LE(top, 1.01 * start);
+}
+
 }  // namespace
