@@ -141,8 +141,14 @@ int CMatrix_MxN::Mul(const CMatrix_MxN* A, const CMatrix_MxN* B) {
       for (int j = 0; j < k; j++) s += (double)A->m[r * k + j] * (double)B->m[j * p + c];
       out[r * p + c] = (float)s;
     }
-  free(m);
-  m = out;
+  // The array stays when the element count is unchanged.
+  if (m && rows * columns == n * p) {
+    memcpy(m, out, (size_t)n * (size_t)p * sizeof(float));
+    free(out);
+  } else {
+    free(m);
+    m = out;
+  }
   rows = n;
   columns = p;
   return 1;

@@ -79,7 +79,8 @@ struct CMatrix_MxN {
   int InvExchangeLine(int k, const CMatrix_MxN* A, const CMatrix_MxN* Ainv, const CMatrix_MxN* r,
                       CMatrix_MxN* outA, CMatrix_MxN* outAinv) const;
   // Lemke's method on A11 x + A12 z + b1 = 0, w = A21 x + A22 z + b2, w, z >= 0,
-  // w·z = 0 (this is not used). Returns 1 when a solution was reached (z0 left the
+  // w·z = 0 (this is not used). The ratio test takes only positions whose entering
+  // column entry is positive. Returns 1 when a solution was reached (z0 left the
   // basis with no basic value below −SMALLF, or q >= 0); 0 after 50 pivots, when no
   // ratio position was found, z0 left with a negative value or an exchange failed (the
   // outputs hold the last basic solution), and for shapes that do not fit or a

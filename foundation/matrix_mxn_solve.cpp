@@ -377,12 +377,14 @@ bool LabelColumn(int label, const CMatrix_MxN& M, CMatrix_MxN* c) {
   return true;
 }
 
-// The position with the smallest ratio y_i / d_i that is at least 0 and below 1e9; the
-// first one on ties; −1 when none.
+// The position with the smallest ratio y_i / d_i that is at least 0 and below 1e9, among
+// the positions whose d_i is positive (a negative d_i with y_i = 0 gives −0, and pivoting
+// there makes the method cycle); the first one on ties; −1 when none.
 int RatioPosition(const float* y, int ystride, const CMatrix_MxN& d) {
   float best = 1e9f;
   int p = -1;
   for (int i = 0; i < d.rows; i++) {
+    if (!(d.m[i] > 0.0f)) continue;
     const float t = y[i * ystride] / d.m[i];
     if (t >= 0.0f && t < best) best = t, p = i;
   }

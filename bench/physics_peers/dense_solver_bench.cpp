@@ -2,7 +2,9 @@
 // (ResolveAXB against factor and solve) and an inverse (Inverse() against factor and
 // inverse) of the same seeded, diagonally dominant float systems at n = 16, 64 and 150,
 // one thread each. Both sides start from the matrix every time and allocate their results;
-// the two answers are checked to agree before anything is timed.
+// the two answers are checked to agree before anything is timed. Shown beside them: the
+// solver on a chain-shaped joint system (16 bodies, 16 ball joints, n = 144) against the
+// literal elimination over every column, whose answer it must give exactly.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Dense>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "foundation/matrix_mxn.h"
+#include "matrix_reference.h"
 #include "pairs.h"
 
 namespace {
@@ -121,7 +124,67 @@ void EigenInverse(benchmark::State& state, int n) {
   }
 }
 
+// The system of a chain: body blocks (6 × 6, diagonal mass and inertia) on rows 0..95, the
+// three rows of joint k tying bodies k − 1 and k (body −1: the fixed point) on rows 96..143,
+// their transposes negated in the upper right, zeros in the lower right.
+const CMatrix_MxN& ChainSystem(CMatrix_MxN* b) {
+  static CMatrix_MxN A, rhs;
+  const int bodies = 16, n = 6 * bodies + 3 * bodies;
+  if (!A.m) {
+    A.Init(n, n);
+    rhs.Init(n, 1);
+    uint64_t r = 0xC0FFEE;
+    const auto next = [&r] {
+      r = r * 6364136223846793005ULL + 1442695040888963407ULL;
+      return (float)((r >> 40) & 0xFFFFFF) / 8388608.0f - 1.0f;
+    };
+    for (int i = 0; i < 6 * bodies; i++) A.m[i * n + i] = 2.0f + next();
+    for (int k = 0; k < bodies; k++)
+      for (int q = 0; q < 3; q++) {
+        const int row = 6 * bodies + 3 * k + q;
+        for (int body = k - 1; body <= k; body++) {
+          if (body < 0) continue;
+          for (int c = 0; c < 6; c++) {
+            const float v = c == q ? (body == k ? 1.0f : -1.0f) : (c >= 3 ? 0.5f * next() : 0.0f);
+            A.m[row * n + 6 * body + c] = v;
+            A.m[(6 * body + c) * n + row] = -v;
+          }
+        }
+      }
+    for (int i = 0; i < n; i++) rhs.m[i] = next();
+  }
+  b->Init(n, 1);
+  b->Duplicate(&rhs);
+  return A;
+}
+
+void OursChain(benchmark::State& state) {
+  CMatrix_MxN b;
+  const CMatrix_MxN& A = ChainSystem(&b);
+  std::unique_ptr<CMatrix_MxN> x(A.ResolveAXB(&b));
+  const std::vector<float> want = LiteralResolveAXB(A.m, b.m, A.rows);
+  for (int i = 0; i < A.rows; i++)
+    if (!(x->m[i] == want[i])) return state.SkipWithError("the row-sparse solution differs from the literal one");
+  for (auto _ : state) {
+    std::unique_ptr<CMatrix_MxN> y(A.ResolveAXB(&b));
+    benchmark::DoNotOptimize(y->m[0]);
+  }
+}
+
+void LiteralChain(benchmark::State& state) {
+  CMatrix_MxN b;
+  const CMatrix_MxN& A = ChainSystem(&b);
+  for (auto _ : state) {
+    std::vector<float> y = LiteralResolveAXB(A.m, b.m, A.rows);
+    benchmark::DoNotOptimize(y[0]);
+  }
+}
+
 void Register() {
+  benchmark::RegisterBenchmark("dense_ours_chain/n:144", OursChain)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("dense_literal_chain/n:144", LiteralChain)->Unit(benchmark::kMicrosecond);
+  AddPair("ResolveAXB on a 16-body chain system (n = 144), row-sparse vs literal", "dense_ours_chain/n:144",
+          "dense_literal_chain/n:144", 1.0);
   Eigen::setNbThreads(1);
   for (int n : {16, 64, 150}) {
     const std::string tag = "/n:" + std::to_string(n);

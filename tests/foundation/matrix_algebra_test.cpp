@@ -253,6 +253,17 @@ TEST(MathsMatrixAlgebra, ElementWiseRowsAndColumns) {
   }
   EXPECT_EQ(AlgElements(&A), (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
+  // A result of the same element count keeps the target's array.
+  CMatrix_MxN Bt;
+  AlgSet(T, 3, 2, {0, 0, 0, 0, 0, 0});
+  float* array = T.m;
+  ASSERT_EQ(T.Add(&A, &B), 1);
+  EXPECT_EQ(T.m, array);
+  AlgSet(Bt, 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  ASSERT_EQ(T.Mul(&A, &Bt), 1);
+  EXPECT_EQ(T.m, array);
+  EXPECT_EQ(AlgElements(&T), AlgElements(&A));
+
   CMatrix M;
   for (int i = 0; i < 16; i++) M.m[i] = (float)i;
   ASSERT_EQ(T.Load4x4(M), 1);
@@ -320,8 +331,8 @@ TEST(MathsMatrixAlgebra, RankOneExchanges) {
   }
 }
 
-// Known answers: the first two rows as stated for the method, the tie and the coupled system
-// from numpy (the coupled one by trying every complementary basis).
+// Known answers: the first two rows as stated for the method, the others from numpy (a
+// transcription of the method, and for the coupled system every complementary basis tried).
 TEST(MathsMatrixAlgebra, ResolveLCP) {
   struct Case {
     const char* name;
@@ -332,10 +343,12 @@ TEST(MathsMatrixAlgebra, ResolveLCP) {
   } cases[] = {
       {"q at least 0", 2, 1, {2, 0, 1, 4}, {1, -1}, {0, 0}, {1}, {2, 4}, {2}, {-1, -0.75}, {0}, {2}, 1},
       {"one pivot", 1, 1, {1}, {0}, {0}, {2}, {3}, {-4}, {-3}, {2}, {0}, 1},
-      // Equal ratios 0 at both positions: the first one leaves.
+      // The second pivot finds the ratio 1.5 at both positions: the first (z0) leaves.
       {"tie", 1, 2, {1}, {0, 0}, {0, 0}, {-1, 2, -2, 0}, {1}, {-3, 0}, {-1}, {0, 1.5}, {0, 0}, 1},
       {"coupled", 2, 3, {3, 1, 1, 2}, {1, 0, -1, 0, 1, 1}, {1, 0, 0, 1, 1, 1}, {4, 1, 0, 1, 3, 1, 0, 1, 2}, {1, -2},
        {-1, 2, -3}, {-0.09090909, 0.36363636}, {0.27272727, 0, 1.36363636}, {0, 4, 0}, 1},
+      // A zero basic value over a negative d gives the ratio −0: taking it cycles.
+      {"degenerate", 1, 2, {1}, {0, 0}, {0, 0}, {1, 2, 0, 1}, {0}, {-1, -1}, {0}, {0, 1}, {1, 0}, 1},
       // w = −z − 1 has no solution with z, w >= 0: the ray is unbounded.
       {"unbounded", 1, 1, {1}, {0}, {0}, {-1}, {0}, {-1}, {0}, {0}, {0}, 0},
   };
@@ -356,6 +369,31 @@ TEST(MathsMatrixAlgebra, ResolveLCP) {
     } else {
       EXPECT_EQ(z.rows, c.m);
       EXPECT_EQ(w.rows, c.m);
+    }
+  }
+
+  // w = M z − 1 with M = I plus 2 above the diagonal takes 2m − 1 pivots (numpy): m = 25
+  // is solved (z = e_m, w = 1 but w_m = 0), m = 26 stops at 50.
+  for (int m : {25, 26}) {
+    SCOPED_TRACE(testing::Message() << "pivots for m " << m);
+    CMatrix_MxN A11, A12, A21, A22, b1, b2, x, z, w;
+    AlgSet(A11, 1, 1, {1});
+    A12.Init(1, m);
+    A21.Init(m, 1);
+    A22.Init(m, m);
+    for (int i = 0; i < m; i++)
+      for (int j = i; j < m; j++) A22.m[i * m + j] = i == j ? 1.0f : 2.0f;
+    AlgSet(b1, 1, 1, {0});
+    b2.Init(m, 1);
+    for (int i = 0; i < m; i++) b2.m[i] = -1;
+    const int result = A11.ResolveLCP(&A11, &A12, &A21, &A22, &b1, &b2, &x, &z, &w);
+    EXPECT_EQ(result, m == 25 ? 1 : 0);
+    if (result) {
+      std::vector<double> wantZ(m, 0.0), wantW(m, 1.0);
+      wantZ[m - 1] = 1;
+      wantW[m - 1] = 0;
+      AlgExpectNear(&z, m, 1, wantZ, 1e-5);
+      AlgExpectNear(&w, m, 1, wantW, 1e-5);
     }
   }
 
