@@ -1,11 +1,13 @@
 // Fuzzes the physics step. The input holds a 16-byte head (body and plane
-// counts, iterations, flags, the interval and gravity) and then up to 16
-// 44-byte bodies (kind, flags, mass, three sizes, position and velocity),
-// read as far as the input goes. Bodies of every kind go into an environment
-// with up to 4 planes and a 64-face collision mesh, which then takes 10 steps
-// with the worker pool off and again with 4 workers. With finite inputs up to
-// 1e4 (masses and sizes 0 or at least 1e-4) both runs must end finite and
-// equal.
+// counts, iterations, flags, the interval and gravity; spare byte 0 counts
+// joint records) and then up to 16 44-byte bodies (kind, flags, mass, three
+// sizes, position and velocity), read as far as the input goes, followed by
+// up to 64 24-byte joint records (kind, two body indices, flags, stiffness,
+// bend limit and a world point). Bodies of every kind go into an environment
+// with up to 4 planes and a 64-face collision mesh, joined into groups of
+// every joint kind, which then takes 10 steps with the worker pool off and
+// again with 4 workers. With finite inputs up to 1e4 (masses and sizes 0 or
+// at least 1e-4, stiffness up to 1) both runs must end finite and equal.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -33,7 +35,20 @@ struct StepFuzzBody {
 };
 static_assert(sizeof(StepFuzzBody) == 44, "body layout");
 
+// One joint: kind 1 to 7 (from kind % 7 + 1), bodies a and b (modulo the
+// body count), flags: 1 starts a group, 2 relaxes it, 4 lets it run on the
+// pool, 8 sets the bend limit, 16 appends on the chain's last record (so a
+// chain may outgrow a group's slots). The anchors put the world point on
+// both bodies.
+struct StepFuzzJoint {
+  uint8_t kind, a, b, flags;
+  float stiffness, limit;
+  float point[3];
+};
+static_assert(sizeof(StepFuzzJoint) == 24, "joint layout");
+
 constexpr int kStepFuzzBodies = 16;
+constexpr int kStepFuzzJoints = 64;
 constexpr int kStepFuzzSteps = 10;
 
 bool StepFuzzTame(float v) { return std::isfinite(v) && std::fabs(v) <= 1e4f; }
@@ -163,6 +178,54 @@ struct StepFuzzWorld {
   }
 };
 
+// Joint groups over the bodies, as the records ask; refused joints are
+// passed over.
+void StepFuzzJoints(StepFuzzWorld& w, const StepFuzzJoint* rows, int n) {
+  const int bodies = static_cast<int>(w.bodies.size());
+  if (bodies == 0) return;
+  CPhysic& env = *w.env;
+  CPhysicJoint* head = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const StepFuzzJoint& r = rows[i];
+    if (!std::isfinite(r.stiffness) || std::fabs(r.stiffness) > 1) w.tame = false;
+    for (float v : {r.limit, r.point[0], r.point[1], r.point[2]}) w.tame = w.tame && StepFuzzTame(v);
+    CPhysicObject* a = w.bodies[r.a % bodies].get();
+    CPhysicObject* b = w.bodies[r.b % bodies].get();
+    const CVector p = {r.point[0], r.point[1], r.point[2]};
+    const CVector a1 = p - a->position, a2 = p - b->position;
+    const CVector axis = {r.limit, 1, r.stiffness};
+    const int kind = r.kind % 7 + 1;
+    CPhysicJoint* on = head && (r.flags & 16) ? head->Last() : head;
+    CPhysicJoint* j = nullptr;
+    if (!on || (r.flags & 1)) {
+      switch (kind) {
+        case JOINT_MOBIL: j = env.AddBaseJoint(a, b, a1, a2); break;
+        case JOINT_FIXED: j = env.AddBaseJointFixed(p, a, a1); break;
+        case JOINT_PIVOT: j = env.AddBaseJointPivot(a, b, a1, a2, axis, axis); break;
+        case JOINT_BALL: j = env.AddBaseJointBall(a, b, a1, a2); break;
+        case JOINT_SPRING: j = env.AddBaseJointSpring(a, b, a1, a2, r.stiffness); break;
+        case JOINT_FIXED_PIVOT: j = env.AddBasePivotFixed(p, a, a1, axis); break;
+        default: j = env.AddBaseSpringFixed(p, a, a1, r.stiffness); break;
+      }
+      if (j) head = j;
+    } else {
+      switch (kind) {
+        case JOINT_MOBIL: j = on->AddJoint(a, b, a1, a2); break;
+        case JOINT_FIXED: j = on->Fixe(p, a, a1); break;
+        case JOINT_PIVOT: j = on->AddJointPivot(a, b, a1, a2, axis, axis); break;
+        case JOINT_BALL: j = on->AddJointBall(a, b, a1, a2); break;
+        case JOINT_SPRING: j = on->AddJointSpring(a, b, a1, a2, r.stiffness); break;
+        case JOINT_FIXED_PIVOT: j = on->FixePivot(p, a, a1, axis); break;
+        default: j = on->FixeSpring(p, a, a1, r.stiffness); break;
+      }
+    }
+    if (!j || !head) continue;
+    if (r.flags & 2) head->relax = 1;
+    if (r.flags & 4) head->multithread = 1;
+    if (r.flags & 8) j->limitAngle = r.limit;
+  }
+}
+
 // Positions, orientations and velocities of every body, as bytes.
 std::vector<float> StepFuzzState(const StepFuzzWorld& w) {
   std::vector<float> s;
@@ -176,7 +239,8 @@ std::vector<float> StepFuzzState(const StepFuzzWorld& w) {
   return s;
 }
 
-std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, int n, int workers, bool* tame) {
+std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, int n, const StepFuzzJoint* joints,
+                               int nj, int workers, bool* tame) {
   StepFuzzWorld w;
   CPhysic& env = *w.env;
   env.SetIterations(h.iterations % 21);
@@ -194,6 +258,7 @@ std::vector<float> StepFuzzRun(const StepFuzzHead& h, const StepFuzzBody* rows, 
     env.AddMesh(floor, h.flags & 8 ? -0.5f : 0.3f, 0.3f, 1);
   }
   for (int i = 0; i < n; ++i) w.AddBody(rows[i]);
+  StepFuzzJoints(w, joints, nj);
   *tame = *tame && w.tame;
   env.Init();
   PhysicMultithreadToggle = workers > 0 ? 1 : 0;
@@ -214,10 +279,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int n = h.bodies % (kStepFuzzBodies + 1);
   if (static_cast<size_t>(n) > size / sizeof(StepFuzzBody)) n = static_cast<int>(size / sizeof(StepFuzzBody));
   memcpy(rows, data, static_cast<size_t>(n) * sizeof(StepFuzzBody));
+  data += static_cast<size_t>(n) * sizeof(StepFuzzBody);
+  size -= static_cast<size_t>(n) * sizeof(StepFuzzBody);
+  StepFuzzJoint joints[kStepFuzzJoints];
+  int nj = h.spare[0] % (kStepFuzzJoints + 1);
+  if (static_cast<size_t>(nj) > size / sizeof(StepFuzzJoint)) nj = static_cast<int>(size / sizeof(StepFuzzJoint));
+  memcpy(joints, data, static_cast<size_t>(nj) * sizeof(StepFuzzJoint));
   const int toggle = PhysicMultithreadToggle;
   bool tame = false;
-  const std::vector<float> off = StepFuzzRun(h, rows, n, 0, &tame);
-  const std::vector<float> pooled = StepFuzzRun(h, rows, n, 4, &tame);
+  const std::vector<float> off = StepFuzzRun(h, rows, n, joints, nj, 0, &tame);
+  const std::vector<float> pooled = StepFuzzRun(h, rows, n, joints, nj, 4, &tame);
   PhysicMultithreadToggle = toggle;
   if (tame) {
     for (size_t i = 0; i < off.size(); ++i)

@@ -103,6 +103,45 @@ CMatrix_MxN* JointSolve(const CMatrix_MxN& A, const CMatrix_MxN& rhs) {
   return nullptr;
 }
 
+// Kinetic energy (times two) of the free bodies for the slot velocities x, or
+// for the momenta in rhs when momenta is set.
+double JointEnergy(const CPhysicJoint& H, const bool* free, const CMatrix_MxN& v, bool momenta) {
+  double e = 0;
+  for (int k = 0; k < H.nSlots; ++k) {
+    if (!free[k]) continue;
+    const CPhysicObject& b = *H.bodies[k];
+    const float* m = v.m + 6 * k;
+    const CVector w = {m[0], m[1], m[2]}, l = {m[3], m[4], m[5]};
+    if (momenta)
+      e += static_cast<double>(w.dot(JointTurnBy(w, b.worldInverseInertia))) + static_cast<double>(l.dot(l)) / b.mass;
+    else
+      e += static_cast<double>(w.dot(JointTurnBy(w, b.worldInertia))) + static_cast<double>(l.dot(l)) * b.mass;
+  }
+  return e;
+}
+
+// A velocity solve keeps the free momenta and removes what the joints
+// forbid, so it never gains energy; a solution that does came from a system
+// too close to singular.
+bool JointVelocitiesSound(const CPhysicJoint& H, const bool* free, const CMatrix_MxN& rhs, const CMatrix_MxN& x) {
+  const double before = JointEnergy(H, free, rhs, true), after = JointEnergy(H, free, x, false);
+  return after <= before * 1.01 + 1e-9;
+}
+
+// A positional correction must leave the joints' rows nearer their targets
+// than no correction does.
+bool JointCorrectionSound(const CMatrix_MxN& A, const CMatrix_MxN& rhs, const CMatrix_MxN& x, int first) {
+  double left = 0, target = 0;
+  for (int r = first; r < A.rows; ++r) {
+    const float* row = A.m + static_cast<size_t>(r) * A.columns;
+    double s = 0;
+    for (int c = 0; c < first; ++c) s += static_cast<double>(row[c]) * x.m[c];
+    left += (s - rhs.m[r]) * (s - rhs.m[r]);
+    target += static_cast<double>(rhs.m[r]) * rhs.m[r];
+  }
+  return left <= target;
+}
+
 // The free move of a relaxed group (or of a group whose velocity solve failed).
 void JointFreeMove(CPhysicObject& b, float dt, int staticCount) {
   b.previousPosition = b.position;
@@ -154,10 +193,21 @@ void JointErrors(const CPhysicJoint& H, CMatrix_MxN& rhs, float steps) {
       case JOINT_MOBIL:
       case JOINT_BALL:
       case JOINT_PIVOT: d = p2 - p1; break;
-      case JOINT_SPRING: d = (p2 - p1) * std::fabs(j->stretch * j->stiffness); break;
+      // Springs: their stretch (measured between the centres, as the spring
+      // pass measures it) along the spring, spread over the iterations, so
+      // that the length moves toward the rest length.
+      case JOINT_SPRING:
+        d = j->obj2->position - j->obj1->position;
+        PhysicNormalise(d);
+        d = d * (j->stretch * j->stiffness / steps);
+        break;
       case JOINT_FIXED:
       case JOINT_FIXED_PIVOT: d = j->fixedPoint - p1; break;
-      case JOINT_FIXED_SPRING: d = (p1 - j->fixedPoint) * (j->stretch * j->stiffness / steps); break;
+      case JOINT_FIXED_SPRING:
+        d = j->fixedPoint - j->obj1->position;
+        PhysicNormalise(d);
+        d = d * (j->stretch * j->stiffness / steps);
+        break;
       default: continue;
     }
     const float v[3] = {d.x, d.y, d.z};
@@ -206,7 +256,12 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
     JointMassBlocks(*H, free, A, &rhs, dt);
     H->BigJacobianPatch(&A, first, -1);
     JointIdleRows(A, first);
-    if (CMatrix_MxN* x = JointSolve(A, rhs)) {
+    CMatrix_MxN* x = JointSolve(A, rhs);
+    if (x && !JointVelocitiesSound(*H, free, rhs, *x)) {
+      delete x;
+      x = nullptr;
+    }
+    if (x) {
       for (int k = 0; k < H->nSlots; ++k) {
         if (!free[k]) continue;
         CPhysicObject& b = *H->bodies[k];
@@ -246,7 +301,12 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   JointMassBlocks(*H, free, A, nullptr, dt);
   H->BigJacobianPatch(&A, first, -1);
   JointIdleRows(A, first);
-  if (CMatrix_MxN* x = JointSolve(A, rhs)) {
+  CMatrix_MxN* x = JointSolve(A, rhs);
+  if (x && !JointCorrectionSound(A, rhs, *x, first)) {
+    delete x;
+    x = nullptr;
+  }
+  if (x) {
     for (int k = 0; k < H->nSlots; ++k) {
       if (!free[k]) continue;
       CPhysicObject& b = *H->bodies[k];
@@ -324,6 +384,21 @@ void CPhysic::JointPhase(bool pooled) {
   }
 }
 
+namespace {
+
+// A spring's pull over one iteration moves its bodies by F dt^2 (1/m1 +
+// 1/m2); an explicit spring stiffer than a quarter of its stretch per
+// iteration gains energy without bound, so its force stops there.
+float JointSpringCap(float F, float stretch, float dt, const CPhysicObject* b1, const CPhysicObject* b2) {
+  const float w = (JointBodyMoves(b1) ? b1->inverseMass : 0) + (b2 && JointBodyMoves(b2) ? b2->inverseMass : 0);
+  const float reach = w * dt * dt;
+  if (!(reach > 0) || !std::isfinite(reach)) return F;
+  const float cap = 0.25f * std::fabs(stretch) / reach;
+  return F > cap ? cap : F < -cap ? -cap : F;
+}
+
+}  // namespace
+
 void CPhysic::JointSpringForces() {
   const int groups = std::max(0, std::min(nbBaseJoints, static_cast<int>(PHYSIC_BASE_JOINTS)));
   for (int g = 0; g < groups; ++g)
@@ -333,14 +408,17 @@ void CPhysic::JointSpringForces() {
         CVector d = j->obj1->position - j->obj2->position;
         j->currentLength = PhysicNormalise(d);
         j->stretch = j->currentLength - j->restLength;
-        const float F = j->stretch * j->stiffness * static_cast<float>(stepIterations) * 10.0f * j->obj1->mass;
+        const float F = JointSpringCap(
+            j->stretch * j->stiffness * static_cast<float>(stepIterations) * 10.0f * j->obj1->mass, j->stretch,
+            subStep, j->obj1, j->obj2);
         j->obj1->force -= d * F;
         if (j->obj2 != &FIXED) j->obj2->force += d * F;
       } else if (j->type == JOINT_FIXED_SPRING) {
         CVector d = j->obj1->position - j->fixedPoint;
         j->currentLength = PhysicNormalise(d);
         j->stretch = j->currentLength - j->restLength;
-        const float F = j->stretch * 15.0f * j->obj1->mass * j->stiffness;
+        const float F = JointSpringCap(j->stretch * 15.0f * j->obj1->mass * j->stiffness, j->stretch, subStep, j->obj1,
+                                       nullptr);
         j->obj1->force -= d * F;
       }
     }

@@ -304,6 +304,41 @@ TEST(JointBlocks, ABallBetweenTwoBodiesFillsTheSaddlePointRows) {
   EXPECT_EQ(J->m[3], 1.0f);
 }
 
+TEST(JointBlocks, ABlockPatchWritesOnlyInsideTheMatrix) {
+  CMatrix_MxN A, B;
+  A.Init(3, 4);
+  B.Init(2, 2);
+  B.m[0] = 1, B.m[1] = 2, B.m[2] = 3, B.m[3] = 4;
+  // Rows 1 + 0 and 2, columns 2 and 3; the mirror places (2..3, 1..2) only
+  // where they fall inside 3 x 4.
+  PatchMatandtMat(&A, 1, 0, 2, &B);
+  const float want[12] = {0, 0, 0, 0, /**/ 0, 0, 1, 2, /**/ 0, -1, -3, 4};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(A.m[i], want[i]) << i;
+  PatchMatandtMat(&A, 40, 0, -7, &B);  // wholly outside: nothing
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(A.m[i], want[i]) << i;
+  PatchMatandtMat(nullptr, 0, 0, 0, &B);
+  PatchMatandtMat(&A, 0, 0, 0, nullptr);
+}
+
+// A chain grown past a group's slots through a record that is not its head
+// is left alone by the solver.
+TEST(JointSolve, AChainPastTheSlotsIsNotSolved) {
+  std::vector<std::unique_ptr<CPhysicObject>> many;
+  for (int i = 0; i < 40; ++i) {
+    many.emplace_back(new CPhysicObject);
+    JtBody(*many.back(), 1, JtV(1, 1, 1), JtV(static_cast<float>(i), 0, 0));
+    many.back()->velocity = JtV(0, 1, 0);
+  }
+  JtEnv e;
+  CPhysicJoint* h = e->AddBaseJointBall(many[0].get(), many[1].get(), JtV(0.5f, 0, 0), JtV(-0.5f, 0, 0));
+  for (int i = 1; i < 39; ++i) ASSERT_NE(h->Last()->AddJointBall(many[i].get(), many[i + 1].get(), JtV(0.5f, 0, 0), JtV(-0.5f, 0, 0)), nullptr) << i;
+  e->ProcessBaseJoints(0, 0.1f, 0.1f);
+  EXPECT_EQ(h->overfull, 1);
+  EXPECT_EQ(h->nSlots, JOINT_GROUP_SLOTS);
+  for (auto& b : many) JtExpectNear(b->velocity, JtV(0, 1, 0), 0, "left alone");
+  JtExpectNear(many[5]->position, JtV(5, 0, 0), 0, "left alone");
+}
+
 // The velocity solve of two free bodies against the saddle-point system
 // solved by numpy in double (the rows built from the constraint meanings).
 TEST(JointSolve, VelocitiesMatchTheDenseSolution) {
@@ -480,19 +515,25 @@ TEST(JointSprings, ForcesOfTheSpringPass) {
     const char* name;
     bool world;
     CVector p2;  // second body, or world point
+    float dt;
     CVector f1, f2;
   } cases[] = {
       // Rest length 2 made at (2, 0, 0); stretched by 1 along -x from body 1.
-      {"stretched spring", false, {3, 0, 0}, {30, 0, 0}, {-30, 0, 0}},
-      {"spring at rest", false, {2, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-      {"coincident ends", false, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+      {"stretched spring", false, {3, 0, 0}, 0.01f, {30, 0, 0}, {-30, 0, 0}},
+      {"spring at rest", false, {2, 0, 0}, 0.01f, {0, 0, 0}, {0, 0, 0}},
+      {"coincident ends", false, {0, 0, 0}, 0.01f, {0, 0, 0}, {0, 0, 0}},
       // Rest length 2 (the anchor); 1 away from the point: stretch -1.
-      {"fixed spring", true, {0, 1, 0}, {0, -15, 0}, {0, 0, 0}},
+      {"fixed spring", true, {0, 1, 0}, 0.01f, {0, -15, 0}, {0, 0, 0}},
+      // Over a long iteration the pull stops where it would carry the bodies
+      // a quarter of the stretch: 0.25 x 1 / ((1 + 1) x 1 x 1).
+      {"stiff spring over a long iteration", false, {3, 0, 0}, 1, {0.125f, 0, 0}, {-0.125f, 0, 0}},
+      {"stiff fixed spring over a long iteration", true, {0, 1, 0}, 1, {0, -0.25f, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     CPhysicObject a, b;
     JtEnv e;
     e->stepIterations = 3;
+    e->subStep = c.dt;
     JtBody(a, 1, JtV(1, 1, 1), JtV(0, 0, 0));
     JtBody(b, 1, JtV(1, 1, 1), JtV(2, 0, 0));
     CPhysicJoint* j = c.world ? e->AddBaseSpringFixed(c.p2, &a, JtV(0, 2, 0), 1)
@@ -506,7 +547,7 @@ TEST(JointSprings, ForcesOfTheSpringPass) {
     }
     // A spring at rest has no positional error either: the solve leaves the
     // bodies where their velocities take them.
-    if (!c.world && c.p2.x == 2) {
+    if (!c.world && c.p2.x == 2 && c.dt < 1) {
       e->ProcessBaseJoints(0, 0.1f, 0.1f);
       JtExpectNear(a.position, JtV(0, 0, 0), 1e-6f, c.name);
       JtExpectNear(b.position, JtV(2, 0, 0), 1e-6f, c.name);
@@ -554,6 +595,46 @@ TEST(JointSolve, AHangingChainInTheStepKeepsItsLinks) {
     EXPECT_LT(worst, 0.01f) << pooled;
     EXPECT_GT(lowest, 3.0f) << "the chain swung down";
     PhysicMultithreadToggle = saved;
+  }
+}
+
+// Springs pull their bodies back toward the rest length over the iterations,
+// without overshooting it, whether stretched or compressed.
+TEST(JointSprings, ThePositionalSolveMovesTowardTheRestLength) {
+  struct Case {
+    const char* name;
+    bool world;
+    float start;  // distance at the start; the rest length is 2
+  } cases[] = {
+      {"stretched spring", false, 3.5f},
+      {"compressed spring", false, 1.0f},
+      {"stretched fixed spring", true, 4.0f},
+      {"compressed fixed spring", true, 0.5f},
+  };
+  for (const Case& c : cases) {
+    CPhysicObject a, b;
+    JtEnv e;
+    e->stepIterations = 10;
+    JtBody(a, 1, JtV(0.4f, 0.4f, 0.4f), JtV(0, 0, 0));
+    JtBody(b, 1, JtV(0.4f, 0.4f, 0.4f), JtV(2, 0, 0));
+    if (c.world)
+      e->AddBaseJointFixed(JtV(-1, -1, 0), &b, JtV(0, 0, 0))->FixeSpring(JtV(0, 0, 0), &a, JtV(0, 0, 0), 1)->restLength = 2;
+    else
+      e->AddBaseJointSpring(&a, &b, JtV(0, 0, 0), JtV(0, 0, 0), 1);
+    a.position = JtV(2 - c.start, 0, 0);
+    const CVector far = c.world ? JtV(0, 0, 0) : b.position;
+    const float lo = std::fmin(c.start, 2) - 1e-3f, hi = std::fmax(c.start, 2) + 1e-3f;
+    float d = c.start;
+    for (int k = 0; k < 60; ++k) {
+      a.force = b.force = JtV(0, 0, 0);
+      a.velocity = b.velocity = JtV(0, 0, 0);
+      e->JointSpringForces();
+      e->ProcessBaseJoints(0, 0.01f, 0.01f);
+      d = PhysicLength(a.position - (c.world ? far : b.position));
+      ASSERT_GE(d, lo) << c.name << " " << k;
+      ASSERT_LE(d, hi) << c.name << " " << k;
+    }
+    EXPECT_NEAR(d, 2, 0.05f) << c.name;
   }
 }
 

@@ -287,4 +287,143 @@ TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   EXPECT_EQ(SettledThreadCount(), before);
 }
 
+// Joint groups of every kind beside free spheres: chains hung from fixed
+// points whose heads may run on the pool, two chains sharing a body, a spring
+// pair and a fixed spring, a fixed pivot, a relaxed chain.
+struct JointThreadsScene {
+  std::unique_ptr<CPhysic> env{new CPhysic};
+  std::vector<std::unique_ptr<CPhysicObject>> bodies;
+
+  CPhysicObject* Add(CVector at, bool jointed) {
+    bodies.emplace_back(new CPhysicObject);
+    CPhysicObject& b = *bodies.back();
+    b.IsASphere();
+    b.radius = 0.45f;
+    b.SetMass(1);
+    b.position = at;
+    b.restitution = 0.5f;
+    b.restCount = 10;
+    b.jointDamping = 0.1f;
+    env->NewObject(&b, jointed);
+    return &b;
+  }
+  // A chain of n bodies along +x from `at`, hung from the world at its start.
+  CPhysicJoint* Chain(CVector at, int n, bool pooled) {
+    std::vector<CPhysicObject*> c;
+    for (int i = 0; i < n; ++i) c.push_back(Add(at + CVector{static_cast<float>(i), 0, 0}, true));
+    CPhysicJoint* h = env->AddBaseJointFixed(at - CVector{0.5f, 0, 0}, c[0], CVector{-0.5f, 0, 0});
+    for (int i = 0; i + 1 < n; ++i) h->AddJointBall(c[i], c[i + 1], CVector{0.5f, 0, 0}, CVector{-0.5f, 0, 0});
+    h->multithread = pooled ? 1 : 0;
+    return h;
+  }
+
+  explicit JointThreadsScene(int workers) {
+    env->nThreads = workers;
+    env->SetIterations(10);
+    env->SetTimeInterval(1.0f / 60);
+    env->SetGravity(9.81f);
+    env->setStaticDeterminationMethod(1);
+    env->enableEvents();
+    env->AddPlan(0, -1, 0, 6, 0.3f, 0.3f);  // floor at y = 6
+    for (int k = 0; k < 6; ++k) Chain(CVector{0, 0, 2.0f * static_cast<float>(k)}, 5, true)->limitAngle = 0.4f;
+    // Two chains sharing their last body.
+    CPhysicJoint* a = Chain(CVector{0, 0, 14}, 3, true);
+    CPhysicObject* shared = bodies.back().get();
+    CPhysicObject* tail = Add(shared->position + CVector{1, 0, 0}, true);
+    CPhysicJoint* b = env->AddBaseJointBall(shared, tail, CVector{0.5f, 0, 0}, CVector{-0.5f, 0, 0});
+    b->multithread = 1;
+    (void)a;
+    // A spring pair, one end held by a fixed spring.
+    CPhysicObject* s1 = Add(CVector{8, 0, 0}, true);
+    CPhysicObject* s2 = Add(CVector{8, 1.5f, 0}, true);
+    CPhysicJoint* sp = env->AddBaseJointSpring(s1, s2, CVector{0, 0, 0}, CVector{0, 0, 0}, 0.5f);
+    sp->FixeSpring(CVector{8, -1, 0}, s1, CVector{0, -0.5f, 0}, 0.5f);
+    sp->multithread = 1;
+    // A fixed pivot and a pivot hanging from it.
+    CPhysicObject* p1 = Add(CVector{12, 0, 0}, true);
+    CPhysicObject* p2 = Add(CVector{13, 0, 0}, true);
+    CPhysicJoint* pv = env->AddBasePivotFixed(CVector{11.5f, 0, 0}, p1, CVector{-0.5f, 0, 0}, CVector{0, 0, 1});
+    pv->AddJointPivot(p1, p2, CVector{0.5f, 0, 0}, CVector{-0.5f, 0, 0}, CVector{0, 0, 1}, CVector{0, 0, 1});
+    pv->multithread = 1;
+    p2->angularVelocity.Init(0.5f, 0, 0);
+    // A relaxed chain, and a link group run here.
+    Chain(CVector{16, 0, 0}, 4, true)->relax = 1;
+    Chain(CVector{16, 0, 4}, 4, false)->AddJoint(bodies[bodies.size() - 1].get(), bodies[bodies.size() - 2].get(),
+                                                CVector{-0.5f, 0, 0}, CVector{0.5f, 0, 0});
+    // Free spheres falling onto the chains.
+    for (int i = 0; i < 8; ++i) Add(CVector{0.5f + static_cast<float>(i), -3, 2.0f * static_cast<float>(i % 3)}, false);
+    env->Init();
+  }
+  ~JointThreadsScene() { env->Free(); }
+
+  void Record(std::vector<unsigned char>& out) {
+    const auto put = [&out](const void* p, size_t n) {
+      const unsigned char* c = static_cast<const unsigned char*>(p);
+      out.insert(out.end(), c, c + n);
+    };
+    for (auto& b : bodies) {
+      put(&b->position, sizeof b->position);
+      put(&b->orientation, sizeof b->orientation);
+      put(&b->velocity, sizeof b->velocity);
+      put(&b->angularVelocity, sizeof b->angularVelocity);
+      put(&b->rotationAxis, sizeof b->rotationAxis);
+      put(&b->force, sizeof b->force);
+      put(&b->resting, 1);
+      put(&b->restCount, sizeof b->restCount);
+    }
+    for (int g = 0; g < env->nbBaseJoints; ++g)
+      for (CPhysicJoint* j = env->baseJoints[g]; j; j = j->next) put(&j->stretch, sizeof j->stretch);
+    for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
+      put(&e->body, sizeof e->body);
+      put(&e->other, sizeof e->other);
+      put(&e->speed, sizeof e->speed);
+    }
+  }
+};
+
+std::vector<unsigned char> JointThreadsRun(int workers, int steps) {
+  ThreadsToggle toggle(workers > 0 ? 1 : 0);
+  JointThreadsScene scene(workers > 0 ? workers : 1);
+  std::vector<unsigned char> out;
+  for (int s = 0; s < steps; ++s) {
+    scene.env->CalculateScene();
+    scene.Record(out);
+  }
+  return out;
+}
+
+TEST(PhysicsThreadsJoints, EveryWorkerCountGivesThePoolOffBytes) {
+  const std::vector<unsigned char> alone = JointThreadsRun(0, 60);
+  {
+    // The scene moves: the chains swing and the free spheres land on them.
+    ThreadsToggle toggle(0);
+    JointThreadsScene scene(1);
+    const CVector start = scene.bodies[4]->position;
+    for (int s = 0; s < 60; ++s) scene.env->CalculateScene();
+    EXPECT_GT(scene.bodies[4]->position.y - start.y, 1.0f);
+    for (auto& b : scene.bodies) EXPECT_TRUE(b->position.finite() && b->velocity.finite());
+  }
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(JointThreadsRun(workers, 60), alone) << workers;
+}
+
+TEST(PhysicsThreadsJoints, TwoEnvironmentsWithFixedJointsSteppedAtOnce) {
+  const std::vector<unsigned char> one = JointThreadsRun(4, 20), two = JointThreadsRun(2, 20);
+  for (int k = 0; k < 3; ++k) {
+    std::vector<unsigned char> a, b;
+    ThreadsToggle toggle(1);
+    std::thread ta([&a] {
+      JointThreadsScene s(4);
+      for (int n = 0; n < 20; ++n) s.env->CalculateScene(), s.Record(a);
+    });
+    std::thread tb([&b] {
+      JointThreadsScene s(2);
+      for (int n = 0; n < 20; ++n) s.env->CalculateScene(), s.Record(b);
+    });
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a, one) << k;
+    EXPECT_EQ(b, two) << k;
+  }
+}
+
 }  // namespace
