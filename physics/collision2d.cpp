@@ -1,7 +1,11 @@
 // Contacts of the 2D world: the pair test and its shape tests, which fill the
 // world's contact table, and the response, clipping and push-out passes that end
 // every sub-step.
-#include <math.h>  // Required for: sqrtf(), cosf(), sinf(), isfinite()
+#include <math.h>  // Required for: sqrtf(), cosf(), sinf(), isfinite(), fabsf()
+
+#include <stdint.h>  // Required for: uint64_t
+
+#include <algorithm>  // Required for: std::min(), std::max()
 
 #include "mesh/object/physicobject.h"  // Required for: PhysicLength()
 #include "physics/physic2d.h"
@@ -39,6 +43,14 @@ bool CSeg2D::intersection(const CSeg2D* other, float* px, float* py, float* nx, 
   const float a1x = worldStartX, a1y = worldStartY, a2x = worldEndX, a2y = worldEndY;
   const float b1x = other->worldStartX, b1y = other->worldStartY;
   const float b2x = other->worldEndX, b2y = other->worldEndY;
+  // Segments whose boxes are apart (by more than rounding) cannot cross.
+  const float slack = (fabsf(a1x) + fabsf(a1y) + fabsf(a2x) + fabsf(a2y) + fabsf(b1x) +
+                       fabsf(b1y) + fabsf(b2x) + fabsf(b2y)) * 1e-5f;
+  if (std::max(a1x, a2x) + slack < std::min(b1x, b2x) ||
+      std::max(b1x, b2x) + slack < std::min(a1x, a2x) ||
+      std::max(a1y, a2y) + slack < std::min(b1y, b2y) ||
+      std::max(b1y, b2y) + slack < std::min(a1y, a2y))
+    return false;
   const float la = length2d(a2x - a1x, a2y - a1y);
   const float lb = length2d(b2x - b1x, b2y - b1y);
   if (!(la > 0) || !(lb > 0)) return false;
@@ -91,6 +103,15 @@ bool CPhysic2D::ballAgainstOutline(CPhysicObject2D* ball, CPhysicObject2D* outli
   bool any = false;
   for (CElement<CSeg2D>* e = outlineBody->outline.First; e; e = e->next) {
     const CSeg2D& g = e->data;
+    // A segment whose box is farther than the radius (and rounding) is not met.
+    const float reach = fabsf(r) * 1.0001f + (fabsf(cx) + fabsf(cy) + fabsf(g.worldStartX) +
+                                              fabsf(g.worldStartY) + fabsf(g.worldEndX) +
+                                              fabsf(g.worldEndY)) * 1e-5f;
+    if (std::min(g.worldStartX, g.worldEndX) - reach > cx ||
+        std::max(g.worldStartX, g.worldEndX) + reach < cx ||
+        std::min(g.worldStartY, g.worldEndY) - reach > cy ||
+        std::max(g.worldStartY, g.worldEndY) + reach < cy)
+      continue;
     const float dx = g.worldEndX - g.worldStartX, dy = g.worldEndY - g.worldStartY;
     const float ex = g.worldStartX - cx, ey = g.worldStartY - cy;
     const float qa = dx * dx + dy * dy;
@@ -143,6 +164,97 @@ bool CPhysic2D::collision(CPhysicObject2D* a, CPhysicObject2D* b) {
   return any;
 }
 
+// The grid over the dynamic bodies' positions, or none (every pair tested) for
+// few bodies or a position or radius that is not finite.
+void CPhysic2D::gridBuild() {
+  gridOn = 0;
+  if (allPairs || dynamicCount < 16 || dynamicCount > PHYSIC2D_BODIES) return;
+  float minx = 0, miny = 0, maxx = 0, maxy = 0, rmax = 0;
+  bool first = true;
+  for (int i = 0; i < dynamicCount; i++) {
+    const CPhysicObject2D* b = dynamics[i];
+    if (!b) continue;
+    if (!isfinite(b->position.x) || !isfinite(b->position.y) || !isfinite(b->radius)) return;
+    if (b->radius > rmax) rmax = b->radius;
+    if (first) {
+      minx = maxx = b->position.x, miny = maxy = b->position.y;
+      first = false;
+      continue;
+    }
+    minx = std::min(minx, b->position.x), maxx = std::max(maxx, b->position.x);
+    miny = std::min(miny, b->position.y), maxy = std::max(maxy, b->position.y);
+  }
+  const float extent = std::max(maxx - minx, maxy - miny);
+  float step = std::max(rmax, extent / (PHYSIC2D_GRID - 1));
+  if (!isfinite(step) || !isfinite(extent)) return;
+  if (!(step > 0)) step = 1;
+  gridStep = step;
+  gridReach = rmax;
+  gridX0 = minx, gridY0 = miny;
+  gridW = std::min((int)((maxx - minx) / step) + 1, (int)PHYSIC2D_GRID);
+  gridH = std::min((int)((maxy - miny) / step) + 1, (int)PHYSIC2D_GRID);
+  for (int c = 0; c < gridW * gridH; c++) gridHead[c] = -1;
+  for (int i = 0; i < dynamicCount; i++) {
+    gridCellOf[i] = -1;
+    if (!dynamics[i]) continue;
+    const int c = gridCell(dynamics[i]->position.x, dynamics[i]->position.y);
+    gridCellOf[i] = c;
+    gridNext[i] = gridHead[c];
+    gridHead[c] = i;
+  }
+  gridOn = 1;
+}
+
+int CPhysic2D::gridCell(float x, float y) const {
+  const float fx = (x - gridX0) / gridStep, fy = (y - gridY0) / gridStep;
+  const int ix = !(fx >= 0) ? 0 : fx >= (float)gridW ? gridW - 1 : (int)fx;
+  const int iy = !(fy >= 0) ? 0 : fy >= (float)gridH ? gridH - 1 : (int)fy;
+  return iy * gridW + ix;
+}
+
+// Files a body that has moved under its new cell.
+void CPhysic2D::gridMove(int slot) {
+  if (!gridOn) return;
+  const CPhysicObject2D* b = dynamics[slot];
+  if (!isfinite(b->position.x) || !isfinite(b->position.y)) {
+    gridOn = 0;  // every pair is a candidate for such a body
+    return;
+  }
+  const int c = gridCell(b->position.x, b->position.y), old = gridCellOf[slot];
+  if (c == old) return;
+  for (int* link = &gridHead[old]; *link >= 0; link = &gridNext[*link])
+    if (*link == slot) {
+      *link = gridNext[slot];
+      break;
+    }
+  gridNext[slot] = gridHead[c];
+  gridHead[c] = slot;
+  gridCellOf[slot] = c;
+}
+
+// Marks in gridMask the dynamic slots near enough to body for its length test
+// to pass; false when body's own position or radius asks for every slot.
+bool CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
+  const float x = body->position.x, y = body->position.y;
+  const float rb = std::max(body->radius, 0.0f);
+  if (!isfinite(x) || !isfinite(y) || !isfinite(body->radius)) return false;
+  // Rounding slack: a pair whose length test passes is always inside the range.
+  const float slack = (fabsf(x) + fabsf(y)) * 1e-6f + 1e-30f;
+  const float reach = (rb + gridReach) * 1.0001f + slack;
+  const int c0 = gridCell(x - reach, y - reach), c1 = gridCell(x + reach, y + reach);
+  const int x0 = c0 % gridW, y0 = c0 / gridW, x1 = c1 % gridW, y1 = c1 / gridW;
+  for (int k = 0; k < PHYSIC2D_BODIES / 64; k++) gridMask[k] = 0;
+  for (int cy = y0; cy <= y1; cy++)
+    for (int cx = x0; cx <= x1; cx++)
+      for (int i = gridHead[cy * gridW + cx]; i >= 0; i = gridNext[i]) {
+        const CPhysicObject2D* o = dynamics[i];
+        const float r = (rb + o->radius) * 1.0001f + slack;
+        if (fabsf(o->position.x - x) <= r && fabsf(o->position.y - y) <= r)
+          gridMask[i >> 6] |= 1ull << (i & 63);
+      }
+  return true;
+}
+
 // Empties the contact table and tests body (in dynamic slot) against every static,
 // then every dynamic body it may touch. *staticContacts gets the contact count
 // after the statics.
@@ -156,7 +268,16 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
     }
   }
   *staticContacts = contactCount;
+  const bool near = gridOn && gridCandidates(body);
   for (int i = 0; i < dynamicCount; i++) {
+    if (near) {  // the next marked slot
+      int k = i >> 6;
+      uint64_t m = k < PHYSIC2D_BODIES / 64 ? gridMask[k] & (~0ull << (i & 63)) : 0;
+      while (!m && ++k < PHYSIC2D_BODIES / 64) m = gridMask[k];
+      if (!m) break;
+      i = (k << 6) + __builtin_ctzll(m);
+      if (i >= dynamicCount) break;
+    }
     CPhysicObject2D* o = dynamics[i];
     if (i == slot || !o) continue;
     if (o->collisionOff != 0 && o->jointGroup == body->jointGroup) continue;
@@ -171,6 +292,7 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
 void CPhysic2D::respond(float h) {
   const float eps = epsilon;
   const float L4 = 4 * linearRest;
+  gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B) continue;
@@ -281,6 +403,7 @@ void CPhysic2D::clip() {
 
 void CPhysic2D::pushOut() {
   const float eps = epsilon;
+  gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B || !B->movable()) continue;
@@ -297,5 +420,6 @@ void CPhysic2D::pushOut() {
     const float k = sd * 0.00025f / (float)contactCount;
     B->position.x += snx * k;
     B->position.y += sny * k;
+    gridMove(slot);
   }
 }

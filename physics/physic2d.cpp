@@ -156,6 +156,16 @@ CPhysic2D::CPhysic2D() {
   linearRest = angularRest = 0.001f;
   groupsInUse = 0;
   currentGroup = 0;
+  allPairs = 0;
+  gridOn = 0;
+  gridX0 = gridY0 = 0;
+  gridStep = 1;
+  gridReach = 0;
+  gridW = gridH = 1;
+  memset(gridHead, 0, sizeof(gridHead));
+  memset(gridNext, 0, sizeof(gridNext));
+  memset(gridCellOf, 0, sizeof(gridCellOf));
+  memset(gridMask, 0, sizeof(gridMask));
 }
 
 void CPhysic2D::free() {

@@ -17,6 +17,7 @@ enum {
   PHYSIC2D_GROUPS = 64,
   PHYSIC2D_GROUP_JOINTS = 32,
   PHYSIC2D_CONTACTS = 1024,
+  PHYSIC2D_GRID = 64,  // cells per side of the pair grid
 };
 
 // One segment of an outline, in the body's frame and in the world.
@@ -123,6 +124,8 @@ class CPhysic2D {
   int jointCount[PHYSIC2D_GROUPS];
   int groupsInUse;
   int currentGroup;  // the group the joint operations act on
+  // 1: every body tests every dynamic body, without the pair grid (same results).
+  unsigned char allPairs;
 
   CPhysic2D();
   ~CPhysic2D() { free(); }
@@ -195,6 +198,21 @@ class CPhysic2D {
                           float side);
   bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
   void solveGroup(int group, float h);
+  void gridBuild();
+  int gridCell(float x, float y) const;
+  void gridMove(int slot);
+  bool gridCandidates(const CPhysicObject2D* body);
+
+  // Pair grid of the dynamic bodies' positions: a body's candidates are the
+  // bodies of the cells within its radius plus the largest radius whose
+  // coordinates lie within the two radii.
+  int gridOn;
+  float gridX0, gridY0, gridStep, gridReach;
+  int gridW, gridH;
+  int gridHead[PHYSIC2D_GRID * PHYSIC2D_GRID];
+  int gridNext[PHYSIC2D_BODIES];
+  int gridCellOf[PHYSIC2D_BODIES];
+  unsigned long long gridMask[PHYSIC2D_BODIES / 64];
 };
 
 float _f_abs(float x);

@@ -10,6 +10,7 @@
 
 #include "foundation/matrix_mxn.h"
 #include "physics/physic2d.h"
+#include "physics2d_reference.h"
 
 namespace {
 
@@ -638,6 +639,58 @@ TEST(PhysicsThreads2D, TwoWorldsSteppedAtOnceGiveTheirSequentialBytes) {
     t1.join();
     EXPECT_EQ(together[0], alone[0]) << rep;
     EXPECT_EQ(together[1], alone[1]) << rep;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// About 100 bodies of mixed sizes, a few of them large, dropped into a box with
+// a shelf; some start overlapping.
+void twodGridScene(CPhysic2D* w, unsigned seed) {
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (float)((seed >> 8) & 0xFFFF) / 65536.0f;
+  };
+  w->gravity = 10;
+  w->subStepCount = 4;
+  CPhysicObject2D* box = w->addStatic();
+  twodSegments(box, {-15, 0, 15, 0, 15, 0, 15, 30, -15, 30, -15, 0});
+  CPhysicObject2D* shelf = w->addStatic();
+  twodSegments(shelf, {-10, 8, 0, 6});
+  for (int i = 0; i < 90; i++) {
+    CPhysicObject2D* b = w->addDynamicBall(i % 17 == 0 ? 2.0f : 0.2f + 0.4f * next());
+    b->position.x = -14 + 28 * next(), b->position.y = 1 + 25 * next();
+    b->velocity.x = 4 * next() - 2;
+  }
+  for (int i = 0; i < 10; i++) {
+    CPhysicObject2D* b = w->addDynamic();
+    const float e = i == 3 ? 3.0f : 0.6f;
+    twodSegments(b, {-e, -e, e, -e, e, -e, e, e, e, e, -e, e, -e, e, -e, -e});
+    b->position.x = -12 + 2.5f * i, b->position.y = 20 + 5 * next();
+    b->angle = 3 * next();
+  }
+}
+
+TEST(Physic2DGrid, PairGridGivesTheAllPairsBytes) {
+  for (unsigned seed : {3u, 99u}) {
+    std::unique_ptr<CPhysic2D> grid(new CPhysic2D), all(new CPhysic2D);
+    twodGridScene(grid.get(), seed);
+    twodGridScene(all.get(), seed);
+    for (int f = 0; f < 90; f++) {
+      grid->process(1.0f / 60);
+      Physic2DAllPairsProcess(*all, 1.0f / 60);
+      if (f == 45) {  // a body flung far away stretches the grid
+        grid->dynamics[7]->position.x = all->dynamics[7]->position.x = 400;
+        grid->delDynamic(20);
+        all->delDynamic(20);
+      }
+    }
+    EXPECT_EQ(twodBytes(*grid), twodBytes(*all)) << seed;
+    int touched = 0;
+    for (int i = 0; i < all->dynamicCount; i++) touched += all->dynamics[i]->hitDynamic;
+    EXPECT_GT(touched, 10) << seed;
   }
 }
 
