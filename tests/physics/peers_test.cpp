@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "foundation/matrix_mxn.h"
 #include "matrix_reference.h"
+#include "physics2d_reference.h"
 #include "physics_chains.h"
 #include "physics_scenes.h"
 #include "physics_scenes2d.h"
@@ -456,6 +457,27 @@ TEST(PhysicsPeers, DropIn2D) {
          Box2DValue(s, "ball_max"), Box2DValue(s, "ball_p99"));
   EXPECT_FALSE(r.nonFinite);
   EXPECT_FALSE(r.outside);
+}
+
+// The pair grid chooses exactly the pairs of the all-pairs loop: the drop ends
+// with the same bytes either way.
+TEST(PhysicsPeers, DropIn2DPairGridGivesTheAllPairsBytes) {
+  const p2::Scene2D s = p2::TestDrop();
+  p2::Ours2D grid, all;
+  p2::BuildOurs2D(s, grid);
+  p2::BuildOurs2D(s, all);
+  for (int f = 0; f < s.frames; ++f) {
+    grid.Frame();
+    Physic2DAllPairsProcess(*all.world, p2::kFrame);
+  }
+  ASSERT_EQ(grid.bodies.size(), all.bodies.size());
+  for (size_t i = 0; i < grid.bodies.size(); ++i) {
+    const CPhysicObject2D &a = *grid.bodies[i], &b = *all.bodies[i];
+    const float av[6] = {a.position.x, a.position.y, a.velocity.x, a.velocity.y, a.angle, a.angularVelocity};
+    const float bv[6] = {b.position.x, b.position.y, b.velocity.x, b.velocity.y, b.angle, b.angularVelocity};
+    EXPECT_EQ(memcmp(av, bv, sizeof av), 0) << "body " << i;
+    EXPECT_EQ(a.resting, b.resting) << "body " << i;
+  }
 }
 
 // The energy never above 1.01 of the start, and the ball penetration over the
