@@ -2,6 +2,7 @@
 // state-update, collision and time passes, on the calling thread or the pool.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
@@ -159,9 +160,19 @@ int CPhysic::TestBitC(int i) const {
 }
 
 void CPhysic::TagCollisionLinks() {
+  if (nbBaseJoints <= 0) return;
+  // The first place of each body, looked up by pointer.
+  std::vector<std::pair<CPhysicObject*, int>> places;
+  places.reserve(static_cast<size_t>(std::max(0, nObjects)));
+  for (int i = 0; i < nObjects; ++i) places.emplace_back(objects[i], i);
+  std::sort(places.begin(), places.end());
+  const auto place = [&places](CPhysicObject* body) {
+    const auto it = std::lower_bound(places.begin(), places.end(), std::make_pair(body, -1));
+    return it != places.end() && it->first == body ? it->second : -1;
+  };
   for (int g = 0; g < nbBaseJoints && g < PHYSIC_BASE_JOINTS; ++g)
     for (CPhysicJoint* j = baseJoints[g]; j; j = j->next) {
-      const int a = IndexProp(j->obj1), b = IndexProp(j->obj2);
+      const int a = place(j->obj1), b = place(j->obj2);
       if (a < 0 || b < 0) continue;
       // Only pairs of the broad phase are ever tested.
       if (Candidate* c = FindCandidate(a, b)) c->settled = c->linked = 1;
