@@ -198,6 +198,8 @@ void CPhysic2D::gridBuild() {
     gridCellOf[i] = -1;
     if (!dynamics[i]) continue;
     const int c = gridCell(dynamics[i]->position.x, dynamics[i]->position.y);
+    gridX[i] = dynamics[i]->position.x, gridY[i] = dynamics[i]->position.y;
+    gridR[i] = dynamics[i]->radius;
     gridCellOf[i] = c;
     gridNext[i] = gridHead[c];
     gridHead[c] = i;
@@ -221,6 +223,7 @@ void CPhysic2D::gridMove(int slot) {
     return;
   }
   const int c = gridCell(b->position.x, b->position.y), old = gridCellOf[slot];
+  gridX[slot] = b->position.x, gridY[slot] = b->position.y;
   if (c == old) return;
   for (int* link = &gridHead[old]; *link >= 0; link = &gridNext[*link])
     if (*link == slot) {
@@ -247,9 +250,8 @@ bool CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
   for (int cy = y0; cy <= y1; cy++)
     for (int cx = x0; cx <= x1; cx++)
       for (int i = gridHead[cy * gridW + cx]; i >= 0; i = gridNext[i]) {
-        const CPhysicObject2D* o = dynamics[i];
-        const float r = (rb + o->radius) * 1.0001f + slack;
-        if (fabsf(o->position.x - x) <= r && fabsf(o->position.y - y) <= r)
+        const float r = (rb + gridR[i]) * 1.0001f + slack;
+        if (fabsf(gridX[i] - x) <= r && fabsf(gridY[i] - y) <= r)
           gridMask[i >> 6] |= 1ull << (i & 63);
       }
   return true;

@@ -166,6 +166,9 @@ CPhysic2D::CPhysic2D() {
   memset(gridNext, 0, sizeof(gridNext));
   memset(gridCellOf, 0, sizeof(gridCellOf));
   memset(gridMask, 0, sizeof(gridMask));
+  memset(gridX, 0, sizeof(gridX));
+  memset(gridY, 0, sizeof(gridY));
+  memset(gridR, 0, sizeof(gridR));
 }
 
 void CPhysic2D::free() {

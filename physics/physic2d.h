@@ -212,6 +212,7 @@ class CPhysic2D {
   int gridHead[PHYSIC2D_GRID * PHYSIC2D_GRID];
   int gridNext[PHYSIC2D_BODIES];
   int gridCellOf[PHYSIC2D_BODIES];
+  float gridX[PHYSIC2D_BODIES], gridY[PHYSIC2D_BODIES], gridR[PHYSIC2D_BODIES];
   unsigned long long gridMask[PHYSIC2D_BODIES / 64];
 };
 

@@ -157,7 +157,18 @@ void CPhysic2D::solveGroup(int group, float h) {
     b.m[3 * s + 2] = o->acceleration.y * h;
   }
   if (CMatrix_MxN* x = solveSystem(A, b)) {
-    for (int s = 0; s < m; s++) {
+    // A result that would leave a body's state non-finite counts as failed.
+    bool finite = true;
+    for (int s = 0; s < m && finite; s++) {
+      const CPhysicObject2D* o = members[s];
+      finite = isfinite(o->position.x + o->velocity.x * h) &&
+               isfinite(o->position.y + o->velocity.y * h) &&
+               isfinite(o->angle + o->angularVelocity * h) &&
+               isfinite(o->angularVelocity + o->mass * x->m[3 * s]) &&
+               isfinite(o->velocity.x + o->mass * x->m[3 * s + 1]) &&
+               isfinite(o->velocity.y + o->mass * x->m[3 * s + 2]);
+    }
+    for (int s = 0; s < m && finite; s++) {
       CPhysicObject2D* o = members[s];
       o->position.x += o->velocity.x * h;
       o->position.y += o->velocity.y * h;
@@ -202,7 +213,13 @@ void CPhysic2D::solveGroup(int group, float h) {
     b.m[3 * m + 2 * j + 1] = ey;
   }
   if (CMatrix_MxN* x = solveSystem(A, b)) {
-    for (int s = 0; s < m; s++) {
+    bool finite = true;
+    for (int s = 0; s < m && finite; s++) {
+      const CPhysicObject2D* o = members[s];
+      finite = isfinite(o->angle + x->m[3 * s]) && isfinite(o->position.x + x->m[3 * s + 1]) &&
+               isfinite(o->position.y + x->m[3 * s + 2]);
+    }
+    for (int s = 0; s < m && finite; s++) {
       CPhysicObject2D* o = members[s];
       o->angle += x->m[3 * s];
       o->position.x += x->m[3 * s + 1];
@@ -279,7 +296,7 @@ void CPhysic2D::process(float dt) {
     }
 
     // Springs pull their bodies' positions back to the rest length; coincident
-    // bodies have no direction and get no force.
+    // bodies have no direction and get no force, nor does a force past the floats.
     for (int g = 0; g < groupsInUse && g < PHYSIC2D_GROUPS; g++)
       for (int j = 0; j < jointCount[g] && j < PHYSIC2D_GROUP_JOINTS; j++) {
         CPhysicJoint2D& jt = joints[g][j];
@@ -289,8 +306,8 @@ void CPhysic2D::process(float dt) {
         CVector n{a->position.x - b->position.x, a->position.y - b->position.y, 0};
         const float L = PhysicNormalise(n);
         jt.stretch = L - jt.restLength;
-        if (!(L > 0)) continue;
         const float f = jt.stretch * jt.stiffness;
+        if (!(L > 0) || !isfinite(f)) continue;
         a->acceleration.x -= f * n.x;
         a->acceleration.y -= f * n.y;
         b->acceleration.x += f * n.x;

@@ -476,6 +476,31 @@ TEST(Physic2DStep, FixedJointSolve) {
   }
 }
 
+TEST(Physic2DStep, SpringJointSolve) {
+  // Two balls on a spring at (1, 0.5); the second then moved 0.5 away. Two calls of
+  // two sub-steps without gravity; expected values from a python (numpy)
+  // transcription of the solves and the spring force.
+  auto w = twodWorld();
+  w->subStepCount = 2;
+  CPhysicObject2D* a = w->addDynamicBall(0.1f);
+  CPhysicObject2D* b = w->addDynamicBall(0.1f);
+  b->position.x = 2;
+  ASSERT_EQ(w->addSpring(a, b, 1, 0.5f, 0.2f), 0);
+  b->position.x = 2.5f;
+  const float expected[2][8] = {
+      {2.505737e-05f, 0, 0.004998909f, 0.00499874f, 2.499975f, -0.004998909f, -0.00499874f,
+       0.09998998f},
+      {0.0008001141f, 0, 0.00995743f, 0.01499044f, 2.4992f, -0.00995743f, -0.01499044f,
+       0.09967995f},
+  };
+  for (const auto& e : expected) {
+    w->process(0.1f);
+    const float got[8] = {a->position.x, a->position.y, a->angle, a->velocity.x,
+                          b->position.x, b->angle,      b->velocity.x, a->acceleration.x};
+    for (int i = 0; i < 8; i++) EXPECT_NEAR(got[i], e[i], 2e-6) << i;
+  }
+}
+
 TEST(Physic2DStep, BendLimitsAndFailedSolves) {
   // Two bodies on a link at the origin, levers at right angles (A left, B below):
   // a limit of 100 (pi/18) halves both spins; a straight link or a fixed joint keeps them.
