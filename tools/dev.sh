@@ -19,8 +19,9 @@
 #   tools/dev.sh fixtures-meshops
 #                                 remakes tests/fixtures/meshops from meshoptimizer and CGAL
 #   tools/dev.sh fixtures-physics
-#                                 remakes tests/fixtures/physics from Bullet (after changing
-#                                 tests/support/physics_scenes.h)
+#                                 remakes tests/fixtures/physics from Bullet, ODE and Box2D (after
+#                                 changing tests/support/physics_scenes.h, physics_chains.h or
+#                                 physics_scenes2d.h; names after it, bullet ode box2d, remake only those)
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
@@ -148,7 +149,8 @@ case "${1:-}" in
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
-      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev
+      libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev \
+      libbox2d-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
@@ -220,10 +222,10 @@ case "${1:-}" in
     exec build/release/bench/cgal/velmora_meshops_fixtures tests/fixtures/meshops
     ;;
   fixtures-physics)
-    install_missing "${PACKAGES[@]}" libbullet-dev libode-dev
+    install_missing "${PACKAGES[@]}" libbullet-dev libode-dev libbox2d-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_PHYSICS_BENCH=ON
     cmake --build build/release --target velmora_physics_fixtures
-    exec build/release/bench/physics_peers/velmora_physics_fixtures tests/fixtures/physics
+    exec build/release/bench/physics_peers/velmora_physics_fixtures tests/fixtures/physics "${@:2}"
     ;;
   tsan)
     install_missing "${PACKAGES[@]}"

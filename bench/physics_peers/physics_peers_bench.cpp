@@ -9,10 +9,19 @@
 // space, ten 1/600 steps a frame), the plain reference step, our worker pool
 // at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak heap
 // of each run (scene and frames, read between frames). Every pooled run must
-// end exactly where the pool-off run ended. Last, 20,000 particles poured onto
-// the height field with its bodies (interaction on), our step alone at pool
-// off and 1, 2, 4 and 8 workers: pooled runs must give the pool-off bytes over
-// a few frames before the timed run, and its end bytes after it.
+// end exactly where the pool-off run ended.
+// Then 32 chains of 16 ball-jointed spheres against ODE's dense dWorldStep
+// (ten 1/600 steps a frame as our ten iterations; dWorldQuickStep and our
+// groups on two workers beside it), every run ending with its links within
+// 1 % and its energy within 1 % of the start, the pooled one exactly where
+// the pool-off one ended; and the 2D world against Box2D's b2World on 412 balls and 100
+// boxes dropped into a static box (eight 1/480 steps a frame as our eight
+// sub-steps; Box2D's single 1/60 step beside it), every run ending finite
+// with every body inside the box and the energy within 1 % of the start.
+// Last, 20,000 particles poured onto the height field with its bodies
+// (interaction on), our step alone at pool off and 1, 2, 4 and 8 workers:
+// pooled runs must give the pool-off bytes over a few frames before the timed
+// run, and its end bytes after it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -26,7 +35,9 @@
 #include <utility>
 #include <vector>
 
+#include "box2d_world.h"
 #include "bullet_world.h"
+#include "ode_chains.h"
 #include "ode_world.h"
 #include "pairs.h"
 #include "physics_reference.h"
@@ -36,6 +47,8 @@
 namespace {
 
 namespace ps = physics_scenes;
+namespace pc = physics_chains;
+namespace p2 = physics_scenes2d;
 
 // Bytes the allocator has handed out and not taken back.
 double HeapBytes() {
@@ -55,6 +68,36 @@ std::string CheckEnd(const ps::Scene& s, const std::vector<ps::State>& st) {
     const double ground = s.terrain.Empty() ? s.floorY : s.terrain.SurfaceY(x.p[0], x.p[2]);
     if (!(x.p[1] < ground)) return "body " + std::to_string(i) + " is under the floor";
   }
+  return "";
+}
+
+// Empty when every link of the chains ended within 1 % of its length, every
+// body finite and the energy within 1 % of the start.
+std::string CheckEnd(const pc::ChainScene& s, const std::vector<ps::State>& st) {
+  for (size_t i = 0; i < st.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      if (!std::isfinite(st[i].p[k]) || !std::isfinite(st[i].v[k])) return "body " + std::to_string(i) + " is not finite";
+  for (const pc::Link& l : s.links)
+    if (!(pc::LinkGap(l, st) < 0.01 * pc::kLink)) return "a link opened by 1 % of its length";
+  std::vector<ps::State> start;
+  pc::StartStates(s, start);
+  if (!(pc::ChainEnergy(s, st) <= 1.01 * pc::ChainEnergy(s, start))) return "the energy grew by more than 1 %";
+  return "";
+}
+
+// Empty when every 2D body ended finite and inside the static box, and the
+// energy within 1 % of the start.
+std::string CheckEnd(const p2::Scene2D& s, const std::vector<p2::State2D>& st) {
+  for (size_t i = 0; i < st.size(); ++i) {
+    const p2::State2D& x = st[i];
+    if (!std::isfinite(x.x) || !std::isfinite(x.y) || !std::isfinite(x.vx) || !std::isfinite(x.vy))
+      return "body " + std::to_string(i) + " is not finite";
+    if (!(x.x > -p2::kHalfWidth && x.x < p2::kHalfWidth && x.y > 0 && x.y < p2::kHeight))
+      return "body " + std::to_string(i) + " left the box";
+  }
+  std::vector<p2::State2D> start;
+  p2::StartStates(s, start);
+  if (!(p2::Energy(s, st) <= 1.01 * p2::Energy(s, start))) return "the energy grew by more than 1 %";
   return "";
 }
 
@@ -80,6 +123,27 @@ struct ReferenceWorld : OurWorld {
   void Frame() { ref.Step(*o.env); }
 };
 
+struct OurChains {
+  pc::OursChains o;
+  OurChains(const pc::ChainScene& s, int threads) { pc::BuildOursChains(s, o, threads); }
+  void Frame() { o.Frame(); }
+  void States(std::vector<ps::State>& out) const { o.States(out); }
+  int Sleeping() const {
+    int n = 0;
+    for (const CPhysicObject* b : o.bodies) n += b->resting != 0;
+    return n;
+  }
+};
+
+bool SameStates(const std::vector<p2::State2D>& a, const std::vector<p2::State2D>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].angle != b[i].angle || a[i].vx != b[i].vx ||
+        a[i].vy != b[i].vy || a[i].spin != b[i].spin || a[i].resting != b[i].resting)
+      return false;
+  return true;
+}
+
 // True when two runs of our engine ended with the same states, exactly.
 bool SameStates(const std::vector<ps::State>& a, const std::vector<ps::State>& b) {
   if (a.size() != b.size()) return false;
@@ -97,8 +161,9 @@ bool SameStates(const std::vector<ps::State>& a, const std::vector<ps::State>& b
 
 // The pool-off run's end states of each scene, which every pooled run must
 // reproduce (the pool-off run is registered, and so run, before them).
-std::vector<ps::State>& PoolOffStates(const ps::Scene& s) {
-  static std::vector<std::pair<const ps::Scene*, std::vector<ps::State>>> kept;
+template <class SceneT>
+std::vector<ps::State>& PoolOffStates(const SceneT& s) {
+  static std::vector<std::pair<const SceneT*, std::vector<ps::State>>> kept;
   for (auto& k : kept)
     if (k.first == &s) return k.second;
   kept.emplace_back(&s, std::vector<ps::State>{});
@@ -106,10 +171,10 @@ std::vector<ps::State>& PoolOffStates(const ps::Scene& s) {
 }
 
 // same: when given, the end states must equal these (or become them when empty).
-template <class World>
-void RunFrames(benchmark::State& state, const ps::Scene& s, const std::function<std::unique_ptr<World>()>& make,
-               bool strict = true, std::vector<ps::State>* same = nullptr) {
-  std::vector<ps::State> st;
+template <class World, class SceneT = ps::Scene, class StateT = ps::State>
+void RunFrames(benchmark::State& state, const SceneT& s, const std::function<std::unique_ptr<World>()>& make,
+               bool strict = true, std::vector<StateT>* same = nullptr) {
+  std::vector<StateT> st;
   int sleeping = 0;
   double peak = 0, seconds = 0;
   for (auto _ : state) {
@@ -334,6 +399,72 @@ void RegisterPour() {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
+const pc::ChainScene& ChainScene() {
+  static const pc::ChainScene s = pc::FullChains();
+  return s;
+}
+const p2::Scene2D& DropScene() {
+  static const p2::Scene2D s = p2::FullDrop();
+  return s;
+}
+
+std::string Reg(const std::string& name, std::function<void(benchmark::State&)> fn) {
+  benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  return name + "/iterations:1/manual_time";
+}
+
+void RegisterChains() {
+  const std::string ours = Reg("physics_ours_chains/32x16", [](benchmark::State& st) {
+    RunFrames<OurChains, pc::ChainScene>(st, ChainScene(),
+                                         [] { return std::make_unique<OurChains>(ChainScene(), 0); }, true,
+                                         &PoolOffStates(ChainScene()));
+  });
+  const std::string ode = Reg("physics_ode_chains/32x16", [](benchmark::State& st) {
+    RunFrames<physics_peers::OdeChains, pc::ChainScene>(
+        st, ChainScene(), [] { return std::make_unique<physics_peers::OdeChains>(ChainScene(), false); });
+  });
+  AddPair("CalculateScene on 32 chains of 16 ball-jointed spheres, 600 frames, pool off vs ODE dWorldStep", ours, ode,
+          2.0);
+  Reg("physics_ode_quick_chains/32x16", [](benchmark::State& st) {
+    RunFrames<physics_peers::OdeChains, pc::ChainScene>(
+        st, ChainScene(), [] { return std::make_unique<physics_peers::OdeChains>(ChainScene(), true); }, false);
+  });
+  // The groups on a pool of two workers must end where the pool-off run ended.
+  Reg("physics_ours_chains/32x16/workers:2", [](benchmark::State& st) {
+    RunFrames<OurChains, pc::ChainScene>(st, ChainScene(),
+                                         [] { return std::make_unique<OurChains>(ChainScene(), 2); }, false,
+                                         &PoolOffStates(ChainScene()));
+  });
+}
+
+struct OurWorld2D {
+  p2::Ours2D o;
+  explicit OurWorld2D(const p2::Scene2D& s) { p2::BuildOurs2D(s, o); }
+  void Frame() { o.Frame(); }
+  void States(std::vector<p2::State2D>& out) const { o.States(out); }
+  int Sleeping() const {
+    int n = 0;
+    for (const CPhysicObject2D* b : o.bodies) n += b->resting != 0;
+    return n;
+  }
+};
+
+void RegisterDrop() {
+  const std::string ours = Reg("physics_ours_drop2d/500b100", [](benchmark::State& st) {
+    RunFrames<OurWorld2D, p2::Scene2D, p2::State2D>(st, DropScene(),
+                                                    [] { return std::make_unique<OurWorld2D>(DropScene()); });
+  });
+  const std::string box2d = Reg("physics_box2d_drop2d/500b100", [](benchmark::State& st) {
+    RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
+        st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), p2::kSubSteps); });
+  });
+  AddPair("CPhysic2D::process on 412 balls and 100 boxes dropped into a box, 600 frames of 8 sub-steps vs Box2D "
+          "b2World::Step at 8 x 1/480",
+          ours, box2d, 1.5);
+  Reg("physics_box2d60_drop2d/500b100", [](benchmark::State& st) {
+    RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
+        st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), 1); }, false);
+  });
 }
 
 void Register() {
@@ -345,6 +476,8 @@ void Register() {
                 "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
                 "btBvhTriangleMeshShape",
                 1.5);
+  RegisterChains();
+  RegisterDrop();
   RegisterPour();
 }
 const BenchSetup setup(Register);
