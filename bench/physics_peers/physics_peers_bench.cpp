@@ -399,6 +399,8 @@ void RegisterPour() {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
+}
+
 const pc::ChainScene& ChainScene() {
   static const pc::ChainScene s = pc::FullChains();
   return s;
