@@ -452,18 +452,18 @@ struct OurWorld2D {
 };
 
 void RegisterDrop() {
-  const std::string ours = Reg("physics_ours_drop2d/500b100", [](benchmark::State& st) {
+  const std::string ours = Reg("physics_ours_drop2d/412b100", [](benchmark::State& st) {
     RunFrames<OurWorld2D, p2::Scene2D, p2::State2D>(st, DropScene(),
                                                     [] { return std::make_unique<OurWorld2D>(DropScene()); });
   });
-  const std::string box2d = Reg("physics_box2d_drop2d/500b100", [](benchmark::State& st) {
+  const std::string box2d = Reg("physics_box2d_drop2d/412b100", [](benchmark::State& st) {
     RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
         st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), p2::kSubSteps); });
   });
   AddPair("CPhysic2D::process on 412 balls and 100 boxes dropped into a box, 600 frames of 8 sub-steps vs Box2D "
           "b2World::Step at 8 x 1/480",
           ours, box2d, 1.5);
-  Reg("physics_box2d60_drop2d/500b100", [](benchmark::State& st) {
+  Reg("physics_box2d60_drop2d/412b100", [](benchmark::State& st) {
     RunFrames<physics_peers::Box2DWorld, p2::Scene2D, p2::State2D>(
         st, DropScene(), [] { return std::make_unique<physics_peers::Box2DWorld>(DropScene(), 1); }, false);
   });
