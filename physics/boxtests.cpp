@@ -5,26 +5,11 @@
 
 #include "physics/boxtables.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 
 namespace {
 
 constexpr float kSmallestNormal = 1.1754944e-38f;
-
-// A direction carried by M, translation left out.
-CVector Carry(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
-
-CVector Cross(const CVector& a, const CVector& b) {
-  return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-CVector Unit(CVector v) {
-  PhysicNormalise(v);
-  return v;
-}
 
 bool IsZero(const CVector& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -55,11 +40,11 @@ void BuildBox(WorldBox& box, const CVector& localCentre, const CVector localAxis
   }
   box.centre = worldCentre;
   for (int k = 0; k < 3; ++k) {
-    box.axis[k] = Carry(localAxis[k], R);
+    box.axis[k] = PhysicTurn(localAxis[k], R);
     box.bound[k] = bound[k];
   }
   for (int f = 0; f < 6; ++f)
-    box.normal[f] = Unit(static_cast<float>(BOX_FACES[f].normalSign) * box.axis[BOX_FACES[f].normalAxis]);
+    box.normal[f] = PhysicUnit(static_cast<float>(BOX_FACES[f].normalSign) * box.axis[BOX_FACES[f].normalAxis]);
 }
 
 // A cube body as an oriented box, its half sizes enlarged by e for the points.
@@ -139,7 +124,7 @@ int BallStage(const WorldBox& box, const CVector& C, const BallRule& rule, int o
     for (int k = 0; k < 4 && over; ++k) {
       const CVector& a = box.P[F.corners[k]];
       const CVector& b = box.P[F.corners[(k + 1) & 3]];
-      over = Cross(b - a, S - a).dot(n) <= 0;
+      over = PhysicCross(b - a, S - a).dot(n) <= 0;
     }
     if (!over) continue;
     AppendBodyContact(list, rule.footPoint ? C - d * n : S, rule.faceSign * n, other);
@@ -162,7 +147,7 @@ int BallStage(const WorldBox& box, const CVector& C, const BallRule& rule, int o
     for (float t : ts) {
       if (!(t >= 0 && t <= 1)) continue;
       const CVector X = Pa + t * e;
-      const CVector normal = Unit(rule.edgeSign * (X - C));
+      const CVector normal = PhysicUnit(rule.edgeSign * (X - C));
       if (IsZero(normal)) continue;
       AppendBodyContact(list, X, normal, other);
       ++found;
@@ -178,9 +163,9 @@ int BallStage(const WorldBox& box, const CVector& C, const BallRule& rule, int o
 bool BallOverlap(const CVector A[3], const CVector& T, float m, float& best, CVector& bestAxis) {
   const CVector axes[7] = {A[0], A[1], A[2], A[0] + A[1], A[0] + A[2], A[1] + A[2], A[0] + A[1] + A[2]};
   best = PhysicLength(T);
-  bestAxis = Unit(T);
+  bestAxis = PhysicUnit(T);
   for (const CVector& a : axes) {
-    const CVector L = Unit(a);
+    const CVector L = PhysicUnit(a);
     const float overlap =
         fabsf(A[0].dot(L)) + fabsf(A[1].dot(L)) + fabsf(A[2].dot(L)) - fabsf(T.dot(L)) + m;
     if (!(overlap >= 0)) return false;
@@ -229,7 +214,7 @@ void BuildNodeBox(NodeBox& box, const CPOB& node, const CPhysicObject& b, float 
   }
   for (int f = 0; f < 6; ++f)
     box.normal[f] = static_cast<float>(NODE_FACES[f].normalSign) *
-                    Carry(node.axis[NODE_FACES[f].normalAxis], b.orientationMatrix);
+                    PhysicTurn(node.axis[NODE_FACES[f].normalAxis], b.orientationMatrix);
 }
 
 // Signed distances of the corners of `pts` from the faces of `faces`; true
@@ -271,7 +256,7 @@ int PierceFaces(const NodeBox& face, const NodeBox& seg, const float dist[6][8],
       const float t = da / (da - db);
       const CVector X = seg.corner[sg[0]] + t * (seg.corner[sg[1]] - seg.corner[sg[0]]);
       bool inside = true;
-      for (int k = 3; k >= 0 && inside; --k) inside = Cross(X - c[k], edge[k]).dot(n) >= 0;
+      for (int k = 3; k >= 0 && inside; --k) inside = PhysicCross(X - c[k], edge[k]).dot(n) >= 0;
       if (!inside) continue;
       ++found;
       if (!list) return found;
@@ -295,13 +280,13 @@ int CPhysic::IsCube1CollidingCube2(int b1, int b2, int mode, int slot) {
   const CVector D = o2->position - o1->position;
   if (!(PhysicLength(D) < o1->radius + o2->radius)) return 0;
   const CMatrix R1 = o1->ActualOrientationMatrix(), R2 = o2->ActualOrientationMatrix();
-  const CVector A[3] = {o1->sizeX * Carry(o1->axisX, R1), o1->sizeY * Carry(o1->axisY, R1),
-                        o1->sizeZ * Carry(o1->axisZ, R1)};
-  const CVector B[3] = {o2->sizeX * Carry(o2->axisX, R2), o2->sizeY * Carry(o2->axisY, R2),
-                        o2->sizeZ * Carry(o2->axisZ, R2)};
+  const CVector A[3] = {o1->sizeX * PhysicTurn(o1->axisX, R1), o1->sizeY * PhysicTurn(o1->axisY, R1),
+                        o1->sizeZ * PhysicTurn(o1->axisZ, R1)};
+  const CVector B[3] = {o2->sizeX * PhysicTurn(o2->axisX, R2), o2->sizeY * PhysicTurn(o2->axisY, R2),
+                        o2->sizeZ * PhysicTurn(o2->axisZ, R2)};
   const CVector axes[6] = {A[0], A[1], A[2], B[0], B[1], B[2]};
   for (const CVector& a : axes) {
-    const CVector L = Unit(a);
+    const CVector L = PhysicUnit(a);
     float reach = 0;
     for (int k = 0; k < 3; ++k) reach += fabsf(A[k].dot(L)) + fabsf(B[k].dot(L));
     if (fabsf(D.dot(L)) > reach) return 0;
@@ -325,8 +310,8 @@ int CubeBallPair(CPhysic& env, CPhysicObject* cube, CPhysicObject* ball, bool cu
   const CVector D = cubeFirst ? ball->position - cube->position : cube->position - ball->position;
   if (!(PhysicLength(D) < cube->radius + ball->radius)) return 0;
   const CMatrix R = cube->ActualOrientationMatrix();
-  const CVector A[3] = {cube->sizeX * Carry(cube->axisX, R), cube->sizeY * Carry(cube->axisY, R),
-                        cube->sizeZ * Carry(cube->axisZ, R)};
+  const CVector A[3] = {cube->sizeX * PhysicTurn(cube->axisX, R), cube->sizeY * PhysicTurn(cube->axisY, R),
+                        cube->sizeZ * PhysicTurn(cube->axisZ, R)};
   float best;
   CVector bestAxis;
   if (!BallOverlap(A, D, ball->radius, best, bestAxis)) return 0;
@@ -361,16 +346,16 @@ int CPhysic::IsPobClosing1CollidingCube2(int b1, int b2, CPOB* node, int mode, i
   const float e = ctx.enveloppe;
   const CVector c = node->centre * o1->worldMatrix;
   CVector A[3], B[3];
-  for (int k = 0; k < 3; ++k) A[k] = (node->extentMax[k] + e) * Carry(node->axis[k], o1->orientationMatrix);
-  B[0] = (o2->sizeX + e) * Carry(o2->axisX, o2->orientationMatrix);
-  B[1] = (o2->sizeY + e) * Carry(o2->axisY, o2->orientationMatrix);
-  B[2] = (o2->sizeZ + e) * Carry(o2->axisZ, o2->orientationMatrix);
+  for (int k = 0; k < 3; ++k) A[k] = (node->extentMax[k] + e) * PhysicTurn(node->axis[k], o1->orientationMatrix);
+  B[0] = (o2->sizeX + e) * PhysicTurn(o2->axisX, o2->orientationMatrix);
+  B[1] = (o2->sizeY + e) * PhysicTurn(o2->axisY, o2->orientationMatrix);
+  B[2] = (o2->sizeZ + e) * PhysicTurn(o2->axisZ, o2->orientationMatrix);
   const CVector T = o2->position - c;
   const CVector axes[6] = {A[0], A[1], A[2], B[0], B[1], B[2]};
   float best = PhysicLength(T);
-  CVector bestAxis = Unit(T);
+  CVector bestAxis = PhysicUnit(T);
   for (const CVector& a : axes) {
-    const CVector L = Unit(a);
+    const CVector L = PhysicUnit(a);
     float overlap = -fabsf(T.dot(L));
     for (int k = 0; k < 3; ++k) overlap += fabsf(A[k].dot(L)) + fabsf(B[k].dot(L));
     if (!(overlap >= 0)) return 0;
@@ -399,7 +384,7 @@ int NodeAgainstBall(CPhysic& env, int b1, int b2, const CPOB& node, const CVecto
   const CPhysicObject& o1 = *env.objects[b1];
   const float e = env.ctx.enveloppe;
   CVector A[3];
-  for (int k = 0; k < 3; ++k) A[k] = (node.extentMax[k] + e) * Carry(node.axis[k], o1.orientationMatrix);
+  for (int k = 0; k < 3; ++k) A[k] = (node.extentMax[k] + e) * PhysicTurn(node.axis[k], o1.orientationMatrix);
   const CVector T = C - node.centre * o1.worldMatrix;
   float best;
   CVector bestAxis;

@@ -6,25 +6,10 @@
 
 #include "physics/boxtables.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 #include "physics/spheretests.h"
 
 namespace {
-
-// A direction carried by M, translation left out.
-CVector CylCarry(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
-
-CVector CylCross(const CVector& a, const CVector& b) {
-  return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-CVector CylUnit(CVector v) {
-  PhysicNormalise(v);
-  return v;
-}
 
 CPhysicObject* CylBody(CPhysic& env, int i) {
   return i >= 0 && i < env.nObjects && i < PHYSIC_BODIES ? env.objects[i] : nullptr;
@@ -75,7 +60,7 @@ bool CylCapCrossing(const CVector& A, const CVector& B, const CVector& T, const 
 }
 
 // The unit direction across u towards d, zero when it has no length.
-CVector CylAcross(const CVector& u, const CVector& d) { return CylUnit(CylCross(CylCross(u, d), u)); }
+CVector CylAcross(const CVector& u, const CVector& d) { return PhysicUnit(PhysicCross(PhysicCross(u, d), u)); }
 
 }  // namespace
 
@@ -99,17 +84,17 @@ int CPhysic::IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mod
   CVector base0, base1;
   base0.Base(cyl->cylinderAxis, 0);
   base1.Base(cyl->cylinderAxis, 1);
-  const CVector A[3] = {CylCarry(CylUnit(base0), cyl->orientationMatrix) * (R + e),
-                        CylCarry(CylUnit(base1), cyl->orientationMatrix) * (R + e), u * (0.5f * L + e)};
+  const CVector A[3] = {PhysicTurn(PhysicUnit(base0), cyl->orientationMatrix) * (R + e),
+                        PhysicTurn(PhysicUnit(base1), cyl->orientationMatrix) * (R + e), u * (0.5f * L + e)};
   CVector B[3];
-  for (int k = 0; k < 3; ++k) B[k] = CylCarry(node->axis[k], own->orientationMatrix) * (node->extentMax[k] + e);
+  for (int k = 0; k < 3; ++k) B[k] = PhysicTurn(node->axis[k], own->orientationMatrix) * (node->extentMax[k] + e);
   const CVector C = node->centre * own->worldMatrix;
   const CVector D = C - P;
   const CVector dirs[13] = {A[0],        A[1],        A[2],        B[0],        B[1],
                             B[2],        B[0] + B[1], B[1] + B[2], B[2] + B[0], B[0] + B[1] + B[2],
                             A[0] + A[1], A[1] + A[2], A[2] + A[0]};
   for (const CVector& dir : dirs) {
-    const CVector n = CylUnit(dir);
+    const CVector n = PhysicUnit(dir);
     float reach = -fabsf(D.dot(n));
     for (int k = 0; k < 3; ++k) reach += fabsf(A[k].dot(n)) + fabsf(B[k].dot(n));
     if (!(reach >= 0.0f)) return 0;
@@ -117,7 +102,7 @@ int CPhysic::IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mod
 
   // The generatrix nearest the box centre; along the axis when the box lies
   // about the axis line. Coinciding centres leave d at zero.
-  const CVector d = CylUnit(D);
+  const CVector d = PhysicUnit(D);
   const CVector w = fabsf(u.dot(d)) > 0.9f ? CVector{0, 0, 0} : CylAcross(u, d);
   const CVector E1 = P + R * w + (0.5f * L) * u;
   const CVector E2 = P + R * w - (0.5f * L) * u;
@@ -135,7 +120,7 @@ int CPhysic::IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mod
   // The generatrix entering the outer half of the box through a face plane.
   for (const BoxFace& F : BOX_FACES) {
     const CVector n =
-        CylUnit(CylCarry(node->axis[F.normalAxis], own->orientationMatrix) * static_cast<float>(F.normalSign));
+        PhysicUnit(PhysicTurn(node->axis[F.normalAxis], own->orientationMatrix) * static_cast<float>(F.normalSign));
     const float s1 = n.dot(E1), s2 = n.dot(E2), sc = n.dot(C);
     if (s2 == s1) continue;  // parallel to the face plane
     const float t = (n.dot(pts[F.corners[0]]) - s1) / (s2 - s1);
@@ -162,7 +147,7 @@ int CPhysic::IsCylinder1CollidingPobClosing2(int b1, int b2, CPOB* node, int mod
         const CVector X = Pa + roots[i] * (Pb - Pa);
         if (fabsf(u.dot(X - P)) < 0.5f * L) {
           result = 1;
-          CylContact(list, CylUnit(P - X), X, b2);
+          CylContact(list, PhysicUnit(P - X), X, b2);
         }
       }
     }
@@ -266,11 +251,11 @@ int CPhysic::IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot) {
   int result = 0;
 
   // Coinciding centres leave the directions below at zero.
-  const CVector d = CylUnit(P2 - P1);
+  const CVector d = PhysicUnit(P2 - P1);
   if (fabsf(u1.dot(u2)) > 0.9f) {
     // Near-parallel: three samples of axis 2 within the length of cylinder 1,
     // radially by the distance of the centres.
-    const CVector n = CylUnit(P1 - P2);
+    const CVector n = PhysicUnit(P1 - P2);
     const float s = PhysicLength(P1 - P2);
     const CVector samples[3] = {P2 + h2 * u2, P2, P2 - h2 * u2};
     for (const CVector& S : samples) {
@@ -297,7 +282,7 @@ int CPhysic::IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot) {
         const CVector X = E + roots[i] * (F - E);
         if (fabsf(u1.dot(X - P1)) < h1) {
           result = 1;
-          CylContact(list, CylUnit(P1 - X), X, b2);
+          CylContact(list, PhysicUnit(P1 - X), X, b2);
         }
       }
     }
@@ -305,7 +290,7 @@ int CPhysic::IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot) {
 
   // Cylinder 1's facing line against the caps of cylinder 2.
   {
-    const CVector w = CylAcross(u1, CylUnit(P1 - P2));
+    const CVector w = CylAcross(u1, PhysicUnit(P1 - P2));
     const CVector G = P1 - r1 * w + h1 * u1;
     const CVector H = P1 - r1 * w - h1 * u1;
     CVector X;
@@ -321,9 +306,9 @@ int CPhysic::IsCylinder1CollidingCylinder2(int b1, int b2, int mode, int slot) {
 
   // Cylinder 2's facing line against the caps of cylinder 1; nothing when the
   // centres lie on cylinder 2's axis line.
-  const CVector across = CylCross(CylCross(u2, d), u2);
+  const CVector across = PhysicCross(PhysicCross(u2, d), u2);
   if (PhysicLength(across) > 0.0f) {
-    const CVector l2 = CylUnit(across);
+    const CVector l2 = PhysicUnit(across);
     const CVector G = P2 - r2 * l2 + h2 * u2;
     const CVector H = P2 - r2 * l2 - h2 * u2;
     CVector X;

@@ -8,6 +8,7 @@
 
 #include "foundation/matrix_mxn.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 #include "physics/pool.h"
 
 namespace {
@@ -29,19 +30,6 @@ void JointTurn(CQuaternion& q, const CVector& w, float h) {
   q.y += h * d.y;
   q.z += h * d.z;
   JointNormaliseQuaternion(q);
-}
-
-// Row vector times the 3 x 3 part.
-CVector JointTurnBy(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
-
-CVector JointCross(const CVector& a, const CVector& b) {
-  CVector c;
-  c.cross(a, b);
-  return c;
 }
 
 // The angular velocity less its damped part along the rotation axis.
@@ -69,7 +57,7 @@ void JointMassBlocks(const CPhysicJoint& H, const bool* free, CMatrix_MxN& A, CM
       for (int j = 0; j < 3; ++j) A.m[(o + i) * N + o + j] = b.worldInertia.m[4 * j + i];
     for (int i = 3; i < 6; ++i) A.m[(o + i) * N + o + i] = b.mass;
     if (rhs) {
-      const CVector L = JointTurnBy(JointDamped(b), b.worldInertia) + b.torque * dt;
+      const CVector L = PhysicTurn(JointDamped(b), b.worldInertia) + b.torque * dt;
       const CVector p = b.velocity * b.mass + b.force * dt;
       const float v[6] = {L.x, L.y, L.z, p.x, p.y, p.z};
       for (int i = 0; i < 6; ++i) rhs->m[o + i] = v[i];
@@ -113,9 +101,9 @@ double JointEnergy(const CPhysicJoint& H, const bool* free, const CMatrix_MxN& v
     const float* m = v.m + 6 * k;
     const CVector w = {m[0], m[1], m[2]}, l = {m[3], m[4], m[5]};
     if (momenta)
-      e += static_cast<double>(w.dot(JointTurnBy(w, b.worldInverseInertia))) + static_cast<double>(l.dot(l)) / b.mass;
+      e += static_cast<double>(w.dot(PhysicTurn(w, b.worldInverseInertia))) + static_cast<double>(l.dot(l)) / b.mass;
     else
-      e += static_cast<double>(w.dot(JointTurnBy(w, b.worldInertia))) + static_cast<double>(l.dot(l)) * b.mass;
+      e += static_cast<double>(w.dot(PhysicTurn(w, b.worldInertia))) + static_cast<double>(l.dot(l)) * b.mass;
   }
   return e;
 }
@@ -148,7 +136,7 @@ void JointFreeMove(CPhysicObject& b, float dt, int staticCount) {
   b.previousVelocity = b.velocity;
   b.previousAngularVelocity = b.angularVelocity;
   b.previousOrientation = b.orientation;
-  const CVector L = JointTurnBy(JointDamped(b), b.worldInertia) + b.torque * dt;
+  const CVector L = PhysicTurn(JointDamped(b), b.worldInertia) + b.torque * dt;
   const CVector p = b.velocity * b.mass + b.force * dt;
   const CVector w = b.angularVelocity;
   b.position += b.velocity * dt;
@@ -156,7 +144,7 @@ void JointFreeMove(CPhysicObject& b, float dt, int staticCount) {
   b.predicted = b.position;
   JointTurn(b.orientation, w, dt / 2);
   b.restCount = std::max(b.restCount, staticCount);
-  b.angularVelocity = JointTurnBy(L, b.worldInverseInertia);
+  b.angularVelocity = PhysicTurn(L, b.worldInverseInertia);
   b.endVelocity = b.velocity;
   b.endOrientation = b.orientation;
   b.endAngularVelocity = b.angularVelocity;
@@ -173,7 +161,7 @@ void JointBendLimits(CPhysicJoint& H, float smallf) {
     const float c = std::max(-1.0f, std::min(1.0f, -r1.dot(r2) / (l1 * l2)));
     const float theta = std::acos(c);
     if (!(theta > j->limitAngle)) continue;
-    CVector n = JointCross(r2, r1);
+    CVector n = PhysicCross(r2, r1);
     PhysicNormalise(n);
     j->obj1->rotationAxis += n * (j->limitAngle - theta);
   }

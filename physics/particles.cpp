@@ -11,21 +11,9 @@
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 
 namespace {
-
-CVector Cross(const CVector& a, const CVector& b) {
-  CVector c;
-  c.cross(a, b);
-  return c;
-}
-
-// Row vector times the 3 x 3 part.
-CVector TurnBy(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < PHYSIC_SLOTS; }
 
@@ -57,7 +45,7 @@ bool InsideCorners(const CVector& P, const CVector* V, int count, const CVector&
   for (int k = 0; k < count; ++k) {
     const CVector& a = V[k];
     const CVector& b = V[k + 1 == count ? 0 : k + 1];
-    const float s = Cross(P - a, b - a).dot(n);
+    const float s = PhysicCross(P - a, b - a).dot(n);
     if (strict ? !(s > 0) : !(s >= 0)) return false;
   }
   return true;
@@ -633,7 +621,7 @@ void CPhysic::ParticlesIterate() {
         if (c.other < 0 || c.other >= nb || !objects[c.other]) continue;
         CPhysicObject& b = *objects[c.other];
         const CVector r = c.point - b.position;
-        const CVector vrel = p.vit - (b.velocity + Cross(b.angularVelocity, r));
+        const CVector vrel = p.vit - (b.velocity + PhysicCross(b.angularVelocity, r));
         const float vn = vrel.dot(n);
         if (!(vn < -smallf)) continue;
         const CVector d = BentDirection(n, vrel, vn, b.friction);
@@ -643,7 +631,7 @@ void CPhysic::ParticlesIterate() {
         if (!(p.mass > 0)) continue;
         float K = nd / p.mass;
         if (movable) {
-          const float turn = n.dot(Cross(TurnBy(Cross(r, d), b.worldInverseInertia), r));
+          const float turn = n.dot(PhysicCross(PhysicTurn(PhysicCross(r, d), b.worldInverseInertia), r));
           K += nd * b.inverseMass + (std::isfinite(turn) ? turn : 0);
         }
         if (!Usable(K)) continue;
@@ -654,7 +642,7 @@ void CPhysic::ParticlesIterate() {
         // The body's share acts at once: its force would be reset before the
         // next integration.
         const CVector dv = F * (-b.inverseMass * dt);
-        const CVector dw = TurnBy(Cross(r, F), b.worldInverseInertia) * -dt;
+        const CVector dw = PhysicTurn(PhysicCross(r, F), b.worldInverseInertia) * -dt;
         if (dv.finite() && dw.finite()) {
           b.velocity += dv;
           b.angularVelocity += dw;

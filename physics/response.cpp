@@ -9,21 +9,9 @@
 #include "mesh/object/object3d.h"
 #include "physics/facetests.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 
 namespace {
-
-CVector Cross(const CVector& a, const CVector& b) {
-  CVector c;
-  c.cross(a, b);
-  return c;
-}
-
-// Row vector times the 3 x 3 part.
-CVector TurnBy(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < PHYSIC_SLOTS; }
 
@@ -248,11 +236,11 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
   const auto impulse = [&](const CVector& d, float j, int count, const CVector& r, float e) {
     const CVector P = d * j / (dt * static_cast<float>(count));
     b.force += P;
-    b.torque += Cross(r, P);
+    b.torque += PhysicCross(r, P);
     if (stop && 1 + e > 0) {
       const CVector S = P / (1 + e);
       stop->stopForce += S;
-      stop->stopTorque += Cross(r, S);
+      stop->stopTorque += PhysicCross(r, S);
     }
   };
   const auto usable = [](float K) { return K > 0 && std::isfinite(K); };
@@ -278,11 +266,11 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
         if (c.other < 0 || mesh >= nMeshes || meshes[mesh].Response < 0) continue;
         e = meshes[mesh].Response, f = meshes[mesh].Friction, kind = 3, other = mesh;
       }
-      const CVector vrel = v + Cross(w, r);
+      const CVector vrel = v + PhysicCross(w, r);
       const float vn = vrel.dot(n);
       if (vn < -smallf) {
         const CVector d = direction(n, vrel, vn, f);
-        const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
+        const float K = m * n.dot(d) + n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r));
         if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nS, 1), r, e);
         record(kind, c, other, vn);
       } else if (vn > -smallf && vn < 0) {
@@ -299,11 +287,11 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
     if (b.position.y < o.position.y) b.support = &o;
     const float e = o.restitution, f = o.friction;
     if (!o.fastMoving) {
-      const CVector vrel = v + Cross(w, r);
+      const CVector vrel = v + PhysicCross(w, r);
       const float vn = vrel.dot(n);
       if (vn < -smallf) {
         const CVector d = direction(n, vrel, vn, f);
-        const float K = m * n.dot(d) + n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r));
+        const float K = m * n.dot(d) + n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r));
         if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
         record(1, c, j, vn);
       } else if (vn > -smallf && vn < 0) {
@@ -316,13 +304,13 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
     // An earlier body of heightOrder has already met the water.
     const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
     const CVector wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : o.angularVelocity;
-    const CVector vrel = (v + Cross(w, r)) - (velocities[j] + Cross(wj, rj));
+    const CVector vrel = (v + PhysicCross(w, r)) - (velocities[j] + PhysicCross(wj, rj));
     const float vn = vrel.dot(n);
     if (vn < -smallf) {
       const CVector d = direction(n, vrel, vn, f);
       const float K = (m + o.inverseMass) * n.dot(d) +
-                      n.dot(Cross(TurnBy(Cross(r, n), b.worldInverseInertia), r)) +
-                      d.dot(Cross(TurnBy(Cross(rj, n), o.worldInverseInertia), rj));
+                      n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r)) +
+                      d.dot(PhysicCross(PhysicTurn(PhysicCross(rj, n), o.worldInverseInertia), rj));
       if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
       record(1, c, j, vn);
     }
@@ -362,7 +350,7 @@ void CPhysic::WaterForces(int i, CVector& v, CVector& w, bool apply) {
     CVector axes[3];
     float half[3];
     for (int k = 0; k < 3; ++k) {
-      axes[k] = TurnBy(b.pob->axis[k], b.orientationMatrix);
+      axes[k] = PhysicTurn(b.pob->axis[k], b.orientationMatrix);
       half[k] = (b.pob->extentMax[k] - b.pob->extentMin[k]) / 2;
     }
     for (int k = 0; k < 3; ++k) {
@@ -383,7 +371,7 @@ void CPhysic::WaterForces(int i, CVector& v, CVector& w, bool apply) {
         const float speed = PhysicLength(v);
         const float hd = std::fmin(h, b.radius);
         const float q = speed >= 2 ? 0.1f * hd / b.radius : 0.05f * hd * speed / b.radius;
-        b.torque += Cross(L * q, F);
+        b.torque += PhysicCross(L * q, F);
       }
     }
     const float k = 0.999f - 0.0075f * s;

@@ -5,29 +5,19 @@
 #include <vector>
 
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 
 namespace {
 
-CVector SepCarry(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
-
-CVector SepUnit(CVector v) {
-  PhysicNormalise(v);
-  return v;
-}
-
 // N made to point along dn, unit (zero stays zero).
-void SepTurn(CVector& N, const CVector& dn) { N = SepUnit(N * dn.dot(N)); }
+void SepTurn(CVector& N, const CVector& dn) { N = PhysicUnit(N * dn.dot(N)); }
 
 // A cube's half-axis vectors in world space.
 void SepCubeAxes(const CPhysicObject& b, CVector A[3]) {
   const CMatrix R = b.ActualOrientationMatrix();
-  A[0] = SepCarry(b.axisX, R) * b.sizeX;
-  A[1] = SepCarry(b.axisY, R) * b.sizeY;
-  A[2] = SepCarry(b.axisZ, R) * b.sizeZ;
+  A[0] = PhysicTurn(b.axisX, R) * b.sizeX;
+  A[1] = PhysicTurn(b.axisY, R) * b.sizeY;
+  A[2] = PhysicTurn(b.axisZ, R) * b.sizeZ;
 }
 
 // The smallest overlap of two cubes on their six face axes, capped by |d|;
@@ -39,7 +29,7 @@ bool SepCubeCube(const CPhysicObject& c1, const CPhysicObject& c2, const CVector
   const CVector axes[6] = {A[0], A[1], A[2], B[0], B[1], B[2]};
   m = PhysicLength(d);
   for (const CVector& a : axes) {
-    const CVector L = SepUnit(a);
+    const CVector L = PhysicUnit(a);
     float o = -fabsf(d.dot(L));
     for (int k = 0; k < 3; ++k) o += fabsf(A[k].dot(L)) + fabsf(B[k].dot(L));
     if (!(o >= 0.0f)) return false;
@@ -54,7 +44,7 @@ bool SepCubeSphere(const CPhysicObject& cube, float r, const CVector& d, float& 
   SepCubeAxes(cube, A);
   m = PhysicLength(d);
   for (const CVector& a : A) {
-    const CVector L = SepUnit(a);
+    const CVector L = PhysicUnit(a);
     const float o = fabsf(A[0].dot(L)) + fabsf(A[1].dot(L)) + fabsf(A[2].dot(L)) + r - fabsf(d.dot(L));
     if (!(o >= 0.0f)) return false;
     if (o < m) m = o;
@@ -72,7 +62,7 @@ void CPhysic::ApproximateTimeCollision(int b1, int b2) {
   CVector& axis = overlapAxis[0];
   depth = 0.0f;
   const CVector d = o1.position - o2.position;
-  const CVector dn = SepUnit(d);
+  const CVector dn = PhysicUnit(d);
   const float tol = fminf(0.00333f * o1.radius, 0.00333f * o2.radius);
   const float r1 = o1.radius, r2 = o2.radius;
   const int k1 = o1.type, k2 = o2.type;

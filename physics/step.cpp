@@ -8,6 +8,7 @@
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics/vectorops.h"
 #include "physics/pool.h"
 
 namespace {
@@ -30,19 +31,6 @@ void NormaliseQuaternion(CQuaternion& q) {
   if (!(n2 >= 1.1754944e-38f)) return;
   const float k = 1.0f / __builtin_sqrtf(n2);
   q.s *= k, q.x *= k, q.y *= k, q.z *= k;
-}
-
-// Row vector times the 3 x 3 part.
-CVector TurnBy(const CVector& v, const CMatrix& M) {
-  const float* m = M.m;
-  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
-}
-
-CVector Cross(const CVector& a, const CVector& b) {
-  CVector c;
-  c.cross(a, b);
-  return c;
 }
 
 // Highest point of the collision meshes (y grows downward), plus the margin.
@@ -79,7 +67,7 @@ void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
     b.orientation.y += h * d.y;
     b.orientation.z += h * d.z;
     NormaliseQuaternion(b.orientation);
-    b.angularVelocity += TurnBy(b.torque, b.worldInverseInertia) * dt;
+    b.angularVelocity += PhysicTurn(b.torque, b.worldInverseInertia) * dt;
   };
   const auto still = [&b] {
     b.force.Init(0, 0, 0);
@@ -344,7 +332,7 @@ void CPhysic::CalculateSceneNormal() {
     CPhysicObject* b = objects[i];
     if (!b || !activeBodies[static_cast<size_t>(i)]) continue;
     b->force += b->appliedForce * inv;
-    b->torque += Cross(b->appliedPoint - b->position, b->appliedForce) * inv;
+    b->torque += PhysicCross(b->appliedPoint - b->position, b->appliedForce) * inv;
   }
   ParticlesApplyPush(inv);
 

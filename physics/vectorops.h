@@ -1,0 +1,24 @@
+// The small vector steps every part of the engine shares.
+#pragma once
+
+#include "foundation/matrix.h"
+#include "foundation/vector.h"
+#include "mesh/object/physicobject.h"
+
+// a x b.
+inline CVector PhysicCross(const CVector& a, const CVector& b) {
+  return CVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// v as a row vector times the 3 x 3 part of M: a direction carried by M.
+inline CVector PhysicTurn(const CVector& v, const CMatrix& M) {
+  const float* m = M.m;
+  return CVector{v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                 v.x * m[2] + v.y * m[6] + v.z * m[10]};
+}
+
+// v at unit length; zero stays zero.
+inline CVector PhysicUnit(CVector v) {
+  PhysicNormalise(v);
+  return v;
+}
