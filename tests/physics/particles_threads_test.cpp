@@ -10,6 +10,7 @@
 #include "mesh/object/object3d.h"
 #include "physics/particles.h"
 #include "physics/physic.h"
+#include "physics_bodies.h"
 
 namespace {
 
@@ -57,22 +58,7 @@ struct PtThreadsScene {
     env->gridSize[0] = env->gridSize[1] = env->gridSize[2] = 6;
 
     // A raised step of the floor: x 4..9, y = -1.
-    step = new CObject3D;
-    step->Init(4, 2);
-    step->Vertices[0].Stok.Init(4, -1, -4);
-    step->Vertices[1].Stok.Init(9, -1, -4);
-    step->Vertices[2].Stok.Init(9, -1, 4);
-    step->Vertices[3].Stok.Init(4, -1, 4);
-    step->Faces[0].Init(0, 1, 2);
-    step->Faces[1].Init(0, 2, 3);
-    step->SetFaces();
-    step->CalculateNormals(-1);
-    if (step->Faces[0].Norm.y > 0) {
-      step->Faces[0].Init(0, 2, 1);
-      step->Faces[1].Init(0, 3, 2);
-      step->SetFaces();
-      step->CalculateNormals(-1);
-    }
+    step = physics_bodies::NewUpwardQuad(4, 9, -4, 4, -1);
     env->AddMesh(step, 0.3f, 0.3f, 1);
 
     unsigned seed = 777;

@@ -12,6 +12,7 @@
 #include "foundation/runtime.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics_bodies.h"
 #include "physics_reference.h"
 #include "thread_count.h"
 
@@ -82,22 +83,7 @@ struct ThreadsScene {
     env->AddPlan(-1, 0, 0, 35, 0.3f, 0.3f);  // wall at x = 35
     env->AddPlanWater(0, 1, 0, 1, 2, 0.3f);  // water below y = -1
 
-    floor = new CObject3D;
-    floor->Init(4, 2);
-    floor->Vertices[0].Stok.Init(20, -2, -5);
-    floor->Vertices[1].Stok.Init(30, -2, -5);
-    floor->Vertices[2].Stok.Init(30, -2, 5);
-    floor->Vertices[3].Stok.Init(20, -2, 5);
-    floor->Faces[0].Init(0, 1, 2);
-    floor->Faces[1].Init(0, 2, 3);
-    floor->SetFaces();
-    floor->CalculateNormals(-1);
-    if (floor->Faces[0].Norm.y > 0) {
-      floor->Faces[0].Init(0, 2, 1);
-      floor->Faces[1].Init(0, 3, 2);
-      floor->SetFaces();
-      floor->CalculateNormals(-1);
-    }
+    floor = physics_bodies::NewUpwardQuad(20, 30, -5, 5, -2);
     env->AddMesh(floor, 0.3f, 0.3f, 1);
 
     unsigned seed = 12345;

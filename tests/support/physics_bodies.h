@@ -8,6 +8,7 @@
 
 #include "foundation/quaternion.h"
 #include "foundation/vector.h"
+#include "mesh/object/object3d.h"
 #include "physics/physic.h"
 
 namespace physics_bodies {
@@ -75,6 +76,28 @@ inline void MakePobBody(CPhysicObject& b, CPOB* tree, CVector position, CQuatern
 inline void Hold(CPhysic& env, std::initializer_list<CPhysicObject*> bodies, float e = 0) {
   for (CPhysicObject* b : bodies) env.NewObject(b);
   env.ctx.enveloppe = e;
+}
+
+// A new two-triangle quad over x0..x1 and z0..z1 at height y, its faces
+// turned up (toward -y). The caller frees and deletes it.
+inline CObject3D* NewUpwardQuad(float x0, float x1, float z0, float z1, float y) {
+  CObject3D* q = new CObject3D;
+  q->Init(4, 2);
+  q->Vertices[0].Stok.Init(x0, y, z0);
+  q->Vertices[1].Stok.Init(x1, y, z0);
+  q->Vertices[2].Stok.Init(x1, y, z1);
+  q->Vertices[3].Stok.Init(x0, y, z1);
+  q->Faces[0].Init(0, 1, 2);
+  q->Faces[1].Init(0, 2, 3);
+  q->SetFaces();
+  q->CalculateNormals(-1);
+  if (q->Faces[0].Norm.y > 0) {
+    q->Faces[0].Init(0, 2, 1);
+    q->Faces[1].Init(0, 3, 2);
+    q->SetFaces();
+    q->CalculateNormals(-1);
+  }
+  return q;
 }
 
 }  // namespace physics_bodies
