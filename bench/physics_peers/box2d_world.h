@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "peer_frames.h"
 #include "physics_scenes2d.h"
 
 namespace physics_peers {
@@ -94,12 +95,7 @@ inline physics_scenes2d::Report2D RunBox2D(const physics_scenes2d::Scene2D& s, i
   Box2DWorld w(s, substeps);
   physics_scenes2d::Meter2D meter(s);
   std::vector<physics_scenes2d::State2D> st;
-  for (int f = 1; f <= s.frames; ++f) {
-    w.Frame();
-    w.States(st);
-    meter.Frame(f, st);
-  }
-  return meter.Result();
+  return MeterFrames(w, meter, s.frames, st);
 }
 
 }  // namespace physics_peers

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "peer_frames.h"
 #include "physics_scenes.h"
 
 namespace physics_peers {
@@ -161,12 +162,7 @@ inline ps::Report RunBullet(const ps::Scene& s, int substeps = 10) {
   BulletWorld w(s, substeps);
   ps::Meter meter(s);
   std::vector<ps::State> st;
-  for (int f = 1; f <= s.frames; ++f) {
-    w.Frame();
-    w.States(st);
-    meter.Frame(f, st);
-  }
-  return meter.Result();
+  return MeterFrames(w, meter, s.frames, st);
 }
 
 }  // namespace physics_peers

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "ode_bodies.h"
+#include "peer_frames.h"
 #include "physics_chains.h"
 
 namespace physics_peers {
@@ -74,23 +76,8 @@ class OdeChains {
     }
   }
 
-  void States(std::vector<physics_scenes::State>& out) const {
-    out.resize(bodies_.size());
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-      const dReal *p = dBodyGetPosition(bodies_[i]), *q = dBodyGetQuaternion(bodies_[i]);
-      const dReal *v = dBodyGetLinearVel(bodies_[i]), *w = dBodyGetAngularVel(bodies_[i]);
-      physics_scenes::State& s = out[i];
-      for (int k = 0; k < 3; ++k) s.p[k] = p[k], s.v[k] = v[k], s.w[k] = w[k];
-      for (int k = 0; k < 4; ++k) s.q[k] = q[k];
-      s.resting = !dBodyIsEnabled(bodies_[i]);
-    }
-  }
-
-  int Sleeping() const {
-    int n = 0;
-    for (dBodyID b : bodies_) n += !dBodyIsEnabled(b);
-    return n;
-  }
+  void States(std::vector<physics_scenes::State>& out) const { OdeStates(bodies_, out); }
+  int Sleeping() const { return OdeSleeping(bodies_); }
 
  private:
   // Spheres of two chains (which never come this close) with a frictional contact.
@@ -120,12 +107,7 @@ inline physics_chains::ChainReport RunOdeChains(const physics_chains::ChainScene
   OdeChains w(s, quick);
   physics_chains::ChainMeter meter(s);
   std::vector<physics_scenes::State> st;
-  for (int f = 1; f <= s.frames; ++f) {
-    w.Frame();
-    w.States(st);
-    meter.Frame(f, st);
-  }
-  return meter.Result();
+  return MeterFrames(w, meter, s.frames, st);
 }
 
 }  // namespace physics_peers

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ode_bodies.h"
 #include "physics_scenes.h"
 
 namespace physics_peers {
@@ -63,23 +64,8 @@ class OdeWorld {
     }
   }
 
-  void States(std::vector<physics_scenes::State>& out) const {
-    out.resize(bodies_.size());
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-      const dReal *p = dBodyGetPosition(bodies_[i]), *q = dBodyGetQuaternion(bodies_[i]);
-      const dReal *v = dBodyGetLinearVel(bodies_[i]), *w = dBodyGetAngularVel(bodies_[i]);
-      physics_scenes::State& s = out[i];
-      for (int k = 0; k < 3; ++k) s.p[k] = p[k], s.v[k] = v[k], s.w[k] = w[k];
-      for (int k = 0; k < 4; ++k) s.q[k] = q[k];
-      s.resting = !dBodyIsEnabled(bodies_[i]);
-    }
-  }
-
-  int Sleeping() const {
-    int n = 0;
-    for (dBodyID b : bodies_) n += !dBodyIsEnabled(b);
-    return n;
-  }
+  void States(std::vector<physics_scenes::State>& out) const { OdeStates(bodies_, out); }
+  int Sleeping() const { return OdeSleeping(bodies_); }
 
  private:
   static void Near(void* data, dGeomID a, dGeomID b) {
