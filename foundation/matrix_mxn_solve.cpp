@@ -1,6 +1,7 @@
 // CMatrix_MxN algebra: element-wise operations, rows and columns, inversion, the linear
 // solver of the joint systems, rank-one inverse updates and Lemke's LCP method.
 #include <math.h>    // Required for: fabsf(), isnan(), isfinite()
+#include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 
@@ -236,90 +237,107 @@ int CMatrix_MxN::Inverse(const CMatrix_MxN* A) {
   return 1;
 }
 
+namespace {
+
+// Whether any of the eight floats at p is not a zero (a NaN counts), read as
+// bits so that the test runs on all eight at once.
+inline bool AnyNonZero8(const float* p) {
+  uint64_t a, b, c, d;
+  memcpy(&a, p, 8);
+  memcpy(&b, p + 2, 8);
+  memcpy(&c, p + 4, 8);
+  memcpy(&d, p + 6, 8);
+  return ((a | b | c | d) & 0x7FFFFFFF7FFFFFFFull) != 0;
+}
+
+// The first index in [from, to) whose element is not 0, or to.
+int FirstNonZero(const float* row, int from, int to) {
+  int l = from;
+  while (l + 8 <= to && !AnyNonZero8(row + l)) l += 8;
+  while (l < to && row[l] == 0.0f) l++;
+  return l;
+}
+
+// The last index in [from, to) whose element is not 0, or from - 1.
+int LastNonZero(const float* row, int from, int to) {
+  int l = to;
+  while (l - 8 >= from && !AnyNonZero8(row + l - 8)) l -= 8;
+  while (l > from && row[l - 1] == 0.0f) l--;
+  return l - 1;
+}
+
+}  // namespace
+
 CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) const {
   if (pivotFault) *pivotFault = 0;
   if (!Filled(this) || !Filled(b) || rows != columns || b->rows != rows || b->columns != 1) return nullptr;
   const int n = rows;
   const int wc = n + 1;
   if ((long long)n * wc > 0x7FFFFFFF) return nullptr;
+  const int words = (n + 63) / 64;
   float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
   // Per pivot: the rows below with their factors, and the non-zero columns of the pivot row.
   int* rowsBelow = (int*)malloc((size_t)n * sizeof(int));
   float* factors = (float*)malloc((size_t)n * sizeof(float));
   int* used = (int*)malloc((size_t)wc * sizeof(int));
-  // Per row, the first and last columns of A that may hold a non-zero: elimination
-  // never writes left of the first, and writes right of the last only what the pivot
-  // row holds there. The rows that may meet the current pivot column.
-  int* first = (int*)malloc((size_t)n * sizeof(int));
+  // Per row, the last column of A that may hold a non-zero; per column of A, the
+  // rows that may hold one there. Elimination writes a row only at the pivot
+  // row's non-zero columns, so both grow with the fill and nothing else is read.
   int* last = (int*)malloc((size_t)n * sizeof(int));
-  int* active = (int*)malloc((size_t)n * sizeof(int));
-  int* byFirst = (int*)malloc((size_t)(n + 1) * sizeof(int));
-  int* order = (int*)malloc((size_t)n * sizeof(int));
+  uint64_t* colRows = (uint64_t*)calloc((size_t)n * (size_t)words, sizeof(uint64_t));
   CMatrix_MxN* x = new CMatrix_MxN;
   const auto release = [&] {
     free(w);
     free(rowsBelow);
     free(factors);
     free(used);
-    free(first);
     free(last);
-    free(active);
-    free(byFirst);
-    free(order);
+    free(colRows);
   };
-  if (!w || !rowsBelow || !factors || !used || !first || !last || !active || !byFirst || !order || !x->Init(n, 1)) {
+  if (!w || !rowsBelow || !factors || !used || !last || !colRows || !x->Init(n, 1)) {
     release();
     delete x;
     return nullptr;
   }
+  const auto mark = [&](int row, int col) { colRows[(size_t)col * words + row / 64] |= 1ull << (row % 64); };
   for (int r = 0; r < n; r++) {
     const float* src = m + (size_t)r * n;
     memcpy(w + (size_t)r * wc, src, (size_t)n * sizeof(float));
     w[(size_t)r * wc + n] = b->m[r];
-    int lo = 0, hi = n - 1;
-    while (lo < n && src[lo] == 0.0f) lo++;
-    while (hi >= 0 && src[hi] == 0.0f) hi--;
-    first[r] = lo;
-    last[r] = hi;
-  }
-  // Rows in the order of their first column, to join the active set as the pivot reaches it.
-  for (int c = 0; c <= n; c++) byFirst[c] = 0;
-  for (int r = 0; r < n; r++) byFirst[first[r]]++;
-  for (int c = 0, at = 0; c <= n; c++) {
-    const int k = byFirst[c];
-    byFirst[c] = at;
-    at += k;
-  }
-  for (int r = 0; r < n; r++) order[byFirst[first[r]]++] = r;
-  int nactive = 0, next = 0;
-  for (int j = 0; j < n; j++) {
-    int keep = 0;
-    for (int a = 0; a < nactive; a++)
-      if (active[a] > j) active[keep++] = active[a];
-    nactive = keep;
-    while (next < n && first[order[next]] <= j) {
-      if (order[next] > j) active[nactive++] = order[next];
-      next++;
+    last[r] = -1;
+    for (int l = FirstNonZero(src, 0, n); l < n; l = FirstNonZero(src, l + 1, n)) {
+      mark(r, l);
+      last[r] = l;
     }
+  }
+  for (int j = 0; j < n; j++) {
     const float* pivotRow = w + (size_t)j * wc;
     const float p = pivotRow[j];
     if (p == 0.0f || isnan(p)) continue;
     const float inv = 1.0f / p;
     int below = 0;
-    for (int a = 0; a < nactive; a++) {
-      const int i = active[a];
-      const float e = w[(size_t)i * wc + j];
-      if (e != 0.0f && !isnan(e)) {
-        rowsBelow[below] = i;
-        factors[below++] = e * inv;
+    const uint64_t* col = colRows + (size_t)j * words;
+    for (int k = (j + 1) / 64; k < words; k++) {
+      uint64_t bits = col[k];
+      if (k == (j + 1) / 64) bits &= ~0ull << ((j + 1) % 64);
+      while (bits) {
+        const int i = k * 64 + __builtin_ctzll(bits);
+        bits &= bits - 1;
+        const float e = w[(size_t)i * wc + j];
+        if (e != 0.0f && !isnan(e)) {
+          rowsBelow[below] = i;
+          factors[below++] = e * inv;
+        }
       }
     }
     if (!below) continue;
     // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
     // factor is not finite: such a row takes every column.
     int nused = 0;
-    for (int l = j + 1; l <= last[j]; l++)
-      if (pivotRow[l] != 0.0f) used[nused++] = l;
+    for (int l = FirstNonZero(pivotRow, j + 1, last[j] + 1); l <= last[j];
+         l = FirstNonZero(pivotRow, l + 1, last[j] + 1))
+      used[nused++] = l;
+    const int inA = nused;  // used columns of A, before the right-hand side
     if (pivotRow[n] != 0.0f) used[nused++] = n;
     const bool dense = nused == n - j;
     for (int k = 0; k < below; k++) {
@@ -328,22 +346,27 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
       const float f = factors[k];
       if (isfinite(f) && !dense) {
         for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
+        for (int u = 0; u < inA; u++) mark(i, used[u]);
         if (last[j] > last[i]) last[i] = last[j];
       } else {
         for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
+        for (int l = j + 1; l < n; l++) mark(i, l);
         last[i] = n - 1;
       }
     }
   }
-  // Terms past a row's last column add zeros, which change nothing while the
-  // unknowns found so far are finite.
+  // Zero terms change nothing while the unknowns found so far are finite.
   int fault = 0;
   bool finite = true;
   for (int i = n - 1; i >= 0; i--) {
     const float* row = w + (size_t)i * wc;
-    const int top = finite ? last[i] : n - 1;
     float sum = 0.0f;
-    for (int l = i + 1; l <= top; l++) sum += row[l] * x->m[l];
+    if (finite) {
+      for (int l = FirstNonZero(row, i + 1, last[i] + 1); l <= last[i]; l = FirstNonZero(row, l + 1, last[i] + 1))
+        sum += row[l] * x->m[l];
+    } else {
+      for (int l = i + 1; l < n; l++) sum += row[l] * x->m[l];
+    }
     const float u = row[n] - sum;
     const float d = row[i];
     if (d == 0.0f || isnan(d)) {
