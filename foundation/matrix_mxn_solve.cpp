@@ -285,6 +285,8 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
   // row's non-zero columns, so both grow with the fill and nothing else is read.
   int* last = (int*)malloc((size_t)n * sizeof(int));
   uint64_t* colRows = (uint64_t*)calloc((size_t)n * (size_t)words, sizeof(uint64_t));
+  // Rows marked at every column past the current pivot: fill adds nothing to them.
+  unsigned char* full = (unsigned char*)malloc((size_t)n);
   CMatrix_MxN* x = new CMatrix_MxN;
   const auto release = [&] {
     free(w);
@@ -293,8 +295,9 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     free(used);
     free(last);
     free(colRows);
+    free(full);
   };
-  if (!w || !rowsBelow || !factors || !used || !last || !colRows || !x->Init(n, 1)) {
+  if (!w || !rowsBelow || !factors || !used || !last || !colRows || !full || !x->Init(n, 1)) {
     release();
     delete x;
     return nullptr;
@@ -305,10 +308,13 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     memcpy(w + (size_t)r * wc, src, (size_t)n * sizeof(float));
     w[(size_t)r * wc + n] = b->m[r];
     last[r] = -1;
+    int marked = 0;
     for (int l = FirstNonZero(src, 0, n); l < n; l = FirstNonZero(src, l + 1, n)) {
       mark(r, l);
       last[r] = l;
+      marked++;
     }
+    full[r] = marked == n;
   }
   for (int j = 0; j < n; j++) {
     const float* pivotRow = w + (size_t)j * wc;
@@ -346,11 +352,14 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
       const float f = factors[k];
       if (isfinite(f) && !dense) {
         for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
-        for (int u = 0; u < inA; u++) mark(i, used[u]);
+        if (!full[i])
+          for (int u = 0; u < inA; u++) mark(i, used[u]);
         if (last[j] > last[i]) last[i] = last[j];
       } else {
         for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
-        for (int l = j + 1; l < n; l++) mark(i, l);
+        if (!full[i])
+          for (int l = j + 1; l < n; l++) mark(i, l);
+        full[i] = 1;
         last[i] = n - 1;
       }
     }
