@@ -11,14 +11,13 @@
 #include "physics/particles.h"
 #include "physics/physic.h"
 #include "physics_bodies.h"
+#include "physics_threads.h"
 
 namespace {
 
-struct PtThreadsToggle {
-  int saved = PhysicMultithreadToggle;
-  explicit PtThreadsToggle(int on) { PhysicMultithreadToggle = on; }
-  ~PtThreadsToggle() { PhysicMultithreadToggle = saved; }
-};
+using physics_threads::PoolToggle;
+using physics_threads::PutEvents;
+using physics_threads::StepBytes;
 
 // Spheres and box trees over a floor plane and a collision-mesh step, a
 // resting pair, and 400 particles poured over them with interaction and
@@ -130,29 +129,12 @@ struct PtThreadsScene {
       put(&mi.min, sizeof mi.min);
       put(&mi.max, sizeof mi.max);
     }
-    for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
-      put(&e->kind, 1);
-      put(&e->point, sizeof e->point);
-      put(&e->body, sizeof e->body);
-      put(&e->other, sizeof e->other);
-      put(&e->speed, sizeof e->speed);
-    }
+    PutEvents(*env, out);
   }
 };
 
-std::vector<unsigned char> PtThreadsRun(int workers, int steps) {
-  PtThreadsToggle toggle(workers > 0 ? 1 : 0);
-  PtThreadsScene scene(workers > 0 ? workers : 1);
-  std::vector<unsigned char> out;
-  for (int s = 0; s < steps; ++s) {
-    scene.env->CalculateScene();
-    scene.Record(out);
-  }
-  return out;
-}
-
 TEST(PhysicsThreadsParticles, TheParticlesMeetTheFloorTheStepAndTheBodies) {
-  PtThreadsToggle toggle(0);
+  PoolToggle toggle(0);
   PtThreadsScene s(1);
   int hits = 0;
   for (int k = 0; k < 60; ++k) {
@@ -170,8 +152,8 @@ TEST(PhysicsThreadsParticles, TheParticlesMeetTheFloorTheStepAndTheBodies) {
 }
 
 TEST(PhysicsThreadsParticles, EveryWorkerCountGivesThePoolOffBytes) {
-  const std::vector<unsigned char> alone = PtThreadsRun(0, 45);
-  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(PtThreadsRun(workers, 45), alone) << workers;
+  const std::vector<unsigned char> alone = StepBytes<PtThreadsScene>(0, 45);
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<PtThreadsScene>(workers, 45), alone) << workers;
 }
 
 }  // namespace

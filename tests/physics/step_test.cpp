@@ -11,15 +11,11 @@
 #include "foundation/runtime.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics_threads.h"
 
 namespace {
 
-// Sets the pool toggle for the life of the value.
-struct StepToggle {
-  int saved = PhysicMultithreadToggle;
-  explicit StepToggle(int on) { PhysicMultithreadToggle = on; }
-  ~StepToggle() { PhysicMultithreadToggle = saved; }
-};
+using StepToggle = physics_threads::PoolToggle;
 
 void StepSphere(CPhysicObject& b, float r, float mass, CVector at) {
   b.IsASphere();

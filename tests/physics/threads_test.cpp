@@ -13,16 +13,15 @@
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
 #include "physics_bodies.h"
+#include "physics_threads.h"
 #include "physics_reference.h"
 #include "thread_count.h"
 
 namespace {
 
-struct ThreadsToggle {
-  int saved = PhysicMultithreadToggle;
-  explicit ThreadsToggle(int on) { PhysicMultithreadToggle = on; }
-  ~ThreadsToggle() { PhysicMultithreadToggle = saved; }
-};
+using physics_threads::PoolToggle;
+using physics_threads::PutEvents;
+using physics_threads::StepBytes;
 
 // A mixed scene: spheres raining on a floor between walls, box trees, a
 // sphere-tree body, a water plane, a resting stack woken by a falling sphere,
@@ -152,31 +151,12 @@ struct ThreadsScene {
       const int support = b->support ? b->support->index : -1;
       put(&support, sizeof support);
     }
-    for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
-      put(&e->kind, 1);
-      put(&e->flags, 1);
-      put(&e->point, sizeof e->point);
-      put(&e->body, sizeof e->body);
-      put(&e->other, sizeof e->other);
-      put(&e->speed, sizeof e->speed);
-    }
+    PutEvents(*env, out);
   }
 };
 
-// The bytes after the given steps; workers 0 runs without the pool.
-std::vector<unsigned char> ThreadsRun(int workers, int steps) {
-  ThreadsToggle toggle(workers > 0 ? 1 : 0);
-  ThreadsScene scene(workers > 0 ? workers : 1);
-  std::vector<unsigned char> out;
-  for (int s = 0; s < steps; ++s) {
-    scene.env->CalculateScene();
-    scene.Record(out);
-  }
-  return out;
-}
-
 TEST(PhysicsThreads, TheSceneMeetsTheStackAndCatchesTheFastBall) {
-  ThreadsToggle toggle(0);
+  PoolToggle toggle(0);
   ThreadsScene s(1);
   const size_t n = s.bodies.size();
   int events = 0;
@@ -192,13 +172,13 @@ TEST(PhysicsThreads, TheSceneMeetsTheStackAndCatchesTheFastBall) {
 }
 
 TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
-  const std::vector<unsigned char> alone = ThreadsRun(0, 200);
-  EXPECT_EQ(ThreadsRun(0, 200), alone);
-  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(ThreadsRun(workers, 200), alone) << workers;
+  const std::vector<unsigned char> alone = StepBytes<ThreadsScene>(0, 200);
+  EXPECT_EQ(StepBytes<ThreadsScene>(0, 200), alone);
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<ThreadsScene>(workers, 200), alone) << workers;
 }
 
 TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
-  ThreadsToggle toggle(0);
+  PoolToggle toggle(0);
   ThreadsScene engine(1), plain(1);
   PhysicsReference reference;
   const int n = engine.env->nObjects;
@@ -217,14 +197,14 @@ TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
 }
 
 TEST(PhysicsThreads, RepeatedRunsOnThirtyTwoWorkersAgree) {
-  const std::vector<unsigned char> alone = ThreadsRun(0, 10);
-  for (int k = 0; k < 20; ++k) ASSERT_EQ(ThreadsRun(32, 10), alone) << k;
+  const std::vector<unsigned char> alone = StepBytes<ThreadsScene>(0, 10);
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(StepBytes<ThreadsScene>(32, 10), alone) << k;
 }
 
 TEST(PhysicsThreads, TwoEnvironmentsSteppedAtOnceGiveTheirOwnResults) {
-  const std::vector<unsigned char> one = ThreadsRun(4, 30), two = ThreadsRun(3, 30);
+  const std::vector<unsigned char> one = StepBytes<ThreadsScene>(4, 30), two = StepBytes<ThreadsScene>(3, 30);
   std::vector<unsigned char> a, b;
-  ThreadsToggle toggle(1);
+  PoolToggle toggle(1);
   std::thread ta([&a] {
     ThreadsScene s(4);
     for (int k = 0; k < 30; ++k) s.env->CalculateScene(), s.Record(a);
@@ -240,7 +220,7 @@ TEST(PhysicsThreads, TwoEnvironmentsSteppedAtOnceGiveTheirOwnResults) {
 }
 
 TEST(PhysicsThreads, WithTheToggleOffNoThreadIsMade) {
-  ThreadsToggle toggle(0);
+  PoolToggle toggle(0);
   const int before = SettledThreadCount();
   ThreadsScene scene(8);
   for (int k = 0; k < 3; ++k) scene.env->CalculateScene();
@@ -249,7 +229,7 @@ TEST(PhysicsThreads, WithTheToggleOffNoThreadIsMade) {
 }
 
 TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
-  ThreadsToggle toggle(1);
+  PoolToggle toggle(1);
   const int before = SettledThreadCount();
   std::unique_ptr<CPhysic> env(new CPhysic);
   env->nThreads = 32;
@@ -359,44 +339,29 @@ struct JointThreadsScene {
     }
     for (int g = 0; g < env->nbBaseJoints; ++g)
       for (CPhysicJoint* j = env->baseJoints[g]; j; j = j->next) put(&j->stretch, sizeof j->stretch);
-    for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext()) {
-      put(&e->body, sizeof e->body);
-      put(&e->other, sizeof e->other);
-      put(&e->speed, sizeof e->speed);
-    }
+    PutEvents(*env, out);
   }
 };
 
-std::vector<unsigned char> JointThreadsRun(int workers, int steps) {
-  ThreadsToggle toggle(workers > 0 ? 1 : 0);
-  JointThreadsScene scene(workers > 0 ? workers : 1);
-  std::vector<unsigned char> out;
-  for (int s = 0; s < steps; ++s) {
-    scene.env->CalculateScene();
-    scene.Record(out);
-  }
-  return out;
-}
-
 TEST(PhysicsThreadsJoints, EveryWorkerCountGivesThePoolOffBytes) {
-  const std::vector<unsigned char> alone = JointThreadsRun(0, 60);
+  const std::vector<unsigned char> alone = StepBytes<JointThreadsScene>(0, 60);
   {
     // The scene moves: the chains swing and the free spheres land on them.
-    ThreadsToggle toggle(0);
+    PoolToggle toggle(0);
     JointThreadsScene scene(1);
     const CVector start = scene.bodies[4]->position;
     for (int s = 0; s < 60; ++s) scene.env->CalculateScene();
     EXPECT_GT(scene.bodies[4]->position.y - start.y, 1.0f);
     for (auto& b : scene.bodies) EXPECT_TRUE(b->position.finite() && b->velocity.finite());
   }
-  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(JointThreadsRun(workers, 60), alone) << workers;
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<JointThreadsScene>(workers, 60), alone) << workers;
 }
 
 TEST(PhysicsThreadsJoints, TwoEnvironmentsWithFixedJointsSteppedAtOnce) {
-  const std::vector<unsigned char> one = JointThreadsRun(4, 20), two = JointThreadsRun(2, 20);
+  const std::vector<unsigned char> one = StepBytes<JointThreadsScene>(4, 20), two = StepBytes<JointThreadsScene>(2, 20);
   for (int k = 0; k < 3; ++k) {
     std::vector<unsigned char> a, b;
-    ThreadsToggle toggle(1);
+    PoolToggle toggle(1);
     std::thread ta([&a] {
       JointThreadsScene s(4);
       for (int n = 0; n < 20; ++n) s.env->CalculateScene(), s.Record(a);
