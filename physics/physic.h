@@ -484,6 +484,9 @@ class CPhysic {
   // Answers the contacts of the slot's list: nB body entries, then nS static
   // ones; split reads earlier bodies' angular velocity from bodyPass.
   void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  // The body's static contacts after the body ones in the slot's list, the
+  // answer to all of them, and the fluid forces.
+  void AnswerAll(int body, int slot, bool split);
   void ClearStop(int body);
   // The per-body phases of an iteration: matrices and world inertia, the
   // integration with its rest and wake, and the force reset.

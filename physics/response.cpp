@@ -81,6 +81,16 @@ bool CPhysic::MirrorContacts(int i, const Candidate& c, CContactList& list) cons
   return true;
 }
 
+void CPhysic::AnswerAll(int i, int slot, bool split) {
+  CPhysicObject& b = *objects[i];
+  CContactList& list = contacts[slot];
+  const int nB = list.Count();
+  if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
+  const int nS = list.Count() - nB;
+  if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, split);
+  FluidForces(i);
+}
+
 void CPhysic::ClearStop(int i) {
   if (static_cast<size_t>(i) >= bodyPass.size()) return;
   bodyPass[static_cast<size_t>(i)].stopForce.Init(0, 0, 0);
@@ -124,11 +134,7 @@ void CPhysic::ProcessBodyCollisions(int i, int slot) {
     }
     if (hit) b.contactFlags += 2;
   }
-  const int nB = list.Count();
-  if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
-  const int nS = list.Count() - nB;
-  if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, false);
-  FluidForces(i);
+  AnswerAll(i, slot, false);
   if (!b.resting) WaterForces(i, b.velocity, b.angularVelocity, true);
 }
 
@@ -190,11 +196,7 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
     }
     if (hit) b.contactFlags += 2;
   }
-  const int nB = list.Count();
-  if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
-  const int nS = list.Count() - nB;
-  if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, true);
-  FluidForces(i);
+  AnswerAll(i, slot, true);
   if (!b.resting) {
     // The lift and its moment now; the velocities the first half found for
     // the water change once every body has answered its contacts.
