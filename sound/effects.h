@@ -41,8 +41,8 @@ bool SoundContextOpen();
 // Opens the device InitSound uses in place of the default one, and gives the
 // attributes its context is created with (null for none). Tests install one
 // that opens a loopback device; null restores the default device.
-struct ALCdevice;
-using SoundDeviceHook = ALCdevice* (*)(const int** contextAttributes);
+struct ALCdevice_struct;
+using SoundDeviceHook = ALCdevice_struct* (*)(const int** contextAttributes);
 void SetSoundDeviceHook(SoundDeviceHook hook);
 
 // Logs an OpenAL error after a set-up call, once per error kind.
