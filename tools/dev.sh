@@ -32,7 +32,10 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
   libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
   libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
-  libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools libglm-dev)
+  libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools libglm-dev
+  libopenal-dev libvorbis-dev)
+# The sound tests compare with these.
+SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {
@@ -120,7 +123,7 @@ case "${1:-}" in
     ls "$(cd "$shots" && pwd)"/welcome_*.png | sed 's/^/  /'
     ;;
   test)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}"
     # CI builds a fresh clone in a folder of its own, where the compiler cache
     # never hits and only costs (about 5% of each compile, and a launcher
     # process): there the compiler runs without it.
@@ -229,7 +232,7 @@ case "${1:-}" in
     exec build/release/bench/physics_peers/velmora_physics_fixtures tests/fixtures/physics "${@:2}"
     ;;
   tsan)
-    install_missing "${PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}"
     configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF \
       -DVELMORA_TEST_CASES=ON
     cmake --build build/tsan
