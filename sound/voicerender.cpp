@@ -91,3 +91,60 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
   if (k < frames) memset(out + 2 * k, 0, static_cast<size_t>(frames - k) * 2 * sizeof(int16_t));
   voice.position = position;
 }
+
+int SongPositions(const Mod* song) {
+  int n = song->songLength;
+  return n < 0 ? 0 : (n > MOD_MAX_ORDERS ? MOD_MAX_ORDERS : n);
+}
+
+void NextPosition(const Mod* song) {
+  pattern += 1;
+  if (pattern >= SongPositions(song) || pattern < 0) {
+    pattern = 0;
+    new_song = 1;
+  }
+}
+
+static bool NamesPattern(const Mod* song, int position) {
+  if (position < 0 || position >= SongPositions(song) || !song->patterns) return false;
+  int p = song->orders[position];
+  return p >= 0 && p < song->nPatterns;
+}
+
+bool EnterPlayableRow(const Mod* song) {
+  const int positions = SongPositions(song);
+  if (pattern < 0 || pattern >= positions) {
+    pattern = 0;
+    new_song = 1;
+  }
+  // Each pass moves one position on; two rounds of the list are enough.
+  for (int guard = 0; guard <= 2 * positions; guard++) {
+    if (!NamesPattern(song, pattern)) {
+      NextPosition(song);
+      continue;
+    }
+    int rows = song->patterns[song->orders[pattern]].rows;
+    if (raw >= 0 && raw < rows) return true;
+    if (raw < 0) {
+      raw = 0;
+      if (rows > 0) return true;
+    }
+    raw = 0;
+    raw_jump = 0;
+    NextPosition(song);
+  }
+  return false;
+}
+
+void ReadRowCells(const Mod* song, PatternCell* cells, int count) {
+  PatternCell empty;
+  memset(&empty, 0, sizeof empty);
+  empty.note = static_cast<int16_t>(song->isXM ? 0 : -1);
+  empty.volume = static_cast<uint8_t>(song->isS3M ? 255 : 0);
+  const PatternData* data = nullptr;
+  if (NamesPattern(song, pattern)) data = &song->patterns[song->orders[pattern]];
+  for (int c = 0; c < count; c++) {
+    cells[c] = empty;
+    if (data && c < MOD_MAX_CHANNELS && data->channels[c] && raw >= 0 && raw < data->rows) cells[c] = data->channels[c][raw];
+  }
+}

@@ -31,3 +31,17 @@ void RenderVoiceSilence(int channel);
 // unlooped sample that runs out ends the voice (period 0) and leaves the rest
 // of the tick silent. Loops are kept within the sample's data.
 void RenderVoiceTick(int channel, const Sample& sample, float step, float factor);
+
+// Song positions and rows, kept within the order list and the patterns.
+
+// The song's playable order count: songLength within the order table.
+int SongPositions(const Mod* song);
+// `pattern` += 1; at the end of the order list back to 0 with new_song = 1.
+void NextPosition(const Mod* song);
+// Moves `pattern` past order entries that name no pattern and past a row at or
+// beyond the pattern's end, wrapping as NextPosition does. False when no
+// position can be played.
+bool EnterPlayableRow(const Mod* song);
+// Copies row `raw` of the pattern at position `pattern` for `count` channels;
+// channels the pattern lacks and rows outside it read as empty cells.
+void ReadRowCells(const Mod* song, PatternCell* cells, int count);
