@@ -3,6 +3,7 @@
 // the packed patterns, read from a file or a sized memory block.
 #include <cstdint>  // Required for: uint8_t, uint16_t, uint32_t
 #include <cstdlib>  // Required for: calloc(), malloc()
+#include <cstring>  // Required for: memset()
 
 #include "sound/periods.h"
 #include "sound/readers.h"
@@ -192,6 +193,9 @@ bool ReadPatternS3M(SNDMyFILE* stream, int index, Mod* song, uint16_t pointer) {
 
 bool ReadS3MStream(SNDMyFILE* stream, Mod* song) {
   CalculesPeriodes();
+  // Whatever the record held before, the song starts from zero.
+  FreeTempModSong(song);
+  memset(song, 0, sizeof *song);
   song->isS3M = 1;
   song->isXM = 0;
   song->linearFreq = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -48,10 +49,18 @@ constexpr size_t kS3mFirstSampleHeader = 0x80;
 TEST(S3MReader, HeaderOrdersAndChannelPans) {
   std::vector<uint8_t> bytes = S3mFixture("s3m_song.s3m");
   S3mSong s(bytes);
-  // Pans are only set for settings 0..15 (the high bit ignored).
+  // A record that held another song starts again from zero: pans are only set
+  // for settings 0..15 (the high bit ignored), the others stay 0.
   Mod* pre = NewModSong();
   for (float& p : pre->channelPan) p = -2.0f;
+  pre->samples[20].length = 99;
+  pre->samples[20].finetune = 7;
+  pre->samples[3].data = static_cast<int16_t*>(calloc(4, sizeof(int16_t)));
+  pre->isS3M = 1;
+  pre->nInstruments = 3;
   ASSERT_TRUE(ReadS3MSongMem(bytes.data(), bytes.size(), pre));
+  EXPECT_EQ(pre->samples[20].length, 0);
+  EXPECT_EQ(pre->samples[20].finetune, 0);
   ASSERT_TRUE(s.ok);
   const Mod& m = *s.song;
   EXPECT_EQ(m.isS3M, 1);
@@ -75,8 +84,8 @@ TEST(S3MReader, HeaderOrdersAndChannelPans) {
   EXPECT_EQ(m.patternPointers[2], 0);
 
   struct Pan { int channel; float pan; };
-  for (Pan p : {Pan{0, 0.5f}, Pan{1, 0.0f}, Pan{2, 0.5f}, Pan{3, 1.0f}, Pan{4, -2.0f}, Pan{5, -2.0f},
-                Pan{8, -2.0f}, Pan{31, -2.0f}}) {
+  for (Pan p : {Pan{0, 0.5f}, Pan{1, 0.0f}, Pan{2, 0.5f}, Pan{3, 1.0f}, Pan{4, 0.0f}, Pan{5, 0.0f},
+                Pan{8, 0.0f}, Pan{31, 0.0f}}) {
     EXPECT_EQ(pre->channelPan[p.channel], p.pan) << p.channel;
   }
   // The other pans against python's float32 values.
