@@ -309,6 +309,10 @@ TEST(XMReader, AppliesCapacitiesAndHeaderSizes) {
   ASSERT_TRUE(wide.ok);
   EXPECT_EQ(wide->patterns[2].rows, 256);
   EXPECT_NE(wide->patterns[2].channels[31], nullptr);
+  // Row 0 now holds the first 32 events: the fifth is pattern 0's "note 60".
+  EXPECT_EQ(wide->patterns[0].channels[4][0].note, 60);
+  EXPECT_EQ(wide->patterns[0].channels[31][0].note, -1);
+  EXPECT_EQ(wide->patterns[0].channels[0][1].note, -1);
   XmtPut(bytes, lastHeader, 4, 0xFFFFFFFFu);
   XmtSong longer(bytes);
   ASSERT_TRUE(longer.ok);
@@ -325,6 +329,18 @@ TEST(XMReader, RefusesMoreThan128Instruments) {
   ASSERT_TRUE(most.ok);
   EXPECT_EQ(most->nInstruments, 128);
   EXPECT_EQ(XmtName(most->instruments[128].name, 22), "i128");
+}
+
+TEST(XMReader, ReadsPastPatternsNoOrderCanName) {
+  // 258 patterns: order bytes reach 255, so 256 are kept and the rest skipped.
+  XmtSong s(XmtFixture("xm_patterns.xm"));
+  ASSERT_TRUE(s.ok);
+  ASSERT_EQ(s->nPatterns, 256);
+  EXPECT_EQ(s->orders[0], 255);
+  EXPECT_EQ(s->patterns[255].channels[0][0].note, 64);
+  EXPECT_EQ(s->patterns[255].channels[1][0].note, -1);
+  EXPECT_EQ(s->nInstruments, 1);
+  EXPECT_EQ(XmtName(s->instruments[1].name, 22), "after");
 }
 
 TEST(XMReader, ReadsFromAFile) {
