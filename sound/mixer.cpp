@@ -182,6 +182,14 @@ namespace {
 
 int ClampVoiceCount(int n) { return n < 0 ? 0 : (n > PLAYER_VOICES ? PLAYER_VOICES : n); }
 
+// Mixes the next 0.1 s into buffer. The output block is handed to OpenAL
+// before the lock is let go: a render reuses it.
+void FillStreamBuffer(ALuint buffer) {
+  std::lock_guard<std::mutex> hold(PlayerLock());
+  const int16_t* block = MixNext(MIX_STREAM_FRAMES);
+  alBufferData(buffer, AL_FORMAT_STEREO16, block, MIX_STREAM_FRAMES * 4, MIX_RATE);
+}
+
 // Creates the source and buffers, fills the three buffers and plays.
 void StartStream() {
   ALuint source = 0;
@@ -191,12 +199,7 @@ void StartStream() {
   alGenBuffers(MIX_STREAM_BUFFERS, buffer_secondary);
   SoundCheckError("music buffers");
   for (int i = 0; i < MIX_STREAM_BUFFERS; i++) {
-    const int16_t* block;
-    {
-      std::lock_guard<std::mutex> hold(PlayerLock());
-      block = MixNext(MIX_STREAM_FRAMES);
-    }
-    alBufferData(buffer_secondary[i], AL_FORMAT_STEREO16, block, MIX_STREAM_FRAMES * 4, MIX_RATE);
+    FillStreamBuffer(buffer_secondary[i]);
     alSourceQueueBuffers(source, 1, &buffer_secondary[i]);
   }
   SoundCheckError("music queue");
@@ -314,12 +317,7 @@ void ThreadOwnMixerProc() {
       for (int i = 0; i < processed - 1; i++) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source, 1, &buffer);
-        const int16_t* block;
-        {
-          std::lock_guard<std::mutex> hold(PlayerLock());
-          block = MixNext(MIX_STREAM_FRAMES);
-        }
-        alBufferData(buffer, AL_FORMAT_STEREO16, block, MIX_STREAM_FRAMES * 4, MIX_RATE);
+        FillStreamBuffer(buffer);
         alSourceQueueBuffers(source, 1, &buffer);
         ALint state = 0;
         alGetSourcei(source, AL_SOURCE_STATE, &state);

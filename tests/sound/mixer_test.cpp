@@ -276,6 +276,10 @@ ALint MixerSourceInt(ALenum what) {
   return v;
 }
 
+// The loopback device needs no sound server: keeping OpenAL from probing one
+// also keeps the server library's own threads out of the race checks.
+void MixerNoSoundServer() { setenv("ALSOFT_DRIVERS", "null", 0); }
+
 // Loudest sample; the device dithers its output, so silence reads as a few units.
 int MixerPeak(const std::vector<int16_t>& samples) {
   int peak = 0;
@@ -300,12 +304,16 @@ void MixerListForPlayer(std::vector<Mod*> list) {
   SONG.store(list[0], std::memory_order_release);
 }
 
+// True once the thread has refilled: one processed buffer and three queued.
+bool MixerRefilled() { return MixerSourceInt(AL_BUFFERS_PROCESSED) <= 1 && MixerSourceInt(AL_BUFFERS_QUEUED) == 3; }
+
 bool MixerStreamFresh() {
   return MixerSourceInt(AL_BUFFERS_QUEUED) == 3 && MixerSourceInt(AL_BUFFERS_PROCESSED) == 0 &&
          MixerSourceInt(AL_SOURCE_STATE) == AL_PLAYING;
 }
 
 TEST(SoundThreadsMixer, StreamRefillsSuspendsResumesAndStops) {
+  MixerNoSoundServer();
   soundtest::LoopbackContext al;
   ASSERT_TRUE(al.ok());
   MixerListForPlayer({MixerSong(8000)});
@@ -316,7 +324,7 @@ TEST(SoundThreadsMixer, StreamRefillsSuspendsResumesAndStops) {
   // Played in 0.1 s steps, the thread keeps one processed buffer and refills the rest.
   for (int step = 0; step < 5; step++) {
     std::vector<int16_t> got = soundtest::RenderLoopback(MIX_STREAM_FRAMES);
-    EXPECT_TRUE(MixerWaitFor([] { return MixerSourceInt(AL_BUFFERS_PROCESSED) <= 1; })) << step;
+    EXPECT_TRUE(MixerWaitFor(MixerRefilled)) << step;
     EXPECT_GT(MixerPeak(got), 1000) << step;
   }
 
@@ -340,6 +348,7 @@ TEST(SoundThreadsMixer, StreamRefillsSuspendsResumesAndStops) {
 }
 
 TEST(SoundThreadsMixer, PlayerStartedWithoutASongPlaysTheFirstListed) {
+  MixerNoSoundServer();
   soundtest::LoopbackContext al;
   ASSERT_TRUE(al.ok());
   SONG = nullptr;
@@ -351,7 +360,7 @@ TEST(SoundThreadsMixer, PlayerStartedWithoutASongPlaysTheFirstListed) {
   MixerListForPlayer({MixerSong(8000)});
   int peak = 0;
   for (int step = 0; step < 10 && peak <= 1000; step++) {
-    MixerWaitFor([] { return MixerSourceInt(AL_BUFFERS_PROCESSED) <= 1; });
+    MixerWaitFor(MixerRefilled);
     peak = MixerPeak(soundtest::RenderLoopback(MIX_STREAM_FRAMES));
   }
   EXPECT_GT(peak, 1000);

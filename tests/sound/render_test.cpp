@@ -270,6 +270,9 @@ int RenderSourceInt(ALenum what) {
   return v;
 }
 
+// True once the thread has refilled: one processed buffer and three queued.
+bool RenderRefilled() { return RenderSourceInt(AL_BUFFERS_PROCESSED) <= 1 && RenderSourceInt(AL_BUFFERS_QUEUED) == 3; }
+
 template <typename F>
 bool RenderWaitFor(F done) {
   for (int i = 0; i < 4000; i++) {
@@ -281,6 +284,7 @@ bool RenderWaitFor(F done) {
 
 TEST(SoundThreadsMixerRender, LiveStreamMatchesARenderOfTheSameSong) {
   std::vector<char> mod = RenderFixture("mixer_song.mod");
+  setenv("ALSOFT_DRIVERS", "null", 0);  // no sound server threads in the race checks
   soundtest::LoopbackContext al;
   ASSERT_TRUE(al.ok());
   InitMods();
@@ -295,7 +299,7 @@ TEST(SoundThreadsMixerRender, LiveStreamMatchesARenderOfTheSameSong) {
   for (int step = 0; step < steps; step++) {
     std::vector<int16_t> got = soundtest::RenderLoopback(MIX_STREAM_FRAMES);
     live.insert(live.end(), got.begin(), got.end());
-    ASSERT_TRUE(RenderWaitFor([] { return RenderSourceInt(AL_BUFFERS_PROCESSED) <= 1; })) << step;
+    ASSERT_TRUE(RenderWaitFor(RenderRefilled)) << step;
   }
   // Rendered while the thread plays on.
   std::vector<short> rendered(44100 * 2 * 3);
@@ -307,10 +311,10 @@ TEST(SoundThreadsMixerRender, LiveStreamMatchesARenderOfTheSameSong) {
   for (size_t lag = 0; lag < 128; lag++)
     best = std::max(best, soundtest::Correlation(live.data() + 2 * lag, rendered.data(), n));
   EXPECT_GT(best, 0.99);
-  // The player keeps going after the render.
+    // The player keeps going after the render.
   for (int step = 0; step < 3; step++) {
     soundtest::RenderLoopback(MIX_STREAM_FRAMES);
-    EXPECT_TRUE(RenderWaitFor([] { return RenderSourceInt(AL_BUFFERS_PROCESSED) <= 1; })) << step;
+    EXPECT_TRUE(RenderWaitFor(RenderRefilled)) << step;
   }
   FreeModPlayer();
 }
