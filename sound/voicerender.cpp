@@ -58,6 +58,7 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
 
   float position = voice.position;
   if (!(position >= 0.0f)) position = 0.0f;
+  if (position > 2.0e9f) position = 2.0e9f;  // past any sample: the cast below stays defined
   int k = 0;
   for (; k < frames; k++) {
     int i = static_cast<int>(position);

@@ -41,17 +41,16 @@ TEST_F(ModEngineTest, PatternLoopPlaysItsRowsThreeTimesWithTheFirstRowInTheLoopR
   for (int r = 0; r < 64; r++) SetCell(song, 0, r, 1, 36, 1, 12, r);  // channel 1: volume = row number
   SetCell(song, 0, 16, 0, -1, 0, 14, 0x60);
   SetCell(song, 0, 20, 0, -1, 0, 14, 0x62);
-  std::vector<int> played;
-  for (int slot = 0; slot < 23; slot++) {
-    Row();
+  std::vector<int> played;  // the row each slot starts with, on its tick 0
+  auto slot = [&] {
+    Tick();
     played.push_back(Voices[1].volume);
-  }
+    while (ticks != 0) Tick();
+  };
+  for (int s = 0; s < 23; s++) slot();
   std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 16, 17, 18};
   EXPECT_EQ(played, expected);
-  for (int slot = 0; slot < 10; slot++) {
-    Row();
-    played.push_back(Voices[1].volume);
-  }
+  for (int s = 0; s < 10; s++) slot();
   std::vector<int> tail(played.end() - 10, played.end());
   EXPECT_EQ(tail, (std::vector<int>{19, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
 }
