@@ -58,6 +58,7 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
 
   float position = voice.position;
   if (!(position >= 0.0f)) position = 0.0f;
+  if (position > 2.0e9f) position = 2.0e9f;  // past any sample: the cast below stays defined
   int k = 0;
   for (; k < frames; k++) {
     int i = static_cast<int>(position);
@@ -145,6 +146,7 @@ void ReadRowCells(const Mod* song, PatternCell* cells, int count) {
   if (NamesPattern(song, pattern)) data = &song->patterns[song->orders[pattern]];
   for (int c = 0; c < count; c++) {
     cells[c] = empty;
-    if (data && c < MOD_MAX_CHANNELS && data->channels[c] && raw >= 0 && raw < data->rows) cells[c] = data->channels[c][raw];
+    if (data && c < MOD_MAX_CHANNELS && data->channels[c] && raw >= 0 && raw < data->rows)
+      cells[c] = data->channels[c][raw];
   }
 }
