@@ -41,7 +41,7 @@ int XMClamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 struct XMEnvelope {
   const XMEnvelopePoint* points;
   int count;
-  int sustain;           // -1 = off
+  int sustain;             // -1 = off
   int loopStart, loopEnd;  // -1 = off
   int type;
 };
@@ -578,8 +578,7 @@ void PlayingTickXM(Mod* song) {
 
     const XMInstrument& in = song->instruments[v.sample];
     float amplitude = static_cast<float>(level) / 64.0f * static_cast<float>(v.fade_volume) / 65536.0f *
-                      XMVolumeFactor(in, v.vol_env_pos) * MASTERVOLUME * static_cast<float>(song->globalVolume) /
-                      64.0f;
+                      XMVolumeFactor(in, v.vol_env_pos) * MASTERVOLUME * static_cast<float>(song->globalVolume) / 64.0f;
     float p = XMPanFactor(in, v.pan_env_pos, static_cast<float>(smp->panning) / 255.0f);
     if (p < 0.0f) p = 0.0f;
     if (p > 1.0f) p = 1.0f;
