@@ -545,3 +545,92 @@ TEST_F(XMEngine, RowEffects) {
 }
 
 }  // namespace
+
+TEST_F(XMEngine, VolumeEffects) {
+  struct Case {
+    const char* name;
+    int effect, param;
+    std::vector<int> volumes;
+  };
+  const Case cases[] = {
+      {"A slides on ticks after the first only", 10, 0x20, {32, 34, 36, 38}},
+      {"A down", 10, 0x03, {32, 29, 26, 23}},
+      {"A with both nibbles does nothing", 10, 0x23, {32, 32, 32, 32}},
+      {"EA fine up on tick 0", 14, 0xA4, {36, 36, 36, 36}},
+      {"EB fine down on tick 0", 14, 0xB4, {28, 28, 28, 28}},
+      {"C sets the volume, 70 played as 63", 12, 70, {63, 63, 63, 63}},
+      {"EC2 cuts at tick 2", 14, 0xC2, {32, 32, 0, 0}},
+      {"ED2 holds the note back two ticks", 14, 0xD2, {0, 0, 32, 32}},
+      {"6 on a note row keeps the channel volume (0) and the note clears the slide", 6, 0x20, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Mod* song = Song(1, 1, 64, 4);
+    XeInstrument(song, 1, Flat(100000, kXeFull)).volume = 32;
+    SetCell(song, 0, 0, 0, 49, 1, c.effect, c.param);
+    Start();
+    std::vector<int> volumes;
+    std::vector<bool> silent;
+    for (int t = 0; t < 4; t++) {
+      Tick();
+      volumes.push_back(Voices[0].volume);
+      silent.push_back(Silent(0));
+    }
+    EXPECT_EQ(volumes, c.volumes) << c.name;
+    for (int t = 0; t < 4; t++) EXPECT_EQ(silent[t], c.volumes[t] == 0) << c.name << " tick " << t;
+    FreeModSong(song_);
+    song_ = nullptr;
+  }
+}
+
+TEST_F(XMEngine, TonePortamentoAndVibrato) {
+  // 3xx slides toward the new note by 8 x its speed and stops on it.
+  Mod* song = Song(1, 1, 64, 4);
+  XeInstrument(song, 1, Flat(100000, kXeFull));
+  SetCell(song, 0, 0, 0, 49, 1);
+  SetCell(song, 0, 1, 0, 50, 1, 3, 10);  // 3420 toward 3228
+  SetCell(song, 0, 2, 0, 0, 0, 3, 0);    // goes on with the remembered speed
+  Start();
+  std::vector<int> periods;
+  for (int t = 0; t < 12; t++) {
+    Tick();
+    periods.push_back(Voices[0].period);
+  }
+  EXPECT_EQ(periods, (std::vector<int>{3420, 3420, 3420, 3420, 3420, 3340, 3260, 3228, 3228, 3228, 3228, 3228}));
+  FreeModSong(song_);
+
+  // Vibrato works on the note's own row: tick 1 plays period 3420 + 8 x 6.
+  float advance[2];
+  for (int vibrato = 0; vibrato < 2; vibrato++) {
+    song = Song(1, 1, 64, 4);
+    XeInstrument(song, 1, Flat(100000, kXeFull));
+    SetCell(song, 0, 0, 0, 49, 1, vibrato ? 4 : 0, vibrato ? 0x48 : 0);
+    Start();
+    Tick();
+    float before = Voices[0].position;
+    Tick();
+    advance[vibrato] = Voices[0].position - before;
+    EXPECT_EQ(Voices[0].period, 3420);
+    FreeModSong(song_);
+  }
+  song_ = nullptr;
+  EXPECT_NEAR(advance[1] / advance[0], 3420.0 / 3468.0, 1e-4);
+}
+
+TEST_F(XMEngine, RowDelayRepeatsKeepTheNotePlaying) {
+  Mod* song = Song(1, 1, 64, 2);
+  XeInstrument(song, 1, Flat(100000, kXeFull));
+  SetCell(song, 0, 0, 0, 49, 1);
+  SetCell(song, 0, 1, 0, 49, 1, 14, 0xE1);  // the row plays twice
+  Start();
+  Tick();
+  Tick();
+  float step = Voices[0].position / (2 * frames_);
+  Tick();  // the delayed row restarts its note
+  EXPECT_NEAR(Voices[0].position, step * frames_, 0.01f);
+  Tick();
+  Tick();  // its repeat lets it play on
+  EXPECT_EQ(raw, 1);
+  EXPECT_NEAR(Voices[0].position, step * 3 * frames_, 0.05f);
+  Tick();
+  EXPECT_EQ(raw, 2);
+}
