@@ -5,12 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "sound/engines.h"
 #include "sound/periods.h"
 #include "sound/playstate.h"
+#include "sound/readers.h"
 #include "tests/support/sound_songs.h"
+#include "tests/support/test_rng.h"
 
 namespace {
 
@@ -291,36 +296,6 @@ TEST_F(XMEngine, KeyOffCutsTheVoiceAtOnce) {
   EXPECT_EQ(Voices[0].volume, 0);
 }
 
-TEST_F(XMEngine, LinearAndTableFilesPlayEqualPitches) {
-  std::vector<int16_t> rendered[2];
-  std::vector<int> periods[2];
-  for (int linear = 0; linear < 2; linear++) {
-    Mod* song = Song(2, 1, 8, 2);
-    song->linearFreq = linear;
-    std::vector<int16_t> wave(3000);
-    for (int i = 0; i < 3000; i++) wave[i] = static_cast<int16_t>(8000 * std::sin(i * 0.05));
-    XeInstrument(song, 1, wave).finetune = -16;
-    SetCell(song, 0, 0, 0, 49, 1);
-    SetCell(song, 0, 0, 1, 50, 1, 0, 0x37);  // arpeggio
-    SetCell(song, 0, 1, 0, 0, 0, 1, 3);      // slide up
-    SetCell(song, 0, 2, 1, 0, 0, 4, 0x48);   // vibrato
-    Start();
-    for (int t = 0; t < 10; t++) {
-      Tick();
-      EXPECT_EQ(song->linearFreq, 0);
-      for (int c = 0; c < 2; c++) {
-        rendered[linear].insert(rendered[linear].end(), ptrVoices[c], ptrVoices[c] + 2 * frames_);
-        periods[linear].push_back(Voices[c].period);
-      }
-    }
-    FreeModSong(song_);
-    song_ = nullptr;
-  }
-  EXPECT_EQ(periods[0][0], 3445);  // note 49 at finetune -16
-  EXPECT_EQ(periods[0], periods[1]);
-  EXPECT_TRUE(rendered[0] == rendered[1]);
-}
-
 TEST_F(XMEngine, NotePeriodsAndSlides) {
   struct Case {
     const char* name;
@@ -544,8 +519,6 @@ TEST_F(XMEngine, RowEffects) {
   EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 3, 4, 3, 4, 5, 6, 7, 0}));
 }
 
-}  // namespace
-
 TEST_F(XMEngine, VolumeEffects) {
   struct Case {
     const char* name;
@@ -634,3 +607,106 @@ TEST_F(XMEngine, RowDelayRepeatsKeepTheNotePlaying) {
   Tick();
   EXPECT_EQ(raw, 2);
 }
+
+std::vector<unsigned char> XeFixture(const std::string& name) {
+  std::ifstream in(std::string(VELMORA_FIXTURES) + "/sound/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << "tests/fixtures/sound/" << name << " (make_xmengine.py)";
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(XMEngine, LinearAndTableFilesPlayTheSamePitches) {
+  std::vector<int16_t> rendered[2];
+  std::vector<int> periods[2];
+  const char* names[2] = {"xmengine_table.xm", "xmengine_linear.xm"};
+  for (int linear = 0; linear < 2; linear++) {
+    std::vector<unsigned char> bytes = XeFixture(names[linear]);
+    song_ = NewModSong();
+    ASSERT_TRUE(ReadXMSongMem(bytes.data(), bytes.size(), song_)) << names[linear];
+    EXPECT_EQ(song_->linearFreq, linear) << names[linear];
+    Start();
+    for (int t = 0; t < 48; t++) {
+      Tick();
+      EXPECT_EQ(song_->linearFreq, 0);
+      for (int c = 0; c < 2; c++) {
+        rendered[linear].insert(rendered[linear].end(), ptrVoices[c], ptrVoices[c] + 2 * frames_);
+        periods[linear].push_back(Voices[c].period);
+      }
+    }
+    EXPECT_EQ(pattern, 0);
+    EXPECT_EQ(new_song, 1);  // the one pattern played through
+    FreeModSong(song_);
+    song_ = nullptr;
+  }
+  EXPECT_EQ(periods[0], periods[1]);
+  EXPECT_TRUE(rendered[0] == rendered[1]);
+  int loud = 0;
+  for (int16_t v : rendered[0]) loud += std::abs(v) > 1000;
+  EXPECT_GT(loud, 1000);  // it played
+}
+
+// Songs of random cells, instruments and samples: every read stays within the
+// song's tables and the sample data (the sanitizers check), the position within
+// the order list and the pattern.
+TEST_F(XMEngine, RandomSongsPlayWithinTheirTables) {
+  Rng rng{20261230u};
+  for (int round = 0; round < 24; round++) {
+    const int channels = 1 + rng.Below(8), patterns = 1 + rng.Below(4);
+    Mod* song = Song(channels, patterns, 1 + rng.Below(70), rng.Below(8));
+    song->songLength = 1 + rng.Below(6);
+    for (int o = 0; o < song->songLength; o++) song->orders[o] = rng.Below(patterns + 2);
+    song->orders[0] = 0;
+    for (int i = 1; i <= 3; i++) {
+      std::vector<int16_t> data(1 + rng.Below(300));
+      for (int16_t& v : data) v = static_cast<int16_t>(rng.Next());
+      Sample& s = XeInstrument(song, i, data, rng.Below(256));
+      s.loopType = rng.Below(4);
+      s.loopStart = static_cast<int>(rng.Below(400)) - 50;
+      s.loopLength = static_cast<int>(rng.Below(400)) - 50;
+      s.finetune = static_cast<int>(rng.Below(256)) - 128;
+      s.relativeNote = static_cast<int>(rng.Below(256)) - 128;
+      s.volume = rng.Below(256);
+      XMInstrument& in = song->instruments[i];
+      for (int& m : in.sampleForNote) m = rng.Below(4) ? 0 : rng.Below(256);
+      for (int e = 0; e < XM_ENVELOPE_POINTS; e++) {
+        in.volumeEnvelope[e] = {static_cast<uint16_t>(rng.Below(100)), static_cast<int16_t>(rng.Next())};
+        in.panningEnvelope[e] = {static_cast<uint16_t>(rng.Below(100)), static_cast<int16_t>(rng.Below(80))};
+      }
+      in.nVolumePoints = rng.Below(256);
+      in.nPanningPoints = rng.Below(256);
+      in.volumeSustain = rng.Below(256);
+      in.volumeLoopStart = rng.Below(16);
+      in.volumeLoopEnd = rng.Below(16);
+      in.panningSustain = rng.Below(16);
+      in.panningLoopStart = rng.Below(256);
+      in.panningLoopEnd = rng.Below(16);
+      in.volumeType = rng.Below(256);
+      in.panningType = rng.Below(256);
+      in.fadeout = rng.Below(70000);
+    }
+    for (int p = 0; p < patterns; p++)
+      for (int c = 0; c < channels; c++)
+        for (int r = 0; r < song->patterns[p].rows; r++) {
+          PatternCell& cell = song->patterns[p].channels[c][r];
+          if (rng.Below(3)) continue;
+          cell.note = static_cast<int16_t>(static_cast<int>(rng.Below(300)) - 10);
+          cell.instrument = static_cast<uint8_t>(rng.Below(2) ? rng.Below(5) : rng.Below(256));
+          cell.volume = static_cast<uint8_t>(rng.Below(256));
+          cell.effect = static_cast<uint8_t>(rng.Below(36));
+          cell.param = static_cast<uint8_t>(rng.Below(256));
+        }
+    Start();
+    for (int t = 0; t < 400; t++) {
+      Tick();
+      ASSERT_GE(pattern, 0);
+      ASSERT_LT(pattern, song->songLength);
+      int o = song->orders[pattern];
+      ASSERT_LT(o, song->nPatterns) << "round " << round << " tick " << t;
+      ASSERT_LT(raw, song->patterns[o].rows) << "round " << round << " tick " << t;
+      ASSERT_GT(LEN_TICK, 0);
+    }
+    FreeModSong(song_);
+    song_ = nullptr;
+  }
+}
+
+}  // namespace
