@@ -6,6 +6,7 @@
 #include "sound/engines.h"
 #include "sound/periods.h"
 #include "sound/playstate.h"
+#include "sound/voicerender.h"
 
 namespace {
 
@@ -13,26 +14,9 @@ namespace {
 // read its instruments, or the player's song between ticks.
 Mod* xmTickedSong = nullptr;
 
-constexpr int kXMHalfSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
-                                 255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
-
 // The period limits of the slides: 239 and 57,976.
 int XMSmallestPeriod() { return PeriodTabXM[96] / 32; }
 int XMLargestPeriod() { return PeriodTabXM[8] * 4; }
-
-int XMWave(int p) {
-  int m = p % 64;
-  if (m < 0) m += 64;
-  return m < 32 ? kXMHalfSine[m] : -kXMHalfSine[m - 32];
-}
-
-// x alone slides up by x, y alone down by y, both or neither not at all.
-int XMSlideRule(int param) {
-  int x = param >> 4, y = param & 15;
-  if (x && !y) return x;
-  if (y && !x) return -y;
-  return 0;
-}
 
 int XMClamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -41,7 +25,7 @@ int XMClamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 struct XMEnvelope {
   const XMEnvelopePoint* points;
   int count;
-  int sustain;           // -1 = off
+  int sustain;             // -1 = off
   int loopStart, loopEnd;  // -1 = off
   int type;
 };
@@ -148,66 +132,40 @@ const Sample* XMPlayingSample(const Mod* song, const Voice& v) {
   return &s;
 }
 
-PatternCell XMCellAt(const PatternData* pd, int row, int channel) {
-  PatternCell empty{};
-  if (!pd || channel < 0 || channel >= MOD_MAX_CHANNELS || !pd->channels[channel] || row < 0 || row >= pd->rows)
-    return empty;
-  return pd->channels[channel][row];
-}
-
-void XMReadRow(const PatternData* pd, PatternCell* cells) {
-  for (int c = 0; c < NVoices; c++) cells[c] = XMCellAt(pd, raw, c);
-}
-
 // Brings `pattern` and `raw` onto a row that exists: order entries naming no
 // pattern are skipped, the end of the order list wraps to 0 with `new_song`,
-// and a row at or past its pattern's end moves on to the next position. Null
-// when no order entry names a pattern.
-const PatternData* XMSettle(Mod* song, bool markPatternEnd) {
-  int length = XMClamp(song->songLength, 0, MOD_MAX_ORDERS);
-  if (length == 0 || !song->patterns) return nullptr;
+// and a row at or past its pattern's end moves on to the next position (the
+// first pattern end marked when asked). False when no order entry names a
+// pattern.
+bool XMSettle(Mod* song, bool markPatternEnd) {
+  const int length = SongPositions(song);
+  if (length == 0 || !song->patterns) return false;
   if (raw < 0) raw = 0;
+  if (pattern < 0 || pattern >= length) {
+    pattern = 0;
+    new_song = 1;
+  }
   for (int guard = 0; guard <= 2 * length + 1; guard++) {
-    if (pattern < 0 || pattern >= length) {
-      pattern = 0;
-      new_song = 1;
-    }
     int o = song->orders[pattern];
     if (o < 0 || o >= song->nPatterns) {
-      pattern++;
+      NextPosition(song);
       continue;
     }
-    const PatternData* pd = &song->patterns[o];
-    if (raw < pd->rows) return pd;
+    if (raw < song->patterns[o].rows) return true;
     if (markPatternEnd && len_until_pattern_end < 0) len_until_pattern_end = base + LEN_TICK;
-    pattern++;
+    NextPosition(song);
     raw = 0;
     raw_jump = 0;
   }
-  return nullptr;
+  return false;
 }
 
-int16_t* XMVoiceFrames(int voice, int* frames) {
-  int16_t* out = ptrVoices[voice];
-  *frames = LEN_TICK;
-  if (base < 0 || base >= VOICE_BUFFER_FRAMES) *frames = 0;
-  if (*frames > VOICE_BUFFER_FRAMES - base) *frames = VOICE_BUFFER_FRAMES - base;
-  if (*frames < 0) *frames = 0;
-  return out ? out + 2 * static_cast<long>(base > 0 ? base : 0) : nullptr;
-}
-
-void XMSilence(int voice) {
-  int frames;
-  int16_t* out = XMVoiceFrames(voice, &frames);
-  if (out)
-    for (int k = 0; k < 2 * frames; k++) out[k] = 0;
-}
-
-// The sample's index for the frame at position i (folded into the loop) and
-// the index after it, by the loop kind: 0 none, 1 forward, 2 ping-pong.
+// Renders the voice's tick: each frame reads the sample at the position folded
+// by the loop kind (0 none, 1 forward, 2 ping-pong), leaning toward the index
+// after it, and splits it by the left factor.
 void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude, float left) {
-  int frames;
-  int16_t* out = XMVoiceFrames(voice, &frames);
+  const int frames = TickFrames();
+  int16_t* out = ptrVoices[voice] ? ptrVoices[voice] + 2 * base : nullptr;
   const int length = s.length;
   int L = s.loopStart, N = s.loopLength, kind = s.loopType;
   if (kind != 1 && kind != 2) kind = 0;
@@ -271,36 +229,32 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
 }
 
 // Row end: row delay, position jump, pattern break, next row.
-void XMRowEnd(Mod* song, const PatternData* pd) {
+void XMRowEnd(Mod* song) {
   if (patterndelay > 0) {
     ticks = 0;
     patterndelay--;
   }
   if (patterndelay != 0) return;
+  PatternCell cells[PLAYER_VOICES];
+  ReadRowCells(song, cells, NVoices);
   int jump = -1, brk = -1;
   for (int c = 0; c < NVoices; c++) {
-    PatternCell cell = XMCellAt(pd, raw, c);
-    if (cell.effect == 11 && jump < 0) jump = cell.param;
-    if (cell.effect == 13 && brk < 0) brk = cell.param;
+    if (cells[c].effect == 11 && jump < 0) jump = cells[c].param;
+    if (cells[c].effect == 13 && brk < 0) brk = cells[c].param;
   }
-  int length = XMClamp(song->songLength, 0, MOD_MAX_ORDERS);
   if (jump >= 0) {
     raw = 0;
     raw_jump = 0;
     pattern = jump;
     ticks = 0;
-    if (pattern >= length) {
+    if (pattern >= SongPositions(song)) {  // past the order list: the song starts again
       pattern = 0;
       new_song = 1;
     }
     if (brk >= 0) raw = brk;
   } else if (brk >= 0) {
     raw = brk;
-    pattern++;
-    if (pattern >= length) {
-      pattern = 0;
-      new_song = 1;
-    }
+    NextPosition(song);
     raw_jump = 0;
     ticks = 0;
   } else {
@@ -347,16 +301,15 @@ void PlayingTickXM(Mod* song) {
   xmTickedSong = song;
   song->linearFreq = 0;
   NVoices = XMClamp(song->nChannels, 0, PLAYER_VOICES);
-  const PatternData* pd = XMSettle(song, false);
-  if (!pd) {
-    for (int c = 0; c < NVoices; c++) XMSilence(c);
+  if (!XMSettle(song, false)) {
+    for (int c = 0; c < NVoices; c++) RenderVoiceSilence(c);
     base += LEN_TICK;
     xmTickedSong = nullptr;
     return;
   }
 
   PatternCell cells[PLAYER_VOICES];
-  XMReadRow(pd, cells);
+  ReadRowCells(song, cells, NVoices);
   // A repeat of a delayed row keeps the notes' positions and volumes.
   const bool rowRepeat = ticks == 0 && patterndelay > 0;
 
@@ -390,7 +343,7 @@ void PlayingTickXM(Mod* song) {
           if (XMIsNote(cell.note)) v.vibrato_pos = 0;
           break;
         case 6:
-          v.volume_slide = XMSlideRule(param);
+          v.volume_slide = VolumeSlideRule(param);
           break;
         case 7:
           if (y) v.tremolo_depth = y;
@@ -412,7 +365,7 @@ void PlayingTickXM(Mod* song) {
                 looppattern--;
               if (looppattern > 0) raw = raw_jump;
             }
-            XMReadRow(pd, cells);  // the loop's first row plays on this tick
+            ReadRowCells(song, cells, NVoices);  // the loop's first row plays on this tick
           }
           break;
         case 15:
@@ -441,13 +394,14 @@ void PlayingTickXM(Mod* song) {
     v.pan_env_pos++;
 
     if (ticks == 0) {
-      v.fade_volume = v.fade_volume > v.fade_speed ? v.fade_volume - v.fade_speed : 0;
+      const int fade = v.fade_speed > 0 ? v.fade_speed : 0;
+      v.fade_volume = v.fade_volume > fade ? v.fade_volume - fade : 0;
       if (cell.note == kXMKeyOff) {
         v.period = 0;
         v.sample = 0;
         v.volume = 0;
       } else if (!XMIsNote(cell.note)) {
-        if (effect == 5) v.volume_slide = XMSlideRule(param);
+        if (effect == 5) v.volume_slide = VolumeSlideRule(param);
         if (effect == 3 && param) v.porta_speed = param;
       } else {
         v.fade_volume = 65536;
@@ -479,7 +433,7 @@ void PlayingTickXM(Mod* song) {
             }
           }
           if (effect == 3 && param) v.porta_speed = param;
-          if (effect == 5) v.volume_slide = XMSlideRule(param);
+          if (effect == 5) v.volume_slide = VolumeSlideRule(param);
         }
       }
       if (effect == 9) v.position = static_cast<float>(param * 256);
@@ -508,7 +462,7 @@ void PlayingTickXM(Mod* song) {
 
     const Sample* smp = XMPlayingSample(song, v);
     if (!smp) {
-      XMSilence(c);
+      RenderVoiceSilence(c);
       continue;
     }
 
@@ -552,15 +506,15 @@ void PlayingTickXM(Mod* song) {
         break;
       case 4:
       case 6:
-        tickPeriod = v.period + 8 * (v.vibrato_depth * XMWave(v.vibrato_pos) / 128);
+        tickPeriod = v.period + 8 * (v.vibrato_depth * Waveform(v.vibrato_pos) / 128);
         v.vibrato_pos += v.vibrato_speed;
         break;
       case 7:
-        tremolo = v.tremolo_depth * XMWave(v.tremolo_pos) / 64;
+        tremolo = v.tremolo_depth * Waveform(v.tremolo_pos) / 64;
         v.tremolo_pos += v.tremolo_speed;
         break;
       case 10:
-        v.volume_slide = XMSlideRule(param);
+        v.volume_slide = VolumeSlideRule(param);
         break;
       case 12:
         v.volume = param;
@@ -578,15 +532,14 @@ void PlayingTickXM(Mod* song) {
 
     const XMInstrument& in = song->instruments[v.sample];
     float amplitude = static_cast<float>(level) / 64.0f * static_cast<float>(v.fade_volume) / 65536.0f *
-                      XMVolumeFactor(in, v.vol_env_pos) * MASTERVOLUME * static_cast<float>(song->globalVolume) /
-                      64.0f;
+                      XMVolumeFactor(in, v.vol_env_pos) * MASTERVOLUME * static_cast<float>(song->globalVolume) / 64.0f;
     float p = XMPanFactor(in, v.pan_env_pos, static_cast<float>(smp->panning) / 255.0f);
     if (p < 0.0f) p = 0.0f;
     if (p > 1.0f) p = 1.0f;
     float left = p >= 0.5f ? 0.5f + 0.5f * sqrtf(2.0f * p - 1.0f) : 0.5f - 0.5f * sqrtf(1.0f - 2.0f * p);
 
     if (ticks < v.delay_tick || tickPeriod <= 0) {
-      XMSilence(c);
+      RenderVoiceSilence(c);
       continue;
     }
     float step = FrequenceHz(tickPeriod) / (static_cast<float>(LEN_TICK) * frequencegenerale);
@@ -594,7 +547,7 @@ void PlayingTickXM(Mod* song) {
   }
 
   ticks++;
-  if (ticks >= Voices[0].speed) XMRowEnd(song, pd);
+  if (ticks >= Voices[0].speed) XMRowEnd(song);
   base += LEN_TICK;
   xmTickedSong = nullptr;
 }

@@ -133,6 +133,7 @@ bool ReadSampleHeaderXM(SNDMyFILE* stream, Sample* sample, uint32_t headerSize, 
 bool ReadSampleXM(SNDMyFILE* stream, Sample* sample, uint32_t bytes) {
   long start = SNDMyftell(stream);
   size_t present = bytes < SNDMyfleft(stream) ? bytes : SNDMyfleft(stream);
+  if (present > static_cast<size_t>(INT_MAX)) present = INT_MAX;
   size_t n = sample->is16Bit ? present / 2 : present;
   sample->length = static_cast<int>(n);
   sample->data = nullptr;
@@ -224,13 +225,14 @@ bool ReadInstrumentXM(SNDMyFILE* stream, int index, Mod* song) {
 }
 
 bool ReadXMStream(SNDMyFILE* stream, Mod* song) {
-  if (!stream || !song) return false;
+  // A record that held another song is released and starts from zero.
+  FreeTempModSong(song);
+  memset(song, 0, sizeof *song);
   song->isXM = 1;
   song->isS3M = 0;
 
   unsigned char h[60 + kXMHeaderFields];
   if (!XMRead(stream, h, sizeof h)) return false;
-  memset(song->name, 0, sizeof song->name);
   memcpy(song->name, h + 17, 20);
   uint32_t headerSize = XMLe32(h + 60);
   int songLength = XMLe16(h + 64);
@@ -253,7 +255,6 @@ bool ReadXMStream(SNDMyFILE* stream, Mod* song) {
   if (orderBytes > static_cast<uint32_t>(kXMOrderBytes)) orderBytes = kXMOrderBytes;
   unsigned char orders[kXMOrderBytes] = {};
   if (!XMRead(stream, orders, orderBytes)) return false;
-  memset(song->orders, 0, sizeof song->orders);
   for (int i = 0; i < kXMOrderBytes; i++) song->orders[i] = orders[i];
   if (!XMSeek(stream, 60, headerSize)) return false;
 
@@ -269,7 +270,6 @@ bool ReadXMStream(SNDMyFILE* stream, Mod* song) {
   for (int p = 0; p < nPatterns; p++)
     if (!ReadPatternXM(stream, p < kept ? &song->patterns[p] : nullptr, nChannels)) return false;
 
-  for (int i = 1; i <= nInstruments; i++) memset(&song->instruments[i], 0, sizeof(XMInstrument));
   song->nInstruments = nInstruments;
   for (int i = 1; i <= nInstruments; i++)
     if (!ReadInstrumentXM(stream, i, song)) return false;
@@ -280,7 +280,7 @@ bool ReadXMStream(SNDMyFILE* stream, Mod* song) {
 }
 
 bool ReadXMAndClose(SNDMyFILE* stream, Mod* song) {
-  bool ok = stream && (stream->file || stream->data) && ReadXMStream(stream, song);
+  bool ok = stream && song && (stream->file || stream->data) && ReadXMStream(stream, song);
   SNDMyfclose(stream);
   if (!ok && song) FreeTempModSong(song);
   return ok;

@@ -75,8 +75,18 @@ TEST(XMReader, ReadsTheHeaderAndOrders) {
 
 TEST(XMReader, ShortOrderTableLeavesTheRestZero) {
   // Header size 22: two order bytes, then the first pattern's header bytes.
-  XmtSong s(XmtFixture("xm_orders.xm"));
+  // The record held another song: it is released and starts from zero.
+  XmtSong s(XmtFixture("xm_song.xm"));
   ASSERT_TRUE(s.ok);
+  s->orders[7] = 5;
+  s->channelPan[3] = 0.25f;
+  const std::vector<unsigned char> bytes = XmtFixture("xm_orders.xm");
+  ASSERT_TRUE(ReadXMSongMem(bytes.data(), bytes.size(), s.song));
+  EXPECT_EQ(s->nInstruments, 0);
+  for (int i = 1; i <= 3; i++) EXPECT_EQ(s->instruments[i].samples, nullptr);
+  EXPECT_EQ(s->instruments[1].nSamples, 0);
+  EXPECT_EQ(s->channelPan[3], 0.0f);
+  EXPECT_EQ(s->patterns[1].channels[1], nullptr);
   EXPECT_EQ(s->songLength, 5);
   EXPECT_EQ(s->orders[0], 1);
   for (int i = 1; i < 256; i++) ASSERT_EQ(s->orders[i], 0) << i;
