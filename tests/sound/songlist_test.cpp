@@ -231,3 +231,52 @@ TEST(SongListDetection, FromMemoryAndFiles) {
   EXPECT_EQ(IsMusicFileAnS3M(nullptr), 0);
   EXPECT_EQ(IsMusicFileAnXm(nullptr), 0);
 }
+
+TEST_F(SongList, DetectionPicksTheReader) {
+  std::vector<unsigned char> s3m = SongListFixture("s3m_song.s3m");
+  std::vector<unsigned char> xm = SongListFixture("xm_song.xm");
+  std::vector<unsigned char> mod = SongListFixture("mod_notes.mod");
+  // "SCRM" at 44 is tested first: an S3M whose name begins "Extended M" stays S3M.
+  std::vector<unsigned char> s3mNamedXM = s3m;
+  memcpy(s3mNamedXM.data(), "Extended M", 10);
+  // Only the first 10 bytes of the XM text are compared.
+  std::vector<unsigned char> xmOtherText = xm;
+  memcpy(xmOtherText.data() + 10, "ABCDEFG", 7);
+  struct Case { const std::vector<unsigned char>* bytes; int isS3M, isXM; const char* what; };
+  const Case cases[] = {
+      {&s3m, 1, 0, "S3M"},       {&s3mNamedXM, 1, 0, "S3M named Extended M"},
+      {&xm, 0, 1, "XM"},         {&xmOtherText, 0, 1, "Extended M then other text"},
+      {&mod, 0, 0, "MOD"},
+  };
+  for (const Case& c : cases) {
+    Mod* temp = TempMusicMem(c.bytes->data(), c.bytes->size());
+    ASSERT_EQ(temp, &TempSong) << c.what;
+    EXPECT_EQ(temp->isS3M, c.isS3M) << c.what;
+    EXPECT_EQ(temp->isXM, c.isXM) << c.what;
+    TempFreeMem();
+  }
+  // Mixed formats in the list: indices in order, the first one plays.
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(AddMusicMem(cases[i].bytes->data(), cases[i].bytes->size()), i);
+    EXPECT_EQ(Liste_mods[i]->isS3M, cases[i].isS3M) << cases[i].what;
+    EXPECT_EQ(Liste_mods[i]->isXM, cases[i].isXM) << cases[i].what;
+  }
+  EXPECT_EQ(SONG.load(), Liste_mods[0]);
+  // The fixed-format forms skip detection.
+  EXPECT_EQ(AddS3MMem(s3m.data(), s3m.size()), 5);
+  EXPECT_EQ(AddXMMem(xm.data(), xm.size()), 6);
+  EXPECT_EQ(AddS3M(SongListFixturePath("s3m_song.s3m").c_str()), 7);
+  EXPECT_EQ(AddXM(SongListFixturePath("xm_song.xm").c_str()), 8);
+  EXPECT_EQ(AddMusic(SongListFixturePath("xm_song.xm").c_str()), 9);
+  EXPECT_EQ(Liste_mods[9]->isXM, 1);
+  EXPECT_EQ(Liste_mods[7]->isS3M, 1);
+  TempS3MMem(s3m.data(), s3m.size());
+  EXPECT_EQ(TempSong.isS3M, 1);
+  TempXMMem(xm.data(), xm.size());
+  EXPECT_EQ(TempSong.isXM, 1);
+  // A song cut short is refused whatever its format.
+  EXPECT_EQ(AddMusicMem(s3m.data(), 100), -1);
+  EXPECT_EQ(AddMusicMem(xm.data(), 100), -1);
+  EXPECT_EQ(TempMusicMem(xm.data(), 100), nullptr);
+  EXPECT_EQ(Liste_mods_nm.load(), 10);
+}
