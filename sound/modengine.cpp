@@ -45,11 +45,21 @@ bool ModRowEffect(const PatternCell& cell, Voice& voice) {
       break;
     case 14:
       switch (x) {
-        case 1: voice.porta_up = y; break;
-        case 2: voice.porta_down = y; break;
-        case 10: voice.fine_volume_slide = y; break;
-        case 11: voice.fine_volume_slide = -y; break;
-        case 12: voice.cut_tick = y; break;
+        case 1:
+          voice.porta_up = y;
+          break;
+        case 2:
+          voice.porta_down = y;
+          break;
+        case 10:
+          voice.fine_volume_slide = y;
+          break;
+        case 11:
+          voice.fine_volume_slide = -y;
+          break;
+        case 12:
+          voice.cut_tick = y;
+          break;
         case 14:
           if (patterndelay == 0) patterndelay = y + 1;
           break;
@@ -64,7 +74,8 @@ bool ModRowEffect(const PatternCell& cell, Voice& voice) {
             if (looppattern > 0) raw = raw_jump;
           }
           return true;
-        default: break;
+        default:
+          break;
       }
       break;
     case 15:
@@ -73,7 +84,8 @@ bool ModRowEffect(const PatternCell& cell, Voice& voice) {
       else
         Voices[0].speed = cell.param;
       break;
-    default: break;
+    default:
+      break;
   }
   return false;
 }
@@ -194,7 +206,8 @@ void ModVoiceTick(Mod* song, int channel, const PatternCell& cell, bool rowDelay
     case 12:
       voice.volume = cell.param;
       break;
-    default: break;
+    default:
+      break;
   }
 
   if (ticks == 0) {
@@ -299,5 +312,6 @@ void PlayingTick(Mod* song) {
     raw = 0;
     raw_jump = 0;
   }
+  EnterPlayableRow(song);  // entries naming no pattern are passed over at once
   base += LEN_TICK;
 }

@@ -145,6 +145,7 @@ void ReadRowCells(const Mod* song, PatternCell* cells, int count) {
   if (NamesPattern(song, pattern)) data = &song->patterns[song->orders[pattern]];
   for (int c = 0; c < count; c++) {
     cells[c] = empty;
-    if (data && c < MOD_MAX_CHANNELS && data->channels[c] && raw >= 0 && raw < data->rows) cells[c] = data->channels[c][raw];
+    if (data && c < MOD_MAX_CHANNELS && data->channels[c] && raw >= 0 && raw < data->rows)
+      cells[c] = data->channels[c][raw];
   }
 }

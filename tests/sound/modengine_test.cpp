@@ -46,8 +46,7 @@ TEST_F(ModEngineTest, PatternLoopPlaysItsRowsThreeTimesWithTheFirstRowInTheLoopR
     Row();
     played.push_back(Voices[1].volume);
   }
-  std::vector<int> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                               16, 17, 18, 19, 16, 17, 18};
+  std::vector<int> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 16, 17, 18};
   EXPECT_EQ(played, expected);
   for (int slot = 0; slot < 10; slot++) {
     Row();
@@ -267,8 +266,8 @@ TEST_F(ModEngineTest, Slides) {
   struct Case {
     const char* name;
     int effect, param;
-    int note;                   // of the row before, or -1 for the porta target
-    std::vector<int> periods;   // as offsets from the note's period, after each tick
+    int note;                  // of the row before, or -1 for the porta target
+    std::vector<int> periods;  // as offsets from the note's period, after each tick
   };
   const int p36 = 1811;
   const Case cases[] = {
@@ -414,7 +413,13 @@ TEST_F(ModEngineTest, RendersAFlatSampleAtTheStepOfItsPeriodSplitByPan) {
 }
 
 TEST_F(ModEngineTest, RenderMatchesItsTranscription) {
-  struct Case { const char* file; int note; int period; int loopStart, loopLength; float startPosition; };
+  struct Case {
+    const char* file;
+    int note;
+    int period;
+    int loopStart, loopLength;
+    float startPosition;
+  };
   for (Case c : {Case{"engines_render_ramp.bin", 48, 905, 0, 0, -1.0f},
                  Case{"engines_render_loop.bin", 84, 113, 2990, 50, 2980.0f}}) {
     SCOPED_TRACE(c.file);
@@ -439,7 +444,11 @@ TEST_F(ModEngineTest, RenderMatchesItsTranscription) {
 }
 
 TEST_F(ModEngineTest, LoopsStayWithinTheData) {
-  struct Case { const char* name; int loopStart, loopLength; bool ends; };
+  struct Case {
+    const char* name;
+    int loopStart, loopLength;
+    bool ends;
+  };
   for (Case c : {Case{"loop start past the data", 120, 10, true}, Case{"loop end past the data", 90, 500, false},
                  Case{"loop length 2 is no loop", 10, 2, true}}) {
     SCOPED_TRACE(c.name);
