@@ -58,10 +58,14 @@ void TakeSongTiming(Mod* song) {
   }
 }
 
+// A song starts without the loop, jump and row delay of the one before.
 void ResetPosition() {
   pattern = 0;
   raw = 0;
   ticks = 0;
+  looppattern = 0;
+  raw_jump = 0;
+  patterndelay = 0;
 }
 
 // Voices reset for the song, speed 6.

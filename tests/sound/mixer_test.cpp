@@ -59,6 +59,10 @@ class MixerState : public testing::Test {
     SONG = nullptr;
   }
   void TearDown() override {
+    VOLUMEOP = -1;
+    MASTERVOLUME = 1.0f;
+    MASTERVOLUMEMAX = 1.0f;
+    GET_EQUALIZER = 0;
     for (Mod* m : songs) FreeModSong(m);
     for (Mod*& m : Liste_mods) m = nullptr;
     Liste_mods_nm = 0;
@@ -210,9 +214,12 @@ TEST_F(MixerState, SongSwitchDropsTheFramesOfThatCall) {
   Start(loud);
   const int16_t* out = MixNext(4410);
   ASSERT_FALSE(Silent(out, 4410));  // the loud song sounds from its first tick
+  patterndelay = 3, looppattern = 2;  // not carried into the next song
   SetMod(1);
   out = MixNext(4410);
   EXPECT_TRUE(Silent(out, 4410));
+  EXPECT_EQ(patterndelay, 0);
+  EXPECT_EQ(looppattern, 0);
   EXPECT_EQ(SONG.load(), quiet);
   EXPECT_EQ(Liste_mods_n, 1);
   EXPECT_EQ(SETMOD.load(), -1);
