@@ -1,21 +1,26 @@
 // The song list: additions, the list's limit, releases by InitMods and FreeMod,
 // the temporary song, and format detection from memory and files.
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>  // Required for: mkfifo()
 #include <unistd.h>    // Required for: truncate()
 
+#include "sound/mixer.h"
 #include "sound/playstate.h"
 #include "sound/readers.h"
 #include "sound/songlist.h"
+#include "sound_loopback.h"
 
 namespace {
 
@@ -279,4 +284,67 @@ TEST_F(SongList, DetectionPicksTheReader) {
   EXPECT_EQ(AddMusicMem(xm.data(), 100), -1);
   EXPECT_EQ(TempMusicMem(xm.data(), 100), nullptr);
   EXPECT_EQ(Liste_mods_nm.load(), 10);
+}
+
+namespace {
+
+// Plays 0.1 s of the loopback device and waits until the mixer thread has
+// refilled what was played.
+bool SongListPlayBlock() {
+  soundtest::RenderLoopback(MIX_STREAM_FRAMES);
+  for (int i = 0; i < 2000; i++) {
+    ALint processed = 0;
+    alGetSourcei(source_secondary.load(), AL_BUFFERS_PROCESSED, &processed);
+    if (processed <= 1) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The list changed while the mixer thread plays: dropped songs stay alive
+// until the player's shutdown frees them, freed samples go under the lock.
+// Run under the sanitizers and TSan for use after free, leaks and races.
+TEST(SoundThreadsSongList, ChangesDuringPlay) {
+  soundtest::LoopbackContext al;
+  ASSERT_TRUE(al.ok());
+  PLAYER_ON = 0;
+  EXITMIXER = 1;
+  InitMods();
+  std::vector<unsigned char> notes = SongListFixture("mod_notes.mod");
+  std::vector<unsigned char> eight = SongListFixture("mod_8chn.mod");
+  ASSERT_EQ(AddMusicMem(notes.data(), notes.size()), 0);
+  ASSERT_EQ(AddMusicMem(eight.data(), eight.size()), 1);
+  InitModPlayer();
+  ASSERT_TRUE(ModPlayerRunning());
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+
+  Mod* playing = SONG.load();
+  InitMods();  // the thread is still on `playing`
+  EXPECT_EQ(Liste_mods_nm.load(), 0);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  EXPECT_EQ(SONG.load(), playing);
+
+  EXPECT_EQ(AddMusicMem(eight.data(), eight.size()), 0);
+  EXPECT_EQ(AddMusicMem(notes.data(), notes.size()), 1);
+  SetMod(1);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  FreeMod(1);  // samples of the song being played
+  FreeMod(7);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  SuspendModPlayer();
+  playing = SONG.load();
+  InitMods();  // suspended: the thread still exists, the songs are handed over
+  EXPECT_EQ(SONG.load(), playing);
+  ResumeModPlayer();
+  for (int i = 0; i < 3; i++) SongListPlayBlock();
+  EXPECT_EQ(SONG.load(), playing);
+
+  FreeModPlayer();  // frees the listed and the handed songs (leak-checked)
+  EXPECT_EQ(SONG.load(), nullptr);
+  EXPECT_EQ(EXITMIXER.load(), 1);
+  ASSERT_EQ(AddMusicMem(notes.data(), notes.size()), 0);
+  InitMods();  // stopped again: freed at once
+  EXPECT_EQ(SONG.load(), nullptr);
 }
