@@ -201,6 +201,8 @@ bool ReadModInto(SNDMyFILE* stream, Mod* song) {
     SNDMyfclose(stream);
     return false;
   }
+  // A record that held another song is released and starts from zero.
+  FreeTempModSong(song);
   memset(song, 0, sizeof(Mod));
   bool ok = ReadModStream(stream, song);
   SNDMyfclose(stream);

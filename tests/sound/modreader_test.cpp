@@ -238,6 +238,10 @@ TEST(ModReader, FileAndMemoryReadAlike) {
       EXPECT_EQ(memcmp(fromFile.samples[i].data, fromMemory.song.samples[i].data, 2 * fromFile.samples[i].length), 0);
     }
   }
+  // Read again over a song: the first one's memory is released (leak-checked).
+  ASSERT_TRUE(ReadModSongMem(bytes.data(), bytes.size(), &fromFile));
+  EXPECT_FALSE(ReadModSongMem(bytes.data(), 100, &fromFile));
+  EXPECT_EQ(fromFile.patterns, nullptr);
   FreeTempModSong(&fromFile);
   Mod missing{};
   EXPECT_FALSE(ReadModSong("/nonexistent/song.mod", &missing));

@@ -1,21 +1,26 @@
 // The song list: additions, the list's limit, releases by InitMods and FreeMod,
 // the temporary song, and format detection from memory and files.
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>  // Required for: mkfifo()
 #include <unistd.h>    // Required for: truncate()
 
+#include "sound/mixer.h"
 #include "sound/playstate.h"
 #include "sound/readers.h"
 #include "sound/songlist.h"
+#include "sound_loopback.h"
 
 namespace {
 
@@ -230,4 +235,116 @@ TEST(SongListDetection, FromMemoryAndFiles) {
   EXPECT_EQ(IsMusicFileAnXmMem(nullptr, 100), 0);
   EXPECT_EQ(IsMusicFileAnS3M(nullptr), 0);
   EXPECT_EQ(IsMusicFileAnXm(nullptr), 0);
+}
+
+TEST_F(SongList, DetectionPicksTheReader) {
+  std::vector<unsigned char> s3m = SongListFixture("s3m_song.s3m");
+  std::vector<unsigned char> xm = SongListFixture("xm_song.xm");
+  std::vector<unsigned char> mod = SongListFixture("mod_notes.mod");
+  // "SCRM" at 44 is tested first: an S3M whose name begins "Extended M" stays S3M.
+  std::vector<unsigned char> s3mNamedXM = s3m;
+  memcpy(s3mNamedXM.data(), "Extended M", 10);
+  // Only the first 10 bytes of the XM text are compared.
+  std::vector<unsigned char> xmOtherText = xm;
+  memcpy(xmOtherText.data() + 10, "ABCDEFG", 7);
+  struct Case { const std::vector<unsigned char>* bytes; int isS3M, isXM; const char* what; };
+  const Case cases[] = {
+      {&s3m, 1, 0, "S3M"},       {&s3mNamedXM, 1, 0, "S3M named Extended M"},
+      {&xm, 0, 1, "XM"},         {&xmOtherText, 0, 1, "Extended M then other text"},
+      {&mod, 0, 0, "MOD"},
+  };
+  for (const Case& c : cases) {
+    Mod* temp = TempMusicMem(c.bytes->data(), c.bytes->size());
+    ASSERT_EQ(temp, &TempSong) << c.what;
+    EXPECT_EQ(temp->isS3M, c.isS3M) << c.what;
+    EXPECT_EQ(temp->isXM, c.isXM) << c.what;
+    TempFreeMem();
+  }
+  // Mixed formats in the list: indices in order, the first one plays.
+  for (int i = 0; i < 5; i++) {
+    EXPECT_EQ(AddMusicMem(cases[i].bytes->data(), cases[i].bytes->size()), i);
+    EXPECT_EQ(Liste_mods[i]->isS3M, cases[i].isS3M) << cases[i].what;
+    EXPECT_EQ(Liste_mods[i]->isXM, cases[i].isXM) << cases[i].what;
+  }
+  EXPECT_EQ(SONG.load(), Liste_mods[0]);
+  // The fixed-format forms skip detection.
+  EXPECT_EQ(AddS3MMem(s3m.data(), s3m.size()), 5);
+  EXPECT_EQ(AddXMMem(xm.data(), xm.size()), 6);
+  EXPECT_EQ(AddS3M(SongListFixturePath("s3m_song.s3m").c_str()), 7);
+  EXPECT_EQ(AddXM(SongListFixturePath("xm_song.xm").c_str()), 8);
+  EXPECT_EQ(AddMusic(SongListFixturePath("xm_song.xm").c_str()), 9);
+  EXPECT_EQ(Liste_mods[9]->isXM, 1);
+  EXPECT_EQ(Liste_mods[7]->isS3M, 1);
+  TempS3MMem(s3m.data(), s3m.size());
+  EXPECT_EQ(TempSong.isS3M, 1);
+  TempXMMem(xm.data(), xm.size());
+  EXPECT_EQ(TempSong.isXM, 1);
+  // A song cut short is refused whatever its format.
+  EXPECT_EQ(AddMusicMem(s3m.data(), 100), -1);
+  EXPECT_EQ(AddMusicMem(xm.data(), 100), -1);
+  EXPECT_EQ(TempMusicMem(xm.data(), 100), nullptr);
+  EXPECT_EQ(Liste_mods_nm.load(), 10);
+}
+
+namespace {
+
+// Plays 0.1 s of the loopback device and waits until the mixer thread has
+// refilled what was played.
+bool SongListPlayBlock() {
+  soundtest::RenderLoopback(MIX_STREAM_FRAMES);
+  for (int i = 0; i < 2000; i++) {
+    ALint processed = 0;
+    alGetSourcei(source_secondary.load(), AL_BUFFERS_PROCESSED, &processed);
+    if (processed <= 1) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The list changed while the mixer thread plays: dropped songs stay alive
+// until the player's shutdown frees them, freed samples go under the lock.
+// Run under the sanitizers and TSan for use after free, leaks and races.
+TEST(SoundThreadsSongList, ChangesDuringPlay) {
+  soundtest::LoopbackContext al;
+  ASSERT_TRUE(al.ok());
+  PLAYER_ON = 0;
+  EXITMIXER = 1;
+  InitMods();
+  std::vector<unsigned char> notes = SongListFixture("mod_notes.mod");
+  std::vector<unsigned char> eight = SongListFixture("mod_8chn.mod");
+  ASSERT_EQ(AddMusicMem(notes.data(), notes.size()), 0);
+  ASSERT_EQ(AddMusicMem(eight.data(), eight.size()), 1);
+  InitModPlayer();
+  ASSERT_TRUE(ModPlayerRunning());
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+
+  Mod* playing = SONG.load();
+  InitMods();  // the thread is still on `playing`
+  EXPECT_EQ(Liste_mods_nm.load(), 0);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  EXPECT_EQ(SONG.load(), playing);
+
+  EXPECT_EQ(AddMusicMem(eight.data(), eight.size()), 0);
+  EXPECT_EQ(AddMusicMem(notes.data(), notes.size()), 1);
+  SetMod(1);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  FreeMod(1);  // samples of the song being played
+  FreeMod(7);
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
+  SuspendModPlayer();
+  playing = SONG.load();
+  InitMods();  // suspended: the thread still exists, the songs are handed over
+  EXPECT_EQ(SONG.load(), playing);
+  ResumeModPlayer();
+  for (int i = 0; i < 3; i++) SongListPlayBlock();
+  EXPECT_EQ(SONG.load(), playing);
+
+  FreeModPlayer();  // frees the listed and the handed songs (leak-checked)
+  EXPECT_EQ(SONG.load(), nullptr);
+  EXPECT_EQ(EXITMIXER.load(), 1);
+  ASSERT_EQ(AddMusicMem(notes.data(), notes.size()), 0);
+  InitMods();  // stopped again: freed at once
+  EXPECT_EQ(SONG.load(), nullptr);
 }
