@@ -150,6 +150,10 @@ void OggStartThread() {
 }  // namespace
 
 bool OGG_OpenDecoder(unsigned char* data, uint32_t size, int loop) {
+  if (OGG_Playing.load()) {  // the thread owns the stream and blocks
+    free(data);
+    return false;
+  }
   OggEndStream();
   free(OGG_Buffer);
   free(OGG_BufferTmp);

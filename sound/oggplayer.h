@@ -68,7 +68,8 @@ void ThreadOggMixerProc();
 // The decoder alone, without thread or OpenAL: takes the malloc'd block
 // (released by the player from then on, also on failure) and opens it as the
 // playing stream with both blocks allocated. False when the decoder cannot
-// open it or it has more than two channels (logged), with nothing held.
+// open it or it has more than two channels (logged), with nothing held, and
+// while the player's thread plays.
 bool OGG_OpenDecoder(unsigned char* data, uint32_t size, int loop);
 // Releases what OGG_OpenDecoder took (each thing once).
 void OGG_CloseDecoder();

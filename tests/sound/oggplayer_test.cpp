@@ -241,10 +241,18 @@ TEST(OggPlayer, FilesMustBeRegular) {
   const std::string fifo = dir.File("pipe.ogg");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string missing = dir.File("missing.ogg");
+  const std::string huge = dir.File("huge.ogg");  // sparse: nothing of it is read
+  FILE* f = fopen(huge.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(OGG_FILE_MAX_BYTES) + 1), 0);
   std::string fixture = OgpPath("oggplayer_stereo.ogg");
   EXPECT_EQ(OGG_FileExist(fixture.c_str()), 1);
-  for (const std::string& bad : {missing, fifo, dir.path}) {
-    EXPECT_EQ(OGG_FileExist(bad.c_str()), 0) << bad;
+  EXPECT_EQ(OGG_FileExist(huge.c_str()), 1);
+  for (const std::string& bad : {missing, fifo, dir.path, huge}) {
+    if (bad != huge) {
+      EXPECT_EQ(OGG_FileExist(bad.c_str()), 0) << bad;
+    }
     std::string path = bad;
     EXPECT_STREQ(OGG_Play(&path[0], 0), "File doesn't exist") << bad;
     EXPECT_EQ(OGG_Playing, 0);
@@ -329,6 +337,7 @@ TEST(SoundThreadsOggPlayer, StreamSoundsAsTheDecoderAloneAndRefusesASecondStart)
                  "Close OGG player before");
     std::string path = OgpPath("oggplayer_mono.ogg");
     EXPECT_STREQ(OGG_Play(&path[0], 0), "Close OGG player before");
+    EXPECT_FALSE(OgpOpen(again, 0));  // the thread's stream stays its own
   });
   const ALuint source = OGG_Source;
   OGG_Stop();
