@@ -31,7 +31,6 @@ std::atomic<float> OGG_Volume{1.0f};
 std::atomic<int> EXITOGGPLAY{0}, OGGTERMINATED{0};
 std::atomic<int> OGG_Rate{44100}, OGG_Channels{2};
 std::atomic<unsigned> OGG_Source{0};
-std::atomic<int> OGG_BlocksQueued{0};
 
 namespace {
 
@@ -129,7 +128,6 @@ void OggDeleteSource() {
 void OggFillBuffer(ALuint buffer) {
   OGG_MixNext(OGG_BLOCK_FRAMES);
   alBufferData(buffer, AL_FORMAT_STEREO16, OGG_Buffer, OGG_BLOCK_BYTES, OGG_Rate.load(std::memory_order_relaxed));
-  OGG_BlocksQueued.fetch_add(1, std::memory_order_release);
 }
 
 // Starts the thread on the opened stream.
@@ -137,7 +135,6 @@ void OggStartThread() {
   OGG_Playing.store(1);
   EXITOGGPLAY.store(0);
   OGGTERMINATED.store(0);
-  OGG_BlocksQueued.store(0);
   try {
     oggThread = std::thread(ThreadOggMixerProc);
   } catch (const std::system_error&) {

@@ -34,10 +34,9 @@ extern std::atomic<int> EXITOGGPLAY, OGGTERMINATED;
 // The stream's own rate and channel count (1 or 2); the blocks are stereo at
 // that rate, a mono stream copied into both channels.
 extern std::atomic<int> OGG_Rate, OGG_Channels;
-// The thread's source (0 until it made one) and the blocks it has handed to
-// OpenAL since the start.
+// The thread's source: 0 until it has queued its first three blocks, and
+// after OGG_Stop.
 extern std::atomic<unsigned> OGG_Source;
-extern std::atomic<int> OGG_BlocksQueued;
 
 // Null on start, else "Close OGG player before" (one plays already) or "File
 // doesn't exist" (no regular file of at most OGG_FILE_MAX_BYTES at path). A
