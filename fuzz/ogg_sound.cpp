@@ -1,4 +1,5 @@
-// Fuzzes the music player's decoding from memory: the bytes opened as the
+// Fuzzes Ogg Vorbis decoding from memory: the whole sound decoded once, then the
+// music player's decoding: the bytes opened as the
 // playing stream and 20 blocks taken from it, once as they end and once
 // looping; then once more with every whole page's checksum made right, so that
 // changed bytes reach the decoder instead of being dropped with their page.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sound/oggplayer.h"
+#include "sound/oggsound.h"
 
 namespace {
 
@@ -68,6 +70,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > OGG_FILE_MAX_BYTES) return 0;
+  if (signed char* sound = Load_OGGMem(reinterpret_cast<const char*>(data), static_cast<int>(size))) {
+    if (Size_OGG < 0 || NChannels_OGG != 1) abort();
+    volatile signed char last = Size_OGG > 0 ? sound[Size_OGG - 1] : 0;  // within the block
+    (void)last;
+    free(sound);
+  }
   OggPlayBlocks(data, size, 0);
   OggPlayBlocks(data, size, 1);
   std::vector<uint8_t> repaired(data, data + size);

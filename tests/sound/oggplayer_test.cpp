@@ -317,8 +317,8 @@ double OgpBestCorrelation(const std::vector<int16_t>& rendered, int c, const std
 }
 
 TEST(SoundThreadsOggPlayer, StreamSoundsAsTheDecoderAloneAndRefusesASecondStart) {
-  soundtest::LoopbackContext context;
-  ASSERT_TRUE(context.ok());
+  soundtest::LoopbackSound sound;
+  ASSERT_TRUE(sound.ok);
   std::vector<unsigned char> bytes = OgpBytes("oggplayer_stereo.ogg");
   std::vector<int16_t> ref;
   {
@@ -356,8 +356,8 @@ TEST(SoundThreadsOggPlayer, StreamSoundsAsTheDecoderAloneAndRefusesASecondStart)
 }
 
 TEST(SoundThreadsOggPlayer, MonoFilePlaysAtItsOwnSpeedOnBothSides) {
-  soundtest::LoopbackContext context;
-  ASSERT_TRUE(context.ok());
+  soundtest::LoopbackSound sound;
+  ASSERT_TRUE(sound.ok);
   const std::vector<int16_t> mono = OgpOggdec("oggplayer_mono.ogg");
   ASSERT_EQ(mono.size(), 11025u);
   std::string path = OgpPath("oggplayer_mono.ogg");
@@ -378,8 +378,8 @@ TEST(SoundThreadsOggPlayer, MonoFilePlaysAtItsOwnSpeedOnBothSides) {
 }
 
 TEST(SoundThreadsOggPlayer, EveryStartIsReleasedOnceByStop) {
-  soundtest::LoopbackContext context;
-  ASSERT_TRUE(context.ok());
+  soundtest::LoopbackSound sound;
+  ASSERT_TRUE(sound.ok);
   OGG_Stop();  // idle: nothing to do
   std::vector<unsigned char> bytes = OgpBytes("oggplayer_stereo.ogg");
   for (int round = 0; round < 3; round++) {
