@@ -369,7 +369,6 @@ TEST(SoundThreadsOggPlayer, MonoFilePlaysAtItsOwnSpeedOnBothSides) {
   for (size_t j = 0; j + 2 < 2 * mono.size(); j++)
     want.push_back(j % 2 ? static_cast<int16_t>((mono[j / 2] + mono[j / 2 + 1]) / 2) : mono[j / 2]);
   const size_t n = 19000;  // 0.43 s
-
   for (int c = 0; c < 2; c++) {
     int lag = 0;
     EXPECT_GT(OgpBestCorrelation(out, c, want, n, &lag), 0.99) << "channel " << c;
