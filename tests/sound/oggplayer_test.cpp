@@ -268,6 +268,10 @@ TEST(OggPlayer, FilesMustBeRegular) {
   free(stream.data);
 }
 
+// The loopback device needs no sound server: OpenAL probing one would start
+// the server library's own threads. Effective before the first OpenAL call.
+void OgpNoSoundServer() { setenv("ALSOFT_DRIVERS", "null", 0); }
+
 // Lets the thread catch up: at least two blocks queued ahead of what was rendered.
 bool OgpWaitAhead() {
   for (int i = 0; i < 50000; i++) {
@@ -317,6 +321,7 @@ double OgpBestCorrelation(const std::vector<int16_t>& rendered, int c, const std
 }
 
 TEST(SoundThreadsOggPlayer, StreamSoundsAsTheDecoderAloneAndRefusesASecondStart) {
+  OgpNoSoundServer();
   soundtest::LoopbackSound sound;
   ASSERT_TRUE(sound.ok);
   std::vector<unsigned char> bytes = OgpBytes("oggplayer_stereo.ogg");
@@ -356,6 +361,7 @@ TEST(SoundThreadsOggPlayer, StreamSoundsAsTheDecoderAloneAndRefusesASecondStart)
 }
 
 TEST(SoundThreadsOggPlayer, MonoFilePlaysAtItsOwnSpeedOnBothSides) {
+  OgpNoSoundServer();
   soundtest::LoopbackSound sound;
   ASSERT_TRUE(sound.ok);
   const std::vector<int16_t> mono = OgpOggdec("oggplayer_mono.ogg");
@@ -377,6 +383,7 @@ TEST(SoundThreadsOggPlayer, MonoFilePlaysAtItsOwnSpeedOnBothSides) {
 }
 
 TEST(SoundThreadsOggPlayer, EveryStartIsReleasedOnceByStop) {
+  OgpNoSoundServer();
   soundtest::LoopbackSound sound;
   ASSERT_TRUE(sound.ok);
   OGG_Stop();  // idle: nothing to do
@@ -397,6 +404,7 @@ TEST(SoundThreadsOggPlayer, EveryStartIsReleasedOnceByStop) {
 }
 
 TEST(SoundThreadsOggPlayer, WithoutAContextTheThreadIdlesUntilStopped) {
+  OgpNoSoundServer();
   ASSERT_EQ(alcGetCurrentContext(), nullptr);
   std::vector<unsigned char> bytes = OgpBytes("oggplayer_stereo.ogg");
   ASSERT_EQ(OGG_PlayMem(reinterpret_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), 0), nullptr);
