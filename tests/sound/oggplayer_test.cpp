@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +146,30 @@ TEST(OggPlayer, VolumeActsFromTheNextBlockAndSaturates) {
     bottom = bottom || twice[i] == -32768;
   }
   EXPECT_TRUE(top && bottom);
+}
+
+TEST(OggPlayer, VolumeTruncatesTowardZeroAndSaturatesAnyFactor) {
+  OgpSession session;
+  ASSERT_TRUE(OgpOpen(OgpBytes("oggplayer_stereo.ogg"), 0));
+  const int16_t in[6] = {32767, -32768, 1001, -1001, 3, -3};
+  const struct {
+    float volume;
+    int16_t out[6];
+  } cases[] = {
+      {0.5f, {16383, -16384, 500, -500, 1, -1}},
+      {2.0f, {32767, -32768, 2002, -2002, 6, -6}},
+      {-1.0f, {-32767, 32767, -1001, 1001, -3, 3}},
+      {1e30f, {32767, -32768, 32767, -32768, 32767, -32768}},
+      {std::numeric_limits<float>::quiet_NaN(), {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    memcpy(OGG_Buffer, in, sizeof in);
+    OGG_Buffer[6] = 1234;  // past the frames asked for
+    OGG_SetVolume(c.volume);
+    OGG_ApplyVolume(3);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(OGG_Buffer[i], c.out[i]) << "volume " << c.volume << " sample " << i;
+    EXPECT_EQ(OGG_Buffer[6], 1234);
+  }
 }
 
 TEST(OggPlayer, LevelsAreTheMeanAbsoluteSampleOfEachSide) {
