@@ -67,6 +67,9 @@ TEST(OggSound, HostileStreamsAreRefusedOrBounded) {
   EXPECT_LE(Size_OGG, 22050 + 4096);
   EXPECT_GE(Size_OGG, 22050);
   free(s);
+  // A rate no sound can have.
+  const std::vector<unsigned char> huge = OggFixture("sounds_ogg_rate.ogg");
+  EXPECT_EQ(Load_OGGMem(reinterpret_cast<const char*>(huge.data()), int(huge.size())), nullptr);
   // Cut streams, not Ogg at all, and nothing.
   for (size_t cut : {size_t(0), size_t(30), size_t(200), mono.size() / 2, mono.size() - 1}) {
     s = Load_OGGMem(reinterpret_cast<const char*>(mono.data()), int(cut));
