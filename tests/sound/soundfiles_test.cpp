@@ -361,5 +361,14 @@ TEST(SoundFiles, OnlyRegularFilesAreRead) {
   EXPECT_EQ(LoadSnd(dir.File("missing.wav").c_str()), nullptr);
   EXPECT_EQ(LoadSnd(nullptr), nullptr);
   EXPECT_EQ(LoadSnd("/dev/zero"), nullptr);
-  EXPECT_EQ(al_sound_used[0], 0);
+  // A good file made larger than the cap (sparse): refused before it is read.
+  const std::string huge = dir.File("huge.wav");
+  WriteBytes(huge, FilesBytes("sounds_mono16.wav"));
+  ASSERT_NE(LoadSnd(huge.c_str()), nullptr);
+  FILE* f = fopen(huge.c_str(), "r+b");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(ftruncate(fileno(f), SOUND_FILE_MAX_BYTES + 1), 0);
+  fclose(f);
+  EXPECT_EQ(LoadSnd(huge.c_str()), nullptr);
+  EXPECT_EQ(al_sound_used[1], 0);
 }
