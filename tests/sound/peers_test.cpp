@@ -217,6 +217,7 @@ TEST_P(TrackerPeers, AgreeOnRowsPitchAndLoudness) {
 INSTANTIATE_TEST_SUITE_P(Formats, TrackerPeers,
                          testing::Values(PeerCase{"peers_notes.mod", "peers_tone.mod",
                                                   (7159090.5 / 855) / (3546895.0 / 428)},
-                                         PeerCase{"peers_notes.xm", "peers_tone.xm", 1.0}));
+                                         PeerCase{"peers_notes.xm", "peers_tone.xm", 1.0},
+                                         PeerCase{"peers_notes.s3m", "peers_tone.s3m", 1.0}));
 
 }  // namespace
