@@ -336,6 +336,7 @@ TEST(SoundThreadsMixer, StreamRefillsSuspendsResumesAndStops) {
   ResumeModPlayer();
   EXPECT_TRUE(MixerWaitFor(MixerStreamFresh));
 
+  HandSongToPlayer(MixerSong(0));  // dropped from the list during play: freed at shutdown
   FreeModPlayer();
   EXPECT_FALSE(ModPlayerRunning());
   EXPECT_EQ(TERMINATED.load(), 1);
@@ -365,6 +366,16 @@ TEST(SoundThreadsMixer, PlayerStartedWithoutASongPlaysTheFirstListed) {
   }
   EXPECT_GT(peak, 1000);
   FreeModPlayer();
+  EXPECT_EQ(SONG.load(), nullptr);
+}
+
+TEST(SoundThreadsMixer, WithoutAContextThePlayerStartsAndStops) {
+  ASSERT_EQ(alcGetCurrentContext(), nullptr);
+  MixerListForPlayer({MixerSong(8000)});
+  InitModPlayer();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  FreeModPlayer();
+  EXPECT_EQ(TERMINATED.load(), 1);
   EXPECT_EQ(SONG.load(), nullptr);
 }
 
