@@ -370,6 +370,7 @@ void FreeModPlayer() {
   while (!TERMINATED.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (MixerThread().joinable()) MixerThread().join();
   StopStream();
+  CloseSaveToWav();  // a capture left open gets its sizes
   std::lock_guard<std::mutex> hold(PlayerLock());
   if (plusieurs_mod == 1) {
     int count = Liste_mods_nm.load(std::memory_order_acquire);

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "sound/mixer.h"
 #include "sound/periods.h"
+#include "sound/render.h"
 #include "sound/playstate.h"
 #include "sound/songlist.h"
 #include "sound_loopback.h"
@@ -372,11 +376,19 @@ TEST(SoundThreadsMixer, PlayerStartedWithoutASongPlaysTheFirstListed) {
 TEST(SoundThreadsMixer, WithoutAContextThePlayerStartsAndStops) {
   ASSERT_EQ(alcGetCurrentContext(), nullptr);
   MixerListForPlayer({MixerSong(8000)});
+  const std::string capture = testing::TempDir() + "velmora_mixer_capture.wav";
+  SaveToWav(capture.c_str());
   InitModPlayer();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   FreeModPlayer();
   EXPECT_EQ(TERMINATED.load(), 1);
   EXPECT_EQ(SONG.load(), nullptr);
+  // The capture open at shutdown is finished: the three blocks mixed at the start.
+  EXPECT_EQ(f_save_to_wav, nullptr);
+  std::ifstream in(capture, std::ios::binary);
+  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(file.size(), 44u + 3u * 17640u);
+  EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16 | file[43] << 24, 3 * 17640);
 }
 
 }  // namespace
