@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sound/engines.h"
@@ -485,6 +486,41 @@ TEST_F(ModEngineTest, RendersNothingPastTheVoiceBuffers) {
   PlayingTick(song);
   EXPECT_EQ(base, VOICE_BUFFER_FRAMES - 100 + 882);
   EXPECT_NE(soundtest::LeftAt(0, VOICE_BUFFER_FRAMES - 1), 0);
+}
+
+TEST_F(ModEngineTest, SongsWithNothingToPlayRenderSilence) {
+  struct Case {
+    const char* name;
+    int songLength, firstOrder, nPatterns;
+  };
+  for (Case c : {Case{"no positions", 0, 0, 1}, Case{"no entry names a pattern", 3, 7, 1},
+                 Case{"negative order entry", 1, -1, 1}, Case{"no patterns", 2, 0, 0},
+                 Case{"order list longer than its table", 1 << 30, 5, 1}}) {
+    for (bool s3m : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (s3m ? " s3m" : " mod"));
+      Make(2, 1);
+      song->isS3M = s3m;
+      SetCell(song, 0, 0, 0, 36, 1);
+      song->songLength = c.songLength;
+      for (int i = 0; i < MOD_MAX_ORDERS; i++) song->orders[i] = c.firstOrder;
+      int patterns = song->nPatterns;
+      song->nPatterns = c.nPatterns;
+      ptrVoices[0][0] = 5;
+      for (int t = 0; t < 20; t++) {
+        base = 0;
+        if (s3m)
+          PlayingTickS3M(song);
+        else
+          PlayingTick(song);
+        ASSERT_EQ(base, LEN_TICK);
+      }
+      EXPECT_EQ(soundtest::LeftAt(0, 0), 0);
+      song->nPatterns = patterns;
+      song->isS3M = 0;
+      FreeModSong(song);
+      song = nullptr;
+    }
+  }
 }
 
 }  // namespace
