@@ -555,6 +555,36 @@ TEST_F(XMEngine, VolumeEffects) {
   }
 }
 
+TEST_F(XMEngine, TickLevel) {
+  struct Case {
+    const char* name;
+    int effect, param;
+    float master;
+    std::vector<int> left;
+  };
+  const Case cases[] = {
+      {"volume 32 plays half", 0, 0, 1.0f, {8192, 8192, 8192, 8192}},
+      {"tremolo depth 8 speed 4 adds 0, 12, 22, 29", 7, 0x48, 1.0f, {8192, 11264, 13824, 15616}},
+      {"global volume 32 halves it", 16, 32, 1.0f, {4096, 4096, 4096, 4096}},
+      {"master volume 0.5 halves it", 0, 0, 0.5f, {4096, 4096, 4096, 4096}},
+  };
+  for (const Case& c : cases) {
+    Mod* song = Song(1, 1, 64, 4);
+    XeInstrument(song, 1, Flat(100000, kXeFull)).volume = 32;
+    SetCell(song, 0, 0, 0, 49, 1, c.effect, c.param);
+    Start();
+    MASTERVOLUME = c.master;
+    std::vector<int> left;
+    for (int t = 0; t < 4; t++) {
+      Tick();
+      left.push_back(Left(0, 0));
+    }
+    EXPECT_EQ(left, c.left) << c.name;
+    FreeModSong(song_);
+    song_ = nullptr;
+  }
+}
+
 TEST_F(XMEngine, TonePortamentoAndVibrato) {
   // 3xx slides toward the new note by 8 x its speed and stops on it.
   Mod* song = Song(1, 1, 64, 4);
