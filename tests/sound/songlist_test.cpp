@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -307,6 +308,7 @@ bool SongListPlayBlock() {
 // until the player's shutdown frees them, freed samples go under the lock.
 // Run under the sanitizers and TSan for use after free, leaks and races.
 TEST(SoundThreadsSongList, ChangesDuringPlay) {
+  setenv("ALSOFT_DRIVERS", "null", 0);  // no sound server's threads in the race checks
   soundtest::LoopbackContext al;
   ASSERT_TRUE(al.ok());
   PLAYER_ON = 0;
@@ -326,8 +328,10 @@ TEST(SoundThreadsSongList, ChangesDuringPlay) {
   for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
   EXPECT_EQ(SONG.load(), playing);
 
+  // A looped sample that plays from the first row on.
+  std::vector<unsigned char> looped = SongListFixture("mixer_song.mod");
   EXPECT_EQ(AddMusicMem(eight.data(), eight.size()), 0);
-  EXPECT_EQ(AddMusicMem(notes.data(), notes.size()), 1);
+  EXPECT_EQ(AddMusicMem(looped.data(), looped.size()), 1);
   SetMod(1);
   for (int i = 0; i < 3; i++) ASSERT_TRUE(SongListPlayBlock());
   FreeMod(1);  // samples of the song being played
