@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -347,6 +348,19 @@ TEST(S3MReader, FromAFile) {
     for (int c = 0; c < 32; c++)
       EXPECT_EQ(memcmp(file->patterns[p].channels[c], mem.song->patterns[p].channels[c], 64 * sizeof(PatternCell)), 0);
   FreeModSong(file);
+
+  // A file that ends inside a pattern is refused; inside the last sample's
+  // data it reads with that sample cut.
+  const std::string cutPath = ::testing::TempDir() + "s3m_cut.s3m";
+  const size_t last = static_cast<size_t>(mem.song->samples[10].fileOffset);
+  for (size_t n : {size_t{950}, last + 7}) {  // patterns start at 928
+    std::ofstream(cutPath, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(n));
+    Mod* cut = NewModSong();
+    EXPECT_EQ(ReadS3MSong(cutPath.c_str(), cut), n > last) << n;
+    EXPECT_EQ(cut->samples[10].length, n > last ? 7 : 0) << n;
+    FreeModSong(cut);
+  }
+  remove(cutPath.c_str());
 
   for (const char* bad : {"/nonexistent/song.s3m", VELMORA_FIXTURES "/sound"}) {
     Mod* song = NewModSong();
