@@ -4,6 +4,9 @@
 #include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the eight-float zero masks
+#endif
 
 #include <memory>    // Required for: std::unique_ptr
 
@@ -239,31 +242,35 @@ int CMatrix_MxN::Inverse(const CMatrix_MxN* A) {
 
 namespace {
 
-// Whether any of the eight floats at p is not a zero (a NaN counts), read as
-// bits so that the test runs on all eight at once.
-inline bool AnyNonZero8(const float* p) {
-  uint64_t a, b, c, d;
-  memcpy(&a, p, 8);
-  memcpy(&b, p + 2, 8);
-  memcpy(&c, p + 4, 8);
-  memcpy(&d, p + 6, 8);
-  return ((a | b | c | d) & 0x7FFFFFFF7FFFFFFFull) != 0;
+// Bit k set when p[k] is not a zero (a NaN counts), for k < 8.
+inline unsigned NonZeroMask8(const float* p) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(0x7FFFFFFF), zero = _mm_setzero_si128();
+  const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), keep);
+  const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), keep);
+  const unsigned za = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)));
+  const unsigned zb = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, zero)));
+  return ~(za | zb << 4) & 0xFFu;
+#else
+  unsigned mask = 0;
+  for (int k = 0; k < 8; k++) {
+    uint32_t u;
+    memcpy(&u, p + k, 4);
+    if (u & 0x7FFFFFFFu) mask |= 1u << k;
+  }
+  return mask;
+#endif
 }
 
 // The first index in [from, to) whose element is not 0, or to.
 int FirstNonZero(const float* row, int from, int to) {
   int l = from;
-  while (l + 8 <= to && !AnyNonZero8(row + l)) l += 8;
+  for (; l + 8 <= to; l += 8) {
+    const unsigned mask = NonZeroMask8(row + l);
+    if (mask) return l + __builtin_ctz(mask);
+  }
   while (l < to && row[l] == 0.0f) l++;
   return l;
-}
-
-// The last index in [from, to) whose element is not 0, or from - 1.
-int LastNonZero(const float* row, int from, int to) {
-  int l = to;
-  while (l - 8 >= from && !AnyNonZero8(row + l - 8)) l -= 8;
-  while (l > from && row[l - 1] == 0.0f) l--;
-  return l - 1;
 }
 
 }  // namespace
