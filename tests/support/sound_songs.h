@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/periods.h"
+#include "sound/playstate.h"
 #include "sound/song.h"
 
 namespace soundtest {
@@ -84,5 +86,38 @@ inline Sample& SetXMInstrument(Mod* song, int index, const std::vector<int16_t>&
 
 // A constant sample: `length` values of `level`.
 inline std::vector<int16_t> Flat(int length, int level) { return std::vector<int16_t>(length, static_cast<int16_t>(level)); }
+
+
+// --- engines ---
+// The player state reset for a song to be driven tick by tick, with voice
+// buffers of the player's size owned here.
+struct EngineBuffers {
+  std::vector<std::vector<int16_t>> buffers;
+  EngineBuffers() : buffers(32, std::vector<int16_t>(VOICE_BUFFER_SAMPLES)) {
+    for (int i = 0; i < 32; i++) ptrVoices[i] = buffers[i].data();
+  }
+  ~EngineBuffers() {
+    for (int i = 0; i < 32; i++) ptrVoices[i] = nullptr;
+  }
+  EngineBuffers(const EngineBuffers&) = delete;
+  EngineBuffers& operator=(const EngineBuffers&) = delete;
+};
+
+inline void ResetPlayer(Mod* song, int speed = 6) {
+  CalculesPeriodes();
+  memset(Voices, 0, sizeof Voices);
+  pattern = raw = ticks = looppattern = raw_jump = patterndelay = base = 0;
+  len_until_pattern_end = -1;
+  new_song = 0;
+  MASTERVOLUME = 1.0f;
+  SetTempo(125);
+  PlayingInitSt(song);
+  Voices[0].speed = speed;
+}
+
+// Left and right samples of voice `channel` at frame `frame` of its buffer.
+inline int LeftAt(int channel, int frame) { return ptrVoices[channel][2 * frame]; }
+inline int RightAt(int channel, int frame) { return ptrVoices[channel][2 * frame + 1]; }
+// --- end engines ---
 
 }  // namespace soundtest

@@ -1,0 +1,47 @@
+// Pieces the tracker tick engines share: the vibrato and tremolo waveform, the
+// sample step of a period, the volume slide rule, and the rendering of one
+// voice's tick into its buffer.
+#pragma once
+
+#include "sound/song.h"
+
+// One half-sine; the other half is its negation.
+extern const int VibratoSine[32];
+
+// The wave at position p (taken modulo 64): the table for the first half,
+// minus it for the second.
+int Waveform(int position);
+
+// Sample frames a voice advances per output frame at the given period.
+float SampleStep(int period);
+
+// Volume slide of a parameter xy: +x when only x is set, -y when only y is,
+// 0 otherwise.
+int VolumeSlideRule(int param);
+
+// Frames of this tick that fit in the voice buffers from `base`.
+int TickFrames();
+
+// Writes LEN_TICK silent frames into the buffer of voice `channel` at `base`.
+void RenderVoiceSilence(int channel);
+
+// Renders LEN_TICK frames of voice `channel` playing `sample` from the voice's
+// position at `step` frames per output frame, scaled by `factor` and split by
+// the channel's pan, at `base` of its buffer; the position is stored back. An
+// unlooped sample that runs out ends the voice (period 0) and leaves the rest
+// of the tick silent. Loops are kept within the sample's data.
+void RenderVoiceTick(int channel, const Sample& sample, float step, float factor);
+
+// Song positions and rows, kept within the order list and the patterns.
+
+// The song's playable order count: songLength within the order table.
+int SongPositions(const Mod* song);
+// `pattern` += 1; at the end of the order list back to 0 with new_song = 1.
+void NextPosition(const Mod* song);
+// Moves `pattern` past order entries that name no pattern and past a row at or
+// beyond the pattern's end, wrapping as NextPosition does. False when no
+// position can be played.
+bool EnterPlayableRow(const Mod* song);
+// Copies row `raw` of the pattern at position `pattern` for `count` channels;
+// channels the pattern lacks and rows outside it read as empty cells.
+void ReadRowCells(const Mod* song, PatternCell* cells, int count);
