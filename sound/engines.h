@@ -13,10 +13,12 @@ void PlayingTickS3M(Mod* song);
 
 // --- xm ---
 void PlayingTickXM(Mod* song);
-int VolumeEnveloppe(int instrument, int t);
-int PanEnveloppe(int instrument, int t);
-int VolumeEnveloppeLoop(int instrument, int t);
-int PanEnveloppeLoop(int instrument, int t);
-int VolumeEnveloppeSustain(int instrument, int t);
-int PanEnveloppeSustain(int instrument, int t);
+// Envelope values at tick t of an instrument of the song being ticked (the
+// player's song before any tick): volume 0..1, pan 0 right .. 1 left.
+float VolumeEnveloppe(int instrument, int t);
+float PanEnveloppe(int instrument, int t);
+float VolumeEnveloppeLoop(int instrument, int t);
+float PanEnveloppeLoop(int instrument, int t);
+float VolumeEnveloppeSustain(int instrument, int t);
+float PanEnveloppeSustain(int instrument, int t);
 // --- end xm ---
