@@ -1,0 +1,85 @@
+// Fuzzes Ogg Vorbis decoding from memory: the whole sound decoded once, then the
+// music player's decoding: the bytes opened as the
+// playing stream and 20 blocks taken from it, once as they end and once
+// looping; then once more with every whole page's checksum made right, so that
+// changed bytes reach the decoder instead of being dropped with their page.
+// Every block stays within the staging bounds, and once decoding has stopped
+// every block is silence.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "sound/oggplayer.h"
+#include "sound/oggsound.h"
+
+namespace {
+
+uint32_t OggPageCrc(const uint8_t* p, size_t n) {
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; i++) {
+    crc ^= static_cast<uint32_t>(p[i]) << 24;
+    for (int b = 0; b < 8; b++) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  return crc;
+}
+
+// Rewrites the checksum of each whole page found in the bytes.
+void OggRepairPages(std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  while (at + 27 <= bytes.size()) {
+    if (memcmp(&bytes[at], "OggS", 4) != 0) {
+      at++;
+      continue;
+    }
+    const size_t segments = bytes[at + 26];
+    if (at + 27 + segments > bytes.size()) break;
+    size_t length = 27 + segments;
+    for (size_t s = 0; s < segments; s++) length += bytes[at + 27 + s];
+    if (at + length > bytes.size()) break;
+    memset(&bytes[at + 22], 0, 4);
+    const uint32_t crc = OggPageCrc(&bytes[at], length);
+    for (int i = 0; i < 4; i++) bytes[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    at += length;
+  }
+}
+
+void OggPlayBlocks(const uint8_t* data, size_t size, int loop) {
+  unsigned char* bytes = static_cast<unsigned char*>(malloc(size ? size : 1));
+  if (bytes == nullptr) return;
+  if (size) memcpy(bytes, data, size);
+  if (!OGG_OpenDecoder(bytes, static_cast<uint32_t>(size), loop)) return;
+  for (int b = 0; b < 20; b++) {
+    const bool stopped = OGG_Status.load() == 0;
+    const int16_t* block = OGG_MixNext(OGG_BLOCK_FRAMES);
+    if (block == nullptr || OGG_pos < 0 || OGG_pos >= OGG_STAGING_BYTES) abort();
+    if (stopped) {
+      for (int i = 0; i < 2 * OGG_BLOCK_FRAMES; i++)
+        if (block[i] != 0) abort();
+    }
+  }
+  OGG_CloseDecoder();
+}
+
+}  // namespace
+
+// libvorbisfile keeps 8 bytes for good when a page of a new serial number
+// turns up while decoding; that leak is the library's, not the player's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > OGG_FILE_MAX_BYTES) return 0;
+  if (signed char* sound = Load_OGGMem(reinterpret_cast<const char*>(data), static_cast<int>(size))) {
+    if (Size_OGG < 0 || NChannels_OGG != 1) abort();
+    volatile signed char last = Size_OGG > 0 ? sound[Size_OGG - 1] : 0;  // within the block
+    (void)last;
+    free(sound);
+  }
+  OggPlayBlocks(data, size, 0);
+  OggPlayBlocks(data, size, 1);
+  std::vector<uint8_t> repaired(data, data + size);
+  OggRepairPages(repaired);
+  if (size && memcmp(repaired.data(), data, size) != 0) OggPlayBlocks(repaired.data(), size, size & 1);
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Whole Ogg Vorbis sounds decoded from memory to signed 8-bit mono samples.
+#pragma once
+
+#include <cstddef>  // Required for: size_t
+
+// Largest number of decoded bytes (all channels) a sound may reach.
+#ifndef VELMORA_OGG_SOUND_MAX_BYTES
+#define VELMORA_OGG_SOUND_MAX_BYTES (256u << 20)
+#endif
+constexpr size_t OGG_SOUND_MAX_BYTES = VELMORA_OGG_SOUND_MAX_BYTES;
+
+// Results of the last Load_OGGMem: sample count, channel count (1: the channels
+// are mixed), and the stream's rate in Hz.
+extern int Size_OGG;
+extern int NChannels_OGG;
+extern int Rate_OGG;
+
+// A new malloc'd block of Size_OGG signed 8-bit mono samples; null when the data
+// is not Ogg Vorbis, fails to decode or would pass OGG_SOUND_MAX_BYTES.
+signed char* Load_OGGMem(const char* data, int size);
+
+// The same with the cap and the results given: *count samples at *rate Hz.
+signed char* DecodeOggSound(const void* data, size_t size, size_t maxBytes, int* count, int* rate);
