@@ -104,12 +104,13 @@ void JointIdleRows(CMatrix_MxN& A, int first, const std::vector<int>& spans) {
 }
 
 // x of A x = rhs, or null when the solve met a zero or undefined pivot or
-// gave a value that is not finite.
-CMatrix_MxN* JointSolve(const CMatrix_MxN& A, const CMatrix_MxN& rhs) {
+// gave a value that is not finite. A is eliminated in place (left overwritten).
+CMatrix_MxN* JointSolve(CMatrix_MxN& A, const CMatrix_MxN& rhs) {
   int fault = 0;
-  CMatrix_MxN* x = A.ResolveAXB(&rhs, &fault);
+  const int n = A.rows;
+  CMatrix_MxN* x = A.ResolveAXBInPlace(&rhs, &fault);
   if (!x) return nullptr;
-  bool good = fault == 0 && x->m && x->rows == A.rows;
+  bool good = fault == 0 && x->m && x->rows == n;
   for (int i = 0; good && i < x->rows; ++i) good = std::isfinite(x->m[i]);
   if (good) return x;
   delete x;
@@ -141,21 +142,36 @@ bool JointVelocitiesSound(const CPhysicJoint& H, const bool* free, const CMatrix
   return after <= before * 1.01 + 1e-9;
 }
 
+// The joints' rows of A at their slot columns (12 values a row, zero where a
+// row has no slot), kept for the correction check once A is eliminated.
+void JointRowValues(const CMatrix_MxN& A, int first, const std::vector<int>& spans, std::vector<float>& out) {
+  const int rows = A.rows - first;
+  out.assign(12 * static_cast<size_t>(std::max(0, rows)), 0.0f);
+  for (int r = 0; r < rows; ++r) {
+    const float* row = A.m + static_cast<size_t>(first + r) * A.columns;
+    for (int k = 0; k < 2 && 2 * static_cast<size_t>(r) + k < spans.size(); ++k) {
+      const int c0 = spans[2 * static_cast<size_t>(r) + k];
+      for (int c = 0; c0 >= 0 && c < 6 && c0 + c < first; ++c) out[12 * static_cast<size_t>(r) + 6 * k + c] = row[c0 + c];
+    }
+  }
+}
+
 // A positional correction must leave the joints' rows nearer their targets
-// than no correction does.
-bool JointCorrectionSound(const CMatrix_MxN& A, const CMatrix_MxN& rhs, const CMatrix_MxN& x, int first,
+// than no correction does (rows as JointRowValues keeps them).
+bool JointCorrectionSound(const std::vector<float>& values, const CMatrix_MxN& rhs, const CMatrix_MxN& x, int first,
                           const std::vector<int>& spans) {
   double left = 0, target = 0;
-  for (int r = first; r < A.rows; ++r) {
-    const float* row = A.m + static_cast<size_t>(r) * A.columns;
-    const size_t q = 2 * static_cast<size_t>(r - first);
+  const int rows = rhs.rows - first;
+  for (int r = 0; r < rows; ++r) {
     double s = 0;
-    for (int k = 0; k < 2 && q + k < spans.size(); ++k) {
-      const int c0 = spans[q + k];
-      for (int c = c0; c0 >= 0 && c < c0 + 6 && c < first; ++c) s += static_cast<double>(row[c]) * x.m[c];
+    for (int k = 0; k < 2 && 2 * static_cast<size_t>(r) + k < spans.size(); ++k) {
+      const int c0 = spans[2 * static_cast<size_t>(r) + k];
+      for (int c = 0; c0 >= 0 && c < 6 && c0 + c < first; ++c)
+        s += static_cast<double>(values[12 * static_cast<size_t>(r) + 6 * k + c]) * x.m[c0 + c];
     }
-    left += (s - rhs.m[r]) * (s - rhs.m[r]);
-    target += static_cast<double>(rhs.m[r]) * rhs.m[r];
+    const float t = rhs.m[first + r];
+    left += (s - t) * (s - t);
+    target += static_cast<double>(t) * t;
   }
   return left <= target;
 }
@@ -321,8 +337,10 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   JointMassBlocks(*H, free, A, nullptr, dt);
   H->BigJacobianPatch(&A, first, -1);
   JointIdleRows(A, first, spans);
+  std::vector<float> values;
+  JointRowValues(A, first, spans, values);
   CMatrix_MxN* x = JointSolve(A, rhs);
-  if (x && !JointCorrectionSound(A, rhs, *x, first, spans)) {
+  if (x && !JointCorrectionSound(values, rhs, *x, first, spans)) {
     delete x;
     x = nullptr;
   }
