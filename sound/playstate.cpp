@@ -32,7 +32,8 @@ std::atomic<int> VOLUMEOP{-1};
 std::atomic<float> VITESSE_VOLUME{0.1f};
 std::atomic<unsigned char> GET_EQUALIZER{0};
 std::atomic<int> ValueLeft{0}, ValueRight{0};
-std::atomic<int> EXITMIXER{0}, TERMINATED{0};
+// EXITMIXER stays 1 while no mixer thread runs (before the first start and after a stop).
+std::atomic<int> EXITMIXER{1}, TERMINATED{0};
 
 std::mutex& PlayerLock() {
   static std::mutex lock;
