@@ -44,7 +44,7 @@ signed char* DecodeOggSound(const void* data, size_t size, size_t maxBytes, int*
   if (OggOpenMemory(&stream, &file) != 0) return nullptr;
   ov_comment(&file, -1);
   vorbis_info* info = ov_info(&file, -1);
-  if (!info || info->channels < 1 || info->rate < 1) {
+  if (!info || info->channels < 1 || info->rate < 1 || info->rate > OGG_SOUND_MAX_RATE) {
     ov_clear(&file);
     return nullptr;
   }

@@ -8,6 +8,8 @@
 #define VELMORA_OGG_SOUND_MAX_BYTES (256u << 20)
 #endif
 constexpr size_t OGG_SOUND_MAX_BYTES = VELMORA_OGG_SOUND_MAX_BYTES;
+// Highest stream rate taken, in Hz.
+constexpr long OGG_SOUND_MAX_RATE = 384000;
 
 // Results of the last Load_OGGMem: sample count, channel count (1: the channels
 // are mixed), and the stream's rate in Hz.
@@ -16,7 +18,8 @@ extern int NChannels_OGG;
 extern int Rate_OGG;
 
 // A new malloc'd block of Size_OGG signed 8-bit mono samples; null when the data
-// is not Ogg Vorbis, fails to decode or would pass OGG_SOUND_MAX_BYTES.
+// is not Ogg Vorbis, fails to decode, has a rate above OGG_SOUND_MAX_RATE or
+// would pass OGG_SOUND_MAX_BYTES.
 signed char* Load_OGGMem(const char* data, int size);
 
 // The same with the cap and the results given: *count samples at *rate Hz.

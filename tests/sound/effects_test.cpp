@@ -37,6 +37,14 @@ double EffectsRms(const std::vector<int16_t>& stereo, int channel) {
 
 ALCdevice* EffectsNoDevice(const int**) { return nullptr; }
 
+// A loopback device asked for a sample type it does not have: no context.
+ALCdevice* EffectsNoContext(const int** attributes) {
+  static const int bad[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, 0x7777, ALC_FREQUENCY, 44100, 0};
+  ALCdevice* device = soundtest::OpenLoopbackDevice(attributes);
+  *attributes = bad;
+  return device;
+}
+
 // Points the log at a fresh folder for the life of the object.
 struct EffectsLog {
   TempDir dir;
@@ -60,8 +68,13 @@ TEST(SoundEffects, NoDeviceMeansNoSoundAndALoggedFailure) {
   EXPECT_EQ(InitSound(), 0);
   EXPECT_FALSE(SoundContextOpen());
   EXPECT_EQ(NewSound(0), nullptr);
-  SetSoundDeviceHook(nullptr);
   EXPECT_EQ(log.Count("no sound device"), 1);
+  SetSoundDeviceHook(EffectsNoContext);
+  EXPECT_EQ(InitSound(), 0);
+  EXPECT_FALSE(SoundContextOpen());
+  EXPECT_EQ(NewSound(0), nullptr);
+  EXPECT_EQ(log.Count("no sound context"), 1);
+  SetSoundDeviceHook(nullptr);
   FreeSound(nullptr);
   DeInitSound();  // nothing open: nothing to do
 }

@@ -28,7 +28,8 @@ TEST(OggSound, SamplesEqualOggdecsWithTheChannelsMixed) {
   } cases[] = {{"sounds_ogg_mono", 1, 44100},
                {"sounds_ogg_stereo", 2, 44100},
                {"sounds_ogg_22050", 1, 22050},
-               {"sounds_ogg_three", 3, 44100}};
+               {"sounds_ogg_three", 3, 44100},
+               {"sounds_ogg_chain", 1, 44100}};  // two mono links, one after the other
   for (const auto& c : cases) {
     const std::vector<unsigned char> ogg = OggFixture(std::string(c.name) + ".ogg");
     const std::vector<unsigned char> dec = OggFixture(std::string(c.name) + ".s8");
@@ -67,6 +68,12 @@ TEST(OggSound, HostileStreamsAreRefusedOrBounded) {
   EXPECT_LE(Size_OGG, 22050 + 4096);
   EXPECT_GE(Size_OGG, 22050);
   free(s);
+  // Links of different layouts cannot make one sound.
+  const std::vector<unsigned char> mixed = OggFixture("sounds_ogg_chain_mixed.ogg");
+  EXPECT_EQ(Load_OGGMem(reinterpret_cast<const char*>(mixed.data()), int(mixed.size())), nullptr);
+  // A rate no sound can have.
+  const std::vector<unsigned char> huge = OggFixture("sounds_ogg_rate.ogg");
+  EXPECT_EQ(Load_OGGMem(reinterpret_cast<const char*>(huge.data()), int(huge.size())), nullptr);
   // Cut streams, not Ogg at all, and nothing.
   for (size_t cut : {size_t(0), size_t(30), size_t(200), mono.size() / 2, mono.size() - 1}) {
     s = Load_OGGMem(reinterpret_cast<const char*>(mono.data()), int(cut));

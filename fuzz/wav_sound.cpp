@@ -1,0 +1,78 @@
+// Fuzzes the decoding every sound loader runs first: Ogg Vorbis or WAV data to
+// 16-bit mono samples and a rate, then their resampling to 44,100 Hz when the
+// result stays small. Decoded samples must stay within what the input can
+// hold, and every resampled value within the range of the input values.
+// Ogg input gets its page checksums made good first, so that mutations reach
+// the decoder instead of stopping at the page check.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "sound/soundfiles.h"
+
+namespace {
+
+uint32_t WavSoundCrc(const uint8_t* p, size_t n) {
+  static uint32_t table[256];
+  if (!table[1])
+    for (uint32_t i = 0; i < 256; i++) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; k++) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      table[i] = r;
+    }
+  uint32_t crc = 0;
+  for (size_t i = 0; i < n; i++) crc = (crc << 8) ^ table[((crc >> 24) ^ p[i]) & 0xFF];
+  return crc;
+}
+
+// Sets the checksum of every whole page that starts where the last one ended.
+void WavSoundRepairPages(std::vector<uint8_t>& b) {
+  size_t at = 0;
+  while (at + 27 <= b.size() && memcmp(&b[at], "OggS", 4) == 0) {
+    const size_t segments = b[at + 26];
+    if (at + 27 + segments > b.size()) return;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; i++) length += b[at + 27 + i];
+    if (at + length > b.size()) return;
+    memset(&b[at + 22], 0, 4);
+    const uint32_t crc = WavSoundCrc(&b[at], length);
+    for (int i = 0; i < 4; i++) b[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    at += length;
+  }
+}
+
+}  // namespace
+
+// libvorbisfile keeps 8 bytes for good on some streams it fails to open; that
+// leak is the library's, not the decoder's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+  std::vector<uint8_t> bytes(input, input + size);
+  WavSoundRepairPages(bytes);
+  const uint8_t* data = bytes.data();
+  SoundPCM pcm;
+  if (!DecodeSoundMem(data, size, &pcm)) {
+    if (pcm.samples || pcm.count) abort();
+    return 0;
+  }
+  if (!pcm.samples || pcm.count < 0 || pcm.rate < 1) abort();
+  if (!pcm.ogg && static_cast<size_t>(pcm.count) > size) abort();  // at least one byte a sample
+  const double produced = static_cast<double>(pcm.count) * 44100.0 / pcm.rate;
+  if (pcm.rate != 44100 && produced < (1 << 22)) {
+    int16_t* out = snd_rescale(pcm.samples, pcm.count, pcm.rate);
+    if (!out) abort();
+    int low = 0, high = 0;
+    for (int i = 0; i < pcm.count; i++) {
+      if (i == 0 || pcm.samples[i] < low) low = pcm.samples[i];
+      if (i == 0 || pcm.samples[i] > high) high = pcm.samples[i];
+    }
+    for (int i = 0; i < snd_size_after_rescale; i++)
+      if (out[i] < low || out[i] > high) abort();
+    free(out);
+  }
+  FreeSoundPCM(&pcm);
+  return 0;
+}
