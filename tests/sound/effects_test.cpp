@@ -163,7 +163,9 @@ TEST(SoundEffects, FillAttachesOneMonoBufferWithoutAttenuation) {
   const ALuint first = sound->buffer;
   sound->Fill(pcm.data(), 2000, 22050);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
-  if (sound->buffer != first) EXPECT_FALSE(alIsBuffer(first));
+  if (sound->buffer != first) {
+    EXPECT_FALSE(alIsBuffer(first));
+  }
   alGetBufferi(sound->buffer, AL_SIZE, &size);
   EXPECT_EQ(size, 2000);
   sound->SetVolume(0.25f);
@@ -223,9 +225,15 @@ TEST(SoundEffects, PanRendersToOneSideOrBoth) {
     soundtest::RenderLoopback(4410);  // past the start-up ramp
     const std::vector<int16_t> out = soundtest::RenderLoopback(8820);
     const double left = EffectsRms(out, 0), right = EffectsRms(out, 1);
-    if (c.loud == 0) EXPECT_LT(right, left / 10) << c.pan;
-    if (c.loud == 1) EXPECT_LT(left, right / 10) << c.pan;
-    if (c.loud == -1) EXPECT_NEAR(left, right, left * 0.01) << c.pan;
+    if (c.loud == 0) {
+      EXPECT_LT(right, left / 10) << c.pan;
+    }
+    if (c.loud == 1) {
+      EXPECT_LT(left, right / 10) << c.pan;
+    }
+    if (c.loud == -1) {
+      EXPECT_NEAR(left, right, left * 0.01) << c.pan;
+    }
     EXPECT_GT(std::max(left, right), 3000) << c.pan;
     sound->Stop();
     sound->Free();
