@@ -117,7 +117,7 @@ TEST(SoundEffects, SlotsAreTakenInOrderReusedAndCapped) {
   EXPECT_EQ(again->slot, 3);
 
   // Every slot taken: no sound, and the table is not read past its end.
-  int saved[SOUND_SLOTS];
+  int saved[AL_SOUND_SLOTS];
   memcpy(saved, al_sound_used, sizeof saved);
   for (int& used : al_sound_used) used = 1;
   EXPECT_EQ(NewSound(0), nullptr);
@@ -126,7 +126,7 @@ TEST(SoundEffects, SlotsAreTakenInOrderReusedAndCapped) {
   // Running out of OpenAL sources gives no sound either, and a freed one serves again.
   std::vector<SOUNDBUFFER*> many;
   while (SOUNDBUFFER* s = NewSound(0)) many.push_back(s);
-  EXPECT_LE(many.size(), size_t(SOUND_SLOTS));
+  EXPECT_LE(many.size(), size_t(AL_SOUND_SLOTS));
   ASSERT_FALSE(many.empty());
   const int slot = many.back()->slot;
   many.back()->Free();
@@ -290,7 +290,7 @@ TEST(SoundEffects, ShutDownFreesEverySound) {
     for (int i = 0; i < 4; i++) ASSERT_NE(EffectsFilled(EffectsSine(100, 1000, 100)), nullptr);
   }
   EXPECT_FALSE(SoundContextOpen());
-  for (int i = 0; i < SOUND_SLOTS; i++) {
+  for (int i = 0; i < AL_SOUND_SLOTS; i++) {
     EXPECT_EQ(al_sound_used[i], 0) << i;
     EXPECT_EQ(al_sound_slots[i], nullptr) << i;
   }
