@@ -262,15 +262,15 @@ inline unsigned NonZeroMask8(const float* p) {
 #endif
 }
 
-// The first index in [from, to) whose element is not 0, or to.
-int FirstNonZero(const float* row, int from, int to) {
-  int l = from;
-  for (; l + 8 <= to; l += 8) {
-    const unsigned mask = NonZeroMask8(row + l);
-    if (mask) return l + __builtin_ctz(mask);
-  }
-  while (l < to && row[l] == 0.0f) l++;
-  return l;
+// The indices in [from, to) whose elements are not 0, ascending, into out;
+// returns their count.
+int NonZeros(const float* row, int from, int to, int* out) {
+  int count = 0, l = from;
+  for (; l + 8 <= to; l += 8)
+    for (unsigned mask = NonZeroMask8(row + l); mask; mask &= mask - 1) out[count++] = l + __builtin_ctz(mask);
+  for (; l < to; l++)
+    if (row[l] != 0.0f) out[count++] = l;
+  return count;
 }
 
 }  // namespace
@@ -287,6 +287,7 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
   int* rowsBelow = (int*)malloc((size_t)n * sizeof(int));
   float* factors = (float*)malloc((size_t)n * sizeof(float));
   int* used = (int*)malloc((size_t)n * sizeof(int));
+  int* idx = (int*)malloc((size_t)n * sizeof(int));
   // Per row, the last column of A that may hold a non-zero; per column of A, the
   // rows that may hold one there. Elimination writes a row only at the pivot
   // row's non-zero columns, so both grow with the fill and nothing else is read.
@@ -298,24 +299,21 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     free(rowsBelow);
     free(factors);
     free(used);
+    free(idx);
     free(last);
     free(colRows);
     free(full);
   };
-  if (!rowsBelow || !factors || !used || !last || !colRows || !full) {
+  if (!rowsBelow || !factors || !used || !idx || !last || !colRows || !full) {
     release();
     return false;
   }
   const auto mark = [&](int row, int col) { colRows[(size_t)col * words + row / 64] |= 1ull << (row % 64); };
   for (int i = 0; i < n; i++) {
     const float* src = w + (size_t)i * n;
-    last[i] = -1;
-    int marked = 0;
-    for (int l = FirstNonZero(src, 0, n); l < n; l = FirstNonZero(src, l + 1, n)) {
-      mark(i, l);
-      last[i] = l;
-      marked++;
-    }
+    const int marked = NonZeros(src, 0, n, idx);
+    for (int k = 0; k < marked; k++) mark(i, idx[k]);
+    last[i] = marked ? idx[marked - 1] : -1;
     full[i] = marked == n;
   }
   for (int j = 0; j < n; j++) {
@@ -341,10 +339,7 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     if (!below) continue;
     // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
     // factor is not finite: such a row takes every column.
-    int inA = 0;  // used columns of A
-    for (int l = FirstNonZero(pivotRow, j + 1, last[j] + 1); l <= last[j];
-         l = FirstNonZero(pivotRow, l + 1, last[j] + 1))
-      used[inA++] = l;
+    const int inA = NonZeros(pivotRow, j + 1, last[j] + 1, used);  // used columns of A
     const float pr = r[j];
     const bool withRhs = pr != 0.0f;
     const bool dense = inA + (withRhs ? 1 : 0) == n - j;
@@ -374,8 +369,8 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     const float* row = w + (size_t)i * n;
     float sum = 0.0f;
     if (finite) {
-      for (int l = FirstNonZero(row, i + 1, last[i] + 1); l <= last[i]; l = FirstNonZero(row, l + 1, last[i] + 1))
-        sum += row[l] * out[l];
+      const int count = NonZeros(row, i + 1, last[i] + 1, idx);
+      for (int k = 0; k < count; k++) sum += row[idx[k]] * out[idx[k]];
     } else {
       for (int l = i + 1; l < n; l++) sum += row[l] * out[l];
     }
