@@ -70,6 +70,8 @@ struct CMatrix_MxN {
   // element left 0 or not a number is replaced by SMALLF in the back substitution,
   // and then *pivotFault (when given) is set to 1 (else 0).
   CMatrix_MxN* ResolveAXB(const CMatrix_MxN* b, int* pivotFault = nullptr) const;
+  // The same, eliminating in this matrix's own storage: it is left overwritten.
+  CMatrix_MxN* ResolveAXBInPlace(const CMatrix_MxN* b, int* pivotFault = nullptr);
   // outA = A with column k replaced by the column c, outAinv = its inverse updated
   // from Ainv by the rank-one rule. InvExchangeLine: row k replaced by the row r.
   // Both outputs are emptied first. Return 1, or 0 with both outputs empty for shapes

@@ -4,6 +4,9 @@
 #include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the eight-float zero masks
+#endif
 
 #include <memory>    // Required for: std::unique_ptr
 
@@ -239,47 +242,52 @@ int CMatrix_MxN::Inverse(const CMatrix_MxN* A) {
 
 namespace {
 
-// Whether any of the eight floats at p is not a zero (a NaN counts), read as
-// bits so that the test runs on all eight at once.
-inline bool AnyNonZero8(const float* p) {
-  uint64_t a, b, c, d;
-  memcpy(&a, p, 8);
-  memcpy(&b, p + 2, 8);
-  memcpy(&c, p + 4, 8);
-  memcpy(&d, p + 6, 8);
-  return ((a | b | c | d) & 0x7FFFFFFF7FFFFFFFull) != 0;
+// Bit k set when p[k] is not a zero (a NaN counts), for k < 8.
+inline unsigned NonZeroMask8(const float* p) {
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi32(0x7FFFFFFF), zero = _mm_setzero_si128();
+  const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), keep);
+  const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), keep);
+  const unsigned za = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, zero)));
+  const unsigned zb = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, zero)));
+  return ~(za | zb << 4) & 0xFFu;
+#else
+  unsigned mask = 0;
+  for (int k = 0; k < 8; k++) {
+    uint32_t u;
+    memcpy(&u, p + k, 4);
+    if (u & 0x7FFFFFFFu) mask |= 1u << k;
+  }
+  return mask;
+#endif
 }
 
-// The first index in [from, to) whose element is not 0, or to.
-int FirstNonZero(const float* row, int from, int to) {
-  int l = from;
-  while (l + 8 <= to && !AnyNonZero8(row + l)) l += 8;
-  while (l < to && row[l] == 0.0f) l++;
-  return l;
-}
-
-// The last index in [from, to) whose element is not 0, or from - 1.
-int LastNonZero(const float* row, int from, int to) {
-  int l = to;
-  while (l - 8 >= from && !AnyNonZero8(row + l - 8)) l -= 8;
-  while (l > from && row[l - 1] == 0.0f) l--;
-  return l - 1;
+// The indices in [from, to) whose elements are not 0, ascending, into out;
+// returns their count.
+int NonZeros(const float* row, int from, int to, int* out) {
+  int count = 0, l = from;
+  for (; l + 8 <= to; l += 8)
+    for (unsigned mask = NonZeroMask8(row + l); mask; mask &= mask - 1) out[count++] = l + __builtin_ctz(mask);
+  for (; l < to; l++)
+    if (row[l] != 0.0f) out[count++] = l;
+  return count;
 }
 
 }  // namespace
 
-CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) const {
-  if (pivotFault) *pivotFault = 0;
-  if (!Filled(this) || !Filled(b) || rows != columns || b->rows != rows || b->columns != 1) return nullptr;
-  const int n = rows;
-  const int wc = n + 1;
-  if ((long long)n * wc > 0x7FFFFFFF) return nullptr;
+namespace {
+
+// Elimination in order with no row exchange over the n x n rows at w (row
+// stride n) and the right-hand side r, both overwritten, then the back
+// substitution into out. False when the work arrays cannot be had; *fault
+// set when a diagonal element was 0 or not a number.
+bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
   const int words = (n + 63) / 64;
-  float* w = (float*)malloc((size_t)n * (size_t)wc * sizeof(float));
   // Per pivot: the rows below with their factors, and the non-zero columns of the pivot row.
   int* rowsBelow = (int*)malloc((size_t)n * sizeof(int));
   float* factors = (float*)malloc((size_t)n * sizeof(float));
-  int* used = (int*)malloc((size_t)wc * sizeof(int));
+  int* used = (int*)malloc((size_t)n * sizeof(int));
+  int* idx = (int*)malloc((size_t)n * sizeof(int));
   // Per row, the last column of A that may hold a non-zero; per column of A, the
   // rows that may hold one there. Elimination writes a row only at the pivot
   // row's non-zero columns, so both grow with the fill and nothing else is read.
@@ -287,37 +295,29 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
   uint64_t* colRows = (uint64_t*)calloc((size_t)n * (size_t)words, sizeof(uint64_t));
   // Rows marked at every column past the current pivot: fill adds nothing to them.
   unsigned char* full = (unsigned char*)malloc((size_t)n);
-  CMatrix_MxN* x = new CMatrix_MxN;
   const auto release = [&] {
-    free(w);
     free(rowsBelow);
     free(factors);
     free(used);
+    free(idx);
     free(last);
     free(colRows);
     free(full);
   };
-  if (!w || !rowsBelow || !factors || !used || !last || !colRows || !full || !x->Init(n, 1)) {
+  if (!rowsBelow || !factors || !used || !idx || !last || !colRows || !full) {
     release();
-    delete x;
-    return nullptr;
+    return false;
   }
   const auto mark = [&](int row, int col) { colRows[(size_t)col * words + row / 64] |= 1ull << (row % 64); };
-  for (int r = 0; r < n; r++) {
-    const float* src = m + (size_t)r * n;
-    memcpy(w + (size_t)r * wc, src, (size_t)n * sizeof(float));
-    w[(size_t)r * wc + n] = b->m[r];
-    last[r] = -1;
-    int marked = 0;
-    for (int l = FirstNonZero(src, 0, n); l < n; l = FirstNonZero(src, l + 1, n)) {
-      mark(r, l);
-      last[r] = l;
-      marked++;
-    }
-    full[r] = marked == n;
+  for (int i = 0; i < n; i++) {
+    const float* src = w + (size_t)i * n;
+    const int marked = NonZeros(src, 0, n, idx);
+    for (int k = 0; k < marked; k++) mark(i, idx[k]);
+    last[i] = marked ? idx[marked - 1] : -1;
+    full[i] = marked == n;
   }
   for (int j = 0; j < n; j++) {
-    const float* pivotRow = w + (size_t)j * wc;
+    const float* pivotRow = w + (size_t)j * n;
     const float p = pivotRow[j];
     if (p == 0.0f || isnan(p)) continue;
     const float inv = 1.0f / p;
@@ -329,7 +329,7 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
       while (bits) {
         const int i = k * 64 + __builtin_ctzll(bits);
         bits &= bits - 1;
-        const float e = w[(size_t)i * wc + j];
+        const float e = w[(size_t)i * n + j];
         if (e != 0.0f && !isnan(e)) {
           rowsBelow[below] = i;
           factors[below++] = e * inv;
@@ -339,24 +339,23 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     if (!below) continue;
     // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
     // factor is not finite: such a row takes every column.
-    int nused = 0;
-    for (int l = FirstNonZero(pivotRow, j + 1, last[j] + 1); l <= last[j];
-         l = FirstNonZero(pivotRow, l + 1, last[j] + 1))
-      used[nused++] = l;
-    const int inA = nused;  // used columns of A, before the right-hand side
-    if (pivotRow[n] != 0.0f) used[nused++] = n;
-    const bool dense = nused == n - j;
+    const int inA = NonZeros(pivotRow, j + 1, last[j] + 1, used);  // used columns of A
+    const float pr = r[j];
+    const bool withRhs = pr != 0.0f;
+    const bool dense = inA + (withRhs ? 1 : 0) == n - j;
     for (int k = 0; k < below; k++) {
       const int i = rowsBelow[k];
-      float* row = w + (size_t)i * wc;
+      float* row = w + (size_t)i * n;
       const float f = factors[k];
       if (isfinite(f) && !dense) {
-        for (int u = 0; u < nused; u++) row[used[u]] -= pivotRow[used[u]] * f;
+        for (int u = 0; u < inA; u++) row[used[u]] -= pivotRow[used[u]] * f;
+        if (withRhs) r[i] -= pr * f;
         if (!full[i])
           for (int u = 0; u < inA; u++) mark(i, used[u]);
         if (last[j] > last[i]) last[i] = last[j];
       } else {
-        for (int l = j + 1; l <= n; l++) row[l] -= pivotRow[l] * f;
+        for (int l = j + 1; l < n; l++) row[l] -= pivotRow[l] * f;
+        r[i] -= pr * f;
         if (!full[i])
           for (int l = j + 1; l < n; l++) mark(i, l);
         full[i] = 1;
@@ -365,30 +364,72 @@ CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) cons
     }
   }
   // Zero terms change nothing while the unknowns found so far are finite.
-  int fault = 0;
   bool finite = true;
   for (int i = n - 1; i >= 0; i--) {
-    const float* row = w + (size_t)i * wc;
+    const float* row = w + (size_t)i * n;
     float sum = 0.0f;
     if (finite) {
-      for (int l = FirstNonZero(row, i + 1, last[i] + 1); l <= last[i]; l = FirstNonZero(row, l + 1, last[i] + 1))
-        sum += row[l] * x->m[l];
+      const int count = NonZeros(row, i + 1, last[i] + 1, idx);
+      for (int k = 0; k < count; k++) sum += row[idx[k]] * out[idx[k]];
     } else {
-      for (int l = i + 1; l < n; l++) sum += row[l] * x->m[l];
+      for (int l = i + 1; l < n; l++) sum += row[l] * out[l];
     }
-    const float u = row[n] - sum;
+    const float u = r[i] - sum;
     const float d = row[i];
     if (d == 0.0f || isnan(d)) {
-      fault = 1;
-      x->m[i] = u / SMALLF;
+      *fault = 1;
+      out[i] = u / SMALLF;
     } else {
-      x->m[i] = u / d;
+      out[i] = u / d;
     }
-    finite = finite && isfinite(x->m[i]);
+    finite = finite && isfinite(out[i]);
   }
   release();
+  return true;
+}
+
+bool SolvableShapes(const CMatrix_MxN* A, const CMatrix_MxN* b) {
+  return Filled(A) && Filled(b) && A->rows == A->columns && b->rows == A->rows && b->columns == 1 &&
+         (long long)A->rows * A->rows <= 0x7FFFFFFF;
+}
+
+// x of A x = b over the rows at w (overwritten), or null.
+CMatrix_MxN* SolveOver(float* w, const CMatrix_MxN* b, int n, int* pivotFault) {
+  CMatrix_MxN* x = new CMatrix_MxN;
+  float* r = (float*)malloc((size_t)n * sizeof(float));
+  int fault = 0;
+  bool ok = r && x->Init(n, 1);
+  if (ok) {
+    memcpy(r, b->m, (size_t)n * sizeof(float));
+    ok = EliminateAndSolve(w, r, n, x->m, &fault);
+  }
+  free(r);
+  if (!ok) {
+    delete x;
+    return nullptr;
+  }
   if (pivotFault) *pivotFault = fault;
   return x;
+}
+
+}  // namespace
+
+CMatrix_MxN* CMatrix_MxN::ResolveAXB(const CMatrix_MxN* b, int* pivotFault) const {
+  if (pivotFault) *pivotFault = 0;
+  if (!SolvableShapes(this, b)) return nullptr;
+  const int n = rows;
+  float* w = (float*)malloc((size_t)n * (size_t)n * sizeof(float));
+  if (!w) return nullptr;
+  memcpy(w, m, (size_t)n * (size_t)n * sizeof(float));
+  CMatrix_MxN* x = SolveOver(w, b, n, pivotFault);
+  free(w);
+  return x;
+}
+
+CMatrix_MxN* CMatrix_MxN::ResolveAXBInPlace(const CMatrix_MxN* b, int* pivotFault) {
+  if (pivotFault) *pivotFault = 0;
+  if (!SolvableShapes(this, b)) return nullptr;
+  return SolveOver(m, b, rows, pivotFault);
 }
 
 namespace {

@@ -36,14 +36,10 @@ CObject3D* ScriptObject = nullptr;
 
 void* Sound[SOUND_SLOTS] = {};
 int MUSIC[MUSIC_SLOTS] = {};
-int NVoices = 0;
-int raw = 0;
-int pattern = 0;
-void* SONG = nullptr;
 int SOUND_STARTED = 0;
 RuntimeQueryFunction SoundUsedByOtherTabsHook = nullptr;
 
-RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook, DeInitSoundHook, FreeModPlayerHook;
+RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook;
 RuntimeStepFunction INITTHREADSQELHook, KILLTHREADSQELHook;
 RuntimeStepFunction INIT_IMAGESHook, FREE_IMAGESHook;
 RuntimeStepFunction INIT_QUICKBALLSHook;
@@ -60,8 +56,6 @@ inline void Run(RuntimeStepFunction f) {
 void Reset3DSounds() { Run(Reset3DSoundsHook); }
 void Process3DSounds() { Run(Process3DSoundsHook); }
 void ClearAllSounds() { Run(ClearAllSoundsHook); }
-void DeInitSound() { Run(DeInitSoundHook); }
-void FreeModPlayer() { Run(FreeModPlayerHook); }
 void INITTHREADSQEL() { Run(INITTHREADSQELHook); }
 void KILLTHREADSQEL() { Run(KILLTHREADSQELHook); }
 void INIT_IMAGES() { Run(INIT_IMAGESHook); }

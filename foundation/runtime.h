@@ -55,15 +55,10 @@ enum { SCRIPT_OBJECTS = 4096 };
 extern CObject3D* ScriptObjects[SCRIPT_OBJECTS];
 extern CObject3D* ScriptObject;
 
-// Sound: the script sound slots, the song number of each music slot, and the
-// tracker player's voices, row, pattern and current song (null none).
+// Sound: the script sound slots and the song number of each music slot.
 enum { SOUND_SLOTS = 2048, MUSIC_SLOTS = 8 };
 extern void* Sound[SOUND_SLOTS];
 extern int MUSIC[MUSIC_SLOTS];
-extern int NVoices;
-extern int raw;
-extern int pattern;
-extern void* SONG;
 // 1 once a script started sound or music.
 extern int SOUND_STARTED;
 // True when another scene tab still holds sounds (unset: none does).
@@ -72,8 +67,7 @@ extern RuntimeQueryFunction SoundUsedByOtherTabsHook;
 
 // Calls into the subsystems; each runs its slot when set.
 typedef void (*RuntimeStepFunction)();
-extern RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook, DeInitSoundHook,
-    FreeModPlayerHook;
+extern RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook;
 extern RuntimeStepFunction INITTHREADSQELHook, KILLTHREADSQELHook;
 extern RuntimeStepFunction INIT_IMAGESHook, FREE_IMAGESHook;
 extern RuntimeStepFunction INIT_QUICKBALLSHook;
@@ -84,8 +78,6 @@ extern RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanB
 void Reset3DSounds();
 void Process3DSounds();
 void ClearAllSounds();
-void DeInitSound();
-void FreeModPlayer();
 void INITTHREADSQEL();
 void KILLTHREADSQEL();
 void INIT_IMAGES();

@@ -65,26 +65,52 @@ void JointMassBlocks(const CPhysicJoint& H, const bool* free, CMatrix_MxN& A, CM
   }
 }
 
+// For each constraint row, the first columns of the (at most two) body slots
+// its joint's blocks lie in, lower first, -1 for none: every other column left
+// of the mass blocks' end is zero in that row.
+void JointRowSlots(const CPhysicJoint& H, std::vector<int>& spans) {
+  spans.assign(2 * static_cast<size_t>(std::max(0, H.nRows)), -1);
+  if (!H.rowStart || !H.rowCount) return;
+  int k = 0;
+  for (const CPhysicJoint* j = &H; j && k < H.rowJoints; j = j->next, ++k) {
+    int a = j->slot1 >= 0 && j->slot1 < H.nSlots ? 6 * j->slot1 : -1;
+    int b = j->slot2 >= 0 && j->slot2 < H.nSlots ? 6 * j->slot2 : -1;
+    if (a == b) b = -1;
+    if (a < 0 || (b >= 0 && b < a)) std::swap(a, b);
+    for (int i = 0; i < H.rowCount[k]; ++i) {
+      const int r = H.rowStart[k] + i;
+      if (r < 0 || r >= H.nRows) continue;
+      spans[2 * r] = a;
+      spans[2 * r + 1] = b;
+    }
+  }
+}
+
 // A constraint row that acts on no moving body (a joint between bodies that
 // do not move, a lever row of zero length) asks nothing: 1 on its diagonal
 // keeps it from counting as a singular system.
-void JointIdleRows(CMatrix_MxN& A, int first) {
+void JointIdleRows(CMatrix_MxN& A, int first, const std::vector<int>& spans) {
   const int N = A.columns;
   for (int r = first; r < A.rows; ++r) {
     const float* row = A.m + static_cast<size_t>(r) * N;
+    const size_t q = 2 * static_cast<size_t>(r - first);
     bool idle = true;
-    for (int c = 0; idle && c < first; ++c) idle = row[c] == 0;
+    for (int s = 0; idle && s < 2 && q + s < spans.size(); ++s) {
+      const int c0 = spans[q + s];
+      for (int c = c0; idle && c0 >= 0 && c < c0 + 6 && c < first; ++c) idle = row[c] == 0;
+    }
     if (idle) A.m[static_cast<size_t>(r) * N + r] = 1.0f;
   }
 }
 
 // x of A x = rhs, or null when the solve met a zero or undefined pivot or
-// gave a value that is not finite.
-CMatrix_MxN* JointSolve(const CMatrix_MxN& A, const CMatrix_MxN& rhs) {
+// gave a value that is not finite. A is eliminated in place (left overwritten).
+CMatrix_MxN* JointSolve(CMatrix_MxN& A, const CMatrix_MxN& rhs) {
   int fault = 0;
-  CMatrix_MxN* x = A.ResolveAXB(&rhs, &fault);
+  const int n = A.rows;
+  CMatrix_MxN* x = A.ResolveAXBInPlace(&rhs, &fault);
   if (!x) return nullptr;
-  bool good = fault == 0 && x->m && x->rows == A.rows;
+  bool good = fault == 0 && x->m && x->rows == n;
   for (int i = 0; good && i < x->rows; ++i) good = std::isfinite(x->m[i]);
   if (good) return x;
   delete x;
@@ -116,16 +142,36 @@ bool JointVelocitiesSound(const CPhysicJoint& H, const bool* free, const CMatrix
   return after <= before * 1.01 + 1e-9;
 }
 
+// The joints' rows of A at their slot columns (12 values a row, zero where a
+// row has no slot), kept for the correction check once A is eliminated.
+void JointRowValues(const CMatrix_MxN& A, int first, const std::vector<int>& spans, std::vector<float>& out) {
+  const int rows = A.rows - first;
+  out.assign(12 * static_cast<size_t>(std::max(0, rows)), 0.0f);
+  for (int r = 0; r < rows; ++r) {
+    const float* row = A.m + static_cast<size_t>(first + r) * A.columns;
+    for (int k = 0; k < 2 && 2 * static_cast<size_t>(r) + k < spans.size(); ++k) {
+      const int c0 = spans[2 * static_cast<size_t>(r) + k];
+      for (int c = 0; c0 >= 0 && c < 6 && c0 + c < first; ++c) out[12 * static_cast<size_t>(r) + 6 * k + c] = row[c0 + c];
+    }
+  }
+}
+
 // A positional correction must leave the joints' rows nearer their targets
-// than no correction does.
-bool JointCorrectionSound(const CMatrix_MxN& A, const CMatrix_MxN& rhs, const CMatrix_MxN& x, int first) {
+// than no correction does (rows as JointRowValues keeps them).
+bool JointCorrectionSound(const std::vector<float>& values, const CMatrix_MxN& rhs, const CMatrix_MxN& x, int first,
+                          const std::vector<int>& spans) {
   double left = 0, target = 0;
-  for (int r = first; r < A.rows; ++r) {
-    const float* row = A.m + static_cast<size_t>(r) * A.columns;
+  const int rows = rhs.rows - first;
+  for (int r = 0; r < rows; ++r) {
     double s = 0;
-    for (int c = 0; c < first; ++c) s += static_cast<double>(row[c]) * x.m[c];
-    left += (s - rhs.m[r]) * (s - rhs.m[r]);
-    target += static_cast<double>(rhs.m[r]) * rhs.m[r];
+    for (int k = 0; k < 2 && 2 * static_cast<size_t>(r) + k < spans.size(); ++k) {
+      const int c0 = spans[2 * static_cast<size_t>(r) + k];
+      for (int c = 0; c0 >= 0 && c < 6 && c0 + c < first; ++c)
+        s += static_cast<double>(values[12 * static_cast<size_t>(r) + 6 * k + c]) * x.m[c0 + c];
+    }
+    const float t = rhs.m[first + r];
+    left += (s - t) * (s - t);
+    target += static_cast<double>(t) * t;
   }
   return left <= target;
 }
@@ -236,6 +282,8 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   CMatrix_MxN A, rhs;
   if (!A.Init(N, N) || !rhs.Init(N, 1)) return;
   const int first = 6 * H->nSlots;
+  std::vector<int> spans;
+  JointRowSlots(*H, spans);
 
   // 3. Velocity solve, or the free move of a relaxed group.
   bool moved = false;
@@ -243,7 +291,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
     JointBendLimits(*H, ctx.smallf);
     JointMassBlocks(*H, free, A, &rhs, dt);
     H->BigJacobianPatch(&A, first, -1);
-    JointIdleRows(A, first);
+    JointIdleRows(A, first, spans);
     CMatrix_MxN* x = JointSolve(A, rhs);
     if (x && !JointVelocitiesSound(*H, free, rhs, *x)) {
       delete x;
@@ -288,9 +336,11 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
   A.Zero();
   JointMassBlocks(*H, free, A, nullptr, dt);
   H->BigJacobianPatch(&A, first, -1);
-  JointIdleRows(A, first);
+  JointIdleRows(A, first, spans);
+  std::vector<float> values;
+  JointRowValues(A, first, spans, values);
   CMatrix_MxN* x = JointSolve(A, rhs);
-  if (x && !JointCorrectionSound(A, rhs, *x, first)) {
+  if (x && !JointCorrectionSound(values, rhs, *x, first, spans)) {
     delete x;
     x = nullptr;
   }

@@ -11,6 +11,8 @@
 #include "mesh/collision/pobgenerator.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"
+#include "mesh/volumes/metaballs.h"
+#include "modelling/weld/weld.h"
 #include "modelling/objecttags.h"
 
 unsigned char genpobmeshscale = 0;
@@ -131,15 +133,10 @@ CObject3D* Star(CObject3D* obj) {
   return r;
 }
 
-}  // namespace
-
-CObject3D* genPOBMesh(CObject3D* obj, CPOB* box) {
-  if (!obj || !box) return nullptr;
+// Rows 0-2: the box's unit axes in the world; row 3: its centre in the world.
+CMatrix BoxMatrix(const CObject3D* obj, const CPOB* box) {
   CVector axis[3] = {box->axis[0], box->axis[1], box->axis[2]};
   for (CVector& a : axis) PhysicNormalise(a);
-  const float s = genpobmeshscale ? 1.5f : 2.0f;
-  CObject3D* m = new CObject3D;
-  m->Cube2(s * box->extentMax[0], s * box->extentMax[1], s * box->extentMax[2]);
   CMatrix M;
   M.Id();
   for (int k = 0; k < 3; k++) {
@@ -150,6 +147,63 @@ CObject3D* genPOBMesh(CObject3D* obj, CPOB* box) {
   M.Translation(box->centre);
   M.RotationDegre(obj->Rot);
   M.Translation(obj->Coo);
+  return M;
+}
+
+// The smooth surface about the gathered boxes of a depth-4 tree, welded; null
+// when the surface is empty.
+CObject3D* MetaballSurface(CObject3D* obj) {
+  CPOBGenerator generator;
+  CPOB* tree = generator.POBFrom2zero(obj, 1, 4);
+  if (!tree) return nullptr;
+  CMetaballs* set = new (std::nothrow) CMetaballs;
+  if (!set) {
+    obj->Physic.FreePob(tree);
+    return nullptr;
+  }
+  set->nBalls = set->nTubes = 0;
+  set->Centring = set->VertexBuffer = set->Normals = 0;
+  const float r = obj->CalculateRadius();
+  obj->Radius = r;
+  CPOB* boxes[16];
+  const int n = GatherNavMeshBoxes(tree, 2, boxes);
+  for (int i = 0; i < n; i++) AddPOBMeta(set, obj, boxes[i]);
+  obj->Physic.FreePob(tree);
+  CObject3D* result = nullptr;
+  // A radius of 0 (or not a number) gives no level to draw the surface at.
+  if (r > 0) {
+    set->SetEquipotentielle(36.0f / r, 0.0001f);
+    set->Result.nVertices = set->Result.nFaces = 0;
+    set->CellSize = r * 0.142857f;
+    set->Calculate();
+    if (set->Result.nFaces > 0 && set->Result.Faces && set->Result.Vertices)
+      result = ConvertLinear(&set->Result, SMALLF, 100.0f, 1);
+  }
+  set->Free();
+  delete set;
+  return result;
+}
+
+}  // namespace
+
+void AddPOBMeta(CMetaballs* set, CObject3D* obj, CPOB* box) {
+  if (!set || !obj || !box) return;
+  const CMatrix M = BoxMatrix(obj, box);
+  const CVector C = M.getTranslation();
+  const float h[3] = {box->extentMax[0], box->extentMax[1], box->extentMax[2]};
+  for (int k = 0; k < 3; k++) {
+    if (!(h[k] >= h[(k + 1) % 3] && h[k] >= h[(k + 2) % 3])) continue;
+    const CVector row{M.m[4 * k + 0], M.m[4 * k + 1], M.m[4 * k + 2]};
+    set->AddMetaballTube(C + h[k] * row, C - h[k] * row, 0.6f * h[k], 0.6f * h[k]);
+  }
+}
+
+CObject3D* genPOBMesh(CObject3D* obj, CPOB* box) {
+  if (!obj || !box) return nullptr;
+  const float s = genpobmeshscale ? 1.5f : 2.0f;
+  CObject3D* m = new CObject3D;
+  m->Cube2(s * box->extentMax[0], s * box->extentMax[1], s * box->extentMax[2]);
+  CMatrix M = BoxMatrix(obj, box);
   CMatrix I;
   I.Id();
   m->Calculate(&M, &I);
@@ -235,10 +289,9 @@ bool AddCalcGrowing(CGenerator* g, CObject3D* obj) {
 }
 
 void CreateNavMeshPOB(int index, CObject3D* obj, int mode, int added) {
-  // The metaball surface (mode 2) is not made here.
-  if (!HasArrays(obj) || (mode != 0 && mode != 1)) return;
+  if (!HasArrays(obj) || mode < 0 || mode > 2) return;
   SelectFaces(obj);
-  CObject3D* result = BoxUnion(obj, mode, 2 * mode + 2);
+  CObject3D* result = mode == 2 ? MetaballSurface(obj) : BoxUnion(obj, mode, 2 * mode + 2);
   if (!result) return;
   Place(result, obj, true);
   Hand(result, index, added);

@@ -5,6 +5,7 @@
 class CObject3D;
 struct CPOB;
 struct CGenerator;
+struct CMetaballs;
 
 // While non-zero, box meshes are 75 % of their box (1.5 x the half sizes),
 // else the whole box. 0 at start.
@@ -16,6 +17,10 @@ extern unsigned char genpobmeshscale;
 CObject3D* genPOBMesh(CObject3D* obj, CPOB* box);
 // False for a null box or a half size below SMALLF2 in magnitude.
 bool POBValid(CPOB* box);
+// Appends to the set a tube along each of the box's largest axes (two or three
+// when they tie), through its centre in the world, end to end across the box,
+// of value 0.6 x that half size at both ends.
+void AddPOBMeta(CMetaballs* set, CObject3D* obj, CPOB* box);
 
 // The boxes a navigation mesh is made of, at most 16, from the tree of a
 // centre split: the root when it has no children; its four grandchildren when
@@ -36,9 +41,12 @@ extern NavMeshAppendFunction NavMeshAppendHook;
 
 // The faces that take part are those whose selection mark (tag2) is 1, or all
 // when none is marked; the face tags keep the marks. Mode 0 joins the box
-// meshes of a tree of depth 2, mode 1 of depth 4; the result, in the object's
-// own frame with its position and rotation, goes to NavMeshAppendHook (freed
-// when unset or refused). Other modes add nothing.
+// meshes of a tree of depth 2, mode 1 of depth 4; mode 2 welds the metaball
+// surface about the boxes of a depth-4 tree (iso-level 36 / radius, cells of a
+// seventh of the radius; the object's radius is stored) and adds nothing when
+// the surface is empty. The result, in the object's own frame with its position
+// and rotation, goes to NavMeshAppendHook (freed when unset or refused). Other
+// modes add nothing.
 void CreateNavMeshPOB(int index, CObject3D* obj, int mode, int added);
 // Mode 1: as CreateNavMeshPOB mode 1 with box meshes of 75 % of their box.
 // Mode 2: four crossed double-sided planes over the object's bounds, each quad

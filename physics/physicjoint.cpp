@@ -358,13 +358,25 @@ void JointBlocks(const CPhysicJoint& j, CMatrix_MxN& B1, CMatrix_MxN& B2) {
 void JointWriteBlock(CMatrix_MxN* A, int row, int column, const CMatrix_MxN& B, int rows) {
   if (!A || !A->m || !B.m) return;
   rows = std::min(rows, B.rows);
-  for (int i = 0; i < rows; ++i)
-    for (int c = 0; c < B.columns; ++c) {
-      const float v = B.m[i * B.columns + c];
-      const long r = static_cast<long>(row) + i, k = static_cast<long>(column) + c;
-      if (r >= 0 && r < A->rows && k >= 0 && k < A->columns) A->m[r * A->columns + k] = v;
-      if (k >= 0 && k < A->rows && r >= 0 && r < A->columns) A->m[k * A->columns + r] = -v;
-    }
+  const long N = A->columns, M = A->rows, r0 = row, k0 = column, cols = B.columns;
+  // A block that meets its own mirror keeps the element by element order.
+  if (r0 < k0 + cols && k0 < r0 + rows) {
+    for (int i = 0; i < rows; ++i)
+      for (int c = 0; c < B.columns; ++c) {
+        const float v = B.m[i * B.columns + c];
+        const long r = r0 + i, k = k0 + c;
+        if (r >= 0 && r < M && k >= 0 && k < N) A->m[r * N + k] = v;
+        if (k >= 0 && k < M && r >= 0 && r < N) A->m[k * N + r] = -v;
+      }
+    return;
+  }
+  const long i0 = std::max(0L, -r0), c0 = std::max(0L, -k0);
+  const long iDirect = std::min<long>(rows, M - r0), cDirect = std::min(cols, N - k0);
+  const long iMirror = std::min<long>(rows, N - r0), cMirror = std::min(cols, M - k0);
+  for (long i = i0; i < iDirect; ++i)
+    for (long c = c0; c < cDirect; ++c) A->m[(r0 + i) * N + k0 + c] = B.m[i * cols + c];
+  for (long i = i0; i < iMirror; ++i)
+    for (long c = c0; c < cMirror; ++c) A->m[(k0 + c) * N + r0 + i] = -B.m[i * cols + c];
 }
 
 }  // namespace

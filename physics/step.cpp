@@ -131,7 +131,7 @@ void CPhysic::SetBit(int i) {
   }
   if (FindCandidate(a, b)) return;
   std::vector<Candidate>& la = candidates[static_cast<size_t>(a)];
-  la.push_back(Candidate{b, -1, 0, 0, -1, 0, 0});
+  la.push_back(Candidate{b, -1, 0, 0, -1, 0, 0, 0});
   std::vector<Candidate>& lb = candidates[static_cast<size_t>(b)];
   for (size_t k = 0; k < lb.size(); ++k)
     if (lb[k].body == a) {
@@ -319,8 +319,8 @@ void CPhysic::CalculateSceneNormal() {
         const float R = a->radius + b->radius + a->envelope + b->envelope;
         if (std::fabs(a->predicted.x - b->predicted.x) < R && std::fabs(a->predicted.y - b->predicted.y) < R &&
             std::fabs(a->predicted.z - b->predicted.z) < R) {
-          candidates[static_cast<size_t>(i)].push_back(Candidate{j, -1, 0, 0, -1, 0, 0});
-          candidates[static_cast<size_t>(j)].push_back(Candidate{i, -1, 0, 0, -1, 0, 0});
+          candidates[static_cast<size_t>(i)].push_back(Candidate{j, -1, 0, 0, -1, 0, 0, 0});
+          candidates[static_cast<size_t>(j)].push_back(Candidate{i, -1, 0, 0, -1, 0, 0, 0});
         }
       }
     }

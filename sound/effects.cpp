@@ -10,8 +10,8 @@
 
 #include "foundation/debuglog.h"
 
-int al_sound_used[SOUND_SLOTS];
-SOUNDBUFFER* al_sound_slots[SOUND_SLOTS];
+int al_sound_used[AL_SOUND_SLOTS];
+SOUNDBUFFER* al_sound_slots[AL_SOUND_SLOTS];
 int CONTROL_MAIN_SOUND = 0;
 
 namespace {
@@ -88,7 +88,7 @@ int InitSound() {
     }
     // A new context: no sound of an earlier one survives, and its errors are logged afresh.
     logged_errors = 0;
-    for (int i = 0; i < SOUND_SLOTS; i++) {
+    for (int i = 0; i < AL_SOUND_SLOTS; i++) {
       al_sound_used[i] = 0;
       al_sound_slots[i] = nullptr;
     }
@@ -98,7 +98,7 @@ int InitSound() {
     return 0;
   }
   // Sounds still held keep their slots when the open context is reused.
-  for (int i = 0; i < SOUND_SLOTS; i++)
+  for (int i = 0; i < AL_SOUND_SLOTS; i++)
     if (!al_sound_slots[i]) al_sound_used[i] = 0;
   CONTROL_MAIN_SOUND = 1;
   alGetError();
@@ -106,9 +106,9 @@ int InitSound() {
 }
 
 void DeInitSound() {
-  for (int i = 0; i < SOUND_SLOTS; i++)
+  for (int i = 0; i < AL_SOUND_SLOTS; i++)
     if (al_sound_used[i] == 1 && al_sound_slots[i]) al_sound_slots[i]->Free();
-  for (int i = 0; i < SOUND_SLOTS; i++) {
+  for (int i = 0; i < AL_SOUND_SLOTS; i++) {
     al_sound_used[i] = 0;
     al_sound_slots[i] = nullptr;
   }
@@ -122,8 +122,8 @@ void DeInitSound() {
 SOUNDBUFFER* NewSound(int /*unused*/) {
   if (!context) return nullptr;
   int slot = 0;
-  while (slot < SOUND_SLOTS && al_sound_used[slot] == 1) slot++;
-  if (slot == SOUND_SLOTS) {
+  while (slot < AL_SOUND_SLOTS && al_sound_used[slot] == 1) slot++;
+  if (slot == AL_SOUND_SLOTS) {
     SoundLog("every sound slot is taken");
     return nullptr;
   }
@@ -201,7 +201,7 @@ void SOUNDBUFFER::Free() {
   alDeleteSources(1, &source);
   if (buffer) alDeleteBuffers(1, &buffer);
   const int index = slot;
-  const bool listed = index >= 0 && index < SOUND_SLOTS && al_sound_slots[index] == this;
+  const bool listed = index >= 0 && index < AL_SOUND_SLOTS && al_sound_slots[index] == this;
   delete this;
   if (listed) {
     al_sound_used[index] = 0;

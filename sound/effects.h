@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-constexpr int SOUND_SLOTS = 512;
+constexpr int AL_SOUND_SLOTS = 512;
 
 class SOUNDBUFFER {
  public:
@@ -22,8 +22,8 @@ class SOUNDBUFFER {
   void Free();
 };
 
-extern int al_sound_used[SOUND_SLOTS];
-extern SOUNDBUFFER* al_sound_slots[SOUND_SLOTS];
+extern int al_sound_used[AL_SOUND_SLOTS];
+extern SOUNDBUFFER* al_sound_slots[AL_SOUND_SLOTS];
 extern int CONTROL_MAIN_SOUND;
 
 // 1 with a current context; 0 (logged) when no device or context could be made.

@@ -261,6 +261,8 @@ case "${1:-}" in
     work=fuzz/work/$name
     mkdir -p "$work"
     cp -n fuzz/corpus/"$name"/* "$work"/ 2>/dev/null || true
+    # A harness's dictionary of format words, when it has one.
+    [ -f fuzz/"$name".dict ] && limits+=(-dict=fuzz/"$name".dict)
     exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$work/" "$work"
     ;;
   *)

@@ -68,6 +68,7 @@
 #include "scene/renderscene.h"  // Required for: vbEnv
 #include "scene/savestate.h"    // Required for: SetNameFile(), str_directory_qel, TOGGLE_ADDED
 #include "scene/selection.h"    // Required for: TOGGLE_SELECTION
+#include "sound/playstate.h"   // Required for: GET_EQUALIZER
 #include "scriptapi/script_objects.h"  // Required for: LoadMeshScripts()
 #include "scriptapi/script_render.h"   // Required for: setParticulesEngine(), killParticulesEngine()
 
@@ -78,7 +79,6 @@ int WPRIMARY = 0, HPRIMARY = 0;
 int tag_loaded = 0, CREATED = 0;
 // SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
 unsigned DEFAULTFLAGSLOADQEL = 0;
-int GET_EQUALIZER = 0;
 float SPRAY_GRADIANT = 0;
 int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 

@@ -28,7 +28,6 @@ extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
 extern float STARTING_ANGLE_FOURTY;
 extern unsigned DEFAULTFLAGSLOADQEL;
-extern int GET_EQUALIZER;
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h;
                               // SPRAY_COLOR: editor/state/painting.h
 // RenderDefaultTextureContainer, RenderDefaultLightmapContainer and

@@ -34,6 +34,9 @@
 #include "mesh/object/objectblock.h"   // Required for: InitTemporaryFilesProtocol()
 #include "modelling/bones/bonetree.h"        // Required for: CTree::ResetAlteration()
 #include "modelling/select/exterior.h"  // Required for: BoxCalc()
+#include "sound/effects.h"    // Required for: DeInitSound()
+#include "sound/mixer.h"      // Required for: FreeModPlayer()
+#include "sound/playstate.h"  // Required for: SONG
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
@@ -585,7 +588,7 @@ void StopScriptAnimBasic() {
   for (BaseParticles& bank : ParticlesBanks) bank.free();
   // Sound goes when no other tab still holds some and a script started it.
   if (SOUND_STARTED && !(SoundUsedByOtherTabsHook && SoundUsedByOtherTabsHook())) {
-    if (SONG) FreeModPlayer();
+    if (SONG.load()) FreeModPlayer();
     DeInitSound();
     SOUND_STARTED = 0;
   }

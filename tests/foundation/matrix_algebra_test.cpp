@@ -126,6 +126,10 @@ TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
       for (int i = 0; i < n; i++)
         EXPECT_TRUE(x->m[i] == want[i] || (std::isnan(x->m[i]) && std::isnan(want[i])))
             << "x" << i << " " << x->m[i] << " " << want[i];
+      // Eliminating in the matrix itself gives the same bits.
+      std::unique_ptr<CMatrix_MxN> y(A.ResolveAXBInPlace(&b));
+      ASSERT_NE(y, nullptr);
+      EXPECT_EQ(memcmp(x->m, y->m, sizeof(float) * n), 0);
     }
   }
 }

@@ -1,17 +1,21 @@
 // Box meshes and navigation meshes: the validity limit, box meshes at both
 // scales and under a placement, the choice of boxes in a tree, the generator's
 // growing room, the face selection, the result's frame and its hand-over, and
-// the star of planes against a python transcription of its table.
+// the star of planes against a python transcription of its table, and the
+// metaball tubes and surface.
 #include "physics/navmesh.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"
+#include "mesh/volumes/metaballs.h"
 #include "mesh_helpers.h"
 
 namespace {
@@ -361,8 +365,8 @@ TEST(NavMesh, NothingMadeOrRefused) {
   NavHook hook;
   Obj o;
   BuildNavOcta(o);
-  CreateNavMeshPOB(0, &o, 2, 0);  // the metaball surface is not made here
   CreateNavMeshPOB(0, &o, 3, 0);
+  CreateNavMeshPOB(0, &o, -1, 0);
   CreateNavMeshPOB2(0, &o, 0, 0);
   CreateNavMeshPOB(0, nullptr, 0, 0);
   Obj empty;
@@ -374,4 +378,105 @@ TEST(NavMesh, NothingMadeOrRefused) {
   NavMeshAppendHook = nullptr;
   CreateNavMeshPOB(0, &o, 1, 0);
   EXPECT_TRUE(nav_handed.empty());
+}
+
+// Tubes along the largest axes: one for half sizes (3, 1, 1), of value 1.8 at
+// both ends, through the box centre placed and turned as in the box mesh case
+// ((1, 0, 0) on an object at (5, 0, 0) turned 90 degrees about y is (5, 0, 1),
+// the first axis (0, 0, 1)); two for a tie of two; three for a cube.
+TEST(NavMesh, MetaballTubesAlongTheLargestAxes) {
+  struct Case {
+    const char* name;
+    CVector size;
+    int tubes;
+  } cases[] = {{"3, 1, 1", {6, 2, 2}, 1}, {"2, 2, 1", {4, 4, 2}, 2}, {"cube", {2, 2, 2}, 3}, {"1, 1, 3", {2, 2, 6}, 1}};
+  for (const Case& c : cases) {
+    Obj o;
+    o.Coo = CVector{5, 0, 0};
+    o.Rot = CVector{0, 90, 0};
+    CPOB b;
+    b.InitCube(c.size.x, c.size.y, c.size.z);
+    b.centre = CVector{1, 0, 0};
+    CMetaballs* set = new CMetaballs;
+    AddPOBMeta(set, &o, &b);
+    EXPECT_EQ(set->nTubes, c.tubes) << c.name;
+    EXPECT_EQ(set->nBalls, 0) << c.name;
+    for (int t = 0; t < set->nTubes; ++t) {
+      const CMetaTube& tube = set->Tubes[t];
+      const CVector mid = 0.5f * (tube.a + tube.b);
+      EXPECT_NEAR(mid.x, 5, 1e-5f) << c.name;
+      EXPECT_NEAR(mid.z, 1, 1e-5f) << c.name;
+      const float half = 0.5f * (tube.b - tube.a).Norme();
+      EXPECT_NEAR(tube.va, 0.6f * half, 1e-5f) << c.name;
+      EXPECT_EQ(tube.va, tube.vb) << c.name;
+    }
+    if (c.tubes == 1 && c.size.x == 6) {
+      const CMetaTube& tube = set->Tubes[0];
+      EXPECT_NEAR(tube.a.x, 5, 1e-5f);
+      EXPECT_NEAR(tube.a.z, 4, 1e-5f);
+      EXPECT_NEAR(tube.b.z, -2, 1e-5f);
+      EXPECT_NEAR(tube.va, 1.8f, 1e-6f);
+    }
+    delete set;
+  }
+  CMetaballs* set = new CMetaballs;
+  Obj o;
+  AddPOBMeta(set, &o, nullptr);
+  AddPOBMeta(nullptr, &o, nullptr);
+  EXPECT_EQ(set->nTubes, 0);
+  delete set;
+}
+
+// The metaball navigation mesh: a welded closed surface about each cube's
+// boxes, back in the object's frame with its placement; the radius is kept. A
+// small cube about (100, 7, 7), far from the object's origin (radius 101.6, so
+// cells of 14.5 whose corners all lie 7 or more off the cube's tubes, where the
+// field stays below the level), gives an empty surface and adds nothing.
+TEST(NavMesh, MetaballSurface) {
+  NavHook hook;
+  Obj o;
+  BuildNavTwoCubes(o);
+  o.Coo = CVector{3, 4, 5};
+  o.Rot = CVector{0, 30, 0};
+  CreateNavMeshPOB(6, &o, 2, 1);
+  EXPECT_NEAR(o.Radius, sqrtf(38), 1e-4f);
+  ASSERT_EQ(nav_handed.size(), 1u);
+  const CObject3D& r = *nav_handed[0].result;
+  EXPECT_EQ(nav_handed[0].index, 6);
+  EXPECT_EQ(r.Coo.z, 5);
+  EXPECT_EQ(r.Rot.y, 30);
+  ASSERT_GT(r.nFaces, 0);
+  int left = 0, right = 0;
+  for (int i = 0; i < r.nVertices; ++i) {
+    const CVector& p = r.Vertices[i].Stok;
+    EXPECT_TRUE(fabsf(p.x) > 3.5f && fabsf(p.x) < 6.5f && fabsf(p.y) < 1.5f && fabsf(p.z) < 1.5f)
+        << p.x << " " << p.y << " " << p.z;
+    (p.x < 0 ? left : right)++;
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(right, 0);
+  // Welded and closed: every edge meets its reverse once.
+  std::vector<std::pair<int, int>> edges;
+  for (int f = 0; f < r.nFaces; ++f) {
+    const int v[3] = {r.Faces[f].v0, r.Faces[f].v1, r.Faces[f].v2};
+    for (int k = 0; k < 3; ++k) edges.push_back({v[k], v[(k + 1) % 3]});
+  }
+  std::sort(edges.begin(), edges.end());
+  for (const auto& e : edges)
+    EXPECT_TRUE(std::binary_search(edges.begin(), edges.end(), std::make_pair(e.second, e.first)))
+        << e.first << "-" << e.second;
+
+  Obj far;
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (int i = 0; i < 8; ++i) p.push_back({100.0f + ((i & 1) ? 1 : -1), (i & 2) ? 8.0f : 6.0f, (i & 4) ? 8.0f : 6.0f});
+  for (const auto& q : quads) {
+    tris.push_back({q[0], q[2], q[1]});
+    tris.push_back({q[0], q[3], q[2]});
+  }
+  Build(far, p, tris);
+  CreateNavMeshPOB(1, &far, 2, 0);
+  EXPECT_EQ(nav_handed.size(), 1u);
+  EXPECT_GT(far.Radius, 100);
 }

@@ -147,7 +147,9 @@ TEST(PhysicsThreadsParticles, TheParticlesMeetTheFloorTheStepAndTheBodies) {
     const CParticle& q = s.env->Particles()[i];
     ASSERT_TRUE(q.pos.finite()) << i;
     // Gravity-free particles may drift up; the others stay above the floor.
-    if (q.gravity) EXPECT_LT(q.pos.y, 0.05f) << i;
+    if (q.gravity) {
+      EXPECT_LT(q.pos.y, 0.05f) << i;
+    }
   }
 }
 

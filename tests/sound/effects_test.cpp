@@ -117,7 +117,7 @@ TEST(SoundEffects, SlotsAreTakenInOrderReusedAndCapped) {
   EXPECT_EQ(again->slot, 3);
 
   // Every slot taken: no sound, and the table is not read past its end.
-  int saved[SOUND_SLOTS];
+  int saved[AL_SOUND_SLOTS];
   memcpy(saved, al_sound_used, sizeof saved);
   for (int& used : al_sound_used) used = 1;
   EXPECT_EQ(NewSound(0), nullptr);
@@ -126,7 +126,7 @@ TEST(SoundEffects, SlotsAreTakenInOrderReusedAndCapped) {
   // Running out of OpenAL sources gives no sound either, and a freed one serves again.
   std::vector<SOUNDBUFFER*> many;
   while (SOUNDBUFFER* s = NewSound(0)) many.push_back(s);
-  EXPECT_LE(many.size(), size_t(SOUND_SLOTS));
+  EXPECT_LE(many.size(), size_t(AL_SOUND_SLOTS));
   ASSERT_FALSE(many.empty());
   const int slot = many.back()->slot;
   many.back()->Free();
@@ -163,7 +163,9 @@ TEST(SoundEffects, FillAttachesOneMonoBufferWithoutAttenuation) {
   const ALuint first = sound->buffer;
   sound->Fill(pcm.data(), 2000, 22050);
   EXPECT_EQ(alGetError(), AL_NO_ERROR);
-  if (sound->buffer != first) EXPECT_FALSE(alIsBuffer(first));
+  if (sound->buffer != first) {
+    EXPECT_FALSE(alIsBuffer(first));
+  }
   alGetBufferi(sound->buffer, AL_SIZE, &size);
   EXPECT_EQ(size, 2000);
   sound->SetVolume(0.25f);
@@ -223,9 +225,15 @@ TEST(SoundEffects, PanRendersToOneSideOrBoth) {
     soundtest::RenderLoopback(4410);  // past the start-up ramp
     const std::vector<int16_t> out = soundtest::RenderLoopback(8820);
     const double left = EffectsRms(out, 0), right = EffectsRms(out, 1);
-    if (c.loud == 0) EXPECT_LT(right, left / 10) << c.pan;
-    if (c.loud == 1) EXPECT_LT(left, right / 10) << c.pan;
-    if (c.loud == -1) EXPECT_NEAR(left, right, left * 0.01) << c.pan;
+    if (c.loud == 0) {
+      EXPECT_LT(right, left / 10) << c.pan;
+    }
+    if (c.loud == 1) {
+      EXPECT_LT(left, right / 10) << c.pan;
+    }
+    if (c.loud == -1) {
+      EXPECT_NEAR(left, right, left * 0.01) << c.pan;
+    }
     EXPECT_GT(std::max(left, right), 3000) << c.pan;
     sound->Stop();
     sound->Free();
@@ -282,7 +290,7 @@ TEST(SoundEffects, ShutDownFreesEverySound) {
     for (int i = 0; i < 4; i++) ASSERT_NE(EffectsFilled(EffectsSine(100, 1000, 100)), nullptr);
   }
   EXPECT_FALSE(SoundContextOpen());
-  for (int i = 0; i < SOUND_SLOTS; i++) {
+  for (int i = 0; i < AL_SOUND_SLOTS; i++) {
     EXPECT_EQ(al_sound_used[i], 0) << i;
     EXPECT_EQ(al_sound_slots[i], nullptr) << i;
   }

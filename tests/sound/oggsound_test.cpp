@@ -77,7 +77,9 @@ TEST(OggSound, HostileStreamsAreRefusedOrBounded) {
   // Cut streams, not Ogg at all, and nothing.
   for (size_t cut : {size_t(0), size_t(30), size_t(200), mono.size() / 2, mono.size() - 1}) {
     s = Load_OGGMem(reinterpret_cast<const char*>(mono.data()), int(cut));
-    if (s) EXPECT_LE(Size_OGG, 22050) << cut;
+    if (s) {
+      EXPECT_LE(Size_OGG, 22050) << cut;
+    }
     free(s);
   }
   const std::vector<unsigned char> wav = OggFixture("sounds_mono16.wav");

@@ -339,7 +339,7 @@ TEST(SoundFiles, LoadersMakeSoundsAtTheirRates) {
   EXPECT_EQ(LoadSndMem(stereo.data(), -5), nullptr);
 
   // Every slot taken: the loaders give no sound.
-  int saved[SOUND_SLOTS];
+  int saved[AL_SOUND_SLOTS];
   memcpy(saved, al_sound_used, sizeof saved);
   for (int& used : al_sound_used) used = 1;
   EXPECT_EQ(LoadSndMem(stereo.data(), int(stereo.size())), nullptr);

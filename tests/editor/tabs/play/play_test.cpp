@@ -13,6 +13,12 @@
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
+#include "sound/effects.h"
+#include "sound/mixer.h"
+#include "sound/playstate.h"
+#include "sound/songlist.h"
+#include "sound_loopback.h"
+#include "sound_songs.h"
 
 // The script variable TEST_DOWN (the registry's own global).
 extern float INTERSECT_DOWN;
@@ -317,7 +323,7 @@ void Record() {
   calls.push_back(kName);
 }
 constexpr char kReset3DSounds[] = "Reset3DSounds", kProcess3DSounds[] = "Process3DSounds",
-               kDeInitSound[] = "DeInitSound", kFreeModPlayer[] = "FreeModPlayer", kINITTHREADSQEL[] = "INITTHREADSQEL",
+               kINITTHREADSQEL[] = "INITTHREADSQEL",
                kKILLTHREADSQEL[] = "KILLTHREADSQEL", kINIT_IMAGES[] = "INIT_IMAGES", kFREE_IMAGES[] = "FREE_IMAGES",
                kINIT_QUICKBALLS[] = "INIT_QUICKBALLS", kResetAddedMethods[] = "ResetAddedMethods",
                kProcessAddedMethods[] = "ProcessAddedMethods", kCleanBanksClones[] = "CleanBanksClones";
@@ -329,8 +335,6 @@ class PlayCalls : public Play {
     calls.clear();
     Reset3DSoundsHook = Record<kReset3DSounds>;
     Process3DSoundsHook = Record<kProcess3DSounds>;
-    DeInitSoundHook = Record<kDeInitSound>;
-    FreeModPlayerHook = Record<kFreeModPlayer>;
     INITTHREADSQELHook = Record<kINITTHREADSQEL>;
     KILLTHREADSQELHook = Record<kKILLTHREADSQEL>;
     INIT_IMAGESHook = Record<kINIT_IMAGES>;
@@ -341,12 +345,11 @@ class PlayCalls : public Play {
     CleanBanksClonesHook = Record<kCleanBanksClones>;
   }
   void TearDown() override {
-    Reset3DSoundsHook = Process3DSoundsHook = DeInitSoundHook = FreeModPlayerHook = nullptr;
+    Reset3DSoundsHook = Process3DSoundsHook = nullptr;
     INITTHREADSQELHook = KILLTHREADSQELHook = INIT_IMAGESHook = FREE_IMAGESHook = nullptr;
     INIT_QUICKBALLSHook = ResetAddedMethodsHook = ProcessAddedMethodsHook = CleanBanksClonesHook = nullptr;
     SoundUsedByOtherTabsHook = nullptr;
     SOUND_STARTED = 0;
-    SONG = nullptr;
     Play::TearDown();
   }
 };
@@ -366,6 +369,8 @@ TEST_F(PlayCalls, TheSubsystemsAreCalledInThePlaysOrder) {
                                              "CleanBanksClones", "FREE_IMAGES", "KILLTHREADSQEL"}));
 }
 
+// The stop frees the music player (its songs go) and closes the sound device,
+// unless no script started sound or another tab still holds some.
 TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
   static bool otherTab;
   const struct {
@@ -373,26 +378,38 @@ TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
     int started;
     bool song;
     bool other;
-    std::vector<std::string> shutDown;
+    bool shutDown;
   } rows[] = {
-      {"never started", 0, true, false, {}},
-      {"sound without a song", 1, false, false, {"DeInitSound"}},
-      {"sound and a song", 1, true, false, {"FreeModPlayer", "DeInitSound"}},
-      {"another tab holds sounds", 1, true, true, {}},
+      {"never started", 0, true, false, false},
+      {"sound without a song", 1, false, false, true},
+      {"sound and a song", 1, true, false, true},
+      {"another tab holds sounds", 1, true, true, false},
   };
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  SetSoundDeviceHook(soundtest::OpenLoopbackDevice);
   SoundUsedByOtherTabsHook = [] { return otherTab; };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    ASSERT_EQ(InitSound(), 1);
+    if (row.song) {
+      InitMods();
+      Liste_mods[0] = soundtest::NewSong(4, 1);
+      Liste_mods_nm = 1;
+      plusieurs_mod = 1;
+      SONG = Liste_mods[0];
+      InitModPlayer();
+    }
     SOUND_STARTED = row.started;
-    SONG = row.song ? &SONG : nullptr;
     otherTab = row.other;
-    calls.clear();
     StopScriptAnimBasic();
-    std::vector<std::string> sound;
-    for (const std::string& c : calls)
-      if (c == "DeInitSound" || c == "FreeModPlayer") sound.push_back(c);
-    EXPECT_EQ(sound, row.shutDown);
+    EXPECT_EQ(SoundContextOpen(), !row.shutDown);
+    if (row.song) {
+      EXPECT_EQ(SONG.load() == nullptr, row.shutDown);
+    }
+    if (SONG.load()) FreeModPlayer();
+    DeInitSound();
   }
+  SetSoundDeviceHook(nullptr);
 }
 
 TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
