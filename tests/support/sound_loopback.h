@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>  // Required for: setenv()
 #include <vector>
 
 #include "sound/effects.h"
@@ -20,8 +21,13 @@ inline const int* LoopbackAttributes() {
   return attributes;
 }
 
+// Keeps OpenAL from probing for a sound server (whose client threads the race
+// checks would report) unless the environment names back ends already.
+inline void QuietSoundBackEnds() { setenv("ALSOFT_DRIVERS", "null", 0); }
+
 // A SoundDeviceHook: opens a loopback device in place of the default one.
 inline ALCdevice* OpenLoopbackDevice(const int** attributes) {
+  QuietSoundBackEnds();
   auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   *attributes = LoopbackAttributes();
   return open ? open(nullptr) : nullptr;
@@ -52,6 +58,7 @@ struct LoopbackSound {
 // A loopback device and current context made without InitSound.
 struct LoopbackContext {
   LoopbackContext() {
+    QuietSoundBackEnds();
     const int* attributes = nullptr;
     device = OpenLoopbackDevice(&attributes);
     if (device) context = alcCreateContext(device, attributes);
