@@ -38,6 +38,19 @@ void RenderVoiceSilence(int channel) {
   if (frames > 0) memset(ptrVoices[channel] + 2 * base, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
 }
 
+namespace {
+
+// One output frame from the sample pair s0, s1 at fraction f.
+inline void PutFrame(int16_t* out, int s0, int s1, float f, float factor, float p) {
+  float value = (static_cast<float>(s1 - s0) * f + static_cast<float>(s0)) * factor;
+  int whole = static_cast<int>(value);
+  int left = static_cast<int>(static_cast<float>(whole) * p);
+  out[0] = SaturateSample(left);
+  out[1] = SaturateSample(whole - left);
+}
+
+}  // namespace
+
 void RenderVoiceTick(int channel, const Sample& sample, float step, float factor) {
   if (channel < 0 || channel >= PLAYER_VOICES || !ptrVoices[channel]) return;
   Voice& voice = Voices[channel];
@@ -59,8 +72,27 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
   float position = voice.position;
   if (!(position >= 0.0f)) position = 0.0f;
   if (position > 2.0e9f) position = 2.0e9f;  // past any sample: the cast below stays defined
+
+  // Frames whose index i has i + 1 below `limit` read data[i] and data[i + 1]
+  // with no loop fold and no end: they run without those checks. The value
+  // stays far inside the int range when the factor is moderate and the step
+  // keeps the position finite and non-negative.
+  const int limit = looped ? loopStart + loopLength - 1 : length - 1;
+  const bool plain = factor >= -1.0e4f && factor <= 1.0e4f && step >= 0.0f && step <= 1.0e6f;
   int k = 0;
-  for (; k < frames; k++) {
+  while (k < frames) {
+    if (plain) {
+      for (; k < frames; k++) {
+        int i = static_cast<int>(position);
+        if (i >= limit) break;
+        float f = position - static_cast<float>(i);
+        PutFrame(out + 2 * k, data[i], data[i + 1], f, factor, p);
+        position += step;
+      }
+      if (k >= frames) break;
+    }
+    // A frame at the loop's or the data's end, or any frame when the fast
+    // run does not apply.
     int i = static_cast<int>(position);
     float f = position - static_cast<float>(i);
     int s0, s1;
@@ -88,6 +120,7 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
     out[2 * k] = SaturateSample(left);
     out[2 * k + 1] = SaturateSample(whole - left);
     position += step;
+    k++;
   }
   if (k < frames) memset(out + 2 * k, 0, static_cast<size_t>(frames - k) * 2 * sizeof(int16_t));
   voice.position = position;
