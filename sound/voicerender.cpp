@@ -38,19 +38,6 @@ void RenderVoiceSilence(int channel) {
   if (frames > 0) memset(ptrVoices[channel] + 2 * base, 0, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
 }
 
-namespace {
-
-// One output frame from the sample pair s0, s1 at fraction f.
-inline void PutFrame(int16_t* out, int s0, int s1, float f, float factor, float p) {
-  float value = (static_cast<float>(s1 - s0) * f + static_cast<float>(s0)) * factor;
-  int whole = static_cast<int>(value);
-  int left = static_cast<int>(static_cast<float>(whole) * p);
-  out[0] = SaturateSample(left);
-  out[1] = SaturateSample(whole - left);
-}
-
-}  // namespace
-
 void RenderVoiceTick(int channel, const Sample& sample, float step, float factor) {
   if (channel < 0 || channel >= PLAYER_VOICES || !ptrVoices[channel]) return;
   Voice& voice = Voices[channel];
@@ -82,12 +69,32 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
   int k = 0;
   while (k < frames) {
     if (plain) {
-      for (; k < frames; k++) {
-        int i = static_cast<int>(position);
-        if (i >= limit) break;
-        float f = position - static_cast<float>(i);
-        PutFrame(out + 2 * k, data[i], data[i + 1], f, factor, p);
-        position += step;
+      // The positions step one after the other; the samples they read are
+      // gathered first and turned into frames in a second, simple pass.
+      constexpr int kRun = 256;
+      float fraction[kRun];
+      int first[kRun], rise[kRun];
+      for (;;) {
+        const int room = frames - k < kRun ? frames - k : kRun;
+        int n = 0;
+        for (; n < room; n++) {
+          int i = static_cast<int>(position);
+          if (i >= limit) break;
+          fraction[n] = position - static_cast<float>(i);
+          first[n] = data[i];
+          rise[n] = data[i + 1] - data[i];
+          position += step;
+        }
+        int16_t* at = out + 2 * k;
+        for (int j = 0; j < n; j++) {
+          float value = (static_cast<float>(rise[j]) * fraction[j] + static_cast<float>(first[j])) * factor;
+          int whole = static_cast<int>(value);
+          int left = static_cast<int>(static_cast<float>(whole) * p);
+          at[2 * j] = SaturateSample(left);
+          at[2 * j + 1] = SaturateSample(whole - left);
+        }
+        k += n;
+        if (n < room || k >= frames) break;
       }
       if (k >= frames) break;
     }
