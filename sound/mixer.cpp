@@ -236,11 +236,21 @@ void FreeSaturation() {
 void MixVoices(int16_t* out, int count, unsigned frames) {
   const unsigned n = 2 * frames;
   memset(out, 0, n * sizeof(int16_t));
-  const int16_t* table = Saturation + 65536;
-  for (int v = 0; v < count; v++) {
-    const int16_t* voice = ptrVoices[v];
-    if (!voice) continue;
-    for (unsigned i = 0; i < n; i++) out[i] = table[out[i] + (voice[i] >> 1)];
+  // The clamp to +-32767 is what the saturation table holds; done in blocks
+  // so that the output stays in cache across the voices.
+  const unsigned kBlock = 2048;
+  for (unsigned from = 0; from < n; from += kBlock) {
+    const unsigned to = n - from < kBlock ? n : from + kBlock;
+    for (int v = 0; v < count; v++) {
+      const int16_t* voice = ptrVoices[v];
+      if (!voice) continue;
+      for (unsigned i = from; i < to; i++) {
+        int sum = out[i] + (voice[i] >> 1);
+        sum = sum > 32767 ? 32767 : sum;
+        sum = sum < -32767 ? -32767 : sum;
+        out[i] = static_cast<int16_t>(sum);
+      }
+    }
   }
 }
 

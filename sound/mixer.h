@@ -46,7 +46,7 @@ void PrecalcSaturation();
 void FreeSaturation();
 
 // Sums voices 0..count-1 of the voice buffers into out (2 x frames samples)
-// through the saturation table, each voice sample halved.
+// clamped to +-32767 as the saturation table is, each voice sample halved.
 void MixVoices(int16_t* out, int count, unsigned frames);
 // Moves the unmixed rest of voices 0..count-1 (base - frames frames) to the
 // front of their buffers.

@@ -59,8 +59,47 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
   float position = voice.position;
   if (!(position >= 0.0f)) position = 0.0f;
   if (position > 2.0e9f) position = 2.0e9f;  // past any sample: the cast below stays defined
+
+  // Frames whose index i has i + 1 below `limit` read data[i] and data[i + 1]
+  // with no loop fold and no end: they run without those checks. The value
+  // stays far inside the int range when the factor is moderate and the step
+  // keeps the position finite and non-negative.
+  const int limit = looped ? loopStart + loopLength - 1 : length - 1;
+  const bool plain = factor >= -1.0e4f && factor <= 1.0e4f && step >= 0.0f && step <= 1.0e6f;
   int k = 0;
-  for (; k < frames; k++) {
+  while (k < frames) {
+    if (plain) {
+      // The positions step one after the other; the samples they read are
+      // gathered first and turned into frames in a second, simple pass.
+      constexpr int kRun = 256;
+      float fraction[kRun];
+      int first[kRun], rise[kRun];
+      for (;;) {
+        const int room = frames - k < kRun ? frames - k : kRun;
+        int n = 0;
+        for (; n < room; n++) {
+          int i = static_cast<int>(position);
+          if (i >= limit) break;
+          fraction[n] = position - static_cast<float>(i);
+          first[n] = data[i];
+          rise[n] = data[i + 1] - data[i];
+          position += step;
+        }
+        int16_t* at = out + 2 * k;
+        for (int j = 0; j < n; j++) {
+          float value = (static_cast<float>(rise[j]) * fraction[j] + static_cast<float>(first[j])) * factor;
+          int whole = static_cast<int>(value);
+          int left = static_cast<int>(static_cast<float>(whole) * p);
+          at[2 * j] = SaturateSample(left);
+          at[2 * j + 1] = SaturateSample(whole - left);
+        }
+        k += n;
+        if (n < room || k >= frames) break;
+      }
+      if (k >= frames) break;
+    }
+    // A frame at the loop's or the data's end, or any frame when the fast
+    // run does not apply.
     int i = static_cast<int>(position);
     float f = position - static_cast<float>(i);
     int s0, s1;
@@ -88,6 +127,7 @@ void RenderVoiceTick(int channel, const Sample& sample, float step, float factor
     out[2 * k] = SaturateSample(left);
     out[2 * k + 1] = SaturateSample(whole - left);
     position += step;
+    k++;
   }
   if (k < frames) memset(out + 2 * k, 0, static_cast<size_t>(frames - k) * 2 * sizeof(int16_t));
   voice.position = position;

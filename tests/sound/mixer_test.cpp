@@ -141,6 +141,23 @@ TEST_F(MixerState, VoicesSumThroughTheTableAndTheRestMovesToTheFront) {
   EXPECT_EQ(std::vector<int16_t>(out, out + 4), (std::vector<int16_t>{-16384, -2, 16383, 1}));
 }
 
+// The clamp comes after each voice, over the whole block: four halves of
+// 32767 stop at 32767 and two halves of -32768 then give -1 (32764 if the
+// voices were summed first).
+TEST_F(MixerState, EachVoiceIsClampedBeforeTheNextIsAdded) {
+  Mod* song = MixerSong(0, 6);
+  songs.push_back(song);
+  Start(song);
+  const unsigned frames = 4410;
+  for (int v = 0; v < 6; v++)
+    for (unsigned i = 0; i < 2 * frames; i++) ptrVoices[v][i] = static_cast<int16_t>(v < 4 ? 32767 : -32768);
+  base = frames;
+  const int16_t* out = MixNext(frames);
+  unsigned wrong = 0;
+  for (unsigned i = 0; i < 2 * frames; i++) wrong += out[i] != -1;
+  EXPECT_EQ(wrong, 0u) << out[0];
+}
+
 TEST_F(MixerState, FadeOutReachesZeroAfterTenTicksThenEnds) {
   Mod* song = MixerSong(0);
   songs.push_back(song);
