@@ -140,21 +140,7 @@ void ModVoiceTick(Mod* song, int channel, const PatternCell& cell, bool rowDelay
     voice.cut_tick = -1;
   }
 
-  if (effect == 14 && x == 13) {
-    if (ticks == 0) {
-      voice.delay_volume = voice.volume;
-      voice.delay_position = voice.position;
-      voice.delay_period = voice.period;
-      voice.volume = 0;
-      voice.delay_tick = y;
-    }
-    if (ticks == voice.delay_tick) {
-      voice.volume = voice.delay_volume;
-      voice.position = voice.delay_position;
-      voice.period = voice.delay_period;
-      voice.delay_tick = -1;
-    }
-  }
+  if (effect == 14 && x == 13) NoteDelay(voice, y);
 
   if (voice.period == 0 || voice.sample <= 0 || voice.sample >= MOD_MAX_SAMPLES || !song->samples[voice.sample].data) {
     RenderVoiceSilence(channel);
@@ -235,14 +221,6 @@ int FirstWithEffect(const PatternCell* cells, int count, int effect) {
   return -1;
 }
 
-// Rows of the pattern at the current position (64 when it names none: the
-// next tick's entry skips it).
-int CurrentPatternRows(const Mod* song) {
-  if (pattern < 0 || pattern >= SongPositions(song) || !song->patterns) return 64;
-  int p = song->orders[pattern];
-  return p >= 0 && p < song->nPatterns ? song->patterns[p].rows : 64;
-}
-
 }  // namespace
 
 void PlayingTick(Mod* song) {
@@ -285,33 +263,9 @@ void PlayingTick(Mod* song) {
     ReadRowCells(song, cells, NVoices);
     int jump = FirstWithEffect(cells, NVoices, 11);
     int brk = FirstWithEffect(cells, NVoices, 13);
-    if (jump >= 0) {
-      raw = 0;
-      raw_jump = 0;
-      pattern = jump;
-      if (pattern >= SongPositions(song)) {  // a jump past the order list starts the song again
-        pattern = 0;
-        new_song = 1;
-      }
-      ticks = 0;
-      if (brk >= 0) raw = brk;
-    } else if (brk >= 0) {
-      raw = brk;
-      NextPosition(song);
-      raw_jump = 0;
-      ticks = 0;
-    } else {
-      raw += 1;
-      ticks = 0;
-    }
+    MoveAfterRow(song, jump, brk);
   }
 
-  if (raw > 63 || raw >= CurrentPatternRows(song)) {
-    if (len_until_pattern_end < 0) len_until_pattern_end = base + LEN_TICK;
-    NextPosition(song);
-    raw = 0;
-    raw_jump = 0;
-  }
-  EnterPlayableRow(song);  // entries naming no pattern are passed over at once
+  EndPatternIfDone(song);
   base += LEN_TICK;
 }

@@ -161,21 +161,7 @@ void S3MVoiceTick(Mod* song, int channel, const S3MCell& cell, bool rowDelayRunn
     voice.cut_tick = -1;
   }
 
-  if (effect == EFFECT_SPECIAL && x == 13) {
-    if (ticks == 0) {
-      voice.delay_volume = voice.volume;
-      voice.delay_position = voice.position;
-      voice.delay_period = voice.period;
-      voice.volume = 0;
-      voice.delay_tick = y;
-    }
-    if (ticks == voice.delay_tick) {
-      voice.volume = voice.delay_volume;
-      voice.position = voice.delay_position;
-      voice.period = voice.delay_period;
-      voice.delay_tick = -1;
-    }
-  }
+  if (effect == EFFECT_SPECIAL && x == 13) NoteDelay(voice, y);
 
   if (voice.period == 0 || voice.sample <= 0 || voice.sample >= MOD_MAX_SAMPLES || !song->samples[voice.sample].data) {
     RenderVoiceSilence(channel);
@@ -264,12 +250,6 @@ int S3MFirstWithEffect(const S3MCell* cells, int count, int effect) {
   return -1;
 }
 
-int S3MCurrentPatternRows(const Mod* song) {
-  if (pattern < 0 || pattern >= SongPositions(song) || !song->patterns) return 64;
-  int p = song->orders[pattern];
-  return p >= 0 && p < song->nPatterns ? song->patterns[p].rows : 64;
-}
-
 void S3MReadRow(const Mod* song, S3MCell* cells, int count) {
   PatternCell raws[PLAYER_VOICES];
   ReadRowCells(song, raws, count);
@@ -342,33 +322,9 @@ void PlayingTickS3M(Mod* song) {
   if (patterndelay == 0) {
     int jump = S3MFirstWithEffect(cells, NVoices, 11);
     int brk = S3MFirstWithEffect(cells, NVoices, 13);
-    if (jump >= 0) {
-      raw = 0;
-      raw_jump = 0;
-      pattern = jump;
-      if (pattern >= SongPositions(song)) {  // a jump past the order list starts the song again
-        pattern = 0;
-        new_song = 1;
-      }
-      ticks = 0;
-      if (brk >= 0) raw = brk;
-    } else if (brk >= 0) {
-      raw = brk;
-      NextPosition(song);
-      raw_jump = 0;
-      ticks = 0;
-    } else {
-      raw += 1;
-      ticks = 0;
-    }
+    MoveAfterRow(song, jump, brk);
   }
 
-  if (raw > 63 || raw >= S3MCurrentPatternRows(song)) {
-    if (len_until_pattern_end < 0) len_until_pattern_end = base + LEN_TICK;
-    NextPosition(song);
-    raw = 0;
-    raw_jump = 0;
-  }
-  EnterPlayableRow(song);  // markers are passed over at once
+  EndPatternIfDone(song);
   base += LEN_TICK;
 }

@@ -190,3 +190,57 @@ void ReadRowCells(const Mod* song, PatternCell* cells, int count) {
       cells[c] = data->channels[c][raw];
   }
 }
+
+int CurrentPatternRows(const Mod* song) {
+  if (pattern < 0 || pattern >= SongPositions(song) || !song->patterns) return 64;
+  int p = song->orders[pattern];
+  return p >= 0 && p < song->nPatterns ? song->patterns[p].rows : 64;
+}
+
+void MoveAfterRow(const Mod* song, int jump, int brk) {
+  if (jump >= 0) {
+    raw = 0;
+    raw_jump = 0;
+    pattern = jump;
+    if (pattern >= SongPositions(song)) {  // a jump past the order list starts the song again
+      pattern = 0;
+      new_song = 1;
+    }
+    ticks = 0;
+    if (brk >= 0) raw = brk;
+  } else if (brk >= 0) {
+    raw = brk;
+    NextPosition(song);
+    raw_jump = 0;
+    ticks = 0;
+  } else {
+    raw += 1;
+    ticks = 0;
+  }
+}
+
+void EndPatternIfDone(const Mod* song) {
+  if (raw > 63 || raw >= CurrentPatternRows(song)) {
+    if (len_until_pattern_end < 0) len_until_pattern_end = base + LEN_TICK;
+    NextPosition(song);
+    raw = 0;
+    raw_jump = 0;
+  }
+  EnterPlayableRow(song);  // entries naming no pattern are passed over at once
+}
+
+void NoteDelay(Voice& voice, int y) {
+  if (ticks == 0) {
+    voice.delay_volume = voice.volume;
+    voice.delay_position = voice.position;
+    voice.delay_period = voice.period;
+    voice.volume = 0;
+    voice.delay_tick = y;
+  }
+  if (ticks == voice.delay_tick) {
+    voice.volume = voice.delay_volume;
+    voice.position = voice.delay_position;
+    voice.period = voice.delay_period;
+    voice.delay_tick = -1;
+  }
+}

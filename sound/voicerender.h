@@ -45,3 +45,19 @@ bool EnterPlayableRow(const Mod* song);
 // Copies row `raw` of the pattern at position `pattern` for `count` channels;
 // channels the pattern lacks and rows outside it read as empty cells.
 void ReadRowCells(const Mod* song, PatternCell* cells, int count);
+// Rows of the pattern at the current position (64 when it names none: the
+// next tick's entry skips it).
+int CurrentPatternRows(const Mod* song);
+// The move once a row has played out: a position jump to its parameter (row
+// 0, or the break's row when the row also breaks; past the order list the song
+// starts again), else a pattern break to its row of the next position, else
+// the next row. -1 for an effect the row does not hold.
+void MoveAfterRow(const Mod* song, int jump, int brk);
+// Past the pattern's last row (or row 63): the next position at row 0, the
+// first pattern end noted; then entries naming no pattern are passed over.
+void EndPatternIfDone(const Mod* song);
+
+struct Voice;
+// The note delay of a cell holding it, delay y: on tick 0 the voice's level,
+// position and period are held back and it falls silent; on tick y they return.
+void NoteDelay(Voice& voice, int y);
