@@ -160,20 +160,80 @@ bool XMSettle(Mod* song, bool markPatternEnd) {
   return false;
 }
 
+// One output frame: the sample value between s0 and s1 at f, scaled by the
+// amplitude and split by the left factor.
+inline void XMEmit(int16_t* out, int k, float s0, float s1, float f, float amplitude, float left) {
+  float value = ((s1 - s0) * f + s0) * amplitude;
+  if (value > 1.0e9f) value = 1.0e9f;
+  if (value < -1.0e9f) value = -1.0e9f;
+  int whole = static_cast<int>(value);
+  int l = static_cast<int>(static_cast<float>(whole) * left);
+  out[2 * k] = SaturateSample(l);
+  out[2 * k + 1] = SaturateSample(whole - l);
+}
+
+// Frames from pos, advancing by step, that surely keep the index below hi,
+// allowing for the rounding of each float addition; at most room.
+int XMSafeFrames(float pos, float step, int hi, int room) {
+  const double ahead = static_cast<double>(hi) - static_cast<double>(pos);
+  if (ahead <= 0.0) return 0;
+  const double per = static_cast<double>(step) + (static_cast<double>(hi) + static_cast<double>(step)) * (1.0 / 4194304.0);
+  const double n = ahead / per - 1.0;
+  if (n <= 0.0) return 0;
+  return n >= static_cast<double>(room) ? room : static_cast<int>(n);
+}
+
 // Renders the voice's tick: each frame reads the sample at the position folded
 // by the loop kind (0 none, 1 forward, 2 ping-pong), leaning toward the index
-// after it, and splits it by the left factor.
+// after it, and splits it by the left factor. Stretches where the index moves
+// straight through the data without reaching a loop end or the data's end run
+// without the fold.
 void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude, float left) {
   const int frames = TickFrames();
   int16_t* out = ptrVoices[voice] ? ptrVoices[voice] + 2 * base : nullptr;
+  const int16_t* data = s.data;
   const int length = s.length;
   int L = s.loopStart, N = s.loopLength, kind = s.loopType;
   if (kind != 1 && kind != 2) kind = 0;
   if (kind && (N <= 0 || L < 0 || L >= length)) kind = 0;  // loops stay within the data
   if (kind && N > length - L) N = length - L;
+  // Index ranges [lo, hi) read as data[i] leaning toward data[i + 1] (up) or as
+  // data[R - i] leaning toward data[R - i - 1] (down, the way back of a
+  // ping-pong loop).
+  const int upHi = kind == 0 ? length - 1 : L + N - 1;
+  int downLo = 0, downHi = 0, R = 0;
+  if (kind == 2 && static_cast<long long>(L) + 2LL * N <= 0x3fffffffLL) {
+    downLo = L + N + 1;
+    downHi = L + 2 * N - 1;
+    R = 2 * (L + N);
+  }
+  const bool fast = out && step > 0.0f && step < 1.0e6f;
   float pos = v.position;
   int k = 0;
-  for (; k < frames; k++) {
+  while (k < frames) {
+    if (fast && pos >= 0.0f && pos < 1.0e9f) {
+      const int i0 = static_cast<int>(pos);
+      int n = 0;
+      if (i0 < upHi) {
+        n = XMSafeFrames(pos, step, upHi, frames - k);
+        for (int j = 0; j < n; j++, k++) {
+          const int i = static_cast<int>(pos);
+          const float f = pos - static_cast<float>(i);
+          XMEmit(out, k, data[i], data[i + 1], f, amplitude, left);
+          pos += step;
+        }
+      } else if (i0 >= downLo && i0 < downHi) {
+        n = XMSafeFrames(pos, step, downHi, frames - k);
+        for (int j = 0; j < n; j++, k++) {
+          const int i = static_cast<int>(pos);
+          const float f = pos - static_cast<float>(i);
+          XMEmit(out, k, data[R - i], data[R - i - 1], f, amplitude, left);
+          pos += step;
+        }
+      }
+      if (n > 0) continue;
+    }
+    // One frame with the fold.
     int i = static_cast<int>(pos);
     if (i < 0) {
       i = 0;
@@ -210,18 +270,11 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
       }
       if (index >= length) index = length - 1;
     }
-    float s0 = s.data[index];
-    float s1 = next < length ? static_cast<float>(s.data[next]) : s0;
-    float value = ((s1 - s0) * f + s0) * amplitude;
-    if (value > 1.0e9f) value = 1.0e9f;
-    if (value < -1.0e9f) value = -1.0e9f;
-    int whole = static_cast<int>(value);
-    int l = static_cast<int>(static_cast<float>(whole) * left);
-    if (out) {
-      out[2 * k] = SaturateSample(l);
-      out[2 * k + 1] = SaturateSample(whole - l);
-    }
+    float s0 = data[index];
+    float s1 = next < length ? static_cast<float>(data[next]) : s0;
+    if (out) XMEmit(out, k, s0, s1, f, amplitude, left);
     pos += step;
+    k++;
   }
   if (out)
     for (int j = 2 * k; j < 2 * frames; j++) out[j] = 0;
