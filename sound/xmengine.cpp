@@ -1,7 +1,9 @@
 // The XM tick engine: instruments with their note-to-sample maps, relative
 // notes, volume and pan envelopes, fade-out, global volume, the volume column,
 // forward and ping-pong loops and the square-root pan law.
-#include <cmath>  // Required for: sqrtf()
+#include <cmath>  // Required for: sqrtf(), floor()
+#include <cstdint>
+#include <cstring>  // Required for: memcpy()
 
 #include "sound/engines.h"
 #include "sound/periods.h"
@@ -172,6 +174,81 @@ inline void XMEmit(int16_t* out, int k, float s0, float s1, float f, float ampli
   out[2 * k + 1] = SaturateSample(whole - l);
 }
 
+// Frames of a straight stretch handled at once: the positions, then the two
+// samples around each, then the output, each in a loop of its own.
+constexpr int kXMChunk = 256;
+
+// 2^e for -1000 < e < 1000.
+double XMPowerOfTwo(int e) {
+  const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Fills P[0, n) with pos and its n - 1 successors under pos += step and
+// leaves pos after the n-th addition, with the very roundings of those
+// additions. While pos stays below the next power of two and the step is no
+// tie on that binade's grid g, each addition adds the same multiple d of g, so
+// pos + t * d is exact and needs no chain of additions.
+void XMPositions(float* P, float& pos, float step, int n) {
+  int j = 0;
+  while (j < n) {
+    const float p = pos;
+    int m = 0;
+    float d = 0.0f;
+    if (p >= 1.0f) {
+      uint32_t bits;
+      std::memcpy(&bits, &p, sizeof bits);
+      const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
+      const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
+      const double q = std::floor(static_cast<double>(step) / g), r = static_cast<double>(step) - q * g;
+      if (2.0 * r != g) {
+        const double dd = q * g + (2.0 * r > g ? g : 0.0);
+        const double limit = top - static_cast<double>(p) - static_cast<double>(step) - 0.5 * g;
+        if (limit >= 0.0) {
+          const double room = static_cast<double>(n - j);
+          const double fit = dd > 0.0 ? std::floor(limit / dd) : room;
+          m = fit >= room ? n - j : static_cast<int>(fit);
+          d = static_cast<float>(dd);
+        }
+      }
+    }
+    if (m <= 0) {
+      P[j++] = pos;
+      pos += step;
+      continue;
+    }
+    for (int t = 0; t < m; t++) P[j + t] = p + static_cast<float>(t) * d;
+    pos = p + static_cast<float>(m) * d;
+    j += m;
+  }
+}
+
+// Renders n <= kXMChunk frames of a straight stretch from pos: up reads
+// data[i] toward data[i + 1], down reads data[R - i] toward data[R - i - 1].
+template <bool Down>
+void XMStraight(int16_t* out, const int16_t* data, int R, float& pos, float step, int n, float amplitude, float left) {
+  float P[kXMChunk];
+  int16_t A[kXMChunk], B[kXMChunk];
+  XMPositions(P, pos, step, n);
+  for (int j = 0; j < n; j++) {
+    const int i = static_cast<int>(P[j]);
+    A[j] = Down ? data[R - i] : data[i];
+    B[j] = Down ? data[R - i - 1] : data[i + 1];
+  }
+  for (int j = 0; j < n; j++) {
+    const float s0 = A[j], s1 = B[j];
+    const float f = P[j] - static_cast<float>(static_cast<int>(P[j]));
+    const float value = ((s1 - s0) * f + s0) * amplitude;  // within +-1e9: no clamp
+    const int whole = static_cast<int>(value);
+    const int l = static_cast<int>(static_cast<float>(whole) * left);
+    const int r = whole - l;
+    out[2 * j] = static_cast<int16_t>(l > 32767 ? 32767 : (l < -32768 ? -32768 : l));
+    out[2 * j + 1] = static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+  }
+}
+
 // Frames from pos, advancing by step, that surely keep the index below hi,
 // allowing for the rounding of each float addition; at most room.
 int XMSafeFrames(float pos, float step, int hi, int room) {
@@ -207,7 +284,9 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
     downHi = L + 2 * N - 1;
     R = 2 * (L + N);
   }
-  const bool fast = out && step > 0.0f && step < 1.0e6f;
+  // Straight stretches need a forward step and an amplitude that keeps every
+  // value within the +-1e9 clamp of the folded frames.
+  const bool fast = out && step > 0.0f && step < 1.0e6f && amplitude >= -1000.0f && amplitude <= 1000.0f;
   float pos = v.position;
   int k = 0;
   while (k < frames) {
@@ -216,19 +295,19 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
       int n = 0;
       if (i0 < upHi) {
         n = XMSafeFrames(pos, step, upHi, frames - k);
-        for (int j = 0; j < n; j++, k++) {
-          const int i = static_cast<int>(pos);
-          const float f = pos - static_cast<float>(i);
-          XMEmit(out, k, data[i], data[i + 1], f, amplitude, left);
-          pos += step;
+        for (int done = 0; done < n;) {
+          const int m = n - done < kXMChunk ? n - done : kXMChunk;
+          XMStraight<false>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
+          done += m;
+          k += m;
         }
       } else if (i0 >= downLo && i0 < downHi) {
         n = XMSafeFrames(pos, step, downHi, frames - k);
-        for (int j = 0; j < n; j++, k++) {
-          const int i = static_cast<int>(pos);
-          const float f = pos - static_cast<float>(i);
-          XMEmit(out, k, data[R - i], data[R - i - 1], f, amplitude, left);
-          pos += step;
+        for (int done = 0; done < n;) {
+          const int m = n - done < kXMChunk ? n - done : kXMChunk;
+          XMStraight<true>(out + 2 * k, data, R, pos, step, m, amplitude, left);
+          done += m;
+          k += m;
         }
       }
       if (n > 0) continue;
