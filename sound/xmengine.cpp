@@ -195,30 +195,40 @@ void XMPositions(float* P, float& pos, float step, int n) {
   int j = 0;
   while (j < n) {
     const float p = pos;
-    int m = 0;
-    float d = 0.0f;
-    if (p >= 1.0f) {
-      uint32_t bits;
-      std::memcpy(&bits, &p, sizeof bits);
-      const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
-      const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
-      const double q = std::floor(static_cast<double>(step) / g), r = static_cast<double>(step) - q * g;
-      if (2.0 * r != g) {
-        const double dd = q * g + (2.0 * r > g ? g : 0.0);
-        const double limit = top - static_cast<double>(p) - static_cast<double>(step) - 0.5 * g;
-        if (limit >= 0.0) {
-          const double room = static_cast<double>(n - j);
-          const double fit = dd > 0.0 ? std::floor(limit / dd) : room;
-          m = fit >= room ? n - j : static_cast<int>(fit);
-          d = static_cast<float>(dd);
-        }
+    if (p < 1.0f) {  // below the binades handled at once: one addition at a time
+      for (; j < n && pos < 1.0f; j++) {
+        P[j] = pos;
+        pos += step;
       }
+      continue;
+    }
+    uint32_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
+    const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
+    const double q = std::floor(static_cast<double>(step) / g), r = static_cast<double>(step) - q * g;
+    if (2.0 * r == g) {  // a tie rounds by the last bit of pos: one addition at a time up to the binade's end
+      const float topf = static_cast<float>(top);
+      for (; j < n && pos < topf; j++) {
+        P[j] = pos;
+        pos += step;
+      }
+      continue;
+    }
+    const double dd = q * g + (2.0 * r > g ? g : 0.0);
+    const double limit = top - static_cast<double>(p) - static_cast<double>(step) - 0.5 * g;
+    int m = 0;
+    if (limit >= 0.0) {
+      const double room = static_cast<double>(n - j);
+      const double fit = dd > 0.0 ? std::floor(limit / dd) : room;
+      m = fit >= room ? n - j : static_cast<int>(fit);
     }
     if (m <= 0) {
       P[j++] = pos;
       pos += step;
       continue;
     }
+    const float d = static_cast<float>(dd);
     for (int t = 0; t < m; t++) P[j + t] = p + static_cast<float>(t) * d;
     pos = p + static_cast<float>(m) * d;
     j += m;
