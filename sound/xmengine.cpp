@@ -1,7 +1,7 @@
 // The XM tick engine: instruments with their note-to-sample maps, relative
 // notes, volume and pan envelopes, fade-out, global volume, the volume column,
 // forward and ping-pong loops and the square-root pan law.
-#include <cmath>  // Required for: sqrtf(), floor()
+#include <cmath>  // Required for: sqrtf()
 #include <cstdint>
 #include <cstring>  // Required for: memcpy()
 
@@ -206,7 +206,9 @@ void XMPositions(float* P, float& pos, float step, int n) {
     std::memcpy(&bits, &p, sizeof bits);
     const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
     const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
-    const double q = std::floor(static_cast<double>(step) / g), r = static_cast<double>(step) - q * g;
+    // step / g stays below 2^43 (step < 1e6, g >= 2^-23): truncation is its floor.
+    const double q = static_cast<double>(static_cast<long long>(static_cast<double>(step) / g));
+    const double r = static_cast<double>(step) - q * g;
     if (2.0 * r == g) {  // a tie rounds by the last bit of pos: one addition at a time up to the binade's end
       const float topf = static_cast<float>(top);
       for (; j < n && pos < topf; j++) {
@@ -220,8 +222,8 @@ void XMPositions(float* P, float& pos, float step, int n) {
     int m = 0;
     if (limit >= 0.0) {
       const double room = static_cast<double>(n - j);
-      const double fit = dd > 0.0 ? std::floor(limit / dd) : room;
-      m = fit >= room ? n - j : static_cast<int>(fit);
+      const double fit = dd > 0.0 ? limit / dd : room;
+      m = fit >= room ? n - j : static_cast<int>(fit);  // fit >= 0: truncation is its floor
     }
     if (m <= 0) {
       P[j++] = pos;
