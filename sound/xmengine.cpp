@@ -239,7 +239,9 @@ void XMPositions(float* P, float& pos, float step, int n) {
 
 // Renders n <= kXMChunk frames of a straight stretch from pos: up reads
 // data[i] toward data[i + 1], down reads data[R - i] toward data[R - i - 1].
-template <bool Down>
+// Within: amplitude and left factor in [-1, 1] and [0, 1], so that a value
+// between two samples and its two shares stay 16-bit with no saturation.
+template <bool Down, bool Within>
 void XMStraight(int16_t* out, const int16_t* data, int R, float& pos, float step, int n, float amplitude, float left) {
   float P[kXMChunk];
   int16_t A[kXMChunk], B[kXMChunk];
@@ -256,8 +258,13 @@ void XMStraight(int16_t* out, const int16_t* data, int R, float& pos, float step
     const int whole = static_cast<int>(value);
     const int l = static_cast<int>(static_cast<float>(whole) * left);
     const int r = whole - l;
-    out[2 * j] = static_cast<int16_t>(l > 32767 ? 32767 : (l < -32768 ? -32768 : l));
-    out[2 * j + 1] = static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+    if (Within) {
+      out[2 * j] = static_cast<int16_t>(l);
+      out[2 * j + 1] = static_cast<int16_t>(r);
+    } else {
+      out[2 * j] = static_cast<int16_t>(l > 32767 ? 32767 : (l < -32768 ? -32768 : l));
+      out[2 * j + 1] = static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+    }
   }
 }
 
@@ -299,6 +306,7 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
   // Straight stretches need a forward step and an amplitude that keeps every
   // value within the +-1e9 clamp of the folded frames.
   const bool fast = out && step > 0.0f && step < 1.0e6f && amplitude >= -1000.0f && amplitude <= 1000.0f;
+  const bool within = amplitude >= -1.0f && amplitude <= 1.0f && left >= 0.0f && left <= 1.0f;
   float pos = v.position;
   int k = 0;
   while (k < frames) {
@@ -309,7 +317,10 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
         n = XMSafeFrames(pos, step, upHi, frames - k);
         for (int done = 0; done < n;) {
           const int m = n - done < kXMChunk ? n - done : kXMChunk;
-          XMStraight<false>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
+          if (within)
+            XMStraight<false, true>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
+          else
+            XMStraight<false, false>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
           done += m;
           k += m;
         }
@@ -317,7 +328,10 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
         n = XMSafeFrames(pos, step, downHi, frames - k);
         for (int done = 0; done < n;) {
           const int m = n - done < kXMChunk ? n - done : kXMChunk;
-          XMStraight<true>(out + 2 * k, data, R, pos, step, m, amplitude, left);
+          if (within)
+            XMStraight<true, true>(out + 2 * k, data, R, pos, step, m, amplitude, left);
+          else
+            XMStraight<true, false>(out + 2 * k, data, R, pos, step, m, amplitude, left);
           done += m;
           k += m;
         }
