@@ -206,8 +206,8 @@ void XMPositions(float* P, float& pos, float step, int n) {
     std::memcpy(&bits, &p, sizeof bits);
     const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
     const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
-    // step / g stays below 2^43 (step < 1e6, g >= 2^-23): truncation is its floor.
-    const double q = static_cast<double>(static_cast<long long>(static_cast<double>(step) / g));
+    // step / g (a power-of-two scaling) stays below 2^43 (step < 1e6, g >= 2^-23): truncation is its floor.
+    const double q = static_cast<double>(static_cast<long long>(static_cast<double>(step) * XMPowerOfTwo(24 - e)));
     const double r = static_cast<double>(step) - q * g;
     if (2.0 * r == g) {  // a tie rounds by the last bit of pos: one addition at a time up to the binade's end
       const float topf = static_cast<float>(top);
