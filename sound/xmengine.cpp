@@ -244,12 +244,13 @@ void XMPositions(float* P, float& pos, float step, int n) {
 template <bool Down, bool Within>
 void XMStraight(int16_t* out, const int16_t* data, int R, float& pos, float step, int n, float amplitude, float left) {
   float P[kXMChunk];
+  int I[kXMChunk];
   int16_t A[kXMChunk], B[kXMChunk];
   XMPositions(P, pos, step, n);
+  for (int j = 0; j < n; j++) I[j] = Down ? R - static_cast<int>(P[j]) : static_cast<int>(P[j]);
   for (int j = 0; j < n; j++) {
-    const int i = static_cast<int>(P[j]);
-    A[j] = Down ? data[R - i] : data[i];
-    B[j] = Down ? data[R - i - 1] : data[i + 1];
+    A[j] = data[I[j]];
+    B[j] = data[Down ? I[j] - 1 : I[j] + 1];
   }
   for (int j = 0; j < n; j++) {
     const float s0 = A[j], s1 = B[j];
