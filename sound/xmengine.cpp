@@ -2,6 +2,8 @@
 // notes, volume and pan envelopes, fade-out, global volume, the volume column,
 // forward and ping-pong loops and the square-root pan law.
 #include <cmath>  // Required for: sqrtf()
+#include <cstdint>
+#include <cstring>  // Required for: memcpy()
 
 #include "sound/engines.h"
 #include "sound/periods.h"
@@ -160,20 +162,184 @@ bool XMSettle(Mod* song, bool markPatternEnd) {
   return false;
 }
 
+// One output frame: the sample value between s0 and s1 at f, scaled by the
+// amplitude and split by the left factor.
+inline void XMEmit(int16_t* out, int k, float s0, float s1, float f, float amplitude, float left) {
+  float value = ((s1 - s0) * f + s0) * amplitude;
+  if (value > 1.0e9f) value = 1.0e9f;
+  if (value < -1.0e9f) value = -1.0e9f;
+  int whole = static_cast<int>(value);
+  int l = static_cast<int>(static_cast<float>(whole) * left);
+  out[2 * k] = SaturateSample(l);
+  out[2 * k + 1] = SaturateSample(whole - l);
+}
+
+// Frames of a straight stretch handled at once: the positions, then the two
+// samples around each, then the output, each in a loop of its own.
+constexpr int kXMChunk = 256;
+
+// 2^e for -1000 < e < 1000.
+double XMPowerOfTwo(int e) {
+  const uint64_t bits = static_cast<uint64_t>(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Fills P[0, n) with pos and its n - 1 successors under pos += step and
+// leaves pos after the n-th addition, with the very roundings of those
+// additions. While pos stays below the next power of two and the step is no
+// tie on that binade's grid g, each addition adds the same multiple d of g, so
+// pos + t * d is exact and needs no chain of additions.
+void XMPositions(float* P, float& pos, float step, int n) {
+  int j = 0;
+  while (j < n) {
+    const float p = pos;
+    if (p < 1.0f) {  // below the binades handled at once: one addition at a time
+      for (; j < n && pos < 1.0f; j++) {
+        P[j] = pos;
+        pos += step;
+      }
+      continue;
+    }
+    uint32_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    const int e = static_cast<int>(bits >> 23) - 126;  // p in [2^(e-1), 2^e)
+    const double top = XMPowerOfTwo(e), g = XMPowerOfTwo(e - 24);
+    // step / g (a power-of-two scaling) stays below 2^43 (step < 1e6, g >= 2^-23): truncation is its floor.
+    const double q = static_cast<double>(static_cast<long long>(static_cast<double>(step) * XMPowerOfTwo(24 - e)));
+    const double r = static_cast<double>(step) - q * g;
+    if (2.0 * r == g) {  // a tie rounds by the last bit of pos: one addition at a time up to the binade's end
+      const float topf = static_cast<float>(top);
+      for (; j < n && pos < topf; j++) {
+        P[j] = pos;
+        pos += step;
+      }
+      continue;
+    }
+    const double dd = q * g + (2.0 * r > g ? g : 0.0);
+    const double limit = top - static_cast<double>(p) - static_cast<double>(step) - 0.5 * g;
+    int m = 0;
+    if (limit >= 0.0) {
+      const double room = static_cast<double>(n - j);
+      const double fit = dd > 0.0 ? limit / dd : room;
+      m = fit >= room ? n - j : static_cast<int>(fit);  // fit >= 0: truncation is its floor
+    }
+    if (m <= 0) {
+      P[j++] = pos;
+      pos += step;
+      continue;
+    }
+    const float d = static_cast<float>(dd);
+    for (int t = 0; t < m; t++) P[j + t] = p + static_cast<float>(t) * d;
+    pos = p + static_cast<float>(m) * d;
+    j += m;
+  }
+}
+
+// Renders n <= kXMChunk frames of a straight stretch from pos: up reads
+// data[i] toward data[i + 1], down reads data[R - i] toward data[R - i - 1].
+// Within: amplitude and left factor in [-1, 1] and [0, 1], so that a value
+// between two samples and its two shares stay 16-bit with no saturation.
+template <bool Down, bool Within>
+void XMStraight(int16_t* out, const int16_t* data, int R, float& pos, float step, int n, float amplitude, float left) {
+  float P[kXMChunk];
+  int I[kXMChunk];
+  int16_t A[kXMChunk], B[kXMChunk];
+  XMPositions(P, pos, step, n);
+  for (int j = 0; j < n; j++) I[j] = Down ? R - static_cast<int>(P[j]) : static_cast<int>(P[j]);
+  for (int j = 0; j < n; j++) {
+    A[j] = data[I[j]];
+    B[j] = data[Down ? I[j] - 1 : I[j] + 1];
+  }
+  for (int j = 0; j < n; j++) {
+    const float s0 = A[j], s1 = B[j];
+    const float f = P[j] - static_cast<float>(static_cast<int>(P[j]));
+    const float value = ((s1 - s0) * f + s0) * amplitude;  // within +-1e9: no clamp
+    const int whole = static_cast<int>(value);
+    const int l = static_cast<int>(static_cast<float>(whole) * left);
+    const int r = whole - l;
+    if (Within) {
+      out[2 * j] = static_cast<int16_t>(l);
+      out[2 * j + 1] = static_cast<int16_t>(r);
+    } else {
+      out[2 * j] = static_cast<int16_t>(l > 32767 ? 32767 : (l < -32768 ? -32768 : l));
+      out[2 * j + 1] = static_cast<int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+    }
+  }
+}
+
+// Frames from pos, advancing by step, that surely keep the index below hi,
+// allowing for the rounding of each float addition; at most room.
+int XMSafeFrames(float pos, float step, int hi, int room) {
+  const double ahead = static_cast<double>(hi) - static_cast<double>(pos);
+  if (ahead <= 0.0) return 0;
+  const double per = static_cast<double>(step) + (static_cast<double>(hi) + static_cast<double>(step)) * (1.0 / 4194304.0);
+  const double n = ahead / per - 1.0;
+  if (n <= 0.0) return 0;
+  return n >= static_cast<double>(room) ? room : static_cast<int>(n);
+}
+
 // Renders the voice's tick: each frame reads the sample at the position folded
 // by the loop kind (0 none, 1 forward, 2 ping-pong), leaning toward the index
-// after it, and splits it by the left factor.
+// after it, and splits it by the left factor. Stretches where the index moves
+// straight through the data without reaching a loop end or the data's end run
+// without the fold.
 void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude, float left) {
   const int frames = TickFrames();
   int16_t* out = ptrVoices[voice] ? ptrVoices[voice] + 2 * base : nullptr;
+  const int16_t* data = s.data;
   const int length = s.length;
   int L = s.loopStart, N = s.loopLength, kind = s.loopType;
   if (kind != 1 && kind != 2) kind = 0;
   if (kind && (N <= 0 || L < 0 || L >= length)) kind = 0;  // loops stay within the data
   if (kind && N > length - L) N = length - L;
+  // Index ranges [lo, hi) read as data[i] leaning toward data[i + 1] (up) or as
+  // data[R - i] leaning toward data[R - i - 1] (down, the way back of a
+  // ping-pong loop).
+  const int upHi = kind == 0 ? length - 1 : L + N - 1;
+  int downLo = 0, downHi = 0, R = 0;
+  if (kind == 2 && static_cast<long long>(L) + 2LL * N <= 0x3fffffffLL) {
+    downLo = L + N + 1;
+    downHi = L + 2 * N - 1;
+    R = 2 * (L + N);
+  }
+  // Straight stretches need a forward step and an amplitude that keeps every
+  // value within the +-1e9 clamp of the folded frames.
+  const bool fast = out && step > 0.0f && step < 1.0e6f && amplitude >= -1000.0f && amplitude <= 1000.0f;
+  const bool within = amplitude >= -1.0f && amplitude <= 1.0f && left >= 0.0f && left <= 1.0f;
   float pos = v.position;
   int k = 0;
-  for (; k < frames; k++) {
+  while (k < frames) {
+    if (fast && pos >= 0.0f && pos < 1.0e9f) {
+      const int i0 = static_cast<int>(pos);
+      int n = 0;
+      if (i0 < upHi) {
+        n = XMSafeFrames(pos, step, upHi, frames - k);
+        for (int done = 0; done < n;) {
+          const int m = n - done < kXMChunk ? n - done : kXMChunk;
+          if (within)
+            XMStraight<false, true>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
+          else
+            XMStraight<false, false>(out + 2 * k, data, 0, pos, step, m, amplitude, left);
+          done += m;
+          k += m;
+        }
+      } else if (i0 >= downLo && i0 < downHi) {
+        n = XMSafeFrames(pos, step, downHi, frames - k);
+        for (int done = 0; done < n;) {
+          const int m = n - done < kXMChunk ? n - done : kXMChunk;
+          if (within)
+            XMStraight<true, true>(out + 2 * k, data, R, pos, step, m, amplitude, left);
+          else
+            XMStraight<true, false>(out + 2 * k, data, R, pos, step, m, amplitude, left);
+          done += m;
+          k += m;
+        }
+      }
+      if (n > 0) continue;
+    }
+    // One frame with the fold.
     int i = static_cast<int>(pos);
     if (i < 0) {
       i = 0;
@@ -210,18 +376,11 @@ void XMRender(Voice& v, const Sample& s, int voice, float step, float amplitude,
       }
       if (index >= length) index = length - 1;
     }
-    float s0 = s.data[index];
-    float s1 = next < length ? static_cast<float>(s.data[next]) : s0;
-    float value = ((s1 - s0) * f + s0) * amplitude;
-    if (value > 1.0e9f) value = 1.0e9f;
-    if (value < -1.0e9f) value = -1.0e9f;
-    int whole = static_cast<int>(value);
-    int l = static_cast<int>(static_cast<float>(whole) * left);
-    if (out) {
-      out[2 * k] = SaturateSample(l);
-      out[2 * k + 1] = SaturateSample(whole - l);
-    }
+    float s0 = data[index];
+    float s1 = next < length ? static_cast<float>(data[next]) : s0;
+    if (out) XMEmit(out, k, s0, s1, f, amplitude, left);
     pos += step;
+    k++;
   }
   if (out)
     for (int j = 2 * k; j < 2 * frames; j++) out[j] = 0;

@@ -165,6 +165,75 @@ TEST_F(XMEngine, LoopKindsFoldTheReadPositionWithinTheData) {
   }
 }
 
+// Over many ticks of a long sample, every frame holds what stepping the read
+// position one float addition at a time gives: positions crossing powers of
+// two, steps that are rounding ties on a binade's grid, loop folds and the way
+// back of a ping-pong loop.
+TEST_F(XMEngine, LongRendersMatchOneStepAtATime) {
+  struct Case {
+    const char* name;
+    int kind, start, length, note, finetune;
+  };
+  const Case cases[] = {
+      {"forward loop, step under 1", 1, 1000, 2000, 42, 17},
+      {"forward loop, step over 1", 1, 300, 2500, 61, -55},
+      {"ping-pong loop", 2, 200, 2700, 49, 93},
+      {"ping-pong loop, fast", 2, 2900, 90, 70, 0},
+      {"a step that is a rounding tie between 512 and 1024", 1, 1000, 2000, 71, 27},
+      {"no loop", 0, 0, 0, 37, -7},
+  };
+  constexpr int kLength = 3000;
+  for (const Case& c : cases) {
+    Mod* song = Song(1, 1);
+    Rng rng{77u};
+    std::vector<int16_t> values(kLength);
+    for (int16_t& v : values) v = static_cast<int16_t>(static_cast<int>(rng.Below(60001)) - 30000);
+    Sample& s = XeInstrument(song, 1, values);
+    s.finetune = c.finetune;
+    s.loopType = c.kind;
+    s.loopStart = c.start;
+    s.loopLength = c.length;
+    SetCell(song, 0, 0, 0, c.note, 1);
+    Start();
+    const int L = c.start, N = c.length;
+    float pos = 0.0f;
+    bool ended = false;
+    for (int tick = 0; tick < 60 && !ended; tick++) {
+      Tick();
+      const float step = FrequenceHz(Periode(c.note, c.finetune)) / (static_cast<float>(LEN_TICK) * frequencegenerale);
+      for (int k = 0; k < frames_; k++) {
+        int i = static_cast<int>(pos);
+        const float f = pos - static_cast<float>(i);
+        int index = i, next = i + 1;
+        if (c.kind == 0 && i >= kLength) ended = true;
+        if (c.kind == 1 && i >= L) {
+          index = L + (i - L) % N;
+          pos = static_cast<float>(index) + f;
+          next = L + (index + 1 - L) % N;
+        }
+        if (c.kind == 2 && i >= L) {
+          const int m = (i - L) % (2 * N), m1 = (m + 1) % (2 * N);
+          index = m < N ? L + m : L + 2 * N - m;
+          next = m1 < N ? L + m1 : L + 2 * N - m1;
+          pos = static_cast<float>(L + m) + f;
+        }
+        if (ended) {
+          ASSERT_EQ(Left(0, k), 0) << c.name << " tick " << tick << " frame " << k;
+          continue;
+        }
+        const float s0 = values[index], s1 = next < kLength ? static_cast<float>(values[next]) : s0;
+        const int want = static_cast<int>(((s1 - s0) * f + s0) * 0.984375f);  // volume 63 of 64
+        ASSERT_EQ(Left(0, k), want) << c.name << " tick " << tick << " frame " << k << " position " << pos;
+        ASSERT_EQ(Right(0, k), 0) << c.name;
+        pos += step;
+      }
+    }
+    EXPECT_EQ(ended, c.kind == 0) << c.name;
+    FreeModSong(song_);
+    song_ = nullptr;
+  }
+}
+
 TEST_F(XMEngine, VolumeColumnSetsVolumeFrom0x10To0x50) {
   struct Case {
     int column, volume;
