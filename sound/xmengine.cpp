@@ -603,21 +603,7 @@ void PlayingTickXM(Mod* song) {
       v.cut_tick = -1;
     }
     if (cell.volume >= 16 && cell.volume <= 80) v.volume = cell.volume - 16;
-    if (effect == 14 && x == 13) {
-      if (ticks == 0) {
-        v.delay_volume = v.volume;
-        v.delay_position = v.position;
-        v.delay_period = v.period;
-        v.volume = 0;
-        v.delay_tick = y;
-      }
-      if (ticks == v.delay_tick) {
-        v.volume = v.delay_volume;
-        v.position = v.delay_position;
-        v.period = v.delay_period;
-        v.delay_tick = -1;
-      }
-    }
+    if (effect == 14 && x == 13) NoteDelay(v, y);
 
     const Sample* smp = XMPlayingSample(song, v);
     if (!smp) {
