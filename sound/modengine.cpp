@@ -119,16 +119,6 @@ void ModNoteTrigger(Mod* song, const PatternCell& cell, Voice& voice, bool rowDe
   if (effect == 9) voice.position = static_cast<float>(cell.param * 256);
 }
 
-void TonePortamento(Voice& voice, int amount) {
-  if (voice.period < voice.porta_target) {
-    voice.period += amount;
-    if (voice.period > voice.porta_target) voice.period = voice.porta_target;
-  } else if (voice.period > voice.porta_target) {
-    voice.period -= amount;
-    if (voice.period < voice.porta_target) voice.period = voice.porta_target;
-  }
-}
-
 void ModVoiceTick(Mod* song, int channel, const PatternCell& cell, bool rowDelayRunning) {
   Voice& voice = Voices[channel];
   const int x = cell.param >> 4, y = cell.param & 15;

@@ -138,16 +138,6 @@ void S3MNoteTrigger(Mod* song, const S3MCell& cell, Voice& voice, bool rowDelayR
   if (effect == 9) voice.position = static_cast<float>(cell.param * 256);
 }
 
-void S3MTonePortamento(Voice& voice, int amount) {
-  if (voice.period < voice.porta_target) {
-    voice.period += amount;
-    if (voice.period > voice.porta_target) voice.period = voice.porta_target;
-  } else if (voice.period > voice.porta_target) {
-    voice.period -= amount;
-    if (voice.period < voice.porta_target) voice.period = voice.porta_target;
-  }
-}
-
 void S3MVoiceTick(Mod* song, int channel, const S3MCell& cell, bool rowDelayRunning) {
   Voice& voice = Voices[channel];
   const int x = cell.param >> 4, y = cell.param & 15;
@@ -197,7 +187,7 @@ void S3MVoiceTick(Mod* song, int channel, const S3MCell& cell, bool rowDelayRunn
     case 3:
     case 5:
       if (ticks > 0) {
-        S3MTonePortamento(voice, 2 * voice.porta_speed);
+        TonePortamento(voice, 2 * voice.porta_speed);
         if (effect == 5) voice.volume += voice.volume_slide;
       }
       break;

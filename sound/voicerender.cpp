@@ -244,3 +244,13 @@ void NoteDelay(Voice& voice, int y) {
     voice.delay_tick = -1;
   }
 }
+
+void TonePortamento(Voice& voice, int amount) {
+  if (voice.period < voice.porta_target) {
+    voice.period += amount;
+    if (voice.period > voice.porta_target) voice.period = voice.porta_target;
+  } else if (voice.period > voice.porta_target) {
+    voice.period -= amount;
+    if (voice.period < voice.porta_target) voice.period = voice.porta_target;
+  }
+}

@@ -61,3 +61,6 @@ struct Voice;
 // The note delay of a cell holding it, delay y: on tick 0 the voice's level,
 // position and period are held back and it falls silent; on tick y they return.
 void NoteDelay(Voice& voice, int y);
+// Moves the voice's period toward its tone-portamento target by amount,
+// without passing it.
+void TonePortamento(Voice& voice, int amount);

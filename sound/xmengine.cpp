@@ -401,25 +401,7 @@ void XMRowEnd(Mod* song) {
     if (cells[c].effect == 11 && jump < 0) jump = cells[c].param;
     if (cells[c].effect == 13 && brk < 0) brk = cells[c].param;
   }
-  if (jump >= 0) {
-    raw = 0;
-    raw_jump = 0;
-    pattern = jump;
-    ticks = 0;
-    if (pattern >= SongPositions(song)) {  // past the order list: the song starts again
-      pattern = 0;
-      new_song = 1;
-    }
-    if (brk >= 0) raw = brk;
-  } else if (brk >= 0) {
-    raw = brk;
-    NextPosition(song);
-    raw_jump = 0;
-    ticks = 0;
-  } else {
-    raw++;
-    ticks = 0;
-  }
+  MoveAfterRow(song, jump, brk);
   XMSettle(song, true);
 }
 
