@@ -311,7 +311,7 @@ TEST(SoundThreadsMixerRender, LiveStreamMatchesARenderOfTheSameSong) {
   for (size_t lag = 0; lag < 128; lag++)
     best = std::max(best, soundtest::Correlation(live.data() + 2 * lag, rendered.data(), n));
   EXPECT_GT(best, 0.99);
-    // The player keeps going after the render.
+  // The player keeps going after the render.
   for (int step = 0; step < 3; step++) {
     soundtest::RenderLoopback(MIX_STREAM_FRAMES);
     EXPECT_TRUE(RenderWaitFor(RenderRefilled)) << step;
