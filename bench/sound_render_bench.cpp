@@ -95,14 +95,23 @@ void Register(const char* file, const char* label) {
   std::vector<short> peer(kFrames * 2), xmp(kFrames * 2);
   // The three must render the same length and the same music before their times mean anything.
   size_t a = OursRender(*song, out->data()), b = OpenMptRender(*song, peer.data()), c = XmpRender(*song, xmp.data());
-  if (a != kFrames || b != kFrames || c != kFrames)
+  bool same = a == kFrames && b == kFrames && c == kFrames;
+  if (!same) {
     fprintf(stderr, "sound_render_bench: %s renders %zu, %zu and %zu frames\n", file, a, b, c);
-  else
+  } else {
+    const double withOpenMpt = LoudnessCorrelation(out->data(), peer.data());
+    const double withXmp = LoudnessCorrelation(out->data(), xmp.data());
     fprintf(stderr, "sound_render_bench: %s loudness correlation with libopenmpt %.3f, with libxmp %.3f\n", file,
-            LoudnessCorrelation(out->data(), peer.data()), LoudnessCorrelation(out->data(), xmp.data()));
+            withOpenMpt, withXmp);
+    same = withOpenMpt > 0.8 && withXmp > 0.8;
+  }
 
-  auto run = [song, out](size_t (*render)(const std::vector<char>&, short*)) {
-    return [song, out, render](benchmark::State& s) {
+  auto run = [song, out, same](size_t (*render)(const std::vector<char>&, short*)) {
+    return [song, out, render, same](benchmark::State& s) {
+      if (!same) {
+        s.SkipWithError("the players do not render the same 60 s of music");
+        return;
+      }
       for (auto _ : s) benchmark::DoNotOptimize(render(*song, out->data()));
       s.counters["realtime_x"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
     };

@@ -10,40 +10,8 @@
 
 #include <vector>
 
+#include "ogg_pages.h"
 #include "sound/soundfiles.h"
-
-namespace {
-
-uint32_t WavSoundCrc(const uint8_t* p, size_t n) {
-  static uint32_t table[256];
-  if (!table[1])
-    for (uint32_t i = 0; i < 256; i++) {
-      uint32_t r = i << 24;
-      for (int k = 0; k < 8; k++) r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
-      table[i] = r;
-    }
-  uint32_t crc = 0;
-  for (size_t i = 0; i < n; i++) crc = (crc << 8) ^ table[((crc >> 24) ^ p[i]) & 0xFF];
-  return crc;
-}
-
-// Sets the checksum of every whole page that starts where the last one ended.
-void WavSoundRepairPages(std::vector<uint8_t>& b) {
-  size_t at = 0;
-  while (at + 27 <= b.size() && memcmp(&b[at], "OggS", 4) == 0) {
-    const size_t segments = b[at + 26];
-    if (at + 27 + segments > b.size()) return;
-    size_t length = 27 + segments;
-    for (size_t i = 0; i < segments; i++) length += b[at + 27 + i];
-    if (at + length > b.size()) return;
-    memset(&b[at + 22], 0, 4);
-    const uint32_t crc = WavSoundCrc(&b[at], length);
-    for (int i = 0; i < 4; i++) b[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
-    at += length;
-  }
-}
-
-}  // namespace
 
 // libvorbisfile keeps 8 bytes for good on some streams it fails to open; that
 // leak is the library's, not the decoder's.
@@ -51,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   std::vector<uint8_t> bytes(input, input + size);
-  WavSoundRepairPages(bytes);
+  OggRepairPages(bytes);
   const uint8_t* data = bytes.data();
   SoundPCM pcm;
   if (!DecodeSoundMem(data, size, &pcm)) {
