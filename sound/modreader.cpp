@@ -202,14 +202,10 @@ bool ReadModInto(SNDMyFILE* stream, Mod* song) {
     return false;
   }
   // A record that held another song is released and starts from zero.
-  FreeTempModSong(song);
-  memset(song, 0, sizeof(Mod));
+  ClearModSong(song);
   bool ok = ReadModStream(stream, song);
   SNDMyfclose(stream);
-  if (!ok) {
-    FreeTempModSong(song);
-    memset(song, 0, sizeof(Mod));
-  }
+  if (!ok) ClearModSong(song);
   return ok;
 }
 

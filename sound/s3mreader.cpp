@@ -194,8 +194,7 @@ bool ReadPatternS3M(SNDMyFILE* stream, int index, Mod* song, uint16_t pointer) {
 bool ReadS3MStream(SNDMyFILE* stream, Mod* song) {
   CalculesPeriodes();
   // Whatever the record held before, the song starts from zero.
-  FreeTempModSong(song);
-  memset(song, 0, sizeof *song);
+  ClearModSong(song);
   song->isS3M = 1;
   song->isXM = 0;
   song->linearFreq = 0;

@@ -136,6 +136,12 @@ void FreeTempModSong(Mod* song) {
   }
 }
 
+void ClearModSong(Mod* song) {
+  if (!song) return;
+  FreeTempModSong(song);
+  memset(song, 0, sizeof *song);
+}
+
 void FreeModSong(Mod* song) {
   if (!song) return;
   FreeTempModSong(song);

@@ -130,6 +130,8 @@ Mod* NewModSong();
 void FreeModSong(Mod* song);
 // The same without releasing the record (for a static song).
 void FreeTempModSong(Mod* song);
+// Releases what the record holds and zeroes it, ready to be read into.
+void ClearModSong(Mod* song);
 
 // Frees the cell arrays of patterns [0, nPatterns) and the pattern array.
 void FreeModPatterns(Mod* song);

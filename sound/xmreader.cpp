@@ -226,8 +226,7 @@ bool ReadInstrumentXM(SNDMyFILE* stream, int index, Mod* song) {
 
 bool ReadXMStream(SNDMyFILE* stream, Mod* song) {
   // A record that held another song is released and starts from zero.
-  FreeTempModSong(song);
-  memset(song, 0, sizeof *song);
+  ClearModSong(song);
   song->isXM = 1;
   song->isS3M = 0;
 
