@@ -442,7 +442,7 @@ class Fonction : public RSScript {
   void SetCodePointer(OperationScaned* op);
   void CompileCall(int k);
 
-  // Locals (15.107). Each appends at nvars; a full table reports and creates nothing.
+  // Locals. Each appends at nvars; a full table reports and creates nothing.
   Variable* NewVar(char* var_name, int type);
   Variable* NewVar1(char* var_name, int type, int n, int m);
   Variable* NewVar2(char* var_name, int type, float f, int i, char* text);
@@ -453,15 +453,15 @@ class Fonction : public RSScript {
   // Index of the local of that name, or -1.
   int FindVar(const char* var_name) const;
 
-  // Operations (15.108): append to the program's staging table.
+  // Operations: append to the program's staging table.
   void AddOperation(unsigned char kind, char* op1, char* op2, char* op3);
   void AddOperation2(unsigned char kind, char* op1, char* op2, char* op3, char* op4);
   char* NewStringP(const char* text);
 
-  // Body reader (15.103).
+  // Body reader.
   bool ReadFonctionFromFile(VirtualTextFile* file, const char* parameters);
 
-  // Recursion frames (15.105).
+  // Recursion frames.
   void PUSH();
   void POP();
   static void VARSCOPY(Variable* dst, const Variable* src);
@@ -523,6 +523,8 @@ class Program : public RSScript {
   int32_t* class_current = nullptr;
   int32_t nclasses = 0;
   std::atomic<int32_t> parallel_running[PARALLEL_SLOTS] = {};
+  // Network slot of the program's scene tab (0 to 3), which holds its session.
+  int32_t network_slot = 0;
   int32_t max_locals = MAX_VARIABLES;
   int32_t max_globals = MAX_VARIABLES;
   // Reader options: the viewer's build knows only "#define", and its Replace
@@ -536,7 +538,7 @@ class Program : public RSScript {
   // SCRIPT_COMPILE_TREE, _BYTECODE or _NATIVE: set before Prepare.
   uint8_t compile_mode = SCRIPT_COMPILE_TREE;
 
-  // Globals (15.107).
+  // Globals.
   Variable* NewVarGlobale(char* var_name, int type);
   Variable* NewVarGlobale1(char* var_name, int type, int n, int m);
   Variable* NewVarGlobale2(char* var_name, int type, float f, int i, char* text);
@@ -555,13 +557,13 @@ class Program : public RSScript {
   void Log(bool) {}
   void WaitParallels();
 
-  // Function list (15.110).
+  // Function list.
   Fonction* CreateFAnnexes(const char* fn_name, int value);
   Fonction* LAST_FA(Fonction* start);
   void SetTranslation(const TranslationVars* api_table, const TranslationClass* class_table);
   void Affecte(const TranslationVars* api_table, const TranslationClass* class_table, Fonction* start);
 
-  // Release and resets (15.109).
+  // Release and resets.
   void Release();
   void InitRSS();
   void FreeRSS();
@@ -573,7 +575,7 @@ class Program : public RSScript {
   void Construct(int max_globals_count);
 };
 
-// Parameter list of a function head or a built-in signature (15.107).
+// Parameter list of a function head or a built-in signature.
 bool TraitementDefinitionDeParametres(Fonction* fn, const char* parameters);
 
 // For header i=0;i<10;i++ split into its four parts (new 256-byte texts that
@@ -595,7 +597,7 @@ void rs_seek_end_condition(VirtualTextFile* file);
 void rs_seek_end_else(VirtualTextFile* file);
 void cnv_char_from_apostrophes(char* text, int capacity);
 
-// Declarations (15.106).
+// Declarations.
 bool Definition(const char* line);
 bool IsAFonctionDefined(const char* line);
 bool validdefarray(const char* text);

@@ -1,0 +1,1 @@
+// Script session functions: opening and closing, sending and receiving messages, events.

@@ -1,0 +1,1 @@
+// Script discovery, web, download and wait functions.

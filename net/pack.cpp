@@ -1,0 +1,1 @@
+// Packing scene objects into script texts and reading them back.

@@ -1,0 +1,1 @@
+// Host look-ups, own address and mask, dotted-address checks and the socket-call seam.

@@ -1,0 +1,1 @@
+// Server discovery: the announcer's and the listener's datagrams and thread.

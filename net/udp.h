@@ -1,0 +1,75 @@
+// Finding servers on the local network: an announcer broadcasts a small
+// datagram every 10 ms, a listener collects the addresses and names it hears.
+#pragma once
+
+#include <netinet/in.h>  // Required for: sockaddr_in
+#include <pthread.h>     // Required for: pthread_t
+#include <stdint.h>
+
+#include <atomic>
+
+enum {
+  UDP_PORT = 6666,
+  UDP_SERVERS = 256,
+  UDP_ENTRY = 16,  // an address or name text with its zero byte
+  UDP_ANONYMOUS = 12,
+  UDP_NAMED = 13,
+};
+
+// A caller's datagram buffer with the address it goes to or came from.
+struct packetUDP {
+  sockaddr_in address;
+  unsigned char data[132];
+};
+
+class UDP {
+ public:
+  int32_t port;
+  sockaddr_in listenAddress;
+  int32_t listenSocket;
+  int32_t announceSocket;
+  char lastServer[512];
+  std::atomic<int32_t> found{0};
+  int32_t mode;  // 1 announcer, 0 listener
+  uint8_t active;
+  pthread_t thread;
+  std::atomic<int32_t> stopRequest{0};
+  char servers[UDP_SERVERS][UDP_ENTRY];
+  char serverNames[UDP_SERVERS][UDP_ENTRY];
+  // Published with a release store after the entry is written.
+  std::atomic<int32_t> serverCount{0};
+  char ownName[128];
+  int32_t payloadLength;
+  sockaddr_in fromAddress;
+  unsigned char receiveBuffer[132];
+  sockaddr_in broadcastAddress;
+  unsigned char sendBuffer[132];
+  // Where the announcer sends, network order: 255.255.255.255 unless a test
+  // broadcasts on 127.255.255.255.
+  uint32_t broadcastTo;
+
+  // Reset, port 6666, no servers, anonymous.
+  UDP();
+  ~UDP();
+  UDP(const UDP&) = delete;
+  UDP& operator=(const UDP&) = delete;
+
+  void Reset();
+  bool Init(const char* mode);
+  void Free();
+  char* Ok();
+  char (*List())[UDP_ENTRY];
+  char (*ListNames())[UDP_ENTRY];
+  int nbList();
+  bool Send(packetUDP* packet, int socket);
+  bool Recv(packetUDP* packet, int socket);
+
+  // The listener's handling of one received datagram of `length` bytes.
+  void HandleDatagram(const unsigned char* datagram, int length, const sockaddr_in& from);
+};
+
+extern int UDP_Error;  // 6 broadcast refused, 7 binding the listener failed
+extern UDP Broadcasting;
+extern UDP BroadcastClient;
+
+void* UDP_ThreadProc(void* object);

@@ -1,0 +1,65 @@
+// A small HTTP/1.0 client over plain sockets: file downloads, the web lobby's
+// requests and reply lines, and the daily check for a newer version.
+#pragma once
+
+#include <netinet/in.h>  // Required for: sockaddr_in
+#include <stdint.h>
+
+enum {
+  WEB_BUFFER = 65536,
+  WEB_TEXT = 1024,
+  WEB_LINE = 1024,
+};
+
+extern char WEBbuf[WEB_BUFFER];
+extern char WEBserver[WEB_TEXT];
+extern char WEBphp[WEB_TEXT];
+extern char PublicIP[128];
+extern char buf_webupdate[WEB_BUFFER];
+// Day of the month (UTC) of the last update check, 0 for never; the editor's
+// settings file keeps it.
+extern int dayofthemonth;
+
+// The product's web host for the lobby and the update check: the line
+// "webhost = [name]" of web.cfg in the user data folder; empty (no request
+// at all) when the file or the line is missing or the name is not a plain
+// host name.
+extern char WEBHOST[256];
+void ReadWebConfig(const char* folder);
+
+// Port of every request (80); tests serve on a free one.
+extern int WEB_PORT;
+// Largest body a download accepts (256 MiB); tests lower it.
+extern int64_t WEB_DOWNLOAD_CAP;
+
+unsigned char* DownloadFileWEB(const char* host, const char* path, int* size);
+unsigned char* BaseDownloadFileWEB(const char* host, const char* path, int* size);
+int WEBQueryRequest(const char* host, const char* path, const char* query);
+int WEBQueryRequest(const char* host, const char* message);
+int WEBTreatString(const char* marker, const char* name, int size);
+int WEBTreatStringOwner(const char* marker, const char* name, int size);
+bool isThereANewVersionOfVelmora();
+bool readvelmoraweb(int major, int minor, int build, int fourth);
+
+// The parsers behind the replies, over bytes already received.
+// Body of a download reply of `length` bytes: a new buffer of *size bytes
+// (the caller frees it), or null with *size 0 (-1 without a content length).
+unsigned char* WEBDownloadBody(const unsigned char* reply, int64_t length, int* size);
+// The version block of an update file: true with the four numbers when it is
+// well formed.
+bool WEBReadVersionBlock(const char* text, int length, int version[4]);
+// Percent-encodes a user name for a query (unreserved characters kept);
+// false when it does not fit `capacity` bytes.
+bool WEBEncodeName(const char* name, char* out, int capacity);
+
+int WEB_get_data(const char* text, const char* key);
+int get_data(const char* text, const char* key);
+bool WEB_match(const char* text, const char* key);
+bool match(const char* text, const char* key);
+int numberof(const char* text, char c);
+bool WEBResolveHost(const char* name, int16_t port, sockaddr_in* address);
+bool WEBHost(const char* name, int16_t port, sockaddr_in* address);
+bool WEBHostIP(const char* name, int16_t port, sockaddr_in* address);
+bool InitWEB(const char* host, const char* path);
+bool InitWEB();
+void KillWEB();

@@ -1,0 +1,1 @@
+// Lobby reply lines into script texts, and the reply text helpers.
