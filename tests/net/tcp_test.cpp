@@ -1,6 +1,7 @@
 // The session object: defaults, the framed receive poll and the send against a
 // raw loopback peer, failure reports, queues, address look-ups and the log.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -270,8 +271,49 @@ TEST(TcpSession, BadLengthFailsTheConnectionOnce) {
       EXPECT_EQ(link.s->connectionCount, 1) << c.name;
       EXPECT_STREQ(link.s->connections[0].host, "127.0.0.1") << c.name;
       EXPECT_EQ(link.s->playerCount, 2) << c.name;
+      // The session's end is closed at once (reset, as unread bytes were left).
+      pollfd wait = {link.peer, POLLIN, 0};
+      ASSERT_EQ(poll(&wait, 1, 10000), 1) << c.name;
+      char b;
+      ssize_t r = recv(link.peer, &b, 1, 0);
+      EXPECT_TRUE(r == 0 || (r < 0 && errno == ECONNRESET)) << c.name;
     }
   }
+}
+
+TEST(TcpSession, PeerThatStopsReadingFailsTheConnection) {
+  tcp_testLinked link(true);
+  int64_t end = tcp_testNowMs() + 10000;
+  while (link.s->connections[0].socket != 0 && tcp_testNowMs() < end) {
+    link.s->AddDatas(0, TCP::Data, nullptr, nullptr, 16384);
+    link.s->SendPaquet(0, &link.s->sendList.First->data);
+  }
+  EXPECT_EQ(link.s->connections[0].socket, 0);
+  ASSERT_EQ(link.s->recvList.Count(), 1);
+  EXPECT_EQ(link.s->recvList.First->data.type, TCP::PlayerLost);
+  EXPECT_TRUE(link.s->Status());
+}
+
+TEST(TcpSession, ConnectToAListenerThatNeverAnswersGivesUp) {
+  // Backlog 0 and nobody accepting: one connection fills the queue and later
+  // handshakes are never answered.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = tcp_testAddress("127.0.0.1", 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t size = sizeof(a);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  int filler = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  std::unique_ptr<TCP> s(new TCP());
+  s->port = ntohs(a.sin_port);
+  char to[] = "127.0.0.1";
+  TCP_Error = 0;
+  EXPECT_FALSE(s->CreateLinkToServer(to));
+  EXPECT_EQ(TCP_Error, 2);
+  EXPECT_EQ(s->connections[0].socket, 0);
+  close(filler);
+  close(listener);
 }
 
 TEST(TcpSession, ClosingPeerIsReportedOnce) {
