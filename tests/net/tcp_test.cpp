@@ -548,6 +548,20 @@ TEST(TcpAddress, ResolveHostReadsDottedTextAndNames) {
   EXPECT_STREQ(IP("somehost"), "192.0.2.1");
 }
 
+TEST(TcpAddress, OwnAddressNumberTriesUntilALookUpSucceeds) {
+  struct Case {
+    std::vector<const char*> host;
+    const char* text;
+  } cases[] = {{{"192.0.2.7", "10.0.0.1"}, "192.0.2.7"}, {{}, "255.255.255.255"}, {{"255.255.255.255"}, "255.255.255.255"}};
+  for (const Case& c : cases) {
+    tcp_testLookupScope scope(c.host);
+    std::unique_ptr<TCP> s(new TCP());
+    NETWORK_ACTIVE = 0;
+    EXPECT_STREQ(s->GetIPNameNumber(), c.text);
+    EXPECT_EQ(NETWORK_ACTIVE, 0);
+  }
+}
+
 TEST(TcpAddress, DottedHostTextOnly) {
   struct Case {
     const char* text;
