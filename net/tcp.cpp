@@ -607,10 +607,7 @@ bool TCP::CreateLinkToServer(char* name) {
 
 void TCP::CreateLinkClient_Client(char* name) {
   int i = connectionCount;
-  if (i < 0 || i + 1 >= slotCount || i >= TCP_SLOTS) {
-    TCP_Error = 2;
-    return;
-  }
+  if (i < 0 || i + 1 >= slotCount || i >= TCP_SLOTS) return;  // 63 links at most
   sockaddr_in to;
   if (!ResolveHost(name, static_cast<int16_t>(port), &to)) return;
   int fd = TcpOpenSocket();
