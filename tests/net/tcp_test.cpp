@@ -102,6 +102,17 @@ struct tcp_testLinked {
     }
     return true;
   }
+  // Waits until `count` bytes wait on the session's end (10 s at most).
+  bool Arrived(int count) const {
+    int64_t deadline = tcp_testNowMs() + 10000;
+    for (;;) {
+      int waiting = 0;
+      ioctl(s->connections[0].socket, FIONREAD, &waiting);
+      if (waiting >= count) return true;
+      if (tcp_testNowMs() > deadline) return false;
+      usleep(100);
+    }
+  }
   // Polls until the bytes written so far are all taken in (10 s at most).
   bool Drain() {
     int64_t deadline = tcp_testNowMs() + 10000;
@@ -358,7 +369,7 @@ TEST(TcpSession, FailuresDuringAMigrationAreOnlyCounted) {
   tcp_testLinked link(true);
   link.s->autoErrors = 0;
   link.Write({0xFF, 0xFF, 0x00});
-  ASSERT_TRUE(link.PollUntil(0));
+  ASSERT_TRUE(link.Arrived(3));
   for (int i = 0; i < 20; ++i) link.s->GetPaquet(0);
   EXPECT_EQ(link.s->recvList.Count(), 0);
   EXPECT_EQ(link.s->connections[0].errorCount, 20);
@@ -383,6 +394,32 @@ TEST(TcpSession, KeepAliveAndFrameBytesOnTheWire) {
     at += static_cast<size_t>(r);
   }
   EXPECT_EQ(got, expected);
+}
+
+TEST(TcpSession, KeepAliveEveryTwentyPolls) {
+  // Countdown before a poll -> marker sent, countdown after.
+  struct Case {
+    int before;
+    bool marker;
+    int after;
+  } cases[] = {{5, false, 4}, {2, false, 1}, {1, true, 20}, {0, true, 20}, {-7, true, 20}};
+  for (const Case& c : cases) {
+    tcp_testLinked link(true);
+    link.s->connections[0].keepAliveCountdown = c.before;
+    EXPECT_TRUE(link.s->ValidConnexion(0)) << c.before;
+    EXPECT_EQ(link.s->connections[0].keepAliveCountdown, c.after) << c.before;
+    unsigned char b[4];
+    ssize_t r = -1;
+    if (c.marker) {
+      pollfd wait = {link.peer, POLLIN, 0};
+      ASSERT_EQ(poll(&wait, 1, 10000), 1) << c.before;
+      r = recv(link.peer, b, sizeof(b), 0);
+      ASSERT_EQ(r, 2) << c.before;
+      EXPECT_EQ(tcp_testBytes(b, b + 2), tcp_testKeepAlive);
+    } else {
+      EXPECT_EQ(recv(link.peer, b, sizeof(b), MSG_DONTWAIT), -1) << c.before;
+    }
+  }
 }
 
 TEST(TcpSession, SendDropsPacketsNoConnectionCanTake) {
