@@ -98,3 +98,16 @@ int script_download_file(Variable* args, Program* program);
 // Other.
 int script_join(Variable* args, Program* program);
 int script_sleep(Variable* args);
+
+// Shared by the script functions.
+class Fonction;
+// The program's network slot, or -1 when it is outside 0 to 7.
+int NetScriptSlot(Program* program);
+// The program's function in execution.
+Fonction* NetScriptRunning(Program* program);
+// Message kind of a variable's type.
+int NetMessageKind(const Variable* v);
+// Whether a received record's count fits its 232 value bytes.
+bool NetMessageFits(const NetMessage& m);
+// Copies text into a text variable, cut to its capacity and terminated.
+void NetCopyText(Variable* v, const char* text);

@@ -1,1 +1,358 @@
+// The scripts' networking built-ins: message records received into every kind
+// of script variable, hostile records, the functions on a closed slot, the
+// frame-time synchroniser, the protocol choice, join, and a script line
+// through the front end.
 #include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/netscript.h"
+#include "net/tcp.h"
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/scriptlog.h"
+#include "script/virtualtextfile.h"
+
+namespace {
+
+std::vector<std::string> netscript_emitted;
+
+int netscript_emit(Variable* args) {
+  netscript_emitted.push_back(std::to_string(args[0].ival));
+  return 0;
+}
+
+const TranslationVars netscript_api[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "int emit(int v)", nullptr, nullptr, netscript_emit, nullptr, nullptr},
+    {TR_FUNCTION, "int netrecv(char *_name,char *_var_name)", nullptr, nullptr, nullptr, nullptr, script_recv},
+    {TR_FUNCTION, "int join()", nullptr, nullptr, nullptr, nullptr, script_join},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+const TranslationClass netscript_classes[] = {{-1, 0, nullptr}};
+
+// Bytes from hex text.
+std::vector<unsigned char> netscript_bytes(const char* hex) {
+  std::vector<unsigned char> out;
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) out.push_back((unsigned char)std::stoi(std::string(hex + i, 2), nullptr, 16));
+  return out;
+}
+
+// Hands a payload to the message callback of a slot, as the session thread does.
+void netscript_deliver(const std::vector<unsigned char>& payload, int slot = 0) {
+  RecvData d;
+  memset(&d, 0, sizeof d);
+  memcpy(d.data, payload.data(), payload.size() < sizeof d.data ? payload.size() : sizeof d.data);
+  d.length = int32_t(payload.size());
+  EXPECT_TRUE(SNET_NewMessageIncoming(&d, slot));
+}
+
+std::vector<unsigned char> netscript_record(int kind, int count, const char* name, const void* value = nullptr,
+                                            size_t bytes = 0) {
+  NetMessage m;
+  memset(&m, 0, sizeof m);
+  m.kind = kind;
+  m.count = count;
+  snprintf(m.name, sizeof m.name, "%s", name);
+  if (bytes) memcpy(m.value, value, bytes);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(&m);
+  return std::vector<unsigned char>(p, p + sizeof m);
+}
+
+// The script variables every test receives into, locals of LOOP.
+const char netscript_program[] =
+    "void LOOP()\n"
+    "{\n"
+    "  int pts;\n"
+    "  float spd;\n"
+    "  char msg[8];\n"
+    "  string none;\n"
+    "  int arr[4];\n"
+    "  float farr[2][3];\n"
+    "  vector vs[2];\n"
+    "  int value;\n"
+    "  int r;\n"
+    "  r = netrecv(\"VALID\",$value$);\n"
+    "  emit(r);\n"
+    "  emit(value);\n"
+    "  emit(join());\n"
+    "}\n"
+    "void OPEN()\n{\n}\n"
+    "void CLOSE()\n{\n}\n";
+
+class NetScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ActiveDebug(DEBUG_LIST);
+    SetDebugFileName("");
+    CleanDebug();
+    netscript_emitted.clear();
+    prog = std::make_unique<Program>();
+    VirtualTextFile file;
+    file.Mem((std::string("{\n") + netscript_program + "}\n").c_str());
+    ASSERT_TRUE(prog->ReadProgramFromFile(&file));
+    file.Free();
+    ASSERT_TRUE(prog->Prepare(netscript_api, netscript_classes));
+    ASSERT_EQ(list_debug_strings.First, nullptr);
+    for (Fonction* f = prog->functions; f; f = f->next)
+      if (f->name && strcmp(f->name, "LOOP") == 0) loop = f;
+    if (!loop) loop = prog->loop;
+    ASSERT_NE(loop, nullptr);
+    // The function in execution while a built-in runs.
+    prog->running = loop;
+    TAG_SNET[0] = 1;
+  }
+  void TearDown() override {
+    TAG_SNET[0] = 0;
+    LockPok();
+    for (auto& l : list_pok) l.Free();
+    UnlockPok();
+    prog->running = nullptr;
+    prog.reset();
+    ActiveDebug(DEBUG_OFF);
+    CleanDebug();
+  }
+  Variable* Var(const char* name) { return loop->QuelleVar(name); }
+  int Recv(const char* name, const char* var, bool text_only = false) {
+    Variable args[2];
+    args[0].text = const_cast<char*>(name);
+    args[1].text = const_cast<char*>(var);
+    args[0].owns = args[1].owns = 0;
+    return text_only ? script_recv_str(args, prog.get()) : script_recv(args, prog.get());
+  }
+  std::unique_ptr<Program> prog;
+  Fonction* loop = nullptr;
+};
+
+// Records written with python's struct.pack('<ii16s', kind, count, name) and
+// the value, shorter than 256 bytes: the rest of the record is zero.
+TEST_F(NetScript, RecordsFromThePeerReachEachKindOfVariable) {
+  netscript_deliver(netscript_bytes("0000000001000000707473000000000000000000000000007929edff"));
+  netscript_deliver(netscript_bytes("01000000010000007370640000000000000000000000000000002040"));
+  netscript_deliver(netscript_bytes("04000000060000006d73670000000000000000000000000068656c6c6f00"));
+  netscript_deliver(netscript_bytes("02000000030000006172720000000000000000000000000007000000f8ffffff09000000"));
+  netscript_deliver(netscript_bytes("0300000002000000666172720000000000000000000000000000003f000080c0"));
+  netscript_deliver(netscript_bytes(
+      "0500000002000000767300000000000000000000000000000000803f0000004000004040000080400000a0400000c040"));
+  ASSERT_EQ(Recv("pts", "pts"), 0);
+  EXPECT_EQ(Var("pts")->ival, -1234567);
+  ASSERT_EQ(Recv("spd", "spd"), 0);
+  EXPECT_EQ(Var("spd")->fval, 2.5f);
+  ASSERT_EQ(Recv("msg", "msg", true), 0);
+  EXPECT_STREQ(Var("msg")->text, "hello");
+  ASSERT_EQ(Recv("arr", "arr"), 0);
+  const int32_t ints[4] = {7, -8, 9, 0};
+  EXPECT_EQ(memcmp(Var("arr")->idata, ints, sizeof ints), 0);
+  ASSERT_EQ(Recv("farr", "farr"), 0);
+  const float floats[6] = {0.5f, -4.0f, 0, 0, 0, 0};
+  EXPECT_EQ(memcmp(Var("farr")->fdata, floats, sizeof floats), 0);
+  ASSERT_EQ(Recv("vs", "vs"), 0);
+  const float vectors[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(memcmp(Var("vs")->fdata, vectors, sizeof vectors), 0);
+  // Each was taken once.
+  for (const char* name : {"pts", "spd", "arr", "farr", "vs"}) EXPECT_EQ(Recv(name, name), -1) << name;
+  EXPECT_EQ(Recv("msg", "msg", true), -1);
+}
+
+TEST_F(NetScript, OnlyTheOldestMessageOfTheVariablesKindIsTaken) {
+  const int32_t first = 11, second = 22;
+  netscript_deliver(netscript_record(0, 1, "pts", &first, 4));
+  netscript_deliver(netscript_record(0, 1, "pts", &second, 4));
+  // A float variable does not take an int message of the same name.
+  EXPECT_EQ(Recv("pts", "spd"), -1);
+  // Nor netrecvStr a non-text variable, nor a message of another name.
+  EXPECT_EQ(Recv("pts", "pts", true), -1);
+  EXPECT_EQ(Recv("pt", "pts"), -1);
+  EXPECT_EQ(Recv("pts", "nothing"), -1);
+  ASSERT_EQ(Recv("pts", "pts"), 0);
+  EXPECT_EQ(Var("pts")->ival, 11);
+  ASSERT_EQ(Recv("pts", "pts"), 0);
+  EXPECT_EQ(Var("pts")->ival, 22);
+  EXPECT_EQ(Recv("pts", "pts"), -1);
+}
+
+// Counts that do not fit the 232 value bytes are dropped on arrival (or, for
+// structures, whose size the record does not carry, when received); a
+// following honest record of the same name is then received.
+TEST_F(NetScript, HostileRecordsAreDropped) {
+  struct Case {
+    int kind, count;
+    const char* var;
+  } cases[] = {
+      {0, 2, "pts"}, {0, 0, "pts"}, {1, -1, "spd"}, {2, 59, "arr"}, {3, 1 << 30, "farr"}, {4, 233, "msg"},
+      {4, -5, "msg"}, {5, 233, "vs"}, {5, 20, "vs"},  // 20 vectors are 240 bytes
+      {7, 1, "pts"}, {-1, 0, "pts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " count " << c.count);
+    netscript_deliver(netscript_record(c.kind, c.count, "h"));
+    EXPECT_EQ(Recv("h", c.var), -1);
+    LockPok();
+    const int queued = list_pok[0].Count();
+    UnlockPok();
+    EXPECT_EQ(queued, 0);
+  }
+  // A name without its zero byte is cut to 15 characters.
+  std::vector<unsigned char> r = netscript_record(0, 1, "");
+  memset(r.data() + 8, 'n', 16);
+  netscript_deliver(r);
+  EXPECT_EQ(Recv("nnnnnnnnnnnnnnn", "pts"), 0);
+  // Payloads shorter than the record, down to nothing, are zero-filled.
+  netscript_deliver(netscript_bytes("00000000010000006100"));
+  Var("pts")->ival = 5;
+  EXPECT_EQ(Recv("a", "pts"), 0);
+  EXPECT_EQ(Var("pts")->ival, 0);
+  netscript_deliver({});
+  LockPok();
+  EXPECT_EQ(list_pok[0].First, nullptr);
+  UnlockPok();
+}
+
+// The copy stops at what the variable holds: the sanitiser sees any byte
+// written past a variable's block.
+TEST_F(NetScript, ReceivingCopiesNoMoreThanTheVariableHolds) {
+  const char text[] = "hello world, twenty";
+  netscript_deliver(netscript_record(4, int(sizeof text), "t", text, sizeof text));
+  ASSERT_EQ(Recv("t", "msg", true), 0);
+  EXPECT_STREQ(Var("msg")->text, "hello w");
+  int32_t many[58];
+  for (int i = 0; i < 58; i++) many[i] = i + 1;
+  netscript_deliver(netscript_record(2, 58, "a", many, sizeof many));
+  ASSERT_EQ(Recv("a", "arr"), 0);
+  EXPECT_EQ(memcmp(Var("arr")->idata, many, 16), 0);
+  float f[58] = {};
+  for (int i = 0; i < 58; i++) f[i] = float(i);
+  netscript_deliver(netscript_record(3, 58, "f", f, sizeof f));
+  ASSERT_EQ(Recv("f", "farr"), 0);
+  EXPECT_EQ(memcmp(Var("farr")->fdata, f, 24), 0);
+  float v[18] = {};
+  for (int i = 0; i < 18; i++) v[i] = float(-i);
+  netscript_deliver(netscript_record(5, 6, "v", v, sizeof v));  // 6 vectors, 72 bytes
+  ASSERT_EQ(Recv("v", "vs"), 0);
+  EXPECT_EQ(memcmp(Var("vs")->fdata, v, 24), 0);
+  // A text variable without a block receives nothing; the message stays.
+  netscript_deliver(netscript_record(4, 3, "n", "ab", 3));
+  EXPECT_EQ(Recv("n", "none"), -1);
+  EXPECT_EQ(Recv("n", "msg"), 0);
+  EXPECT_STREQ(Var("msg")->text, "ab");
+}
+
+TEST_F(NetScript, AClosedSlotOrASlotOutsideTheTableTakesNothing) {
+  const int32_t one = 1;
+  netscript_deliver(netscript_record(0, 1, "pts", &one, 4));
+  TAG_SNET[0] = 0;
+  Variable none[4];
+  EXPECT_EQ(Recv("pts", "pts"), -1);
+  EXPECT_EQ(script_check(none, prog.get()), -1);
+  EXPECT_EQ(script_snetnb(none, prog.get()), 0);
+  EXPECT_EQ(script_netok(none, prog.get()), 0);
+  EXPECT_EQ(script_wait(none, prog.get()), 0);
+  // netclose on a closed slot changes nothing: the message stays queued.
+  EXPECT_EQ(script_close(none, prog.get()), 0);
+  Variable args[4];
+  args[0].text = const_cast<char*>("pts");
+  args[1].text = const_cast<char*>("pts");
+  args[2].ival = 1;
+  EXPECT_EQ(script_send(args, prog.get()), 0);
+  EXPECT_EQ(script_send_str(args, prog.get()), 0);
+  args[0].ival = 0;
+  args[1].text = const_cast<char*>("pts");
+  args[2].text = const_cast<char*>("pts");
+  args[3].ival = 1;
+  EXPECT_EQ(script_sendto(args, prog.get()), 0);
+  Variable ip[2];
+  ip[1].text = const_cast<char*>("msg");
+  EXPECT_EQ(script_getipstr(ip, prog.get()), -1);
+  TAG_SNET[0] = 1;
+  for (int slot : {-1, 8, 1000}) {
+    prog->network_slot = slot;
+    EXPECT_EQ(Recv("pts", "pts"), -1) << slot;
+    EXPECT_EQ(script_server(args, prog.get()), -1) << slot;
+  }
+  prog->network_slot = 0;
+  EXPECT_EQ(Recv("pts", "pts"), 0);
+}
+
+TEST_F(NetScript, SynchroReturnsOnceAUnitOfFrameTimeIsPast) {
+  static float step = 0;
+  NetFrameStepHook = [] { return step; };
+  struct Case {
+    float step;
+    std::vector<int> returns;
+    float left;
+  } cases[] = {
+      {0.3f, {0, 0, 0, 1}, 0.2f},
+      {0.5f, {0, 0, 1}, 0.5f},  // a sum of exactly 1 is not yet past
+      {NAN, {0, 1}, 1.0f},      // a step that is not a number counts as 1
+  };
+  Variable none[1];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    accelerator = 0;
+    step = c.step;
+    std::vector<int> got;
+    for (size_t i = 0; i < c.returns.size(); i++) got.push_back(script_synchro(none, prog.get()));
+    EXPECT_EQ(got, c.returns);
+    EXPECT_NEAR(accelerator, c.left, 1e-5);
+  }
+  NetFrameStepHook = nullptr;
+  accelerator = 0;
+  EXPECT_EQ(script_synchro(none, prog.get()), 0);
+  EXPECT_EQ(script_synchro(none, prog.get()), 1);
+  accelerator = 0;
+}
+
+TEST_F(NetScript, ProtocolTakesZeroOrOneOnly) {
+  Variable args[1];
+  for (int value : {1, 2, -1, 0, 7}) {
+    const int before = protocole_tcp_script;
+    args[0].ival = value;
+    EXPECT_EQ(script_protocol(args, prog.get()), 0);
+    EXPECT_EQ(protocole_tcp_script, value == 0 || value == 1 ? value : before) << value;
+  }
+}
+
+TEST_F(NetScript, JoinIsOneWhenNoParallelFunctionRuns) {
+  Variable none[1];
+  EXPECT_EQ(script_join(none, prog.get()), 1);
+  prog->parallel_running[2] = 1;
+  EXPECT_EQ(script_join(none, prog.get()), 0);
+  prog->parallel_running[2] = 0;
+}
+
+// netrecv("VALID",$value$) receives into the calling program's variable value.
+TEST_F(NetScript, AScriptLineReceivesIntoItsVariable) {
+  const int32_t v = 4242;
+  netscript_deliver(netscript_record(0, 1, "VALID", &v, 4));
+  prog->running = nullptr;
+  testing::internal::CaptureStdout();
+  loop->intExecute(nullptr, nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(netscript_emitted, (std::vector<std::string>{"0", "4242", "1"}));
+}
+
+// The session thread appends while the script thread takes.
+TEST_F(NetScript, NetThreadsMessagesArriveWhileTheScriptTakesThem) {
+  const int n = 2000;
+  std::thread sender([&] {
+    for (int32_t i = 0; i < n; i++) netscript_deliver(netscript_record(0, 1, "seq", &i, 4));
+  });
+  int expected = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (expected < n && std::chrono::steady_clock::now() < deadline) {
+    if (Recv("seq", "pts") != 0) continue;
+    ASSERT_EQ(Var("pts")->ival, expected);
+    expected++;
+  }
+  sender.join();
+  EXPECT_EQ(expected, n);
+}
+
+}  // namespace
