@@ -47,6 +47,10 @@ class UDP {
   // Where the announcer sends, network order: 255.255.255.255 unless a test
   // broadcasts on 127.255.255.255.
   uint32_t broadcastTo;
+  // lastServer is rewritten by the thread at every datagram: both sides take
+  // this byte lock, and Ok hands out a copy taken under it.
+  std::atomic<uint8_t> lastLock{0};
+  char lastServerCopy[512];
 
   // Reset, port 6666, no servers, anonymous.
   UDP();
@@ -64,7 +68,8 @@ class UDP {
   bool Send(packetUDP* packet, int socket);
   bool Recv(packetUDP* packet, int socket);
 
-  // The listener's handling of one received datagram of `length` bytes.
+  // The listener's handling of one received datagram of `length` bytes:
+  // shorter than its type needs is ignored, bytes past 20 are not read.
   void HandleDatagram(const unsigned char* datagram, int length, const sockaddr_in& from);
 };
 
