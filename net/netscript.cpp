@@ -25,6 +25,14 @@ namespace {
 
 std::mutex pok_mutex;
 
+// serverLost as the session thread leaves it between dispatches.
+bool ServerLost(TCP* session) {
+  session->LockRecv();
+  const bool lost = session->serverLost != 0;
+  session->UnlockRecv();
+  return lost;
+}
+
 int64_t NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -237,11 +245,15 @@ int Open(Program* program, int port, char* server) {
     return -1;
   }
   const int64_t deadline = NowMs() + (NET_JOIN_TIMEOUT_MS > 0 ? NET_JOIN_TIMEOUT_MS : 0);
-  // A client whose server link broke will never be named or complete.
+  // A client whose server link broke (an event, the server role taken, a
+  // player lost) will never be named or complete.
   auto failed = [&]() {
     if (NowMs() >= deadline) return true;
     if (!server) return false;
-    return session->serverLost || session->connectionCount < 1 || session->connections[0].socket == 0;
+    session->LockRecv();
+    const bool broken = session->serverLost || session->eventCount > 0;
+    session->UnlockRecv();
+    return broken || session->isServer || session->connectionCount < 1;
   };
   auto pause = [&]() {
     const int64_t left = deadline - NowMs();
@@ -357,7 +369,7 @@ int script_netname(Variable* args, Program* program) {
 int script_snetnb(Variable*, Program* program) {
   const int slot = NetScriptSlot(program);
   TCP* session = slot >= 0 ? snet[slot] : nullptr;
-  if (!session || session->serverLost) return 0;
+  if (!session || ServerLost(session)) return 0;
   return session->playerCount;
 }
 
@@ -372,16 +384,17 @@ int script_check(Variable*, Program* program) {
   if (!session) return -1;
   int event;
   {
-    session->LockSend();
+    // The session thread adds events while it holds recvLock.
+    session->LockRecv();
     const int count = session->eventCount;
     if (count <= 0 || count > TCP_EVENTS) {
-      session->UnlockSend();
+      session->UnlockRecv();
       return -1;
     }
     event = session->events[0];
     memmove(session->events, session->events + 1, sizeof(int32_t) * size_t(count - 1));
     session->eventCount = count - 1;
-    session->UnlockSend();
+    session->UnlockRecv();
   }
   if (event == 666 || event == 555)
     while (!session->StatusRecv()) SleepMs(10000);
@@ -422,7 +435,7 @@ int script_wait(Variable*, Program* program) {
   TCP* session = slot >= 0 ? snet[slot] : nullptr;
   if (!session) return 0;
   while (!session->Status()) {
-    if (session->serverLost || session->playerCount < 2) break;
+    if (ServerLost(session) || session->playerCount < 2) break;
     SleepMs(1000);
   }
   return 0;
