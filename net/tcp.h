@@ -39,7 +39,10 @@ struct PAQUET {
 struct ConnectionEntry {
   sockaddr_in address;
   int32_t socket;  // 0 marks a broken connection
-  char* host;      // owned: 512 bytes from a connect, 64 from an accept
+  // Owned, from malloc (released with free): 512 bytes from a connect, 64
+  // from an accept. Remove an entry with CloseConnexionThread then
+  // SupprConnexion, which leave no copy of the pointer behind.
+  char* host;
   int32_t clientNumber;
   int32_t localNumber;
   int32_t remoteNumber;
@@ -91,14 +94,15 @@ class TCP {
 
   int32_t port;
   uint8_t protocol;  // 0 star, 1 mesh
-  uint8_t numbered;
-  uint8_t allConnected;
+  // Read by the owner's thread while the session thread changes them.
+  std::atomic<uint8_t> numbered{0};
+  std::atomic<uint8_t> allConnected{0};
   uint8_t active;
   CList<PAQUET> sendList;
   CList<PAQUET> recvList;
   std::atomic<uint8_t> sendLock{0};
   std::atomic<uint8_t> recvLock{0};
-  int32_t playerCount;
+  std::atomic<int32_t> playerCount{0};
   int32_t slotCount;
   pthread_t thread;
   std::atomic<int32_t> stopRequest{0};
@@ -114,13 +118,13 @@ class TCP {
   ConnectionEntry connections[TCP_SLOTS];
   char addresses[TCP_SLOTS][TCP_TEXT];
   sockaddr_in scratchAddress;
-  int32_t connectionCount;
-  int32_t isServer;
+  std::atomic<int32_t> connectionCount{0};
+  std::atomic<int32_t> isServer{0};
   char hostName[512];
   char addressText[512];
   uint8_t serverLost;
   uint8_t migrated;
-  uint8_t autoErrors;
+  std::atomic<uint8_t> autoErrors{1};
   int32_t events[TCP_EVENTS];
   int32_t eventCount;
   int32_t userValue;
@@ -162,6 +166,11 @@ class TCP {
   // Takes and releases sendLock (spinning with sched_yield).
   void LockSend();
   void UnlockSend();
+  // Takes and releases recvLock the same way. The session thread holds it
+  // while it touches recvList (receive pass, send-pass failures, dispatch), so
+  // ClearLists on the owner's thread never meets it there.
+  void LockRecv();
+  void UnlockRecv();
 
   // One connection.
   bool GetPaquet(int connection);
@@ -215,8 +224,9 @@ class TCP {
 };
 
 // --- session globals ---
-extern uint8_t NETWORK_ACTIVE;
-extern int TCP_Error;  // 1 listening failed, 2 connecting failed
+// Written by session threads too (a migration listens or connects anew).
+extern std::atomic<uint8_t> NETWORK_ACTIVE;
+extern std::atomic<int> TCP_Error;  // 1 listening failed, 2 connecting failed
 extern char str_hostipname[512];
 extern char str_ipname[512];
 extern char subnet_mask[16];
@@ -240,12 +250,15 @@ extern NetLookupHook netLookup;
 int NetLookupDefault(const char* name, uint32_t* out, int most);
 
 // The socket calls of the receive poll and the send: bytes waiting, receive
-// (with MSG_PEEK or not) and send. The defaults are FIONREAD, recv and send
-// with MSG_NOSIGNAL; the fuzz harness feeds bytes through its own.
+// (with MSG_PEEK or not), send and close of a connection socket. The defaults
+// are FIONREAD (-1 on error), recv, a send with MSG_NOSIGNAL | MSG_DONTWAIT
+// (the caller waits for room) and close; the fuzz harness feeds bytes through
+// its own. A null close leaves the descriptor alone.
 struct NetSocketOps {
   int (*pending)(int socket);
   ssize_t (*receive)(int socket, void* buffer, size_t length, int flags);
   ssize_t (*send)(int socket, const void* buffer, size_t length);
+  int (*close)(int socket);
 };
 extern NetSocketOps netSocketOps;
 extern const NetSocketOps netSocketOpsDefault;

@@ -1,1 +1,684 @@
-// The session thread: one cycle of sending, accepting, polling and dispatching by packet type.
+// The session thread: one cycle of sending, accepting, polling and dispatching
+// by packet type. Every packet from a peer is checked before it indexes a
+// table, sizes a copy or picks a connection.
+#include <fcntl.h>        // Required for: accept4 flags
+#include <netinet/in.h>
+#include <netinet/tcp.h>  // Required for: TCP_NODELAY
+#include <stdio.h>        // Required for: snprintf
+#include <stdlib.h>       // Required for: malloc
+#include <string.h>
+#include <sys/socket.h>
+#include <time.h>         // Required for: nanosleep
+#include <unistd.h>       // Required for: close of a refused accept
+
+#include "net/tcp.h"
+
+namespace {
+
+const char kUnknown[] = "UNKNOWN";
+
+void SleepMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+bool ValidPlayer(int k) { return k >= 0 && k < TCP_SLOTS; }
+
+int32_t IntAt(const PAQUET* p, int offset) {
+  int32_t v;
+  memcpy(&v, p->data + offset, 4);
+  return v;
+}
+
+// Copies the text at `from` (at most `avail` bytes, up to its zero) into a
+// table entry of TCP_TEXT bytes, cut to 127 characters.
+void TextInto(char* to, const char* from, int avail) {
+  int n = 0;
+  while (n < avail && n < TCP_TEXT - 1 && from[n] != 0) ++n;
+  memcpy(to, from, n);
+  to[n] = 0;
+}
+
+// Fewest payload bytes each type needs; PeerList needs exactly its record.
+int MinimumLength(int type) {
+  switch (type) {
+    case TCP::NumberRequest:
+    case TCP::NumberAssign:
+      return 8;
+    case TCP::PlayerNameMsg:
+    case TCP::PlayerCountMsg:
+    case TCP::Ready:
+    case TCP::PlayerDisabled:
+    case TCP::RelayTo:
+    case TCP::RelayAllExcept:
+      return 4;
+    case TCP::PlayerAddress:
+      return 5;
+    case TCP::PeerList:
+      return TCP::PEER_LIST_BYTES;
+    default:
+      return 0;
+  }
+}
+
+// Whether a peer may send this type on this link: a server hears clients, a
+// client hears its server on connection 0 and mesh peers on the others.
+bool AllowedOnLink(const TCP& s, int type, int connection) {
+  if (s.isServer) {
+    switch (type) {
+      case TCP::BecomeServer: case TCP::ReconnectTo: case TCP::NumberAssign:
+      case TCP::PlayerCountMsg: case TCP::PeerList: case TCP::AllConnectedMsg:
+      case TCP::PlayerDisabled: case TCP::PlayerAddress:
+        return false;
+      default:
+        return true;
+    }
+  }
+  if (connection == 0) {
+    switch (type) {
+      case TCP::Hello: case TCP::PlayerLost: case TCP::NumberRequest:
+      case TCP::NamesRequest: case TCP::RelayTo: case TCP::Reconnected:
+      case TCP::RelayAllExcept:
+        return false;
+      default:
+        return true;
+    }
+  }
+  return type == TCP::PlayerLost || type == TCP::NumberRequest || type == TCP::NumberAssign ||
+         type == TCP::Data;
+}
+
+void Drop(TCP& s, const char* why, const PAQUET* p) {
+  char detail[64];
+  snprintf(detail, sizeof detail, "type %d length %d connection %d", p->type, p->length,
+           p->connection);
+  s.Log(why, detail);
+}
+
+void QueueInt(TCP& s, int connection, int type, int32_t value) {
+  s.AddDatas(connection, type, reinterpret_cast<char*>(&value), nullptr, 4);
+}
+
+void QueueInts(TCP& s, int connection, int type, int32_t a, int32_t b) {
+  int32_t v[2] = {a, b};
+  s.AddDatas(connection, type, reinterpret_cast<char*>(v), nullptr, 8);
+}
+
+void QueueToAll(TCP& s, int type, int32_t value) {
+  for (int i = 0; i < s.connectionCount; ++i) QueueInt(s, i, type, value);
+}
+
+void QueueToAllBare(TCP& s, int type) {
+  for (int i = 0; i < s.connectionCount; ++i) s.AddDatas(i, type, nullptr, nullptr, 0);
+}
+
+void QueueName(TCP& s, int connection, int player) {
+  char tag[8] = {};
+  strncpy(tag, s.names[player].name, 8);
+  int32_t k = player;
+  s.AddDatas(connection, TCP::PlayerNameMsg, reinterpret_cast<char*>(&k), tag, 4);
+}
+
+// PlayerAddress (k, addresses[k]) for every player below `count`, to every connection.
+void QueueAddresses(TCP& s, int count) {
+  char buffer[4 + TCP_TEXT];
+  for (int k = 0; k < count && k < TCP_SLOTS; ++k) {
+    int32_t kk = k;
+    memcpy(buffer, &kk, 4);
+    int n = static_cast<int>(strnlen(s.addresses[k], TCP_TEXT - 1));
+    memcpy(buffer + 4, s.addresses[k], n);
+    buffer[4 + n] = 0;
+    for (int i = 0; i < s.connectionCount; ++i)
+      s.AddDatas(i, TCP::PlayerAddress, buffer, nullptr, 4 + n + 1);
+  }
+}
+
+bool UnknownNameBelowCount(const TCP& s) {
+  for (int k = 0; k < s.playerCount && k < TCP_SLOTS; ++k)
+    if (strcmp(s.names[k].name, kUnknown) == 0) return true;
+  return false;
+}
+
+// Numbers above m in every connection entry go down by one.
+void LowerNumbersAbove(TCP& s, int m, int from) {
+  for (int i = from; i < s.connectionCount; ++i) {
+    ConnectionEntry& e = s.connections[i];
+    if (e.localNumber > m) --e.localNumber;
+    if (e.remoteNumber > m) --e.remoteNumber;
+    if (e.clientNumber > m) --e.clientNumber;
+  }
+}
+
+// Closes connection h and moves the later entries down.
+void RemoveConnection(TCP& s, int h) {
+  if (h < 0 || h >= s.connectionCount) return;
+  s.CloseConnexionThread(h);
+  s.SupprConnexion(h);
+}
+
+// Closes every connection (the session starts its links anew).
+void RemoveAllConnections(TCP& s) {
+  while (s.connectionCount > 0) RemoveConnection(s, s.connectionCount - 1);
+}
+
+void MoveNamesDown(TCP& s, int from, int end) {
+  for (int k = from; k < end && k + 1 < TCP_SLOTS; ++k) s.names[k] = s.names[k + 1];
+}
+
+void MoveAddressesDown(TCP& s, int from, int end) {
+  for (int k = from; k < end && k + 1 < TCP_SLOTS; ++k)
+    memcpy(s.addresses[k], s.addresses[k + 1], TCP_TEXT);
+}
+
+bool SendingHolds(TCP& s, int type) {
+  s.LockSend();
+  bool found = false;
+  for (CElement<PAQUET>* e = s.sendList.First; e && !found; e = e->next)
+    found = e->data.type == type;
+  s.UnlockSend();
+  return found;
+}
+
+// Hands a message to the owner; true when it was consumed.
+bool Deliver(TCP& s, const PAQUET* p, int offset) {
+  int length = p->length - offset;
+  if (length <= 0) return true;
+  if (length > RECVDATA_BYTES) {
+    Drop(s, "Message above 4096 bytes dropped", p);
+    return true;
+  }
+  RecvData rd;
+  memset(&rd, 0, sizeof rd);
+  rd.tag = const_cast<char*>(p->tag);
+  memcpy(rd.data, p->data + offset, length);
+  rd.length = length;
+  rd.from = s.connections[p->connection].remoteNumber;
+  bool consumed = true;
+  if (s.onMessageUser) consumed = s.onMessageUser(&rd, s.userValue);
+  else if (s.onMessage) consumed = s.onMessage(&rd);
+  return consumed;
+}
+
+void Relay(TCP& s, PAQUET* p, int offset, int exceptConnection, int exceptNumber, bool byNumber) {
+  int length = p->length - offset;
+  if (length < 0) return;
+  for (int i = 0; i < s.connectionCount; ++i) {
+    if (byNumber ? s.connections[i].remoteNumber == exceptNumber : i == exceptConnection) continue;
+    s.AddDatas(i, TCP::Relayed, p->data + offset, p->tag, length);
+  }
+}
+
+// A relayed message waits as a plain delivery if the owner does not take it,
+// so that it is not relayed twice.
+void KeepAsDelivery(PAQUET* p, int offset) {
+  if (offset > 0) {
+    memmove(p->data, p->data + offset, p->length - offset);
+    p->length = static_cast<int16_t>(p->length - offset);
+  }
+  p->type = TCP::Relayed;
+  p->local = 1;
+}
+
+// Connects to a server whose address came over the wire; a new server may
+// need a moment before it listens.
+bool LinkToNewServer(TCP& s, char* address) {
+  if (!NetDottedHost(address)) {
+    s.Log("New server address refused", address);
+    return false;
+  }
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (s.stopRequest.load(std::memory_order_relaxed)) return false;
+    if (s.CreateLinkToServer(address)) return true;
+    RemoveAllConnections(s);
+    SleepMs(10);
+  }
+  s.Log("New server not reached", address);
+  return false;
+}
+
+}  // namespace
+
+void TCP::AddEvent(int code) {
+  if (eventCount < 0) eventCount = 0;
+  if (eventCount >= TCP_EVENTS) return;
+  events[eventCount++] = code;
+}
+
+void TCP::SendPass() {
+  LockSend();
+  // A failed send queues its report in recvList.
+  LockRecv();
+  while (sendList.First) {
+    for (CElement<PAQUET>* e = sendList.First; e;) {
+      CElement<PAQUET>* next = e->next;
+      if (e->data.connection < 0 || e->data.connection >= connectionCount) {
+        Drop(*this, "Packet for no connection dropped", &e->data);
+        sendList.DelEl(e);
+      }
+      e = next;
+    }
+    sendList.Current = nullptr;
+    for (int i = 0; i < connectionCount && sendList.First; ++i) {
+      PAQUET* p = existepaquettosend(i);
+      if (p) SendPaquet(i, p);
+    }
+  }
+  UnlockRecv();
+  UnlockSend();
+}
+
+void TCP::AcceptPass() {
+  if (!(protocol == 1 || isServer) || listenSocket <= 0) return;
+  sockaddr_in peer;
+  socklen_t size = sizeof peer;
+  int fd = accept4(listenSocket, reinterpret_cast<sockaddr*>(&peer), &size,
+                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) return;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &tcp_yes, sizeof tcp_yes);
+  int slots = slotCount < TCP_SLOTS ? slotCount : TCP_SLOTS;
+  if (!(connectionCount + 1 < slots)) {
+    close(fd);
+    return;
+  }
+  ConnectionEntry& e = connections[connectionCount];
+  e.socket = fd;
+  e.address = peer;
+  e.host = static_cast<char*>(malloc(64));
+  if (!e.host) {
+    close(fd);
+    return;
+  }
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
+  snprintf(e.host, 64, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+  e.errorCount = 0;
+  e.keepAliveCountdown = 0;
+  // Not a player until numbered.
+  e.remoteNumber = -1;
+  e.clientNumber = -1;
+  e.localNumber = myNumber;
+  snprintf(addresses[connectionCount + 1], TCP_TEXT, "%s", e.host);
+  ++connectionCount;
+  allConnected = 0;
+}
+
+void TCP::ClientUpkeep() {
+  if (isServer || connectionCount <= 0) return;
+  int count = playerCount;
+  if (count > TCP_SLOTS) count = TCP_SLOTS;
+  if (UnknownNameBelowCount(*this) && !SendingHolds(*this, NamesRequest))
+    AddDatas(0, NamesRequest, nullptr, nullptr, 0);
+  bool anyReady = false;
+  for (int k = 0; k < count; ++k) anyReady = anyReady || names[k].ready;
+  int me = connections[0].localNumber;
+  if (!anyReady && allConnected == 1 && ValidPlayer(me)) {
+    names[me].ready = 1;
+    QueueInt(*this, 0, Ready, me);
+  }
+  if (reconnectCounter > 0 && allConnected == 0) {
+    if (reconnectCounter == 1) {
+      SleepMs(1);
+      AddDatas(0, Reconnected, nullptr, nullptr, 0);
+    }
+    reconnectCounter = 0;
+  }
+}
+
+void TCP::ReceivePass() {
+  LockRecv();
+  for (int pass = 0; pass < 3; ++pass)
+    for (int i = 0; i < connectionCount; ++i) GetPaquet(i);
+  UnlockRecv();
+}
+
+void TCP::Dispatch() {
+  LockRecv();
+  while (recvList.First) {
+    CElement<PAQUET>* e = recvList.First;
+    if (!HandlePacket(&e->data)) {
+      reconnectCounter = 0;
+      recvList.Current = nullptr;
+      PopPushReceived();
+      break;
+    }
+    recvList.DelEl(e);
+    recvList.Current = nullptr;
+    if (stopRequest.load(std::memory_order_relaxed)) break;
+  }
+  UnlockRecv();
+}
+
+void TCP::Cycle() {
+  SendPass();
+  AcceptPass();
+  if (!isServer) ClientUpkeep();
+  ReceivePass();
+  Dispatch();
+  SleepMs(1);
+}
+
+bool TCP::HandlePacket(PAQUET* p) {
+  int type = p->type;
+  int c = p->connection;
+  if (type < Hello || type > PlayerAddress) return true;
+  if (c < 0 || c >= connectionCount) {
+    Drop(*this, "Packet of no connection dropped", p);
+    return true;
+  }
+  if (p->length < 0 || p->length > TCP_MAX_PAYLOAD) {
+    Drop(*this, "Packet of impossible length dropped", p);
+    return true;
+  }
+  if (!p->local && !AllowedOnLink(*this, type, c)) {
+    Drop(*this, "Packet not allowed on this link dropped", p);
+    return true;
+  }
+  int need = MinimumLength(type);
+  if (type == PeerList ? p->length != need : p->length < need) {
+    Drop(*this, "Packet too short dropped", p);
+    return true;
+  }
+
+  bool consumed = true;
+  switch (type) {
+    case Hello: {
+      int n = playerCount;
+      if (!isServer || n < 0 || n >= TCP_SLOTS) {
+        Drop(*this, "Hello refused", p);
+        return true;
+      }
+      connections[c].remoteNumber = n;
+      connections[c].clientNumber = n;
+      connections[c].localNumber = myNumber;
+      QueueInts(*this, c, NumberAssign, n, myNumber);
+      names[n].ready = 1;
+      QueueToAll(*this, PlayerCountMsg, n + 1);
+      if (protocol == 1) {
+        char record[PEER_LIST_BYTES] = {};
+        int32_t nn = n;
+        memcpy(record, &nn, 4);
+        for (int j = 0; j <= n - 2 && j < connectionCount; ++j) {
+          if (connections[j].host) strncpy(record + 4 + 16 * j, connections[j].host, 15);
+          int32_t r = connections[j].remoteNumber;
+          memcpy(record + 1028 + 4 * j, &r, 4);
+        }
+        AddDatas(c, PeerList, record, nullptr, PEER_LIST_BYTES);
+      }
+      playerCount = n + 1;
+      QueueAddresses(*this, n + 1);
+      break;
+    }
+    case RelayAll:
+      if (isServer) {
+        Relay(*this, p, 0, c, 0, false);
+        KeepAsDelivery(p, 0);
+      }
+      consumed = Deliver(*this, p, 0);
+      break;
+    case BecomeServer: {
+      if (isServer) {
+        Drop(*this, "BecomeServer at a server dropped", p);
+        return true;
+      }
+      char a[TCP_TEXT];
+      TextInto(a, p->data, p->length);
+      int m = connections[0].localNumber;
+      myNumber = m - 1;
+      if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
+      LowerNumbersAbove(*this, m, 0);
+      UpdateLists(0);
+      RemoveConnection(*this, 0);
+      migrated = 1;
+      isServer = 1;
+      int left = playerCount - 1 > 0 ? playerCount - 1 : 0;
+      if (playerCount >= 2) {
+        MoveNamesDown(*this, 0, left);
+        for (int k = 0; k < left && k < TCP_SLOTS; ++k) names[k].ready = 0;
+      }
+      playerCount = left;
+      QueueToAll(*this, PlayerCountMsg, left);
+      if (protocol == 0) {
+        allConnected = 0;
+        RemoveAllConnections(*this);
+        CreateListen();
+        myNumber = 0;
+      }
+      memcpy(addresses[0], a, TCP_TEXT);
+      if (ValidPlayer(myNumber)) names[myNumber].ready = 1;
+      if (onMigration) onMigration();
+      if (onMigrationUser) onMigrationUser(userValue);
+      AddEvent(666);
+      break;
+    }
+    case PlayerLost: {
+      int h = c;
+      int r = connections[h].remoteNumber;
+      bool player = r >= 0 && r < playerCount && r < TCP_SLOTS && !(isServer && r == myNumber);
+      if (!player) {
+        // A link that never became a player: only the connection goes.
+        UpdateLists(h);
+        RemoveConnection(*this, h);
+        break;
+      }
+      if (isServer) AddEvent(r);
+      MoveAddressesDown(*this, r, playerCount - 1);
+      UpdateLists(h);
+      LowerNumbersAbove(*this, r, h);
+      MoveNamesDown(*this, r, playerCount);
+      --playerCount;
+      RemoveConnection(*this, h);
+      if (isServer) {
+        if (protocol == 0) QueueToAll(*this, PlayerDisabled, r);
+        QueueToAll(*this, PlayerCountMsg, playerCount);
+        QueueAddresses(*this, playerCount);
+      } else {
+        serverLost = 1;
+      }
+      break;
+    }
+    case ReconnectTo: {
+      if (isServer) {
+        Drop(*this, "ReconnectTo at a server dropped", p);
+        return true;
+      }
+      char a[TCP_TEXT];
+      TextInto(a, p->data, p->length);
+      int m = connections[0].localNumber;
+      if (playerCount >= 2) MoveNamesDown(*this, 0, playerCount - 1);
+      AddEvent(555);
+      if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
+      LowerNumbersAbove(*this, m, 0);
+      UpdateLists(0);
+      RemoveConnection(*this, 0);
+      migrated = 1;
+      if (protocol == 0) {
+        allConnected = 0;
+        RemoveAllConnections(*this);
+        if (LinkToNewServer(*this, a)) QueueInts(*this, 0, NumberRequest, -1, m - 1);
+      }
+      memcpy(addresses[0], a, TCP_TEXT);
+      if (playerCount > 0) --playerCount;
+      isServer = 0;
+      for (int k = 0; k < TCP_SLOTS; ++k) names[k].ready = 0;
+      allConnected = 0;
+      reconnectCounter = 1;
+      return true;
+    }
+    case NumberRequest: {
+      int a = IntAt(p, 0), b = IntAt(p, 4);
+      int o = a == -1 ? myNumber : a;
+      if (!ValidPlayer(o) || !ValidPlayer(b)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      connections[c].localNumber = o;
+      connections[c].remoteNumber = b;
+      QueueInts(*this, c, NumberAssign, b, o);
+      names[b].ready = 1;
+      break;
+    }
+    case NumberAssign: {
+      int a = IntAt(p, 0), b = IntAt(p, 4);
+      if (!ValidPlayer(a) || !ValidPlayer(b)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      // A peer's answer names the numbers of that link only.
+      connections[c].localNumber = a;
+      connections[c].remoteNumber = b;
+      if (c == 0) {
+        myNumber = a;
+        connections[0].clientNumber = a;
+        numbered = 1;
+      }
+      break;
+    }
+    case PlayerNameMsg: {
+      int k = IntAt(p, 0);
+      if (!ValidPlayer(k)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      TextInto(names[k].name, p->tag, 8);
+      names[k].ready = 1;
+      if (isServer)
+        for (int i = 0; i < connectionCount; ++i)
+          if (i != c) AddDatas(i, PlayerNameMsg, p->data, p->tag, p->length);
+      break;
+    }
+    case PlayerCountMsg: {
+      int n = IntAt(p, 0);
+      if (n < 1 || n > TCP_SLOTS) {
+        Drop(*this, "Player count out of range", p);
+        return true;
+      }
+      playerCount = n;
+      allConnected = 0;
+      break;
+    }
+    case NamesRequest: {
+      if (!isServer || UnknownNameBelowCount(*this)) break;
+      for (int i = 0; i < connectionCount; ++i) {
+        int r = connections[i].remoteNumber;
+        if (i != c && ValidPlayer(r)) QueueName(*this, c, r);
+      }
+      if (ValidPlayer(myNumber)) QueueName(*this, c, myNumber);
+      QueueToAllBare(*this, AllConnectedMsg);
+      QueueAddresses(*this, playerCount);
+      allConnected = 1;
+      break;
+    }
+    case RelayTo: {
+      if (!isServer) break;
+      int t = IntAt(p, 0);
+      for (int i = 0; i < connectionCount; ++i)
+        if (connections[i].remoteNumber == t) {
+          AddDatas(i, Relayed, p->data + 4, p->tag, p->length - 4);
+          break;
+        }
+      break;
+    }
+    case PeerList: {
+      int n = IntAt(p, 0);
+      if (n < 1 || n > TCP_SLOTS) {
+        Drop(*this, "Player count out of range", p);
+        return true;
+      }
+      int me = connections[0].localNumber;
+      for (int j = 0; j <= n - 2; ++j) {
+        char host[TCP_TEXT];
+        TextInto(host, p->data + 4 + 16 * j, 16);
+        int number = IntAt(p, 1028 + 4 * j);
+        if (!ValidPlayer(number) || !NetDottedHost(host)) {
+          Log("Peer refused", host);
+          continue;
+        }
+        if (!(connectionCount + 1 < TCP_SLOTS)) break;
+        int before = connectionCount;
+        CreateLinkClient_Client(host);
+        if (connectionCount == before + 1) {
+          connections[before].remoteNumber = number;
+          connections[before].localNumber = me;
+          QueueInts(*this, before, NumberRequest, number, me);
+        }
+      }
+      if (ValidPlayer(me)) names[me].ready = 1;
+      break;
+    }
+    case Data:
+    case Relayed:
+      consumed = Deliver(*this, p, 0);
+      break;
+    case AllConnectedMsg:
+      allConnected = 1;
+      break;
+    case Ready: {
+      int k = IntAt(p, 0);
+      if (!ValidPlayer(k)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      names[k].ready = 1;
+      if (isServer) {
+        for (int i = 0; i < connectionCount; ++i)
+          if (i != c) QueueInt(*this, i, Ready, k);
+        QueueInt(*this, c, Ready, myNumber);
+      }
+      break;
+    }
+    case PlayerDisabled: {
+      int k = IntAt(p, 0);
+      if (k != -1 && !ValidPlayer(k)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      if (k != -1) snprintf(names[k].name, TCP_TEXT, "Disabled");
+      if (isServer && protocol == 0) QueueToAll(*this, PlayerDisabled, k);
+      if (k != -1 && k < playerCount) MoveNamesDown(*this, k, playerCount);
+      // A star client behind the one that left moves up one number.
+      if (!isServer && protocol == 0 && k >= 0 && connectionCount > 0 &&
+          k < connections[0].localNumber) {
+        --connections[0].localNumber;
+        --connections[0].clientNumber;
+        myNumber = connections[0].localNumber;
+      }
+      break;
+    }
+    case Reconnected:
+      if (!isServer) break;
+      if (reconnectCounter + 1 < connectionCount) {
+        ++reconnectCounter;
+      } else {
+        SleepMs(1);
+        QueueToAllBare(*this, AllConnectedMsg);
+        SleepMs(1);
+        reconnectCounter = 0;
+      }
+      return true;
+    case RelayAllExcept: {
+      if (!isServer) break;
+      int k = IntAt(p, 0);
+      Relay(*this, p, 4, -1, k, true);
+      if (k == 0) break;
+      KeepAsDelivery(p, 4);
+      consumed = Deliver(*this, p, 0);
+      break;
+    }
+    case PlayerAddress: {
+      int k = IntAt(p, 0);
+      if (!ValidPlayer(k)) {
+        Drop(*this, "Player number out of range", p);
+        return true;
+      }
+      TextInto(addresses[k], p->data + 4, p->length - 4);
+      break;
+    }
+  }
+  reconnectCounter = 0;
+  return consumed;
+}
+
+void* TCP_ThreadProc(void* session) {
+  TCP* s = static_cast<TCP*>(session);
+  while (!s->stopRequest.load(std::memory_order_acquire)) s->Cycle();
+  return nullptr;
+}
