@@ -38,6 +38,7 @@
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
+#include "net/web.h"                // Required for: isThereANewVersionOfVelmora()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem

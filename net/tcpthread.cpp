@@ -161,29 +161,6 @@ void RemoveAllConnections(TCP& s) {
   while (s.connectionCount > 0) RemoveConnection(s, s.connectionCount - 1);
 }
 
-// Received packets of connection h (other than the one in hand) are deleted,
-// later ones follow their entries down; queued sends the same.
-void ShiftQueuesAfterRemoval(TCP& s, int h, const PAQUET* inHand) {
-  for (CElement<PAQUET>* e = s.recvList.First; e;) {
-    CElement<PAQUET>* next = e->next;
-    if (&e->data != inHand) {
-      if (e->data.connection == h) s.recvList.DelEl(e);
-      else if (e->data.connection > h) --e->data.connection;
-    }
-    e = next;
-  }
-  s.recvList.Current = nullptr;
-  s.LockSend();
-  for (CElement<PAQUET>* e = s.sendList.First; e;) {
-    CElement<PAQUET>* next = e->next;
-    if (e->data.connection == h) s.sendList.DelEl(e);
-    else if (e->data.connection > h) --e->data.connection;
-    e = next;
-  }
-  s.sendList.Current = nullptr;
-  s.UnlockSend();
-}
-
 void MoveNamesDown(TCP& s, int from, int end) {
   for (int k = from; k < end && k + 1 < TCP_SLOTS; ++k) s.names[k] = s.names[k + 1];
 }
@@ -269,6 +246,8 @@ void TCP::AddEvent(int code) {
 
 void TCP::SendPass() {
   LockSend();
+  // A failed send queues its report in recvList.
+  LockRecv();
   while (sendList.First) {
     for (CElement<PAQUET>* e = sendList.First; e;) {
       CElement<PAQUET>* next = e->next;
@@ -284,6 +263,7 @@ void TCP::SendPass() {
       if (p) SendPaquet(i, p);
     }
   }
+  UnlockRecv();
   UnlockSend();
 }
 
@@ -323,7 +303,8 @@ void TCP::AcceptPass() {
 
 void TCP::ClientUpkeep() {
   if (isServer || connectionCount <= 0) return;
-  int count = playerCount < TCP_SLOTS ? playerCount : TCP_SLOTS;
+  int count = playerCount;
+  if (count > TCP_SLOTS) count = TCP_SLOTS;
   if (UnknownNameBelowCount(*this) && !SendingHolds(*this, NamesRequest))
     AddDatas(0, NamesRequest, nullptr, nullptr, 0);
   bool anyReady = false;
@@ -343,12 +324,14 @@ void TCP::ClientUpkeep() {
 }
 
 void TCP::ReceivePass() {
+  LockRecv();
   for (int pass = 0; pass < 3; ++pass)
     for (int i = 0; i < connectionCount; ++i) GetPaquet(i);
+  UnlockRecv();
 }
 
 void TCP::Dispatch() {
-  recvLock.store(1, std::memory_order_release);
+  LockRecv();
   while (recvList.First) {
     CElement<PAQUET>* e = recvList.First;
     if (!HandlePacket(&e->data)) {
@@ -361,7 +344,7 @@ void TCP::Dispatch() {
     recvList.Current = nullptr;
     if (stopRequest.load(std::memory_order_relaxed)) break;
   }
-  recvLock.store(0, std::memory_order_release);
+  UnlockRecv();
 }
 
 void TCP::Cycle() {
@@ -442,7 +425,7 @@ bool TCP::HandlePacket(PAQUET* p) {
       myNumber = m - 1;
       if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
       LowerNumbersAbove(*this, m, 0);
-      ShiftQueuesAfterRemoval(*this, 0, p);
+      UpdateLists(0);
       RemoveConnection(*this, 0);
       migrated = 1;
       isServer = 1;
@@ -472,13 +455,13 @@ bool TCP::HandlePacket(PAQUET* p) {
       bool player = r >= 0 && r < playerCount && r < TCP_SLOTS && !(isServer && r == myNumber);
       if (!player) {
         // A link that never became a player: only the connection goes.
-        ShiftQueuesAfterRemoval(*this, h, p);
+        UpdateLists(h);
         RemoveConnection(*this, h);
         break;
       }
       if (isServer) AddEvent(r);
       MoveAddressesDown(*this, r, playerCount - 1);
-      ShiftQueuesAfterRemoval(*this, h, p);
+      UpdateLists(h);
       LowerNumbersAbove(*this, r, h);
       MoveNamesDown(*this, r, playerCount);
       --playerCount;
@@ -504,7 +487,7 @@ bool TCP::HandlePacket(PAQUET* p) {
       AddEvent(555);
       if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
       LowerNumbersAbove(*this, m, 0);
-      ShiftQueuesAfterRemoval(*this, 0, p);
+      UpdateLists(0);
       RemoveConnection(*this, 0);
       migrated = 1;
       if (protocol == 0) {

@@ -31,6 +31,8 @@ long HeaderEnd(const char* text, long n) {
 
 // Status line "HTTP/x.y NNN ...": true for 2xx.
 bool StatusSuccess(const char* text, long n) {
+  const char* nl = static_cast<const char*>(memchr(text, '\n', size_t(n)));
+  if (nl) n = nl - text;
   if (n < 5 || memcmp(text, "HTTP/", 5) != 0) return false;
   long p = 5;
   while (p < n && text[p] != ' ' && text[p] != '\r' && text[p] != '\n') p++;
