@@ -3,6 +3,7 @@
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
 #include "mesh/volumes/scene/formulas.h"  // Required for: the formula built-ins
 #include "mesh/volumes/scene/interior.h"  // Required for: Scene, World and Added
+#include "net/netscript.h"                 // Required for: the networking built-ins
 #include "scene/anim.h"             // Required for: Anim
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4

@@ -44,6 +44,7 @@
 #include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "foundation/globals.h"          // Required for: ANIM, Camera, Target, fog and filter values
 #include "foundation/random.h"           // Required for: pos_RAND
+#include "script/program.h"              // Required for: Program::network_slot
 #include "physics/steps.h"               // Required for: SKIPFRAMECAUSEPROCESSING
 #include "render/api.h"                  // Required for: Render
 #include "render/texture.h"              // Required for: CTextureAPIContainer
@@ -1032,4 +1033,18 @@ void BackupFilesBarContext() {
   RenderDefaultTextureContainer = so->textures;
   RenderDefaultLightmapContainer = so->lightmaps;
   RenderDefaultLightmaps = so->textures == Render.ownTextures ? Render.lightmaps : so->lightmapList;
+  // Each tab's scripts hold their network session in the slot of the tab number.
+  for (int tab = 0; tab < 4; ++tab) {
+    SceneOnglet* t = Slot(tab);
+    if (!t) continue;
+    if (t->AnimProg) t->AnimProg->network_slot = tab;
+    for (Program* p : t->AnimProgCheck)
+      if (p) p->network_slot = tab;
+  }
+  // The programs of the tab in view, also before its record keeps them.
+  if (NUM_SCN_ONGLETS >= 0 && NUM_SCN_ONGLETS < 4) {
+    if (AnimProg) AnimProg->network_slot = NUM_SCN_ONGLETS;
+    for (Program* p : AnimProgCheck)
+      if (p) p->network_slot = NUM_SCN_ONGLETS;
+  }
 }
