@@ -20,6 +20,7 @@ char sNETWORKNAME[64] = "SNET";
 float accelerator = 0;
 float (*NetFrameStepHook)() = nullptr;
 int NET_JOIN_TIMEOUT_MS = 30000;
+uint32_t NET_SCRIPT_LOCAL_ADDRESS[NET_SCRIPT_SLOTS] = {};
 
 namespace {
 
@@ -234,6 +235,7 @@ int Open(Program* program, int port, char* server) {
   TCP* session = new TCP();
   session->Reset();
   session->userValue = slot;
+  session->localAddress = NET_SCRIPT_LOCAL_ADDRESS[slot];
   snet[slot] = session;
   session->port = port;
   TCP_UDP_Startup();
@@ -259,7 +261,14 @@ int Open(Program* program, int port, char* server) {
     const int64_t left = deadline - NowMs();
     SleepMs(left < 1000 ? left : 1000);
   };
-  while (!session->SetName(sNETWORKNAME)) {
+  // The thread changes the player tables under recvLock.
+  auto named = [&]() {
+    session->LockRecv();
+    const bool done = session->SetName(sNETWORKNAME);
+    session->UnlockRecv();
+    return done;
+  };
+  while (!named()) {
     if (failed()) {
       CloseSlot(slot);
       return -1;

@@ -48,6 +48,9 @@ extern float (*NetFrameStepHook)();
 // netserver and netconnect give up (-1, slot closed) when the session is not
 // complete within this many milliseconds (30 s).
 extern int NET_JOIN_TIMEOUT_MS;
+// Address each slot's sessions bind their listener and connections to,
+// network order: any, unless a test runs players on 127.0.0.x.
+extern uint32_t NET_SCRIPT_LOCAL_ADDRESS[NET_SCRIPT_SLOTS];
 
 bool SNET_NewMessageIncoming(RecvData* data, int slot);
 void SNET_MigrationDeServeur(int slot);

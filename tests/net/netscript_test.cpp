@@ -2,10 +2,15 @@
 // of script variable, hostile records, the functions on a closed slot, the
 // frame-time synchroniser, the protocol choice, join, and a script line
 // through the front end.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <math.h>
 #include <string.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +78,7 @@ const char netscript_program[] =
     "  int pts;\n"
     "  float spd;\n"
     "  char msg[8];\n"
+    "  char ip[16];\n"
     "  string none;\n"
     "  int arr[4];\n"
     "  float farr[2][3];\n"
@@ -87,6 +93,21 @@ const char netscript_program[] =
     "void OPEN()\n{\n}\n"
     "void CLOSE()\n{\n}\n";
 
+// A program of netscript_program on a network slot, with LOOP as the
+// function in execution while a built-in runs.
+std::unique_ptr<Program> netscript_load(int slot, Fonction** loop) {
+  auto prog = std::make_unique<Program>();
+  VirtualTextFile file;
+  file.Mem((std::string("{\n") + netscript_program + "}\n").c_str());
+  const bool read = prog->ReadProgramFromFile(&file);
+  file.Free();
+  if (!read || !prog->Prepare(netscript_api, netscript_classes) || list_debug_strings.First) return nullptr;
+  *loop = prog->loop;
+  prog->running = *loop;
+  prog->network_slot = slot;
+  return prog;
+}
+
 class NetScript : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -94,19 +115,9 @@ class NetScript : public ::testing::Test {
     SetDebugFileName("");
     CleanDebug();
     netscript_emitted.clear();
-    prog = std::make_unique<Program>();
-    VirtualTextFile file;
-    file.Mem((std::string("{\n") + netscript_program + "}\n").c_str());
-    ASSERT_TRUE(prog->ReadProgramFromFile(&file));
-    file.Free();
-    ASSERT_TRUE(prog->Prepare(netscript_api, netscript_classes));
-    ASSERT_EQ(list_debug_strings.First, nullptr);
-    for (Fonction* f = prog->functions; f; f = f->next)
-      if (f->name && strcmp(f->name, "LOOP") == 0) loop = f;
-    if (!loop) loop = prog->loop;
+    prog = netscript_load(0, &loop);
+    ASSERT_NE(prog, nullptr);
     ASSERT_NE(loop, nullptr);
-    // The function in execution while a built-in runs.
-    prog->running = loop;
     TAG_SNET[0] = 1;
   }
   void TearDown() override {
@@ -339,7 +350,8 @@ TEST_F(NetScript, AScriptLineReceivesIntoItsVariable) {
 }
 
 // The session thread appends while the script thread takes.
-TEST_F(NetScript, NetThreadsMessagesArriveWhileTheScriptTakesThem) {
+using NetThreadsScriptQueue = NetScript;
+TEST_F(NetThreadsScriptQueue, MessagesArriveWhileTheScriptTakesThem) {
   const int n = 2000;
   std::thread sender([&] {
     for (int32_t i = 0; i < n; i++) netscript_deliver(netscript_record(0, 1, "seq", &i, 4));
@@ -355,4 +367,212 @@ TEST_F(NetScript, NetThreadsMessagesArriveWhileTheScriptTakesThem) {
   EXPECT_EQ(expected, n);
 }
 
+
+// --- script sessions over loopback ---
+
+int netscript_no_lookup(const char*, uint32_t*, int) { return 0; }
+
+Variable netscript_int(int v) {
+  Variable a;
+  a.ival = v;
+  a.owns = 0;
+  return a;
+}
+
+Variable netscript_text(const char* t) {
+  Variable a;
+  a.text = const_cast<char*>(t);
+  a.size = int(strlen(t)) + 1;
+  a.owns = 0;
+  return a;
+}
+
+// Waits up to 10 s for f.
+template <class F>
+bool netscript_until(F f) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (f()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// The oldest record queued in a slot, as bytes.
+std::vector<unsigned char> netscript_queued(int slot) {
+  LockPok();
+  std::vector<unsigned char> out;
+  if (list_pok[slot].First) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&list_pok[slot].First->data.message);
+    out.assign(p, p + sizeof(NetMessage));
+  }
+  UnlockPok();
+  return out;
+}
+
+// Players of one test: programs on slots 0 to n-1, bound to 127.0.0.1 to n.
+struct NetScriptPlayers {
+  std::unique_ptr<Program> prog[4];
+  Fonction* loop[4] = {};
+  NetLookupHook savedLookup = netLookup;
+  int savedTimeout = NET_JOIN_TIMEOUT_MS;
+
+  NetScriptPlayers() {
+    netLookup = netscript_no_lookup;
+    for (int i = 0; i < 4; i++) {
+      prog[i] = netscript_load(i, &loop[i]);
+      NET_SCRIPT_LOCAL_ADDRESS[i] = htonl(0x7f000001u + uint32_t(i));
+    }
+  }
+  ~NetScriptPlayers() {
+    Variable none[1];
+    for (int i = 3; i >= 0; i--)
+      if (prog[i]) script_close(none, prog[i].get());
+    for (auto& a : NET_SCRIPT_LOCAL_ADDRESS) a = 0;
+    netLookup = savedLookup;
+    NET_JOIN_TIMEOUT_MS = savedTimeout;
+  }
+  Program* P(int i) { return prog[i].get(); }
+  Variable* Var(int i, const char* name) { return loop[i]->QuelleVar(name); }
+  int Port() { return snet[0] ? snet[0]->port : 0; }
+  // A server on slot 0 and clients on slots 1 to n-1, one after the other.
+  ::testing::AssertionResult Join(int n) {
+    Variable args[2] = {netscript_int(0)};
+    if (script_server(args, P(0)) != 0) return ::testing::AssertionFailure() << "server";
+    for (int i = 1; i < n; i++) {
+      Variable c[2] = {netscript_int(Port()), netscript_text("127.0.0.1")};
+      if (script_client(c, P(i)) != 0) return ::testing::AssertionFailure() << "client " << i;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  int Send(int i, const char* name, const char* var, int nb, bool text = false) {
+    Variable a[3] = {netscript_text(name), netscript_text(var), netscript_int(nb)};
+    return text ? script_send_str(a, P(i)) : script_send(a, P(i));
+  }
+  int Recv(int i, const char* name, const char* var) {
+    Variable a[2] = {netscript_text(name), netscript_text(var)};
+    return script_recv(a, P(i));
+  }
+};
+
+TEST(NetThreadsScriptSession, NamedValuesGoAsWholeRecords) {
+  NetScriptPlayers s;
+  ASSERT_TRUE(s.Join(2));
+  Variable none[1];
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(script_snetnb(none, s.P(i)), 2) << i;
+    EXPECT_EQ(script_netok(none, s.P(i)), 1) << i;
+  }
+  s.Var(1, "pts")->ival = 1234;
+  ASSERT_EQ(s.Send(1, "pts", "pts", 1), 0);
+  ASSERT_TRUE(netscript_until([] { return !netscript_queued(0).empty(); }));
+  // struct.pack('<ii16si', 0, 1, b'pts', 1234), zero to 256 bytes.
+  std::vector<unsigned char> want = netscript_bytes("000000000100000070747300000000000000000000000000d2040000");
+  want.resize(256);
+  EXPECT_EQ(netscript_queued(0), want);
+  EXPECT_EQ(s.Recv(0, "pts", "pts"), 0);
+  EXPECT_EQ(s.Var(0, "pts")->ival, 1234);
+  EXPECT_EQ(s.Recv(0, "pts", "pts"), -1);
+
+  // netsendStr of nb 5: exactly five bytes and count 5.
+  snprintf(s.Var(1, "msg")->text, 8, "abcdefg");
+  ASSERT_EQ(s.Send(1, "s5", "msg", 5, true), 0);
+  ASSERT_TRUE(netscript_until([] { return !netscript_queued(0).empty(); }));
+  want = netscript_bytes("0400000005000000733500000000000000000000000000006162636465");
+  want.resize(256);
+  EXPECT_EQ(netscript_queued(0), want);
+  LockPok();
+  list_pok[0].Free();
+  UnlockPok();
+
+  // Refused sends queue nothing: only the last record arrives.
+  struct Refused {
+    const char* name;
+    const char* var;
+    int nb;
+    bool text;
+  } refused[] = {
+      {"sixteen_chars_16", "pts", 1, false},  // name of 16 characters
+      {"a", "arr", 5, false},                 // more than arr[4] holds
+      {"a", "arr", -1, false},
+      {"a", "vs", 3, false},                  // more than vs[2]
+      {"a", "msg", 9, true},                  // more than msg[8]
+      {"a", "msg", -1, true},
+  };
+  for (const Refused& r : refused) EXPECT_EQ(s.Send(1, r.name, r.var, r.nb, r.text), -1) << r.name << " " << r.var;
+  EXPECT_EQ(s.Send(1, "pts", "nothing", 1), -1);
+  // To one player: the server.
+  Variable to[4] = {netscript_int(0), netscript_text("last"), netscript_text("pts"), netscript_int(1)};
+  ASSERT_EQ(script_sendto(to, s.P(1)), 0);
+  ASSERT_TRUE(netscript_until([] { return !netscript_queued(0).empty(); }));
+  EXPECT_EQ(s.Recv(0, "last", "pts"), 0);
+  LockPok();
+  EXPECT_EQ(list_pok[0].First, nullptr);
+  UnlockPok();
+
+  // Player addresses, with numbers outside the table giving the loopback text.
+  for (int n : {1, -1, 2, 64}) {
+    Variable ip[2] = {netscript_int(n), netscript_text("ip")};
+    ASSERT_EQ(script_getipstr(ip, s.P(0)), 1);
+    EXPECT_STREQ(s.Var(0, "ip")->text, n == 1 ? "127.0.0.2" : "127.0.0.1") << n;
+  }
+  // Cut to what the variable holds.
+  Variable ip[2] = {netscript_int(1), netscript_text("msg")};
+  ASSERT_EQ(script_getipstr(ip, s.P(0)), 1);
+  EXPECT_STREQ(s.Var(0, "msg")->text, "127.0.0");
+}
+
+// The server leaves with netclose: player 1 takes over, the others move to
+// it, and every script sees its event from netcheck.
+TEST(NetThreadsScriptSession, TheServersCloseHandsTheSessionOn) {
+  NetScriptPlayers s;
+  ASSERT_TRUE(s.Join(4));
+  Variable none[1];
+  EXPECT_EQ(script_close(none, s.P(0)), 0);
+  EXPECT_EQ(snet[0], nullptr);
+  for (int i = 1; i < 4; i++) {
+    int event = -1;
+    EXPECT_TRUE(netscript_until([&] { return (event = script_check(none, s.P(i))) != -1; })) << i;
+    EXPECT_EQ(event, i == 1 ? 666 : 555) << i;
+  }
+  EXPECT_TRUE(netscript_until([&] { return script_snetnb(none, s.P(1)) == 3; }));
+  // The new server's players still exchange values.
+  s.Var(3, "pts")->ival = 77;
+  ASSERT_EQ(s.Send(3, "p", "pts", 1), 0);
+  EXPECT_TRUE(netscript_until([&] { return s.Recv(1, "p", "pts") == 0; }));
+  EXPECT_EQ(s.Var(1, "pts")->ival, 77);
+}
+
+// A session that cannot start or complete gives up with the slot closed.
+TEST(NetThreadsScriptSession, AFailedJoinClosesTheSlot) {
+  NetScriptPlayers s;
+  NET_JOIN_TIMEOUT_MS = 1500;
+  // A port nothing listens on.
+  const int quiet = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(quiet, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t n = sizeof a;
+  getsockname(quiet, reinterpret_cast<sockaddr*>(&a), &n);
+  const int port = ntohs(a.sin_port);
+  Variable c[2] = {netscript_int(port), netscript_text("127.0.0.1")};
+  EXPECT_EQ(script_client(c, s.P(1)), -1);
+  EXPECT_EQ(TAG_SNET[1], 0);
+  EXPECT_EQ(snet[1], nullptr);
+  // A listener that accepts and never answers: no number, no completion.
+  ASSERT_EQ(listen(quiet, 4), 0);
+  EXPECT_EQ(script_client(c, s.P(1)), -1);
+  EXPECT_EQ(TAG_SNET[1], 0);
+  // A port in use: the server cannot listen.
+  Variable p[1] = {netscript_int(port)};
+  NET_SCRIPT_LOCAL_ADDRESS[2] = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(script_server(p, s.P(2)), -1);
+  EXPECT_EQ(TAG_SNET[2], 0);
+  close(quiet);
+  Variable none[1];
+  EXPECT_EQ(script_snetnb(none, s.P(1)), 0);
+}
+
 }  // namespace
+
