@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <math.h>
@@ -18,6 +19,8 @@
 
 #include "net/netscript.h"
 #include "net/tcp.h"
+#include "net/udp.h"
+#include "net/web.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -79,6 +82,7 @@ const char netscript_program[] =
     "  float spd;\n"
     "  char msg[8];\n"
     "  char ip[16];\n"
+    "  char lines[40];\n"
     "  string none;\n"
     "  int arr[4];\n"
     "  float farr[2][3];\n"
@@ -572,6 +576,201 @@ TEST(NetThreadsScriptSession, AFailedJoinClosesTheSlot) {
   close(quiet);
   Variable none[1];
   EXPECT_EQ(script_snetnb(none, s.P(1)), 0);
+}
+
+
+// --- discovery and web ---
+
+TEST_F(NetScript, DiscoveryListsCopyWholeEntriesThatFit) {
+  BroadcastClient.serverCount.store(0);
+  const char* addresses[3] = {"127.0.0.5", "127.0.0.6", "127.0.0.7"};
+  for (int i = 0; i < 3; i++) {
+    snprintf(BroadcastClient.servers[i], UDP_ENTRY, "%s", addresses[i]);
+    snprintf(BroadcastClient.serverNames[i], UDP_ENTRY, "name%d", i);
+  }
+  BroadcastClient.serverCount.store(3);
+  Variable* lines = Var("lines");
+  memset(lines->text, 'x', 40);
+  Variable arg[1] = {netscript_text("lines")};
+  EXPECT_EQ(script_netgetallbroadcast(arg, prog.get()), 3);
+  EXPECT_STREQ(lines->text, "127.0.0.5");
+  EXPECT_STREQ(lines->text + 16, "127.0.0.6");
+  EXPECT_EQ(std::string(lines->text + 32, 8), "xxxxxxxx");  // no room for a third
+  EXPECT_EQ(script_netgetallbroadcast_names(arg, prog.get()), 3);
+  EXPECT_STREQ(lines->text + 16, "name1");
+  Variable missing[1] = {netscript_text("nothing")};
+  EXPECT_EQ(script_netgetallbroadcast(missing, prog.get()), -1);
+  EXPECT_EQ(script_netgetallbroadcast_names(missing, prog.get()), -1);
+  BroadcastClient.serverCount.store(0);
+  // The announcer's name, cut to its 127 characters.
+  Variable name[1] = {netscript_text("host1")};
+  EXPECT_EQ(script_netbroadcast_setname(name, prog.get()), 0);
+  EXPECT_STREQ(Broadcasting.ownName, "host1");
+  const std::string longer(300, 'n');
+  name[0] = netscript_text(longer.c_str());
+  EXPECT_EQ(script_netbroadcast_setname(name, prog.get()), 0);
+  EXPECT_EQ(std::string(Broadcasting.ownName), longer.substr(0, 127));
+  Broadcasting.ownName[0] = 0;
+}
+
+int netscript_lookups = 0;
+int netscript_counting_lookup(const char* name, uint32_t* out, int most) {
+  netscript_lookups++;
+  return NetLookupDefault(name, out, most);
+}
+
+// One connection on 127.0.0.1 answered with scripted bytes; the request it
+// read is kept.
+struct NetScriptWebServer {
+  int listener = -1;
+  int port = 0;
+  std::string request;
+  std::thread thread;
+
+  explicit NetScriptWebServer(std::string reply) {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    listen(listener, 1);
+    thread = std::thread([this, reply] {
+      pollfd p{listener, POLLIN, 0};
+      if (poll(&p, 1, 10000) != 1) return;
+      const int c = accept(listener, nullptr, nullptr);
+      if (c < 0) return;
+      char buffer[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd q{c, POLLIN, 0};
+        if (poll(&q, 1, 10000) != 1) break;
+        const ssize_t r = recv(c, buffer, sizeof buffer, 0);
+        if (r <= 0) break;
+        request.append(buffer, size_t(r));
+      }
+      send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+      close(c);
+    });
+  }
+  ~NetScriptWebServer() {
+    if (thread.joinable()) thread.join();
+    close(listener);
+  }
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+class NetScriptWeb : public NetScript {
+ protected:
+  void SetUp() override {
+    NetScript::SetUp();
+    saved_port = WEB_PORT;
+    saved_lookup = netLookup;
+    netscript_lookups = 0;
+    netLookup = netscript_counting_lookup;
+    function_in_execution = loop;
+  }
+  void TearDown() override {
+    function_in_execution = nullptr;
+    WEB_PORT = saved_port;
+    netLookup = saved_lookup;
+    WEBHOST[0] = 0;
+    PublicIP[0] = 0;
+    NetScript::TearDown();
+  }
+  int saved_port = 80;
+  NetLookupHook saved_lookup = nullptr;
+};
+
+// With no web host, the start-up's update check and the lobby functions
+// touch no network: no look-up, no socket.
+TEST_F(NetScriptWeb, WithoutAWebHostNothingGoesOut) {
+  char folder[] = "/tmp/netscript_webXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  ReadWebConfig(folder);
+  rmdir(folder);
+  ASSERT_STREQ(WEBHOST, "");
+  const int day = dayofthemonth = 0;
+  EXPECT_FALSE(isThereANewVersionOfVelmora());
+  EXPECT_EQ(dayofthemonth, day);
+  Variable three[3] = {netscript_text("alice"), netscript_text("lines"), netscript_int(16)};
+  EXPECT_EQ(script_web_register_name_create(three), -1);
+  EXPECT_EQ(script_web_register_name(three), -1);
+  EXPECT_EQ(script_web_unregister_name(three), -1);
+  Variable two[2] = {netscript_text("lines"), netscript_int(16)};
+  EXPECT_EQ(script_web_update_list(two), -1);
+  EXPECT_EQ(netscript_lookups, 0);
+}
+
+TEST_F(NetScriptWeb, RequestLinesAfterTheKeyGoToTheVariable) {
+  NetScriptWebServer server("HTTP/1.0 200 OK\r\n\r\nx\r\nKEY\r\nalice\r\nbob\r\n");
+  WEB_PORT = server.port;
+  Variable a[6] = {netscript_text("127.0.0.1"), netscript_text("p.php"), netscript_text("q=1"),
+                   netscript_text("KEY"),       netscript_text("lines"), netscript_int(16)};
+  EXPECT_EQ(script_web_request(a), 2);
+  server.Wait();
+  EXPECT_EQ(server.request, "GET http://127.0.0.1/p.php?q=1 HTTP/1.0\r\n\r\n");
+  EXPECT_STREQ(Var("lines")->text, "alice");
+  EXPECT_STREQ(Var("lines")->text + 16, "bob");
+  // The lobby's public address, cut to the variable.
+  snprintf(PublicIP, sizeof PublicIP, "%s", "203.0.113.200");
+  Variable ip[1] = {netscript_text("msg")};
+  EXPECT_EQ(script_web_public_ip(ip), 0);
+  EXPECT_STREQ(Var("msg")->text, "203.0.1");
+  Variable missing[1] = {netscript_text("nothing")};
+  EXPECT_EQ(script_web_public_ip(missing), -1);
+}
+
+// The downloaded text replaces the variable's: the old one is released only
+// when the variable owns it, the new one is owned with its zero byte.
+TEST_F(NetScriptWeb, DownloadsReplaceTheVariablesText) {
+  char outside[8] = "keep";
+  struct Case {
+    const char* reply;
+    bool owned;  // the variable's text before: its own block, or another's
+    int result;
+    const char* text;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", true, 5, "hello"},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nabc", false, 3, "abc"},
+      {"HTTP/1.0 200 OK\r\n\r\nno length", true, -1, nullptr},
+      {"HTTP/1.0 404 Not Found\r\nContent-Length: 2\r\n\r\nno", false, 0, nullptr},
+  };
+  Variable* v = Var("msg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    if (!c.owned) {
+      if (v->owns && v->size > 0) free(v->text);
+      v->text = outside;
+      v->size = sizeof outside;
+      v->owns = 0;
+    } else if (!v->owns || !v->text) {
+      v->text = static_cast<char*>(calloc(8, 1));
+      v->size = 8;
+      v->owns = 1;
+    }
+    NetScriptWebServer server(c.reply);
+    WEB_PORT = server.port;
+    Variable a[3] = {netscript_text("127.0.0.1"), netscript_text("f.txt"), netscript_text("msg")};
+    EXPECT_EQ(script_download_file(a, prog.get()), c.result);
+    server.Wait();
+    EXPECT_EQ(server.request, "GET http://127.0.0.1/f.txt HTTP/1.0\r\n\r\n");
+    if (c.text) {
+      ASSERT_NE(v->text, nullptr);
+      EXPECT_STREQ(v->text, c.text);
+      EXPECT_EQ(v->size, int(strlen(c.text)) + 1);
+      EXPECT_EQ(v->owns, 1);
+    } else {
+      EXPECT_EQ(v->text, nullptr);
+      EXPECT_EQ(v->size, 0);
+    }
+    EXPECT_STREQ(outside, "keep");
+  }
+  Variable a[3] = {netscript_text("127.0.0.1"), netscript_text("f.txt"), netscript_text("pts")};
+  EXPECT_EQ(script_download_file(a, prog.get()), -1);  // not a text
 }
 
 }  // namespace
