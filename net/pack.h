@@ -9,8 +9,11 @@ struct Variable;
 
 enum { BUFFER_STACK = 1024 };
 
+// Added to the texture index of every face of the objects read.
 extern int16_t texture_offset_unpack;
+// Saved copies of script texts (malloc, owned by the table) and their lengths.
 extern char* bufferstackptr[BUFFER_STACK];
+extern int bufferstacklength[BUFFER_STACK];
 
 // Frees the saved texts and empties the table; run before every script start.
 void initbufferstackptr();
