@@ -9,6 +9,7 @@
 #include <mutex>  // Required for: std::mutex (parallel script functions share the table)
 
 #include "foundation/datacontainer.h"
+#include "foundation/runtime.h"  // Required for: initbufferstackptrHook
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
@@ -27,6 +28,9 @@ const char kWorldFull[] = "Number of -World Objects- is overpassed.";
 const int kTreeVersion = 1004;
 
 std::mutex stackLock;
+
+// The script start-up calls initbufferstackptr, which runs this hook.
+const bool hookInstalled = (initbufferstackptrHook = ClearBufferStack, true);
 
 // The run-time error of a refused index; an error already pending is kept.
 void Refuse(bool world, const char* function) {
@@ -269,7 +273,7 @@ void StoreLE(char* p, uint32_t value) {
 
 }  // namespace
 
-void initbufferstackptr() {
+void ClearBufferStack() {
   std::lock_guard<std::mutex> hold(stackLock);
   for (int i = 0; i < BUFFER_STACK; ++i) {
     free(bufferstackptr[i]);
