@@ -67,6 +67,7 @@ int Call(int (*f)(Variable*), int a0, const char* s, int a2, int a3, bool svarFi
   return f(a);
 }
 
+// The copy variable's text, by the release rule the built-ins follow.
 void Release(Variable& v) {
   if (v.owns && v.size > 0) free(v.text);
   v.text = nullptr;
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
 
   ClearBufferStack();
-  Release(vars[0]);
+  free(vars[0].text);
   Release(vars[1]);
   fn.vars = nullptr;
   fn.nvars = 0;
