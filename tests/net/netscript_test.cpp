@@ -773,5 +773,35 @@ TEST_F(NetScriptWeb, DownloadsReplaceTheVariablesText) {
   EXPECT_EQ(script_download_file(a, prog.get()), -1);  // not a text
 }
 
+
+int netscript_lan_lookup(const char*, uint32_t* out, int most) {
+  if (most < 1) return 0;
+  out[0] = htonl(0xc0a80114u);  // 192.168.1.20
+  return 1;
+}
+
+// The own address and mask, cut to the text the script passes.
+TEST_F(NetScript, OwnAddressAndMaskStopAtTheText) {
+  const NetLookupHook saved = netLookup;
+  netLookup = netscript_lan_lookup;
+  struct Case {
+    const char* var;
+    const char* ip;
+    const char* mask;
+  } cases[] = {{"ip", "192.168.1.20", "255.255.255.0"}, {"msg", "192.168", "255.255"}};
+  for (const Case& c : cases) {
+    Variable* v = Var(c.var);
+    Variable arg[1];
+    arg[0].text = v->text;
+    arg[0].size = v->size;
+    arg[0].owns = 0;
+    EXPECT_EQ(script_netgetip(arg, prog.get()), 0);
+    EXPECT_STREQ(v->text, c.ip);
+    EXPECT_EQ(script_netmask(arg, prog.get()), 0);
+    EXPECT_STREQ(v->text, c.mask);
+  }
+  netLookup = saved;
+}
+
 }  // namespace
 
