@@ -336,7 +336,8 @@ bool SNET_NewMessageIncoming(RecvData* data, int slot) {
   p.message.name[NET_MESSAGE_NAME - 1] = 0;
   if (!NetMessageFits(p.message)) return true;
   std::lock_guard<std::mutex> lock(pok_mutex);
-  list_pok[slot].Add(p);
+  // A peer cannot fill memory with messages the script never takes.
+  if (list_pok[slot].Count() < NET_QUEUED_MESSAGES) list_pok[slot].Add(p);
   return true;
 }
 
@@ -415,7 +416,10 @@ int script_getipstr(Variable* args, Program* program) {
   Fonction* fn = NetScriptRunning(program);
   Variable* v = session && fn && args[1].text ? fn->QuelleVar(args[1].text) : nullptr;
   if (!v || v->type != VAR_STRING) return -1;
+  // The thread rewrites the address table under recvLock.
+  session->LockRecv();
   NetCopyText(v, session->GetIPString(args[0].ival));
+  session->UnlockRecv();
   return 1;
 }
 

@@ -17,6 +17,8 @@ enum {
   NET_MESSAGE_BYTES = 256,
   NET_MESSAGE_NAME = 16,
   NET_MESSAGE_VALUE = 232,
+  // Messages a slot keeps waiting for the script; later ones are dropped.
+  NET_QUEUED_MESSAGES = 65536,
 };
 
 // One message as the scripts send it and as a slot's queue keeps it.

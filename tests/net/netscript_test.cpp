@@ -228,6 +228,15 @@ TEST_F(NetScript, HostileRecordsAreDropped) {
   LockPok();
   EXPECT_EQ(list_pok[0].First, nullptr);
   UnlockPok();
+  // A full queue takes no more.
+  const int32_t zero = 0;
+  const std::vector<unsigned char> filler = netscript_record(0, 1, "fill", &zero, 4);
+  for (int i = 0; i < NET_QUEUED_MESSAGES; i++) netscript_deliver(filler);
+  netscript_deliver(netscript_record(0, 1, "late", &zero, 4));
+  EXPECT_EQ(Recv("late", "pts"), -1);
+  EXPECT_EQ(Recv("fill", "pts"), 0);
+  netscript_deliver(netscript_record(0, 1, "late", &zero, 4));
+  EXPECT_EQ(Recv("late", "pts"), 0);
 }
 
 // The copy stops at what the variable holds: the sanitiser sees any byte
