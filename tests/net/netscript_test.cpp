@@ -83,6 +83,8 @@ const char netscript_program[] =
     "  char msg[8];\n"
     "  char ip[16];\n"
     "  char lines[40];\n"
+    "  char big[300];\n"
+    "  int many[64];\n"
     "  string none;\n"
     "  int arr[4];\n"
     "  float farr[2][3];\n"
@@ -511,7 +513,11 @@ TEST(NetThreadsScriptSession, NamedValuesGoAsWholeRecords) {
       {"a", "vs", 3, false},                  // more than vs[2]
       {"a", "msg", 9, true},                  // more than msg[8]
       {"a", "msg", -1, true},
+      {"a", "many", 59, false},               // 236 value bytes
+      {"a", "big", 0, false},                 // 240 characters and the zero
+      {"a", "big", 233, true},
   };
+  memset(s.Var(1, "big")->text, 'x', 240);
   for (const Refused& r : refused) EXPECT_EQ(s.Send(1, r.name, r.var, r.nb, r.text), -1) << r.name << " " << r.var;
   EXPECT_EQ(s.Send(1, "pts", "nothing", 1), -1);
   // To one player: the server.
@@ -522,6 +528,12 @@ TEST(NetThreadsScriptSession, NamedValuesGoAsWholeRecords) {
   LockPok();
   EXPECT_EQ(list_pok[0].First, nullptr);
   UnlockPok();
+  // 58 ints are the most a record holds.
+  for (int i = 0; i < 58; i++) s.Var(1, "many")->idata[i] = i + 1;
+  ASSERT_EQ(s.Send(1, "m58", "many", 58), 0);
+  EXPECT_TRUE(netscript_until([&] { return s.Recv(0, "m58", "many") == 0; }));
+  EXPECT_EQ(memcmp(s.Var(0, "many")->idata, s.Var(1, "many")->idata, 58 * 4), 0);
+  EXPECT_EQ(s.Var(0, "many")->idata[58], 0);
 
   // Player addresses, with numbers outside the table giving the loopback text.
   for (int n : {1, -1, 2, 64}) {
