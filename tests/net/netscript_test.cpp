@@ -11,6 +11,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -588,6 +589,31 @@ TEST(NetThreadsScriptSession, AFailedJoinClosesTheSlot) {
   // A listener that accepts and never answers: no number, no completion.
   ASSERT_EQ(listen(quiet, 4), 0);
   EXPECT_EQ(script_client(c, s.P(1)), -1);
+  EXPECT_EQ(TAG_SNET[1], 0);
+  // A server that accepts and closes: the client gives up as its link
+  // fails, well before its join time is over.
+  NET_JOIN_TIMEOUT_MS = 600000;
+  const int closing = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in b{};
+  b.sin_family = AF_INET;
+  b.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(closing, reinterpret_cast<sockaddr*>(&b), sizeof b), 0);
+  n = sizeof b;
+  getsockname(closing, reinterpret_cast<sockaddr*>(&b), &n);
+  ASSERT_EQ(listen(closing, 4), 0);
+  std::thread closer([&] {
+    pollfd q{closing, POLLIN, 0};
+    if (poll(&q, 1, 10000) == 1) close(accept(closing, nullptr, nullptr));
+  });
+  std::atomic<int> result{1};
+  Variable to_closing[2] = {netscript_int(ntohs(b.sin_port)), netscript_text("127.0.0.1")};
+  std::thread client([&] { result = script_client(to_closing, s.P(1)); });
+  EXPECT_TRUE(netscript_until([&] { return result != 1; }));
+  NET_JOIN_TIMEOUT_MS = 0;  // ends the wait of a client that missed it
+  client.join();
+  closer.join();
+  close(closing);
+  EXPECT_EQ(result, -1);
   EXPECT_EQ(TAG_SNET[1], 0);
   // A port in use: the server cannot listen.
   Variable p[1] = {netscript_int(port)};
