@@ -76,8 +76,9 @@ int64_t ArrayElements(const Variable* v) {
 // Fills a message record from a variable; false when it does not fit.
 bool BuildMessage(Fonction* fn, const char* name, const Variable* v, int nb, bool text_only, NetMessage* m) {
   memset(m, 0, sizeof *m);
-  if (!name || strlen(name) >= NET_MESSAGE_NAME) return false;
-  memcpy(m->name, name, strlen(name));
+  const size_t name_length = name ? strnlen(name, NET_MESSAGE_NAME) : NET_MESSAGE_NAME;
+  if (name_length >= NET_MESSAGE_NAME) return false;
+  memcpy(m->name, name, name_length);
   m->kind = text_only && v->type != VAR_STRING ? -1 : NetMessageKind(v);
   switch (m->kind) {
     case -1: return true;
