@@ -1033,18 +1033,15 @@ void BackupFilesBarContext() {
   RenderDefaultTextureContainer = so->textures;
   RenderDefaultLightmapContainer = so->lightmaps;
   RenderDefaultLightmaps = so->textures == Render.ownTextures ? Render.lightmaps : so->lightmapList;
-  // Each tab's scripts hold their network session in the slot of the tab number.
+  // Each tab's scripts hold their network session in the slot of the tab
+  // number; the tab in view has its programs in the globals, its record's
+  // copies may be older.
   for (int tab = 0; tab < 4; ++tab) {
     SceneOnglet* t = Slot(tab);
-    if (!t) continue;
-    if (t->AnimProg) t->AnimProg->network_slot = tab;
-    for (Program* p : t->AnimProgCheck)
+    const bool current = tab == NUM_SCN_ONGLETS;
+    if (!t && !current) continue;
+    if (Program* p = current ? AnimProg : t->AnimProg) p->network_slot = tab;
+    for (Program* p : current ? AnimProgCheck : t->AnimProgCheck)
       if (p) p->network_slot = tab;
-  }
-  // The programs of the tab in view, also before its record keeps them.
-  if (NUM_SCN_ONGLETS >= 0 && NUM_SCN_ONGLETS < 4) {
-    if (AnimProg) AnimProg->network_slot = NUM_SCN_ONGLETS;
-    for (Program* p : AnimProgCheck)
-      if (p) p->network_slot = NUM_SCN_ONGLETS;
   }
 }
