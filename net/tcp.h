@@ -198,7 +198,8 @@ class TCP {
 
   // --- thread ---
   // One cycle of the session thread, in its steps; TCP_ThreadProc runs
-  // Cycle until stopRequest is set.
+  // Cycle until stopRequest is set. A cycle holds recvLock but for its 1 ms
+  // sleep: the owner reads the tables and `events` under LockRecv.
   void Cycle();
   void SendPass();
   void AcceptPass();

@@ -246,8 +246,6 @@ void TCP::AddEvent(int code) {
 
 void TCP::SendPass() {
   LockSend();
-  // A failed send queues its report in recvList.
-  LockRecv();
   while (sendList.First) {
     for (CElement<PAQUET>* e = sendList.First; e;) {
       CElement<PAQUET>* next = e->next;
@@ -263,7 +261,6 @@ void TCP::SendPass() {
       if (p) SendPaquet(i, p);
     }
   }
-  UnlockRecv();
   UnlockSend();
 }
 
@@ -307,10 +304,10 @@ void TCP::ClientUpkeep() {
   if (count > TCP_SLOTS) count = TCP_SLOTS;
   if (UnknownNameBelowCount(*this) && !SendingHolds(*this, NamesRequest))
     AddDatas(0, NamesRequest, nullptr, nullptr, 0);
-  bool anyReady = false;
-  for (int k = 0; k < count; ++k) anyReady = anyReady || names[k].ready;
+  // Once all connected a client announces itself, also when the names that
+  // came with the others already marked them ready.
   int me = connections[0].localNumber;
-  if (!anyReady && allConnected == 1 && ValidPlayer(me)) {
+  if (allConnected == 1 && ValidPlayer(me) && me < count && !names[me].ready) {
     names[me].ready = 1;
     QueueInt(*this, 0, Ready, me);
   }
@@ -324,14 +321,11 @@ void TCP::ClientUpkeep() {
 }
 
 void TCP::ReceivePass() {
-  LockRecv();
   for (int pass = 0; pass < 3; ++pass)
     for (int i = 0; i < connectionCount; ++i) GetPaquet(i);
-  UnlockRecv();
 }
 
 void TCP::Dispatch() {
-  LockRecv();
   while (recvList.First) {
     CElement<PAQUET>* e = recvList.First;
     if (!HandlePacket(&e->data)) {
@@ -344,15 +338,18 @@ void TCP::Dispatch() {
     recvList.Current = nullptr;
     if (stopRequest.load(std::memory_order_relaxed)) break;
   }
-  UnlockRecv();
 }
 
+// The whole cycle but its sleep runs under recvLock: the tables, the events
+// and recvList change only there, so the owner reads them under LockRecv.
 void TCP::Cycle() {
+  LockRecv();
   SendPass();
   AcceptPass();
   if (!isServer) ClientUpkeep();
   ReceivePass();
   Dispatch();
+  UnlockRecv();
   SleepMs(1);
 }
 

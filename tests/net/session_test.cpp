@@ -1,1 +1,223 @@
+// Whole sessions of four players on 127.0.0.1 to .4 with kernel-picked ports:
+// joining, naming, messages, the hand-over of the server and a lost client.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <string.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/tcp.h"
+
+namespace {
+
+const int kSessionPlayers = 4;
+
+int session_no_lookup(const char*, uint32_t*, int) { return 0; }
+
+// Messages each player's owner received (callbacks run on the session threads).
+std::mutex session_mutex;
+std::vector<std::string> session_got[kSessionPlayers];
+
+bool session_on_message(RecvData* d, int slot) {
+  std::lock_guard<std::mutex> hold(session_mutex);
+  if (slot >= 0 && slot < kSessionPlayers) session_got[slot].emplace_back(d->data, d->length);
+  return true;
+}
+
+std::vector<std::string> session_messages(int slot) {
+  std::lock_guard<std::mutex> hold(session_mutex);
+  return session_got[slot];
+}
+
+// Waits up to 10 s for `f`, read under the session's lock.
+template <class F>
+bool session_until(TCP& s, F f) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    s.LockRecv();
+    bool ok = f(s);
+    s.UnlockRecv();
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+template <class F>
+auto session_read(TCP& s, F f) {
+  s.LockRecv();
+  auto r = f(s);
+  s.UnlockRecv();
+  return r;
+}
+
+std::vector<std::string> session_names_of(TCP& t) {
+  std::vector<std::string> v;
+  for (int k = 0; k < t.playerCount; ++k) v.push_back(t.names[k].name);
+  return v;
+}
+
+std::vector<std::string> session_names(TCP& s) { return session_read(s, session_names_of); }
+
+std::vector<int> session_events(TCP& s) {
+  return session_read(s, [](TCP& t) { return std::vector<int>(t.events, t.events + t.eventCount); });
+}
+
+std::set<int> session_peers(TCP& s) {
+  return session_read(s, [](TCP& t) {
+    std::set<int> v;
+    for (int i = 0; i < t.connectionCount; ++i) v.insert(t.connections[i].remoteNumber);
+    return v;
+  });
+}
+
+bool session_joined(TCP& t) {
+  if (!t.allConnected || t.playerCount != kSessionPlayers) return false;
+  for (int k = 0; k < kSessionPlayers; ++k)
+    if (strcmp(t.names[k].name, "UNKNOWN") == 0 || !t.names[k].ready) return false;
+  return true;
+}
+
+const char* const kSessionNames[kSessionPlayers] = {"srv", "p1", "abcdefghij", "p3"};
+
+struct SessionPlayers {
+  std::unique_ptr<TCP> p[kSessionPlayers];
+  NetLookupHook savedLookup = netLookup;
+
+  SessionPlayers() {
+    netLookup = session_no_lookup;
+    std::lock_guard<std::mutex> hold(session_mutex);
+    for (auto& g : session_got) g.clear();
+  }
+  ~SessionPlayers() {
+    for (int i = kSessionPlayers - 1; i >= 0; --i)
+      if (p[i]) p[i]->Free();
+    netLookup = savedLookup;
+  }
+
+  void Prepare(int i, int protocol) {
+    p[i].reset(new TCP());
+    TCP& s = *p[i];
+    s.Reset();
+    s.SetProtocol(protocol);
+    s.port = i == 0 ? 0 : p[0]->port;
+    s.localAddress = htonl(0x7f000001u + i);
+    s.userValue = i;
+    s.onMessageUser = session_on_message;
+  }
+
+  // Server, then three clients one after the other, each named.
+  void Join(int protocol) {
+    Prepare(0, protocol);
+    ASSERT_TRUE(p[0]->Init(nullptr));
+    ASSERT_NE(p[0]->port, 0);
+    ASSERT_TRUE(session_read(*p[0], [](TCP& t) { return t.SetName(const_cast<char*>(kSessionNames[0])); }));
+    char server[] = "127.0.0.1";
+    for (int i = 1; i < kSessionPlayers; ++i) {
+      Prepare(i, protocol);
+      ASSERT_TRUE(p[i]->Init(server)) << "client " << i;
+      char* name = const_cast<char*>(kSessionNames[i]);
+      ASSERT_TRUE(session_until(*p[i], [name](TCP& t) { return t.SetName(name); })) << "client " << i;
+      ASSERT_TRUE(session_until(*p[0], [i](TCP& t) { return t.playerCount == i + 1; }));
+      if (protocol == 1)
+        ASSERT_TRUE(session_until(*p[i], [i](TCP& t) { return t.connectionCount == i; }));
+    }
+    for (int i = 0; i < kSessionPlayers; ++i)
+      ASSERT_TRUE(session_until(*p[i], session_joined)) << "player " << i;
+  }
+};
+
+}  // namespace
+
+TEST(NetThreadsSession, FourPlayersJoinNameAndExchangeMessages) {
+  const std::vector<std::string> names = {"srv", "p1", "abcdefgh", "p3"};
+  for (int protocol : {0, 1}) {
+    SCOPED_TRACE(protocol == 0 ? "star" : "mesh");
+    SessionPlayers s;
+    s.Join(protocol);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < kSessionPlayers; ++i) {
+      SCOPED_TRACE(i);
+      // The name goes out as its first 8 characters; its owner keeps it whole.
+      std::vector<std::string> expected = names;
+      if (i == 2) expected[2] = kSessionNames[2];
+      EXPECT_EQ(session_names(*s.p[i]), expected);
+      if (i > 0) {
+        EXPECT_EQ(session_read(*s.p[i], [](TCP& t) { return t.GetNumber(); }), i);
+        EXPECT_EQ(session_read(*s.p[i], [](TCP& t) { return t.GetConnectionNumber(); }), i);
+      }
+      std::set<int> others;
+      for (int k = 0; k < kSessionPlayers; ++k)
+        if (k != i && (protocol == 1 || i == 0 || k == 0)) others.insert(k);
+      EXPECT_EQ(session_peers(*s.p[i]), others);
+    }
+    EXPECT_STREQ(session_read(*s.p[0], [](TCP& t) { return t.GetIPString(2); }), "127.0.0.3");
+
+    char hello[] = "hello from three";
+    char tag[8] = {'T', 'A', 'G'};
+    s.p[3]->SendToAll(hello, tag, sizeof hello);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(session_until(*s.p[i], [i](TCP&) { return !session_messages(i).empty(); })) << i;
+    char direct[] = "to one";
+    s.p[3]->SendTo(1, direct, tag, sizeof direct);
+    EXPECT_TRUE(session_until(*s.p[1], [](TCP&) { return session_messages(1).size() == 2; }));
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(session_messages(i)[0], std::string(hello, sizeof hello)) << i;
+    EXPECT_EQ(session_messages(1).back(), std::string(direct, sizeof direct));
+    EXPECT_EQ(session_messages(2).size(), 1u);
+    EXPECT_TRUE(session_messages(3).empty());
+  }
+}
+
+TEST(NetThreadsSession, ServerHandsOverToPlayerOne) {
+  SessionPlayers s;
+  s.Join(0);
+  if (HasFatalFailure()) return;
+  s.p[0]->Migration();
+  s.p[0]->Free();
+  TCP& next = *s.p[1];
+  ASSERT_TRUE(session_until(next, [](TCP& t) { return t.isServer == 1 && t.connectionCount == 2; }));
+  for (int i = 2; i < kSessionPlayers; ++i) {
+    ASSERT_TRUE(session_until(*s.p[i], [i](TCP& t) { return t.numbered && t.GetNumber() == i - 1; }))
+        << "player " << i;
+    EXPECT_EQ(session_events(*s.p[i]), std::vector<int>{555});
+    EXPECT_STREQ(session_read(*s.p[i], [](TCP& t) { return t.connections[0].host; }), "127.0.0.2");
+  }
+  EXPECT_EQ(session_events(next), std::vector<int>{666});
+  EXPECT_EQ(next.listenAddress.sin_addr.s_addr, htonl(0x7f000002u));
+  EXPECT_EQ(session_peers(next), (std::set<int>{1, 2}));
+  EXPECT_EQ(session_read(next, [](TCP& t) { return t.playerCount.load(); }), 3);
+  // The new server passes messages on as the old one did.
+  char text[] = "after";
+  s.p[3]->SendTo(1, text, nullptr, sizeof text);
+  EXPECT_TRUE(session_until(*s.p[2], [](TCP&) { return !session_messages(2).empty(); }));
+}
+
+TEST(NetThreadsSession, LostClientIsReportedOnceAndTheOthersRenumbered) {
+  SessionPlayers s;
+  s.Join(0);
+  if (HasFatalFailure()) return;
+  s.p[2]->Free();
+  TCP& server = *s.p[0];
+  ASSERT_TRUE(session_until(server, [](TCP& t) { return t.playerCount == 3 && t.connectionCount == 2; }));
+  EXPECT_EQ(session_peers(server), (std::set<int>{1, 2}));
+  const std::vector<std::string> names = {"srv", "p1", "p3"};
+  for (int i : {1, 3}) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(session_until(*s.p[i], [](TCP& t) { return t.playerCount == 3; }));
+    EXPECT_TRUE(session_until(*s.p[i], [&](TCP& t) { return session_names_of(t) == names; }));
+  }
+  EXPECT_EQ(session_read(*s.p[3], [](TCP& t) { return t.GetNumber(); }), 2);
+  // A message to the renumbered player reaches it under its new number.
+  char text[] = "renumbered";
+  s.p[1]->SendTo(2, text, nullptr, sizeof text);
+  EXPECT_TRUE(session_until(*s.p[3], [](TCP&) { return !session_messages(3).empty(); }));
+  EXPECT_EQ(session_events(server), std::vector<int>{2});
+  EXPECT_EQ(session_events(*s.p[1]), std::vector<int>{});
+}

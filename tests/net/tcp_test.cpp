@@ -1,6 +1,7 @@
 // The session object: defaults, the framed receive poll and the send against a
 // raw loopback peer, failure reports, queues, address look-ups and the log.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -100,6 +101,17 @@ struct tcp_testLinked {
       s->GetPaquet(0);
     }
     return true;
+  }
+  // Waits until `count` bytes wait on the session's end (10 s at most).
+  bool Arrived(int count) const {
+    int64_t deadline = tcp_testNowMs() + 10000;
+    for (;;) {
+      int waiting = 0;
+      ioctl(s->connections[0].socket, FIONREAD, &waiting);
+      if (waiting >= count) return true;
+      if (tcp_testNowMs() > deadline) return false;
+      usleep(100);
+    }
   }
   // Polls until the bytes written so far are all taken in (10 s at most).
   bool Drain() {
@@ -270,8 +282,49 @@ TEST(TcpSession, BadLengthFailsTheConnectionOnce) {
       EXPECT_EQ(link.s->connectionCount, 1) << c.name;
       EXPECT_STREQ(link.s->connections[0].host, "127.0.0.1") << c.name;
       EXPECT_EQ(link.s->playerCount, 2) << c.name;
+      // The session's end is closed at once (reset, as unread bytes were left).
+      pollfd wait = {link.peer, POLLIN, 0};
+      ASSERT_EQ(poll(&wait, 1, 10000), 1) << c.name;
+      char b;
+      ssize_t r = recv(link.peer, &b, 1, 0);
+      EXPECT_TRUE(r == 0 || (r < 0 && errno == ECONNRESET)) << c.name;
     }
   }
+}
+
+TEST(TcpSession, PeerThatStopsReadingFailsTheConnection) {
+  tcp_testLinked link(true);
+  int64_t end = tcp_testNowMs() + 10000;
+  while (link.s->connections[0].socket != 0 && tcp_testNowMs() < end) {
+    link.s->AddDatas(0, TCP::Data, nullptr, nullptr, 16384);
+    link.s->SendPaquet(0, &link.s->sendList.First->data);
+  }
+  EXPECT_EQ(link.s->connections[0].socket, 0);
+  ASSERT_EQ(link.s->recvList.Count(), 1);
+  EXPECT_EQ(link.s->recvList.First->data.type, TCP::PlayerLost);
+  EXPECT_TRUE(link.s->Status());
+}
+
+TEST(TcpSession, ConnectToAListenerThatNeverAnswersGivesUp) {
+  // Backlog 0 and nobody accepting: one connection fills the queue and later
+  // handshakes are never answered.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = tcp_testAddress("127.0.0.1", 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t size = sizeof(a);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  int filler = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  std::unique_ptr<TCP> s(new TCP());
+  s->port = ntohs(a.sin_port);
+  char to[] = "127.0.0.1";
+  TCP_Error = 0;
+  EXPECT_FALSE(s->CreateLinkToServer(to));
+  EXPECT_EQ(TCP_Error, 2);
+  EXPECT_EQ(s->connections[0].socket, 0);
+  close(filler);
+  close(listener);
 }
 
 TEST(TcpSession, ClosingPeerIsReportedOnce) {
@@ -316,7 +369,7 @@ TEST(TcpSession, FailuresDuringAMigrationAreOnlyCounted) {
   tcp_testLinked link(true);
   link.s->autoErrors = 0;
   link.Write({0xFF, 0xFF, 0x00});
-  ASSERT_TRUE(link.PollUntil(0));
+  ASSERT_TRUE(link.Arrived(3));
   for (int i = 0; i < 20; ++i) link.s->GetPaquet(0);
   EXPECT_EQ(link.s->recvList.Count(), 0);
   EXPECT_EQ(link.s->connections[0].errorCount, 20);
@@ -341,6 +394,32 @@ TEST(TcpSession, KeepAliveAndFrameBytesOnTheWire) {
     at += static_cast<size_t>(r);
   }
   EXPECT_EQ(got, expected);
+}
+
+TEST(TcpSession, KeepAliveEveryTwentyPolls) {
+  // Countdown before a poll -> marker sent, countdown after.
+  struct Case {
+    int before;
+    bool marker;
+    int after;
+  } cases[] = {{5, false, 4}, {2, false, 1}, {1, true, 20}, {0, true, 20}, {-7, true, 20}};
+  for (const Case& c : cases) {
+    tcp_testLinked link(true);
+    link.s->connections[0].keepAliveCountdown = c.before;
+    EXPECT_TRUE(link.s->ValidConnexion(0)) << c.before;
+    EXPECT_EQ(link.s->connections[0].keepAliveCountdown, c.after) << c.before;
+    unsigned char b[4];
+    ssize_t r = -1;
+    if (c.marker) {
+      pollfd wait = {link.peer, POLLIN, 0};
+      ASSERT_EQ(poll(&wait, 1, 10000), 1) << c.before;
+      r = recv(link.peer, b, sizeof(b), 0);
+      ASSERT_EQ(r, 2) << c.before;
+      EXPECT_EQ(tcp_testBytes(b, b + 2), tcp_testKeepAlive);
+    } else {
+      EXPECT_EQ(recv(link.peer, b, sizeof(b), MSG_DONTWAIT), -1) << c.before;
+    }
+  }
 }
 
 TEST(TcpSession, SendDropsPacketsNoConnectionCanTake) {
@@ -504,6 +583,20 @@ TEST(TcpAddress, ResolveHostReadsDottedTextAndNames) {
   EXPECT_FALSE(ResolveHost("nohost", 1, &r));
   tcp_testLookupScope one({"192.0.2.1", "192.0.2.2"});
   EXPECT_STREQ(IP("somehost"), "192.0.2.1");
+}
+
+TEST(TcpAddress, OwnAddressNumberTriesUntilALookUpSucceeds) {
+  struct Case {
+    std::vector<const char*> host;
+    const char* text;
+  } cases[] = {{{"192.0.2.7", "10.0.0.1"}, "192.0.2.7"}, {{}, "255.255.255.255"}, {{"255.255.255.255"}, "255.255.255.255"}};
+  for (const Case& c : cases) {
+    tcp_testLookupScope scope(c.host);
+    std::unique_ptr<TCP> s(new TCP());
+    NETWORK_ACTIVE = 0;
+    EXPECT_STREQ(s->GetIPNameNumber(), c.text);
+    EXPECT_EQ(NETWORK_ACTIVE, 0);
+  }
 }
 
 TEST(TcpAddress, DottedHostTextOnly) {
