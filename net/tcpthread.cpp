@@ -228,8 +228,11 @@ bool LinkToNewServer(TCP& s, char* address) {
   }
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (s.stopRequest.load(std::memory_order_relaxed)) return false;
+    TCP_Error = 0;
     if (s.CreateLinkToServer(address)) return true;
+    bool refused = TCP_Error == 2;
     RemoveAllConnections(s);
+    if (!refused) break;
     SleepMs(10);
   }
   s.Log("New server not reached", address);
