@@ -80,6 +80,11 @@ void TcpStreamPrime(TCP& s, bool client, bool mesh) {
     e.host = TcpStreamHost(s.addresses[e.remoteNumber]);
   }
   s.connectionCount = connections;
+  if (!client) {
+    // The last link has just been accepted: it may still say Hello.
+    s.connections[2].remoteNumber = s.connections[2].clientNumber = -1;
+    s.playerCount = 3;
+  }
 }
 
 bool TcpStreamTerminated(const char* text) { return memchr(text, 0, TCP_TEXT) != nullptr; }
