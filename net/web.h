@@ -35,6 +35,10 @@ extern int64_t WEB_DOWNLOAD_CAP;
 // tests lower it.
 extern int WEB_TIMEOUT_MS;
 
+// GET of http://host/path: the reply's body (a 2xx reply, its declared
+// length at most WEB_DOWNLOAD_CAP) in a new zero-terminated buffer, or null:
+// *size untouched when no request went out, else 0 (-1 without a length).
+// A host, path or query holding a space or a control character fails.
 unsigned char* DownloadFileWEB(const char* host, const char* path, int* size);
 unsigned char* BaseDownloadFileWEB(const char* host, const char* path, int* size);
 int WEBQueryRequest(const char* host, const char* path, const char* query);
@@ -50,7 +54,7 @@ bool readvelmoraweb(int major, int minor, int build, int fourth);
 unsigned char* WEBDownloadBody(const unsigned char* reply, int64_t length, int* size);
 // The same over a source of reply bytes: `receive` fills up to `length`
 // bytes and returns their count, 0 at the end of the reply, below 0 on a
-// failure. The body is allocated with L + 1 bytes, zero-terminated.
+// failure. A zero byte follows the body's L bytes.
 typedef long (*WEBReceive)(void* context, void* buffer, long length);
 unsigned char* WEBReceiveBody(WEBReceive receive, void* context, int* size);
 // The version block of an update file: true with the four numbers when it is

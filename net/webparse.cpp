@@ -2,6 +2,7 @@
 // names for a query, and the reply text helpers.
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
 #include <string.h>  // Required for: memcpy(), memmove(), memchr(), strlen(), strstr(), strncmp()
+#include <sys/mman.h>  // Required for: madvise()
 
 #include "net/web.h"
 #include "script/execute.h"  // Required for: function_in_execution
@@ -67,6 +68,16 @@ int ContentLength(const char* text, long n, int64_t* length) {
     p = end + 1;
   }
   return 0;
+}
+
+// A large body is written once from end to end: huge pages, where the
+// system offers them, spare most of its page faults.
+void LargePages(char* block, size_t bytes) {
+  const size_t page = 4096, huge = size_t(2) << 20;
+  if (bytes < 4 * huge) return;
+  const uintptr_t start = (uintptr_t(block) + page - 1) & ~uintptr_t(page - 1);
+  const uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 // Reads the whole of `length` bytes or up to the end; the count read, -1 on
@@ -198,6 +209,7 @@ unsigned char* WEBReceiveBody(WEBReceive receive, void* context, int* size) {
     free(head);
     return nullptr;
   }
+  LargePages(body, size_t(most) + 1);
   int64_t got = n - headerEnd;
   memcpy(body, head + headerEnd, size_t(got));
   free(head);

@@ -194,6 +194,10 @@ class WebClient : public ::testing::Test {
   char host_[sizeof WEBHOST];
 };
 
+// Suites whose tests run a server thread, and the others.
+using NetThreadsWeb = WebClient;
+using WebReplies = WebClient;
+
 struct WebDownloadCase {
   const char* name;
   std::vector<std::string> chunks;
@@ -245,7 +249,7 @@ void WebExpectBody(const WebDownloadCase& c, unsigned char* body, int size) {
   free(body);
 }
 
-TEST_F(WebClient, DownloadsOverLoopback) {
+TEST_F(NetThreadsWeb, DownloadsOverLoopback) {
   WEB_DOWNLOAD_CAP = 1 << 20;
   for (const WebDownloadCase& c : WebDownloadCases()) {
     WebServer server(c.chunks);
@@ -258,7 +262,7 @@ TEST_F(WebClient, DownloadsOverLoopback) {
   }
 }
 
-TEST_F(WebClient, DownloadBodyOfWholeReplies) {
+TEST_F(WebReplies, DownloadBodyOfWholeReplies) {
   WEB_DOWNLOAD_CAP = 1 << 20;
   for (const WebDownloadCase& c : WebDownloadCases()) {
     std::string reply;
@@ -269,7 +273,7 @@ TEST_F(WebClient, DownloadBodyOfWholeReplies) {
   }
 }
 
-TEST_F(WebClient, RequestsGoOutAsWritten) {
+TEST_F(NetThreadsWeb, RequestsGoOutAsWritten) {
   WebServer lobby({"HTTP/1.0 200 OK\r\n\r\nVELMORA\r\n1.2.3.4\r\nalice\r\nbob\r\n"});
   WEB_PORT = lobby.port();
   ASSERT_EQ(WEBQueryRequest("127.0.0.1", "party/party.php", "SETIP=1&GETIPS=1&DELIP=0&CREATE=1&NAME=alice%20b%26c"), 1);
@@ -293,7 +297,7 @@ TEST_F(WebClient, RequestsGoOutAsWritten) {
   EXPECT_EQ(std::string(WEBbuf), "HTTP/1.0 200 OK\r\n\r\nLIST\r\nx\r\n");
 }
 
-TEST_F(WebClient, RequestLineTextsWithBreaksOrControlsFail) {
+TEST_F(NetThreadsWeb, RequestLineTextsWithBreaksOrControlsFail) {
   // `file`: the same bad text as a download's path (null: the row is the
   // query's alone).
   struct Case {
@@ -335,7 +339,7 @@ TEST_F(WebClient, RequestLineTextsWithBreaksOrControlsFail) {
   EXPECT_EQ(webLookups, 0) << "a refused request looks nothing up";
 }
 
-TEST_F(WebClient, SilentServersAndDeadAddressesFail) {
+TEST_F(NetThreadsWeb, SilentServersAndDeadAddressesFail) {
   WEB_TIMEOUT_MS = 200;
   {
     WebServer silent({"HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\nx"}, true);
@@ -365,7 +369,7 @@ TEST_F(WebClient, SilentServersAndDeadAddressesFail) {
   EXPECT_EQ(DownloadFileWEB("name.invalid", "f", &size), nullptr) << "a name the look-up does not know";
 }
 
-TEST_F(WebClient, ConnectWaitsAreBounded) {
+TEST_F(NetThreadsWeb, ConnectWaitsAreBounded) {
   // A listener whose accept queue is full: the kernel drops the next
   // connection's handshake and the connect waits.
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -391,7 +395,7 @@ TEST_F(WebClient, ConnectWaitsAreBounded) {
   close(listener);
 }
 
-TEST_F(WebClient, LobbyReplyLines) {
+TEST_F(WebReplies, LobbyReplyLines) {
   struct Case {
     const char* name;
     std::string reply;
@@ -433,7 +437,7 @@ TEST_F(WebClient, LobbyReplyLines) {
   }
 }
 
-TEST_F(WebClient, LobbyParsersNeedTheVariable) {
+TEST_F(WebReplies, LobbyParsersNeedTheVariable) {
   WebSetReply("VELMORA\nip\na\n");
   EXPECT_EQ(WEBTreatString("VELMORA", "str", 32), -1) << "no function in execution";
   WebScriptText str(64);
@@ -445,7 +449,7 @@ TEST_F(WebClient, LobbyParsersNeedTheVariable) {
   EXPECT_EQ(str.text[0], '#');
 }
 
-TEST_F(WebClient, UserNamesArePercentEncoded) {
+TEST_F(WebReplies, UserNamesArePercentEncoded) {
   struct Case {
     const char* name;
     int capacity;
@@ -470,7 +474,7 @@ TEST_F(WebClient, UserNamesArePercentEncoded) {
   }
 }
 
-TEST_F(WebClient, ReplyTextHelpers) {
+TEST_F(WebReplies, ReplyTextHelpers) {
   EXPECT_EQ(get_data("abcabc", "ca"), 2);
   EXPECT_EQ(WEB_get_data("abcabc", "x"), -1);
   EXPECT_TRUE(match("VELMORA VERSION", "VELMORA"));
@@ -478,7 +482,7 @@ TEST_F(WebClient, ReplyTextHelpers) {
   EXPECT_EQ(numberof("3_12_90_0", '_'), 3);
 }
 
-TEST_F(WebClient, HostLookUpGivesTheFirstAddress) {
+TEST_F(WebReplies, HostLookUpGivesTheFirstAddress) {
   netLookup = [](const char*, uint32_t* out, int most) {
     const char* list[] = {"10.0.0.5", "127.0.0.1"};
     int n = 0;
@@ -494,7 +498,7 @@ TEST_F(WebClient, HostLookUpGivesTheFirstAddress) {
   EXPECT_FALSE(WEBHost("lobby.test", 80, &a));
 }
 
-TEST_F(WebClient, VersionBlocks) {
+TEST_F(WebReplies, VersionBlocks) {
   struct Case {
     const char* name;
     std::string text;
@@ -527,7 +531,7 @@ TEST_F(WebClient, VersionBlocks) {
   EXPECT_FALSE(WEBReadVersionBlock(whole.data(), 0, v));
 }
 
-TEST_F(WebClient, UpdateCheckAgainstTheBuiltInVersion) {
+TEST_F(NetThreadsWeb, UpdateCheckAgainstTheBuiltInVersion) {
   struct Case {
     const char* published;
     bool newer;
@@ -554,7 +558,7 @@ TEST_F(WebClient, UpdateCheckAgainstTheBuiltInVersion) {
   EXPECT_EQ(webLookups, 0);
 }
 
-TEST_F(WebClient, WebHostSetting) {
+TEST_F(WebReplies, WebHostSetting) {
   struct Case {
     const char* name;
     const char* file;  // null: no file
@@ -621,7 +625,7 @@ bool WebStartPython(const std::string& folder, pid_t* pid, int* port) {
   return *pid > 0 && *port > 0;
 }
 
-TEST_F(WebClient, DownloadFromPythonServer) {
+TEST_F(NetThreadsWeb, DownloadFromPythonServer) {
   const std::string folder = WebTempFolder();
   ASSERT_FALSE(folder.empty());
   std::string bytes(300000, 0);
