@@ -388,9 +388,8 @@ TEST_F(PackRecords, RecordsOutsideTheTextOrCutShortAppendNothing) {
   ASSERT_GT(length, 16);
   struct Case {
     int ofs, len;
-  } cases[] = {{-1, length},      {0, -1},        {1, length},           {0, length + 1}, {INT_MAX, 1},
-               {1, INT_MAX},      {0, 0},         {0, 3},                {0, 4},          {0, 100},
-               {0, length - 1},   {0, length / 2}, {INT_MIN, length}};
+  } cases[] = {{-1, length}, {0, -1}, {1, length}, {0, length + 1}, {INT_MAX, 1},    {1, INT_MAX},     {0, 0},
+               {0, 3},       {0, 4},  {0, 100},    {0, length - 1}, {0, length / 2}, {INT_MIN, length}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ofs << " " << c.len);
     EXPECT_EQ(Read(false, c.ofs, c.len), -1);
@@ -489,7 +488,8 @@ TEST_F(PackRecords, FullTablesAndSlotsThatNameNoObjectAreRefused) {
     scene->nbAdded = scene->nbWorld = SCENE_OBJECTS;
     EXPECT_EQ(Read(w, 0, (int)(w ? world : added).size(), w ? "copy" : "rec"), 0);
     scene->nbAdded = scene->nbWorld = 1;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, w ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.");
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR,
+                 w ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.");
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, w ? "bufferReadObjectWorld" : "bufferReadObjectAdded");
   }
   // A pending error is kept.
