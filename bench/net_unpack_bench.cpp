@@ -3,6 +3,7 @@
 // (CObject3D::read from a reader over the same bytes). Both sides copy the
 // block into their reader, build a new object and release it again.
 #include <benchmark/benchmark.h>
+
 #include <stdlib.h>
 #include <string.h>
 
