@@ -267,6 +267,19 @@ TEST_F(PackRecords, BoneTreeLandsInTheTreeSlotOfTheNewIndex) {
   EXPECT_EQ(GetInt(0), 0);
   EXPECT_EQ(Read(true, 0, vars[0].size), 3);
   EXPECT_EQ(scene->WorldTrees[3], nullptr);
+
+  // A tree that cannot be written (a bone with 17 children) leaves the record without one.
+  CTree* wide = new CTree;
+  wide->Root = new CNode(nullptr, 0);
+  for (int id = 1; id <= 17; ++id) {
+    CNode* c = new CNode(wide->Root, id);
+    wide->Root->Add(c);
+    c->Prev = wide->Root;
+  }
+  ASSERT_EQ(wide->ValidQel(), 0);
+  scene->WorldTrees[1] = wide;
+  EXPECT_EQ(Store(true, 1), 4 + PackBlockBytes(scene->World[1]));
+  EXPECT_EQ(GetInt(0), 0);
 }
 
 TEST_F(PackRecords, TextureOffsetMovesEveryFaceOfTheObjectAndItsChild) {
