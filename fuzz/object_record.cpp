@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Call(script_setcharptr, ndx, recordName, 0, 0, false);
   Call(script_getcharptr, ndx, copyName, 0, 0, false);
   if (vars[0].size != before) __builtin_trap();
-  if (ndx >= 0 && ndx < BUFFER_STACK && (vars[1].size != before || (before > 0 && memcmp(vars[1].text, vars[0].text, before))))
+  if (ndx >= 0 && ndx < BUFFER_STACK &&
+      (vars[1].size != before || (before > 0 && memcmp(vars[1].text, vars[0].text, before))))
     __builtin_trap();
 
   ClearBufferStack();

@@ -298,8 +298,8 @@ int script_unpakworld(Variable* args) {
 
 int script_unpakadded2(Variable* args) {
   bool placed;
-  const int r =
-      ReadRecord(args[1].text, args[2].ival, args[3].ival, true, args[0].ival, false, "bufferReadObjectAddedNum", &placed);
+  const int r = ReadRecord(args[1].text, args[2].ival, args[3].ival, true, args[0].ival, false,
+                           "bufferReadObjectAddedNum", &placed);
   return placed ? 1 : r;
 }
 

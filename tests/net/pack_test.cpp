@@ -267,6 +267,19 @@ TEST_F(PackRecords, BoneTreeLandsInTheTreeSlotOfTheNewIndex) {
   EXPECT_EQ(GetInt(0), 0);
   EXPECT_EQ(Read(true, 0, vars[0].size), 3);
   EXPECT_EQ(scene->WorldTrees[3], nullptr);
+
+  // A tree that cannot be written (a bone with 17 children) leaves the record without one.
+  CTree* wide = new CTree;
+  wide->Root = new CNode(nullptr, 0);
+  for (int id = 1; id <= 17; ++id) {
+    CNode* c = new CNode(wide->Root, id);
+    wide->Root->Add(c);
+    c->Prev = wide->Root;
+  }
+  ASSERT_EQ(wide->ValidQel(), 0);
+  scene->WorldTrees[1] = wide;
+  EXPECT_EQ(Store(true, 1), 4 + PackBlockBytes(scene->World[1]));
+  EXPECT_EQ(GetInt(0), 0);
 }
 
 TEST_F(PackRecords, TextureOffsetMovesEveryFaceOfTheObjectAndItsChild) {
@@ -388,9 +401,8 @@ TEST_F(PackRecords, RecordsOutsideTheTextOrCutShortAppendNothing) {
   ASSERT_GT(length, 16);
   struct Case {
     int ofs, len;
-  } cases[] = {{-1, length},      {0, -1},        {1, length},           {0, length + 1}, {INT_MAX, 1},
-               {1, INT_MAX},      {0, 0},         {0, 3},                {0, 4},          {0, 100},
-               {0, length - 1},   {0, length / 2}, {INT_MIN, length}};
+  } cases[] = {{-1, length}, {0, -1}, {1, length}, {0, length + 1}, {INT_MAX, 1},    {1, INT_MAX},     {0, 0},
+               {0, 3},       {0, 4},  {0, 100},    {0, length - 1}, {0, length / 2}, {INT_MIN, length}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ofs << " " << c.len);
     EXPECT_EQ(Read(false, c.ofs, c.len), -1);
@@ -489,7 +501,8 @@ TEST_F(PackRecords, FullTablesAndSlotsThatNameNoObjectAreRefused) {
     scene->nbAdded = scene->nbWorld = SCENE_OBJECTS;
     EXPECT_EQ(Read(w, 0, (int)(w ? world : added).size(), w ? "copy" : "rec"), 0);
     scene->nbAdded = scene->nbWorld = 1;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, w ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.");
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR,
+                 w ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.");
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, w ? "bufferReadObjectWorld" : "bufferReadObjectAdded");
   }
   // A pending error is kept.
