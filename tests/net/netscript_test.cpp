@@ -569,6 +569,22 @@ TEST(NetThreadsScriptSession, TheServersCloseHandsTheSessionOn) {
   EXPECT_EQ(s.Var(1, "pts")->ival, 77);
 }
 
+// In a mesh, a client that hears of a lost player while it is not the server
+// counts no players any more.
+TEST(NetThreadsScriptSession, AMeshClientThatLosesAPeerCountsNoPlayers) {
+  NetScriptPlayers s;
+  Variable mesh[1] = {netscript_int(1)};
+  script_protocol(mesh, s.P(0));
+  const bool joined = s.Join(3);
+  mesh[0] = netscript_int(0);
+  script_protocol(mesh, s.P(0));
+  ASSERT_TRUE(joined);
+  Variable none[1];
+  EXPECT_EQ(script_snetnb(none, s.P(1)), 3);
+  EXPECT_EQ(script_close(none, s.P(2)), 0);
+  EXPECT_TRUE(netscript_until([&] { return script_snetnb(none, s.P(1)) == 0; }));
+}
+
 // A session that cannot start or complete gives up with the slot closed.
 TEST(NetThreadsScriptSession, AFailedJoinClosesTheSlot) {
   NetScriptPlayers s;
