@@ -80,6 +80,7 @@ const char netscript_program[] =
     "void LOOP()\n"
     "{\n"
     "  int pts;\n"
+    "  int score;\n"
     "  float spd;\n"
     "  char msg[8];\n"
     "  char ip[16];\n"
@@ -479,16 +480,16 @@ TEST(NetThreadsScriptSession, NamedValuesGoAsWholeRecords) {
     EXPECT_EQ(script_snetnb(none, s.P(i)), 2) << i;
     EXPECT_EQ(script_netok(none, s.P(i)), 1) << i;
   }
-  s.Var(1, "pts")->ival = 1234;
-  ASSERT_EQ(s.Send(1, "pts", "pts", 1), 0);
+  s.Var(1, "score")->ival = 1234;
+  ASSERT_EQ(s.Send(1, "pts", "score", 1), 0);
   ASSERT_TRUE(netscript_until([] { return !netscript_queued(0).empty(); }));
   // struct.pack('<ii16si', 0, 1, b'pts', 1234), zero to 256 bytes.
   std::vector<unsigned char> want = netscript_bytes("000000000100000070747300000000000000000000000000d2040000");
   want.resize(256);
   EXPECT_EQ(netscript_queued(0), want);
-  EXPECT_EQ(s.Recv(0, "pts", "pts"), 0);
-  EXPECT_EQ(s.Var(0, "pts")->ival, 1234);
-  EXPECT_EQ(s.Recv(0, "pts", "pts"), -1);
+  EXPECT_EQ(s.Recv(0, "pts", "score"), 0);
+  EXPECT_EQ(s.Var(0, "score")->ival, 1234);
+  EXPECT_EQ(s.Recv(0, "pts", "score"), -1);
 
   // netsendStr of nb 5: exactly five bytes and count 5.
   snprintf(s.Var(1, "msg")->text, 8, "abcdefg");
@@ -567,6 +568,19 @@ TEST(NetThreadsScriptSession, TheServersCloseHandsTheSessionOn) {
   ASSERT_EQ(s.Send(3, "p", "pts", 1), 0);
   EXPECT_TRUE(netscript_until([&] { return s.Recv(1, "p", "pts") == 0; }));
   EXPECT_EQ(s.Var(1, "pts")->ival, 77);
+}
+
+// The server's script hears of a lost client once, by its number.
+TEST(NetThreadsScriptSession, TheServerSeesALostClientsNumberOnce) {
+  NetScriptPlayers s;
+  ASSERT_TRUE(s.Join(3));
+  Variable none[1];
+  EXPECT_EQ(script_close(none, s.P(2)), 0);
+  int event = -1;
+  EXPECT_TRUE(netscript_until([&] { return (event = script_check(none, s.P(0))) != -1; }));
+  EXPECT_EQ(event, 2);
+  EXPECT_TRUE(netscript_until([&] { return script_snetnb(none, s.P(0)) == 2; }));
+  EXPECT_EQ(script_check(none, s.P(0)), -1);
 }
 
 // In a mesh, a client that hears of a lost player while it is not the server
