@@ -38,6 +38,7 @@
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
+#include "net/web.h"                // Required for: isThereANewVersionOfVelmora()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
@@ -58,6 +59,7 @@
 #include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
 #include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
+#include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -122,6 +124,8 @@ void InstallHooks() {
   shellHooks.loadConfig = LoadLEVELEDITConfig;
   shellHooks.saveConfig = SaveLEVELEDITConfig;
   shellHooks.newVersion = isThereANewVersionOfVelmora;
+  // netsynchro's frame step: 1 when it is not a number.
+  NetFrameStepHook = [] { return LEVELEDIT_TIME_DT == LEVELEDIT_TIME_DT ? LEVELEDIT_TIME_DT : 1.0f; };
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* name) {
     CopyDirectoryIfChanged(from, to, name);
   };

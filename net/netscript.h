@@ -17,6 +17,8 @@ enum {
   NET_MESSAGE_BYTES = 256,
   NET_MESSAGE_NAME = 16,
   NET_MESSAGE_VALUE = 232,
+  // Messages a slot keeps waiting for the script; later ones are dropped.
+  NET_QUEUED_MESSAGES = 65536,
 };
 
 // One message as the scripts send it and as a slot's queue keeps it.
@@ -48,6 +50,9 @@ extern float (*NetFrameStepHook)();
 // netserver and netconnect give up (-1, slot closed) when the session is not
 // complete within this many milliseconds (30 s).
 extern int NET_JOIN_TIMEOUT_MS;
+// Address each slot's sessions bind their listener and connections to,
+// network order: any, unless a test runs players on 127.0.0.x.
+extern uint32_t NET_SCRIPT_LOCAL_ADDRESS[NET_SCRIPT_SLOTS];
 
 bool SNET_NewMessageIncoming(RecvData* data, int slot);
 void SNET_MigrationDeServeur(int slot);
@@ -98,3 +103,16 @@ int script_download_file(Variable* args, Program* program);
 // Other.
 int script_join(Variable* args, Program* program);
 int script_sleep(Variable* args);
+
+// Shared by the script functions.
+class Fonction;
+// The program's network slot, or -1 when it is outside 0 to 7.
+int NetScriptSlot(Program* program);
+// The program's function in execution.
+Fonction* NetScriptRunning(Program* program);
+// Message kind of a variable's type.
+int NetMessageKind(const Variable* v);
+// Whether a received record's count fits its 232 value bytes.
+bool NetMessageFits(const NetMessage& m);
+// Copies text into a text variable, cut to its capacity and terminated.
+void NetCopyText(Variable* v, const char* text);

@@ -500,13 +500,16 @@ bool TCP::SendPaquet(int i, PAQUET* p) {
 
 void TCP::ErrorManage(int i, bool report) {
   if (i < 0 || i >= TCP_SLOTS) return;
+  // A mesh link queues no replacement: the frames that came whole before it
+  // failed (a leaving peer's PlayerLost, a hand-over) are still handled.
+  if (protocol != 0) return;
   CElement<PAQUET>* e = recvList.First;
   while (e) {
     CElement<PAQUET>* next = e->next;
     if (e->data.connection == i) recvList.DelEl(e);
     e = next;
   }
-  if (!report || protocol != 0) return;
+  if (!report) return;
   PAQUET* p = recvList.InsertLast();
   p->connection = static_cast<int16_t>(i);
   p->local = 1;

@@ -7,6 +7,8 @@
 #include <stdio.h>        // Required for: snprintf
 #include <stdlib.h>       // Required for: malloc
 #include <string.h>
+#include <linux/sockios.h>  // Required for: SIOCOUTQ
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>         // Required for: nanosleep
 #include <unistd.h>       // Required for: close of a refused accept
@@ -149,6 +151,13 @@ void LowerNumbersAbove(TCP& s, int m, int from) {
   }
 }
 
+// The number of the server a hand-over leaves: everybody above it moves
+// down one, so that mesh links keep matching numbers at both ends.
+int OldServer(const TCP& s) {
+  int r = s.connectionCount > 0 ? s.connections[0].remoteNumber : 0;
+  return ValidPlayer(r) ? r : 0;
+}
+
 // Closes connection h and moves the later entries down.
 void RemoveConnection(TCP& s, int h) {
   if (h < 0 || h >= s.connectionCount) return;
@@ -226,7 +235,7 @@ bool LinkToNewServer(TCP& s, char* address) {
     s.Log("New server address refused", address);
     return false;
   }
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
     if (s.stopRequest.load(std::memory_order_relaxed)) return false;
     if (s.CreateLinkToServer(address)) return true;
     RemoveAllConnections(s);
@@ -379,7 +388,8 @@ bool TCP::HandlePacket(PAQUET* p) {
   switch (type) {
     case Hello: {
       int n = playerCount;
-      if (!isServer || n < 0 || n >= TCP_SLOTS) {
+      // One Hello a link: a numbered client cannot count itself again.
+      if (!isServer || n < 0 || n >= TCP_SLOTS || connections[c].remoteNumber >= 0) {
         Drop(*this, "Hello refused", p);
         return true;
       }
@@ -421,7 +431,7 @@ bool TCP::HandlePacket(PAQUET* p) {
       int m = connections[0].localNumber;
       myNumber = m - 1;
       if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
-      LowerNumbersAbove(*this, m, 0);
+      LowerNumbersAbove(*this, OldServer(*this), 0);
       UpdateLists(0);
       RemoveConnection(*this, 0);
       migrated = 1;
@@ -436,7 +446,7 @@ bool TCP::HandlePacket(PAQUET* p) {
       if (protocol == 0) {
         allConnected = 0;
         RemoveAllConnections(*this);
-        CreateListen();
+        if (!CreateListen()) Log("New server cannot listen");
         myNumber = 0;
       }
       memcpy(addresses[0], a, TCP_TEXT);
@@ -483,14 +493,20 @@ bool TCP::HandlePacket(PAQUET* p) {
       if (playerCount >= 2) MoveNamesDown(*this, 0, playerCount - 1);
       AddEvent(555);
       if (playerCount >= 2) MoveAddressesDown(*this, 0, playerCount - 1);
-      LowerNumbersAbove(*this, m, 0);
+      LowerNumbersAbove(*this, OldServer(*this), 0);
       UpdateLists(0);
       RemoveConnection(*this, 0);
       migrated = 1;
+      myNumber = m - 1;
       if (protocol == 0) {
         allConnected = 0;
         RemoveAllConnections(*this);
-        if (LinkToNewServer(*this, a)) QueueInts(*this, 0, NumberRequest, -1, m - 1);
+        if (LinkToNewServer(*this, a)) {
+          // The new server confirms the number with its NumberAssign.
+          connections[0].localNumber = connections[0].clientNumber = m - 1;
+          connections[0].remoteNumber = 0;
+          QueueInts(*this, 0, NumberRequest, -1, m - 1);
+        }
       }
       memcpy(addresses[0], a, TCP_TEXT);
       if (playerCount > 0) --playerCount;
@@ -674,8 +690,39 @@ bool TCP::HandlePacket(PAQUET* p) {
   return consumed;
 }
 
+namespace {
+
+// At the end of a session every link is shut for writing and given up to
+// 500 ms for its peer to take what was written: Free then closes the
+// sockets, and a close that finds unread input resets the link and drops
+// whatever had not reached the peer yet (a hand-over's last packets).
+void FinishLinks(TCP& s) {
+  int count = s.connectionCount;
+  for (int i = 0; i < count && i < TCP_SLOTS; ++i)
+    if (s.connections[i].socket > 0) shutdown(s.connections[i].socket, SHUT_WR);
+  char scratch[4096];
+  for (int waited = 0; waited < 500; ++waited) {
+    bool sent = true;
+    for (int i = 0; i < count && i < TCP_SLOTS; ++i) {
+      int fd = s.connections[i].socket;
+      if (fd <= 0) continue;
+      int queued = 0;
+      if (ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0) sent = false;
+      while (recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+      }
+    }
+    if (sent) break;
+    SleepMs(1);
+  }
+}
+
+}  // namespace
+
 void* TCP_ThreadProc(void* session) {
   TCP* s = static_cast<TCP*>(session);
   while (!s->stopRequest.load(std::memory_order_acquire)) s->Cycle();
+  s->LockRecv();
+  FinishLinks(*s);
+  s->UnlockRecv();
   return nullptr;
 }

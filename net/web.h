@@ -31,7 +31,14 @@ void ReadWebConfig(const char* folder);
 extern int WEB_PORT;
 // Largest body a download accepts (256 MiB); tests lower it.
 extern int64_t WEB_DOWNLOAD_CAP;
+// Longest wait of a connect and of each receive, in milliseconds (10 s);
+// tests lower it.
+extern int WEB_TIMEOUT_MS;
 
+// GET of http://host/path: the reply's body (a 2xx reply, its declared
+// length at most WEB_DOWNLOAD_CAP) in a new zero-terminated buffer, or null:
+// *size untouched when no request went out, else 0 (-1 without a length).
+// A host, path or query holding a space or a control character fails.
 unsigned char* DownloadFileWEB(const char* host, const char* path, int* size);
 unsigned char* BaseDownloadFileWEB(const char* host, const char* path, int* size);
 int WEBQueryRequest(const char* host, const char* path, const char* query);
@@ -45,9 +52,17 @@ bool readvelmoraweb(int major, int minor, int build, int fourth);
 // Body of a download reply of `length` bytes: a new buffer of *size bytes
 // (the caller frees it), or null with *size 0 (-1 without a content length).
 unsigned char* WEBDownloadBody(const unsigned char* reply, int64_t length, int* size);
+// The same over a source of reply bytes: `receive` fills up to `length`
+// bytes and returns their count, 0 at the end of the reply, below 0 on a
+// failure. A zero byte follows the body's L bytes.
+typedef long (*WEBReceive)(void* context, void* buffer, long length);
+unsigned char* WEBReceiveBody(WEBReceive receive, void* context, int* size);
 // The version block of an update file: true with the four numbers when it is
 // well formed.
 bool WEBReadVersionBlock(const char* text, int length, int version[4]);
+// GET of http://host/path: the first reply chunk (at most `capacity` bytes)
+// into `buffer`, its length in *received; false when nothing came.
+bool WEBFetchFirstChunk(const char* host, const char* path, char* buffer, int capacity, int* received);
 // Percent-encodes a user name for a query (unreserved characters kept);
 // false when it does not fit `capacity` bytes.
 bool WEBEncodeName(const char* name, char* out, int capacity);

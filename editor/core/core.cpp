@@ -1,5 +1,5 @@
-// The start-up's data copy (the bundle's data folders mirrored into the user
-// data folder) and the update check.
+// The start-up's data copy: the bundle's data folders mirrored into the user
+// data folder.
 #include "editor/core/core.h"
 
 #include <dirent.h>    // Required for: opendir(), readdir()
@@ -107,5 +107,3 @@ int CopyDirectoryIfChanged(const char* from, const char* to, const char* name) {
   if (lstat(source, &s) != 0 || !S_ISDIR(s.st_mode)) return 0;
   return CopyTree(source, target, 0);
 }
-
-bool isThereANewVersionOfVelmora() { return false; }

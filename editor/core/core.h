@@ -1,6 +1,5 @@
 // The start-up's data copy of the bundle's data folders into the user data
-// folder, the update check (the settings file is
-// editor/core/interface/settings.h's).
+// folder (the settings file is editor/core/interface/settings.h's).
 #pragma once
 
 // Makes the folder to/name (0700) and copies the tree from/name into it:
@@ -10,6 +9,3 @@
 // the working folder is not changed. Returns the number of files written, or
 // -1 when a path is too long or the target cannot be made.
 int CopyDirectoryIfChanged(const char* from, const char* to, const char* name);
-
-// No update check yet: no update host by default.
-bool isThereANewVersionOfVelmora();

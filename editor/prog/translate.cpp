@@ -3,6 +3,8 @@
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
 #include "mesh/volumes/scene/formulas.h"  // Required for: the formula built-ins
 #include "mesh/volumes/scene/interior.h"  // Required for: Scene, World and Added
+#include "net/netscript.h"                 // Required for: the networking built-ins
+#include "net/pack.h"                      // Required for: the object packing built-ins
 #include "scene/anim.h"             // Required for: Anim
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4

@@ -44,6 +44,7 @@
 #include "editor/viewport/overlaytexts.h"  // Required for: TAG_ANIM_SHOWINFOS
 #include "foundation/globals.h"          // Required for: ANIM, Camera, Target, fog and filter values
 #include "foundation/random.h"           // Required for: pos_RAND
+#include "script/program.h"              // Required for: Program::network_slot
 #include "physics/steps.h"               // Required for: SKIPFRAMECAUSEPROCESSING
 #include "render/api.h"                  // Required for: Render
 #include "render/texture.h"              // Required for: CTextureAPIContainer
@@ -1032,4 +1033,15 @@ void BackupFilesBarContext() {
   RenderDefaultTextureContainer = so->textures;
   RenderDefaultLightmapContainer = so->lightmaps;
   RenderDefaultLightmaps = so->textures == Render.ownTextures ? Render.lightmaps : so->lightmapList;
+  // Each tab's scripts hold their network session in the slot of the tab
+  // number; the tab in view has its programs in the globals, its record's
+  // copies may be older.
+  for (int tab = 0; tab < 4; ++tab) {
+    SceneOnglet* t = Slot(tab);
+    const bool current = tab == NUM_SCN_ONGLETS;
+    if (!t && !current) continue;
+    if (Program* p = current ? AnimProg : t->AnimProg) p->network_slot = tab;
+    for (Program* p : current ? AnimProgCheck : t->AnimProgCheck)
+      if (p) p->network_slot = tab;
+  }
 }

@@ -18,6 +18,7 @@ namespace {
 
 const int kSessionPlayers = 4;
 
+
 int session_no_lookup(const char*, uint32_t*, int) { return 0; }
 
 // Messages each player's owner received (callbacks run on the session threads).
@@ -125,8 +126,9 @@ struct SessionPlayers {
       char* name = const_cast<char*>(kSessionNames[i]);
       ASSERT_TRUE(session_until(*p[i], [name](TCP& t) { return t.SetName(name); })) << "client " << i;
       ASSERT_TRUE(session_until(*p[0], [i](TCP& t) { return t.playerCount == i + 1; }));
-      if (protocol == 1)
+      if (protocol == 1) {
         ASSERT_TRUE(session_until(*p[i], [i](TCP& t) { return t.connectionCount == i; }));
+      }
     }
     for (int i = 0; i < kSessionPlayers; ++i)
       ASSERT_TRUE(session_until(*p[i], session_joined)) << "player " << i;
@@ -176,27 +178,40 @@ TEST(NetThreadsSession, FourPlayersJoinNameAndExchangeMessages) {
 }
 
 TEST(NetThreadsSession, ServerHandsOverToPlayerOne) {
-  SessionPlayers s;
-  s.Join(0);
-  if (HasFatalFailure()) return;
-  s.p[0]->Migration();
-  s.p[0]->Free();
-  TCP& next = *s.p[1];
-  ASSERT_TRUE(session_until(next, [](TCP& t) { return t.isServer == 1 && t.connectionCount == 2; }));
-  for (int i = 2; i < kSessionPlayers; ++i) {
-    ASSERT_TRUE(session_until(*s.p[i], [i](TCP& t) { return t.numbered && t.GetNumber() == i - 1; }))
-        << "player " << i;
-    EXPECT_EQ(session_events(*s.p[i]), std::vector<int>{555});
-    EXPECT_STREQ(session_read(*s.p[i], [](TCP& t) { return t.connections[0].host; }), "127.0.0.2");
+  for (int protocol : {0, 1}) {
+    SCOPED_TRACE(protocol == 0 ? "star" : "mesh");
+    SessionPlayers s;
+    s.Join(protocol);
+    if (HasFatalFailure()) return;
+    s.p[0]->Migration();
+    s.p[0]->Free();
+    TCP& next = *s.p[1];
+    ASSERT_TRUE(session_until(next, [](TCP& t) { return t.isServer == 1 && t.connectionCount == 2; }));
+    for (int i = 2; i < kSessionPlayers; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(session_until(*s.p[i], [i](TCP& t) { return t.numbered && t.GetNumber() == i - 1; }));
+      EXPECT_EQ(session_events(*s.p[i]), std::vector<int>{555});
+      EXPECT_STREQ(session_read(*s.p[i], [](TCP& t) { return t.connections[0].host; }), "127.0.0.2");
+      std::set<int> others = {0};
+      if (protocol == 1) others.insert(i == 2 ? 2 : 1);
+      EXPECT_TRUE(session_until(*s.p[i], [&](TCP& t) {
+        std::set<int> v;
+        for (int c = 0; c < t.connectionCount; ++c) v.insert(t.connections[c].remoteNumber);
+        return v == others;
+      }));
+    }
+    EXPECT_EQ(session_events(next), std::vector<int>{666});
+    EXPECT_EQ(next.listenAddress.sin_addr.s_addr, htonl(0x7f000002u));
+    EXPECT_TRUE(session_until(next, [](TCP& t) {
+      return t.connectionCount == 2 && t.connections[0].remoteNumber + t.connections[1].remoteNumber == 3;
+    }));
+    EXPECT_EQ(session_peers(next), (std::set<int>{1, 2}));
+    EXPECT_EQ(session_read(next, [](TCP& t) { return t.playerCount.load(); }), 3);
+    // The new server's session passes messages on as the old one did.
+    char text[] = "after";
+    s.p[3]->SendTo(1, text, nullptr, sizeof text);
+    EXPECT_TRUE(session_until(*s.p[2], [](TCP&) { return !session_messages(2).empty(); }));
   }
-  EXPECT_EQ(session_events(next), std::vector<int>{666});
-  EXPECT_EQ(next.listenAddress.sin_addr.s_addr, htonl(0x7f000002u));
-  EXPECT_EQ(session_peers(next), (std::set<int>{1, 2}));
-  EXPECT_EQ(session_read(next, [](TCP& t) { return t.playerCount.load(); }), 3);
-  // The new server passes messages on as the old one did.
-  char text[] = "after";
-  s.p[3]->SendTo(1, text, nullptr, sizeof text);
-  EXPECT_TRUE(session_until(*s.p[2], [](TCP&) { return !session_messages(2).empty(); }));
 }
 
 TEST(NetThreadsSession, LostClientIsReportedOnceAndTheOthersRenumbered) {

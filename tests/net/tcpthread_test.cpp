@@ -215,6 +215,7 @@ TEST(NetDispatch, MeshPeerListListsTheEarlierConnections) {
   TCP s;
   tcpthread_server(s, 3, 1);
   s.playerCount = 3;
+  s.connections[2].remoteNumber = -1;
   tcpthread_push(s, 2, TCP::Hello, tcpthread_text("127.0.0.4"));
   s.Dispatch();
   auto lists = tcpthread_of_type(s, TCP::PeerList);
@@ -482,6 +483,7 @@ TEST(NetDispatch, HostilePacketsAreDropped) {
       {"PeerList of 65 players", false, 0, TCP::PeerList, bigList},
       {"RelayTo of 3 bytes", true, 0, TCP::RelayTo, {1, 0, 0}},
       {"RelayAllExcept of 2 bytes", true, 0, TCP::RelayAllExcept, {1, 0}},
+      {"second Hello of a numbered client", true, 1, TCP::Hello, tcpthread_text("127.0.0.3")},
       {"type 0", true, 0, 0, {}},
       {"type 21", false, 0, 21, tcpthread_ints({1, 1})},
       {"type -3", false, 0, -3, {}},

@@ -215,7 +215,7 @@ TEST(RegistryData, SignaturesNamesAndTexts) {
     if (!names.insert(name).second) repeats++, repeated.push_back(r.entry);
     functions.insert(r.function);
   }
-  EXPECT_EQ(empty, 382);
+  EXPECT_EQ(empty, 381);
   EXPECT_EQ(variadic, 29);
   EXPECT_EQ(most, MAX_PARAMETERS);
   EXPECT_EQ(at_most, 3);
@@ -243,7 +243,7 @@ TEST(RegistryData, EverySignatureThroughTheParameterReader) {
     fn.Release();
     checked++;
   }
-  EXPECT_EQ(checked, REGISTRY_FUNCTIONS - 382 - 29);
+  EXPECT_EQ(checked, REGISTRY_FUNCTIONS - 381 - 29);
 }
 
 TEST(RegistryVariables, LookupsStartingValuesAndSharedGlobals) {
@@ -597,16 +597,16 @@ TEST_P(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
 }
 
 TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
-  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = waitMS(3);\nafter = 1;\n}"), "");
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = setZBuffer(3);\nafter = 1;\n}"), "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "waitMS");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "setZBuffer");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
   EXPECT_EQ(Global("r")->ival, -1);
   EXPECT_EQ(Global("after")->ival, 0);
   // Outside a run the failure names the built-in.
   SCRIPT_RUNTIME_ERROR = nullptr;
-  EXPECT_EQ(RegistryPendingFailure("waitMS"), -1);
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "waitMS");
+  EXPECT_EQ(RegistryPendingFailure("setZBuffer"), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "setZBuffer");
 }
 
 TEST_P(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {

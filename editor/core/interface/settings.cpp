@@ -29,7 +29,6 @@ int MODE_ECONOMIC = 0;
 int LEVELEDIT_MORE_ADVISES = 0;
 int VALUE_CENTERPIXEL_TEXTURE = 0;
 int MAXIMIZED_VELMORA = 1;
-int dayofthemonth = 0;
 int FIRST_INIT = 0;
 
 namespace {
@@ -356,6 +355,8 @@ void LoadLEVELEDITConfig() {
   VALUE_CENTERPIXEL_TEXTURE = 0;
   snprintf(current_path, sizeof current_path, "%s", OBJECTS_DIRECTORY);
   snprintf(current_path_textures, sizeof current_path_textures, "%s", TEXTURES_DIRECTORY);
+  // The web host of the lobby and the update check, from its own file.
+  ReadWebConfig(parentdir);
 }
 
 bool EditorSaveLEVELEDITConfig() {

@@ -8,6 +8,8 @@
 
 #include <string>  // Required for: std::string
 
+#include "net/web.h"  // Required for: dayofthemonth, kept in the file
+
 // A line is read up to 4,095 bytes, so that the longest value a buffer holds
 // (1,023 bytes for a path, 2,047 for the wallpaper) reads back whole with its
 // key; values are then cut to their buffers.
@@ -19,12 +21,12 @@ extern int MODE_ECONOMIC;                      // 1: economic mode
 extern int LEVELEDIT_MORE_ADVISES;             // advice counter; -1: advice off
 extern int VALUE_CENTERPIXEL_TEXTURE;          // texel-centre shift, always 0 once loaded
 extern int MAXIMIZED_VELMORA;                  // 1: the main window opens maximised
-extern int dayofthemonth;                      // day of the last update check, 0 unknown
 extern int FIRST_INIT;                         // 1 when this run made the settings file
 
 // Reads the file, or writes one with the defaults when there is none; either
 // way the file browsers then start in the models and textures folders. Every
 // value is held to its range; a missing or bracketless line takes its default.
+// The web host is then read from web.cfg beside it.
 void LoadLEVELEDITConfig();
 // Writes all 35 lines from the current state through a temporary file (0600)
 // renamed over the old one. False, after a line in the engine log, when the file

@@ -1,5 +1,6 @@
 // The editor's script API table: the names-only table's rows with every global
-// and function bound, and a script changing the globals of other libraries.
+// and function bound, a script changing the globals of other libraries, and
+// the networking built-ins.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -7,6 +8,9 @@
 
 #include "editor/prog/translate.h"
 #include "editor/text/editinput.h"
+#include "net/netscript.h"
+#include "net/pack.h"
+#include "net/udp.h"
 #include "scene/anim.h"
 #include "scene/qel.h"
 #include "script/program.h"
@@ -47,6 +51,29 @@ TEST(EditorTranslate, ScriptsWriteTheGlobalsOfOtherLibraries) {
   EXPECT_EQ(Anim.speed, 12);
   Scene.GlowLevel = glow;
   Anim.speed = speed;
+  prog.reset();
+  ActiveDebug(DEBUG_OFF);
+  CleanDebug();
+}
+
+// The networking built-ins are bound; netbroadcastsetname takes the name a
+// script gives it.
+TEST(EditorTranslate, NetworkBuiltinsTakeTheirArguments) {
+  EXPECT_EQ(Translate[782].program_function, script_recv);
+  EXPECT_EQ(Translate[804].int_function, script_unpakadded);
+  EXPECT_EQ(Translate[1399].int_function, script_sleep);
+  ActiveDebug(DEBUG_LIST);
+  SetDebugFileName("");
+  auto prog = std::make_unique<Program>();
+  VirtualTextFile f;
+  f.Mem("{\nvoid OPEN()\n{\n}\nvoid LOOP()\n{\nnetbroadcastsetname(\"host1\");\n}\nvoid CLOSE()\n{\n}\n}\n");
+  ASSERT_TRUE(prog->ReadProgramFromFile(&f));
+  f.Free();
+  ASSERT_TRUE(prog->Prepare(Translate, nullptr));
+  EXPECT_EQ(list_debug_strings.First, nullptr);
+  prog->loop->intExecute(nullptr, nullptr);
+  EXPECT_STREQ(Broadcasting.ownName, "host1");
+  Broadcasting.ownName[0] = 0;
   prog.reset();
   ActiveDebug(DEBUG_OFF);
   CleanDebug();

@@ -22,6 +22,7 @@
 #include "editor/state/sprayundo.h"
 #include "editor/tabs/sceneonglet.h"
 #include "foundation/globals.h"
+#include "script/program.h"
 
 namespace tabs_test {
 namespace {
@@ -362,7 +363,7 @@ TEST_F(Onglet, ANullSlotSavesAndLoadsNothing) {
 }
 
 TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
-  static int programs[2];
+  static Program programs[2];
   const struct {
     int playing;
     bool saved;
@@ -370,7 +371,7 @@ TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.playing);
     SaveSceneOnglet(0);
-    Program* const compiled = reinterpret_cast<Program*>(&programs[c.playing]);  // only compared
+    Program* const compiled = &programs[c.playing];
     AnimProgCheck[2] = compiled;
     ANIM = c.playing;
     BackupFilesBarContext();
@@ -380,6 +381,24 @@ TEST_F(Onglet, TheTabIsSavedEachFrameItsCompiledScriptsChangedUnlessPlaying) {
     AnimProgCheck[2] = nullptr;
   }
   SaveSceneOnglet(0);
+}
+
+// Each tab's script programs hold their network session in the tab's slot.
+TEST_F(Onglet, EachTabsProgramsTakeTheTabNumberAsTheirNetworkSlot) {
+  InitSceneOnglet(1);
+  Program scene, check, current;
+  current.network_slot = 5;
+  SCN_ONGLETS[1]->AnimProg = &scene;
+  SCN_ONGLETS[1]->AnimProgCheck[3] = &check;
+  AnimProgCheck[1] = &current;
+  NUM_SCN_ONGLETS = 0;
+  BackupFilesBarContext();
+  EXPECT_EQ(scene.network_slot, 1);
+  EXPECT_EQ(check.network_slot, 1);
+  EXPECT_EQ(current.network_slot, 0);
+  SCN_ONGLETS[1]->AnimProg = nullptr;
+  SCN_ONGLETS[1]->AnimProgCheck[3] = nullptr;
+  AnimProgCheck[1] = nullptr;
 }
 
 TEST_F(Onglet, TabsOtherThanTheFirstDrawWithContainersOfTheirOwn) {
