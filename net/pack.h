@@ -9,11 +9,16 @@ struct Variable;
 
 enum { BUFFER_STACK = 1024 };
 
+// Added to the texture index of every face of the objects read.
 extern int16_t texture_offset_unpack;
+// Saved copies of script texts (malloc, owned by the table) and their lengths.
 extern char* bufferstackptr[BUFFER_STACK];
+extern int bufferstacklength[BUFFER_STACK];
 
-// Frees the saved texts and empties the table; run before every script start.
-void initbufferstackptr();
+// Frees the saved texts and empties the table. It is the body of
+// initbufferstackptr (foundation/runtime.h), run before every script start,
+// whose hook this library installs.
+void ClearBufferStack();
 
 int script_pakadded(Variable* args);
 int script_pakworld(Variable* args);
