@@ -111,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TCP* s = new TCP();
   TcpStreamPrime(*s, client, mesh);
   s->onMessageUser = TcpStreamMessage;
+  s->newServerTries = 1;  // no socket opens here: one try shows the failure
   tcpStream.data = data + 1;
   tcpStream.size = size - 1;
   tcpStream.at = 0;

@@ -211,6 +211,9 @@ class TCP {
   bool HandlePacket(PAQUET* p);
   // Appends an event code for netcheck (past 64 codes it is dropped).
   void AddEvent(int code);
+  // Connects tried, 10 ms apart, to a new server after a hand-over, which may
+  // not listen yet when the moved clients arrive.
+  int32_t newServerTries = 20;
   // --- end thread ---
 
   // --- sending ---

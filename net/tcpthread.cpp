@@ -235,11 +235,11 @@ bool LinkToNewServer(TCP& s, char* address) {
     s.Log("New server address refused", address);
     return false;
   }
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  for (int attempt = 0; attempt < s.newServerTries; ++attempt) {
     if (s.stopRequest.load(std::memory_order_relaxed)) return false;
+    if (attempt > 0) SleepMs(10);
     if (s.CreateLinkToServer(address)) return true;
     RemoveAllConnections(s);
-    SleepMs(10);
   }
   s.Log("New server not reached", address);
   return false;

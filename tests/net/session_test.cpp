@@ -2,7 +2,10 @@
 // joining, naming, messages, the hand-over of the server and a lost client.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -235,4 +238,137 @@ TEST(NetThreadsSession, LostClientIsReportedOnceAndTheOthersRenumbered) {
   EXPECT_TRUE(session_until(*s.p[3], [](TCP&) { return !session_messages(3).empty(); }));
   EXPECT_EQ(session_events(server), std::vector<int>{2});
   EXPECT_EQ(session_events(*s.p[1]), std::vector<int>{});
+}
+
+namespace {
+
+// A raw peer on loopback that writes frames as bytes.
+struct SessionRaw {
+  int fd = -1;
+  explicit SessionRaw(int port) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  ~SessionRaw() {
+    if (fd >= 0) close(fd);
+  }
+  void Frame(int length, int type, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> f(12, 0);
+    int16_t head[2] = {static_cast<int16_t>(length), static_cast<int16_t>(type)};
+    memcpy(f.data(), head, 4);
+    f.insert(f.end(), payload.begin(), payload.end());
+    ASSERT_EQ(send(fd, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
+  }
+  void Frame(int type, const std::vector<uint8_t>& payload) {
+    Frame(static_cast<int>(payload.size()), type, payload);
+  }
+  bool All(uint8_t* b, size_t n, std::chrono::steady_clock::time_point deadline) {
+    while (n > 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (std::chrono::steady_clock::now() > deadline || poll(&p, 1, 10) < 0) return false;
+      if (!(p.revents & POLLIN)) continue;
+      ssize_t r = recv(fd, b, n, 0);
+      if (r <= 0) return false;
+      b += r;
+      n -= static_cast<size_t>(r);
+    }
+    return true;
+  }
+  // The next frame of `type` (keep-alive markers and other types skipped), whole, as bytes.
+  std::vector<uint8_t> Next(int type) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      uint8_t head[12];
+      if (!All(head, 2, deadline)) return {};
+      int16_t length;
+      memcpy(&length, head, 2);
+      if (length == TCP_KEEPALIVE) continue;
+      if (length < 0 || !All(head + 2, 10, deadline)) return {};
+      std::vector<uint8_t> f(head, head + 12);
+      f.resize(12 + length);
+      if (!All(f.data() + 12, length, deadline)) return {};
+      int16_t t;
+      memcpy(&t, head + 2, 2);
+      if (t == type) return f;
+    }
+  }
+};
+
+std::vector<uint8_t> session_ints(std::initializer_list<int32_t> v) {
+  std::vector<uint8_t> out;
+  for (int32_t x : v) {
+    uint8_t b[4];
+    memcpy(b, &x, 4);
+    out.insert(out.end(), b, b + 4);
+  }
+  return out;
+}
+
+std::vector<uint8_t> session_hex(const char* hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) out.push_back(std::stoi(std::string(hex + i, 2), nullptr, 16));
+  return out;
+}
+
+}  // namespace
+
+TEST(NetThreadsSession, HostilePeerLeavesTheServersTablesIntact) {
+  SessionPlayers s;
+  s.Prepare(0, 0);
+  ASSERT_TRUE(s.p[0]->Init(nullptr));
+  s.Prepare(1, 0);
+  char server[] = "127.0.0.1";
+  ASSERT_TRUE(s.p[1]->Init(server));
+  char name[] = "p1";
+  ASSERT_TRUE(session_until(*s.p[1], [&](TCP& t) { return t.SetName(name); }));
+  TCP& srv = *s.p[0];
+  ASSERT_TRUE(session_until(srv, [](TCP& t) { return strcmp(t.names[1].name, "p1") == 0; }));
+
+  SessionRaw raw(srv.port);
+  ASSERT_GE(raw.fd, 0);
+  ASSERT_TRUE(session_until(srv, [](TCP& t) { return t.connectionCount == 2; }));
+  std::vector<uint8_t> big = session_ints({1});
+  big.resize(5000, 'b');
+  std::vector<uint8_t> far = session_ints({70});
+  far.insert(far.end(), {'1', '.', '2', '.', '3', '.', '4', 0});
+  raw.Frame(TCP::PlayerCountMsg, session_ints({50}));
+  raw.Frame(TCP::NumberAssign, session_ints({5, 0}));
+  raw.Frame(TCP::PlayerAddress, far);
+  raw.Frame(TCP::BecomeServer, {'0', '.', '0', '.', '0', '.', '0', 0});
+  raw.Frame(TCP::PeerList, std::vector<uint8_t>(1284, 0xff));
+  raw.Frame(TCP::PlayerNameMsg, session_ints({64}));
+  raw.Frame(TCP::Ready, session_ints({-1}));
+  raw.Frame(TCP::RelayTo, {1, 0, 0});
+  raw.Frame(TCP::RelayAllExcept, big);  // relayed, but too long to deliver
+  raw.Frame(TCP::Data, std::vector<uint8_t>(5000, 'd'));
+  raw.Frame(99, {1, 2, 3});
+  // The relay that came back shows every frame before it was dispatched.
+  EXPECT_EQ(raw.Next(TCP::Relayed).size(), 12u + 4996u);
+  EXPECT_EQ(session_names(srv), (std::vector<std::string>{"UNKNOWN", "p1"}));
+  EXPECT_STREQ(session_read(srv, [](TCP& t) { return t.GetIPString(1); }), "127.0.0.2");
+  EXPECT_EQ(session_read(srv, [](TCP& t) { return t.isServer.load(); }), 1);
+  EXPECT_TRUE(session_messages(0).empty());
+
+  // A frame that cannot be framed ends that link only; it never was a player.
+  raw.Frame(20000, TCP::Data, {});
+  EXPECT_TRUE(session_until(srv, [](TCP& t) { return t.connectionCount == 1; }));
+  EXPECT_EQ(session_read(srv, [](TCP& t) { return t.playerCount.load(); }), 2);
+  EXPECT_EQ(session_events(srv), std::vector<int>{});
+
+  // A new raw client saying Hello is numbered 2 in the frames python's struct gives.
+  SessionRaw next(srv.port);
+  ASSERT_GE(next.fd, 0);
+  next.Frame(TCP::Hello, {'1', '2', '7', '.', '0', '.', '0', '.', '1', 0});
+  EXPECT_EQ(next.Next(TCP::NumberAssign), session_hex("0800070000000000000000000200000000000000"));
+  EXPECT_EQ(next.Next(TCP::PlayerCountMsg), session_hex("04000900000000000000000003000000"));
+  char text[] = "still up";
+  s.p[1]->SendToAll(text, nullptr, sizeof text);
+  EXPECT_TRUE(session_until(srv, [](TCP&) { return !session_messages(0).empty(); }));
 }
