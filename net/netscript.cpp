@@ -76,7 +76,7 @@ int64_t ArrayElements(const Variable* v) {
 // Fills a message record from a variable; false when it does not fit.
 bool BuildMessage(Fonction* fn, const char* name, const Variable* v, int nb, bool text_only, NetMessage* m) {
   memset(m, 0, sizeof *m);
-  const size_t name_length = name ? strnlen(name, NET_MESSAGE_NAME) : NET_MESSAGE_NAME;
+  const size_t name_length = name ? strnlen(name, NET_MESSAGE_NAME) : size_t{NET_MESSAGE_NAME};
   if (name_length >= NET_MESSAGE_NAME) return false;
   memcpy(m->name, name, name_length);
   m->kind = text_only && v->type != VAR_STRING ? -1 : NetMessageKind(v);

@@ -241,7 +241,9 @@ TEST(TcpSession, PollTakesWholeFramesAndSkipsKeepAlives) {
         EXPECT_EQ(memcmp(e->data.tag, "TAG00001", 8), 0);
         EXPECT_EQ(memcmp(e->data.data, "hello", 5), 0);
       }
-      if (e->data.type == 2) EXPECT_EQ(memcmp(e->data.data, big.data(), big.size()), 0);
+      if (e->data.type == 2) {
+        EXPECT_EQ(memcmp(e->data.data, big.data(), big.size()), 0);
+      }
     }
     EXPECT_NE(link.s->connections[0].socket, 0) << c.name;
   }

@@ -19,7 +19,7 @@ namespace {
 struct tcpsend_testPacket {
   int connection, type, length;
   std::string payload;
-  std::string tag;
+  std::string tag = {};
   bool operator==(const tcpsend_testPacket& o) const {
     return connection == o.connection && type == o.type && length == o.length && payload == o.payload;
   }
