@@ -280,10 +280,13 @@ void TCP::UnlockRecv() {
   recvLock.store(0, std::memory_order_release);
 }
 
-void TCP::AddDatas(int connection, int type, char* data, char* tag, int length) {
-  if (length < 0 || length > TCP_MAX_PAYLOAD || connection < 0 || connection >= TCP_SLOTS) return;
-  TcpSendHold hold(this);
-  PAQUET* p = sendList.InsertLast();
+namespace {
+
+bool TcpQueueable(int connection, int length) {
+  return length >= 0 && length <= TCP_MAX_PAYLOAD && connection >= 0 && connection < TCP_SLOTS;
+}
+
+void TcpFill(PAQUET* p, int connection, int type, const char* data, const char* tag, int length) {
   p->connection = static_cast<int16_t>(connection);
   p->length = static_cast<int16_t>(length);
   p->type = static_cast<int16_t>(type);
@@ -291,16 +294,19 @@ void TCP::AddDatas(int connection, int type, char* data, char* tag, int length) 
   if (data && length > 0) memcpy(p->data, data, static_cast<size_t>(length));
 }
 
+}  // namespace
+
+void TCP::AddDatas(int connection, int type, char* data, char* tag, int length) {
+  if (!TcpQueueable(connection, length)) return;
+  TcpSendHold hold(this);
+  TcpFill(sendList.InsertLast(), connection, type, data, tag, length);
+}
+
 void TCP::AddDatasFirst(int connection, int type, char* data, char* tag, int length) {
-  if (length < 0 || length > TCP_MAX_PAYLOAD || connection < 0 || connection >= TCP_SLOTS) return;
+  if (!TcpQueueable(connection, length)) return;
   TcpSendHold hold(this);
   sendList.Current = nullptr;
-  PAQUET* p = sendList.InsertCurrent(PAQUET());
-  p->connection = static_cast<int16_t>(connection);
-  p->length = static_cast<int16_t>(length);
-  p->type = static_cast<int16_t>(type);
-  if (tag) memcpy(p->tag, tag, sizeof(p->tag));
-  if (data && length > 0) memcpy(p->data, data, static_cast<size_t>(length));
+  TcpFill(sendList.InsertCurrent(PAQUET()), connection, type, data, tag, length);
 }
 
 bool TCP::Status() {
@@ -389,6 +395,28 @@ void TCP::paquetegal(PAQUET* to, PAQUET* from) {
 
 // --- one connection ---
 
+namespace {
+
+// A failed poll of connection i: only the first failure since the last good
+// frame drops the connection's queued sends and is handled.
+void TcpPollFailed(TCP* s, int i) {
+  if (s->connections[i].errorCount == 0 && s->autoErrors == 1) {
+    {
+      TcpSendHold hold(s);
+      CElement<PAQUET>* e = s->sendList.First;
+      while (e) {
+        CElement<PAQUET>* next = e->next;
+        if (e->data.connection == i) s->sendList.DelEl(e);
+        e = next;
+      }
+    }
+    s->ErrorManage(i, true);
+  }
+  ++s->connections[i].errorCount;
+}
+
+}  // namespace
+
 bool TCP::ValidConnexion(int i) {
   if (i < 0 || i >= TCP_SLOTS || connections[i].socket == 0) return true;
   ConnectionEntry& c = connections[i];
@@ -399,20 +427,7 @@ bool TCP::ValidConnexion(int i) {
   TcpPut16(marker, TCP_KEEPALIVE);
   c.keepAliveCountdown = kTcpKeepAliveEvery;
   if (TcpSendAll(c.socket, marker, 2) == 2) return true;
-  // The failure of the poll: only the first one since the last good frame is handled.
-  if (c.errorCount == 0 && autoErrors == 1) {
-    {
-      TcpSendHold hold(this);
-      CElement<PAQUET>* e = sendList.First;
-      while (e) {
-        CElement<PAQUET>* next = e->next;
-        if (e->data.connection == i) sendList.DelEl(e);
-        e = next;
-      }
-    }
-    ErrorManage(i, true);
-  }
-  ++connections[i].errorCount;
+  TcpPollFailed(this, i);
   return false;
 }
 
@@ -454,21 +469,7 @@ bool TCP::GetPaquet(int i) {
       }
     }
   }
-  if (failed) {
-    if (connections[i].errorCount == 0 && autoErrors == 1) {
-      {
-        TcpSendHold hold(this);
-        CElement<PAQUET>* e = sendList.First;
-        while (e) {
-          CElement<PAQUET>* next = e->next;
-          if (e->data.connection == i) sendList.DelEl(e);
-          e = next;
-        }
-      }
-      ErrorManage(i, true);
-    }
-    ++connections[i].errorCount;
-  }
+  if (failed) TcpPollFailed(this, i);
   return true;
 }
 
