@@ -37,6 +37,20 @@ void UdpLock(std::atomic<uint8_t>& lock) {
 
 void UdpUnlock(std::atomic<uint8_t>& lock) { lock.store(0, std::memory_order_release); }
 
+// A datagram socket that may broadcast, or -1: UDP_Error 6 when the option is
+// refused, unchanged when no socket could be made.
+int UdpBroadcastSocket() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return -1;
+  const int yes = 1;
+  if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
+    UDP_Error = 6;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 UDP::UDP() {
@@ -85,17 +99,10 @@ bool UDP::Init(const char* modeText) {
   memset(servers, 0, sizeof servers);
   memset(lastServer, 0, sizeof lastServer);
 
-  const int yes = 1;
   if (modeText == nullptr || strcmp(modeText, "INIT") != 0) {
     mode = 0;
-    listenSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    listenSocket = UdpBroadcastSocket();
     if (listenSocket < 0) return false;
-    if (setsockopt(listenSocket, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
-      UDP_Error = 6;
-      close(listenSocket);
-      listenSocket = -1;
-      return false;
-    }
     memset(&listenAddress, 0, sizeof listenAddress);
     listenAddress.sin_family = AF_INET;
     listenAddress.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -109,14 +116,8 @@ bool UDP::Init(const char* modeText) {
   } else {
     mode = 1;
     GetSubNetMask();
-    announceSocket = socket(AF_INET, SOCK_DGRAM, 0);
+    announceSocket = UdpBroadcastSocket();
     if (announceSocket < 0) return false;
-    if (setsockopt(announceSocket, SOL_SOCKET, SO_BROADCAST, &yes, sizeof yes) != 0) {
-      UDP_Error = 6;
-      close(announceSocket);
-      announceSocket = -1;
-      return false;
-    }
     memset(sendBuffer, 0, sizeof sendBuffer);
     if (strncmp(ownName, kUdpDefaultName, sizeof ownName) != 0) {
       sendBuffer[0] = UDP_NAMED;
