@@ -372,3 +372,23 @@ TEST(NetThreadsSession, HostilePeerLeavesTheServersTablesIntact) {
   s.p[1]->SendToAll(text, nullptr, sizeof text);
   EXPECT_TRUE(session_until(srv, [](TCP&) { return !session_messages(0).empty(); }));
 }
+
+TEST(NetThreadsSession, BurstLongerThanAReceiveWindowArrivesWhole) {
+  SessionPlayers s;
+  s.Prepare(0, 0);
+  ASSERT_TRUE(s.p[0]->Init(nullptr));
+  char serverName[] = "srv";
+  ASSERT_TRUE(session_read(*s.p[0], [&](TCP& t) { return t.SetName(serverName); }));
+  s.Prepare(1, 0);
+  char server[] = "127.0.0.1";
+  ASSERT_TRUE(s.p[1]->Init(server));
+  char name[] = "p1";
+  ASSERT_TRUE(session_until(*s.p[1], [&](TCP& t) { return t.SetName(name); }));
+  // Whole frames only are read: 3,000 frames of 268 bytes queued at once
+  // must not leave a part of one in a receive buffer that stopped taking more.
+  const int count = 3000;
+  std::vector<char> m(256, 'w');
+  for (int i = 0; i < count; ++i) s.p[1]->SendTo(0, m.data(), nullptr, static_cast<int>(m.size()));
+  EXPECT_TRUE(session_until(*s.p[0], [&](TCP&) { return session_messages(0).size() == count; }))
+      << session_messages(0).size();
+}
