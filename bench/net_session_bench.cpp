@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -246,13 +247,14 @@ void Register() {
     if (bare.ok && Burst(bare)) peer = arrivals.checksum;
   }
   expectedChecksum = ours == peer ? ours : ~0ull;
-  benchmark::RegisterBenchmark(kOursBurst, RunBurst<Session>)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(kPeerBurst, RunBurst<Bare>)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("NetSessionPaced", RunPaced<Session>)->Iterations(1)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("NetBareSocketPaced", RunPaced<Bare>)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(kOursBurst, RunBurst<Session>)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(kPeerBurst, RunBurst<Bare>)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("NetSessionPaced", RunPaced<Session>)->UseRealTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("NetBareSocketPaced", RunPaced<Bare>)->UseRealTime()->Unit(benchmark::kMillisecond);
   // The session reads at most three frames a connection per 1 ms cycle, so a
   // burst is bound by the cycle; no goal is set for the ratio beyond that bound.
-  AddPair("Net session 10,000 x 256 B burst: star session vs bare socket", kOursBurst, kPeerBurst, 400);
+  AddPair("Net session 10,000 x 256 B burst: star session vs bare socket", std::string(kOursBurst) + "/real_time",
+          std::string(kPeerBurst) + "/real_time", 400);
 }
 
 const BenchSetup setup(Register);
