@@ -615,10 +615,7 @@ bool TCP::CreateLinkToServer(char* name) {
 
 void TCP::CreateLinkClient_Client(char* name) {
   int i = connectionCount;
-  if (i < 0 || i + 1 >= slotCount || i >= TCP_SLOTS) {
-    TCP_Error = 2;
-    return;
-  }
+  if (i < 0 || i + 1 >= slotCount || i >= TCP_SLOTS) return;  // 63 links at most
   sockaddr_in to;
   if (!ResolveHost(name, static_cast<int16_t>(port), &to)) return;
   int fd = TcpOpenSocket();
@@ -761,7 +758,8 @@ char* TCP::GetIPNameNumber() {
   for (int attempt = 0; attempt < 4; ++attempt) {
     usleep(100);
     TcpSystemHostName(hostName, sizeof(hostName));
-    if (!ResolveHost(hostName, 6666, &scratchAddress)) memset(&scratchAddress, 0, sizeof(scratchAddress));
+    // A failed look-up reads as all ones, which asks for another attempt.
+    if (!ResolveHost(hostName, 6666, &scratchAddress)) scratchAddress.sin_addr.s_addr = htonl(INADDR_BROADCAST);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&scratchAddress.sin_addr.s_addr);
     snprintf(addressText, sizeof(addressText), "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     if (b[0] + b[1] + b[2] + b[3] != 1020) break;
