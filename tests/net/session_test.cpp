@@ -90,6 +90,32 @@ bool session_joined(TCP& t) {
 
 const char* const kSessionNames[kSessionPlayers] = {"srv", "p1", "abcdefghij", "p3"};
 
+// A port the kernel gives on 127.0.0.1 that is also free on .2 to .4: in mesh
+// every player listens on the session's port, and a new server takes it too.
+int session_free_port() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int fds[kSessionPlayers];
+    int port = 0;
+    bool ok = true;
+    for (int i = 0; i < kSessionPlayers; ++i) {
+      fds[i] = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(0x7f000001u + i);
+      ok = ok && bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      if (ok && i == 0) {
+        socklen_t n = sizeof a;
+        getsockname(fds[0], reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+      }
+    }
+    for (int fd : fds) close(fd);
+    if (ok) return port;
+  }
+  return 0;
+}
+
 struct SessionPlayers {
   std::unique_ptr<TCP> p[kSessionPlayers];
   NetLookupHook savedLookup = netLookup;
@@ -110,7 +136,7 @@ struct SessionPlayers {
     TCP& s = *p[i];
     s.Reset();
     s.SetProtocol(protocol);
-    s.port = i == 0 ? 0 : p[0]->port;
+    s.port = i == 0 ? session_free_port() : p[0]->port;
     s.localAddress = htonl(0x7f000001u + i);
     s.userValue = i;
     s.onMessageUser = session_on_message;
