@@ -85,6 +85,11 @@ int TcpOpenSocket() {
     close(fd);
     fd = moved;
   }
+  // The poll reads only whole frames: a receive buffer far above the largest
+  // frame keeps a partly read one from closing the window (accepted sockets
+  // inherit the listener's).
+  int room = 1 << 20;
+  if (fd > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof(room));
   return fd;
 }
 

@@ -1,17 +1,17 @@
 // The session thread: one cycle of sending, accepting, polling and dispatching
 // by packet type. Every packet from a peer is checked before it indexes a
 // table, sizes a copy or picks a connection.
-#include <fcntl.h>        // Required for: accept4 flags
-#include <netinet/in.h>
-#include <netinet/tcp.h>  // Required for: TCP_NODELAY
-#include <stdio.h>        // Required for: snprintf
-#include <stdlib.h>       // Required for: malloc
-#include <string.h>
+#include <fcntl.h>          // Required for: F_DUPFD_CLOEXEC
 #include <linux/sockios.h>  // Required for: SIOCOUTQ
+#include <netinet/in.h>
+#include <netinet/tcp.h>    // Required for: TCP_NODELAY
+#include <stdio.h>          // Required for: snprintf
+#include <stdlib.h>         // Required for: malloc
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>         // Required for: nanosleep
-#include <unistd.h>       // Required for: close of a refused accept
+#include <time.h>           // Required for: nanosleep
+#include <unistd.h>         // Required for: close of a refused accept
 
 #include "net/tcp.h"
 
@@ -280,20 +280,25 @@ void TCP::AcceptPass() {
   int fd = accept4(listenSocket, reinterpret_cast<sockaddr*>(&peer), &size,
                    SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
+  if (fd == 0) {
+    // Descriptor 0 marks a broken link in the table.
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    if (moved < 0) return;
+    fd = moved;
+  }
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &tcp_yes, sizeof tcp_yes);
   int slots = slotCount < TCP_SLOTS ? slotCount : TCP_SLOTS;
-  if (!(connectionCount + 1 < slots)) {
+  char* host = connectionCount + 1 < slots ? static_cast<char*>(malloc(64)) : nullptr;
+  if (!host) {
     close(fd);
     return;
   }
   ConnectionEntry& e = connections[connectionCount];
+  free(e.host);
+  e.host = host;
   e.socket = fd;
   e.address = peer;
-  e.host = static_cast<char*>(malloc(64));
-  if (!e.host) {
-    close(fd);
-    return;
-  }
   const unsigned char* a = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
   snprintf(e.host, 64, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
   e.errorCount = 0;

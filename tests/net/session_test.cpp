@@ -90,6 +90,32 @@ bool session_joined(TCP& t) {
 
 const char* const kSessionNames[kSessionPlayers] = {"srv", "p1", "abcdefghij", "p3"};
 
+// A port the kernel gives on 127.0.0.1 that is also free on .2 to .4: in mesh
+// every player listens on the session's port, and a new server takes it too.
+int session_free_port() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int fds[kSessionPlayers];
+    int port = 0;
+    bool ok = true;
+    for (int i = 0; i < kSessionPlayers; ++i) {
+      fds[i] = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(0x7f000001u + i);
+      ok = ok && bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      if (ok && i == 0) {
+        socklen_t n = sizeof a;
+        getsockname(fds[0], reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+      }
+    }
+    for (int fd : fds) close(fd);
+    if (ok) return port;
+  }
+  return 0;
+}
+
 struct SessionPlayers {
   std::unique_ptr<TCP> p[kSessionPlayers];
   NetLookupHook savedLookup = netLookup;
@@ -110,7 +136,7 @@ struct SessionPlayers {
     TCP& s = *p[i];
     s.Reset();
     s.SetProtocol(protocol);
-    s.port = i == 0 ? 0 : p[0]->port;
+    s.port = i == 0 ? session_free_port() : p[0]->port;
     s.localAddress = htonl(0x7f000001u + i);
     s.userValue = i;
     s.onMessageUser = session_on_message;
@@ -371,4 +397,24 @@ TEST(NetThreadsSession, HostilePeerLeavesTheServersTablesIntact) {
   char text[] = "still up";
   s.p[1]->SendToAll(text, nullptr, sizeof text);
   EXPECT_TRUE(session_until(srv, [](TCP&) { return !session_messages(0).empty(); }));
+}
+
+TEST(NetThreadsSession, BurstLongerThanAReceiveWindowArrivesWhole) {
+  SessionPlayers s;
+  s.Prepare(0, 0);
+  ASSERT_TRUE(s.p[0]->Init(nullptr));
+  char serverName[] = "srv";
+  ASSERT_TRUE(session_read(*s.p[0], [&](TCP& t) { return t.SetName(serverName); }));
+  s.Prepare(1, 0);
+  char server[] = "127.0.0.1";
+  ASSERT_TRUE(s.p[1]->Init(server));
+  char name[] = "p1";
+  ASSERT_TRUE(session_until(*s.p[1], [&](TCP& t) { return t.SetName(name); }));
+  // Whole frames only are read: 3,000 frames of 268 bytes queued at once
+  // must not leave a part of one in a receive buffer that stopped taking more.
+  const int count = 3000;
+  std::vector<char> m(256, 'w');
+  for (int i = 0; i < count; ++i) s.p[1]->SendTo(0, m.data(), nullptr, static_cast<int>(m.size()));
+  EXPECT_TRUE(session_until(*s.p[0], [&](TCP&) { return session_messages(0).size() == count; }))
+      << session_messages(0).size();
 }

@@ -735,3 +735,20 @@ TEST(NetDispatch, AcceptTakesSixtyThreeConnectionsAndClosesTheNext) {
     s.listenSocket = 0;
   }
 }
+
+TEST(NetDispatch, MeshLinkFailureKeepsTheFramesThatCameWhole) {
+  // A leaving mesh peer's PlayerLost is followed at once by its close.
+  TCP s;
+  tcpthread_client(s, 2, 4, 1);
+  s.connectionCount = 3;
+  for (int i = 1; i < 3; ++i) {
+    s.connections[i].localNumber = 2;
+    s.connections[i].remoteNumber = i == 1 ? 1 : 3;
+  }
+  tcpthread_push(s, 2, TCP::PlayerLost, {});
+  s.ErrorManage(2, true);
+  s.Dispatch();
+  EXPECT_EQ(s.connectionCount, 2);
+  EXPECT_EQ(s.playerCount, 3);
+  EXPECT_EQ(s.serverLost, 1);
+}
