@@ -221,6 +221,8 @@ class TCP {
   void SendToAll_First(char* data, char* tag, int length);
   void SendTo(int player, char* data, char* tag, int length);
   void SendToAllExcept(int player, char* data, char* tag, int length);
+  // Writes the own entry of `names`, which the thread reads: while it runs,
+  // call it under LockRecv.
   bool SetName(char* name);
   void Migration();
   void MigrationFast();

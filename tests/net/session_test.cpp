@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "net/tcp.h"
+#include "net_loopback.h"
 
 namespace {
 
@@ -92,29 +93,6 @@ const char* const kSessionNames[kSessionPlayers] = {"srv", "p1", "abcdefghij", "
 
 // A port the kernel gives on 127.0.0.1 that is also free on .2 to .4: in mesh
 // every player listens on the session's port, and a new server takes it too.
-int session_free_port() {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    int fds[kSessionPlayers];
-    int port = 0;
-    bool ok = true;
-    for (int i = 0; i < kSessionPlayers; ++i) {
-      fds[i] = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(port));
-      a.sin_addr.s_addr = htonl(0x7f000001u + i);
-      ok = ok && bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      if (ok && i == 0) {
-        socklen_t n = sizeof a;
-        getsockname(fds[0], reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-      }
-    }
-    for (int fd : fds) close(fd);
-    if (ok) return port;
-  }
-  return 0;
-}
 
 struct SessionPlayers {
   std::unique_ptr<TCP> p[kSessionPlayers];
@@ -136,7 +114,7 @@ struct SessionPlayers {
     TCP& s = *p[i];
     s.Reset();
     s.SetProtocol(protocol);
-    s.port = i == 0 ? session_free_port() : p[0]->port;
+    s.port = i == 0 ? nettest::FreePortOnLoopbacks(kSessionPlayers) : p[0]->port;
     s.localAddress = htonl(0x7f000001u + i);
     s.userValue = i;
     s.onMessageUser = session_on_message;
@@ -327,15 +305,6 @@ struct SessionRaw {
   }
 };
 
-std::vector<uint8_t> session_ints(std::initializer_list<int32_t> v) {
-  std::vector<uint8_t> out;
-  for (int32_t x : v) {
-    uint8_t b[4];
-    memcpy(b, &x, 4);
-    out.insert(out.end(), b, b + 4);
-  }
-  return out;
-}
 
 std::vector<uint8_t> session_hex(const char* hex) {
   std::vector<uint8_t> out;
@@ -360,17 +329,17 @@ TEST(NetThreadsSession, HostilePeerLeavesTheServersTablesIntact) {
   SessionRaw raw(srv.port);
   ASSERT_GE(raw.fd, 0);
   ASSERT_TRUE(session_until(srv, [](TCP& t) { return t.connectionCount == 2; }));
-  std::vector<uint8_t> big = session_ints({1});
+  std::vector<uint8_t> big = nettest::Ints({1});
   big.resize(5000, 'b');
-  std::vector<uint8_t> far = session_ints({70});
+  std::vector<uint8_t> far = nettest::Ints({70});
   far.insert(far.end(), {'1', '.', '2', '.', '3', '.', '4', 0});
-  raw.Frame(TCP::PlayerCountMsg, session_ints({50}));
-  raw.Frame(TCP::NumberAssign, session_ints({5, 0}));
+  raw.Frame(TCP::PlayerCountMsg, nettest::Ints({50}));
+  raw.Frame(TCP::NumberAssign, nettest::Ints({5, 0}));
   raw.Frame(TCP::PlayerAddress, far);
   raw.Frame(TCP::BecomeServer, {'0', '.', '0', '.', '0', '.', '0', 0});
   raw.Frame(TCP::PeerList, std::vector<uint8_t>(1284, 0xff));
-  raw.Frame(TCP::PlayerNameMsg, session_ints({64}));
-  raw.Frame(TCP::Ready, session_ints({-1}));
+  raw.Frame(TCP::PlayerNameMsg, nettest::Ints({64}));
+  raw.Frame(TCP::Ready, nettest::Ints({-1}));
   raw.Frame(TCP::RelayTo, {1, 0, 0});
   raw.Frame(TCP::RelayAllExcept, big);  // relayed, but too long to deliver
   raw.Frame(TCP::Data, std::vector<uint8_t>(5000, 'd'));

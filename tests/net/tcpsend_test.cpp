@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/tcp.h"
+#include "net_loopback.h"
 
 namespace {
 
@@ -370,7 +371,9 @@ TEST(NetThreadsTcpSend, ServerMigrationHandsOverToPlayerOne) {
 
 TEST(NetThreadsTcpSend, MeshClientMigrationTellsEveryLink) {
   tcpsend_testLookupScope scope;
-  int port = 0;
+  // The client listens on the same port at its own address.
+  int port = nettest::FreePortOnLoopbacks(2);
+  ASSERT_NE(port, 0);
   int listener = tcpsend_testListen("127.0.0.1", &port);
   std::unique_ptr<TCP> client(new TCP());
   client->SetProtocol(1);

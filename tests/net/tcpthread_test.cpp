@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/tcp.h"
+#include "net_loopback.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ std::vector<uint8_t> tcpthread_bytes(const PAQUET& p) {
   return std::vector<uint8_t>(p.data, p.data + (p.length > 0 ? p.length : 0));
 }
 
-std::vector<uint8_t> tcpthread_ints(std::initializer_list<int32_t> v) {
-  std::vector<uint8_t> out;
-  for (int32_t x : v) {
-    uint8_t b[4];
-    memcpy(b, &x, 4);
-    out.insert(out.end(), b, b + 4);
-  }
-  return out;
-}
 
 PAQUET* tcpthread_push(TCP& s, int connection, int type, const std::vector<uint8_t>& payload,
                        const char* tag = nullptr, bool local = false) {
@@ -197,7 +189,7 @@ TEST(NetDispatch, HelloFromTheThirdClientNumbersItAndTellsEveryone) {
   ASSERT_EQ(counts.size(), 3u);  // one per connection, the new one included
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(counts[i].connection, i);
-    EXPECT_EQ(counts[i].payload, tcpthread_ints({4}));
+    EXPECT_EQ(counts[i].payload, nettest::Ints({4}));
   }
   auto addresses = tcpthread_of_type(s, TCP::PlayerAddress);
   ASSERT_EQ(addresses.size(), 12u);  // players 0 to 3 to each of the three connections
@@ -255,8 +247,8 @@ TEST(NetDispatch, NamesRequestIsAnsweredOnlyWhenEveryNameIsKnown) {
   s.Dispatch();
   auto names = tcpthread_of_type(s, TCP::PlayerNameMsg);
   ASSERT_EQ(names.size(), 2u);  // the other client, then the server
-  EXPECT_EQ(names[0].payload, tcpthread_ints({2}));
-  EXPECT_EQ(names[1].payload, tcpthread_ints({0}));
+  EXPECT_EQ(names[0].payload, nettest::Ints({2}));
+  EXPECT_EQ(names[1].payload, nettest::Ints({0}));
   EXPECT_EQ(s.sendList.First->data.connection, 0);
   EXPECT_EQ(std::string(s.sendList.First->data.tag, 3), "bob");
   EXPECT_EQ(tcpthread_of_type(s, TCP::AllConnectedMsg).size(), 2u);
@@ -272,13 +264,13 @@ TEST(NetDispatch, RelaysAtTheServer) {
     std::vector<int> relayedTo;  // connections receiving a type 19
     std::vector<std::string> delivered;
   };
-  std::vector<uint8_t> toMissing = tcpthread_ints({9});
+  std::vector<uint8_t> toMissing = nettest::Ints({9});
   toMissing.push_back('x');
-  std::vector<uint8_t> toFirst = tcpthread_ints({1});
+  std::vector<uint8_t> toFirst = nettest::Ints({1});
   toFirst.push_back('y');
-  std::vector<uint8_t> exceptServer = tcpthread_ints({0});
+  std::vector<uint8_t> exceptServer = nettest::Ints({0});
   exceptServer.push_back('z');
-  std::vector<uint8_t> exceptTwo = tcpthread_ints({2});
+  std::vector<uint8_t> exceptTwo = nettest::Ints({2});
   exceptTwo.push_back('w');
   const Case cases[] = {
       {"RelayTo a player not connected", TCP::RelayTo, toMissing, {}, {}},
@@ -349,7 +341,7 @@ TEST(NetDispatch, ReconnectedFromEveryConnectionMakesAllConnected) {
   tcpthread_clear_sent(s);
   tcpthread_push(s, 0, TCP::Reconnected, {});
   tcpthread_push(s, 1, TCP::Reconnected, {});
-  tcpthread_push(s, 1, TCP::Ready, tcpthread_ints({2}));
+  tcpthread_push(s, 1, TCP::Ready, nettest::Ints({2}));
   tcpthread_push(s, 2, TCP::Reconnected, {});
   s.Dispatch();
   EXPECT_EQ(s.reconnectCounter, 1);
@@ -359,8 +351,8 @@ TEST(NetDispatch, ReconnectedFromEveryConnectionMakesAllConnected) {
 TEST(NetDispatch, NameTagGivesItsFirstEightCharacters) {
   TCP s;
   tcpthread_server(s, 2);
-  tcpthread_push(s, 0, TCP::PlayerNameMsg, tcpthread_ints({1}), "abcdefgh");
-  tcpthread_push(s, 1, TCP::PlayerNameMsg, tcpthread_ints({2}), "bo\0xxxxx");
+  tcpthread_push(s, 0, TCP::PlayerNameMsg, nettest::Ints({1}), "abcdefgh");
+  tcpthread_push(s, 1, TCP::PlayerNameMsg, nettest::Ints({2}), "bo\0xxxxx");
   s.Dispatch();
   EXPECT_STREQ(s.names[1].name, "abcdefgh");
   EXPECT_STREQ(s.names[2].name, "bo");
@@ -376,7 +368,7 @@ TEST(NetDispatch, LostPlayerIsRemovedAndTheRestRenumbered) {
   s.AddDatas(1, TCP::Relayed, nullptr, nullptr, 0);  // for the lost connection
   s.AddDatas(2, TCP::Relayed, nullptr, nullptr, 0);  // follows its entry down
   tcpthread_push(s, 1, TCP::PlayerLost, {}, nullptr, true);
-  tcpthread_push(s, 2, TCP::Ready, tcpthread_ints({3}));
+  tcpthread_push(s, 2, TCP::Ready, nettest::Ints({3}));
   s.Dispatch();
   EXPECT_EQ(s.eventCount, 1);
   EXPECT_EQ(s.events[0], 2);
@@ -393,7 +385,7 @@ TEST(NetDispatch, LostPlayerIsRemovedAndTheRestRenumbered) {
   EXPECT_EQ(queued[0].type, TCP::Relayed);
   auto disabled = tcpthread_of_type(s, TCP::PlayerDisabled);
   ASSERT_EQ(disabled.size(), 2u);
-  EXPECT_EQ(disabled[0].payload, tcpthread_ints({2}));
+  EXPECT_EQ(disabled[0].payload, nettest::Ints({2}));
   EXPECT_EQ(tcpthread_of_type(s, TCP::PlayerCountMsg).size(), 2u);
   EXPECT_EQ(tcpthread_of_type(s, TCP::PlayerAddress).size(), 6u);
 }
@@ -414,7 +406,7 @@ TEST(NetDispatch, LostLinkThatNeverBecameAPlayerRemovesOnlyTheConnection) {
 TEST(NetDispatch, PlayerDisabledMovesTheNamesAndTheClientsBehindIt) {
   TCP s;
   tcpthread_client(s, 3, 4);
-  tcpthread_push(s, 0, TCP::PlayerDisabled, tcpthread_ints({1}));
+  tcpthread_push(s, 0, TCP::PlayerDisabled, nettest::Ints({1}));
   s.Dispatch();
   EXPECT_STREQ(s.names[1].name, "p2");
   EXPECT_STREQ(s.names[2].name, "p3");
@@ -457,27 +449,27 @@ TEST(NetDispatch, HostilePacketsAreDropped) {
   std::vector<uint8_t> bigList(1284, 0);
   int32_t n65 = 65;
   memcpy(bigList.data(), &n65, 4);
-  std::vector<uint8_t> address70 = tcpthread_ints({70});
+  std::vector<uint8_t> address70 = nettest::Ints({70});
   address70.push_back('a');
   address70.push_back(0);
   const Case cases[] = {
       // Payloads by type.
-      {"NumberAssign of 4 bytes", false, 0, TCP::NumberAssign, tcpthread_ints({1})},
-      {"NumberAssign player 64", false, 0, TCP::NumberAssign, tcpthread_ints({64, 0})},
-      {"NumberAssign server -5", false, 0, TCP::NumberAssign, tcpthread_ints({1, -5})},
+      {"NumberAssign of 4 bytes", false, 0, TCP::NumberAssign, nettest::Ints({1})},
+      {"NumberAssign player 64", false, 0, TCP::NumberAssign, nettest::Ints({64, 0})},
+      {"NumberAssign server -5", false, 0, TCP::NumberAssign, nettest::Ints({1, -5})},
       {"NumberRequest of 7 bytes", true, 0, TCP::NumberRequest, {1, 0, 0, 0, 2, 0, 0}},
-      {"NumberRequest peer 64", true, 0, TCP::NumberRequest, tcpthread_ints({-1, 64})},
-      {"NumberRequest own 99", true, 0, TCP::NumberRequest, tcpthread_ints({99, 1})},
+      {"NumberRequest peer 64", true, 0, TCP::NumberRequest, nettest::Ints({-1, 64})},
+      {"NumberRequest own 99", true, 0, TCP::NumberRequest, nettest::Ints({99, 1})},
       {"PlayerNameMsg no number", true, 0, TCP::PlayerNameMsg, {1, 0}},
-      {"PlayerNameMsg player -1", true, 0, TCP::PlayerNameMsg, tcpthread_ints({-1})},
-      {"PlayerNameMsg player 64", false, 0, TCP::PlayerNameMsg, tcpthread_ints({64})},
-      {"PlayerCountMsg 0", false, 0, TCP::PlayerCountMsg, tcpthread_ints({0})},
-      {"PlayerCountMsg 65", false, 0, TCP::PlayerCountMsg, tcpthread_ints({65})},
+      {"PlayerNameMsg player -1", true, 0, TCP::PlayerNameMsg, nettest::Ints({-1})},
+      {"PlayerNameMsg player 64", false, 0, TCP::PlayerNameMsg, nettest::Ints({64})},
+      {"PlayerCountMsg 0", false, 0, TCP::PlayerCountMsg, nettest::Ints({0})},
+      {"PlayerCountMsg 65", false, 0, TCP::PlayerCountMsg, nettest::Ints({65})},
       {"PlayerCountMsg of 3 bytes", false, 0, TCP::PlayerCountMsg, {4, 0, 0}},
-      {"Ready player 64", true, 0, TCP::Ready, tcpthread_ints({64})},
-      {"PlayerDisabled player -2", false, 0, TCP::PlayerDisabled, tcpthread_ints({-2})},
-      {"PlayerDisabled player 64", false, 0, TCP::PlayerDisabled, tcpthread_ints({64})},
-      {"PlayerAddress of 4 bytes", false, 0, TCP::PlayerAddress, tcpthread_ints({1})},
+      {"Ready player 64", true, 0, TCP::Ready, nettest::Ints({64})},
+      {"PlayerDisabled player -2", false, 0, TCP::PlayerDisabled, nettest::Ints({-2})},
+      {"PlayerDisabled player 64", false, 0, TCP::PlayerDisabled, nettest::Ints({64})},
+      {"PlayerAddress of 4 bytes", false, 0, TCP::PlayerAddress, nettest::Ints({1})},
       {"PlayerAddress player 70", false, 0, TCP::PlayerAddress, address70},
       {"PeerList of 1283 bytes", false, 0, TCP::PeerList, shortList},
       {"PeerList of 65 players", false, 0, TCP::PeerList, bigList},
@@ -485,32 +477,32 @@ TEST(NetDispatch, HostilePacketsAreDropped) {
       {"RelayAllExcept of 2 bytes", true, 0, TCP::RelayAllExcept, {1, 0}},
       {"second Hello of a numbered client", true, 1, TCP::Hello, tcpthread_text("127.0.0.3")},
       {"type 0", true, 0, 0, {}},
-      {"type 21", false, 0, 21, tcpthread_ints({1, 1})},
+      {"type 21", false, 0, 21, nettest::Ints({1, 1})},
       {"type -3", false, 0, -3, {}},
       // Who may send what: a client may not steer the server ...
       {"BecomeServer at a server", true, 0, TCP::BecomeServer, tcpthread_text("127.0.0.9")},
       {"ReconnectTo at a server", true, 0, TCP::ReconnectTo, tcpthread_text("127.0.0.9")},
-      {"NumberAssign at a server", true, 0, TCP::NumberAssign, tcpthread_ints({1, 0})},
-      {"PlayerCountMsg at a server", true, 0, TCP::PlayerCountMsg, tcpthread_ints({9})},
+      {"NumberAssign at a server", true, 0, TCP::NumberAssign, nettest::Ints({1, 0})},
+      {"PlayerCountMsg at a server", true, 0, TCP::PlayerCountMsg, nettest::Ints({9})},
       {"PeerList at a server", true, 0, TCP::PeerList, std::vector<uint8_t>(1284, 0)},
       {"AllConnectedMsg at a server", true, 0, TCP::AllConnectedMsg, {}},
-      {"PlayerDisabled at a server", true, 0, TCP::PlayerDisabled, tcpthread_ints({1})},
+      {"PlayerDisabled at a server", true, 0, TCP::PlayerDisabled, nettest::Ints({1})},
       {"PlayerAddress at a server", true, 0, TCP::PlayerAddress, tcpthread_text("\1\0\0\0x")},
       // ... a server may not play a client ...
       {"Hello at a client", false, 0, TCP::Hello, tcpthread_text("127.0.0.1")},
       {"PlayerLost from the server", false, 0, TCP::PlayerLost, {}},
-      {"NumberRequest from the server", false, 0, TCP::NumberRequest, tcpthread_ints({1, 2})},
+      {"NumberRequest from the server", false, 0, TCP::NumberRequest, nettest::Ints({1, 2})},
       {"NamesRequest from the server", false, 0, TCP::NamesRequest, {}},
       {"Reconnected from the server", false, 0, TCP::Reconnected, {}},
-      {"RelayAllExcept from the server", false, 0, TCP::RelayAllExcept, tcpthread_ints({1})},
+      {"RelayAllExcept from the server", false, 0, TCP::RelayAllExcept, nettest::Ints({1})},
       // ... and a mesh peer only numbers, leaves and sends data.
-      {"PlayerCountMsg from a peer", false, 1, TCP::PlayerCountMsg, tcpthread_ints({2})},
-      {"PlayerNameMsg from a peer", false, 1, TCP::PlayerNameMsg, tcpthread_ints({1})},
+      {"PlayerCountMsg from a peer", false, 1, TCP::PlayerCountMsg, nettest::Ints({2})},
+      {"PlayerNameMsg from a peer", false, 1, TCP::PlayerNameMsg, nettest::Ints({1})},
       {"BecomeServer from a peer", false, 1, TCP::BecomeServer, tcpthread_text("127.0.0.9")},
       {"ReconnectTo from a peer", false, 1, TCP::ReconnectTo, tcpthread_text("127.0.0.9")},
       {"AllConnectedMsg from a peer", false, 1, TCP::AllConnectedMsg, {}},
       // A connection that does not exist.
-      {"Ready from connection 7", true, 7, TCP::Ready, tcpthread_ints({1})},
+      {"Ready from connection 7", true, 7, TCP::Ready, nettest::Ints({1})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -552,7 +544,7 @@ TEST(NetDispatch, TextsStopAtTheirZeroWithinThePayloadAndAtTheirEntry) {
     tcpthread_client(s, 1, 3);
     memset(s.addresses[2], 'X', TCP_TEXT);
     memset(s.addresses[3], 'Y', TCP_TEXT);
-    std::vector<uint8_t> payload = tcpthread_ints({2});
+    std::vector<uint8_t> payload = nettest::Ints({2});
     payload.insert(payload.end(), c.text.begin(), c.text.end());
     tcpthread_push(s, 0, TCP::PlayerAddress, payload);
     s.Dispatch();
