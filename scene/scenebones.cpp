@@ -1,7 +1,6 @@
 // The scene file's skeletal data of world objects: the bone-tree block (trees
 // read through the bounded reader), the node-list block and the skin block of
 // per-vertex bone numbers and weights.
-#include <string.h>
 
 #include <new>  // Required for: std::nothrow
 
@@ -30,12 +29,6 @@ CObject3D* Named(QEL* q, SceneReader* in, int index, int base, const char* what)
   }
   return q->World[i];
 }
-
-// Bone numbers ride in the vertex's second mapping pair as four 16-bit words,
-// weights in its colour.
-void GetBones(const CVertex& v, unsigned short bones[4]) { memcpy(bones, &v.Map2, 8); }
-void SetBones(CVertex& v, const unsigned short bones[4]) { memcpy(&v.Map2, bones, 8); }
-static_assert(sizeof(CVector2) == 8, "four 16-bit bone numbers fill the second mapping pair");
 
 // The scene reader as a tree byte source.
 bool SourceRead(void* ctx, void* dst, long long n) { return static_cast<SceneReader*>(ctx)->Read(dst, n, kTrees); }
@@ -70,7 +63,7 @@ void StoreSkinBody(CDataContainer* c, const QEL* q, int i, bool older) {
     float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     if (!neutral) {
       const CVertex& x = o->Vertices[v];
-      GetBones(x, bones);
+      GetBoneIndices(x, bones);
       weights[0] = x.Diffuse.r, weights[1] = x.Diffuse.g, weights[2] = x.Diffuse.b, weights[3] = x.Diffuse.a;
     }
     for (int k = 0; k < 4; ++k) c->storeInt(bones[k]);
@@ -101,7 +94,7 @@ bool ReadSkinBody(SceneReader* in, CDataReader* r, CObject3D* o, bool quarter) {
       const unsigned b = (unsigned)r->readInt() & 0xFF;  // higher bits are dropped
       bones[k] = (unsigned short)(quarter ? b >> 2 : b);
     }
-    SetBones(x, bones);
+    SetBoneIndices(x, bones);
     x.Diffuse.r = r->readFloat();
     x.Diffuse.g = r->readFloat();
     x.Diffuse.b = r->readFloat();
