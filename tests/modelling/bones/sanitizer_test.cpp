@@ -65,7 +65,7 @@ std::string SanitizerBones(const CObject3D& o) {
   return s;
 }
 
-const unsigned short kNone = 65535;
+const unsigned short kSanitizerNone = 65535;
 
 TEST(Sanitizer, RepairRows) {
   const float nan = NAN;
@@ -77,11 +77,11 @@ TEST(Sanitizer, RepairRows) {
   } cases[] = {
       {"a valid first bone is kept and copied into the invalid others",
        {{0, {0, 0, 0}}, {1, {10, 0, 0}}},
-       {{{0, 0, 0}, {1, 7, 0, kNone}}},
+       {{{0, 0, 0}, {1, 7, 0, kSanitizerNone}}},
        "1 1 0 1"},
       {"an invalid first bone takes the nearest bone",
        {{0, {0, 0, 0}}, {1, {10, 0, 0}}, {2, {0, 50, 0}}},
-       {{{9, 1, 0}, {kNone, kNone, 2, 3}}},
+       {{{9, 1, 0}, {kSanitizerNone, kSanitizerNone, 2, 3}}},
        "1 1 2 1"},
       {"two bones at the same squared distance: the lower number wins",
        {{0, {100, 0, 0}}, {2, {0, 1, 0}}, {1, {0, -1, 0}}},
@@ -89,11 +89,11 @@ TEST(Sanitizer, RepairRows) {
        "1 1 1 1"},
       {"a neighbour at exactly the bone's squared distance does not replace it",
        {{0, {0, 0, 0}}, {1, {10, 0, 0}}},
-       {{{0, 0, 0}, {1, 1, 1, 1}}, {{3, 0, 0}, {kNone, kNone, kNone, kNone}}},
+       {{{0, 0, 0}, {1, 1, 1, 1}}, {{3, 0, 0}, {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone}}},
        "1 1 1 1 | 0 0 0 0"},
       {"a neighbour closer than the nearest bone gives its first bone",
        {{0, {0, 0, 0}}, {1, {10, 0, 0}}},
-       {{{1, 0, 0}, {1, 0, 0, 0}}, {{3, 0, 0}, {kNone, kNone, kNone, kNone}}},
+       {{{1, 0, 0}, {1, 0, 0, 0}}, {{3, 0, 0}, {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone}}},
        "1 0 0 0 | 1 1 1 1"},
       {"the closest of the closer neighbours wins",
        {{0, {0, 0, 0}}, {1, {10, 0, 0}}, {2, {20, 0, 0}}},
@@ -101,13 +101,13 @@ TEST(Sanitizer, RepairRows) {
        "1 1 1 1 | 2 2 2 2 | 2 2 2 2"},
       {"far from every bone: inherits a neighbour's bone over later passes",
        {{0, {-20000, 0, 0}}, {1, {0, 0, 0}}},
-       {{{8000, 0, 0}, {kNone, kNone, kNone, kNone}},
-        {{5000, 0, 0}, {kNone, kNone, kNone, kNone}},
-        {{3000, 0, 0}, {kNone, kNone, kNone, kNone}}},
+       {{{8000, 0, 0}, {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone}},
+        {{5000, 0, 0}, {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone}},
+        {{3000, 0, 0}, {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone}}},
        "1 1 1 1 | 1 1 1 1 | 1 1 1 1"},
       {"a vertex that nothing reaches keeps all its indices",
        {{0, {0, 0, 0}}},
-       {{{100000, 0, 0}, {9, 9, 0, 9}}, {{1, 0, 0}, {kNone, 5, kNone, 0}}},
+       {{{100000, 0, 0}, {9, 9, 0, 9}}, {{1, 0, 0}, {kSanitizerNone, 5, kSanitizerNone, 0}}},
        "9 9 0 9 | 0 0 0 0"},
       {"an id without a bone is no candidate",
        {{0, {100, 0, 0}}, {2, {5, 0, 0}}},
@@ -161,10 +161,52 @@ TEST(Sanitizer, ValidObjectOnlyReordered) {
   }
 }
 
+// 300 vertices 40 apart in height, one to a slice of the height order, bound
+// to bone 0 except: vertex 97 to bone 1, vertex 101 (2,500 aside) to bone 2,
+// vertices 98 and 99 unbound and 4,000 away, vertex 100 unbound. Every bone
+// lies far away. Vertex 100 may only look at vertices 98 to 101.
+void SanitizerWindowed(CObject3D& o) {
+  const int n = 300;
+  o.Init(n, n - 2);
+  for (int i = 0; i < n; ++i) {
+    CVertex& v = o.Vertices[i];
+    v.Stok.Init(0.0f, 40.0f * i, 0.0f);
+    unsigned short b = i == 97 ? 1 : i == 101 ? 2 : i >= 98 && i <= 100 ? kSanitizerNone : 0;
+    if (i == 98) v.Stok.z = 4000.0f;
+    if (i == 99) v.Stok.z = -4000.0f;
+    if (i == 101) v.Stok.x = 2500.0f;
+    const unsigned short bones[4] = {b, b, b, b};
+    SetBoneIndices(v, bones);
+  }
+  for (int i = 0; i < n - 2; ++i) o.Faces[i].Init(i, i + 1, i + 2);
+  o.SetFaces();
+}
+
+TEST(Sanitizer, NeighboursWithinTheWindow) {
+  SanitizerTree t(std::vector<SanitizerBone>{{0, {0, -100000, 0}}, {1, {0, 0, 100000}}, {2, {100000, 0, 0}}});
+  Obj probe, o;
+  SanitizerWindowed(probe);
+  ASSERT_EQ(probe.ReorderY(), 1) << "one vertex a slice";
+  SanitizerWindowed(o);
+  Sanitizer(&o, &t.tree);
+  const struct {
+    float y;
+    int bone;
+  } cases[] = {{97 * 40.0f, 1}, {98 * 40.0f, kSanitizerNone}, {99 * 40.0f, kSanitizerNone}, {100 * 40.0f, 2}, {101 * 40.0f, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    int at = -1;
+    for (int i = 0; i < o.nVertices; ++i)
+      if (o.Vertices[i].Stok.y == c.y) at = i;
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(BoneIndex(o.Vertices[at], 0), c.bone);
+  }
+}
+
 TEST(Sanitizer, NothingToWorkOn) {
   SanitizerTree bones(std::vector<SanitizerBone>{{0, {0, 0, 0}}});
   SanitizerTree empty(std::vector<SanitizerBone>{});
-  const std::vector<SanitizerVertex> vs = {{{1, 0, 0}, {kNone, 3, kNone, 0}}};
+  const std::vector<SanitizerVertex> vs = {{{1, 0, 0}, {kSanitizerNone, 3, kSanitizerNone, 0}}};
   const struct {
     const char* name;
     bool object, tree;
@@ -198,7 +240,7 @@ TEST(Sanitizer, LargeTreeWithinMemory) {
         Obj o;
         const int n = 20000;
         o.Init(n, 0);
-        const unsigned short none[4] = {kNone, kNone, kNone, kNone};
+        const unsigned short none[4] = {kSanitizerNone, kSanitizerNone, kSanitizerNone, kSanitizerNone};
         for (int i = 0; i < n; ++i) {
           o.Vertices[i].Stok.Init(0, 0.01f * i, 0);
           SetBoneIndices(o.Vertices[i], none);
