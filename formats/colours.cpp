@@ -9,10 +9,12 @@
 
 namespace {
 
-// Pixel column or row of a wrapped coordinate f in [0, 1] over n pixels.
+// Pixel column or row of a wrapped coordinate f over n pixels. f is in
+// [0, 1] except past 2^24, where rounding can leave 2; the modulo covers both.
 int WrappedTexel(float f, int n) {
-  const long long x = static_cast<long long>(f * static_cast<float>(n));
-  return static_cast<int>(x % n);
+  long long x = static_cast<long long>(f * static_cast<float>(n)) % n;
+  if (x < 0) x += n;
+  return static_cast<int>(x);
 }
 
 // One channel of mixcol, clamped in floating point so that no value outside
