@@ -79,7 +79,7 @@ BASIC3D_Mesh::BASIC3D_Mesh() {
 BASIC3D_Mesh::~BASIC3D_Mesh() { Release(); }
 
 void BASIC3D_Mesh::Release() {
-  delete[] static_cast<unsigned char*>(frames);
+  delete[] frames;
   frames = nullptr;
   frameCount = 0;
   if (object) {

@@ -114,6 +114,12 @@ struct BASIC3D_Limb {
   ~BASIC3D_Limb();
 };
 
+// Rotation and position of a mesh at one frame.
+struct BASIC3D_FRAME {
+  CQuaternion rotation;
+  CVector position;
+};
+
 #define BASIC3D_MESH_NODES 1024
 
 struct BASIC3D_Mesh {
@@ -125,7 +131,7 @@ struct BASIC3D_Mesh {
   CVertexBuffer* buffer;
   CVertexBuffer* buffer2;
   CMap<int, BASIC3D_KEY> keys;  // by frame number
-  void* frames;  // per-frame data (new[] of bytes), owned
+  BASIC3D_FRAME* frames;  // per-frame data (new[]), owned
   int frameCount;
   CMatrix keyMatrix, keyRotation, objectMatrix, objectRotation, pivotTranslation, pivotRotation, localMatrix,
       localRotation, worldMatrix, animMatrix, animRotation, rootMatrix;

@@ -89,8 +89,5 @@ void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName) {
   tex.fileName = (char*)malloc(len + 1);
   if (tex.fileName) memcpy(tex.fileName, n, len + 1);
   tex.option1 = tex.option2 = 8;
-  model->textures.Current = nullptr;
-  model->textures.CachedIndex = -1;
-  model->textures.CachedElement = nullptr;
   model->textures.Add(tex);
 }

@@ -275,7 +275,7 @@ TEST(Basic3d, FreeReleasesEverythingAndLeavesTheOptions) {
   BASIC3D_Mesh& m = model.meshes[3];
   m.name = basic3d_Text("body");
   m.object = basic3d_Faces({0});
-  m.frames = new unsigned char[16];
+  m.frames = new BASIC3D_FRAME[2];
   m.frameCount = 2;
   BASIC3D_KEY& k = m.keys[0];
   k.rotation = new CQuaternion{1, 0, 0, 0};

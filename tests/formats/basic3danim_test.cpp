@@ -5,6 +5,9 @@
 
 #include "formats/basic3d.h"
 #include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
 
 namespace {
 
@@ -166,6 +169,63 @@ TEST(Basic3dAnim, SetKeysFillsTheFramesBetweenKeys) {
     EXPECT_FLOAT_EQ(k->position->z, 0.5f * j) << j;
   }
   EXPECT_EQ(m.keys.Find(5)->rotation, nullptr);
+}
+
+class Basic3dAnimBuffers : public ::testing::Test {
+ protected:
+  C3DAPI* api = nullptr;
+  C3DAPI* previous = nullptr;
+  void SetUp() override {
+    DuzodInstallRecording();
+    previous = TheClass3DAPI;
+    TheClass3DAPI = nullptr;
+    api = new C3DAPI;
+  }
+  void TearDown() override {
+    delete api;
+    TheClass3DAPI = previous;
+    DuzodUninstallRecording();
+  }
+};
+
+TEST_F(Basic3dAnimBuffers, SkinnedBuffersTakeTheComputedPositions) {
+  BASIC3D model;
+  model.render = api;
+  model.meshes[7];
+  model.meshes[5].parent = 7;
+  model.meshes[5].position.Init(1, 2, 3);
+  BASIC3D_Mesh& m = model.meshes[1];
+  m.flags = 4;
+  CObject3D* o = new CObject3D;
+  o->Init(3, 1);
+  o->Skin = new CSkinVertex[3]();
+  for (int i = 0; i < 3; i++) {
+    o->Vertices[i].Stok.Init(i == 1, i == 2, 0);
+    o->Vertices[i].Norm.Init(0, 0, 1);
+    o->Skin[i].count = 1;
+    o->Skin[i].bones[0] = 5;
+    o->Skin[i].weights[0] = 1;
+    o->Skin[i].offsets[0].Init((float)i, 0, 0);
+  }
+  o->Faces[0].v0 = 0, o->Faces[0].v1 = 1, o->Faces[0].v2 = 2;
+  o->SetFaces();
+  m.object = o;
+  model.CalculateVertexBuffers(0x8d);  // positions, normals, colours, mapping
+  CVertexBuffer* vb = m.buffer;
+  ASSERT_NE(vb, nullptr);
+  model.UpdateVertexBuffers();
+  ASSERT_EQ(vb->vertex_count, 3);
+  vb->LockVertices();
+  ASSERT_NE(vb->positions, nullptr);
+  for (int i = 0; i < 3; i++) {
+    const int src = vb->source_vertex ? vb->source_vertex[i] : i;
+    EXPECT_FLOAT_EQ(vb->positions[3 * i], 1.0f + src) << i;
+    EXPECT_FLOAT_EQ(vb->positions[3 * i + 1], 2.0f) << i;
+    EXPECT_FLOAT_EQ(vb->positions[3 * i + 2], 3.0f) << i;
+  }
+  vb->UnlockVertices();
+  model.FreeVertexBuffers();
+  EXPECT_EQ(m.buffer, nullptr);
 }
 
 }  // namespace
