@@ -52,8 +52,11 @@ TEST(Basic3dAnim, AChildSitsInItsParent) {
   child.parent = 1;
   child.position.Init(0, 2, 0);
   child.object = basic3danim_Object(1);
-  BASIC3D_Mesh& other = model.meshes[0];  // key 0 is a root all the same
+  model.meshes[0].position.Init(5, 0, 0);
+  BASIC3D_Mesh& other = model.meshes[3];  // parent key 0 names a mesh: a root all the same
   other.parent = 0;
+  other.position.Init(0, 0, 4);
+  other.object = basic3danim_Object(1);
   model.ComputeFrame(-1, 0.0f);
   EXPECT_EQ(root.level, 1);
   EXPECT_EQ(other.level, 1);
@@ -61,6 +64,53 @@ TEST(Basic3dAnim, AChildSitsInItsParent) {
   EXPECT_FLOAT_EQ(child.objectMatrix.m[12], 1.0f);
   EXPECT_FLOAT_EQ(child.objectMatrix.m[13], -2.0f);
   EXPECT_FLOAT_EQ(child.objectMatrix.m[14], 0.0f);
+  EXPECT_FLOAT_EQ(other.objectMatrix.m[12], 0.0f);
+  EXPECT_FLOAT_EQ(other.objectMatrix.m[14], -4.0f);
+}
+
+TEST(Basic3dAnim, MeshesBelowTheSixtyFourthLevelStayUnevaluated) {
+  BASIC3D model;
+  for (int k = 1; k <= 66; k++) {
+    BASIC3D_Mesh& m = model.meshes[k];
+    m.parent = k == 1 ? -1 : k - 1;
+    m.position.Init(1, 0, 0);
+  }
+  model.meshes[66].worldMatrix.m[12] = 99;
+  model.ComputeFrame(-1, 0.0f);
+  EXPECT_EQ(model.meshes.Find(64)->level, 64);
+  EXPECT_FLOAT_EQ(model.meshes.Find(64)->worldMatrix.m[12], 64.0f);
+  EXPECT_EQ(model.meshes.Find(65)->level, 0);
+  EXPECT_EQ(model.meshes.Find(66)->level, 0);
+  EXPECT_FLOAT_EQ(model.meshes.Find(66)->worldMatrix.m[12], 99.0f);
+}
+
+TEST(Basic3dAnim, AKeyTranslationTurnsWithARotatingPivot) {
+  // The pivot's inverse, the key, then the pivot: the key translation k turned
+  // by the pivot rotation when the pivot rotates, k alone when it does not.
+  for (int flags : {0, 2}) {
+    BASIC3D model;
+    model.meshes[1];
+    BASIC3D_Mesh& m = model.meshes[2];
+    m.parent = 1;
+    m.flags = flags;
+    m.object = basic3danim_Object(1);
+    const float h = sqrtf(0.5f);
+    m.rotation2.Init(h, 0, 0, h);
+    m.position2.Init(3, 4, 5);
+    basic3danim_Key(m, 0, 1.0f);
+    basic3danim_Key(m, 1, 1.0f);
+    model.ComputeFrame(1, 0.0f);
+    const CMatrix& a = m.animMatrix;
+    if (flags == 2) {
+      EXPECT_NEAR(a.m[12], 0.0f, 1e-6f);
+      EXPECT_NEAR(fabsf(a.m[13]), 1.0f, 1e-6f);
+    } else {
+      EXPECT_NEAR(a.m[12], 1.0f, 1e-6f);
+      EXPECT_NEAR(a.m[13], 0.0f, 1e-6f);
+    }
+    EXPECT_NEAR(a.m[14], 0.0f, 1e-6f) << flags;
+    EXPECT_FLOAT_EQ(m.objectMatrix.m[13], -a.m[13]) << flags;
+  }
 }
 
 TEST(Basic3dAnim, KeyTranslationsTakeTheKeysTheFrameNames) {
@@ -169,6 +219,16 @@ TEST(Basic3dAnim, SetKeysFillsTheFramesBetweenKeys) {
     EXPECT_FLOAT_EQ(k->position->z, 0.5f * j) << j;
   }
   EXPECT_EQ(m.keys.Find(5)->rotation, nullptr);
+}
+
+TEST(Basic3dAnim, SetKeysFillsPastTwoThousandKeys) {
+  BASIC3D_Mesh m;
+  for (int f = 0; f <= 4200; f += 2) m.keys[f].position = new CVector{(float)f, 0, 0};
+  m.SetKeys();
+  const BASIC3D_KEY* k = m.keys.Find(4199);
+  ASSERT_NE(k, nullptr);
+  ASSERT_NE(k->position, nullptr);
+  EXPECT_FLOAT_EQ(k->position->x, 4199.0f);
 }
 
 class Basic3dAnimBuffers : public ::testing::Test {
