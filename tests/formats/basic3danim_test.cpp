@@ -231,6 +231,17 @@ TEST(Basic3dAnim, SetKeysFillsPastTwoThousandKeys) {
   EXPECT_FLOAT_EQ(k->position->x, 4199.0f);
 }
 
+TEST(Basic3dAnim, SkinRecordsGoWithFreeAndStayOutOfCopies) {
+  CObject3D* o = basic3danim_Object(2);
+  o->Skin = new CSkinVertex[2]();
+  CObject3D* copy = o->Duplicate2();
+  EXPECT_EQ(copy->Skin, nullptr);
+  o->Free();
+  EXPECT_EQ(o->Skin, nullptr);
+  DeleteObject(o);
+  DeleteObject(copy);
+}
+
 class Basic3dAnimBuffers : public ::testing::Test {
  protected:
   C3DAPI* api = nullptr;
