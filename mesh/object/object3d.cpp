@@ -156,6 +156,8 @@ void CObject3D::Free() {
     Approximation = nullptr;
   }
   Approximated = 0;
+  delete[] Skin;
+  Skin = nullptr;
 }
 
 void CObject3D::SetFaces() {

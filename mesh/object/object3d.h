@@ -148,6 +148,17 @@ struct CObjectLight {
 
 // Every field of the mesh object but its physics body: a plain record that the
 // by-value results copy whole.
+// Bone influences of one vertex of a skinned object: per influence the vertex
+// position in the bone's frame, its weight, the bone mesh key and a second value.
+#define SKIN_INFLUENCES 32
+struct CSkinVertex {
+  unsigned short count;
+  CVector offsets[SKIN_INFLUENCES];
+  float weights[SKIN_INFLUENCES];
+  unsigned short bones[SKIN_INFLUENCES];
+  unsigned short values[SKIN_INFLUENCES];
+};
+
 struct CObject3DFields {
   char Name[OBJECT_NAME_SIZE];
   int Flags;  // 512 once a script placed the object through M
@@ -307,6 +318,7 @@ struct CObject3DFields {
   // Set by whoever moves a collision-mesh object; cleared by the physics
   // environment when it takes the mesh and after each step. Not stored.
   unsigned char Moved;
+  CSkinVertex* Skin;  // one record a vertex (new[]), null without skin; copies leave it null
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and

@@ -1,0 +1,93 @@
+// The limb record and the mesh and material adders of the interchange model.
+#include <stdlib.h>
+#include <string.h>
+
+#include "formats/basic3d.h"
+#include "mesh/object/object3d.h"
+
+BASIC3D_Limb::BASIC3D_Limb() {
+  Translation.Init(0, 0, 0);
+  Rotation.Init(0, 0, 0);
+  Scaling.Init(0, 0, 0);
+  Pivot.Init(0, 0, 0);
+  Name[0] = 0;
+  Transform.Id();
+  TransformLink.Id();
+  Transform3.Id();
+  PoseMatrix.Id();
+  WorldMatrix.Id();
+  memset(Children, 0, sizeof(Children));
+  Parent = nullptr;
+  FallbackPivot.Init(0, 0, 0);
+  ModelIndex = 0;
+  nChildren = 0;
+  BoneIndex = -1;
+  ClusterIndex = -1;
+  nWeights = 0;
+  ClusterValue = 0;
+  Id = 0;
+  DefaultTranslation.Init(0, 0, 0);
+  Active = 1;
+  Unmerged = 1;
+  Merged = 0;
+  NodeIndex = 0;
+  Depth = 0;
+  Next = Prev = nullptr;
+}
+
+BASIC3D_Limb::~BASIC3D_Limb() {
+  for (auto& channel : Tracks)
+    for (CList<ANM>& track : channel) track.Free();
+}
+
+BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m) {
+  if (!model || !obj) return nullptr;
+  CMatrix directions = m;
+  directions.m[12] = directions.m[13] = directions.m[14] = 0.0f;
+
+  BASIC3D_Mesh* mesh = model->meshes.Find(id);
+  if (!mesh) mesh = model->meshes.Add(id);
+
+  CObject3D* copy = obj->Duplicate2();
+  if (!copy) return nullptr;
+  copy->Apply(m, directions);
+  if (mesh->object) DeleteObject(mesh->object);
+  mesh->object = copy;
+
+  mesh->flags = 1;
+  mesh->parent = 0;
+  mesh->position.Init(0, 0, 0);
+  mesh->rotation.SetEuler(0, 0, 0);
+  mesh->scaling.Init(1, 1, 1);
+  copy->Coo.Init(0, 0, 0);
+  copy->Rot.Init(0, 0, 0);
+
+  const char* n = name ? name : "";
+  const size_t len = strlen(n);
+  char* text = (char*)malloc(len + 1);
+  if (text) memcpy(text, n, len + 1);
+  free(mesh->name);
+  mesh->name = text;
+  return mesh;
+}
+
+void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName) {
+  if (!model) return;
+  model->materials.Current = nullptr;
+  BASIC3D_MATERIAL mat = {};
+  mat.id = id;
+  mat.texture = id;
+  mat.texture2 = -1;
+  mat.materialValue = -1;
+  model->materials.Add(mat);
+
+  BASIC3D_TEXTURE tex;
+  tex.Init();
+  tex.id = id;
+  const char* n = fileName ? fileName : "";
+  const size_t len = strlen(n);
+  tex.fileName = (char*)malloc(len + 1);
+  if (tex.fileName) memcpy(tex.fileName, n, len + 1);
+  tex.option1 = tex.option2 = 8;
+  model->textures.Add(tex);
+}
