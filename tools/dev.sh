@@ -33,9 +33,11 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
   libpng-dev libturbojpeg0-dev libsquish-dev libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
   libfreetype-dev fonts-dejavu-core python3-freetype python3-pil python3-numpy libopenjp2-tools libglm-dev
-  libopenal-dev libvorbis-dev)
+  libopenal-dev libvorbis-dev lib3ds-dev)
 # The sound tests compare with these.
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
+# The model format tests read their fixtures back with these.
+FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 
 install_missing() {
@@ -123,7 +125,7 @@ case "${1:-}" in
     ls "$(cd "$shots" && pwd)"/welcome_*.png | sed 's/^/  /'
     ;;
   test)
-    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}"
     # CI builds a fresh clone in a folder of its own, where the compiler cache
     # never hits and only costs (about 5% of each compile, and a launcher
     # process): there the compiler runs without it.
@@ -153,7 +155,7 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
       libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev \
-      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}"
+      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
@@ -234,7 +236,7 @@ case "${1:-}" in
     exec build/release/bench/physics_peers/velmora_physics_fixtures tests/fixtures/physics "${@:2}"
     ;;
   tsan)
-    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}"
     configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF \
       -DVELMORA_TEST_CASES=ON
     cmake --build build/tsan
