@@ -246,6 +246,29 @@ TEST(Writers, DirectXFramesMaterialsAndTurnedFaces) {
   EXPECT_NE(b.find("\t\t\t3;0,2,1;,\n\t\t\t3;1,0,2;;\n"), std::string::npos) << b;  // second save: turned over
 }
 
+TEST(Writers, MeshWithoutObjectIsLeftOut) {
+  const struct {
+    const char* file;
+    void (BASIC3D::*save)(const char*);
+    const char* mark;  // one per written mesh
+  } cases[] = {{"one.3ds", &BASIC3D::Save3DS, "object XXXXX"},
+               {"one.asc", &BASIC3D::SaveASC, "Named object:"},
+               {"one.x", &BASIC3D::SaveX, "\tFrame "}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    BASIC3D model;
+    model.GetMeshByKey(0)->name = writers_Text("empty");  // a look-up's mesh: no object
+    writers_AddMesh(model, 1, "solid", writers_Object(3, {0}));
+    const std::string path = dir.File(c.file);
+    (model.*c.save)(path.c_str());
+    const std::string text = strstr(c.file, ".3ds") ? writers_Read3ds(path) : ReadText(path);
+    const size_t first = text.find(c.mark);
+    EXPECT_NE(first, std::string::npos) << c.file << text;
+    EXPECT_EQ(text.find(c.mark, first + 1), std::string::npos) << c.file << text;
+    EXPECT_EQ(text.find("empty"), std::string::npos) << c.file << text;
+  }
+}
+
 TEST(Writers, FailedWriteLeavesThePreviousFile) {
   const struct {
     const char* file;
