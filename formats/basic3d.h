@@ -216,6 +216,13 @@ class BASIC3D {
   void CalculateVertexBuffers(unsigned int options);
   void UpdateVertexBuffers();
   void FreeVertexBuffers();
+
+  // Geometry of every mesh with an object, in map order, in other packages'
+  // formats; a file that cannot be written completely is left as it was.
+  void Save3DS(const char* path);
+  void SaveASC(const char* path);
+  // Leaves every written object with its faces turned over.
+  void SaveX(const char* path);
 };
 
 // Adds or replaces the mesh with key id: a copy of obj with the placement m baked
