@@ -150,7 +150,7 @@ CObject3D* MD2_LoadMemory(const void* data, size_t size, float scale, const int*
     for (int c = 0; c < 3; ++c) mp[c]->Init(uv[2 * t.t[c]], uv[2 * t.t[c] + 1]);
     f.nT = 0, f.nT2 = 0, f.tag = 0, f.tag2 = 0;
   }
-  obj->AnimString = static_cast<char*>(calloc((size_t)kNameBytes * nframes + 1, 1));
+  obj->AnimString = static_cast<char*>(calloc(((size_t)kNameBytes + 1) * nframes + 1, 1));
   size_t at = 0;
   for (int fr = 0; fr < nframes; ++fr) {
     CShortVertex* key = new CShortVertex[(size_t)count]();

@@ -78,7 +78,7 @@ CObject3D* MD3_LoadMemory(const void* data, size_t size, float scale) {
     const float u = r.readFloat(), v = r.readFloat();
     obj->Vertices[i].Map.Init(u, v);
   }
-  obj->AnimString = static_cast<char*>(calloc((size_t)kNameBytes * nframes + 1, 1));
+  obj->AnimString = static_cast<char*>(calloc(((size_t)kNameBytes + 1) * nframes + 1, 1));
   size_t at = 0;
   const float l = scale / 64.0f;
   for (int fr = 0; fr < nframes; ++fr) {

@@ -96,23 +96,25 @@ TEST(Md2Load, DropsListedAndOutOfRangeTrianglesAndZeroSkins) {
   EXPECT_EQ(zero->Faces[2].mp0.x, 0.0f);
 }
 
-// Frames past 1,024 are left out, and a 16-character name without its zero
-// byte is cut to 16 characters.
+// Frames past 1,024 are left out, and names of 16 characters without their
+// zero byte keep their 16 characters (17 bytes each in the names).
 TEST(Md2Load, CapsFramesAndCutsNames) {
   Md2Bytes b = Md2Fixture("quad.md2");
   int ofsFrames, frameBytes;
   memcpy(&ofsFrames, &b[56], 4);
   memcpy(&frameBytes, &b[16], 4);
-  const Md2Bytes frame(b.begin() + ofsFrames, b.begin() + ofsFrames + frameBytes);
+  Md2Bytes frame(b.begin() + ofsFrames, b.begin() + ofsFrames + frameBytes);
+  memcpy(&frame[24], "abcdefghijklmnop", 16);
   b.resize((size_t)ofsFrames);
   for (int k = 0; k < 1100; ++k) b.insert(b.end(), frame.begin(), frame.end());
-  memcpy(&b[ofsFrames + 24], "abcdefghijklmnop", 16);
+  memcpy(&b[ofsFrames + frameBytes + 24], "run01", 6);
   Md2SetInt(b, 40, 1100);
   const Md2Object o = Md2Read(b);
   ASSERT_TRUE(o);
   ASSERT_EQ(o->nKeys, MD2_MAX_FRAMES);
   EXPECT_STREQ(o->AnimString, "abcdefghijklmnop");
-  EXPECT_STREQ(MD2_GetPosName(o.get(), 1023), "stand01");
+  EXPECT_STREQ(MD2_GetPosName(o.get(), 1), "run01");
+  EXPECT_STREQ(MD2_GetPosName(o.get(), 1023), "abcdefghijklmnop");
 }
 
 // Header fields that claim more than the file holds: each is refused.
