@@ -85,6 +85,18 @@ TEST(Md3Load, DropsTrianglesOutsideTheSurface) {
   EXPECT_EQ(o->Faces[0].v2, 3);
 }
 
+// Frame names of 16 characters without a zero byte keep their 16 characters.
+TEST(Md3Load, KeepsSixteenCharacterNames) {
+  Md3Bytes b = Md3Fixture();
+  const int frames = Md3GetInt(b, 92);
+  memcpy(&b[frames + 40], "abcdefghijklmnop", 16);
+  memcpy(&b[frames + 56 + 40], "ABCDEFGHIJKLMNOP", 16);
+  const Md3Object o = Md3Read(b);
+  ASSERT_TRUE(o);
+  EXPECT_STREQ(MD3_GetPosName(o.get(), 0), "abcdefghijklmnop");
+  EXPECT_STREQ(MD3_GetPosName(o.get(), 1), "ABCDEFGHIJKLMNOP");
+}
+
 TEST(Md3Load, RefusesCountsAndOffsetsOutsideTheFile) {
   const Md3Bytes whole = Md3Fixture();
   const int surface = Md3GetInt(whole, 100);
