@@ -304,6 +304,7 @@ bool NextLibrary(Tokens& t, std::string* name) {
       if (!(isalnum(c) || c == ' ' || c == '-' || c == '.' || c == '/' || c == '\\' || c == '_')) break;
       name->push_back((char)c);
     }
+    while (!name->empty() && name->back() == ' ') name->pop_back();
     return true;
   }
   return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "formats/import.h"
 #include "formats/obj.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
@@ -223,6 +224,28 @@ TEST(ObjReader, LineEndsReadAlike) {
   }
 }
 
+// The "# position x,y,z" comment before the first vertex moves the meshes when
+// TRANSLATE_OBJ is on.
+TEST(ObjReader, PlacementComment) {
+  const unsigned char saved = TRANSLATE_OBJ;
+  const struct {
+    unsigned char on;
+    float x, y, z;
+  } cases[] = {{0, 1, 0, 0}, {1, 2, 2, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.on);
+    TRANSLATE_OBJ = c.on;
+    TempDir dir;
+    BASIC3D m;
+    ASSERT_EQ(obj_Load(dir, "# position 1,2,3\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\n", &m), 1);
+    const CVector& p = m.meshes.GetFirst()->object->Vertices[0].Stok;
+    EXPECT_FLOAT_EQ(p.x, c.x);
+    EXPECT_FLOAT_EQ(p.y, c.y);
+    EXPECT_FLOAT_EQ(p.z, c.z);
+  }
+  TRANSLATE_OBJ = saved;
+}
+
 TEST(ObjReader, LibraryMaterialsAndTextures) {
   TempDir dir;
   ASSERT_EQ(mkdir(dir.File("maps").c_str(), 0700), 0);
@@ -235,7 +258,7 @@ TEST(ObjReader, LibraryMaterialsAndTextures) {
       "newmtl wood\nKd 0 0 1\nmap_Kd maps\\wood.png\n"
       "newmtl stone\nmap_Kd C:\\art\\stone.jpg\n";
   ASSERT_EQ(obj_Load(dir,
-                     "mtllib missing.mtl\nmtllib lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                     "mtllib missing.mtl\nmtllib lib.mtl  \nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
                      "usemtl wood\nf 1 2 3\nusemtl none\nf 1 2 3\nusemtl red\nf 1 2 3\n",
                      &m, {{"lib.mtl", mtl}}),
             1);
