@@ -555,7 +555,7 @@ std::string OBJ_ConvertBytes(const unsigned char* data, size_t size) {
   {
     Tokens t(data, size);
     while (t.Next()) {
-      if (t.tok[0] == '#') {
+      if (t.tok[0] == '#' || !strcmp(t.tok, "g") || !strcmp(t.tok, "o")) {
         t.SkipLine();
       } else if (!strcmp(t.tok, "v")) {
         CVector p;
