@@ -78,7 +78,7 @@ const model3d_hostile_Row model3d_hostile_kRows[] = {
        return b;
      }},
     {"MeshHugeCounts", [] { return model3d_hostile_Chunked(model3d_hostile_Mesh(1, 1 << 30, 1 << 30)); }},
-    {"SkinForHugeVertexCount",
+    {"InfluencesPastTheEnd",
      [] {
        model3d_hostile_Bytes s = model3d_hostile_Mesh(5, 1, 0);
        for (int i = 0; i < 5; ++i) model3d_hostile_Int(s, 0);

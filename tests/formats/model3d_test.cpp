@@ -135,6 +135,7 @@ TEST(Model3DChunked, ReadsEveryChunkOfTheStream) {
     // Flags 3 read rotation keys; the position keys then keep that rotation.
     BASIC3D_Mesh* keyed = model.meshes.Find(9);
     ASSERT_TRUE(keyed);
+    EXPECT_FALSE(keyed->object);
     BASIC3D_KEY* k = keyed->keys.Find(4);
     ASSERT_TRUE(k && k->rotation && k->position);
     EXPECT_FLOAT_EQ(k->rotation->s, 1.0f);
@@ -151,6 +152,9 @@ TEST(Model3DChunked, ReadsEveryChunkOfTheStream) {
     EXPECT_EQ(s.values[0], 1);
     EXPECT_FLOAT_EQ(s.weights[1], 0.75f);
     EXPECT_EQ(skinned->object->Skin[1].count, 0);
+    ASSERT_EQ(skinned->object->nKeys, 1);
+    EXPECT_EQ(skinned->animInfo, 42);
+    model3d_Near(skinned->object->Keys[0][2].Stok, 7, 8, 9);
 
     EXPECT_FALSE(model.meshes.Find(77));  // after "ENDF"
   }
