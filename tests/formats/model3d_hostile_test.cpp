@@ -93,6 +93,14 @@ const model3d_hostile_Row model3d_hostile_kRows[] = {
        for (int v : {1, 1024, 0, 64, 0, 1 << 24}) model3d_hostile_Int(s, v);
        return model3d_hostile_Chunked(s);
      }},
+    {"FramesAbove1024",
+     [] {
+       // Frames of no vertex cost nothing to claim: the cap alone refuses them.
+       model3d_hostile_Bytes s = model3d_hostile_Mesh(1, 0, 0);
+       model3d_hostile_Tag(s, "ANI3");
+       for (int v : {1, 1025, 0, 64, 0, 0}) model3d_hostile_Int(s, v);
+       return model3d_hostile_Chunked(s);
+     }},
     {"KeyCountHuge",
      [] {
        model3d_hostile_Bytes s;

@@ -211,6 +211,25 @@ TEST(Model3DDamaged, InfluenceCountAbove32EndsTheStream) {
   EXPECT_EQ(model.materials.Count(), 0);
 }
 
+TEST(Model3DDamaged, LongTextIsCutTo2047Characters) {
+  Bytes stream = {'T', 'E', 'X', '_', 1, 0, 0, 0};
+  stream.resize(stream.size() + 3000, 'a');
+  stream.push_back(0);
+  uLongf n = compressBound(stream.size());
+  Bytes z(n);
+  ASSERT_EQ(compress(z.data(), &n, stream.data(), stream.size()), Z_OK);
+  Bytes file(37, 0);
+  memcpy(file.data(), "XXX3Dv1.1HDR_", 13);
+  const unsigned head[2] = {(unsigned)n - 2, (unsigned)stream.size()};
+  file.insert(file.end(), (const unsigned char*)head, (const unsigned char*)head + 8);
+  file.insert(file.end(), z.begin() + 2, z.begin() + n);
+  file.resize(file.size() + 8, 0);
+  BASIC3D model;
+  ASSERT_TRUE(BASIC3D_LoadMemory(&model, file.data(), file.size()));
+  ASSERT_EQ(model.textures.Count(), 1);
+  EXPECT_EQ(strlen(model.textures[0]->fileName), 2047u);
+}
+
 TEST(Model3DFile, MissingFileIsReportedAndChangesNothing) {
   TempDir dir;
   BASIC3D model;
