@@ -120,6 +120,8 @@ TEST(Model3DChunked, ReadsEveryChunkOfTheStream) {
     BASIC3D_Mesh* tri = model.meshes.Find(5);
     ASSERT_TRUE(tri && tri->object);
     EXPECT_STREQ(tri->name, "tri");
+    EXPECT_EQ(tri->firstFrame, 2);  // from "INFO"
+    EXPECT_EQ(tri->lastFrame, 9);
     EXPECT_FLOAT_EQ(tri->rotation.s, 1.0f);
     model3d_Near(tri->object->Coo, 1, 2, 3);
     EXPECT_EQ(tri->object->Faces[0].nT, 1);  // the second "MAT_" chunk
@@ -136,6 +138,13 @@ TEST(Model3DChunked, ReadsEveryChunkOfTheStream) {
     BASIC3D_Mesh* keyed = model.meshes.Find(9);
     ASSERT_TRUE(keyed);
     EXPECT_FALSE(keyed->object);
+    EXPECT_EQ(keyed->animInfo, 4);
+
+    BASIC3D_Mesh* lamp = model.meshes.Find(8);
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->flags, 64);
+    EXPECT_STREQ(lamp->name, "lamp");
+    model3d_Near(lamp->position, 4, 5, 6);
     BASIC3D_KEY* k = keyed->keys.Find(4);
     ASSERT_TRUE(k && k->rotation && k->position);
     EXPECT_FLOAT_EQ(k->rotation->s, 1.0f);
