@@ -13,6 +13,7 @@ class CObject3D;
 class CVertexBuffer;
 class CTree;
 class CNode;
+class CDataReader;
 
 // 52 bytes, stored as such in model files.
 struct BASIC3D_MATERIAL {
@@ -169,6 +170,8 @@ struct BASIC3D_Mesh {
 
   // Fills every frame between consecutive key frames with interpolated keys.
   void SetKeys();
+  // Reads a mesh header from the name on: name, parent, both poses.
+  void Affect(CDataReader* r);
 };
 
 class BASIC3D {
@@ -209,6 +212,14 @@ class BASIC3D {
   void DoStuffs(const char* group, const char* folder);
   void UndoStuffs();
   void Free();
+
+  // .3d model files: Load appends a file of any of the three layouts, Save writes
+  // the chunked layout (options: 1 fast packing, 2 no vertex animation, 4 no
+  // meshes, textures or materials).
+  void Load(const char* path);
+  void LoadBASIC3D(const char* path);
+  void Save(const char* path, int options);
+  void Save(const char* path) { Save(path, 0); }
 
   // Evaluation at a frame and its fraction of the way to the next.
   void ComputeFrame(int frame, float fraction);
