@@ -65,9 +65,10 @@ struct AscReader {
       int nv = 0, nf = 0;
       Drop();
       if (sscanf(at, "Tri-mesh, Vertices: %d Faces: %d", &nv, &nf) != 2) return;
-      // Every vertex and face needs a line of its own.
-      const int left = totalLines - F.lines;
-      if (nv < 0 || nf < 0 || nv > left || nf > left) return;
+      // Every vertex and face needs a line of its own, of at least six bytes.
+      long long left = totalLines - F.lines;
+      if (left > (F.size - F.position) / 6) left = (F.size - F.position) / 6;
+      if (nv < 0 || nf < 0 || (long long)nv + nf > left) return;
       obj = new CObject3D;
       obj->Init(nv, nf);
       given.assign(size_t(nf), 0);

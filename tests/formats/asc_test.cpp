@@ -62,7 +62,7 @@ TEST(AscFile, LinesOutsideAMeshOrItsCounts) {
       {head + vertices + "Face 0: A:0 B:1 C:7 AB:1 BC:1 CA:1\nFace 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", 1, {2, 0, 1}, 1},
       // Numbered past the counts, or before any mesh: ignored.
       {"Vertex 0:  X:5 Y:5 Z:5\nFace 0: A:0 B:1 C:2\n" + head +
-           "Vertex 9:  X:9 Y:9 Z:9\nVertex 0:  X:4 Y:4 Z:4\nFace 5: A:0 B:1 C:2\nFace 1: A:0 B:1 C:2\n",
+           "Vertex 9:  X:9 Y:9 Z:9\nVertex 0:  X:4 Y:4 Z:4\nFace list:\nFace 5: A:0 B:1 C:2\nFace 1: A:0 B:1 C:2\n",
        1, {0, 2, 1}, 4},
       // The last face never comes: no mesh.
       {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n", 0, {}, 0},
