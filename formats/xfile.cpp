@@ -301,7 +301,6 @@ void XReader::ReadMesh() {
     }
   }
   obj.nFaces = faces;
-  const int afterFaces = F.position;
 
   if (FindToken("MESHMATERIALLIST", end) && SkipCharTo('{', end)) {
     long long count = 0, listed = 0;
@@ -327,7 +326,6 @@ void XReader::ReadMesh() {
       }
     }
   }
-  (void)afterFaces;
   // The mesh's own block, sub-blocks included, is read: go past its brace.
   F.position = end;
 
