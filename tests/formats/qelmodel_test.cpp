@@ -51,6 +51,8 @@ TEST_F(QelModel, ObjectsBecomeNamedMeshesInTableOrder) {
     ASSERT_EQ(q->nbWorld, 4);
     ASSERT_EQ(q->nbAdded, 3);
     ASSERT_EQ(model.meshes.Count(), 7);
+    // The file's level-of-detail mesh belongs to one added object.
+    EXPECT_TRUE(q->Added[0]->child || q->Added[1]->child || q->Added[2]->child);
     for (const Entry& e : entries) {
       SCOPED_TRACE(e.name);
       BASIC3D_Mesh* mesh = model.meshes.Find(e.id);
