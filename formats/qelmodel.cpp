@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "formats/basic3d.h"
-#include "foundation/globals.h"      // Required for: SetQELTemporaryFile(), MyFILEBuffer
+#include "foundation/globals.h"      // Required for: SetQELTemporaryFile()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "mesh/object/object3d.h"
 #include "scene/anim.h"
@@ -153,7 +153,7 @@ bool QEL_LoadMemory(const void* data, size_t size, BASIC3D* model) {
   QEL* scene = NewTemporaryScene();
   SetQELTemporaryFile((char*)data, (int)size);
   const bool ok = LoadScene(scene, "image.qel");
-  MyFILEBuffer = nullptr;
+  SetQELTemporaryFile(nullptr, 0);
   if (!ok) {
     POK_INFO(kInvalid);
     return false;
