@@ -61,12 +61,14 @@ BASIC3D_Mesh* AddObject(BASIC3D* model, int id, const char* name, CObject3D* obj
   return mesh;
 }
 
-// Runs the scene reader with a cleared animation record attached.
+// Runs the scene reader with a cleared animation record attached; the key
+// arrays the file gave it are released with it.
 bool LoadScene(QEL* scene, const char* path) {
   anim_class* record = (anim_class*)calloc(1, sizeof(anim_class));
   scene->anim = record;
   scene->Load(path, kImportOptions);
   scene->anim = nullptr;
+  AnimReleaseKeys(record);
   free(record);
   return scene->LoadFailed == 0;
 }

@@ -99,6 +99,17 @@ TEST_F(QelModel, RefusedFilesAddNoMesh) {
   EXPECT_EQ(model.meshes.Count(), 0);
 }
 
+// The key frames of a scene file go into the temporary record and are released with it (LeakSanitizer).
+TEST_F(QelModel, KeyFramesOfTheSceneAreReleased) {
+  for (const char* name : {"scene/keys_v1.qel", "scene/keys_v8.qel"}) {
+    std::vector<unsigned char> b = ReadFixture(name);
+    ASSERT_FALSE(b.empty()) << name;
+    BASIC3D model;
+    EXPECT_TRUE(QEL_LoadMemory(b.data(), b.size(), &model)) << name;
+    EXPECT_EQ(TemporaryQELImport->anim, nullptr);
+  }
+}
+
 TEST_F(QelModel, SecondImportFreesTheFirstSceneAndKeepsItsMeshes) {
   std::vector<unsigned char> b = qelmodel_Named();
   BASIC3D first, second;
