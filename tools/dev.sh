@@ -164,7 +164,7 @@ case "${1:-}" in
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
-      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench
+      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
@@ -198,6 +198,7 @@ case "${1:-}" in
     build/release/bench/physics_peers/velmora_dense_bench "$@"
     build/release/bench/velmora_sound_bench "$@"
     build/release/bench/velmora_net_bench "$@"
+    build/release/bench/velmora_formats_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)
