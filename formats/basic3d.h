@@ -241,3 +241,6 @@ class BASIC3D {
 BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m);
 // Appends a material and a texture record naming fileName, both numbered id.
 void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName);
+// A texture of that file (options 1 and 1) and a white material on it, both
+// numbered id; `used` marks the texture as used.
+void BASIC3D_AddWhiteMaterial(BASIC3D* model, int id, const char* fileName, unsigned char used);

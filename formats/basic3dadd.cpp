@@ -91,3 +91,31 @@ void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName) {
   tex.option1 = tex.option2 = 8;
   model->textures.Add(tex);
 }
+
+void BASIC3D_AddWhiteMaterial(BASIC3D* model, int id, const char* fileName, unsigned char used) {
+  if (!model) return;
+  BASIC3D_TEXTURE tex;
+  tex.Init();
+  tex.id = id;
+  const char* n = fileName ? fileName : "";
+  const size_t len = strlen(n);
+  tex.fileName = (char*)malloc(len + 1);
+  if (tex.fileName) memcpy(tex.fileName, n, len + 1);
+  tex.alpha = 0;
+  tex.option1 = tex.option2 = 1;
+  if (used) tex.used = 1;
+  model->textures.Current = nullptr;
+  model->textures.Add(tex);
+
+  BASIC3D_MATERIAL mat = {};
+  mat.id = id;
+  mat.texture = id;
+  mat.texture2 = -1;
+  mat.materialValue = -1;
+  for (int c = 0; c < 3; ++c) {
+    mat.ambient[c] = 0.0f;
+    mat.diffuse[c] = 1.0f;
+    mat.specular[c] = 1.0f;
+  }
+  model->materials.Add(mat);
+}

@@ -25,27 +25,7 @@ bool SlotHasImage(const TextureSlot& t) { return t.Present && (t.Pixels || t.Pac
 void AddSlotTexture(BASIC3D* model, int slot) {
   char text[16];
   snprintf(text, sizeof text, "%d", slot);
-  BASIC3D_TEXTURE tex;
-  tex.Init();
-  tex.id = slot;
-  tex.fileName = (char*)malloc(strlen(text) + 1);
-  if (tex.fileName) memcpy(tex.fileName, text, strlen(text) + 1);
-  tex.alpha = 0;
-  tex.option1 = tex.option2 = 1;
-  model->textures.Current = nullptr;
-  model->textures.Add(tex);
-
-  BASIC3D_MATERIAL mat = {};
-  mat.id = slot;
-  mat.texture = slot;
-  mat.texture2 = -1;
-  mat.materialValue = -1;
-  for (int c = 0; c < 3; ++c) {
-    mat.ambient[c] = 0.0f;
-    mat.diffuse[c] = 1.0f;
-    mat.specular[c] = 1.0f;
-  }
-  model->materials.Add(mat);
+  BASIC3D_AddWhiteMaterial(model, slot, text, 0);
 }
 
 // Adds a copy of obj as mesh id and gives the copy back the object's placement.

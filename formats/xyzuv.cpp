@@ -28,31 +28,6 @@ const char* BaseName(const char* path) {
   return base;
 }
 
-void AddTexture(BASIC3D* model, int number, const char* fileName) {
-  BASIC3D_TEXTURE tex;
-  tex.Init();
-  tex.id = number;
-  const size_t len = strlen(fileName);
-  tex.fileName = (char*)malloc(len + 1);
-  if (tex.fileName) memcpy(tex.fileName, fileName, len + 1);
-  tex.alpha = 0;
-  tex.option1 = tex.option2 = 1;
-  tex.used = 1;
-  model->textures.Current = nullptr;
-  model->textures.Add(tex);
-
-  BASIC3D_MATERIAL mat = {};
-  mat.id = number;
-  mat.texture = number;
-  mat.texture2 = -1;
-  mat.materialValue = -1;
-  for (int c = 0; c < 3; ++c) {
-    mat.ambient[c] = 0.0f;
-    mat.diffuse[c] = 1.0f;
-    mat.specular[c] = 1.0f;
-  }
-  model->materials.Add(mat);
-}
 
 struct XyzuvPoint {
   CVector p;
@@ -115,7 +90,7 @@ bool XYZUV_LoadMemory(const void* data, size_t size, const char* name, BASIC3D* 
     if (dot) *dot = 0;
     for (int i = 0; i < textures; ++i) {
       snprintf(fileName, sizeof fileName, "%s%d.tga", stem, i);
-      AddTexture(model, i, fileName);
+      BASIC3D_AddWhiteMaterial(model, i, fileName, 1);
     }
   } else {
     snprintf(fileName, sizeof fileName, "%s", base);
@@ -124,7 +99,7 @@ bool XYZUV_LoadMemory(const void* data, size_t size, const char* name, BASIC3D* 
       snprintf(dot + 1, sizeof fileName - (size_t)(dot + 1 - fileName), "png");
     else
       snprintf(fileName + strlen(fileName), sizeof fileName - strlen(fileName), ".png");
-    AddTexture(model, 0, fileName);
+    BASIC3D_AddWhiteMaterial(model, 0, fileName, 1);
   }
 
   float s = 10000.0f;
