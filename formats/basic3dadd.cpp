@@ -71,6 +71,22 @@ BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* o
   return mesh;
 }
 
+namespace {
+
+// A fresh texture record numbered id with its own copy of the file name.
+BASIC3D_TEXTURE NamedTexture(int id, const char* fileName) {
+  BASIC3D_TEXTURE tex;
+  tex.Init();
+  tex.id = id;
+  const char* n = fileName ? fileName : "";
+  const size_t len = strlen(n);
+  tex.fileName = (char*)malloc(len + 1);
+  if (tex.fileName) memcpy(tex.fileName, n, len + 1);
+  return tex;
+}
+
+}  // namespace
+
 void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName) {
   if (!model) return;
   model->materials.Current = nullptr;
@@ -81,26 +97,14 @@ void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName) {
   mat.materialValue = -1;
   model->materials.Add(mat);
 
-  BASIC3D_TEXTURE tex;
-  tex.Init();
-  tex.id = id;
-  const char* n = fileName ? fileName : "";
-  const size_t len = strlen(n);
-  tex.fileName = (char*)malloc(len + 1);
-  if (tex.fileName) memcpy(tex.fileName, n, len + 1);
+  BASIC3D_TEXTURE tex = NamedTexture(id, fileName);
   tex.option1 = tex.option2 = 8;
   model->textures.Add(tex);
 }
 
 void BASIC3D_AddWhiteMaterial(BASIC3D* model, int id, const char* fileName, unsigned char used) {
   if (!model) return;
-  BASIC3D_TEXTURE tex;
-  tex.Init();
-  tex.id = id;
-  const char* n = fileName ? fileName : "";
-  const size_t len = strlen(n);
-  tex.fileName = (char*)malloc(len + 1);
-  if (tex.fileName) memcpy(tex.fileName, n, len + 1);
+  BASIC3D_TEXTURE tex = NamedTexture(id, fileName);
   tex.alpha = 0;
   tex.option1 = tex.option2 = 1;
   if (used) tex.used = 1;
