@@ -33,6 +33,7 @@
 #include "editor/state/hooks_interface.h"
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/hooks_undo.h"
+#include "editor/modelio/modelio.h"  // Required for: InstallModelIOHooks()
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
@@ -335,6 +336,8 @@ void InstallHooks() {
   EDIT_HOOKS.ChangePanelScriptOptions = ChangePanelScriptOptions;
   // The attribute dialogs show the selection's information text.
   AttributesInfosHook = GetSelectedObjectInfos;
+  // The dialogs' model import and image loading.
+  InstallModelIOHooks();
 
   // The main menu bar, built at the window's opening and at every refresh.
   SetScriptMainMenuHook = setScriptMainMenu;

@@ -1,8 +1,13 @@
-// Model import: the parts of the file read last, which the import dialogs
-// choose from, and the import of the chosen parts into the scene or the bank.
-// No model reader exists in this build: reading a file leaves the list empty
-// and says so, and the imports add nothing.
+// Model import, first half: a model file chosen by its extension is read into
+// the interchange model Import (MD2 and MD3 into MD2_OBJECT) and its parts are
+// listed for the import dialogs, which mark the chosen ones.
 #pragma once
+
+#include <stddef.h>  // Required for: size_t
+
+class BASIC3D;
+class CObject3D;
+struct dirent;
 
 // Path of the model file read last for import.
 extern char filename_import[1024];
@@ -10,36 +15,68 @@ extern char filename_import[1024];
 // Import options, 0 or 1 each: keep the file's texture numbers when textures
 // are not imported; load the file's textures; merge the chosen parts into one
 // object; make them added objects; when 0, an added object replaces the added
-// object of the same base name.
+// objects of the same base name; switch to multiple selection first.
 extern int PRESERVE_TEXTURE_INDEX;
 extern int IMPORT_TEXTURES;
 extern int IMPORT_MERGEALL;
 extern int IMPORT_TO_ADDED;
 extern unsigned char TRANSLATE_OBJ;
+extern int TAG_MULTISELECT;
+
+// The model read last and what kind of file it came from: Loaded 1 while
+// Import holds a read model; MD2 1 for MD2 and MD3 (the list then holds frame
+// names); f3DS 1 for 3DS, 2 for a voxel volume; XML 1 for an XML mesh or
+// COLLADA file, 2 for an OGRE binary mesh.
+extern BASIC3D Import;
+extern unsigned char Loaded;
+extern int MD2;
+extern int f3DS;
+extern int XML;
+extern CObject3D* MD2_OBJECT;
 
 enum { IMPORT_PARTS_MAX = 65536, IMPORT_PART_NAME = 64 };
 
-// The import list: number of parts, a part's name ("" outside the list), and
-// the choice of a part (1 chosen, 0 not; out of range: nothing).
+// Reads the file into Import (or MD2_OBJECT) and lists its parts: true when the
+// list is ready (also empty), false after an error message.
+bool PreLoadImport(const char* path);
+
+// The import list: emptied; its length; a part chosen (1) or not (0), indices
+// outside the list ignored; the number of chosen parts; the first chosen part
+// after `after` (-1: from the start), -1 when none; a part's text, "" outside
+// the list; a part appended unchosen (its text cut to 63 bytes), the new
+// length, or -1 with a log line when the list is full.
+void initLisBox();
 int getNumberSub();
+void selectSub(int index, int value);
+int getNumberSubSelected();
+int getIndexSubSelected(int after);
 const char* getSubStringAt(int index);
-void selectSub(int index, int flag);
-// 1 when part index is chosen, 0 otherwise.
-int isSubSelected(int index);
-// For the readers: the list emptied, a part appended unchosen (its name cut to
-// 63 bytes; false when the list is full).
-void ClearImportList();
-bool AddImportPart(const char* name);
+int listbox_addstring(const char* text);
 
-// Reads a model file into the import list, replacing the earlier list: 1 when
-// read. Here the list is emptied, "Import is not available in this build." is
-// shown and 0 returned.
-int PreLoadImport(const char* path);
-// Imports the chosen parts of the file read last into the scene, or into the
-// current bank: 1 when imported. Here nothing is added, the same message is
-// shown and 0 returned.
-int ImportSubClassFile(const char* path);
-int ImportBankSubClassFile(const char* path);
+// "Error: File invalid." and "Error: File is in wrong format." in the
+// information window.
+void DialogError();
+void DialogErrorFormat();
+// Where those two texts go; unset, they are logged.
+typedef void (*ImportErrorFunction)(const char* text);
+extern ImportErrorFunction ImportErrorHook;
 
-// Calls of the three since the start (what the dialogs asked for).
-extern int PreLoadImportCalls, ImportSubClassFileCalls, ImportBankSubClassFileCalls;
+// 1 when the file opens for reading, 0 otherwise.
+int fexistcase(const char* path);
+// Letters a to z of text upper-cased in place; its length.
+long UPCASEFEX(char* text);
+// 1 when the entry names a folder, 0 when not, -1 when its status is unknown.
+int isDirCase(const struct dirent* entry);
+
+// The readers the dispatcher does not hold itself register here by extension
+// (upper case, no dot): `read` fills the model and returns the reader's status
+// (0 read; else the kind decides the message). A registered extension replaces
+// the built-in answer "Error: File is in wrong format.".
+enum ModelReaderKind {
+  MODEL_READER_PLAIN,         // status ignored
+  MODEL_READER_WRONG_FORMAT,  // a status whose low byte is not 0: "Error: File is in wrong format."
+  MODEL_READER_INVALID,       // a status whose low byte is not 0: "Error: File invalid."
+  MODEL_READER_FBX,           // 1 to 3: the FBX notices, the import goes on
+};
+typedef int (*ModelReaderFunction)(const char* path, BASIC3D* model);
+void RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind);

@@ -18,13 +18,20 @@
 #include "editor/state/extra_startup.h"   // Required for: TOGGLE_ARTIST_MESH
 #include "editor/state/extra_undo.h"      // Required for: CALC_METABALLS
 #include "editor/state/interface.h"       // Required for: PGActif, PGEdit
+#include "editor/state/messages.h"        // Required for: POK_CANNOT()
 #include "editor/state/modes.h"           // Required for: TOGGLE_TEMPNOADDED
+#include "editor/state/queues.h"          // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"            // Required for: Decalage
 #include "editor/text/editinput.h"        // Required for: Bouton
+#include "formats/basic3d.h"    // Required for: BASIC3D
+#include "formats/import.h"     // Required for: DialogError()
+#include "foundation/globals.h"  // Required for: array_elements, bundleurl
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: initrandom()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/meshops.h"  // Required for: CleanObj()
+#include "render/api.h"            // Required for: Render
+#include "scene/anim.h"             // Required for: Anim
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: TOGGLE_ADDED
 #include "scene/selection.h"        // Required for: TOGGLE_SELECTION
@@ -183,17 +190,22 @@ void Place(CObject3D* o, const CVector& p, int kind) {
   o->Status = kind;
 }
 
-// The bevelled form of o (released); o itself when a step gives nothing.
-CObject3D* Bevelled(CObject3D* o, const CVector& p, int kind) {
-  CObject3D* b = o->ApplyBevel2(0.4f);
+// The bevelled form of o (released); o itself when a step gives nothing. With
+// keepName the bevelled object keeps o's name.
+CObject3D* Bevelled(CObject3D* o, const CVector& p, int kind, float bevel = 0.4f, bool keepName = false) {
+  CObject3D* b = o->ApplyBevel2(bevel);
   if (!b) return o;
   Release(o);
   CObject3D* l = _ConvertLinear(b);
-  Release(b);
-  if (!l) return new CObject3D;
+  if (!l) {
+    Release(b);
+    return new CObject3D;
+  }
   CObject3D* n = l->OptimizeMeshBoolean();
   Release(l);
   if (!n) n = new CObject3D;
+  if (keepName) memcpy(n->Name, b->Name, sizeof n->Name);
+  Release(b);
   Place(n, p, kind);
   for (int f = 0; f < n->nFaces; ++f) n->Faces[f].tag = 0;
   return n;
@@ -355,7 +367,50 @@ bool CreateObjectWorldFunction(int id, int) {
   return c ? Create(*c) : false;
 }
 
-void InsertElement(int, CVector) { NothingToDo(); }
+bool InsertElement(int id, CVector p) {
+  const int i = id - 1500;
+  if (i < 0 || i >= n_array_elements || !array_elements || !array_elements[i]) return false;
+  if (WorldFull()) {
+    POK_CANNOT();
+    return false;
+  }
+  char path[VELMORA_PATH_SIZE + 1100];
+  snprintf(path, sizeof path, "%s/Contents/Resources/Elements/%s.3d", bundleurl, array_elements[i]);
+  BASIC3D model;
+  model.render = &Render;
+  model.Load(path);
+  CObject3D* o = nullptr;
+  for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m && !o; m = model.meshes.GetNext())
+    if (m->object) o = m->object->Duplicate2();
+  model.Free();
+  if (!o) {
+    DialogError();
+    return false;
+  }
+  for (int v = 0; v < o->nVertices; ++v) {
+    o->Vertices[v].Stok.y = -o->Vertices[v].Stok.y;
+    o->Vertices[v].Stok.z = -o->Vertices[v].Stok.z;
+  }
+  o->InverseOrientation();
+  o->SetRefTexture();
+  Place(o, p, 1);
+  if (PGEdit.style == 1) {
+    o = Bevelled(o, p, 1, 0.1f, true);
+    for (int f = 0; f < o->nFaces; ++f) o->Faces[f].ref = 0;
+  }
+  const int n = WorldCount();
+  Scene.FocusOld = Scene.Focus;
+  Scene.Focus = n;
+  Scene.CamZoom = 10.0f;
+  o->CalculateNormals(-1);
+  o->Modified = 1;
+  o->Layer = Scene.CurrentGroup;
+  Scene.World[n] = o;
+  Scene.nbWorld = n + 1;
+  Decalage = CVector{0, 0, 0};
+  if (Anim.nbFrames == 1) FLAG_NEWOBJECT = 888;
+  return true;
+}
 
 void ResetRefTag(CObject3D* o) {
   if (!o) return;

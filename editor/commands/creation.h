@@ -10,9 +10,11 @@ class CObject3D;
 // refused), else false. The mouse buttons are released for every id.
 bool CreateObjectWorldFunction(int id, int unused);
 
-// Element id (1500 + element index) as a new world object at `placement`.
-// The element library cannot be read yet: the nothing-to-do message.
-void InsertElement(int id, CVector placement);
+// Element id (1500 + element index), read from its .3d file in the bundle's
+// Elements folder, as a new current world object at `placement`: false, no
+// object made, when the element is unknown, its file holds no mesh ("Error:
+// File invalid.") or the world table is full.
+bool InsertElement(int id, CVector placement);
 
 // Clears an object's marks: both vertex tags and the face tags.
 void ResetRefTag(CObject3D* o);

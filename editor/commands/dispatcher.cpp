@@ -140,10 +140,9 @@ void End(int how) {
 float Tenth(float v) { return truncf(v * 10.0f) * 0.1f; }
 
 // The element sockets: an empty one refuses with its name; in added-object
-// mode (without the empty-space menu) nothing happens. The element library's
-// reader is not built yet, so after the snapshot the command has nothing to
-// insert and goes on to the remaining steps with the nothing-to-do message
-// shown (elements have no body: the common end follows).
+// mode (without the empty-space menu) nothing happens. Otherwise the element
+// becomes a new world object at the generator's placement, after the undo
+// snapshot (elements have no body: the common end follows).
 int Element(int id) {
   const int i = id - ELEMENT_FIRST;
   if (!strcmp(ELEMENT_LABELS[i], "<none>")) {
@@ -158,9 +157,10 @@ int Element(int id) {
   if (TOGGLE_TEMPNOADDED == 0 && TOGGLE_ADDED != 0) return SHORT_END;
   Tooltip("CREATE ELEMENT");
   TOGGLE_TEMPNOADDED = 0;
-  ProcessGenerateParameters();
+  const CVector p = ProcessGenerateParameters();
   backup_undo(id, 0);
-  return NothingToDo();
+  InsertElement(id, p);
+  return COMMON_END;
 }
 
 // The boolean commands run whole in BooleanFunctions; their line is logged

@@ -11,6 +11,7 @@
 
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
+#include "editor/state/hooks_modelio.h"  // Required for: ImportSubClassFileThroughHook(), ImportBankSubClassFileThroughHook()
 #include "formats/import.h"
 #include "foundation/globals.h"      // Required for: current_path
 #include "foundation/hostwindows.h"  // Required for: tmp_current_path, ViewFocusC
@@ -75,7 +76,7 @@ void AppImport::doParam5() { TRANSLATE_OBJ = !TRANSLATE_OBJ; }
 void AppImport::doLoad() {
   if (HasModel(browsing)) {
     ChooseSelectedParts(table);
-    ImportSubClassFile(filename_import);
+    ImportSubClassFileThroughHook(filename_import);
     snprintf(current_path, sizeof current_path, "%s", FolderOfPath(filename_import).c_str());
   }
   dialogs::CloseDialog(browsing.window);
@@ -97,7 +98,7 @@ void AppImportBank::doLoad() {
   if (HasModel(browsing)) {
     ChooseSelectedParts(table);
     IMPORT_MERGEALL = 1;
-    ImportBankSubClassFile(filename_import);
+    ImportBankSubClassFileThroughHook(filename_import);
   }
   dialogs::CloseDialog(browsing.window);
 }
@@ -120,7 +121,7 @@ void AppImportObjs::doOk() {
     snprintf(filename_import, sizeof filename_import, "%s", path.c_str());
     PreLoadImport(filename_import);
     for (int i = 0, n = getNumberSub(); i < n; i++) selectSub(i, 1);
-    ImportSubClassFile(filename_import);
+    ImportSubClassFileThroughHook(filename_import);
   }
   snprintf(current_path, sizeof current_path, "%s", tmp_current_path);
   dialogs::CloseDialog(browsing.window);

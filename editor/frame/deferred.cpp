@@ -19,7 +19,7 @@
 #include "editor/state/modes.h"              // Required for: KEYFRAMER_KEYNUM, BIDULE_SELECTED, SELECTED_PIVOT
 #include "editor/tabs/animkeys.h"            // Required for: ANIM_Precalc()
 #include "editor/tabs/loadqel.h"             // Required for: LOAD_QEL(), script_base_folder, SELECTED_TEMP_NODE
-#include "formats/export.h"                  // Required for: doExportFile()
+#include "editor/modelio/export.h"            // Required for: doExportFile()
 #include "formats/skeletons.h"               // Required for: the bone-tree readers and writers
 #include "foundation/globals.h"              // Required for: command_str, current_path
 #include "foundation/hostwindows.h"          // Required for: ViewFocusC()
@@ -207,7 +207,7 @@ void LoadScene() {
   ViewFocusC();
 }
 
-void Export() {
+void ExportAction() {
   if (export_file_format != EXPORT_FORMAT_MOVIE) {
     doExportFile(command_str);
     ViewFocusC();
@@ -355,7 +355,7 @@ void RunDeferredAction(int code) {
       DoSaveQEL(command_str);
       ViewFocusC();
       break;
-    case 47: Export(); break;
+    case 47: ExportAction(); break;
     case 48: AnimInvertC(); break;
     case 50: SaveBoneAnimation(); break;
     case 51: LoadBoneAnimation(); break;

@@ -3,6 +3,7 @@
 // play state that the keys and the mouse test before they act.
 #pragma once
 
+#include "foundation/globals.h"  // Required for: KEYFRAMER_KEYNUM
 #include "foundation/vector.h"  // Required for: CVector
 
 // Tool windows and painting modes, 0 off.
@@ -49,7 +50,6 @@ extern int MOVING_SUBWINDOWS;             // a tool window is being moved
 extern float ANIM_DT;                // animation time of the play
 extern int TAG_ANIM_EXECUTESCRIPT;   // play also runs the scene script
 extern int TAG_ANIM_CAMERA;          // play drives the camera from its keys
-extern int KEYFRAMER_KEYNUM;         // current bone key, 0 to 1023
 
 // Mapping editor's view rectangle in texture space: two corners (u, v).
 extern float MAPPEREDIT_XY1[2];

@@ -1,14 +1,12 @@
-// Model formats while no reader or writer exists: export says it is not
-// available and writes nothing, the bone-tree readers and writers fail with
-// the file message and leave the tree and the disc alone, the XML skeleton
-// reader gives no tree.
+// The bone-tree files while no skeleton reader or writer exists: they fail
+// with the file message and leave the tree and the disc alone, the XML
+// skeleton reader gives no tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "formats/export.h"
 #include "formats/skeletons.h"
 #include "info_messages.h"
 #include "modelling/bones/bonetree.h"
@@ -19,16 +17,6 @@ namespace {
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-TEST(Formats, ExportSaysItIsNotAvailableAndWritesNothing) {
-  TempDir dir;
-  InfoMessages shown;
-  const std::string path = dir.File("scene.obj");
-  EXPECT_EQ(doExportFile(path.c_str()), 0);
-  EXPECT_EQ(doExportFile(nullptr), 0);
-  EXPECT_EQ(shown.texts(), (std::vector<std::string>(2, "Export is not available in this build.")));
-  EXPECT_FALSE(Exists(path));
 }
 
 TEST(Formats, BoneTreeFilesFailWithTheFileMessageAndChangeNothing) {

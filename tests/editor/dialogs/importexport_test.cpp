@@ -1,8 +1,8 @@
 // The model import and export dialogs through their actions: the parts
 // chosen from the table, the bank import's merge, the several-file OBJ
 // import, the export's target path as the deferred action 47, and the
-// export options. No model reader exists: a test fills the import list
-// where a reader would.
+// export options. A test fills the import list where a reader would, and
+// counts the imports in their slots.
 #include <stdio.h>
 #include <string.h>
 
@@ -16,6 +16,7 @@
 #include "editor/dialogs/exportdialogs.h"
 #include "editor/dialogs/importdialogs.h"
 #include "editor/state/extra_files.h"  // export_file_format
+#include "editor/state/hooks_modelio.h"
 #include "formats/export.h"
 #include "formats/import.h"
 #include "foundation/globals.h"
@@ -28,11 +29,19 @@ const std::initializer_list<const char*> kModels = {"3ds", "xml", "md2", "md3", 
                                                    "mesh", "erl", "obj", "fbx", "dae",  "blend", "gltf",
                                                    "asc", "qel", "xyzuv", "ply"};
 
+int ImportSubClassFileCalls = 0, ImportBankSubClassFileCalls = 0;
+void CountImport(const char*) { ImportSubClassFileCalls++; }
+void CountBankImport(const char*) { ImportBankSubClassFileCalls++; }
+
+int isSubSelected(int i) { return i >= 0 && getIndexSubSelected(i - 1) == i; }
+
 class ImportExportTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    ClearImportList();
+    ImportSubClassFileHook = CountImport;
+    ImportBankSubClassFileHook = CountBankImport;
+    initLisBox();
     filename_import[0] = 0;
     command_act = 0;
     command_str[0] = 0;
@@ -42,15 +51,15 @@ class ImportExportTest : public DialogTest {
   kit::TextField* NameOf(const char* outlet) const { return Get<kit::TextField>(outlet, "FileName"); }
   // What a reader would have listed for the file just double-clicked.
   static void ListParts(int n) {
-    ClearImportList();
-    for (int i = 0; i < n; i++) AddImportPart(("part" + std::to_string(i)).c_str());
+    initLisBox();
+    for (int i = 0; i < n; i++) listbox_addstring(("part" + std::to_string(i)).c_str());
   }
 };
 
 TEST_F(ImportExportTest, ImportListIsBoundedAndReadingReplacesIt) {
   const std::string longName(100, 'n');
-  ASSERT_TRUE(AddImportPart("hull"));
-  ASSERT_TRUE(AddImportPart(longName.c_str()));
+  ASSERT_EQ(listbox_addstring("hull"), 1);
+  ASSERT_EQ(listbox_addstring(longName.c_str()), 2);
   EXPECT_EQ(getNumberSub(), 2);
   EXPECT_EQ(std::string(getSubStringAt(1)), longName.substr(0, IMPORT_PART_NAME - 1));
   struct Case {
@@ -64,14 +73,10 @@ TEST_F(ImportExportTest, ImportListIsBoundedAndReadingReplacesIt) {
     EXPECT_EQ(isSubSelected(c.index), c.index == 0 ? 1 : 0);
   }
   EXPECT_EQ(isSubSelected(1), 0);
-  POK_INFO_Text[0] = 0;
-  EXPECT_EQ(PreLoadImport("/some/ship.obj"), 0);
+  initLisBox();
   EXPECT_EQ(getNumberSub(), 0);
-  EXPECT_STREQ(POK_INFO_Text, "Import is not available in this build.");
-  EXPECT_EQ(ImportSubClassFile("/some/ship.obj"), 0);
-  EXPECT_EQ(ImportBankSubClassFile("/some/ship.obj"), 0);
-  for (int i = 0; i < IMPORT_PARTS_MAX; i++) ASSERT_TRUE(AddImportPart("p"));
-  EXPECT_FALSE(AddImportPart("one too many"));
+  for (int i = 0; i < IMPORT_PARTS_MAX; i++) ASSERT_GT(listbox_addstring("p"), 0);
+  EXPECT_EQ(listbox_addstring("one too many"), -1);
   EXPECT_EQ(getNumberSub(), IMPORT_PARTS_MAX);
 }
 
@@ -82,13 +87,13 @@ TEST_F(ImportExportTest, DoubleClickedModelIsReadAndItsPartsListed) {
   for (const char* outlet : {"import", "importbank"}) {
     SCOPED_TRACE(outlet);
     OpenBrowser(file, outlet, kModels, dir);
-    const int reads = PreLoadImportCalls, reloads = TableOf(outlet)->reloads;
+    const int reloads = TableOf(outlet)->reloads;
+    filename_import[0] = 0;
     ASSERT_TRUE(DoubleClick(BrowserOf(outlet), 0, "sub"));
-    EXPECT_EQ(PreLoadImportCalls, reads);  // a folder is not read
+    EXPECT_STREQ(filename_import, "");  // a folder is not read
     ASSERT_TRUE(DoubleClick(BrowserOf(outlet), 0, "ship.obj"));
-    EXPECT_EQ(PreLoadImportCalls, reads + 1);
     EXPECT_STREQ(filename_import, (dir + "/ship.obj").c_str());
-    // The least reader lists nothing: an empty table, shown again.
+    // An empty file lists nothing: an empty table, shown again.
     EXPECT_EQ(TableOf(outlet)->NumberOfRows(), 0);
     EXPECT_GT(TableOf(outlet)->reloads, reloads);
     ListParts(3);
@@ -206,19 +211,14 @@ TEST_F(ImportExportTest, SeveralObjFilesImportOneAfterAnother) {
   ASSERT_TRUE(Click(b, 0, "sub", true));  // a folder without a dot is skipped
   snprintf(current_path, sizeof current_path, "/moved");
   IMPORT_TEXTURES = 0;
-  std::vector<std::string> shown;
-  InfoFunction previous = POK_INFOHook;
-  static std::vector<std::string>* seen;
-  seen = &shown;
-  POK_INFOHook = [](const char*) { seen->push_back(filename_import); };
-  const int reads = PreLoadImportCalls, imports = ImportSubClassFileCalls, focus = ViewFocusCalls;
+  static std::vector<std::string> shown;
+  shown.clear();
+  ImportSubClassFileHook = [](const char* path) { shown.push_back(path); };
+  const int focus = ViewFocusCalls;
   ASSERT_TRUE(kit::SendControllerMessage(file, "objs", "doOk:"));
-  POK_INFOHook = previous;
-  EXPECT_EQ(PreLoadImportCalls, reads + 3);
-  EXPECT_EQ(ImportSubClassFileCalls, imports + 3);
   // Each file read, then imported, in row order.
   const std::string a = dir + "/a.obj", bb = dir + "/b.obj", c = dir + "/c.obj";
-  EXPECT_EQ(shown, (std::vector<std::string>{a, a, bb, bb, c, c}));
+  EXPECT_EQ(shown, (std::vector<std::string>{a, bb, c}));
   EXPECT_EQ(IMPORT_TEXTURES, 1);
   EXPECT_STREQ(current_path, dir.c_str());
   EXPECT_FALSE(Window("objs")->visible);

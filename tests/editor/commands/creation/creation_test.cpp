@@ -2,7 +2,12 @@
 // its tooltip and the modes it leaves, and the refusals.
 #include <math.h>
 
+#include <stdlib.h>
+
 #include "creation_fixture.h"
+#include "fixture.h"
+#include "foundation/globals.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -363,14 +368,58 @@ TEST_F(Creation, TagRefusesAFullAddedTable) {
   EXPECT_EQ(nScriptEdit_Log, 0);
 }
 
-// Until the element library and the landscape generator exist.
-TEST_F(Creation, ElementsAndLandscapeShowTheNothingToDoMessage) {
-  InsertElement(1500, CVector{0, 0, 0});
-  EXPECT_EQ(Last("infos"), "There is nothing to do with your selection.");
-  kit::ClearLog();
+// Until the landscape generator exists.
+TEST_F(Creation, LandscapeShowsTheNothingToDoMessage) {
   Run(15615);
   EXPECT_EQ(Last("infos"), "There is nothing to do with your selection.");
   EXPECT_EQ(Scene.nbWorld, 0);
+}
+
+// An element is read from its .3d file in the bundle: y and z negated, faces
+// turned over, placed at the creation point as a new current world object.
+TEST_F(Creation, ElementIsReadFromItsFileAndPlaced) {
+  TempDir bundle;
+  const std::string folder = bundle.File("Contents/Resources/Elements");
+  ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+  const std::vector<unsigned char> bytes = ReadFixture("formats/model3d/plain.3d");
+  ASSERT_FALSE(bytes.empty());
+  FILE* f = fopen((folder + "/tri.3d").c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  char saved[sizeof bundleurl];
+  memcpy(saved, bundleurl, sizeof saved);
+  snprintf(bundleurl, sizeof bundleurl, "%s", bundle.path.c_str());
+  char tri[] = "tri", missing[] = "missing";
+  char* names[] = {tri, missing};
+  char** savedNames = array_elements;
+  const int savedCount = n_array_elements;
+  array_elements = names;
+  n_array_elements = 2;
+
+  CObject3D* base = Box("base", 1, 1);
+  base->Coo = CVector{3, 0, 0};
+  Scene.Focus = AddWorld(base);
+  EXPECT_TRUE(InsertElement(1500, CVector{1, 2, 3}));
+  ASSERT_EQ(Scene.nbWorld, 2);
+  const CObject3D* e = Scene.World[1];
+  EXPECT_EQ(Scene.Focus, 1);
+  EXPECT_EQ(Scene.FocusOld, 0);
+  EXPECT_EQ(e->Status, 1);
+  EXPECT_EQ(e->Coo.x + e->Coo.y * 10 + e->Coo.z * 100, 321.0f);
+  ASSERT_EQ(e->nVertices, 3);
+  ASSERT_EQ(e->nFaces, 1);  // the file's second face lies outside the object
+  EXPECT_FLOAT_EQ(e->Vertices[2].Stok.y, -1.0f);
+  EXPECT_GT(WoundNormal(e, 0).z, 0.0f);  // (0, 1, 2) over (x, -y, -z), turned over
+
+  // An element whose file is missing makes nothing.
+  EXPECT_FALSE(InsertElement(1501, CVector{0, 0, 0}));
+  EXPECT_FALSE(InsertElement(1502, CVector{0, 0, 0}));
+  EXPECT_EQ(Scene.nbWorld, 2);
+
+  array_elements = savedNames;
+  n_array_elements = savedCount;
+  memcpy(bundleurl, saved, sizeof saved);
 }
 
 TEST_F(Creation, NameSlotCarriesOneNameAndCutsToTheTarget) {

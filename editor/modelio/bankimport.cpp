@@ -1,0 +1,4 @@
+// Model import into the current bank.
+#include "editor/modelio/bankimport.h"
+
+void ImportBankSubClassFile(const char*) {}

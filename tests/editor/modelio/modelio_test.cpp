@@ -1,0 +1,30 @@
+// The dialogs reach the model operations through their slots, once installed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/modelio/bankimport.h"
+#include "editor/modelio/images.h"
+#include "editor/modelio/modelio.h"
+#include "editor/modelio/sceneimport.h"
+#include "editor/state/hooks_modelio.h"
+#include "info_messages.h"
+
+TEST(ModelIOHooks, UnsetSlotsSayNotAvailableAndInstallingFillsThem) {
+  ImportSubClassFileHook = nullptr;
+  ImportBankSubClassFileHook = nullptr;
+  LoadTextureFromDialogHook = nullptr;
+  LoadRawHook = nullptr;
+  {
+    InfoMessages shown;
+    ImportSubClassFileThroughHook("a.obj");
+    LoadTextureFromDialogThroughHook(0, "a.png");
+    ASSERT_EQ(shown.texts().size(), 2u);
+    EXPECT_EQ(shown.texts()[0], "This operation is not available in this build.");
+  }
+  InstallModelIOHooks();
+  EXPECT_EQ(ImportSubClassFileHook, &ImportSubClassFile);
+  EXPECT_EQ(ImportBankSubClassFileHook, &ImportBankSubClassFile);
+  EXPECT_EQ(LoadTextureFromDialogHook, &LoadTextureFromDialog);
+  EXPECT_EQ(LoadRawHook, &LoadRaw);
+}
