@@ -170,11 +170,13 @@ struct XReader {
     return int(n);
   }
 
+  // The enclosing frames' transforms, the innermost applied first (a frame's
+  // transform places its children in its parent's space).
   CMatrix Placement() const {
     CMatrix m;
     m.Id();
     const int levels = depth < X_LEVELS ? depth : X_LEVELS;
-    for (int i = 0; i < levels; i++) m = m * matrices[i];
+    for (int i = 0; i < levels; i++) m = matrices[i] * m;
     return m;
   }
 

@@ -146,6 +146,23 @@ TEST(XFile, KeywordsInAnyCaseAndFramePlacement) {
   }
 }
 
+// Nested frames: the inner frame's turn applies first, then the outer frame's
+// move, as assimp places the same file (`assimp export two.x two.obj -ptv`
+// puts (1, 0, 0) at (10, 1, 0)).
+TEST(XFile, NestedFramesPlaceInnerFirst) {
+  const std::string text =
+      "xof 0303txt 0032\nFrame Outer {\nFrameTransformMatrix {\n1,0,0,0,0,1,0,0,0,0,1,0,10,0,0,1;;\n}\n"
+      "Frame Inner {\nFrameTransformMatrix {\n0,1,0,0,-1,0,0,0,0,0,1,0,0,0,0,1;;\n}\n"
+      "Mesh Tri {\n3;\n1;0;0;,\n0;0;1;,\n0;0;2;;\n1;\n3;0,1,2;;\n}\n}\n}\n";
+  BASIC3D model;
+  ASSERT_TRUE(xfile_Read(text, &model));
+  ASSERT_EQ(model.meshes.Count(), 1);
+  const CVector& p = model.meshes.Find(0)->object->Vertices[0].Stok;
+  EXPECT_NEAR(p.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 1.0f, 1e-5f);
+  EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+}
+
 TEST(XFile, FramesDeeperThanTheStackAreIgnored) {
   std::string text = "xof 0303txt 0032\nFrame T {\nFrameTransformMatrix {\n1,0,0,0,0,1,0,0,0,0,1,0,5,0,0,1;;\n}\n";
   for (int i = 0; i < 40; i++) text += "Frame F" + std::to_string(i) + " {\n";
