@@ -278,8 +278,8 @@ void HeaderTable(TextOut& out, const char* kind, CObject3D* const* objects, int 
 
 // Format 27: one object's group; returns the base after it.
 int OBJGroup(TextOut& out, const char* kind, int i, CObject3D* o, bool swap, int base) {
-  o->Calculate();
   const int nv = VertexCount(o), nf = FaceCount(o);
+  if (nv == o->nVertices && nf == o->nFaces) o->Calculate();
   out.Printf("g %s%d_%s\n", kind, i, Name(o).text);
   for (int k = 0; k < nv; ++k) {
     const CVector& c = o->Vertices[k].Calc;
