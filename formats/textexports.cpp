@@ -27,8 +27,10 @@ class TextOut {
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
+  // Writes out what is buffered, through the file's own buffer as well.
   bool Finish() {
     Flush();
+    if (!failed && fflush(file) != 0) failed = true;
     return !failed;
   }
 
@@ -205,6 +207,7 @@ class ExportFile {
     return true;
   }
   TextOut& Out() { return *out; }
+  bool Written() { return out->Finish(); }
   bool Commit() {
     if (!out->Finish() || !replace.Commit()) {
       replace.Abort();
@@ -563,11 +566,18 @@ bool ExportSceneText(const char* path, QEL* scene) {
     }
   }
 
-  if (!file.Commit()) {
+  // Both are written out before either replaces its previous file.
+  if (!file.Written() || !raw.Written()) {
+    Logg("agam", "could not write the file");
+    file.Abort();
     raw.Abort();
     return false;
   }
-  return raw.Commit();
+  if (!raw.Commit()) {
+    file.Abort();
+    return false;
+  }
+  return file.Commit();
 }
 
 bool ExportSceneOBJ(const char* path, QEL* scene) {
