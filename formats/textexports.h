@@ -1,6 +1,8 @@
 // The text exports of the scene: face measures, a C header of its geometry, an
 // ASCII STL of one object, a text dump with its light maps, and a Wavefront OBJ
-// of every object. Each writes its whole file or leaves the path as it was.
+// of every object. Each returns true when its whole file was written; otherwise
+// (the file cannot be created or written, or a face names a vertex its object
+// lacks) it returns false and the path is left as it was.
 #pragma once
 
 class QEL;
@@ -13,7 +15,10 @@ bool ExportSceneHeader(const char* path, QEL* scene);
 // Format 25: one object's faces, local coordinates.
 bool ExportSTL(const char* path, CObject3D* object);
 // Format 26: the scene, its lights and light maps as text, and the light maps'
-// pixels in path.raw.
+// pixels in path.raw; the lights and light maps are those of the scene's
+// renderer, or of the main interface when the scene has none. Both files are
+// written out before either replaces its previous file.
 bool ExportSceneText(const char* path, QEL* scene);
-// Format 27: every object in world coordinates, one vertex numbering.
+// Format 27: every object in world coordinates, one vertex numbering; computes
+// the objects' world positions.
 bool ExportSceneOBJ(const char* path, QEL* scene);
