@@ -192,17 +192,6 @@ void LoadElementsFolder() {
   UpdateMainMenuC();
 }
 
-void CleanTags(CObject3D* object) {
-  if (!object || !object->Faces) return;
-  for (int i = 0; i < object->nFaces; i++) {
-    object->Faces[i].tag = 0;
-    object->Faces[i].tag2 = 0;
-    object->Faces[i].tag3 = 0;
-  }
-}
-
-void BumpMapZero(int slot) { Scene.BumpMapVoid(slot); }
-
 bool isfile(const char* path) {
   struct stat st;
   return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);

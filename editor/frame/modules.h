@@ -40,10 +40,8 @@ void DoBumpMapContext();
 void LoadMeshScriptsFolder();
 void LoadElementsFolder();
 
-// Clears the tag and both marks of every face (nothing for null).
-void CleanTags(CObject3D* object);
-// Gives texture slot `slot` of the scene a flat bump map.
-void BumpMapZero(int slot);
+// CleanTags() and BumpMapZero() live with the editor's state.
+#include "editor/state/objectmarks.h"
 
 // True when path names a regular file.
 bool isfile(const char* path);
