@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/core/undo/undo.h"        // Required for: backup_undo()
+#include "editor/core/undo/undokinds.h"   // Required for: UNDO_ADD_OBJECT, UNDO_ADD_ADDED
 #include "editor/menus/menus.h"           // Required for: GetPanelByName(), GetPanelItem()
 #include "editor/modelio/importshared.h"  // Required for: ImportAnimationLength()
 #include "editor/state/editlog.h"         // Required for: ScriptEditLogAdd()
@@ -291,7 +292,7 @@ void PlaceAdded(BASIC3D_Mesh* mesh, ImportRun& run) {
     for (int i = 0; i < Scene.nbAdded && i < SCENE_OBJECTS && !base.empty(); i++)
       if (Scene.Added[i] && base == Scene.Added[i]->Name) same.push_back(i);
     if (!same.empty()) {
-      backup_undo(-777, 0);
+      backup_undo(UNDO_ADD_ADDED, 0);
       for (int i : same) {
         CObject3D* copy = TakeCopy(src);
         DeleteObject(Scene.Added[i]);
@@ -307,7 +308,7 @@ void PlaceAdded(BASIC3D_Mesh* mesh, ImportRun& run) {
     Refuse(run);
     return;
   }
-  backup_undo(-777, 0);
+  backup_undo(UNDO_ADD_ADDED, 0);
   const int n = Scene.nbAdded;
   CObject3D* copy = TakeCopy(src);
   SetUpAdded(copy, src, n);
@@ -477,7 +478,7 @@ void PlaceWorld(BASIC3D_Mesh* mesh, const char* entry, ImportRun& run) {
     Refuse(run);
     return;
   }
-  backup_undo(-555, 0);
+  backup_undo(UNDO_ADD_OBJECT, 0);
   const int n = Scene.nbWorld;
   CObject3D* src = mesh->object;
   CObject3D* o = src->Duplicate2();
@@ -538,7 +539,7 @@ void StoreMerged(ImportRun& run) {
     Refuse(run);
     return;
   }
-  backup_undo(added ? -777 : -555, 0);
+  backup_undo(added ? UNDO_ADD_ADDED : UNDO_ADD_OBJECT, 0);
   CObject3D* o = run.builder->pResObjet();
   ResetWO(o);
   CleanTags(o);
@@ -635,7 +636,7 @@ void ImportFrame(ImportRun& run) {
     Refuse(run);
     return;
   }
-  backup_undo(added ? -777 : -555, 0);
+  backup_undo(added ? UNDO_ADD_ADDED : UNDO_ADD_OBJECT, 0);
   CObject3D* o = MD2_OBJECT->Duplicate2();
   o->Layer = Scene.CurrentType;
   ResetWO(o);

@@ -34,6 +34,8 @@ UndoKind UndoKindOf(int id);
 // Special ids and kinds.
 enum {
   UNDO_SPLIT = 111444,     // the two-object split, not undone in selection mode
+  UNDO_ADD_OBJECT = 3666777,  // opened before a world object is appended ("add object")
+  UNDO_ADD_ADDED = -777,      // opened before an added object is created
   UNDO_ADD_LIGHT = -444,   // opened before a light is added
   UNDO_DELETE_LIGHT = -333,
   UNDO_DELETE_VEGETAL = -222,

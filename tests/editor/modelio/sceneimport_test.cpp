@@ -468,4 +468,23 @@ TEST_F(SceneImport, FullTablesRefuseTheMeshesOnce) {
   }
 }
 
+// Each imported object can be undone: a world import and an added import
+// each leave an undo step that takes the object away again.
+TEST_F(SceneImport, ImportedObjectsAreUndone) {
+  InstallUndoHooks();
+  for (int added = 0; added < 2; added++) {
+    SCOPED_TRACE(added ? "added" : "world");
+    Empty();
+    InitUndo();
+    AddMesh(0, "a", Triangles("a", 1));
+    selectSub(0, 1);
+    IMPORT_TO_ADDED = added;
+    ImportSubClassFile("/m/a.obj");
+    ASSERT_EQ(Scene.nbWorld + Scene.nbAdded, 1);
+    execute_undo();
+    EXPECT_EQ(Scene.nbWorld, 0);
+    EXPECT_EQ(Scene.nbAdded, 0);
+  }
+}
+
 }  // namespace sceneimport_test
