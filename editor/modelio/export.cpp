@@ -90,13 +90,22 @@ void NeutralPose(BASIC3D_Mesh* mesh, const CVector& position) {
   mesh->scaling2.Init(1, 1, 1);
 }
 
-// Vertex y and z negated, the mesh placed at the negated position.
+// Vertex y and z negated, the mesh placed at the negated position. The morph
+// keys are mirrored with the vertices, so that they still fit the mesh.
 void Mirror(BASIC3D_Mesh* mesh, const CVector& position) {
   NeutralPose(mesh, CVector{position.x, -position.y, -position.z});
   CObject3D* c = mesh->object;
   for (int i = 0; i < c->nVertices; ++i) {
     c->Vertices[i].Stok.y = -c->Vertices[i].Stok.y;
     c->Vertices[i].Stok.z = -c->Vertices[i].Stok.z;
+  }
+  const int keys = c->nKeys < 0 ? 0 : c->nKeys > MAX_KEYS ? MAX_KEYS : c->nKeys;
+  for (int k = 0; k < keys; ++k) {
+    if (!c->Keys[k]) continue;
+    for (int i = 0; i < c->nVertices; ++i) {
+      c->Keys[k][i].Stok.y = -c->Keys[k][i].Stok.y;
+      c->Keys[k][i].Stok.z = -c->Keys[k][i].Stok.z;
+    }
   }
 }
 

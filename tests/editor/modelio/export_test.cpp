@@ -209,7 +209,12 @@ TEST_F(ExportTest, NamesTakeTheFormatsExtensionAndBareNamesTheCurrentFolder) {
 }
 
 TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
-  AddWorld(Triangle("Box", CVector{1, 2, 3}));
+  CObject3D* o = Triangle("Box", CVector{1, 2, 3});
+  AddWorld(o);
+  // One morph key: the vertices moved by (0, 10, 0).
+  o->Keys[0] = new CShortVertex[3]();
+  for (int i = 0; i < 3; ++i) o->Keys[0][i].Stok = CVector{0, 10, 0} + o->Vertices[i].Stok;
+  o->nKeys = 1;
   ExportAs(0, "m.3d");
   const std::string model = Read3d(dir.File("m.3d"));
   for (const char* line : {"header 1 0 0\n", "mesh 0 Box 1 -2 -3\n", "vertex 1 -2 -3 0.25 0.75\n", "face 0 1 2 0 2\n"})
@@ -223,6 +228,10 @@ TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
     EXPECT_EQ(m.position.z, -3.0f);
     ASSERT_NE(m.object, nullptr);
     EXPECT_EQ(m.object->Vertices[0].Stok.z, -3.0f);
+    // The key is mirrored with the vertices (10-bit packing: within a hundredth of the extent).
+    ASSERT_EQ(m.object->nKeys, 1);
+    EXPECT_NEAR(m.object->Keys[0][0].Stok.y, -12.0f, 0.1f);
+    EXPECT_NEAR(m.object->Keys[0][0].Stok.z, -3.0f, 0.1f);
   }
 
   EXPORT_DO_NOT_MACHIN = 1;
