@@ -1,0 +1,487 @@
+// The export dispatcher: completed file names, the model rebuilt from the
+// scene's world and added objects per format (read back from the written files
+// with python struct readers and assimp, or seen by a writer put in a format's
+// slot), the ray-traced and single-object formats, and failed exports.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/modelio/export.h"
+#include "editor/modelio/video.h"
+#include "editor/state/extra_files.h"
+#include "editor/state/messages.h"
+#include "editor/state/modes.h"
+#include "editor/text/editinput.h"
+#include "formats/asc.h"
+#include "formats/export.h"
+#include "foundation/globals.h"
+#include "mesh/object/object3d.h"
+#include "platform/duzod/startup.h"
+#include "scene/lighting/calculate.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"
+#include "info_messages.h"
+#include "scene_tables.h"
+#include "temp_dir.h"
+
+namespace export_test {
+
+const char kNotAvailable[] = "This operation is not available in this build.";
+const char kRaycastMode[] = "You can not render a raycast within this mode of rendering.";
+const char kLimits[] = "You can not apply this without overpassing face and vertex limitation.";
+
+// Reads a .3d file of the chunked layout with struct and zlib, one item a line:
+// "header <meshes> <materials> <textures>", "mesh <key> <name> <x> <y> <z>",
+// "vertex x y z u v", "face a b c group texture", "tex <id>", "mat <id> <texture>".
+const char kRead3d[] = R"(
+import struct, sys, zlib
+d = open(sys.argv[1], 'rb').read()
+if d[3:9] != b'3Dv1.1' or d[9:13] != b'HDR_':
+    print('bad file'); sys.exit(0)
+h = struct.unpack_from('<6i', d, 13)
+print('header %d %d %d' % (h[0], h[4], h[5]))
+n, u = struct.unpack_from('<II', d, 37)
+try:
+    s = zlib.decompress(d[45:45 + n])
+except zlib.error:
+    s = zlib.decompress(d[45:45 + n], -15)
+at = 0
+def g(fmt):
+    global at
+    v = struct.unpack_from('<' + fmt, s, at)
+    at += struct.calcsize('<' + fmt)
+    return v
+def text():
+    global at
+    e = s.index(b'\0', at)
+    t = s[at:e].decode('latin-1')
+    at = e + 1
+    return t
+while at + 4 <= len(s):
+    tag = s[at:at + 4]; at += 4
+    if tag == b'MESH':
+        flags, key = g('2i'); name = text(); g('i'); p = g('3f'); g('4f3f3f4f3f')
+        print('mesh %d %s %g %g %g' % (key, name, p[0], p[1], p[2]))
+        nv, nf = g('2i')
+        for i in range(nv): print('vertex %g %g %g %g %g' % g('5f'))
+        for i in range(nf): print('face %d %d %d %d %d' % g('5i'))
+    elif tag == b'TEX_':
+        (i,) = g('i'); text(); print('tex %d' % i)
+    elif tag == b'MAT_':
+        m = g('4i9f'); print('mat %d %d' % (m[0], m[1]))
+    else:
+        print('unknown chunk'); break
+)";
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Three vertices (1, 2, 3), (0, 0, 0), (0, 1, 0) mapped (0.25, 0.25), one face
+// 0 1 2 with group 7, reference 9 and texture field 2.
+CObject3D* Triangle(const char* name, CVector at, int status = 0) {
+  CObject3D* o = new CObject3D;
+  o->Init(3, 1);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  o->Vertices[0].Stok.Init(1, 2, 3);
+  o->Vertices[1].Stok.Init(0, 0, 0);
+  o->Vertices[2].Stok.Init(0, 1, 0);
+  for (int i = 0; i < 3; ++i) {
+    o->Vertices[i].Map.Init(0.25f, 0.25f);
+    o->Vertices[i].Norm.Init(0, 0, 1);
+  }
+  o->Faces[0].Init(0, 1, 2);
+  o->Faces[0].tag = 7;
+  o->Faces[0].ref = 9;
+  o->Faces[0].nT = 2;
+  o->SetFaces();
+  o->Coo = at;
+  o->Status = status;
+  return o;
+}
+
+// What a writer put in a format's slot saw of the model, mesh by mesh.
+struct SeenMesh {
+  int key;
+  std::string name, objectName;
+  CVector position, vertex;
+  float v;
+  int faceTag, faceRef, corner1;
+  bool hasTree;
+};
+std::vector<SeenMesh> seen;
+int seenTextures = -1, seenMaterials = -1;
+std::string seenPath;
+
+void SeeModel(const char* path, BASIC3D* model) {
+  seenPath = path;
+  seen.clear();
+  for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
+    const BASIC3D_Mesh& m = e->value;
+    const CObject3D* o = m.object;
+    seen.push_back({e->key, m.name ? m.name : "", o->Name, m.position, o->Vertices[0].Stok, o->Vertices[0].Map.y,
+                    o->Faces[0].tag, o->Faces[0].ref, o->Faces[0].v1, m.tree != nullptr});
+  }
+  seenTextures = model->textures.Count();
+  seenMaterials = model->materials.Count();
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EmptyScene();
+    FreeTextureSlots();
+    Scene.Focus = -1;
+    Scene.SuperRendu = 0;
+    TOGGLE_ADDED = 0;
+    EXPORT_TEXTURES_NAMES = EXPORT_DO_NOT_MACHIN = 0;
+    snprintf(current_path, sizeof current_path, "%s", dir.path.c_str());
+    str_Attention[0] = 0;
+    TAG_ANIM_EXECUTESCRIPT = 0;
+    ANIM = 0;
+    seen.clear();
+    seenTextures = seenMaterials = -1;
+    seenPath.clear();
+  }
+  void TearDown() override {
+    EmptyScene();
+    FreeTextureSlots();
+    Export.Free();
+    for (int f : {3, 7, 23}) ExportModelWriters[f] = nullptr;
+    SaveGLTFHook = nullptr;
+    ExportPLYHook = nullptr;
+    ExportFBXHook = nullptr;
+    RayTraceImageHook = nullptr;
+    RayTraceFrameHook = nullptr;
+    ANIM = 0;
+  }
+
+  void ExportAs(int format, const std::string& name) {
+    export_file_format = format;
+    doExportFile(name.c_str());
+  }
+
+  std::string Read3d(const std::string& path) {
+    const std::string script = dir.File("read3d.py");
+    FILE* f = fopen(script.c_str(), "w");
+    if (!f) return "";
+    fputs(kRead3d, f);
+    fclose(f);
+    return Shell("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ExportTest, NamesTakeTheFormatsExtensionAndBareNamesTheCurrentFolder) {
+  AddWorld(Triangle("Box", CVector{0, 0, 0}));
+  const struct {
+    int format;
+    std::string name, written;
+  } cases[] = {
+      {2, dir.File("name.3DS"), dir.File("name.3DS")},          // any case of the extension keeps the name
+      {2, dir.File("name.obj"), dir.File("name.obj.3ds")},      // another extension gets the format's added
+      {1, "bare", dir.File("bare.asc")},                         // no folder: the current one
+      {0, "sub.3d", dir.File("sub.3d")},
+  };
+  for (const auto& c : cases) {
+    ExportAs(c.format, c.name);
+    EXPECT_TRUE(Exists(c.written)) << c.name;
+    EXPECT_EQ(std::string(ns_window_name), c.written) << c.name;
+    EXPECT_EQ(Export.meshes.Count(), 0) << "meshes released after writing";
+  }
+}
+
+TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
+  CObject3D* o = Triangle("Box", CVector{1, 2, 3});
+  AddWorld(o);
+  // One morph key: the vertices moved by (0, 10, 0).
+  o->Keys[0] = new CShortVertex[3]();
+  for (int i = 0; i < 3; ++i) o->Keys[0][i].Stok = CVector{0, 10, 0} + o->Vertices[i].Stok;
+  o->nKeys = 1;
+  ExportAs(0, "m.3d");
+  const std::string model = Read3d(dir.File("m.3d"));
+  for (const char* line : {"header 1 0 0\n", "mesh 0 Box 1 -2 -3\n", "vertex 1 -2 -3 0.25 0.75\n", "face 0 1 2 0 2\n"})
+    EXPECT_NE(model.find(line), std::string::npos) << line << model;
+  {
+    BASIC3D back;
+    back.Load(dir.File("m.3d").c_str());
+    ASSERT_EQ(back.meshes.Count(), 1);
+    const BASIC3D_Mesh& m = back.meshes.First->value;
+    EXPECT_EQ(m.position.y, -2.0f);
+    EXPECT_EQ(m.position.z, -3.0f);
+    ASSERT_NE(m.object, nullptr);
+    EXPECT_EQ(m.object->Vertices[0].Stok.z, -3.0f);
+    // The key is mirrored with the vertices (10-bit packing: within a hundredth of the extent).
+    ASSERT_EQ(m.object->nKeys, 1);
+    EXPECT_NEAR(m.object->Keys[0][0].Stok.y, -12.0f, 0.1f);
+    EXPECT_NEAR(m.object->Keys[0][0].Stok.z, -3.0f, 0.1f);
+  }
+
+  EXPORT_DO_NOT_MACHIN = 1;
+  ExportAs(0, "kept.3d");
+  EXPECT_NE(Read3d(dir.File("kept.3d")).find("vertex 1 -2 -3 0.25 0.25\n"), std::string::npos);
+  EXPORT_DO_NOT_MACHIN = 0;
+
+  ExportAs(1, "m.asc");
+  const std::string asc = ReadText(dir.File("m.asc"));
+  EXPECT_NE(asc.find("Named object: \"OBJECT 0\""), std::string::npos) << asc;
+  const char vertex[] = "Vertex    0:\t X:1.000000\t Y:2.000000\t Z:3.000000\t U:0.250000\t V:0.250000";
+  EXPECT_NE(asc.find(vertex), std::string::npos) << asc;
+  {
+    BASIC3D back;
+    ASSERT_TRUE(ASC_Load(dir.File("m.asc").c_str(), &back));
+    ASSERT_EQ(back.meshes.Count(), 1);
+    const CObject3D* o = back.meshes.First->value.object;
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Vertices[0].Stok.y, 2.0f);
+    EXPECT_EQ(o->Vertices[0].Stok.z, 3.0f);
+  }
+
+  // 3DS vertices are moved by the mesh position (1, 2, 3), then written (x, -z, -y).
+  ExportAs(2, "m.3ds");
+  const std::string ds = Shell("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
+                             dir.File("m.3ds") + "' 2>&1");
+  EXPECT_NE(ds.find("vertex 2 -6 -4\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 1 -3 -2\n"), std::string::npos) << ds;
+  ASSERT_NE(Shell("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
+  const std::string info = Shell("assimp info '" + dir.File("m.3ds") + "' 2>&1");
+  EXPECT_NE(info.find("Meshes:             1"), std::string::npos) << info;
+  EXPECT_NE(info.find("Faces:              1"), std::string::npos) << info;
+}
+
+TEST_F(ExportTest, RotationIsBakedIntoTheCopyAndTheSceneIsLeftAlone) {
+  CObject3D* o = Triangle("Turned", CVector{0, 0, 0});
+  o->Rot.Init(180, 0, 0);
+  AddWorld(o);
+  ExportAs(2, "turned.3ds");
+  // (1, 2, 3) turned half a turn about x is (1, -2, -3), written (1, 3, 2).
+  const std::string ds = Shell("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
+                             dir.File("turned.3ds") + "' 2>&1");
+  EXPECT_NE(ds.find("vertex 1 3 2\n"), std::string::npos) << ds;
+  EXPECT_EQ(o->Rot.x, 180.0f);
+  EXPECT_EQ(o->Vertices[0].Stok.y, 2.0f);
+  EXPECT_EQ(o->Faces[0].tag, 7);
+}
+
+TEST_F(ExportTest, AddedObjectsTakeTheKeysAfterTheWorldObjects) {
+  for (int i = 0; i < 3; ++i) AddWorld(Triangle("W", CVector{0, 0, 0}));
+  AddAdded(Triangle("A", CVector{4, 5, 6}));
+  AddAdded(Triangle("B", CVector{0, 0, 0}));
+  ExportAs(0, "five.3d");
+  const std::string model = Read3d(dir.File("five.3d"));
+  EXPECT_NE(model.find("header 5 0 0\n"), std::string::npos) << model;
+  EXPECT_NE(model.find("mesh 3 WOA 0 4 -5 -6\n"), std::string::npos) << model;
+  EXPECT_NE(model.find("mesh 4 WOA 1 0 -0 -0\n"), std::string::npos) << model;
+
+  // A ray-traced format stops before writing: the model stays until the next export.
+  {
+    InfoMessages shown;
+    ExportAs(10, "five.png");
+    ASSERT_EQ(shown.texts().size(), 1u);
+    EXPECT_EQ(shown.texts()[0], kNotAvailable);
+  }
+  std::vector<std::pair<int, std::string>> keys;
+  for (CMapElement<int, BASIC3D_Mesh>* e = Export.meshes.First; e; e = e->next) keys.push_back({e->key, e->value.name});
+  const std::vector<std::pair<int, std::string>> expected = {
+      {0, "OBJECT 0"}, {1, "OBJECT 1"}, {2, "OBJECT 2"}, {3, "WOA 0"}, {4, "WOA 1"}};
+  EXPECT_EQ(keys, expected);
+  EXPECT_FALSE(Exists(dir.File("five.png")));
+}
+
+TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
+  const int w = AddWorld(Triangle("W", CVector{1, 2, 3}, 2));
+  Scene.WorldTrees[w] = nullptr;
+  AddAdded(Triangle("A", CVector{1, 2, 3}, 2));
+  for (int f : {3, 7, 23}) ExportModelWriters[f] = SeeModel;
+  const struct {
+    int format;
+    const char* worldName;
+    const char* addedName;
+    float y;          // mesh position's y for both objects
+    float vertexY;    // first vertex's y
+    float v;          // texture coordinate v of 0.25, flipped or kept
+    int tag, ref;     // face tag and reference byte kept or cleared
+    int worldCorner;  // the world object (status 2) turned over: corner 1 is 2
+  } cases[] = {
+      {3, "WORLD0", "ADDED0", 2, 2, 0.75f, 7, 9, 2},
+      {23, "W", "A", -2, -2, 0.75f, 0, 0, 1},
+      {7, "W", "A", 2, 2, 0.25f, 0, 0, 2},
+  };
+  for (const auto& c : cases) {
+    ExportAs(c.format, "fam");
+    ASSERT_EQ(seen.size(), 2u) << c.format;
+    EXPECT_EQ(seen[0].name, "OBJECT 0");
+    EXPECT_EQ(seen[1].name, "WOA 0");
+    EXPECT_EQ(seen[0].objectName, c.worldName) << c.format;
+    EXPECT_EQ(seen[1].objectName, c.addedName) << c.format;
+    for (const SeenMesh& m : seen) {
+      EXPECT_EQ(m.position.y, c.y) << c.format;
+      EXPECT_EQ(m.vertex.y, c.vertexY) << c.format;
+      EXPECT_FLOAT_EQ(m.v, c.v) << c.format;
+      EXPECT_EQ(m.faceTag, c.tag) << c.format;
+      EXPECT_EQ(m.faceRef, c.ref) << c.format;
+    }
+    EXPECT_EQ(seen[0].corner1, c.worldCorner) << c.format;
+    EXPECT_EQ(seen[1].corner1, 1) << "added objects keep their winding";
+    EXPECT_EQ(Export.meshes.Count(), 0);
+  }
+  // Without their writer, the formats awaiting one say so.
+  ExportModelWriters[3] = nullptr;
+  InfoMessages shown;
+  for (int f : {3, 4, 5, 6, 22}) ExportAs(f, "none");
+  EXPECT_EQ(shown.texts(), std::vector<std::string>(5, kNotAvailable));
+  EXPECT_TRUE(dir.Files().empty() || (dir.Files().size() == 1 && dir.Files()[0] == "read3d.py"));
+}
+
+TEST_F(ExportTest, TextureSlotsBecomeTexturesAndMaterialsFor3dAndPcb) {
+  AddWorld(Triangle("W", CVector{0, 0, 0}));
+  PatternTexture(0, 2, 2, 255);
+  PatternTexture(5, 2, 2, 255);
+  ExportModelWriters[3] = SeeModel;
+  ExportModelWriters[7] = SeeModel;
+  const struct {
+    int format, option, entries;
+  } cases[] = {{3, 1, 2}, {3, 0, 0}, {7, 1, 0}};
+  for (const auto& c : cases) {
+    EXPORT_TEXTURES_NAMES = c.option;
+    ExportAs(c.format, "slots");
+    EXPECT_EQ(seenTextures, c.entries) << c.format << " " << c.option;
+    EXPECT_EQ(seenMaterials, c.entries) << c.format << " " << c.option;
+    EXPECT_EQ(Export.textures.Count(), c.entries) << "the entries stay after the meshes go";
+  }
+  EXPORT_TEXTURES_NAMES = 1;
+  ExportAs(0, "slots.3d");
+  const std::string model = Read3d(dir.File("slots.3d"));
+  for (const char* line : {"header 1 2 2\n", "tex 0\n", "tex 5\n", "mat 0 0\n", "mat 5 5\n"})
+    EXPECT_NE(model.find(line), std::string::npos) << line << model;
+}
+
+TEST_F(ExportTest, DirectXTurnsOverPlainWorldObjectsOnly) {
+  const struct {
+    int status;
+    const char *face, *other;
+  } cases[] = {{0, "3;0,2,1;;", "3;0,1,2;;"}, {2, "3;0,1,2;;", "3;0,2,1;;"}};
+  ASSERT_NE(Shell("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
+  for (const auto& c : cases) {
+    EmptyScene();
+    AddWorld(Triangle("W", CVector{0, 0, 0}, c.status));
+    const std::string path = dir.File("s" + std::to_string(c.status) + ".x");
+    ExportAs(16, path);
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find(c.face), std::string::npos) << c.status << text;
+    EXPECT_EQ(text.find(c.other), std::string::npos) << c.status << text;
+    EXPECT_NE(Shell("assimp info '" + path + "' 2>&1").find("Faces:              1"), std::string::npos);
+  }
+}
+
+TEST_F(ExportTest, RayTracedFormatsRefuseOtherRenderModesAndRunTheRayTracer) {
+  AddWorld(Triangle("W", CVector{0, 0, 0}));
+  Scene.SuperRendu = 1;
+  for (int f : {10, 11, 12, 13, 14, 15, 20, 21}) {
+    str_Attention[0] = 0;
+    ExportAs(f, "ray");
+    EXPECT_STREQ(str_Attention, kRaycastMode) << f;
+  }
+  Scene.SuperRendu = 0;
+  static int format, during;
+  static std::string path;
+  RayTraceImageHook = [](int f, const char* p) {
+    format = f, path = p;
+    during = processing_world_illumination;
+  };
+  ExportAs(12, "normals");
+  EXPECT_EQ(format, 12);
+  EXPECT_EQ(path, dir.File("normals.png"));
+  EXPECT_EQ(during, 666);
+  EXPECT_EQ(processing_world_illumination, 0);
+  // The ray-traced movie is the animation video at the view's size.
+  static int frames;
+  frames = 0;
+  RayTraceFrameHook = [](FILE*, const char*, int, int) { ++frames; };
+  ExportAs(15, "film");
+  EXPECT_EQ(ReadBytes(dir.File("film.movie")).size(), 9u) << "the PACK header of an animation without keys";
+  EXPECT_EQ(frames, 0);
+  EXPECT_FALSE(Exists(dir.File("ray.png")));
+}
+
+TEST_F(ExportTest, SingleObjectFormatsNeedASelectedObjectOfTheTableInUse) {
+  const int w = AddWorld(Triangle("W", CVector{0, 0, 0}));
+  AddAdded(Triangle("A", CVector{0, 0, 0}));
+  static std::vector<std::string> calls;
+  calls.clear();
+  SaveGLTFHook = [](const char*, CObject3D* o, CTree* t) {
+    calls.push_back(std::string("gltf ") + o->Name + (t ? " tree" : ""));
+  };
+  ExportPLYHook = [](const char*, CObject3D* o, int mode) {
+    calls.push_back(std::string("ply ") + o->Name + " " + std::to_string(mode));
+  };
+  // The tree is only passed on, never read.
+  Scene.WorldTrees[w] = reinterpret_cast<CTree*>(&calls);
+  const struct {
+    int format, added, focus;
+    const char* call;  // null: nothing called
+  } cases[] = {
+      {28, 0, 0, "gltf W tree"}, {28, 1, 0, "gltf A"}, {28, 0, 1, nullptr}, {28, 1, -1, nullptr},
+      {32, 0, 0, "ply W 1"},     {32, 1, 0, "ply A -1"}, {33, 1, 0, "ply A 0"}, {33, 0, 5, nullptr},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    TOGGLE_ADDED = c.added;
+    Scene.Focus = c.focus;
+    ExportAs(c.format, "one");
+    EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+        << c.format << " " << c.added << " " << c.focus;
+  }
+  Scene.WorldTrees[w] = nullptr;
+
+  // STL: the selected world object only; a file that cannot be made is reported.
+  const std::string missing = dir.File("no/such/folder/one.stl");
+  const struct {
+    int added, focus;
+    const char* message;
+  } stl[] = {{1, 0, ""}, {0, 3, ""}, {0, 0, kLimits}};
+  for (const auto& c : stl) {
+    str_Attention[0] = 0;
+    TOGGLE_ADDED = c.added;
+    Scene.Focus = c.focus;
+    ExportAs(25, missing);
+    EXPECT_STREQ(str_Attention, c.message) << c.added << " " << c.focus;
+  }
+}
+
+TEST_F(ExportTest, AFailedWriteLeavesNoFile) {
+  AddWorld(Triangle("W", CVector{0, 0, 0}));
+  for (int f : {0, 1, 2, 16}) {
+    const std::string path = dir.File("missing/part");
+    ExportAs(f, path);
+    EXPECT_FALSE(Exists(dir.File("missing"))) << f;
+    EXPECT_EQ(Export.meshes.Count(), 0) << f;
+  }
+  // A file written over stays whole when the new one cannot be completed.
+  const std::string kept = dir.File("kept.3ds");
+  ExportAs(2, kept);
+  const std::vector<unsigned char> before = ReadBytes(kept);
+  ASSERT_FALSE(before.empty());
+  for (int i = 0; i < 200; ++i) AddWorld(Triangle("W", CVector{0, 0, 0}));
+  WithFileSizeLimit(before.size() + 10, [&] { ExportAs(2, kept); });
+  EXPECT_EQ(ReadBytes(kept), before);
+}
+
+}  // namespace export_test
