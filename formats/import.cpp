@@ -198,6 +198,7 @@ bool ListMeshes() {
 bool ListFrames() {
   const CObject3D* o = MD2_OBJECT;
   if (o->nKeys < 1 || !o->AnimString) return true;
+  // The readers end every key's name with a zero byte inside the text.
   const char* name = o->AnimString;
   for (int k = 0; k < o->nKeys; k++) {
     listbox_addstring(name);

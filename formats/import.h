@@ -37,7 +37,8 @@ extern CObject3D* MD2_OBJECT;
 enum { IMPORT_PARTS_MAX = 65536, IMPORT_PART_NAME = 64 };
 
 // Reads the file into Import (or MD2_OBJECT) and lists its parts: true when the
-// list is ready (also empty), false after an error message.
+// list is ready (also empty: an extension that nothing reads), false after an
+// error message, with the list and Import empty. Import is emptied first.
 bool PreLoadImport(const char* path);
 
 // The import list: emptied; its length; a part chosen (1) or not (0), indices

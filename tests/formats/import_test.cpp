@@ -14,6 +14,7 @@
 
 #include "fixture.h"
 #include "formats/basic3d.h"
+#include "formats/qelmodel.h"  // Required for: QEL_FreeTemporary()
 #include "foundation/globals.h"  // Required for: ExecutablePath
 #include "info_messages.h"
 #include "mesh/object/object3d.h"
@@ -59,6 +60,7 @@ class ImportDispatch : public testing::Test {
     Loaded = 0;
   }
   void TearDown() override {
+    QEL_FreeTemporary();
     ImportErrorHook = nullptr;
     VolumeReaderHook = nullptr;
     initLisBox();
@@ -130,6 +132,41 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
   }
 }
 
+// Each built-in extension reaches its reader, and the list names the meshes
+// with geometry in map order.
+TEST_F(ImportDispatch, BuiltInReadersListTheirMeshes) {
+  const struct {
+    const char* fixture;
+    const char* name;
+    std::vector<std::string> listed;  // empty: as many as want
+    size_t want;
+  } rows[] = {
+      {"formats/xasc/cube.x", "cube.x", {}, 1},  // assimp: one mesh
+      {"formats/xasc/two_meshes.asc", "two.asc", {"Left Box", "Right"}, 2},
+      {"formats/model3d/plain.3d", "plain.3d", {}, 1},
+      {"formats/xyzscene/single.xyzuv", "single.xyzuv", {"PointCloud"}, 1},
+      {"formats/xyzscene/named.qel", "named.qel",
+       {"Alpha_0", "Beta_1", "Gamma_2", "Wall1_3", "AddedA_M0", "AddedB_1", "AddedC_2"}, 7},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ImportErrors().clear();
+    info.clear();
+    ASSERT_TRUE(PreLoadImport(Make(r.name, ReadFixture(r.fixture)).c_str()));
+    std::vector<std::string> names;
+    for (BASIC3D_Mesh* m = Import.meshes.GetFirst(); m; m = Import.meshes.GetNext())
+      if (m->object) names.push_back(m->name);
+    EXPECT_EQ(names.size(), r.want);
+    if (!r.listed.empty()) {
+      EXPECT_EQ(names, r.listed);
+    }
+    EXPECT_EQ(ImportListed(), names);
+    EXPECT_EQ(Loaded, 1);
+    EXPECT_TRUE(ImportErrors().empty());
+    EXPECT_TRUE(info.texts().empty());
+  }
+}
+
 // A reader that stops part-way leaves nothing; one that said why gets no
 // second message, a silent one gets "Error: File invalid.".
 TEST_F(ImportDispatch, FailedReaderLeavesNothing) {
@@ -144,6 +181,7 @@ TEST_F(ImportDispatch, FailedReaderLeavesNothing) {
       {"plain.x", "not a model\n", {}, {"Error: File invalid."}},
       {"short.3d", "3Dv1.0", {}, {"Error: File invalid."}},
       {"empty.xyzuv", "", {"Error: File invalid."}, {}},
+      {"bad.qel", "not a scene", {"Error: File invalid."}, {}},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -293,7 +331,8 @@ TEST_F(ImportDispatch, RegisteredReadersAndTheirStatus) {
   // extension without one again.
   EXPECT_FALSE(RegisterModelReader("OBJ", ImportFakeReader, MODEL_READER_PLAIN, 0));
   EXPECT_FALSE(RegisterModelReader("fbx", ImportFakeReader, MODEL_READER_PLAIN, 0));
-  for (const char* e : {"FBX", "DAE", "PLY", "MESH"}) EXPECT_TRUE(RegisterModelReader(e, nullptr, MODEL_READER_PLAIN, 0));
+  for (const char* e : {"FBX", "DAE", "PLY", "MESH"})
+    EXPECT_TRUE(RegisterModelReader(e, nullptr, MODEL_READER_PLAIN, 0));
   ImportErrors().clear();
   EXPECT_FALSE(PreLoadImport(Make("car.fbx", ImportBytes("x")).c_str()));
   EXPECT_EQ(ImportErrors(), std::vector<std::string>{"Error: File is in wrong format."});
@@ -374,9 +413,14 @@ std::vector<unsigned char> Chunk3DS(unsigned id, const std::vector<unsigned char
   c.insert(c.end(), body.begin(), body.end());
   return c;
 }
-void Put3DS(std::vector<unsigned char>& b, const std::vector<unsigned char>& more) { b.insert(b.end(), more.begin(), more.end()); }
+void Put3DS(std::vector<unsigned char>& b, const std::vector<unsigned char>& more) {
+  b.insert(b.end(), more.begin(), more.end());
+}
 void PutText3DS(std::vector<unsigned char>& b, const char* s) { b.insert(b.end(), s, s + strlen(s) + 1); }
-void PutWord3DS(std::vector<unsigned char>& b, unsigned v) { b.push_back((unsigned char)v), b.push_back((unsigned char)(v >> 8)); }
+void PutWord3DS(std::vector<unsigned char>& b, unsigned v) {
+  b.push_back((unsigned char)v);
+  b.push_back((unsigned char)(v >> 8));
+}
 void PutFloat3DS(std::vector<unsigned char>& b, float f) {
   unsigned char x[4];
   memcpy(x, &f, 4);
@@ -384,7 +428,8 @@ void PutFloat3DS(std::vector<unsigned char>& b, float f) {
 }
 
 // A named triangle mesh: points (x, y, z) and faces of three corners.
-std::vector<unsigned char> Object3DS(const char* name, const std::vector<float>& points, const std::vector<int>& faces) {
+std::vector<unsigned char> Object3DS(const char* name, const std::vector<float>& points,
+                                     const std::vector<int>& faces) {
   std::vector<unsigned char> tri, pts, fcs;
   PutWord3DS(pts, (unsigned)(points.size() / 3));
   for (float f : points) PutFloat3DS(pts, f);
@@ -412,6 +457,8 @@ std::vector<unsigned char> Material3DS(const char* name, const char* map) {
 }
 
 // Waits for the 3DS reader: the reader of this build refuses every file.
+// lib3ds reads the file as the meshes box (3 points, 1 face) and none (0, 0)
+// and the materials brick and wood with their maps.
 class ImportDispatch3DS : public ImportDispatch {};
 
 TEST_F(ImportDispatch3DS, DISABLED_ListsObjectsAndMaterials) {
