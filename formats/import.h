@@ -37,7 +37,8 @@ extern CObject3D* MD2_OBJECT;
 enum { IMPORT_PARTS_MAX = 65536, IMPORT_PART_NAME = 64 };
 
 // Reads the file into Import (or MD2_OBJECT) and lists its parts: true when the
-// list is ready (also empty), false after an error message.
+// list is ready (also empty: an extension that nothing reads), false after an
+// error message, with the list and Import empty. Import is emptied first.
 bool PreLoadImport(const char* path);
 
 // The import list: emptied; its length; a part chosen (1) or not (0), indices
@@ -69,14 +70,23 @@ long UPCASEFEX(char* text);
 int isDirCase(const struct dirent* entry);
 
 // The readers the dispatcher does not hold itself register here by extension
-// (upper case, no dot): `read` fills the model and returns the reader's status
-// (0 read; else the kind decides the message). A registered extension replaces
-// the built-in answer "Error: File is in wrong format.".
+// (upper case, no dot, not one of the built-in readers'): `read` fills the
+// model and returns the reader's status; the kind says how the status is read.
+// A registered extension replaces the answer "Error: File is in wrong format."
+// that GLTF, BLEND, FBX, PCB, XML, DAE, MESH and PLY give without a reader.
+// A null `read` removes the extension. xmlKind is what XML becomes while the
+// file is read (0, 1 XML mesh or COLLADA, 2 OGRE mesh). False when the name is
+// refused or the table is full.
 enum ModelReaderKind {
   MODEL_READER_PLAIN,         // status ignored
   MODEL_READER_WRONG_FORMAT,  // a status whose low byte is not 0: "Error: File is in wrong format."
   MODEL_READER_INVALID,       // a status whose low byte is not 0: "Error: File invalid."
-  MODEL_READER_FBX,           // 1 to 3: the FBX notices, the import goes on
+  MODEL_READER_FBX,           // 1 to 3: the FBX notices, the import goes on; above 3: "Error: File invalid."
 };
 typedef int (*ModelReaderFunction)(const char* path, BASIC3D* model);
-void RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind);
+bool RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind);
+
+// The voxel volume reader ("ERL"): the object read (owned by the caller) and
+// the file's resolution, or null. Unset, such files are refused as invalid.
+typedef CObject3D* (*VolumeReaderFunction)(const char* path, int* resolution);
+extern VolumeReaderFunction VolumeReaderHook;
