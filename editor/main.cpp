@@ -72,7 +72,9 @@
 #include "editor/state/banks.h"           // Required for: Bank_Object
 #include "editor/state/extra_drawing.h"   // Required for: BANK_OBJ_NUMBER
 #include "editor/toolkit/panel.h"         // Required for: WItem
+#include "formats/import.h"               // Required for: ImportErrorHook, VolumeReaderHook
 #include "formats/skeletons.h"            // Required for: the bone-tree file readers and writers
+#include "mesh/volumes/scene/erl.h"       // Required for: LOAD_ERL(), ERL_REZ
 #include "modelling/scene/shots.h"         // Required for: CreateNewTextureProbe()
 #include "modelling/scene/texturetools.h"  // Required for: UpdateAddedSuperRendu()
 #include "modelling/scene/slotedits.h"     // Required for: ApplyPendingTextureOperation()
@@ -139,6 +141,14 @@ void InstallHooks() {
   CloseProgressBarCHook = BridgeCloseProgressBarC;
   CreateDialogCHook = CreateDialogC;
   POK_INFOHook = EditorInfos;
+  // The import dispatcher's errors go to the information window; voxel
+  // volumes are read by the volume library.
+  ImportErrorHook = InitInfosC;
+  VolumeReaderHook = [](const char* path, int* resolution) {
+    CObject3D* volume = LOAD_ERL(path);
+    *resolution = ERL_REZ;
+    return volume;
+  };
   SendMessageHook = EditorSendMessage;
   EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
   ModellingMessageHook = POK_INFO;

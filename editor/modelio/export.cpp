@@ -9,16 +9,20 @@
 #include <string>
 
 #include "editor/dialogs/bridges.h"      // Required for: GetExtensionExport()
+#include "editor/dialogs/settingsdialog.h"  // Required for: RESOLUTION_ERL
 #include "editor/modelio/video.h"        // Required for: ANIM_ExportVIDEO()
 #include "editor/state/extra_files.h"    // Required for: export_file_format
+#include "editor/state/hooks_modelio.h"  // Required for: ModelIONotAvailable()
 #include "editor/state/messages.h"       // Required for: POK_SR(), POK_CANNOT()
 #include "editor/text/editinput.h"       // Required for: RENDERX, RENDERY
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
 #include "formats/textexports.h"
 #include "foundation/globals.h"          // Required for: current_path
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
+#include "foundation/debuglog.h"         // Required for: Logg()
 #include "foundation/text.h"             // Required for: getExt()
 #include "mesh/object/object3d.h"
+#include "mesh/volumes/scene/erl.h"     // Required for: DUMP_ERL()
 #include "platform/duzod/startup.h"      // Required for: WindowNameC()
 #include "scene/lighting/calculate.h"    // Required for: processing_world_illumination
 #include "scene/qel.h"
@@ -230,14 +234,14 @@ bool ExportDirect(int format, const char* path) {
         if (SaveGLTFHook)
           SaveGLTFHook(path, o, tree);
         else
-          ExportNotAvailable();
+          ModelIONotAvailable();
       }
       return true;
     case 29:
       if (ExportFBXHook)
         ExportFBXHook(path, &Scene);
       else
-        ExportNotAvailable();
+        ModelIONotAvailable();
       return true;
     case 32:
     case 33:
@@ -246,7 +250,7 @@ bool ExportDirect(int format, const char* path) {
         if (ExportPLYHook)
           ExportPLYHook(path, o, mode);
         else
-          ExportNotAvailable();
+          ModelIONotAvailable();
       }
       return true;
     default: return false;
@@ -255,17 +259,20 @@ bool ExportDirect(int format, const char* path) {
 
 }  // namespace
 
-// Slots 0, 1, 2, 16 and 24; the rest empty.
+// The scene's volume, sampled at the settings' resolution (the model stays unused).
+void WriteERL(const char* path, BASIC3D*) {
+  if (!DUMP_ERL(path, RESOLUTION_ERL)) Logg("ERL export not written", path);
+}
+
+// Slots 0, 1, 2, 4, 16 and 24; the rest empty.
 ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
-    WriteModel3D, WriteASC, Write3DS, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    WriteModel3D, WriteASC, Write3DS, nullptr, WriteERL, nullptr, nullptr, nullptr, nullptr,
     nullptr,      nullptr,  nullptr,  nullptr, nullptr, nullptr, nullptr, WriteX,  nullptr,
     nullptr,      nullptr,  nullptr,  nullptr, nullptr, nullptr, WriteSceneHeader};
 ExportGLTFFunction SaveGLTFHook = nullptr;
 ExportFBXFunction ExportFBXHook = nullptr;
 ExportPLYFunction ExportPLYHook = nullptr;
 RayTraceImageFunction RayTraceImageHook = nullptr;
-
-void ExportNotAvailable() { POK_INFO("This operation is not available in this build."); }
 
 void doExportFile(const char* name) {
   const int format = export_file_format;
@@ -289,7 +296,7 @@ void doExportFile(const char* name) {
   if (ExportModelWriter write = ExportModelWriters[format])
     write(path.c_str(), &Export);
   else if (AwaitsWriter(format))
-    ExportNotAvailable();
+    ModelIONotAvailable();
   Export.meshes.Free();
 }
 
@@ -300,6 +307,6 @@ void ProcessRendering(const char* path) {
   if (RayTraceImageHook)
     RayTraceImageHook(format, path);
   else
-    ExportNotAvailable();
+    ModelIONotAvailable();
   processing_world_illumination = 0;
 }

@@ -19,9 +19,10 @@ enum { EXPORT_FORMATS = 34 };
 extern BASIC3D Export;
 
 // The model writers by format number. At start: 0 (.3d), 1 (ASC), 2 (3DS),
-// 16 (.x) and 24 (the scene's C header, which reads the scene itself). A writer
-// that lands later fills its slot (3 PCB, 4 ERL, 5 TRI, 6 SWF, 22 XML, 23
-// OGRE); an empty slot of those formats shows the not-available message.
+// 4 (the scene's voxel volume), 16 (.x) and 24 (the scene's C header, which
+// reads the scene itself). A writer that lands later fills its slot (3 PCB,
+// 5 TRI, 6 SWF, 22 XML, 23 OGRE); an empty slot of those formats shows the
+// not-available message.
 // Formats 7 and 18 build the model and write nothing.
 typedef void (*ExportModelWriter)(const char* path, BASIC3D* model);
 extern ExportModelWriter ExportModelWriters[EXPORT_FORMATS];
@@ -41,9 +42,6 @@ extern ExportPLYFunction ExportPLYHook;
 // lands: the image of that format into path.
 typedef void (*RayTraceImageFunction)(int format, const char* path);
 extern RayTraceImageFunction RayTraceImageHook;
-
-// "This operation is not available in this build." in the information window.
-void ExportNotAvailable();
 
 // Exports to name in export_file_format: the format's extension is added
 // unless the name already ends in it (in any case), a name without a folder

@@ -4,7 +4,7 @@
 
 #include <string.h>  // Required for: strcmp()
 
-#include "editor/modelio/export.h"     // Required for: ExportNotAvailable()
+#include "editor/state/hooks_modelio.h"  // Required for: ModelIONotAvailable()
 #include "editor/state/modes.h"        // Required for: ANIM_DT, TAG_ANIM_CAMERA, TAG_ANIM_EXECUTESCRIPT
 #include "editor/tabs/animplay.h"      // Required for: animExclude, the interpolations
 #include "editor/tabs/scriptanim.h"    // Required for: StartScriptAnim(), PlayScriptAnim(), StopScriptAnim()
@@ -74,7 +74,7 @@ int VideoStepsPerKey(int ms) {
 
 void ANIM_ExportVIDEO(const char* path, int width, int height, int separate) {
   if (!RayTraceFrameHook) {
-    ExportNotAvailable();
+    ModelIONotAvailable();
     return;
   }
   if (!path) return;

@@ -8,15 +8,15 @@ ModelPathFunction ImportBankSubClassFileHook = nullptr;
 TextureLoadFunction LoadTextureFromDialogHook = nullptr;
 ModelPathFunction LoadRawHook = nullptr;
 
-namespace {
+void ModelIONotAvailable() { POK_INFO("This operation is not available in this build."); }
 
-void NotAvailable() { POK_INFO("This operation is not available in this build."); }
+namespace {
 
 void Run(ModelPathFunction f, const char* path) {
   if (f)
     f(path);
   else
-    NotAvailable();
+    ModelIONotAvailable();
 }
 
 }  // namespace
@@ -29,5 +29,5 @@ void LoadTextureFromDialogThroughHook(int slot, const char* path) {
   if (LoadTextureFromDialogHook)
     LoadTextureFromDialogHook(slot, path);
   else
-    NotAvailable();
+    ModelIONotAvailable();
 }

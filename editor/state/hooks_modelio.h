@@ -13,6 +13,9 @@ extern ModelPathFunction ImportBankSubClassFileHook;
 extern TextureLoadFunction LoadTextureFromDialogHook;
 extern ModelPathFunction LoadRawHook;
 
+// "This operation is not available in this build." in the information window.
+void ModelIONotAvailable();
+
 void ImportSubClassFileThroughHook(const char* path);
 void ImportBankSubClassFileThroughHook(const char* path);
 void LoadTextureFromDialogThroughHook(int slot, const char* path);

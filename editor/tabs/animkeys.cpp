@@ -138,14 +138,17 @@ void ANIM_SetNbFrames(int n) {
   if (!a->allocated) {
     StoreStartCamera(a);
     AnimStoreStartPose(a);
-    if (n == 0) return;
+    if (n == 0) {
+      a->frame = a->nbFrames = 0;
+      return;
+    }
     AnimReleaseKeys(a);
     if (!AnimCarveKeys(a, n + 1)) return;
     a->allocated = 1;
     FillStartPose(a, 0, n);
   } else if (n == 0) {
     AnimReleaseKeys(a);
-    a->frame = 0;
+    a->frame = a->nbFrames = 0;
     a->allocated = 0;
     return;
   } else {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/dialogs/settingsdialog.h"  // Required for: RESOLUTION_ERL
 #include "editor/modelio/export.h"
 #include "editor/modelio/video.h"
 #include "editor/state/extra_files.h"
@@ -20,6 +21,7 @@
 #include "formats/export.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "mesh/volumes/scene/erl.h"
 #include "platform/duzod/startup.h"
 #include "scene/lighting/calculate.h"
 #include "scene/qel.h"
@@ -345,9 +347,24 @@ TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
   // Without their writer, the formats awaiting one say so.
   ExportModelWriters[3] = nullptr;
   InfoMessages shown;
-  for (int f : {3, 4, 5, 6, 22}) ExportAs(f, "none");
-  EXPECT_EQ(shown.texts(), std::vector<std::string>(5, kNotAvailable));
+  for (int f : {3, 5, 6, 22}) ExportAs(f, "none");
+  EXPECT_EQ(shown.texts(), std::vector<std::string>(4, kNotAvailable));
   EXPECT_TRUE(dir.Files().empty() || (dir.Files().size() == 1 && dir.Files()[0] == "read3d.py"));
+}
+
+// Format 4 samples the scene into a voxel volume at the settings' resolution,
+// which the volume reader takes back.
+TEST_F(ExportTest, VolumeExportReadsBackAtTheSettingsResolution) {
+  AddWorld(Triangle("W", CVector{0, 0, 0}));
+  const int saved = RESOLUTION_ERL;
+  RESOLUTION_ERL = 16;
+  ExportAs(4, "vol");
+  RESOLUTION_ERL = saved;
+  ASSERT_TRUE(Exists(dir.File("vol.erl")));
+  ERL_REZ = 0;
+  CObject3D* back = LOAD_ERL(dir.File("vol.erl").c_str());
+  EXPECT_EQ(ERL_REZ, 16);
+  DeleteObject(back);
 }
 
 TEST_F(ExportTest, TextureSlotsBecomeTexturesAndMaterialsFor3dAndPcb) {

@@ -3,7 +3,9 @@
 // flag, the creation point, the snapshots skipped, the boolean and element
 // paths, the tooltips, the dispatch by range and the common end.
 #include "editor/toolkit/panel.h"
+#include "formats/import.h"  // Required for: ImportErrorHook
 #include "frame_fixture.h"
+#include "platform/duzod/bridge.h"  // Required for: InitInfosC()
 #include "scene/lighting/calculate.h"
 
 namespace {
@@ -283,6 +285,7 @@ TEST_F(CommandFrame, RefusedBooleanShowsItsMessageAndLogsNothing) {
 }
 
 TEST_F(CommandFrame, ElementCommandPaths) {
+  static const char kInvalid[] = "Error: File invalid.";
   char chair[] = "Chair", table[] = "Table", crate[] = "Crate";
   char* names[] = {chair, table, crate};
   char** savedNames = array_elements;
@@ -302,9 +305,11 @@ TEST_F(CommandFrame, ElementCommandPaths) {
       {"empty socket past the list", 1531, "<none>", 0, 0,
        {"The socket in \"data/elements/31\" is empty..."}, {}, 0},
       {"added objects active", 1500, "", 1, 0, {}, {}, 0},
-      {"world objects", 1501, "", 0, 0, {kNothing}, {"CREATE ELEMENT"}, 1},
-      {"empty-space menu over added objects", 1501, "", 1, 1, {kNothing}, {"CREATE ELEMENT"}, 1},
+      // The bundle holds no element files here: the read is refused.
+      {"world objects", 1501, "", 0, 0, {kInvalid}, {"CREATE ELEMENT"}, 1},
+      {"empty-space menu over added objects", 1501, "", 1, 1, {kInvalid}, {"CREATE ELEMENT"}, 1},
   };
+  ImportErrorHook = InitInfosC;
   for (const Row& r : rows) {
     Reset();
     kit::ClearLog();
@@ -321,6 +326,7 @@ TEST_F(CommandFrame, ElementCommandPaths) {
     }
     EXPECT_EQ(recurs, 0);
   }
+  ImportErrorHook = nullptr;
   array_elements = savedNames;
   n_array_elements = savedCount;
 }

@@ -228,11 +228,11 @@ TEST_F(Deferred, MovieExportRequestsTheCapture) {
   EXPECT_STREQ(SAVE_ANIM_DIRECTX_RENDERING_str, "/o/frames");
   SAVE_ANIM_DIRECTX_RENDERING = 0;
   export_as_sequence = 0;
-  // Other formats go to the exporter, which says it is not available.
-  export_file_format = 1;
-  Act(47, "/o/model.3ds");
+  // Other formats go to the exporter, which adds its own extension.
+  export_file_format = 0;
+  Act(47, (h.base() + "/model.3ds").c_str());
   EXPECT_EQ(SAVE_ANIM_DIRECTX_RENDERING, 0);
-  EXPECT_NE(LastInfo().find("not available"), std::string::npos) << LastInfo();
+  EXPECT_TRUE(IsFile(h.base() + "/model.3ds.3d"));
   export_file_format = 0;
 }
 
