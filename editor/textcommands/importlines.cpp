@@ -1,8 +1,12 @@
 // Model import and bank lines: IMPORT3D and LOADBANK, which read model files,
 // and GETBANK, which copies the current object into a bank slot.
+#include <stdio.h>  // Required for: snprintf()
+
 #include "editor/state/banks.h"  // Required for: Bank_Object, BANK_SLOTS
 #include "editor/textcommands/importstate.h"
 #include "editor/textcommands/lines.h"
+#include "formats/basic3d.h"
+#include "formats/import.h"  // Required for: Import, PreLoadImport()
 #include "foundation/text.h"        // Required for: str_return_parentheses()
 #include "mesh/builder/builder.h"   // Required for: CGenerator, DeleteGenerator()
 #include "mesh/object/object3d.h"
@@ -18,17 +22,52 @@ int load_bank_top = 0;
 
 namespace {
 
-// What runs between an OPEN line and its CLOSE line. A run starts only once
-// its model file is loaded, which the OPEN lines cannot do yet: until then the
-// lines of a run find none and do nothing.
+enum { BUILDER_VERTICES = 150000, BUILDER_FACES = 50000 };
+
+// What runs between an OPEN line and its CLOSE line: the model file is read
+// into Import by the import dispatcher (every format it reads) and the lines
+// take its meshes by name.
 enum Run { NONE, IMPORT, BANK_LOAD };
 Run running = NONE;
 
-// The running import or bank load ends without storing anything.
+// The running import or bank load ends: its builder and its model released.
 void EndRun() {
   DeleteGenerator(GT);
   GT = nullptr;
+  if (running != NONE) {
+    Import.UndoStuffs();
+    Import.Free();
+  }
   running = NONE;
+}
+
+// The file inside the parentheses of `word` read and prepared as the import
+// dialog's import prepares it; false when it cannot be read.
+bool OpenModel(const char* word, Run run) {
+  EndRun();
+  const char* path = str_return_parentheses(word);
+  if (!path || !*path || !PreLoadImport(path)) return false;
+  Import.SetFlag(2, 0);
+  Import.SetFlag(0, 0);
+  Import.DoStuffs(0, nullptr);
+  Import.ComputeFrame(-1, 0.0f);
+  GT = NewGenerator(BUILDER_VERTICES, BUILDER_FACES);
+  running = run;
+  return true;
+}
+
+// The object of the mesh named inside the parentheses of `word`, placed by the
+// mesh's matrix, normals recomputed; null when the model has none.
+CObject3D* TakeMesh(const char* word) {
+  const char* name = str_return_parentheses(word);
+  BASIC3D_Mesh* mesh = name ? Import.GetMesh(name) : nullptr;
+  if (!mesh || !mesh->object) return nullptr;
+  CObject3D* o = mesh->object;
+  CMatrix id;
+  id.Id();
+  o->Apply(mesh->objectMatrix, id);
+  o->CalculateNormals(-1);
+  return o;
 }
 
 // The merged object of the running import goes to the table the import chose.
@@ -56,6 +95,38 @@ void StoreMerged(QEL* scene) {
   }
 }
 
+// One mesh of the running import as its own object: an added object named by
+// its index at the selected world object, or a world object named after the
+// mesh at its geometric centre plus the selected world object's position.
+void StoreOne(QEL* scene, CObject3D* source, const char* meshName) {
+  const bool added = import3d_added == 1;
+  if (added ? !AddedRoom(scene) : !WorldRoom(scene)) return;
+  CObject3D* d = source->Duplicate2();
+  if (!d) return;
+  ResetWO(d);
+  d->Rot = CVector{0, 0, 0};
+  d->Status = 0;
+  const int f = scene->Focus;
+  const bool selected = f >= 0 && f < scene->nbWorld && scene->World[f];
+  if (added) {
+    const int n = scene->nbAdded;
+    snprintf(d->Name, sizeof d->Name, "WOA %d", n);
+    DropKeys(d);
+    d->Coo = selected ? scene->World[f]->Coo : CVector{0, 0, 0};
+    scene->Added[scene->nbAdded++] = d;
+    return;
+  }
+  snprintf(d->Name, sizeof d->Name, "%s", meshName);
+  CVector base{0, 0, 0};
+  if (f < 0 || scene->nbWorld <= 0)
+    scene->Focus = 0;
+  else if (selected)
+    base = scene->World[f]->Coo;
+  d->Coo = d->Center() + base;
+  d->Centered();
+  scene->World[scene->nbWorld++] = d;
+}
+
 // The bank load's result replaces its slot, centred and, with TOP, on y = 0.
 void StoreBank() {
   CObject3D* o = GT ? GT->pResObjet() : nullptr;
@@ -74,9 +145,9 @@ void StoreBank() {
 
 int Import3D(const LineWords& w, QEL* scene) {
   if (w.Is(1, "OPEN")) {
-    EndRun();
-    // Reading model files is not part of the editor yet.
-    return NotAvailable("IMPORT3D");
+    import3d_mergeall = import3d_added = 0;
+    OpenModel(w[2], IMPORT);
+    return 1;
   }
   if (w.Is(1, "SET")) {
     if (running != IMPORT) return 1;
@@ -86,7 +157,14 @@ int Import3D(const LineWords& w, QEL* scene) {
   }
   if (w.Is(1, "GET")) {
     if (running != IMPORT) return 1;
-    return NotAvailable("IMPORT3D");
+    CObject3D* o = TakeMesh(w[2]);
+    if (!o) return 1;
+    for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = o->Faces[i].nT2 = 0;
+    if (import3d_mergeall == 1)
+      GT->Add(o);
+    else
+      StoreOne(scene, o, str_return_parentheses(w[2]));
+    return 1;
   }
   if (w.Is(1, "CLOSE")) {
     if (running != IMPORT) return 1;
@@ -108,8 +186,12 @@ int LoadBank(const LineWords& w, QEL*) {
   if (w.Is(2, "OPEN")) {
     int n = -1;
     if (!BankNumber(w[1], &n)) return 1;
-    EndRun();
-    return NotAvailable("LOADBANK");
+    load_bank_top = 0;
+    load_bank_number = n;
+    const char* name = str_return_parentheses(w[3]);
+    snprintf(load_bank_name, sizeof load_bank_name, "%s", name ? name : "");
+    OpenModel(w[3], BANK_LOAD);
+    return 1;
   }
   if (w.Is(1, "TOP")) {
     load_bank_top = 1;
@@ -118,7 +200,8 @@ int LoadBank(const LineWords& w, QEL*) {
   if (w.Is(1, "TEX")) return 1;
   if (w.Is(1, "GET")) {
     if (running != BANK_LOAD) return 1;
-    return NotAvailable("LOADBANK");
+    if (CObject3D* o = TakeMesh(w[2])) GT->Add(o);
+    return 1;
   }
   if (w.Is(1, "CLOSE")) {
     if (running != BANK_LOAD) return 1;

@@ -3,6 +3,8 @@
 // replacements, DETACH, EXTRACT and the fracture refusals; each on a scene made
 // in the test, and the conversions the editor's menu logs as round trips.
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <functional>
@@ -13,8 +15,11 @@
 #include "editor/state/editlog.h"
 #include "editor/textcommands/importstate.h"
 #include "editor/textcommands/lines.h"
+#include "formats/basic3d.h"
+#include "formats/import.h"
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"
+#include "temp_dir.h"
 #include "textcommands_fixture.h"
 
 namespace {
@@ -342,38 +347,23 @@ TEST_F(TableLines, GetBankWithoutASlotOrAnObjectChangesNothing) {
   }
 }
 
-// Model files cannot be read yet: an OPEN answers so, and the lines of an import
-// or bank load that did not start do nothing.
+// The lines of an import or bank load that did not start (no OPEN, a file
+// that cannot be read, a bank number outside 0 to 3) do nothing.
 TEST_F(TableLines, ImportAndBankLinesWithoutARunningLoad) {
-  const struct {
-    const char* line;
-    int result;
-    const char* waiting;
-  } cases[] = {
-      {"IMPORT3D OPEN (/models/m.fbx)", 0, "not available: IMPORT3D"},
-      {"IMPORT3D SET MERGE ALL", 1, ""},
-      {"IMPORT3D SET TO ADDED", 1, ""},
-      {"IMPORT3D GET (Body)", 1, ""},
-      {"IMPORT3D CLOSE", 1, ""},
-      {"LOADBANK (2) OPEN (tree.obj)", 0, "not available: LOADBANK"},
-      {"LOADBANK 3 OPEN (tree.obj)", 0, "not available: LOADBANK"},
-      {"LOADBANK (4) OPEN (tree.obj)", 1, ""},
-      {"LOADBANK (-1) OPEN (tree.obj)", 1, ""},
-      {"LOADBANK () OPEN (tree.obj)", 1, ""},
-      {"LOADBANK TEX", 1, ""},
-      {"LOADBANK GET (Trunk)", 1, ""},
-      {"LOADBANK CLOSE", 1, ""},
+  const char* lines[] = {
+      "IMPORT3D OPEN (/models/missing.fbx)", "IMPORT3D SET MERGE ALL", "IMPORT3D SET TO ADDED",
+      "IMPORT3D GET (Body)",                 "IMPORT3D CLOSE",         "LOADBANK (2) OPEN (/models/missing.obj)",
+      "LOADBANK (4) OPEN (tree.obj)",        "LOADBANK (-1) OPEN (tree.obj)", "LOADBANK () OPEN (tree.obj)",
+      "LOADBANK TEX",                        "LOADBANK GET (Trunk)",   "LOADBANK CLOSE",
   };
   SetWorld({Named("A", 2)});
   Scene.Focus = 0;
   CObject3D* bank = Bank_Object[2] = Cube(3);
   import3d_mergeall = import3d_added = 0;
   const std::string before = SceneTablesText(Scene);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    kit::ClearLog();
-    EXPECT_EQ(Run(c.line), c.result);
-    EXPECT_EQ(Waiting(), c.waiting);
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(Run(line), 1);
     EXPECT_EQ(SceneTablesText(Scene), before);
     EXPECT_EQ(import3d_mergeall, 0);
     EXPECT_EQ(import3d_added, 0);
@@ -383,6 +373,95 @@ TEST_F(TableLines, ImportAndBankLinesWithoutARunningLoad) {
   load_bank_top = 0;
   EXPECT_EQ(Run("LOADBANK TOP"), 1);
   EXPECT_EQ(load_bank_top, 1);
+  load_bank_top = 0;
+}
+
+// Two OBJ blocks: a triangle around (10, 0, 0) and one around (0, 5, 0).
+const char kTwoBlocks[] =
+    "o Body\nv 9 0 0\nv 11 0 0\nv 10 2 0\nf 1 2 3\n"
+    "o Head\nv -1 5 1\nv 1 5 1\nv 0 7 1\nf 4 5 6\n";
+
+// The edit-log lines of an import replayed: each GET a world object named
+// after its mesh at its own centre plus the selected object's position (faces
+// on slot 0), merged into one object at the origin, or added objects named by
+// their index; a missing mesh changes nothing; a bank load merges, centres and
+// lifts its meshes into the slot.
+TEST_F(TableLines, ImportAndBankLinesReplayAModelFile) {
+  TempDir dir;
+  const std::string path = dir.File("m.obj");
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_TRUE(f);
+  fputs(kTwoBlocks, f);
+  fclose(f);
+  const std::string open = "IMPORT3D OPEN (" + path + ")";
+  const CVector at{100, 0, 0};
+
+  SetWorld({Named("S", 0, at)});
+  Scene.Focus = 0;
+  EXPECT_EQ(Run(open.c_str()), 1);
+  ASSERT_TRUE(GT);
+  EXPECT_EQ(Run("IMPORT3D GET (Body0)"), 1);
+  EXPECT_EQ(Run("IMPORT3D GET (Missing)"), 1);
+  EXPECT_EQ(Run("IMPORT3D GET (Head1)"), 1);
+  EXPECT_EQ(Run("IMPORT3D CLOSE"), 1);
+  EXPECT_FALSE(GT);
+  EXPECT_EQ(Import.meshes.Length, 0);
+  ASSERT_EQ(Scene.nbWorld, 3);
+  const float centres[2][2] = {{10, 2.0f / 3}, {0, 17.0f / 3}};
+  for (int k = 0; k < 2; k++) {
+    const CObject3D* o = Scene.World[1 + k];
+    EXPECT_STREQ(o->Name, k ? "Head1" : "Body0");
+    EXPECT_NEAR(o->Coo.x - at.x, centres[k][0], 1e-4f) << k;
+    EXPECT_NEAR(fabsf(o->Coo.y), centres[k][1], 1e-4f) << k;
+    CVector sum{0, 0, 0};
+    for (int v = 0; v < o->nVertices; v++) sum = sum + o->Vertices[v].Stok;
+    EXPECT_NEAR(sum.x, 0, 1e-4f);
+    EXPECT_NEAR(sum.y, 0, 1e-4f);
+    for (int i = 0; i < o->nFaces; i++) EXPECT_EQ(o->Faces[i].nT, 0);
+  }
+  EXPECT_EQ(Scene.Focus, 0);
+
+  // Merged: one world object at the origin, selected.
+  Empty();
+  SetWorld({Named("S", 0, at)});
+  Scene.Focus = 0;
+  for (const std::string& line :
+       {open, std::string("IMPORT3D SET MERGE ALL"), std::string("IMPORT3D GET (Body0)"),
+        std::string("IMPORT3D GET (Head1)"), std::string("IMPORT3D CLOSE")})
+    EXPECT_EQ(Run(line.c_str()), 1);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(Scene.World[1]->nVertices, 6);
+  EXPECT_EQ(Scene.World[1]->Coo.x, 0);
+  EXPECT_EQ(Scene.Focus, 1);
+  EXPECT_EQ(Scene.FocusOld, 0);
+
+  // Added, not merged: named by their index, at the selected world object.
+  Empty();
+  SetWorld({Named("S", 0, at)});
+  Scene.Focus = 0;
+  SetAdded({Named("a"), Named("b"), Named("c")});
+  for (const std::string& line : {open, std::string("IMPORT3D SET TO ADDED"), std::string("IMPORT3D GET (Body0)"),
+                                  std::string("IMPORT3D GET (Head1)"), std::string("IMPORT3D CLOSE")})
+    EXPECT_EQ(Run(line.c_str()), 1);
+  ASSERT_EQ(Scene.nbAdded, 5);
+  EXPECT_STREQ(Scene.Added[3]->Name, "WOA 3");
+  EXPECT_STREQ(Scene.Added[4]->Name, "WOA 4");
+  EXPECT_EQ(Scene.Added[4]->Coo.x, at.x);
+
+  // A bank load: one merged, centred object lifted onto y = 0 in slot 2.
+  Empty();
+  Bank_Object[2] = Cube(3);
+  for (const std::string& line :
+       {"LOADBANK (2) OPEN (" + path + ")", std::string("LOADBANK TOP"), std::string("LOADBANK GET (Body0)"),
+        std::string("LOADBANK GET (Head1)"), std::string("LOADBANK CLOSE")})
+    EXPECT_EQ(Run(line.c_str()), 1);
+  ASSERT_TRUE(Bank_Object[2]);
+  const CObject3D* b = Bank_Object[2];
+  EXPECT_EQ(b->nVertices, 6);
+  float low = 1e9f;
+  for (int v = 0; v < b->nVertices; v++) low = fminf(low, b->Vertices[v].Stok.y);
+  EXPECT_NEAR(low, 0, 1e-4f);
+  EXPECT_FALSE(GT);
   load_bank_top = 0;
 }
 
