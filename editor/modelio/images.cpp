@@ -3,21 +3,21 @@
 
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: strchr(), strlen()
+#include <string.h>  // Required for: strchr()
 
 #include "editor/dialogs/bridges.h"       // Required for: InfosRaw_raw
 #include "editor/dialogs/imagedialogs.h"  // Required for: bumpload
 #include "editor/state/folders.h"         // Required for: current_path_textures
 #include "formats/rawheight.h"
-#include "image/bitmaps.h"   // Required for: READ_PCX(), READ_LBM()
-#include "image/jpeg.h"      // Required for: READ_JPEG()
-#include "image/jpeg2000.h"  // Required for: READ_JPEG2000()
-#include "image/png.h"       // Required for: READ_PNG()
-#include "image/tga.h"       // Required for: READ_TGA()
-#include "image/tiff.h"      // Required for: READ_TIFF()
-#include "render/imagefiles.h"   // Required for: FileExtension(), RESAMPLEIMG()
-#include "render/textureslot.h"  // Required for: LoadTexture() and the other slot loaders
-#include "scene/qel.h"           // Required for: Scene
+#include "image/bitmaps.h"                // Required for: READ_PCX(), READ_LBM()
+#include "image/jpeg.h"                   // Required for: READ_JPEG()
+#include "image/jpeg2000.h"               // Required for: READ_JPEG2000()
+#include "image/png.h"                    // Required for: READ_PNG()
+#include "image/tga.h"                    // Required for: READ_TGA()
+#include "image/tiff.h"                   // Required for: READ_TIFF()
+#include "render/imagefiles.h"            // Required for: FileExtension(), RESAMPLEIMG()
+#include "render/textureslot.h"           // Required for: LoadTexture() and the other slot loaders
+#include "scene/qel.h"                    // Required for: Scene
 
 unsigned char rawload = 0;
 int InfosRaw_x = 0, InfosRaw_y = 0;
