@@ -112,6 +112,41 @@ TEST_F(BankImport, ChosenMeshesMergeInWorldCoordinates) {
   EXPECT_EQ(BankLogCount(kBankLimit), 0);
 }
 
+// FBX meshes keep their file placement out and are turned over one by one; XML
+// and 3DS meshes keep the file's axes and skip the placement.
+TEST_F(BankImport, FileKindsDecideAxesPlacementAndWinding) {
+  struct Row {
+    const char* path;
+    int xml, f3ds;
+    float sign;     // of y and z
+    bool reversed;  // corners 1 and 2 exchanged
+  } rows[] = {{"m.fbx", 0, 0, -1, true}, {"m.dae", 1, 0, 1, false}, {"m.3ds", 0, 1, 1, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    SetUp();
+    XML = r.xml;
+    f3DS = r.f3ds;
+    AddMesh(1, "part", BankStrip(5, 3), CVector{10, 20, 30});
+    selectSub(0, 1);
+    ImportBankSubClassFile(r.path);
+    const CObject3D* o = Bank_Object[2];
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->nVertices, 5);
+    ASSERT_EQ(o->nFaces, 3);
+    for (int i = 0; i < 5; i++) {
+      EXPECT_FLOAT_EQ(o->Vertices[i].Stok.x, (float)i);
+      EXPECT_FLOAT_EQ(o->Vertices[i].Stok.y, r.sign * (i % 2));
+      EXPECT_FLOAT_EQ(o->Vertices[i].Stok.z, r.sign * 0.5f);
+    }
+    for (int f = 0; f < 3; f++) {
+      EXPECT_EQ(o->Faces[f].v0, f);
+      EXPECT_EQ(o->Faces[f].v1, r.reversed ? f + 2 : f + 1);
+      EXPECT_EQ(o->Faces[f].v2, r.reversed ? f + 1 : f + 2);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(BankImport, MeshesPastTheCapacityAreRefusedWithOneMessage) {
   AddMesh(1, "a", BankStrip(3, 30000), CVector{0, 0, 0});
   AddMesh(2, "b", BankStrip(3, 30000), CVector{0, 0, 0});
