@@ -3,7 +3,7 @@
 #include "editor/dialogs/imagedialogs.h"
 
 #include <stdio.h>   // Required for: snprintf()
-#include <stdlib.h>  // Required for: malloc(), free()
+#include <stdlib.h>  // Required for: malloc(), free(), atoi()
 #include <string.h>  // Required for: strcmp(), strrchr(), memcpy()
 
 #include "editor/dialogs/bridges.h"  // Required for: LOADIMGLINK, RAW_LOAD, BridgeMessageArgument()
@@ -12,7 +12,7 @@
 #include "editor/dialogs/registry.h"
 #include "editor/dialogs/scenedialogs.h"  // Required for: ShowPreviewPlaceholder()
 #include "editor/state/folders.h"         // Required for: current_path_textures
-#include "editor/state/messages.h"        // Required for: POK_NOTHING()
+#include "editor/state/hooks_modelio.h"   // Required for: LoadTextureFromDialogThroughHook(), LoadRawThroughHook()
 #include "foundation/globals.h"           // Required for: command_str
 #include "foundation/hostwindows.h"       // Required for: tmp_current_path, ViewFocusC()
 #include "platform/duzod/delegate.h"
@@ -130,9 +130,11 @@ void ImagePreviewBrowser::preview(const char* path, bool greyPreview) {
 
 void AppLoadTEX::doLoad() {
   if (const char* path = ChosenFile(browsing)) {
-    // The slot would be read from Tex here; loading into it (texture, bump
-    // map or the raw grey map) is the model formats' loader, not built yet.
-    POK_NOTHING();
+    if (RAW_LOAD) {
+      LoadRawThroughHook(path);
+    } else {
+      LoadTextureFromDialogThroughHook(Tex ? atoi(Tex->value) : 0, path);
+    }
     KeepPictureFolder(path);
     if (texturemodifier == 1) kit::SendControllerMessage(kit::MainInterfaceFile(), "texmod", "reloadInfos");
   }
@@ -148,8 +150,7 @@ void AppLoadTEX::doForget() {
 
 void AppLoadRAW::doLoad() {
   if (const char* path = ChosenFile(browsing)) {
-    // The raw grey map's reader is the model formats' loader, not built yet.
-    POK_NOTHING();
+    LoadRawThroughHook(path);
     KeepPictureFolder(path);
     if (texturemodifier == 1) kit::SendControllerMessage(kit::MainInterfaceFile(), "texmod", "reloadInfos");
   }

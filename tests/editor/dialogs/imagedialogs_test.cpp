@@ -12,6 +12,7 @@
 #include "editor/dialogs/imagedialogs.h"
 #include "editor/dialogs/preview.h"
 #include "editor/state/folders.h"    // Required for: current_path_textures
+#include "editor/state/hooks_modelio.h"  // Required for: LoadTextureFromDialogHook, LoadRawHook
 #include "foundation/globals.h"      // Required for: command_str
 #include "foundation/hostwindows.h"  // Required for: urlstart, tmp_current_path, ViewFocusCalls, POK_INFO_Text
 #include "image/png.h"
@@ -385,25 +386,44 @@ TEST_F(ImageDialogs, PictureAtTheRootEmptiesTheFolder) {
   EXPECT_EQ(LOADIMGLINK, -1);
 }
 
-// The texture and raw browsers: Load (the slot's loader is not built yet:
-// the nothing-to-do message) keeps the picture's folder, Cancel puts back the
-// one taken at the opening; both end the raw wait and run frames again, and
-// give the focus back only while the texture table is closed.
+// The loads the texture and raw browsers ask for: "tex <slot> <path>" or "raw <path>".
+std::vector<std::string>& ImageLoads() {
+  static std::vector<std::string> loads;
+  return loads;
+}
+
+// The texture and raw browsers: Load hands the chosen file to the texture
+// loader with the slot typed in Tex (to the raw loader in raw mode; the raw
+// browser always) and keeps the picture's folder, Cancel puts back the one
+// taken at the opening; both end the raw wait and run frames again, and give
+// the focus back only while the texture table is closed.
 TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
+  const TextureLoadFunction textureHook = LoadTextureFromDialogHook;
+  const ModelPathFunction rawHook = LoadRawHook;
+  LoadTextureFromDialogHook = [](int slot, const char* path) {
+    ImageLoads().push_back("tex " + std::to_string(slot) + " " + path);
+  };
+  LoadRawHook = [](const char* path) { ImageLoads().push_back(std::string("raw ") + path); };
+  const std::string chosen = more + "/deeper/red.png";
   struct Case {
     const char* outlet;
     const char* press;
     int modifier;
-  } cases[] = {{"loadtex", "doLoad", 0}, {"loadtex", "doLoad", 1}, {"loadtex", "doForget", 1},
-               {"loadraw", "doLoad", 0}, {"loadraw", "doForget", 0}};
+    int raw;
+    std::string load;
+  } cases[] = {{"loadtex", "doLoad", 0, 0, "tex 37 " + chosen}, {"loadtex", "doLoad", 1, 1, "raw " + chosen},
+               {"loadtex", "doForget", 1, 1, ""},               {"loadraw", "doLoad", 0, 1, "raw " + chosen},
+               {"loadraw", "doLoad", 0, 0, "raw " + chosen},    {"loadraw", "doForget", 0, 1, ""}};
   for (const Case& c : cases) {
     const bool load = !strcmp(c.press, "doLoad");
     texturemodifier = c.modifier;
     POK_INFO_Text[0] = 0;
+    ImageLoads().clear();
     Open(c.outlet, more);
-    RAW_LOAD = 1;
+    RAW_LOAD = c.raw;
     kit::CopyText(current_path_textures, sizeof current_path_textures, "/elsewhere");
-    ASSERT_TRUE(Browse(c.outlet, more + "/deeper/red.png"));
+    ASSERT_TRUE(Browse(c.outlet, chosen));
+    if (!strcmp(c.outlet, "loadtex")) Get<kit::TextField>(c.outlet, "Tex")->SetString("37");
     const int focus = ViewFocusCalls;
     ASSERT_TRUE(Press(c.outlet, c.press)) << c.outlet << " " << c.press;
     EXPECT_EQ(RAW_LOAD, 0) << c.outlet;
@@ -411,9 +431,12 @@ TEST_F(ImageDialogs, TextureAndRawBrowsersClosing) {
     EXPECT_FALSE(Window(c.outlet)->visible) << c.outlet;
     EXPECT_EQ(ViewFocusCalls, focus + (c.modifier ? 0 : 1)) << c.outlet << " " << c.press;
     EXPECT_EQ(std::string(current_path_textures), load ? more + "/deeper" : more) << c.outlet << " " << c.press;
-    EXPECT_EQ(std::string(POK_INFO_Text), load ? "There is nothing to do with your selection." : "")
+    EXPECT_EQ(ImageLoads(), c.load.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.load})
         << c.outlet << " " << c.press;
+    EXPECT_EQ(std::string(POK_INFO_Text), "") << c.outlet << " " << c.press;
   }
+  LoadTextureFromDialogHook = textureHook;
+  LoadRawHook = rawHook;
 }
 
 // set: shows the slot number in Tex; the fields start at "0".
