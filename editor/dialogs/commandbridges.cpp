@@ -6,6 +6,7 @@
 #include "editor/dialogs/commandbridges.h"
 
 #include <stdio.h>   // Required for: snprintf()
+#include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: strlen(), memcpy()
 
 #include "editor/dialogs/bridges.h"
@@ -255,6 +256,7 @@ void SculptValidateC() {
 
 void LandC() {
   if (BridgeWindow("land")) {
+    free(InfosRaw_raw);
     InfosRaw_raw = nullptr;
     Open("LandC", "land");
     return;
@@ -265,6 +267,7 @@ void LandC() {
 
 void TessRoundC() {
   if (BridgeWindow("tessround")) {
+    free(InfosRaw_raw);
     InfosRaw_raw = nullptr;
     Open("TessRoundC", "tessround");
     return;
