@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "limited_child.h"
 #include "temp_dir.h"
 
 namespace {
@@ -78,6 +79,24 @@ TEST(RawHeightField, FilesWrittenByPython) {
   EXPECT_EQ(RawHeightFieldLoad(wide.c_str(), &f), RAW_HEIGHTFIELD_BAD_SIZE);
   EXPECT_EQ(RawHeightFieldLoad(dir.File("none.raw").c_str(), &f), RAW_HEIGHTFIELD_UNREADABLE);
   EXPECT_EQ(RawHeightFieldLoad(dir.path.c_str(), &f), RAW_HEIGHTFIELD_UNREADABLE);
+}
+
+// A 12-byte file claiming the largest field is refused in a child process
+// within the readers' 64 MiB budget.
+TEST(RawHeightField, HostileFileRefusedWithinLimits) {
+  TempDir dir;
+  const std::string path = dir.File("huge.raw");
+  const int header[3] = {RAW_HEIGHTFIELD_SIDE_MAX, RAW_HEIGHTFIELD_SIDE_MAX, 0};
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fwrite(header, sizeof header, 1, f);
+  fclose(f);
+  const ChildOutcome out = RunLimited([&path] {
+    RawHeightField field;
+    return RawHeightFieldLoad(path.c_str(), &field) == RAW_HEIGHTFIELD_SHORT && !field.pixels;
+  });
+  EXPECT_TRUE(out.Good()) << out.Describe();
+  EXPECT_LE(out.PeakAboveBase(), 64ll << 20);
 }
 
 }  // namespace
