@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "formats/textexports.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"
@@ -51,18 +52,7 @@ struct TextExportsScene {
   void Added(CObject3D* o) { q->Added[q->nbAdded++] = o; }
 };
 
-std::string textexports_Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-bool textexports_HaveAssimp() { return textexports_Run("command -v assimp").find("assimp") != std::string::npos; }
+bool textexports_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
 
 // The number after "label:" in `assimp info`'s summary, -1 when absent.
 long textexports_AssimpCount(const std::string& info, const char* label) {
@@ -161,7 +151,7 @@ TEST(TextExports, SceneHeaderHoldsTheSceneValuesAndCompiles) {
                       kHeaderEnd);
 
   // The C compiler reads the same values back.
-  ASSERT_NE(textexports_Run("command -v cc"), "") << "a C compiler is needed: apt-get install gcc";
+  ASSERT_NE(CommandOutput("command -v cc"), "") << "a C compiler is needed: apt-get install gcc";
   const std::string main = dir.File("main.c"), program = dir.File("main");
   {
     FILE* f = fopen(main.c_str(), "w");
@@ -173,7 +163,7 @@ TEST(TextExports, SceneHeaderHoldsTheSceneValuesAndCompiles) {
             "         w.z, w.ry, w.faces[3], a.vertices[2]);\n  return 0;\n}\n");
     fclose(f);
   }
-  EXPECT_EQ(textexports_Run("cc -w -o '" + program + "' '" + main + "' 2>&1 && '" + program + "'"),
+  EXPECT_EQ(CommandOutput("cc -w -o '" + program + "' '" + main + "' 2>&1 && '" + program + "'"),
             "1 1 3 1 -1.5 3 90 7 7");
 }
 
@@ -194,7 +184,7 @@ TEST(TextExports, STLListsTheObjectsFacesAndReadsBackInAssimp) {
             "\t\t\tvertex 1.00000 0.00000 0.00000\n\t\tendloop\n\tendfacet\n"
             "endsolid part\n");
   ASSERT_TRUE(textexports_HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
-  const std::string info = textexports_Run("assimp info '" + path + "' -r 2>&1");
+  const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
   EXPECT_EQ(textexports_AssimpCount(info, "Faces"), 2) << info;
   DeleteObject(o);
 }
@@ -238,7 +228,7 @@ TEST(TextExports, OBJNumbersVerticesAcrossObjectsInWorldPlaces) {
                       "f 8/8 9/9 10/10\n\n");
 
   ASSERT_TRUE(textexports_HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
-  const std::string info = textexports_Run("assimp info '" + path + "' -r 2>&1");
+  const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
   EXPECT_EQ(textexports_AssimpCount(info, "Meshes"), 3) << info;
   EXPECT_EQ(textexports_AssimpCount(info, "Faces"), 4) << info;
   EXPECT_EQ(textexports_AssimpCount(info, "Vertices"), 12) << info;  // three corners a face

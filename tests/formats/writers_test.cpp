@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "formats/basic3d.h"
 #include "formats/writers.h"
 #include "foundation/hostwindows.h"
@@ -55,23 +56,11 @@ void writers_AddMesh(BASIC3D& model, int key, const char* name, CObject3D* o) {
   m->object = o;
 }
 
-// Output of a command, empty when it did not run.
-std::string writers_Run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
 std::string writers_Read3ds(const std::string& path) {
-  return writers_Run("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" + path + "' 2>&1");
+  return CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" + path + "' 2>&1");
 }
 
-bool writers_HaveAssimp() { return writers_Run("command -v assimp").find("assimp") != std::string::npos; }
+bool writers_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
 
 // The number after "label:" in `assimp info`'s summary, -1 when absent.
 long writers_AssimpCount(const std::string& info, const char* label) {
@@ -199,7 +188,7 @@ TEST(Writers, ThreeDsAndDirectXReadBackInAssimp) {
     writers_ThreeMeshes(model);
     const std::string path = dir.File(c.file);
     (model.*c.save)(path.c_str());
-    const std::string info = writers_Run("assimp info '" + path + "' 2>&1");
+    const std::string info = CommandOutput("assimp info '" + path + "' 2>&1");
     EXPECT_EQ(writers_AssimpCount(info, "Meshes"), 3) << c.file << info;
     EXPECT_EQ(writers_AssimpCount(info, "Faces"), 14) << c.file << info;
     EXPECT_EQ(writers_AssimpCount(info, "Vertices"), 19) << c.file << info;  // after joining identical ones

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "foundation/globals.h"
 #include "sound/effects.h"
 #include "sound/soundfiles.h"
@@ -38,14 +39,7 @@ std::string FilesRun(const std::string& tool, const std::string& command) {
     ADD_FAILURE() << tool << " is missing: tools/dev.sh installs it (sox, vorbis-tools)";
     return "";
   }
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  return CommandOutput(command);
 }
 
 // A canonical 44-byte header with the given fields, then the data.

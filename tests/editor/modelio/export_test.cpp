@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_output.h"
 #include "editor/dialogs/settingsdialog.h"  // Required for: RESOLUTION_ERL
 #include "editor/modelio/export.h"
 #include "editor/modelio/video.h"
@@ -78,17 +79,6 @@ while at + 4 <= len(s):
     else:
         print('unknown chunk'); break
 )";
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -185,7 +175,7 @@ class ExportTest : public ::testing::Test {
     if (!f) return "";
     fputs(kRead3d, f);
     fclose(f);
-    return Shell("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1");
+    return CommandOutput("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1");
   }
 
   TempDir dir;
@@ -258,12 +248,12 @@ TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
 
   // 3DS vertices are moved by the mesh position (1, 2, 3), then written (x, -z, -y).
   ExportAs(2, "m.3ds");
-  const std::string ds = Shell("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
+  const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("m.3ds") + "' 2>&1");
   EXPECT_NE(ds.find("vertex 2 -6 -4\n"), std::string::npos) << ds;
   EXPECT_NE(ds.find("vertex 1 -3 -2\n"), std::string::npos) << ds;
-  ASSERT_NE(Shell("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
-  const std::string info = Shell("assimp info '" + dir.File("m.3ds") + "' 2>&1");
+  ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
+  const std::string info = CommandOutput("assimp info '" + dir.File("m.3ds") + "' 2>&1");
   EXPECT_NE(info.find("Meshes:             1"), std::string::npos) << info;
   EXPECT_NE(info.find("Faces:              1"), std::string::npos) << info;
 }
@@ -274,7 +264,7 @@ TEST_F(ExportTest, RotationIsBakedIntoTheCopyAndTheSceneIsLeftAlone) {
   AddWorld(o);
   ExportAs(2, "turned.3ds");
   // (1, 2, 3) turned half a turn about x is (1, -2, -3), written (1, 3, 2).
-  const std::string ds = Shell("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
+  const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("turned.3ds") + "' 2>&1");
   EXPECT_NE(ds.find("vertex 1 3 2\n"), std::string::npos) << ds;
   EXPECT_EQ(o->Rot.x, 180.0f);
@@ -395,7 +385,7 @@ TEST_F(ExportTest, DirectXTurnsOverPlainWorldObjectsOnly) {
     int status;
     const char *face, *other;
   } cases[] = {{0, "3;0,2,1;;", "3;0,1,2;;"}, {2, "3;0,1,2;;", "3;0,2,1;;"}};
-  ASSERT_NE(Shell("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
+  ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
   for (const auto& c : cases) {
     EmptyScene();
     AddWorld(Triangle("W", CVector{0, 0, 0}, c.status));
@@ -404,7 +394,7 @@ TEST_F(ExportTest, DirectXTurnsOverPlainWorldObjectsOnly) {
     const std::string text = ReadText(path);
     EXPECT_NE(text.find(c.face), std::string::npos) << c.status << text;
     EXPECT_EQ(text.find(c.other), std::string::npos) << c.status << text;
-    EXPECT_NE(Shell("assimp info '" + path + "' 2>&1").find("Faces:              1"), std::string::npos);
+    EXPECT_NE(CommandOutput("assimp info '" + path + "' 2>&1").find("Faces:              1"), std::string::npos);
   }
 }
 
