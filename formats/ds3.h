@@ -29,3 +29,6 @@ void Release3DSObjects();
 // The index of the first material of that exact name, -1 when none.
 int GetMaterialNumber(const char* name);
 void GetFrame3DS(int frame);
+// Files the chunk walk passed and lib3ds still refused (each one a fault of the
+// walk: lib3ds leaks on such files).
+int Read3DSLibraryRefusals();
