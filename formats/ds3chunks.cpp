@@ -206,33 +206,33 @@ class ChunkWalk {
     });
   }
 
-  bool TriMesh(size_t b, size_t e) {
-    ++r_->meshes;
+  bool TriMesh(size_t at, size_t b, size_t e) {
+    if (++r_->meshes > DS3_MAX_MESHES) return Fail("too many meshes", at);
     unsigned int points = 0, flags = 0, texels = 0, faces = 0, maxIndex = 0;
     bool havePoints = false, haveFlags = false, haveTexels = false, haveFaces = false;
     size_t facesAt = b;
-    const bool walked = Each(b, e, [&](unsigned int id, size_t at, size_t cb, size_t ce) {
+    const bool walked = Each(b, e, [&](unsigned int id, size_t cat, size_t cb, size_t ce) {
       switch (id) {
         case 0x4110:
-          if (havePoints) return Fail("repeated point list", at);
+          if (havePoints) return Fail("repeated point list", cat);
           havePoints = true;
-          return Counted(at, cb, ce, 12, &points);
+          return Counted(cat, cb, ce, 12, &points);
         case 0x4111:
-          if (haveFlags) return Fail("repeated point flags", at);
+          if (haveFlags) return Fail("repeated point flags", cat);
           haveFlags = true;
-          return Counted(at, cb, ce, 2, &flags);
+          return Counted(cat, cb, ce, 2, &flags);
         case 0x4140:
-          if (haveTexels) return Fail("repeated texture coordinates", at);
+          if (haveTexels) return Fail("repeated texture coordinates", cat);
           haveTexels = true;
-          return Counted(at, cb, ce, 8, &texels);
+          return Counted(cat, cb, ce, 8, &texels);
         case 0x4120:
-          if (haveFaces) return Fail("repeated face list", at);
+          if (haveFaces) return Fail("repeated face list", cat);
           haveFaces = true;
-          facesAt = at;
-          return Faces(at, cb, ce, &faces, &maxIndex);
-        case 0x4160: return Need(at, cb, ce, 48);
-        case 0x4165: return Need(at, cb, ce, 1);
-        case 0x4170: return Need(at, cb, ce, 92);
+          facesAt = cat;
+          return Faces(cat, cb, ce, &faces, &maxIndex);
+        case 0x4160: return Need(cat, cb, ce, 48);
+        case 0x4165: return Need(cat, cb, ce, 1);
+        case 0x4170: return Need(cat, cb, ce, 92);
         default: return true;
       }
     });
@@ -286,7 +286,7 @@ class ChunkWalk {
         case 0x4100:
           if (mesh) return Fail("repeated triangle mesh", cat);
           mesh = true;
-          return TriMesh(cb, ce);
+          return TriMesh(cat, cb, ce);
         case 0x4600:
           if (light) return Fail("repeated light", cat);
           light = true;

@@ -12,6 +12,7 @@
 enum {
   DS3_MAX_MATERIALS = 4096,  // material entries (each costs lib3ds a few KB)
   DS3_MAX_OBJECTS = 8192,    // named objects
+  DS3_MAX_MESHES = 2048,     // triangle meshes (each becomes a CObject3D of some 12 KB)
   DS3_MAX_NODES = 4096,      // key-frame nodes
   DS3_MAX_NODE_DEPTH = 256,  // parent links from a root node
 };

@@ -64,6 +64,7 @@ const Ds3HostileRow kDs3HostileRows[] = {
     {"hostile_node_deep.3ds", "nested too deep"},
     {"hostile_track_keys.3ds", "count beyond its chunk"},
     {"hostile_many_materials.3ds", "too many materials"},
+    {"hostile_many_meshes.3ds", "too many meshes"},
 };
 
 TEST(Ds3Hostile, EachRefusedWithItsReasonAndEmptyTables) {
@@ -137,7 +138,7 @@ TEST_P(Ds3HostileChild, RefusedWithinBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Ds3HostileChild,
                          ::testing::Values("hostile_huge_counts.3ds", "hostile_track_keys.3ds",
-                                           "hostile_many_materials.3ds"),
+                                           "hostile_many_materials.3ds", "hostile_many_meshes.3ds"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            name = name.substr(8, name.size() - 12);  // between "hostile_" and ".3ds"
