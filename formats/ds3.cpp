@@ -99,7 +99,8 @@ void PlaceMesh(Lib3dsNode* node, Lib3dsFile* file, Placements& placed) {
   lib3ds_matrix_translate_xyz(m, -node->data.object.pivot[0], -node->data.object.pivot[1],
                               -node->data.object.pivot[2]);
   lib3ds_matrix_copy(inv, mesh->matrix);
-  lib3ds_matrix_inv(inv);
+  // A flat mesh frame has no inverse; the points are then taken as they stand.
+  if (!lib3ds_matrix_inv(inv)) lib3ds_matrix_identity(inv);
   lib3ds_matrix_mult(m, inv);
   lib3ds_matrix_copy(placed.matrices[mesh->user.d].m, m);
 }
@@ -135,19 +136,19 @@ void Release3DSObjects() { FreeObjects(); }
 
 namespace {
 
-bool Convert(Lib3dsFile* file) {
-  int textured = 0;
+void Convert(Lib3dsFile* file) {
+  int dropped = 0;
   for (Lib3dsMaterial* m = file->materials; m; m = m->next) {
     if (!m->texture1_map.name[0]) continue;
     if (nMaterials >= READ3DS_MATERIALS) {
-      ++textured;
+      ++dropped;
       continue;
     }
     Materials[nMaterials].name = CopyText(m->name);
     Materials[nMaterials].texture = CopyText(m->texture1_map.name);
     ++nMaterials;
   }
-  if (textured) Logg("3ds", "textured materials past the table's 512 are left out");
+  if (dropped) Logg("3ds", "textured materials past the table's 512 are left out");
 
   Placements placed;
   for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
@@ -208,7 +209,6 @@ bool Convert(Lib3dsFile* file) {
       for (int v = 0; v < o.nVertices; ++v) o.Vertices[v].Stok = o.Vertices[v].Stok * k;
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -216,6 +216,10 @@ bool Convert(Lib3dsFile* file) {
 bool Read3DSMemory(const unsigned char* data, size_t size) {
   FreeObjects();
   ClearMaterials();
+  if (size > (size_t)0x7FFFFFFF) {
+    Logg("3ds", "file too large");
+    return false;
+  }
   DS3_ChunkReport report;
   if (!DS3_CheckChunks(data, size, &report)) {
     char message[160];
@@ -223,7 +227,6 @@ bool Read3DSMemory(const unsigned char* data, size_t size) {
     Logg("3ds", message);
     return false;
   }
-  if (size > (size_t)0x7FFFFFFF) return false;
   MemoryCursor cursor{data, (long)size, 0};
   Lib3dsIo* io = lib3ds_io_new(&cursor, CursorError, CursorSeek, CursorTell, CursorRead, CursorWrite);
   if (!io) return false;

@@ -121,6 +121,11 @@ TEST_F(Ds3Import, NodesPlaceMeshesAndUnnamedMeshesStay) {
   Ds3ExpectNear(READ3DS_Objects[0].Vertices[0].Stok, 6, 0, 0, "placed (1, 0, 0)");
   Ds3ExpectNear(READ3DS_Objects[0].Vertices[1].Stok, 5, 0, 8, "placed (0, 8, 0)");
   Ds3ExpectNear(READ3DS_Objects[1].Vertices[0].Stok, 1, 0, 0, "identity (1, 0, 0)");
+  // The mesh's own frame is undone and the node's pivot taken off.
+  ASSERT_TRUE(Ds3Read("frame.3ds"));
+  ASSERT_EQ(READ3DS_nObjects, 1);
+  Ds3ExpectNear(READ3DS_Objects[0].Vertices[0].Stok, 5, 0, 0, "file (6, 0, 0)");
+  Ds3ExpectNear(READ3DS_Objects[0].Vertices[1].Stok, 4, 0, 8, "file (5, 8, 0)");
   // Two hundred nested nodes read too.
   ASSERT_TRUE(Ds3Read("nodes_chain.3ds"));
   EXPECT_EQ(READ3DS_nObjects, 1);
