@@ -106,11 +106,12 @@ void PlaceMesh(Lib3dsNode* node, Lib3dsFile* file, Placements& placed) {
 }
 
 // The node, then its children, then its following siblings; an explicit list
-// keeps the stack flat whatever the nesting.
+// keeps the stack flat whatever the nesting, and the walk stops after as many
+// nodes as the chunk walk lets through.
 void recurs3DS(Lib3dsNode* first, Lib3dsFile* file, Placements& placed) {
   std::vector<Lib3dsNode*> work;
   if (first) work.push_back(first);
-  while (!work.empty()) {
+  for (int steps = 0; !work.empty() && steps < DS3_MAX_NODES; ++steps) {
     Lib3dsNode* node = work.back();
     work.pop_back();
     PlaceMesh(node, file, placed);
@@ -119,8 +120,8 @@ void recurs3DS(Lib3dsNode* first, Lib3dsFile* file, Placements& placed) {
   }
 }
 
-int gAllocated = 0;
-int gLibraryRefusals = 0;  // entries of READ3DS_Objects, whether or not counted yet
+int gAllocated = 0;        // entries of READ3DS_Objects, whether or not counted yet
+int gLibraryRefusals = 0;  // files lib3ds refused after the chunk walk passed them
 
 void FreeObjects() {
   for (int i = 0; i < gAllocated; ++i) READ3DS_Objects[i].Free();
