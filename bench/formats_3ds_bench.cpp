@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "elapsed.h"
 #include "formats/ds3.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -113,7 +114,15 @@ int PeerFaces() {
 
 void Register() {
   MakeImage();
-  const int ours = OursFaces(), peer = PeerFaces();
+  // The output check is each side's first call in the process; its time is shown.
+  auto start = std::chrono::steady_clock::now();
+  const int ours = OursFaces();
+  const double oursFirst = MillisSince(start);
+  start = std::chrono::steady_clock::now();
+  const int peer = PeerFaces();
+  const double peerFirst = MillisSince(start);
+  printf("3ds bench: first call %.1f ms ours (Read3DSMemory), %.1f ms assimp (aiImportFileFromMemory)\n", oursFirst,
+         peerFirst);
   const int want = kMeshes * kFaces;
   if (ours != want || peer != want) {
     fprintf(stderr, "3ds bench: faces ours %d, assimp %d, expected %d: pair not registered\n", ours, peer, want);
