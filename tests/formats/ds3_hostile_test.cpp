@@ -102,6 +102,7 @@ TEST(Ds3Hostile, LongRunOfRefusedFilesThenAGoodOne) {
 TEST(Ds3Hostile, CutsAndDamagedBytesOfAssimpsCube) {
   const Ds3Bytes cube = Ds3HostileFixture("cube.3ds");
   ASSERT_FALSE(cube.empty());
+  const int refusals = Read3DSLibraryRefusals();
   for (size_t n = 0; n < cube.size(); ++n) {
     EXPECT_FALSE(Read3DSMemory(cube.data(), n)) << n;
     EXPECT_TRUE(Ds3TablesEmpty()) << n;
@@ -119,6 +120,7 @@ TEST(Ds3Hostile, CutsAndDamagedBytesOfAssimpsCube) {
       }
     }
   EXPECT_GT(accepted, 0);
+  EXPECT_EQ(Read3DSLibraryRefusals(), refusals) << "lib3ds refused a file the chunk walk passed";
   Release3DSObjects();
 }
 
