@@ -21,7 +21,8 @@ extern CObject3D* READ3DS_Objects;
 extern int READ3DS_nObjects;
 
 // Reads the file (the memory image): true when it was read, false with both
-// tables empty.
+// tables empty. The image passes our chunk walk (ds3chunks.h) before lib3ds
+// reads it from memory.
 bool Read3DS(const char* path);
 bool Read3DSMemory(const unsigned char* data, size_t size);
 // The object table released, READ3DS_nObjects 0.
@@ -29,3 +30,6 @@ void Release3DSObjects();
 // The index of the first material of that exact name, -1 when none.
 int GetMaterialNumber(const char* name);
 void GetFrame3DS(int frame);
+// Files the chunk walk passed and lib3ds still refused (each one a fault of the
+// walk: lib3ds leaks on such files).
+int Read3DSLibraryRefusals();
