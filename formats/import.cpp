@@ -224,7 +224,10 @@ bool Load3DS(const char* path) {
   const int materials = nMaterials < READ3DS_MATERIALS ? nMaterials : READ3DS_MATERIALS;
   for (int i = 0; i < materials; i++) {
     if (!Materials[i].name) continue;
-    BASIC3D_AddWhiteMaterial(&Import, i, Materials[i].name, 0);
+    // The texture map's file, which the scene import opens; the material's
+    // name only when the map has none.
+    const char* file = Materials[i].texture && Materials[i].texture[0] ? Materials[i].texture : Materials[i].name;
+    BASIC3D_AddWhiteMaterial(&Import, i, file, 0);
     Import.materials.Current = nullptr;
     Import.textures.Current = nullptr;
   }

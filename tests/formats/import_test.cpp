@@ -456,12 +456,11 @@ std::vector<unsigned char> Material3DS(const char* name, const char* map) {
   return Chunk3DS(0xAFFF, m);
 }
 
-// Waits for the 3DS reader: the reader of this build refuses every file.
 // lib3ds reads the file as the meshes box (3 points, 1 face) and none (0, 0)
 // and the materials brick and wood with their maps.
 class ImportDispatch3DS : public ImportDispatch {};
 
-TEST_F(ImportDispatch3DS, DISABLED_ListsObjectsAndMaterials) {
+TEST_F(ImportDispatch3DS, ListsObjectsAndMaterials) {
   std::vector<unsigned char> edit, version = {3, 0, 0, 0};
   Put3DS(edit, Chunk3DS(0x3D3E, version));
   Put3DS(edit, Material3DS("brick", "brick.png"));
@@ -487,7 +486,8 @@ TEST_F(ImportDispatch3DS, DISABLED_ListsObjectsAndMaterials) {
   // One texture and one white material a textured material, numbered by it.
   ASSERT_EQ(Import.textures.Length, 2);
   ASSERT_EQ(Import.materials.Length, 2);
-  const char* names[] = {"brick", "wood"};
+  // The texture records name the maps' files, which the scene import opens.
+  const char* names[] = {"brick.png", "wood.png"};
   for (int i = 0; i < 2; i++) {
     SCOPED_TRACE(i);
     BASIC3D_TEXTURE* t = Import.textures[i];
