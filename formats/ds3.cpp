@@ -221,6 +221,11 @@ bool Read3DSMemory(const unsigned char* data, size_t size) {
     Logg("3ds", "file too large");
     return false;
   }
+  std::vector<unsigned char> shorter;
+  if (DS3_DropViews(data, size, &shorter)) {
+    data = shorter.data();
+    size = shorter.size();
+  }
   DS3_ChunkReport report;
   if (!DS3_CheckChunks(data, size, &report)) {
     char message[160];

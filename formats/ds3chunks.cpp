@@ -457,3 +457,56 @@ bool DS3_CheckChunks(const unsigned char* data, size_t size, DS3_ChunkReport* re
   if (ok) report->error = nullptr;
   return ok;
 }
+
+namespace {
+
+unsigned int Word(const unsigned char* p) { return p[0] | (unsigned)p[1] << 8; }
+size_t Dword(const unsigned char* p) {
+  return (size_t)p[0] | (size_t)p[1] << 8 | (size_t)p[2] << 16 | (size_t)p[3] << 24;
+}
+void SetDword(unsigned char* p, size_t v) {
+  for (int i = 0; i < 4; i++) p[i] = (unsigned char)(v >> (8 * i));
+}
+bool IsView(unsigned int id) { return id == 0x7000 || id == 0x7001 || id == 0x3000; }
+
+// The chunk at `at` inside [at, end): its id and length, false when its header
+// or its length does not fit.
+bool Header(const unsigned char* d, size_t at, size_t end, unsigned int* id, size_t* len) {
+  if (end - at < 6) return false;
+  *id = Word(d + at);
+  *len = Dword(d + at + 2);
+  return *len >= 6 && *len <= end - at;
+}
+
+}  // namespace
+
+bool DS3_DropViews(const unsigned char* d, size_t size, std::vector<unsigned char>* out) {
+  unsigned int id;
+  size_t top;
+  if (!d || !Header(d, 0, size, &id, &top)) return false;
+  std::vector<unsigned char> o(d, d + 6);
+  bool dropped = false;
+  for (size_t at = 6, len; at < top; at += len) {
+    if (!Header(d, at, top, &id, &len)) return false;
+    if (id != 0x3D3D && id != 0xB000) {
+      o.insert(o.end(), d + at, d + at + len);
+      continue;
+    }
+    const size_t start = o.size(), end = at + len;
+    o.insert(o.end(), d + at, d + at + 6);
+    for (size_t c = at + 6, clen; c < end; c += clen) {
+      unsigned int cid;
+      if (!Header(d, c, end, &cid, &clen)) return false;
+      if (IsView(cid))
+        dropped = true;
+      else
+        o.insert(o.end(), d + c, d + c + clen);
+    }
+    SetDword(&o[start + 2], o.size() - start);
+  }
+  if (!dropped) return false;
+  SetDword(&o[2], o.size());
+  o.insert(o.end(), d + top, d + size);
+  out->swap(o);
+  return true;
+}

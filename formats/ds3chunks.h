@@ -9,6 +9,8 @@
 
 #include <stddef.h>  // Required for: size_t
 
+#include <vector>
+
 enum {
   DS3_MAX_MATERIALS = 4096,  // material entries (each costs lib3ds a few KB)
   DS3_MAX_OBJECTS = 8192,    // named objects
@@ -29,3 +31,10 @@ struct DS3_ChunkReport {
 
 // True when lib3ds may read the image; otherwise report->error tells why.
 bool DS3_CheckChunks(const unsigned char* data, size_t size, DS3_ChunkReport* report);
+
+// The image without its viewport layouts (chunks 0x7000, 0x7001 and 0x3000 of
+// the editor and key-frame sections), which the import does not use and the
+// walk does not model: true with the shortened image in `out`, the enclosing
+// lengths reduced; false, `out` untouched, when there is none to drop or the
+// sections' lengths do not hold (the walk then judges the image as it is).
+bool DS3_DropViews(const unsigned char* data, size_t size, std::vector<unsigned char>* out);

@@ -67,6 +67,28 @@ TEST_F(Ds3Import, SizeRuleScalesOnlyOutsideFourToThirtyTwo) {
   }
 }
 
+// Viewport layouts are left out before the file is read: it reads as the same
+// file without them, and the lengths of the sections around them hold.
+TEST_F(Ds3Import, ViewportLayoutsAreLeftOut) {
+  const std::vector<unsigned char> views = Ds3Fixture("views.3ds"), plain = Ds3Fixture("scale10.3ds");
+  std::vector<unsigned char> shorter;
+  ASSERT_TRUE(DS3_DropViews(views.data(), views.size(), &shorter));
+  EXPECT_TRUE(DS3_CheckChunks(shorter.data(), shorter.size(), nullptr));
+  EXPECT_FALSE(DS3_DropViews(plain.data(), plain.size(), &shorter)) << "nothing to leave out";
+  ASSERT_TRUE(Read3DSMemory(views.data(), views.size()));
+  ASSERT_EQ(READ3DS_nObjects, 1);
+  ASSERT_EQ(READ3DS_Objects[0].nFaces, 1);
+  Ds3ExpectNear(READ3DS_Objects[0].Vertices[0].Stok, 10, 0, 0, "views.3ds");
+  // A layout whose length runs past its section is not cut out: the walk refuses the file.
+  std::vector<unsigned char> bad = views;
+  const size_t at = 6 + 10 + 6 + 10;  // main header, version, editor header, mesh version
+  ASSERT_EQ(bad[at] | bad[at + 1] << 8, 0x3000);
+  bad[at + 2] = 0xFF;
+  bad[at + 3] = 0xFF;
+  EXPECT_FALSE(DS3_DropViews(bad.data(), bad.size(), &shorter));
+  EXPECT_FALSE(Read3DSMemory(bad.data(), bad.size()));
+}
+
 TEST_F(Ds3Import, AxesWindingMappingAndNames) {
   ASSERT_TRUE(Ds3Read("axes.3ds"));
   ASSERT_EQ(READ3DS_nObjects, 1);
