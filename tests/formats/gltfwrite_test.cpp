@@ -2,6 +2,7 @@
 // by assimp, the buffer's numbers, the folder names, the bone numbering, and the
 // limits and failures (no texture, missing pixels, large trees, unwritable folders).
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -137,9 +138,191 @@ TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Meshes"), c.meshes) << info;
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Vertices"), c.vertices) << info;
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Animations"), c.bones && c.keys ? 1 : 0) << info;
+    EXPECT_EQ(gltfwrite_AssimpCount(info, "Bones"), c.assimpBones) << info;
     delete tree;
     o->Free();
     delete o;
     gltfwrite_RemoveTree(folder);
   }
+}
+
+// Bones Id 5 (root, pivot 1 0 0), 2 (child of 5, 1 2 0), 9 (child of 2, 1 2 3)
+// and 7 (child of 5, 4 0 0): met in the order 5, 2, 9, 7.
+TEST(GltfWrite, BufferHoldsTheLayoutsNumbersAndTheBonesDepthFirst) {
+  TempDir dir;
+  gltfwrite_Slot s3(3);
+  gltfwrite_Keys keys(2);
+  KeyedTree t({-1, 0, 1, 0});
+  const int ids[4] = {5, 2, 9, 7};
+  const float pivots[4][3] = {{1, 0, 0}, {1, 2, 0}, {1, 2, 3}, {4, 0, 0}};
+  for (int b = 0; b < 4; ++b) {
+    t.bones[(size_t)b]->SetId(ids[b]);
+    t.bones[(size_t)b]->SetPivot(pivots[b][0], pivots[b][1], pivots[b][2]);
+  }
+  t.bones[2]->KeyTranslate[1].Init(0.5f, 0, 0);
+  t.bones[3]->KeyEuler[2].Init(0, 0, 90);
+  t.bones[3]->Add(t.bones[0]);  // a loop back to the root is not followed
+  CObject3D* o = gltfwrite_Object(3, {3}, {7, 9, 100});
+  EXPECT_TRUE(WriteGLTF(dir.File("m.gltf").c_str(), o, &t.tree));
+  t.bones[3]->Del(t.bones[0]);
+
+  EXPECT_EQ(nNodesIdGLTF, 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(NodesIdGLTF[k], ids[k]);
+  EXPECT_EQ(invNodesIdGLTF[9], 2);
+  const std::string bin = dir.File("m/scene.bin");
+  // 3 vertices: positions at 0, mapping at 36, joints at 60, weights at 84,
+  // indices at 132; then 4 bind matrices at 144, 3 key times at 400, and per bone
+  // 3 translations, 3 rotations and 3 scales (120 bytes) from 412.
+  EXPECT_EQ(ReadBytes(bin).size(), 892u);
+  EXPECT_EQ(gltfwrite_Floats(bin, 0, 9), std::vector<float>({0, 0, 0, 1, 2, -1, 2, 4, -2}));
+  EXPECT_EQ(gltfwrite_Floats(bin, 36, 6), std::vector<float>({0, 1, 0.125f, 0.75f, 0.25f, 0.5f}));
+  const std::vector<unsigned char> bytes = ReadBytes(bin);
+  unsigned short joints[12];
+  unsigned int indices[3];
+  memcpy(joints, bytes.data() + 60, sizeof joints);
+  memcpy(indices, bytes.data() + 132, sizeof indices);
+  EXPECT_EQ(std::vector<unsigned short>(joints, joints + 12),
+            std::vector<unsigned short>({3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<unsigned int>(indices, indices + 3), std::vector<unsigned int>({0, 1, 2}));
+  EXPECT_EQ(gltfwrite_Floats(bin, 84, 4), std::vector<float>({1, 0, 0, 0}));
+  EXPECT_EQ(gltfwrite_Floats(bin, 144 + 64 + 48, 4), std::vector<float>({-1, -2, 0, 1}));
+  EXPECT_EQ(gltfwrite_Floats(bin, 400, 3), std::vector<float>({0, 0.1f, 0.2f}));
+  EXPECT_EQ(gltfwrite_Floats(bin, 412 + 2 * 120, 9), std::vector<float>({0, 0, 3, 0.5f, 0, 3, 0, 0, 3}));
+  const std::vector<float> q = gltfwrite_Floats(bin, 412 + 3 * 120 + 36 + 32, 4);
+  EXPECT_NEAR(q[0], 0, 1e-6);
+  EXPECT_NEAR(q[1], 0, 1e-6);
+  EXPECT_NEAR(fabsf(q[2]), 0.70710678f, 1e-5);
+  EXPECT_NEAR(fabsf(q[3]), 0.70710678f, 1e-5);
+  EXPECT_EQ(gltfwrite_Floats(bin, 412 + 3 * 120 + 84, 3), std::vector<float>({1, 1, 1}));
+
+  const std::string json = ReadText(dir.File("m/scene.gltf"));
+  const char* lines[] = {
+      "{\n\t\"accessors\": [\n\t\t{\n\t\t\t\"bufferView\": 0,\n\t\t\t\"byteOffset\": 0,\n\t\t\t\"componentType\": "
+      "5126,\n\t\t\t\"count\": 3,\n\t\t\t\"min\": [ 0.0000000000000000, 0.0000000000000000, -2.0000000000000000 ],\n",
+      "\t\t{\n\t\t\t\"bufferView\": 3,\n\t\t\t\"byteOffset\": 60,\n\t\t\t\"componentType\": 5123,\n",
+      "\t\t\t\"min\": [ 0.0 ],\n\t\t\t\"max\": [ 0.200000 ],\n",
+      "\t\t{\n\t\t\t\"children\": [ 2, 4 ],\n\t\t\t\"name\": \"bone0\",\n",
+      "\t\t\t\"children\": [ 3 ],\n\t\t\t\"name\": \"bone1\",\n",
+      "\t\t\t\"name\": \"bone2\",\n\t\t\t\"translation\": [\n\t\t\t0.000,\n\t\t\t0.000,\n\t\t\t3.000\n\t\t\t],\n",
+      "\t\t\t\"children\": [ 6 ],\n\t\t\t\"name\": \"topo0\",\n",
+      "\t\t\"inverseBindMatrices\": 5,\n\t\t\"joints\": [\n\t\t\t\t1,\n\t\t\t\t2,\n\t\t\t\t3,\n\t\t\t\t4\n\t\t],\n",
+      "\t\t\t\"byteLength\": 892,\n\t\t\t\"uri\": \"scene.bin\"\n",
+      "\t\t\t\"sampler\": 11,\n\t\t\t\"target\": {\n\t\t\t\t\"node\": 4,\n\t\t\t\t\"path\": \"scale\"\n\t\t\t\t}\n\t\t\t}\n"
+      "\t\t],\n",
+      "\t\t\t\"input\": 6,\n\t\t\t\"interpolation\": \"LINEAR\",\n\t\t\t\"output\": 18\n\t\t\t}\n\t\t\t]\n",
+      "\t\"textures\": [\n\t\t{\n\t\t\t\"sampler\": 0,\n\t\t\t\"source\": 0\n\t\t}\n\t]\n}\n",
+  };
+  for (const char* line : lines) EXPECT_NE(json.find(line), std::string::npos) << line;
+  const std::string check = gltfwrite_Check(dir.File("m"));
+  EXPECT_EQ(check.rfind("OK\n", 0), 0u) << check;
+  o->Free();
+  delete o;
+  gltfwrite_RemoveTree(dir.File("m"));
+}
+
+TEST(GltfWrite, FolderAndTitleComeFromThePath) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("a").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.File("a/b").c_str(), 0700), 0);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  const struct {
+    std::string path, folder, title;
+  } cases[] = {
+      {dir.File("a/b/model.gltf"), dir.File("a/b/model"), "model"},
+      {"plain.gltf", dir.File("plain"), "plain"},  // no folder: the current one
+      {dir.File("a/v1.2.gltf"), dir.File("a/v1.2"), "v1.2"},
+      {dir.File("a/q\"uote"), dir.File("a/q\"uote"), "q\"uote"},
+  };
+  CObject3D* o = gltfwrite_Object(3, {-1});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_TRUE(WriteGLTF(c.path.c_str(), o, nullptr));
+    struct stat st;
+    EXPECT_EQ(stat((c.folder + "/textures").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(stat((c.folder + "/scene.bin").c_str(), &st), 0);
+    const std::string check = gltfwrite_Check(c.folder);
+    EXPECT_NE(check.find("OK\ntitle " + c.title + "\n"), std::string::npos) << check;
+    gltfwrite_RemoveTree(c.folder);
+  }
+  EXPECT_EQ(chdir(here), 0);
+  EXPECT_FALSE(WriteGLTF(dir.File("a/").c_str(), o, nullptr));  // no name
+  o->Free();
+  delete o;
+  gltfwrite_RemoveTree(dir.File("a"));
+}
+
+TEST(GltfWrite, FailuresWriteNothingAndKeepThePreviousFiles) {
+  TempDir dir;
+  CObject3D* o = gltfwrite_Object(3, {-1});
+  CObject3D* empty = gltfwrite_Object(3, {});
+  WriteBytes(dir.File("file"), {'x'});
+  EXPECT_FALSE(WriteGLTF(dir.File("file/m.gltf").c_str(), o, nullptr));  // parent is a file
+  EXPECT_FALSE(WriteGLTF(dir.File("e.gltf").c_str(), empty, nullptr));   // no face
+  EXPECT_NE(access(dir.File("e").c_str(), F_OK), 0);
+
+  ASSERT_EQ(mkdir(dir.File("m").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.File("m/scene.bin").c_str(), 0700), 0);  // cannot be replaced
+  WriteBytes(dir.File("m/scene.gltf"), {'o', 'l', 'd'});
+  EXPECT_FALSE(WriteGLTF(dir.File("m.gltf").c_str(), o, nullptr));
+  EXPECT_EQ(ReadText(dir.File("m/scene.gltf")), "old");
+  std::string listing = CommandOutput("ls -A '" + dir.File("m") + "'");
+  EXPECT_EQ(listing, "scene.bin\nscene.gltf\ntextures\n");
+  o->Free();
+  delete o;
+  empty->Free();
+  delete empty;
+  gltfwrite_RemoveTree(dir.File("m"));
+}
+
+TEST(GltfWrite, LimitsLargeTreesKeyCountsAndMissingPixels) {
+  TempDir dir;
+  CObject3D* o = gltfwrite_Object(4, {3, 5});
+  {  // more than 1024 bones: no skin
+    std::vector<int> parents;
+    for (int b = 0; b < 1100; ++b) parents.push_back(b ? (b - 1) / 8 : -1);
+    KeyedTree t(parents);
+    gltfwrite_Keys keys(4);
+    EXPECT_TRUE(WriteGLTF(dir.File("big.gltf").c_str(), o, &t.tree));
+    const std::string json = ReadText(dir.File("big/scene.gltf"));
+    EXPECT_EQ(json.find("\"skins\""), std::string::npos);
+    EXPECT_EQ(json.find("JOINTS_0"), std::string::npos);
+    EXPECT_EQ(gltfwrite_Check(dir.File("big")).rfind("OK\n", 0), 0u);
+    gltfwrite_RemoveTree(dir.File("big"));
+  }
+  {  // K capped at 1023: 1024 keys within the bones' key tables
+    KeyedTree t({-1, 0});
+    gltfwrite_Keys keys(5000);
+    EXPECT_TRUE(WriteGLTF(dir.File("keys.gltf").c_str(), o, &t.tree));
+    const std::string check = gltfwrite_Check(dir.File("keys"));
+    EXPECT_EQ(check.rfind("OK\n", 0), 0u) << check;
+    EXPECT_NE(check.find("animation channels 6 keys 1024 max 102.3"), std::string::npos) << check;
+    gltfwrite_RemoveTree(dir.File("keys"));
+  }
+  {  // slot 3 only packed: decoded first; slot 5 without pixels: no material
+    gltfwrite_Slot s3(3, false), s5(5, false);
+    IMAGE_DATAS picture = {};
+    std::vector<unsigned char> rgba(3 * 2 * 4, 90);
+    picture.data = rgba.data();
+    picture.width = 3;
+    picture.height = 2;
+    const int capacity = PngBlockCapacity(3, 2, 3);
+    TextureSlot& t = Scene.Textures[3];
+    t.Packed = (unsigned char*)malloc((size_t)capacity);
+    COMPRESS_PNG(&picture, 0, (char*)t.Packed, capacity, &t.PackedSize);
+    t.Opacity = 100;
+    EXPECT_TRUE(WriteGLTF(dir.File("tex.gltf").c_str(), o, nullptr));
+    const std::string check = gltfwrite_Check(dir.File("tex"));
+    EXPECT_EQ(check.rfind("OK\n", 0), 0u) << check;
+    EXPECT_NE(check.find("mesh topo0 vertices 3 faces 1 material 0\n"), std::string::npos) << check;
+    EXPECT_NE(check.find("mesh topo1 vertices 3 faces 1 material none\n"), std::string::npos) << check;
+    EXPECT_NE(check.find("image textures/diffuse0.png 3x2\n"), std::string::npos) << check;
+    EXPECT_EQ(check.find("diffuse1"), std::string::npos) << check;
+    gltfwrite_RemoveTree(dir.File("tex"));
+  }
+  o->Free();
+  delete o;
 }
