@@ -87,6 +87,12 @@ std::vector<float> gltfwrite_Floats(const std::string& name, size_t offset, size
   return out;
 }
 
+int gltfwrite_Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 void gltfwrite_RemoveTree(const std::string& folder) { CommandOutput("rm -rf '" + folder + "'"); }
 
 struct gltfwrite_Keys {
@@ -139,6 +145,14 @@ TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Vertices"), c.vertices) << info;
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Animations"), c.bones && c.keys ? 1 : 0) << info;
     EXPECT_EQ(gltfwrite_AssimpCount(info, "Bones"), c.assimpBones) << info;
+    if (c.bones && c.keys) {  // assimp's own dump of the animation: one channel a bone, K + 1 keys each
+      CommandOutput("assimp dump '" + folder + "/scene.gltf' '" + folder + "/dump.xml' -s 2>&1");
+      const std::string dump = ReadText(folder + "/dump.xml");
+      EXPECT_EQ(gltfwrite_Occurrences(dump, "<NodeAnim "), c.bones) << dump.substr(0, 2000);
+      char keys[64];
+      snprintf(keys, sizeof keys, "num=\"%d\"", c.keys + 1);
+      EXPECT_EQ(gltfwrite_Occurrences(dump, keys), 3 * c.bones) << dump.substr(0, 2000);
+    }
     delete tree;
     o->Free();
     delete o;
@@ -207,8 +221,8 @@ TEST(GltfWrite, BufferHoldsTheLayoutsNumbersAndTheBonesDepthFirst) {
       "\t\t\t\"children\": [ 6 ],\n\t\t\t\"name\": \"topo0\",\n",
       "\t\t\"inverseBindMatrices\": 5,\n\t\t\"joints\": [\n\t\t\t\t1,\n\t\t\t\t2,\n\t\t\t\t3,\n\t\t\t\t4\n\t\t],\n",
       "\t\t\t\"byteLength\": 892,\n\t\t\t\"uri\": \"scene.bin\"\n",
-      "\t\t\t\"sampler\": 11,\n\t\t\t\"target\": {\n\t\t\t\t\"node\": 4,\n\t\t\t\t\"path\": \"scale\"\n\t\t\t\t}\n\t\t\t}\n"
-      "\t\t],\n",
+      "\t\t\t\"sampler\": 11,\n\t\t\t\"target\": {\n\t\t\t\t\"node\": 4,\n\t\t\t\t\"path\": \"scale\"\n"
+      "\t\t\t\t}\n\t\t\t}\n\t\t],\n",
       "\t\t\t\"input\": 6,\n\t\t\t\"interpolation\": \"LINEAR\",\n\t\t\t\"output\": 18\n\t\t\t}\n\t\t\t]\n",
       "\t\"textures\": [\n\t\t{\n\t\t\t\"sampler\": 0,\n\t\t\t\"source\": 0\n\t\t}\n\t]\n}\n",
   };
