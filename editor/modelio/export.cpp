@@ -16,6 +16,7 @@
 #include "editor/state/messages.h"       // Required for: POK_SR(), POK_CANNOT()
 #include "editor/text/editinput.h"       // Required for: RENDERX, RENDERY
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
+#include "formats/gltfwrite.h"           // Required for: SaveGLTF()
 #include "formats/textexports.h"
 #include "foundation/globals.h"          // Required for: current_path
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
@@ -269,7 +270,7 @@ ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
     WriteModel3D, WriteASC, Write3DS, nullptr, WriteERL, nullptr, nullptr, nullptr, nullptr,
     nullptr,      nullptr,  nullptr,  nullptr, nullptr, nullptr, nullptr, WriteX,  nullptr,
     nullptr,      nullptr,  nullptr,  nullptr, nullptr, nullptr, WriteSceneHeader};
-ExportGLTFFunction SaveGLTFHook = nullptr;
+ExportGLTFFunction SaveGLTFHook = SaveGLTF;
 ExportFBXFunction ExportFBXHook = nullptr;
 ExportPLYFunction ExportPLYHook = nullptr;
 RayTraceImageFunction RayTraceImageHook = nullptr;
