@@ -323,7 +323,8 @@ int LOAD_OGRE_Memory(const void* data, size_t size, const char* folder, BASIC3D*
     OgreMeshWork w;
     const bool animated = r.U8() != 0;
     OgreReadMesh(r, end, w);
-    const size_t next = r.pos < end ? r.pos : end;
+    // A nested mesh chunk is read next; after damage the rest of the chunk is skipped.
+    const size_t next = !w.bad && r.pos < end ? r.pos : end;
     const int key = counter++;
     BASIC3D_Mesh* mesh = model->GetMeshByKey(key);
     if (mesh->object) {

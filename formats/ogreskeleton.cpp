@@ -73,12 +73,11 @@ struct OgreLink {
   unsigned child, parent;
 };
 
-// The last bone with that handle, or -1.
-int OgreFindBone(const std::vector<OgreBone>& bones, unsigned handle) {
-  for (int b = (int)bones.size() - 1; b >= 1; --b)
-    if (bones[b].handle == handle) return b;
-  return -1;
-}
+// The last bone of each handle, or -1.
+struct OgreHandles {
+  std::vector<int> last = std::vector<int>(65536, -1);
+  int Find(unsigned handle) const { return handle < last.size() ? last[handle] : -1; }
+};
 
 bool OgreIsAncestor(const std::vector<OgreBone>& bones, const CNode* maybe, int of) {
   // Walks the parents of bone of; the chain has at most bones.size() links.
@@ -90,15 +89,28 @@ bool OgreIsAncestor(const std::vector<OgreBone>& bones, const CNode* maybe, int 
   return false;
 }
 
-void OgreRecursPivots(CNode* node, const CMatrix& M, std::vector<CMatrix>& rpM) {
-  CMatrix R;
-  R.Id();
-  R.Mq(node->Quaternion);
-  const CMatrix W = R * M;
-  if (node->Id >= 0 && node->Id < (int)rpM.size()) rpM[node->Id] = M;
-  if (node->Prev) node->Pivot = node->Pivot * M + node->Prev->Pivot;
-  for (int k = 0; k < node->NbChilds; ++k)
-    if (node->Childs[k]) OgreRecursPivots(node->Childs[k], W, rpM);
+// Makes the pivots absolute and fills rpM with each node's parents' rotation,
+// depth first without recursion (chains may be thousands of bones long).
+void OgreRecursPivots(CNode* top, const CMatrix& start, std::vector<CMatrix>& rpM) {
+  struct Item {
+    CNode* node;
+    CMatrix M;
+  };
+  std::vector<Item> stack;
+  stack.push_back(Item{top, start});
+  while (!stack.empty()) {
+    Item it = stack.back();
+    stack.pop_back();
+    CNode* node = it.node;
+    CMatrix R;
+    R.Id();
+    R.Mq(node->Quaternion);
+    const CMatrix W = R * it.M;
+    if (node->Id >= 0 && node->Id < (int)rpM.size()) rpM[node->Id] = it.M;
+    if (node->Prev) node->Pivot = node->Pivot * it.M + node->Prev->Pivot;
+    for (int k = node->NbChilds - 1; k >= 0; --k)
+      if (node->Childs[k]) stack.push_back(Item{node->Childs[k], W});
+  }
 }
 
 struct OgreKey {
@@ -117,6 +129,7 @@ CTree* LOAD_SKELETON_OGRE_Memory(const void* data, size_t size, BASIC3D_Mesh* me
   root->Quaternion.Id();
   bones.push_back(OgreBone{root, 0xFFFF});
   std::vector<OgreLink> links;
+  OgreHandles handles;
   std::vector<std::vector<OgreKey>> tracks;
   int linkCounter = 1;
   bool linked = false;
@@ -153,15 +166,19 @@ CTree* LOAD_SKELETON_OGRE_Memory(const void* data, size_t size, BASIC3D_Mesh* me
             node->Quaternion = q;
           }
         }
-        if (!r.bad && r.pos <= end) bones.push_back(OgreBone{node, handle});
-        else delete node;
+        if (!r.bad && r.pos <= end) {
+          handles.last[handle] = (int)bones.size();
+          bones.push_back(OgreBone{node, handle});
+        } else {
+          delete node;
+        }
       }
     } else if (id == 0x3000) {
       const unsigned child = r.U16(), parent = r.U16();
       if (!r.bad && r.pos <= end) {
         if (links.empty() || links.back().child != child) links.push_back(OgreLink{child, parent});
         linked = true;
-        const int b = OgreFindBone(bones, child);
+        const int b = handles.Find(child);
         if (b >= 0) bones[b].track = linkCounter++;
       }
     } else if (id == 0x4100) {
@@ -182,7 +199,7 @@ CTree* LOAD_SKELETON_OGRE_Memory(const void* data, size_t size, BASIC3D_Mesh* me
 
   // Parent links, each at most once a child and never closing a cycle.
   for (const OgreLink& l : links) {
-    const int c = OgreFindBone(bones, l.child), p = OgreFindBone(bones, l.parent);
+    const int c = handles.Find(l.child), p = handles.Find(l.parent);
     if (c < 0 || p < 0 || c == p || bones[c].parent) continue;
     if (OgreIsAncestor(bones, bones[c].node, p)) continue;
     if (!bones[p].node->Add(bones[c].node)) continue;
