@@ -17,7 +17,7 @@ void SetOgreFileHook(OgreFileHook hook);
 // can't be read or is damaged past a mesh, else 0. A skeletally animated mesh
 // with a skeleton link gets the tree of that file from the folder of path (the
 // tree is the caller's; a missing or damaged skeleton leaves the mesh without).
-int LOAD_OGRE(char* path, BASIC3D* model);
+int LOAD_OGRE(const char* path, BASIC3D* model);
 // The same over size bytes of memory; folder (ending in '/', or empty) locates skeletons.
 int LOAD_OGRE_Memory(const void* data, size_t size, const char* folder, BASIC3D* model);
 
@@ -26,8 +26,11 @@ int LOAD_OGRE_Memory(const void* data, size_t size, const char* folder, BASIC3D*
 CTree* LOAD_SKELETON_OGRE(char* folder, char* name, BASIC3D_Mesh* mesh);
 CTree* LOAD_SKELETON_OGRE_Memory(const void* data, size_t size, BASIC3D_Mesh* mesh);
 
-// Writes every mesh with an object; false when the file can't be written.
-bool SAVE_OGRE(char* path, BASIC3D* model);
+// Writes every mesh with an object; false when the file can't be written (no
+// file is left then).
+bool WriteOgreMesh(const char* path, BASIC3D* model);
+// The same, a failure logged.
+void SAVE_OGRE(const char* path, BASIC3D* model);
 
 // value as 8 upper-case hexadecimal digits, in a buffer shared by every call.
 const char* HEXA(int value);

@@ -362,7 +362,7 @@ int LOAD_OGRE_Memory(const void* data, size_t size, const char* folder, BASIC3D*
   return result;
 }
 
-int LOAD_OGRE(char* path, BASIC3D* model) {
+int LOAD_OGRE(const char* path, BASIC3D* model) {
   if (!path || !model) return 1;
   size_t size = 0;
   unsigned char* data = ReadWholeFile(path, &size);

@@ -9,6 +9,7 @@
 
 #include "formats/basic3d.h"
 #include "formats/ogre.h"
+#include "foundation/debuglog.h"  // Required for: Logg
 #include "image/imagedata.h"  // Required for: CFileReplace
 #include "mesh/object/object3d.h"
 
@@ -91,7 +92,7 @@ void OgreWriteMesh(OgreOut& o, int n, CObject3D* obj) {
 
 }  // namespace
 
-bool SAVE_OGRE(char* path, BASIC3D* model) {
+bool WriteOgreMesh(const char* path, BASIC3D* model) {
   if (!path || !model) return false;
   OgreOut o;
   o.U16(0x1000);
@@ -106,4 +107,8 @@ bool SAVE_OGRE(char* path, BASIC3D* model) {
     return false;
   }
   return true;
+}
+
+void SAVE_OGRE(const char* path, BASIC3D* model) {
+  if (!WriteOgreMesh(path, model)) Logg("ogre", "could not write the file");
 }

@@ -262,7 +262,7 @@ TEST(OgreWriter, ChunkLengthsAndReadBack) {
   std::string path = dir.File("out.mesh");
   std::vector<char> p(path.begin(), path.end());
   p.push_back(0);
-  ASSERT_TRUE(SAVE_OGRE(p.data(), &model));
+  ASSERT_TRUE(WriteOgreMesh(p.data(), &model));
 
   FILE* f = fopen(path.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -298,7 +298,8 @@ TEST(OgreWriter, ChunkLengthsAndReadBack) {
   EXPECT_FLOAT_EQ(r.Vertices[2].Map.y, 0.5f);
 
   char bad[] = "/nonexistent/dir/out.mesh";
-  EXPECT_FALSE(SAVE_OGRE(bad, &model));
+  EXPECT_FALSE(WriteOgreMesh(bad, &model));
+  SAVE_OGRE(bad, &model);  // logs, writes nothing
 }
 
 TEST(OgreHostile, HugeCountsStayWithinBudget) {
