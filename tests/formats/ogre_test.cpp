@@ -270,7 +270,9 @@ TEST(OgreWriter, ChunkLengthsAndReadBack) {
   b.resize(fread(b.data(), 1, b.size(), f));
   fclose(f);
   auto u16 = [&b](size_t at) { return (unsigned)(b[at] | b[at + 1] << 8); };
-  auto u32 = [&b](size_t at) { return (unsigned)(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24); };
+  auto u32 = [&b](size_t at) {
+    return (unsigned)(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (unsigned)b[at + 3] << 24);
+  };
   ASSERT_EQ(b.size(), 25u + 355u);
   EXPECT_EQ(memcmp(b.data() + 2, "[MeshSerializer_v1.40]\n", 23), 0);
   EXPECT_EQ(u16(25), 0x3000u);
