@@ -320,6 +320,8 @@ bool LoadRegistered(const char* path, const Reader& r) {
 }  // namespace
 
 bool PreLoadImport(const char* path) {
+  static const bool ownReaders = (RegisterFormatReaders(), true);
+  (void)ownReaders;
   initLisBox();
   f3DS = MD2 = XML = 0;
   // Whatever an earlier load or a failed reader left goes first.

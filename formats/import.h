@@ -85,6 +85,9 @@ enum ModelReaderKind {
 };
 typedef int (*ModelReaderFunction)(const char* path, BASIC3D* model);
 bool RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind);
+// Registers this library's own readers of those extensions; the first
+// PreLoadImport calls it.
+void RegisterFormatReaders();
 
 // The voxel volume reader ("ERL"): the object read (owned by the caller) and
 // the file's resolution, or null. Unset, such files are refused as invalid.

@@ -1,5 +1,6 @@
 // OGRE binary meshes and skeletons: fixtures from tests/fixtures/formats/ogre/make_ogre.py.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 

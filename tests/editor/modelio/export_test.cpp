@@ -20,6 +20,8 @@
 #include "editor/text/editinput.h"
 #include "formats/asc.h"
 #include "formats/export.h"
+#include "formats/gltfwrite.h"
+#include "formats/ogre.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "mesh/volumes/scene/erl.h"
@@ -155,8 +157,9 @@ class ExportTest : public ::testing::Test {
     EmptyScene();
     FreeTextureSlots();
     Export.Free();
-    for (int f : {3, 7, 23}) ExportModelWriters[f] = nullptr;
-    SaveGLTFHook = nullptr;
+    ExportModelWriters[3] = ExportModelWriters[7] = nullptr;
+    ExportModelWriters[23] = SAVE_OGRE;
+    SaveGLTFHook = SaveGLTF;
     ExportPLYHook = nullptr;
     ExportFBXHook = nullptr;
     RayTraceImageHook = nullptr;
@@ -340,6 +343,22 @@ TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
   for (int f : {3, 5, 6, 22}) ExportAs(f, "none");
   EXPECT_EQ(shown.texts(), std::vector<std::string>(4, kNotAvailable));
   EXPECT_TRUE(dir.Files().empty() || (dir.Files().size() == 1 && dir.Files()[0] == "read3d.py"));
+}
+
+// Formats 23 and 28 write through the OGRE and glTF writers: the OGRE mesh
+// reads back with the object's face.
+TEST_F(ExportTest, OgreAndGltfFormatsWriteTheirFiles) {
+  AddWorld(Triangle("W", CVector{0, 0, 0}));
+  Scene.Focus = 0;
+  ExportAs(23, "model");
+  BASIC3D back;
+  EXPECT_EQ(LOAD_OGRE(dir.File("model.mesh").c_str(), &back), 0);
+  ASSERT_TRUE(back.meshes.GetFirst() && back.meshes.GetFirst()->object);
+  EXPECT_EQ(back.meshes.GetFirst()->object->nFaces, 1);
+  back.Free();
+  ExportAs(28, "gl");
+  EXPECT_TRUE(Exists(dir.File("gl/scene.gltf")));
+  EXPECT_TRUE(Exists(dir.File("gl/scene.bin")));
 }
 
 // Format 4 samples the scene into a voxel volume at the settings' resolution,
