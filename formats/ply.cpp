@@ -421,12 +421,33 @@ int LOAD_PLY_Memory(const void* data, size_t size, const char* name, BASIC3D* mo
   std::vector<uint32_t>().swap(texFaces.corners);
   obj->SetFaces();
   obj->CalculateNormals(-1);
-  obj->SetMappingVerticesFromFaces();
+  if (mapped) obj->SetMappingVerticesFromFaces();  // without coordinates there is no seam to split
 
+  // The model takes a copy of the object's values without its arrays, then the
+  // arrays themselves: the placement is the identity, so copying and baking
+  // them would change nothing but the time and memory.
+  CVertex* vertices = obj->Vertices;
+  CFace* triangles = obj->Faces;
+  const int nv = obj->nVertices, nf = obj->nFaces;
+  obj->Vertices = nullptr;
+  obj->Faces = nullptr;
+  obj->nVertices = obj->nFaces = 0;
   CMatrix m;
   m.Id();
-  ADD2BASIC3D(model, 0, "Object PLY", obj, m);
+  BASIC3D_Mesh* mesh = ADD2BASIC3D(model, 0, "Object PLY", obj, m);
   DeleteObject(obj);
+  if (!mesh || !mesh->object) {
+    delete[] vertices;
+    delete[] triangles;
+    return 1;
+  }
+  CObject3D* held = mesh->object;
+  delete[] held->Vertices;
+  delete[] held->Faces;
+  held->Vertices = vertices;
+  held->Faces = triangles;
+  held->nVertices = nv;
+  held->nFaces = nf;  // the faces' corner pointers already point into these arrays
   const std::string texture = TextureName(name, "_0.jpg");
   BASIC3D_AddWhiteMaterial(model, 0, texture.c_str(), 0);
   return 0;
