@@ -171,7 +171,7 @@ TEST(Ply, AssimpBinaryCubeReadsAsItsTriangles) {
 }
 
 TEST(Ply, HeadersLongLinesAndRecordsThatFit) {
-  // A 600-byte comment and a 1,600-byte vertex record read like any other.
+  // 300- and 600-byte header lines and a 1,608-byte vertex record read like any other.
   std::string wide = "element vertex 3\n";
   for (int i = 0; i < 400; ++i) wide += i == 200 ? "property float x\n" : "property float pad" + std::to_string(i) + "\n";
   wide += "property float y\nproperty float z\nelement face 1\nproperty list uchar int vertex_indices";
@@ -190,7 +190,10 @@ TEST(Ply, HeadersLongLinesAndRecordsThatFit) {
     ply_Bytes file;
     float x1;
   } cases[] = {
-      {"long comment", ply_File("comment " + std::string(600, 'c') + "\n" + ply_kTriangle, ply_TriangleBody()), 1},
+      {"long lines", ply_File("comment " + std::string(600, 'c') + "\nelement " + std::string(300, 'e') +
+                                  " 0\nproperty float " + std::string(300, 'p') + "\n" + ply_kTriangle,
+                              ply_TriangleBody()),
+       1},
       {"carriage returns", ply_File(ply_kTriangle, ply_TriangleBody(), "\r\n"), 1},
       {"wide record", ply_File(wide, wideBody), 2},
   };
