@@ -128,8 +128,8 @@ void Register() {
   start = std::chrono::steady_clock::now();
   const int peer = PeerFaces();
   const double peerFirst = MillisSince(start);
-  printf("ply bench: first call %.1f ms ours (LOAD_PLY_Memory), %.1f ms assimp (aiImportFileFromMemory)\n",
-         oursFirst, peerFirst);
+  printf("ply bench: first call %.1f ms ours (LOAD_PLY_Memory), %.1f ms assimp (aiImportFileFromMemory)\n", oursFirst,
+         peerFirst);
   printf("ply bench: peak memory of one import %.1f MiB ours, %.1f MiB assimp (file %.1f MiB)\n", oursPeak, peerPeak,
          (double)ply_bench_image.size() / (1 << 20));
   if (ours != kFaces || peer != kFaces) {

@@ -39,10 +39,10 @@ PlyType TypeOf(const std::string& s) {
   static const struct {
     const char* name;
     PlyType type;
-  } kTypes[] = {{"char", kInt8},     {"uchar", kUint8},   {"short", kInt16},   {"ushort", kUint16},
-                {"int", kInt32},     {"uint", kUint32},   {"float", kFloat32}, {"double", kFloat64},
-                {"int8", kInt8},     {"uint8", kUint8},   {"int16", kInt16},   {"uint16", kUint16},
-                {"int32", kInt32},   {"uint32", kUint32}, {"float32", kFloat32}, {"float64", kFloat64}};
+  } kTypes[] = {{"char", kInt8},   {"uchar", kUint8},   {"short", kInt16},     {"ushort", kUint16},
+                {"int", kInt32},   {"uint", kUint32},   {"float", kFloat32},   {"double", kFloat64},
+                {"int8", kInt8},   {"uint8", kUint8},   {"int16", kInt16},     {"uint16", kUint16},
+                {"int32", kInt32}, {"uint32", kUint32}, {"float32", kFloat32}, {"float64", kFloat64}};
   for (const auto& t : kTypes)
     if (s == t.name) return t.type;
   return kNone;
@@ -271,7 +271,8 @@ class BodyReader {
           if (Left() < (size_t)w) return false;
           if (out)
             for (int k = 0; k < nScalars; ++k)
-              if (scalars[k] == (int)q) (*out)[(size_t)r * (size_t)nScalars + (size_t)k] = ReadFloat(data_ + pos_, p.type);
+              if (scalars[k] == (int)q)
+                (*out)[(size_t)r * (size_t)nScalars + (size_t)k] = ReadFloat(data_ + pos_, p.type);
           pos_ += (size_t)w;
           continue;
         }

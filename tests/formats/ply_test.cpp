@@ -173,7 +173,8 @@ TEST(Ply, AssimpBinaryCubeReadsAsItsTriangles) {
 TEST(Ply, HeadersLongLinesAndRecordsThatFit) {
   // 300- and 600-byte header lines and a 1,608-byte vertex record read like any other.
   std::string wide = "element vertex 3\n";
-  for (int i = 0; i < 400; ++i) wide += i == 200 ? "property float x\n" : "property float pad" + std::to_string(i) + "\n";
+  for (int i = 0; i < 400; ++i)
+    wide += i == 200 ? "property float x\n" : "property float pad" + std::to_string(i) + "\n";
   wide += "property float y\nproperty float z\nelement face 1\nproperty list uchar int vertex_indices";
   ply_Bytes wideBody;
   for (int v = 0; v < 3; ++v)
@@ -190,9 +191,10 @@ TEST(Ply, HeadersLongLinesAndRecordsThatFit) {
     ply_Bytes file;
     float x1;
   } cases[] = {
-      {"long lines", ply_File("comment " + std::string(600, 'c') + "\nelement " + std::string(300, 'e') +
-                                  " 0\nproperty float " + std::string(300, 'p') + "\n" + ply_kTriangle,
-                              ply_TriangleBody()),
+      {"long lines",
+       ply_File("comment " + std::string(600, 'c') + "\nelement " + std::string(300, 'e') + " 0\nproperty float " +
+                    std::string(300, 'p') + "\n" + ply_kTriangle,
+                ply_TriangleBody()),
        1},
       {"carriage returns", ply_File(ply_kTriangle, ply_TriangleBody(), "\r\n"), 1},
       {"wide record", ply_File(wide, wideBody), 2},
@@ -217,7 +219,8 @@ TEST(Ply, InvalidFilesAreRefusedAndAddNothing) {
   badIndex[badIndex.size() - 4] = 3;  // the last index names a fourth vertex
   ply_Bytes negative = body;
   negative[negative.size() - 1] = 0xFF;  // an int index read as unsigned: far out
-  ply_Bytes bigEndianFile = ply_Text(std::string("ply\nformat binary_big_endian 1.0\n") + ply_kTriangle + "\nend_header\n");
+  ply_Bytes bigEndianFile =
+      ply_Text(std::string("ply\nformat binary_big_endian 1.0\n") + ply_kTriangle + "\nend_header\n");
   bigEndianFile.insert(bigEndianFile.end(), body.begin(), body.end());
 
   const struct {
@@ -354,8 +357,9 @@ constexpr long long ply_kMiB = 1 << 20;
 TEST(PlyHostile, SmallFilesClaimingHugeCountsStayWithinBudget) {
   // Three char vertices and one triangle of uchar indices, under various claims.
   auto file = [](const char* vertices, const char* faces, const char* list, ply_Bytes body) {
-    return ply_File(std::string("element vertex ") + vertices + "\nproperty char x\nproperty char y\nproperty char z\n" +
-                        "element face " + faces + "\nproperty list " + list + " vertex_indices",
+    return ply_File(std::string("element vertex ") + vertices +
+                        "\nproperty char x\nproperty char y\nproperty char z\n" + "element face " + faces +
+                        "\nproperty list " + list + " vertex_indices",
                     body);
   };
   const ply_Bytes body = {0, 0, 0, 1, 0, 0, 0, 1, 0, 3, 0, 1, 2};
