@@ -1,7 +1,9 @@
 // The readers of this library that the import dispatcher reaches by extension.
 #include "formats/import.h"
 #include "formats/ogre.h"
+#include "formats/ply.h"
 
 void RegisterFormatReaders() {
   RegisterModelReader("MESH", LOAD_OGRE, MODEL_READER_INVALID, 2);
+  RegisterModelReader("PLY", LOAD_PLY, MODEL_READER_INVALID, 0);
 }

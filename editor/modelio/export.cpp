@@ -18,6 +18,7 @@
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
 #include "formats/gltfwrite.h"           // Required for: SaveGLTF()
 #include "formats/ogre.h"                // Required for: SAVE_OGRE()
+#include "formats/ply.h"                 // Required for: ExportPLY()
 #include "formats/textexports.h"
 #include "foundation/globals.h"          // Required for: current_path
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
@@ -273,7 +274,9 @@ ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
     nullptr,      nullptr,  nullptr,  nullptr, nullptr, SAVE_OGRE, WriteSceneHeader};
 ExportGLTFFunction SaveGLTFHook = SaveGLTF;
 ExportFBXFunction ExportFBXHook = nullptr;
-ExportPLYFunction ExportPLYHook = nullptr;
+ExportPLYFunction ExportPLYHook = [](const char* path, CObject3D* o, int mode) {
+  if (ExportPLY(path, o, mode) == PLY_EXPORT_NOT_AVAILABLE) ModelIONotAvailable();
+};
 RayTraceImageFunction RayTraceImageHook = nullptr;
 
 void doExportFile(const char* name) {

@@ -27,10 +27,11 @@ extern BASIC3D Export;
 typedef void (*ExportModelWriter)(const char* path, BASIC3D* model);
 extern ExportModelWriter ExportModelWriters[EXPORT_FORMATS];
 
-// The writers of one object or of the whole scene, glTF set at start and the
-// others unset until they land: glTF (28) of an object with its bone tree or
-// null, FBX (29) of the scene, PLY (32, 33) of an object (mode 1 mesh turned
-// over when its status is not 0, -1 mesh as stored, 0 points only).
+// The writers of one object or of the whole scene, glTF and PLY set at start
+// (the PLY points of format 33 say they are not available) and FBX unset until
+// it lands: glTF (28) of an object with its bone tree or null, FBX (29) of the
+// scene, PLY (32, 33) of an object (mode 1 mesh turned over when its status is
+// not 0, -1 mesh as stored, 0 points only).
 typedef void (*ExportGLTFFunction)(const char* path, CObject3D* object, CTree* tree);
 typedef void (*ExportFBXFunction)(const char* path, QEL* scene);
 typedef void (*ExportPLYFunction)(const char* path, CObject3D* object, int mode);

@@ -35,6 +35,9 @@
 
 namespace export_test {
 
+// The PLY slot as the editor starts with it.
+const ExportPLYFunction DefaultPLY = ExportPLYHook;
+
 const char kNotAvailable[] = "This operation is not available in this build.";
 const char kRaycastMode[] = "You can not render a raycast within this mode of rendering.";
 const char kLimits[] = "You can not apply this without overpassing face and vertex limitation.";
@@ -160,7 +163,7 @@ class ExportTest : public ::testing::Test {
     ExportModelWriters[3] = ExportModelWriters[7] = nullptr;
     ExportModelWriters[23] = SAVE_OGRE;
     SaveGLTFHook = SaveGLTF;
-    ExportPLYHook = nullptr;
+    ExportPLYHook = DefaultPLY;
     ExportFBXHook = nullptr;
     RayTraceImageHook = nullptr;
     RayTraceFrameHook = nullptr;
