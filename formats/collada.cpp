@@ -8,7 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "formats/basic3d.h"
@@ -156,19 +158,34 @@ struct Reader {
   bool Skinned(int key) const { return key >= 0 && (size_t)key < skinned.size() && skinned[key]; }
 };
 
-// One value of a number list from text; false when none can be read.
+// One value of a number list from text; false when none can be read. The fast
+// parse reads what strtof and strtol read; signs, hex and ranges it refuses go to them.
 bool Value(const char* s, float* out) {
+  const char* end = s + strlen(s);
+  float v;
+  const std::from_chars_result got = std::from_chars(s, end, v);
+  if (got.ec == std::errc() && !(got.ptr < end && (*got.ptr == 'x' || *got.ptr == 'X'))) {
+    *out = v;
+    return true;
+  }
   char* e;
-  const float v = strtof(s, &e);
+  v = strtof(s, &e);
   if (e == s) return false;
   *out = v;
   return true;
 }
 bool Value(const char* s, int* out) {
+  const char* end = s + strlen(s);
+  int v;
+  const std::from_chars_result got = std::from_chars(s, end, v);
+  if (got.ec == std::errc()) {
+    *out = v;
+    return true;
+  }
   char* e;
-  const long v = strtol(s, &e, 10);
+  const long l = strtol(s, &e, 10);
   if (e == s) return false;
-  *out = v > 2147483647L ? 2147483647 : v < -2147483647L ? -2147483647 : (int)v;
+  *out = l > 2147483647L ? 2147483647 : l < -2147483647L ? -2147483647 : (int)l;
   return true;
 }
 
@@ -183,7 +200,19 @@ void ReadList(Reader& r, const char* close, std::vector<T>* out) {
   const char* after = strchr(r.word, '>') + 1;
   if (Value(after, &v)) out->push_back(v);
   if (str_cmp_match(r.word, close)) return;
-  while (r.Word()) {
+  for (;;) {
+    // Fast path: a word that is one whole number is parsed in place.
+    const char*& p = r.in.p;
+    while (p < r.in.end && isspace((unsigned char)*p)) p++;
+    if (p < r.in.end && (isdigit((unsigned char)*p) || *p == '-' || *p == '.')) {
+      const std::from_chars_result got = std::from_chars(p, r.in.end, v);
+      if (got.ec == std::errc() && got.ptr - p < kLine && (got.ptr == r.in.end || isspace((unsigned char)*got.ptr))) {
+        if (out->size() < kMaxList) out->push_back(v);
+        p = got.ptr;
+        continue;
+      }
+    }
+    if (!r.Word()) return;
     if (r.word[0] != '<' && Value(r.word, &v) && out->size() < kMaxList) out->push_back(v);
     if (str_cmp_match(r.word, close)) return;
   }
@@ -278,9 +307,10 @@ void BuildMesh(Reader& r, const Group& g, const std::vector<int>& idx, const std
   const long long corners = (long long)idx.size() / g.S;
   auto corner = [&](long long c) {
     Corner k;
-    const long long b = c * g.S;
-    k.v = idx[b + g.V];
-    k.t = g.T >= 0 ? idx[b + g.T] : -1;
+    // An offset past the stride can reach beyond the list.
+    const size_t b = (size_t)c * g.S;
+    k.v = b + g.V < idx.size() ? idx[b + g.V] : -1;
+    k.t = g.T >= 0 && b + g.T < idx.size() ? idx[b + g.T] : -1;
     return k;
   };
   std::vector<Corner> tris;

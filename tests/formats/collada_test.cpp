@@ -162,6 +162,11 @@ TEST(Collada, UnsoundGroupsAndIndices) {
       // Index 4 lies past the four positions, -1 before them: both triangles dropped.
       {"outside", std::string("<triangles count=\"3\">\n") + kVertexInput + "<p>0 1 4 0 -1 2 0 1 3</p>\n</triangles>\n",
        1, 1},
+      // The vertex offset 2 outlives the stride 1 of the last input: corner 2 reads past the list.
+      {"offsetPastStride",
+       "<triangles count=\"1\">\n<input semantic=\"VERTEX\" offset=\"2\"/>\n"
+       "<input semantic=\"TEXCOORD\" offset=\"0\"/>\n<p>0 1 2 3</p>\n</triangles>\n",
+       1, 0},
       {"empty", std::string("<triangles count=\"0\">\n") + kVertexInput + "<p></p>\n</triangles>\n", 1, 0},
   };
   for (const Row& r : rows) {
