@@ -333,6 +333,42 @@ TEST(Collada, SceneWithoutSkinsAndRotationFlip) {
   }
 }
 
+TEST(Collada, FullTablesKeepTheirFirstEntries) {
+  // 130 material names: the first 128 are kept, later groups use position 0.
+  std::string geos;
+  for (int i = 0; i < 130; i++)
+    geos += Geometry("g", "G", kPositions,
+                     "<triangles material=\"m" + std::to_string(i) + "\">\n" + kVertexInput + "<p>0 1 2</p>\n</triangles>\n");
+  {
+    Dae d(Doc(geos));
+    EXPECT_EQ(nb_daeMaterials, 128);
+    EXPECT_STREQ(daeMaterials[127], "m127");
+    EXPECT_EQ(d.Mesh(127)->object->Faces[0].nT, 127);
+    EXPECT_EQ(d.Mesh(129)->object->Faces[0].nT, 0);
+    EXPECT_EQ(d.model.textures.Count(), 128);
+  }
+  // 600 joint names: 511 join "ROOTIE". Joint 550 has no bone; joint 300 is named
+  // but gets no node.
+  std::string names;
+  for (int i = 0; i < 600; i++) names += " j" + std::to_string(i);
+  const std::string geo = Geometry("g", "G", kPositions,
+                                   std::string("<triangles>\n") + kVertexInput + "<p>0 1 2</p>\n</triangles>\n");
+  Dae d(Doc(geo + "<skin source=\"#g\">\n<source id=\"j\">\n<Name_array count=\"600\">" + names +
+            "</Name_array>\n</source>\n<source id=\"w\">\n<float_array count=\"1\">1</float_array>\n" +
+            "<accessor stride=\"1\">\n</source>\n<vertex_weights>\n<vcount>1 1 1 1</vcount>\n" +
+            "<v>0 0 550 0 299 0 510 0</v>\n</vertex_weights>\n</skin>\n" +
+            "<visual_scene id=\"s\">\n<node id=\"j299\" name=\"j299\">\n" +
+            "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>\n</node>\n</visual_scene>\n"));
+  EXPECT_EQ(nb_daeNamesBones, 512);
+  EXPECT_STREQ(daeNamesBones[511], "j510");
+  const CObject3D* o = d.Mesh(1)->object;
+  ASSERT_EQ(o->nVertices, 4);
+  const int want[4] = {1, 65535, 300, 511};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(BoneIndex(o->Vertices[i], 0), want[i]) << i;
+  ASSERT_TRUE(d.Mesh(1)->tree);
+  EXPECT_EQ(d.Mesh(1)->tree->Root->NbChilds, 0);
+}
+
 TEST(Collada, DeepNestingIsCapped) {
   std::string nodes;
   for (int i = 0; i < 20000; i++) nodes += "<node id=\"a\">\n<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>\n";
