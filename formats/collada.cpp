@@ -11,6 +11,7 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/basic3d.h"
@@ -129,7 +130,7 @@ struct Reader {
   bool root = false;
   bool end = false;
   int meshCounter = 0;
-  std::vector<Image> images;
+  std::unordered_map<std::string, std::string> images;  // id to path
   std::vector<char> skinned;  // by mesh key
   std::string geometryName;
   std::vector<float> positions, coords;
@@ -232,8 +233,8 @@ void SurfaceReference(Reader& r) {
   while (r.Line(l)) {
     if (str_cmp_match(l, "<init_from>")) {
       const std::string ref = Inner(l);
-      for (const Image& im : r.images)
-        if (im.id == ref) AddTextureDAE(r.model, im.path.c_str());
+      const auto im = r.images.find(ref);
+      if (im != r.images.end()) AddTextureDAE(r.model, im->second.c_str());
       return;
     }
     if (str_cmp_match(l, "</newparam>")) return;
@@ -247,8 +248,9 @@ void ImageRecord(Reader& r, const char* first) {
   char l[kLine];
   while (r.Line(l)) {
     if (str_cmp_match(l, "<init_from>")) {
-      im.path = Inner(l);
-      r.images.push_back(im);
+      // Ids are unique in a sound document; a repeated one keeps its first path, so a
+      // parameter adds one texture at most.
+      r.images.emplace(im.id, Inner(l));
       return;
     }
     if (str_cmp_match(l, "</image>")) return;
@@ -611,13 +613,12 @@ struct Scene {
   void Link(int p, int c) {
     CNode* parent = Node(p);
     CNode* child = Node(c);
-    if (!parent || !child || c == 0 || parent == child) return;
+    if (!parent || !child || c == 0 || parent == child || child->Prev == parent) return;
     int guard = 0;
     for (CNode* x = parent; x && guard < 1024; x = x->Prev, guard++)
       if (x == child) return;
     if (child->Prev && child->Prev != parent) child->Prev->Del(child);
-    child->Prev = parent;
-    parent->Add(child);
+    child->Prev = parent->Add(child) ? parent : nullptr;
   }
 };
 

@@ -181,8 +181,10 @@ TEST(Collada, UnsoundGroupsAndIndices) {
 }
 
 TEST(Collada, ImagesGiveTexturesInsteadOfPlaceholders) {
+  // A repeated image id keeps its first path: the parameter adds one texture.
   const std::string images =
       "<library_images>\n<image id=\"img\" name=\"img\">\n<init_from>C:\\maps/wood.png</init_from>\n</image>\n"
+      "<image id=\"img\">\n<init_from>again.png</init_from>\n</image>\n"
       "<image id=\"none\">\n</image>\n</library_images>\n"
       "<newparam sid=\"s\">\n<surface type=\"2D\">\n<init_from>img</init_from>\n</surface>\n</newparam>\n"
       "<newparam sid=\"b\">\n<init_from>none</init_from>\n</newparam>\n";
