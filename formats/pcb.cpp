@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <zlib.h>
@@ -355,23 +356,42 @@ void ReadTopologies(Body& b, BASIC3D* model, int count, Read& read) {
   }
 }
 
+struct MeshNode {
+  std::string name;
+  int id, father, topo;
+  CVector pos, ang, scale;
+  float P[16];
+};
+
 void ReadMeshes(Body& b, BASIC3D* model, int count, Read& read) {
+  std::vector<MeshNode> nodes;
   for (int h = 0; h < count && !b.bad; ++h) {
-    const std::string name = b.String();
-    const int id = b.Id(), father = b.Id();
+    MeshNode n;
+    n.name = b.String();
+    n.id = b.Id(), n.father = b.Id();
     b.Id();
     b.Skip(2);
-    const CVector pos = b.Vector(), ang = b.Vector(), scale = b.Vector();
-    float P[16];
-    for (float& v : P) v = b.Float();
+    n.pos = b.Vector(), n.ang = b.Vector(), n.scale = b.Vector();
+    for (float& v : n.P) v = b.Float();
     b.NoteTracks();
     b.Skip(3);
-    const int topo = b.Id();
+    n.topo = b.Id();
     if (b.bad) break;
-    Topology* t = read.FindTopology(topo);
-    if (!t) continue;
-    // Each node gets its own copy of the topology's object.
-    CObject3D* obj = t->object->Duplicate2();
+    if (read.FindTopology(n.topo)) nodes.push_back(std::move(n));
+  }
+  std::unordered_map<int, int> uses;
+  for (const MeshNode& n : nodes) ++uses[n.topo];
+  for (const MeshNode& n : nodes) {
+    Topology* t = read.FindTopology(n.topo);
+    // Each node gets its own copy of the topology's object; the last one takes it.
+    CObject3D* obj;
+    if (--uses[n.topo] == 0) {
+      obj = t->object;
+      t->object = nullptr;
+    } else {
+      obj = t->object->Duplicate2();
+    }
+    const float* P = n.P;
     for (int i = 0; i < obj->nVertices; ++i) {
       CVector& s = obj->Vertices[i].Stok;
       const float x = s.x * P[0] + s.y * P[4] + s.z * P[8] + P[12];
@@ -381,21 +401,21 @@ void ReadMeshes(Body& b, BASIC3D* model, int count, Read& read) {
     }
     obj->Coo.Init(0, 0, 0);
     obj->Rot.Init(0, 0, 0);
-    BASIC3D_Mesh* mesh = model->meshes.Find(id);
+    BASIC3D_Mesh* mesh = model->meshes.Find(n.id);
     if (mesh) {
       if (mesh->object) DeleteObject(mesh->object);
       free(mesh->name);
     } else {
-      mesh = model->meshes.Add(id);
+      mesh = model->meshes.Add(n.id);
     }
     mesh->object = obj;
-    mesh->parent = father;
-    mesh->meshNumber = topo;
+    mesh->parent = n.father;
+    mesh->meshNumber = n.topo;
     mesh->flags = 1;
-    mesh->position.Init(pos.x, pos.z, -pos.y);
-    mesh->rotation.SetEuler(ang.x, ang.y, ang.z);
-    mesh->scaling = scale;
-    mesh->name = CopyString(name);
+    mesh->position.Init(n.pos.x, n.pos.z, -n.pos.y);
+    mesh->rotation.SetEuler(n.ang.x, n.ang.y, n.ang.z);
+    mesh->scaling = n.scale;
+    mesh->name = CopyString(n.name);
   }
 }
 
