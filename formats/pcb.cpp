@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,8 @@ namespace {
 constexpr int kTagBytes = 9;
 constexpr int kIdBytes = 24;
 constexpr int kMaxKeys = NODE_KEYS;
+// Vertices and faces that copies of shared topologies may hold beyond the body's share.
+constexpr uint64_t kCopyElements = 1 << 16;
 // Least bytes of the records whose counts the file gives.
 constexpr uint64_t kVertexBytes = 20, kFaceBytes = 28 + 3 * 36, kBoneBytes = kIdBytes + 64;
 constexpr uint64_t kPosKeyBytes = 60, kRotKeyBytes = 40, kScaleKeyBytes = 76;
@@ -381,8 +384,20 @@ void ReadMeshes(Body& b, BASIC3D* model, int count, Read& read) {
   }
   std::unordered_map<int, int> uses;
   for (const MeshNode& n : nodes) ++uses[n.topo];
+  // Copies stay in proportion to the body: a few nodes can't each copy a large
+  // topology that the packed file holds once.
+  uint64_t copies = std::max<uint64_t>(kCopyElements, b.n / 4);
   for (const MeshNode& n : nodes) {
     Topology* t = read.FindTopology(n.topo);
+    if (uses[n.topo] > 1) {
+      const uint64_t cost = (uint64_t)t->object->nVertices + (uint64_t)t->object->nFaces;
+      if (cost > copies) {
+        --uses[n.topo];
+        b.bad = true;
+        continue;
+      }
+      copies -= cost;
+    }
     // Each node gets its own copy of the topology's object; the last one takes it.
     CObject3D* obj;
     if (--uses[n.topo] == 0) {

@@ -243,11 +243,12 @@ constexpr long long kPcbHostileBudget = 64ll << 20;
 
 TEST(PcbHostile, HugeCountsStayWithinBudget) {
   for (const char* file : {"hostile_topology_counts.pcb", "hostile_face_counts.pcb", "hostile_note_counts.pcb",
-                           "hostile_pixel_counts.pcb", "hostile_key_counts.pcb", "hostile_unpacked_length.pcb"}) {
+                           "hostile_pixel_counts.pcb", "hostile_key_counts.pcb", "hostile_unpacked_length.pcb",
+                           "hostile_shared_topology.pcb"}) {
     const ChildOutcome out = RunLimited([file] {
       const PcbBytes b = ReadFixture(std::string("formats/pcb/") + file);
       BASIC3D model;
-      return b.size() < 200 && LoadPCBMemory(b.data(), b.size(), &model) != 0;
+      return b.size() < 2048 && LoadPCBMemory(b.data(), b.size(), &model) != 0;
     });
     EXPECT_TRUE(out.Good()) << file << ": " << out.Describe();
     EXPECT_LE(out.PeakAboveBase(), kPcbHostileBudget) << file;
