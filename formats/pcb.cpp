@@ -112,11 +112,18 @@ struct Body {
   // to 8 when there is none.
   bool Find(const char* tag) {
     if (n >= 10 && at + 10 <= n) {
-      for (uint64_t q = n - 10 + 1; q-- > at;) {
-        if (memcmp(p + q, tag, kTagBytes) == 0) {
-          at = q + kTagBytes;
-          return true;
-        }
+      // A match at q ends at q + 9 <= n - 1.
+      const unsigned char* end = p + n - 1;
+      const unsigned char* last = nullptr;
+      for (const unsigned char* from = p + at;;) {
+        const void* hit = memmem(from, (size_t)(end - from), tag, kTagBytes);
+        if (!hit) break;
+        last = (const unsigned char*)hit;
+        from = last + 1;
+      }
+      if (last) {
+        at = (uint64_t)(last - p) + kTagBytes;
+        return true;
       }
     }
     at = 8;
