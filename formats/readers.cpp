@@ -1,4 +1,5 @@
 // The readers of this library that the import dispatcher reaches by extension.
+#include "formats/collada.h"
 #include "formats/import.h"
 #include "formats/ogre.h"
 #include "formats/ply.h"
@@ -6,4 +7,5 @@
 void RegisterFormatReaders() {
   RegisterModelReader("MESH", LOAD_OGRE, MODEL_READER_INVALID, 2);
   RegisterModelReader("PLY", LOAD_PLY, MODEL_READER_INVALID, 0);
+  RegisterModelReader("DAE", LOAD_DAE, MODEL_READER_WRONG_FORMAT, 1);
 }

@@ -109,7 +109,8 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
       {"cube.fbx", "cube.fbx", false, 0, "Error: File is in wrong format."},
       {"cube.gltf", "cube.gltf", false, 0, "Error: File is in wrong format."},
-      {"cube.dae", "cube.dae", false, 0, "Error: File is in wrong format."},
+      {"cube.blend", "cube.blend", false, 0, "Error: File is in wrong format."},
+      {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);
