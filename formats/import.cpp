@@ -12,6 +12,7 @@
 
 #include "formats/asc.h"
 #include "formats/basic3d.h"
+#include "modelling/bones/bonetree.h"  // Required for: DeleteTree()
 #include "formats/ds3.h"
 #include "formats/md2.h"
 #include "formats/md3.h"
@@ -172,6 +173,7 @@ char* CopyText(const char* text) {
 }
 
 void EmptyImport() {
+  ReleaseImportTrees(&Import);
   Import.Free();
   Loaded = 0;
   Import.render = &Render;
@@ -389,4 +391,15 @@ int isDirCase(const struct dirent* entry) {
   struct stat st;
   if (!entry || stat(entry->d_name, &st) != 0) return -1;
   return S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+void ReleaseImportTrees(BASIC3D* model) {
+  if (!model) return;
+  for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
+    CTree* tree = e->value.tree;
+    if (!tree) continue;
+    for (CMapElement<int, BASIC3D_Mesh>* f = e; f; f = f->next)
+      if (f->value.tree == tree) f->value.tree = nullptr;
+    DeleteTree(tree);
+  }
 }

@@ -40,6 +40,10 @@ enum { IMPORT_PARTS_MAX = 65536, IMPORT_PART_NAME = 64 };
 // list is ready (also empty: an extension that nothing reads), false after an
 // error message, with the list and Import empty. Import is emptied first.
 bool PreLoadImport(const char* path);
+// The bone trees the readers hung on the model's meshes, which the model does
+// not own, deleted (a tree shared by several meshes once) and unlinked. Whoever
+// empties a read model calls it first, after taking the trees it keeps.
+void ReleaseImportTrees(BASIC3D* model);
 
 // The import list: emptied; its length; a part chosen (1) or not (0), indices
 // outside the list ignored; the number of chosen parts; the first chosen part

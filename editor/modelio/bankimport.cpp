@@ -110,6 +110,7 @@ void ImportBankSubClassFile(const char* path) {
   }
   if (MD2 == 0) {
     Import.UndoStuffs();
+    ReleaseImportTrees(&Import);
     Import.Free();
     ScriptEditLogAdd("IMPORTBANK CLOSE");
   }

@@ -658,14 +658,6 @@ void ImportFrame(ImportRun& run) {
   }
 }
 
-// Trees of meshes nobody took, which the model itself never releases.
-void ReleaseLeftTrees() {
-  for (CMapElement<int, BASIC3D_Mesh>* e = Import.meshes.First; e; e = e->next) {
-    CTree* tree = TakeTree(&e->value);
-    DeleteTree(tree);
-  }
-}
-
 void SetPanelValue(const char* title, int id, int value) {
   WPanel* panel = GetPanelByName(title);
   WItem* item = panel ? GetPanelItem(panel, id) : nullptr;
@@ -706,7 +698,7 @@ void ImportSubClassFile(const char* path) {
     ImportFrame(run);
 
   if (!MD2) {
-    ReleaseLeftTrees();
+    ReleaseImportTrees(&Import);
     Import.UndoStuffs();
     Import.Free();
     Log("IMPORT3D CLOSE");

@@ -36,6 +36,7 @@ void EndRun() {
   GT = nullptr;
   if (running != NONE) {
     Import.UndoStuffs();
+    ReleaseImportTrees(&Import);
     Import.Free();
   }
   running = NONE;
