@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "formats/basic3d.h"
-#include "image/imagedata.h"           // Required for: ReadWholeFile(), CFileReplace
-#include "mesh/builder/builder.h"      // Required for: NewGenerator(), CGenerator::AddCalc()
-#include "mesh/object/object3d.h"      // Required for: CObject3D, GetBoneIndices()
+#include "image/imagedata.h"       // Required for: ReadWholeFile(), CFileReplace
+#include "mesh/builder/builder.h"  // Required for: NewGenerator(), CGenerator::AddCalc()
+#include "mesh/object/object3d.h"  // Required for: CObject3D, GetBoneIndices()
 
 char str_txt_namemeshxml[1024];
 CTree* (*XMLMeshSkeletonReader)(const unsigned char* data, size_t size) = nullptr;
@@ -104,7 +104,8 @@ void ReadSubmesh(LineReader& in, Submesh& s) {
         s.faces.push_back(c);
       }
     } else if (in.Has("<position")) {
-      if (sscanf(in.line, "<positionx=\"%f\"y=\"%f\"z=\"%f\"/>", &x, &y, &z) == 3) s.positions.push_back(CVector{x, y, z});
+      if (sscanf(in.line, "<positionx=\"%f\"y=\"%f\"z=\"%f\"/>", &x, &y, &z) == 3)
+        s.positions.push_back(CVector{x, y, z});
     } else if (in.Has("<texcoord")) {
       if (sscanf(in.line, "<texcoordu=\"%f\"v=\"%f\"/>", &x, &y) == 2) s.maps.push_back(CVector2{{x}, {y}});
     } else if (in.Has("<vertexboneassignment")) {
@@ -167,8 +168,9 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-// Joins the submeshes into the model's mesh `key`, placed at their mean position.
-void StoreMesh(BASIC3D* model, int key, std::vector<Submesh>& submeshes) {
+// Joins the submeshes into the model's mesh `key`, placed at their mean position;
+// false, the model unchanged, without memory for the joined object.
+bool StoreMesh(BASIC3D* model, int key, std::vector<Submesh>& submeshes) {
   std::vector<CObject3D*> objects;
   int nv = 0, nf = 0;
   CVector sum{0, 0, 0};
@@ -190,7 +192,7 @@ void StoreMesh(BASIC3D* model, int key, std::vector<Submesh>& submeshes) {
     DeleteGenerator(gen);
   }
   for (CObject3D* obj : objects) DeleteObject(obj);
-  if (!result) return;
+  if (!result) return false;
   const float count = static_cast<float>(submeshes.size());
   const CVector mean{sum.x / count, sum.y / count, sum.z / count};
   for (int i = 0; i < result->nVertices; ++i) result->Vertices[i].Stok = result->Vertices[i].Stok - mean;
@@ -210,6 +212,7 @@ void StoreMesh(BASIC3D* model, int key, std::vector<Submesh>& submeshes) {
   mesh->position.Init(0, 0, 0);
   mesh->rotation.Id();
   mesh->scaling.Init(1, 1, 1);
+  return true;
 }
 
 void ReadSkeleton(const std::string& path, BASIC3D_Mesh* mesh, XMLMeshReadFile readFile, void* context) {
@@ -229,8 +232,8 @@ std::string FolderOf(const char* path) {
 
 }  // namespace
 
-int LOAD_XMLMemory(const unsigned char* data, size_t size, const char* folder, BASIC3D* model,
-                   XMLMeshReadFile readFile, void* context) {
+int LOAD_XMLMemory(const unsigned char* data, size_t size, const char* folder, BASIC3D* model, XMLMeshReadFile readFile,
+                   void* context) {
   if (!model) return 1;
   LineReader in(data, size);
   int wrongFormat = 1;
@@ -259,10 +262,9 @@ int LOAD_XMLMemory(const unsigned char* data, size_t size, const char* folder, B
       }
     }
     // A mesh without submeshes has no geometry and no place: skipped.
-    if (submeshes.empty()) continue;
-    StoreMesh(model, meshNumber, submeshes);
-    if (linked) ReadSkeleton((folder ? folder : "") + skeleton + ".xml", model->GetMeshByKey(meshNumber), readFile,
-                             context);
+    if (submeshes.empty() || !StoreMesh(model, meshNumber, submeshes)) continue;
+    if (linked)
+      ReadSkeleton((folder ? folder : "") + skeleton + ".xml", model->GetMeshByKey(meshNumber), readFile, context);
     meshNumber++;
   }
   return wrongFormat;
@@ -313,8 +315,7 @@ void SAVE_XML(const char* path, BASIC3D* model) {
       const CVertex& v = obj->Vertices[i];
       fprintf(f, "\t\t\t<vertex>\n");
       fprintf(f, "\t\t\t\t<position x=\"%4.3f\" y=\"%4.3f\" z=\"%4.3f\" />\n", v.Stok.x, v.Stok.y, v.Stok.z);
-      fprintf(f, "\t\t\t\t<normal x=\"%4.3f\" y=\"%4.3f\" z=\"%4.3f\" />\n", v.NormCalc.x, v.NormCalc.y,
-              v.NormCalc.z);
+      fprintf(f, "\t\t\t\t<normal x=\"%4.3f\" y=\"%4.3f\" z=\"%4.3f\" />\n", v.NormCalc.x, v.NormCalc.y, v.NormCalc.z);
       fprintf(f, "\t\t\t\t<texcoord u=\"%3.3f\" v=\"%3.3f\" />\n", v.Map.x, v.Map.y);
       fprintf(f, "\t\t\t\t<colour_diffuse value= \"1 1 1 1\" />\n");
       fprintf(f, "\t\t\t</vertex>\n");

@@ -187,8 +187,10 @@ TEST(XmlMeshRead, WrongFormatAndEmptyMeshes) {
       // Unclosed elements end with the file and keep what was read.
       {"Unclosed", "<XML3D>\n<mesh>\n" + sub.substr(0, sub.size() - 12), 0, 1},
       // A line that fails its pattern adds nothing.
-      {"BadPosition", "<XML3D>\n<mesh>\n<submesh name=\"a\">\n<position x=\"q\" />\n<facev1=\"0\" />\n</submesh>\n"
-                      "</mesh>\n", 0, 1},
+      {"BadPosition",
+       "<XML3D>\n<mesh>\n<submesh name=\"a\">\n<position x=\"q\" />\n<facev1=\"0\" />\n</submesh>\n"
+       "</mesh>\n",
+       0, 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -248,8 +250,8 @@ TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
   std::string vertices;
   const char* maps[3] = {"0.000", "0.500", "1.000"};
   for (int i = 0; i < 3; ++i)
-    vertices += std::string("\t\t\t<vertex>\n") + "\t\t\t\t<position x=\"" + (i == 1 ? "1.000" : "0.000") +
-                "\" y=\"" + (i == 2 ? "1.000" : "0.000") + "\" z=\"0.000\" />\n" +
+    vertices += std::string("\t\t\t<vertex>\n") + "\t\t\t\t<position x=\"" + (i == 1 ? "1.000" : "0.000") + "\" y=\"" +
+                (i == 2 ? "1.000" : "0.000") + "\" z=\"0.000\" />\n" +
                 "\t\t\t\t<normal x=\"0.000\" y=\"0.000\" z=\"1.000\" />\n" + "\t\t\t\t<texcoord u=\"" + maps[i] +
                 "\" v=\"0.250\" />\n" + "\t\t\t\t<colour_diffuse value= \"1 1 1 1\" />\n" + "\t\t\t</vertex>\n";
   std::string assignments;
