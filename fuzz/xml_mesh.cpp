@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Part {
+struct Slice {
   const uint8_t* data;
   size_t size;
 };
 
 unsigned char* ServeSkeleton(const char*, size_t* size, void* context) {
-  const Part* skeleton = static_cast<const Part*>(context);
+  const Slice* skeleton = static_cast<const Slice*>(context);
   unsigned char* copy = static_cast<unsigned char*>(malloc(skeleton->size + 1));
   if (!copy) return nullptr;
   if (skeleton->size) memcpy(copy, skeleton->data, skeleton->size);
@@ -33,7 +33,7 @@ unsigned char* ServeSkeleton(const char*, size_t* size, void* context) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* split = size ? static_cast<const uint8_t*>(memchr(data, 0, size)) : nullptr;
   const size_t meshSize = split ? static_cast<size_t>(split - data) : size;
-  Part skeleton{split ? split + 1 : nullptr, split ? size - meshSize - 1 : 0};
+  Slice skeleton{split ? split + 1 : nullptr, split ? size - meshSize - 1 : 0};
   BASIC3D model;
   LOAD_XMLMemory(data, meshSize, "", &model, ServeSkeleton, &skeleton);
   for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
