@@ -1,0 +1,53 @@
+// Fuzzes the XML mesh reader on its memory entry. The input is split at its
+// first zero byte into the mesh text and the linked skeleton file, which the
+// file hook serves for any name. Every face read must name vertices of its
+// object and every vertex hold at most four bone assignments.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "formats/basic3d.h"
+#include "formats/xmlmesh.h"
+#include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
+
+namespace {
+
+struct Slice {
+  const uint8_t* data;
+  size_t size;
+};
+
+unsigned char* ServeSkeleton(const char*, size_t* size, void* context) {
+  const Slice* skeleton = static_cast<const Slice*>(context);
+  unsigned char* copy = static_cast<unsigned char*>(malloc(skeleton->size + 1));
+  if (!copy) return nullptr;
+  if (skeleton->size) memcpy(copy, skeleton->data, skeleton->size);
+  *size = skeleton->size;
+  return copy;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* split = size ? static_cast<const uint8_t*>(memchr(data, 0, size)) : nullptr;
+  const size_t meshSize = split ? static_cast<size_t>(split - data) : size;
+  Slice skeleton{split ? split + 1 : nullptr, split ? size - meshSize - 1 : 0};
+  BASIC3D model;
+  LOAD_XMLMemory(data, meshSize, "", &model, ServeSkeleton, &skeleton);
+  for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
+    const CObject3D* o = m->object;
+    if (!o) abort();
+    for (int f = 0; f < o->nFaces; ++f) {
+      const CFace& face = o->Faces[f];
+      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0) abort();
+      if (face.v0 >= o->nVertices || face.v1 >= o->nVertices || face.v2 >= o->nVertices) abort();
+    }
+    for (int v = 0; v < o->nVertices; ++v)
+      if (o->Vertices[v].tag < 0 || o->Vertices[v].tag > 4) abort();
+    delete m->tree;
+    m->tree = nullptr;
+  }
+  return 0;
+}
