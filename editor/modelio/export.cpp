@@ -18,8 +18,10 @@
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
 #include "formats/gltfwrite.h"           // Required for: SaveGLTF()
 #include "formats/ogre.h"                // Required for: SAVE_OGRE()
+#include "formats/pcb.h"                 // Required for: SAVE_PCB()
 #include "formats/ply.h"                 // Required for: ExportPLY()
 #include "formats/textexports.h"
+#include "formats/xmlmesh.h"             // Required for: SAVE_XML()
 #include "foundation/globals.h"          // Required for: current_path
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
 #include "foundation/debuglog.h"         // Required for: Logg()
@@ -267,11 +269,11 @@ void WriteERL(const char* path, BASIC3D*) {
   if (!DUMP_ERL(path, RESOLUTION_ERL)) Logg("ERL export not written", path);
 }
 
-// Slots 0, 1, 2, 4, 16, 23 and 24; the rest empty.
+// Slots 0 to 4, 16 and 22 to 24; the rest empty.
 ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
-    WriteModel3D, WriteASC, Write3DS, nullptr, WriteERL, nullptr, nullptr, nullptr, nullptr,
-    nullptr,      nullptr,  nullptr,  nullptr, nullptr, nullptr, nullptr, WriteX,  nullptr,
-    nullptr,      nullptr,  nullptr,  nullptr, nullptr, SAVE_OGRE, WriteSceneHeader};
+    WriteModel3D, WriteASC, Write3DS, SAVE_PCB, WriteERL, nullptr, nullptr, nullptr, nullptr,
+    nullptr,      nullptr,  nullptr,  nullptr,  nullptr,  nullptr, nullptr, WriteX,  nullptr,
+    nullptr,      nullptr,  nullptr,  nullptr,  SAVE_XML, SAVE_OGRE, WriteSceneHeader};
 ExportGLTFFunction SaveGLTFHook = SaveGLTF;
 ExportFBXFunction ExportFBXHook = nullptr;
 ExportPLYFunction ExportPLYHook = [](const char* path, CObject3D* o, int mode) {

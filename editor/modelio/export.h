@@ -19,10 +19,10 @@ enum { EXPORT_FORMATS = 34 };
 extern BASIC3D Export;
 
 // The model writers by format number. At start: 0 (.3d), 1 (ASC), 2 (3DS),
-// 4 (the scene's voxel volume), 16 (.x), 23 (OGRE mesh) and 24 (the scene's C
-// header, which reads the scene itself). A writer that lands later fills its
-// slot (3 PCB, 5 TRI, 6 SWF, 22 XML); an empty slot of those formats shows the
-// not-available message.
+// 3 (PCB), 4 (the scene's voxel volume), 16 (.x), 22 (XML mesh), 23 (OGRE mesh)
+// and 24 (the scene's C header, which reads the scene itself). A writer that
+// lands later fills its slot (5 TRI, 6 SWF); an empty slot of those formats
+// shows the not-available message.
 // Formats 7 and 18 build the model and write nothing.
 typedef void (*ExportModelWriter)(const char* path, BASIC3D* model);
 extern ExportModelWriter ExportModelWriters[EXPORT_FORMATS];

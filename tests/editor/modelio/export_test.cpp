@@ -22,6 +22,7 @@
 #include "formats/export.h"
 #include "formats/gltfwrite.h"
 #include "formats/ogre.h"
+#include "formats/pcb.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "mesh/volumes/scene/erl.h"
@@ -160,7 +161,8 @@ class ExportTest : public ::testing::Test {
     EmptyScene();
     FreeTextureSlots();
     Export.Free();
-    ExportModelWriters[3] = ExportModelWriters[7] = nullptr;
+    ExportModelWriters[3] = SAVE_PCB;
+    ExportModelWriters[7] = nullptr;
     ExportModelWriters[23] = SAVE_OGRE;
     SaveGLTFHook = SaveGLTF;
     ExportPLYHook = DefaultPLY;
@@ -343,8 +345,8 @@ TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
   // Without their writer, the formats awaiting one say so.
   ExportModelWriters[3] = nullptr;
   InfoMessages shown;
-  for (int f : {3, 5, 6, 22}) ExportAs(f, "none");
-  EXPECT_EQ(shown.texts(), std::vector<std::string>(4, kNotAvailable));
+  for (int f : {3, 5, 6}) ExportAs(f, "none");
+  EXPECT_EQ(shown.texts(), std::vector<std::string>(3, kNotAvailable));
   EXPECT_TRUE(dir.Files().empty() || (dir.Files().size() == 1 && dir.Files()[0] == "read3d.py"));
 }
 
