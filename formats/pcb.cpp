@@ -567,14 +567,6 @@ int LOAD_PCB(const char* path, BASIC3D* model) {
   return r;
 }
 
-void ReleasePCBTrees(BASIC3D* model) {
-  if (!model) return;
-  for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
-    DeleteTree(e->value.tree);
-    e->value.tree = nullptr;
-  }
-}
-
 bool SavePCB(const char* path, BASIC3D* model) {
   if (!path || !model) return false;
   const int count = model->meshes.Count();

@@ -42,11 +42,9 @@ CTree* BuildTree(databones* skin, BASIC3D* model, CObject3D* obj);
 // emptied: 0 when the file was read whole, 1 when it cannot be read or unpacked
 // (the model then holds nothing of it), 2 when it is damaged past some records
 // (the model keeps those read before the damage). Every mesh owns its object;
-// the meshes' bone trees are the caller's (ReleasePCBTrees).
+// the meshes' bone trees are the caller's (ReleaseImportTrees in formats/import.h).
 int LOAD_PCB(const char* path, BASIC3D* model);
 int LoadPCBMemory(const void* data, size_t size, BASIC3D* model);
-// Deletes the bone trees of the model's meshes.
-void ReleasePCBTrees(BASIC3D* model);
 
 // Writes the meshes 0 to count - 1 of the model; false, and no file written,
 // when one of them is missing or has no object, or the file cannot be written.

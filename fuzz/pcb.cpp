@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "formats/import.h"  // Required for: ReleaseImportTrees()
 #include "formats/pcb.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -38,7 +39,7 @@ void Check(BASIC3D& model) {
     }
     if (e->value.keys.Count() > NODE_KEYS) abort();
   }
-  ReleasePCBTrees(&model);
+  ReleaseImportTrees(&model);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "fixture.h"
 #include "formats/basic3d.h"
+#include "formats/import.h"  // Required for: ReleaseImportTrees()
 #include "limited_child.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -35,7 +36,7 @@ struct PcbModel {
     const PcbBytes b = PcbFixture(name);
     status = LoadPCBMemory(b.data(), b.size(), &model);
   }
-  ~PcbModel() { ReleasePCBTrees(&model); }
+  ~PcbModel() { ReleaseImportTrees(&model); }
 };
 
 void ExpectVector(const CVector& v, float x, float y, float z) {
@@ -328,7 +329,7 @@ TEST(PcbWrite, BodyLayoutAndReadBack) {
   ExpectMap(o->Vertices[2].Map, 0.5f, 0.5f);
   ASSERT_EQ(o->nFaces, 1);
   EXPECT_EQ(o->Faces[0].v1, 1);
-  ReleasePCBTrees(&model);
+  ReleaseImportTrees(&model);
 }
 
 TEST(PcbWrite, MissingMeshWritesNothing) {
