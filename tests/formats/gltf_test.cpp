@@ -159,6 +159,27 @@ TEST(GltfRead, SceneKnownAnswers) {
   rmdir(dir.c_str());
 }
 
+// assimp's glTF 2 export of a box and a wedge reads with the counts assimp reads.
+TEST(GltfRead, AssimpExportCounts) {
+  const std::string dir = GltfTempDir();
+  ASSERT_FALSE(dir.empty());
+  for (const char* f : {"box.gltf", "box.bin"}) GltfCopy(f, dir);
+  int vertices = 0, faces = 0;
+  std::ifstream(FixturePath("formats/gltf/box_counts.txt")) >> vertices >> faces;
+  ASSERT_GT(vertices, 0) << "missing box_counts.txt (run make_assimp.py, needs assimp: apt-get install assimp-utils)";
+  BASIC3D model;
+  GltfWriteWhiteTexture = false;
+  ASSERT_EQ(GLTF_Load((dir + "/box.gltf").c_str(), &model), 0);
+  GltfWriteWhiteTexture = true;
+  BASIC3D_Mesh* mesh = model.meshes.Find(666);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(mesh->object, nullptr);
+  EXPECT_EQ(mesh->object->nVertices, vertices);
+  EXPECT_EQ(mesh->object->nFaces, faces);
+  for (const char* f : {"box.gltf", "box.bin"}) unlink((dir + "/" + f).c_str());
+  rmdir(dir.c_str());
+}
+
 // Buffer data served from memory for the inline documents.
 GltfBytes gltf_Bin;
 bool GltfMemoryBin(const char*, std::vector<unsigned char>* out) {
