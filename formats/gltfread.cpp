@@ -24,8 +24,8 @@ using gltf::Primitive;
 
 constexpr int kFixedKey = 666;
 // Vertices and triangles of one object: primitives past them are left out.
-constexpr long long kMaxVertices = 1LL << 25;
-constexpr long long kMaxTriangles = 1LL << 25;
+constexpr long long kMaxVertices = 1LL << 23;
+constexpr long long kMaxTriangles = 1LL << 24;
 
 bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
   size_t size = 0;
