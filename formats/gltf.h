@@ -109,7 +109,8 @@ int FindKey(const char* text, int start, int end, const char* quotedKey);
 // fraction, exponent with e or E and a sign); false when absent.
 bool GetNumber(const char* text, int start, int end, const char* quotedKey, double* out);
 int GetInt(const char* text, int start, int end, const char* quotedKey);  // -1 when absent
-// The quoted text after the key, up to its closing quote (escapes kept as written); "" when absent.
+// The quoted text after the key, up to its closing quote (\", \\ and \/ decoded, other escapes kept);
+// "" when absent.
 std::string GetStr(const char* text, int start, int end, const char* quotedKey);
 // Objects of the array that starts at or after pos (its '[' first): each [start, end) with
 // end just after the matching '}'. Stops at the array's ']' or at limit.

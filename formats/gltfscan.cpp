@@ -215,8 +215,13 @@ std::string GetStr(const char* text, int start, int end, const char* quotedKey) 
   p = SkipBlank(text, p, end);
   if (p >= end || text[p] != '"') return std::string();
   const int close = SkipString(text, p, end);
-  std::string s(text + p + 1, text + close - (close > p + 1 && text[close - 1] == '"' ? 1 : 0));
-  if (s.size() > 1023) s.resize(1023);
+  const int last = close - (close > p + 1 && text[close - 1] == '"' ? 1 : 0);
+  std::string s;
+  for (int i = p + 1; i < last && s.size() < 1023; i++) {
+    // \", \\ and \/ stand for their character; other escapes stay as written.
+    if (text[i] == '\\' && i + 1 < last && text[i + 1] && strchr("\"\\/", text[i + 1])) i++;
+    s += text[i];
+  }
   return s;
 }
 

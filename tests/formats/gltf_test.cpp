@@ -50,8 +50,8 @@ TEST(GltfScan, Numbers) {
 }
 
 TEST(GltfScan, TextsKeysAndArrays) {
-  const char* t = "{\"uri\" : \"a, b \\\"c\\\".png\", \"n\":1}";
-  EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"uri\""), "a, b \\\"c\\\".png");
+  const char* t = "{\"uri\" : \"a, b \\\"c\\\"\\/\\u00e9.png\", \"n\":1}";
+  EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"uri\""), "a, b \"c\"/\\u00e9.png");
   EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"n\""), "");
 
   // Only depth-1 keys are tables; an empty array is empty.
