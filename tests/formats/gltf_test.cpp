@@ -49,6 +49,22 @@ TEST(GltfScan, Numbers) {
   EXPECT_FLOAT_EQ(doc.nodes[0].translation[2], -3.0f);
 }
 
+// A node matrix (glTF column order) of translation (1, 2, 3), a quarter turn about Z
+// and scale 2 splits into those three parts.
+TEST(GltfScan, NodeMatrix) {
+  const char* t = "{\"nodes\":[{\"translation\":[9,9,9],\"matrix\":[0,2,0,0, -2,0,0,0, 0,0,2,0, 1,2,3,1]}]}";
+  gltf::Document doc;
+  gltf::Parse(&doc, t, (int)strlen(t), "");
+  ASSERT_EQ(doc.nodes.size(), 1u);
+  const gltf::Node& n = doc.nodes[0];
+  const float translation[3] = {1, 2, 3}, rotation[4] = {0.70710678f, 0, 0, 0.70710678f};
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(n.translation[k], translation[k], 1e-6);
+    EXPECT_NEAR(n.scale[k], 2.0f, 1e-6);
+  }
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(n.rotation[k], rotation[k], 1e-5) << k;
+}
+
 TEST(GltfScan, TextsKeysAndArrays) {
   const char* t = "{\"uri\" : \"a, b \\\"c\\\"\\/\\u00e9.png\", \"n\":1}";
   EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"uri\""), "a, b \"c\"/\\u00e9.png");
