@@ -3,15 +3,15 @@
 // a temporary folder (in the page cache after the first read): ours (GLTF_Load:
 // the scan, the placed object with its normals) vs assimp's aiImportFile without
 // post-processing, and beside them the CObject3D records alone. Each side's first
-// call and the peak memory of one import in a child process (ru_maxrss delta) are
-// printed before the timed runs.
+// call and the peak memory of one import in a child process (VmHWM after a peak
+// reset, less VmRSS before) are printed before the timed runs.
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,18 +84,37 @@ int PeerFaces() {
   return n;
 }
 
-// Peak resident growth of one call in a child process, in MiB; -1 when unknown.
+// A "Vm...:" line of /proc/self/status in KiB, -1 when missing.
+long StatusKiB(const char* key) {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long v = -1;
+  const size_t n = strlen(key);
+  while (fgets(line, sizeof line, f))
+    if (strncmp(line, key, n) == 0) v = strtol(line + n, nullptr, 10);
+  fclose(f);
+  return v;
+}
+
+// Peak resident growth of one call in a child process, in MiB, -1 when unknown:
+// the child returns its free heap and resets its peak first, as a fork inherits the
+// parent's.
 double PeakMiB(int (*call)()) {
   int fd[2];
   if (pipe(fd) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fd[0]);
-    struct rusage before, after;
-    getrusage(RUSAGE_SELF, &before);
+    double mib = -1;
+    malloc_trim(0);  // free heap the process holds would hide the growth
+    FILE* reset = fopen("/proc/self/clear_refs", "w");
+    const bool cleared = reset && fputs("5", reset) >= 0 && fclose(reset) == 0;
+    if (!cleared && reset) fclose(reset);
+    const long base = StatusKiB("VmRSS:");
     call();
-    getrusage(RUSAGE_SELF, &after);
-    const double mib = (after.ru_maxrss - before.ru_maxrss) / 1024.0;  // ru_maxrss in KiB
+    const long peak = StatusKiB("VmHWM:");
+    if (cleared && base >= 0 && peak >= 0) mib = (peak - base) / 1024.0;
     const ssize_t w = write(fd[1], &mib, sizeof mib);
     _exit(w == (ssize_t)sizeof mib ? 0 : 1);
   }
