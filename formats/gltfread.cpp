@@ -1,0 +1,370 @@
+// glTF import: the unskinned geometry as one object, and the images that
+// materials name as textures and materials.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "formats/basic3d.h"
+#include "formats/gltf.h"
+#include "foundation/matrix.h"
+#include "foundation/quaternion.h"
+#include "image/imagedata.h"
+#include "image/png.h"
+#include "mesh/object/object3d.h"
+
+GltfReadFileFunction GltfReadFileHook = nullptr;
+bool GltfWriteWhiteTexture = true;
+
+namespace {
+
+using gltf::Accessor;
+using gltf::Document;
+using gltf::Primitive;
+
+constexpr int kFixedKey = 666;
+// Vertices and triangles of one object: primitives past them are left out.
+constexpr long long kMaxVertices = 1LL << 23;
+constexpr long long kMaxTriangles = 1LL << 24;
+
+bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
+  size_t size = 0;
+  unsigned char* data = ReadWholeFile(path, &size);
+  if (!data) return false;
+  out->assign(data, data + size);
+  free(data);
+  return true;
+}
+
+bool ReadOutside(const std::string& path, std::vector<unsigned char>* out) {
+  out->clear();
+  return GltfReadFileHook ? GltfReadFileHook(path.c_str(), out) : ReadDisk(path.c_str(), out);
+}
+
+struct Loader {
+  Document doc;
+  std::vector<unsigned char> bin;
+  std::vector<CMatrix> world;
+  std::vector<int> meshNode;  // last node showing each mesh, -1 none
+
+  // Elements of an accessor: element i at data + i * stride; null when the buffer
+  // does not hold all of them or the accessor is not one of the file's.
+  const unsigned char* Data(int accessor, int elementSize, long long* stride, int* count) const {
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return nullptr;
+    const Accessor& a = doc.accessors[accessor];
+    if (a.bufferView < 0 || a.bufferView >= (int)doc.bufferViews.size() || a.count <= 0 || a.byteOffset < 0)
+      return nullptr;
+    const gltf::BufferView& v = doc.bufferViews[a.bufferView];
+    const long long s = v.byteStride >= elementSize && v.byteStride <= 255 ? v.byteStride : elementSize;
+    const long long start = v.byteOffset + a.byteOffset;
+    const long long size = (long long)bin.size();
+    if (start < 0 || start > size) return nullptr;
+    if ((long long)(a.count - 1) > (size - start - elementSize) / s || size - start < elementSize) return nullptr;
+    *stride = s;
+    *count = a.count;
+    return bin.data() + start;
+  }
+
+  int ComponentSize(int accessor) const {
+    const int type = doc.accessors[accessor].componentType;
+    if (type == 5120 || type == 5121) return 1;
+    if (type == 5122 || type == 5123) return 2;
+    return 4;
+  }
+
+  // Component c of element i as a float: floats as read, normalised integers scaled.
+  static float Component(const unsigned char* p, int type) {
+    switch (type) {
+      case 5126: {
+        float f;
+        memcpy(&f, p, 4);
+        return f;
+      }
+      case 5120: return (float)(signed char)p[0] * (1.0f / 127.0f);
+      case 5121: return (float)p[0] * (1.0f / 255.0f);
+      case 5122: {
+        short v;
+        memcpy(&v, p, 2);
+        return (float)v * (1.0f / 32767.0f);
+      }
+      case 5123: {
+        unsigned short v;
+        memcpy(&v, p, 2);
+        return (float)v * (1.0f / 65535.0f);
+      }
+      default: return 0.0f;
+    }
+  }
+
+  // Float data of an accessor with n components; empty when unreadable.
+  std::vector<float> Floats(int accessor, int n, int* count) const {
+    *count = 0;
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
+    const int type = doc.accessors[accessor].componentType;
+    const int cs = ComponentSize(accessor);
+    long long stride;
+    int c;
+    const unsigned char* p = Data(accessor, cs * n, &stride, &c);
+    if (!p) return {};
+    std::vector<float> out((size_t)c * n);
+    for (int i = 0; i < c; i++)
+      for (int k = 0; k < n; k++) out[(size_t)i * n + k] = Component(p + i * stride + k * cs, type);
+    *count = c;
+    return out;
+  }
+
+  // Triangle corner indices; empty when unreadable or of another type.
+  std::vector<unsigned int> Indices(int accessor) const {
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
+    const int type = doc.accessors[accessor].componentType;
+    const int cs = type == 5125 ? 4 : type == 5123 ? 2 : type == 5121 ? 1 : 0;
+    if (!cs) return {};
+    long long stride;
+    int c;
+    const unsigned char* p = Data(accessor, cs, &stride, &c);
+    if (!p) return {};
+    std::vector<unsigned int> out((size_t)c);
+    for (int i = 0; i < c; i++) {
+      const unsigned char* q = p + i * stride;
+      if (cs == 4) {
+        memcpy(&out[i], q, 4);
+      } else if (cs == 2) {
+        unsigned short v;
+        memcpy(&v, q, 2);
+        out[i] = v;
+      } else {
+        out[i] = q[0];
+      }
+    }
+    return out;
+  }
+
+  CMatrix Local(const gltf::Node& n) const {
+    CMatrix m;
+    m.Id();
+    m.Scaling(n.scale[0], n.scale[1], n.scale[2]);
+    CQuaternion q;
+    q.Init(n.rotation[0], n.rotation[1], n.rotation[2], n.rotation[3]);
+    m.Mq(q);
+    m.Translation(n.translation[0], n.translation[1], n.translation[2]);
+    return m;
+  }
+
+  // World matrices from node 0 under parent, then from the other roots; a node
+  // reached twice keeps its first placement.
+  void Worlds(const CMatrix& parent) {
+    const int n = (int)doc.nodes.size();
+    world.assign(n, parent);
+    std::vector<char> seen(n, 0), child(n, 0);
+    for (const gltf::Node& node : doc.nodes)
+      for (int c : node.children)
+        if (c >= 0 && c < n) child[c] = 1;
+    auto walk = [&](int root) {
+      std::vector<std::pair<int, CMatrix>> stack{{root, parent}};
+      while (!stack.empty()) {
+        const int i = stack.back().first;
+        const CMatrix up = stack.back().second;
+        stack.pop_back();
+        if (i < 0 || i >= n || seen[i]) continue;
+        seen[i] = 1;
+        world[i] = Local(doc.nodes[i]) * up;
+        const std::vector<int>& ch = doc.nodes[i].children;
+        for (size_t k = ch.size(); k-- > 0;) stack.push_back({ch[k], world[i]});
+      }
+    };
+    if (n > 0) walk(0);
+    for (int i = 1; i < n; i++)
+      if (!child[i]) walk(i);
+    for (int i = 0; i < n; i++)
+      if (!seen[i]) walk(i);
+  }
+
+  CObject3D* Fixed();
+};
+
+CObject3D* Loader::Fixed() {
+  struct Part {
+    const Primitive* p;
+    std::vector<float> pos, uv;
+    std::vector<unsigned int> idx;
+    int nv, nuv;
+  };
+  std::vector<Part> parts;
+  long long nv = 0, nf = 0;
+  for (const Primitive& p : doc.primitives) {
+    if (p.skin >= 0) continue;
+    Part part;
+    part.p = &p;
+    part.pos = Floats(p.position, 3, &part.nv);
+    if (part.nv <= 0) continue;
+    part.idx = Indices(p.indices);
+    std::vector<unsigned int> kept;
+    // Triangles whose corners are all vertices of the primitive.
+    for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
+      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv && part.idx[i + 2] < (unsigned)part.nv)
+        kept.insert(kept.end(), part.idx.begin() + i, part.idx.begin() + i + 3);
+    part.idx.swap(kept);
+    if (part.idx.empty()) continue;
+    if (nv + part.nv > kMaxVertices || nf + (long long)part.idx.size() / 3 > kMaxTriangles) break;
+    part.uv = Floats(p.texcoord0, 2, &part.nuv);
+    nv += part.nv;
+    nf += (long long)part.idx.size() / 3;
+    parts.push_back(std::move(part));
+  }
+  if (nv == 0 || nf == 0) return nullptr;
+
+  CMatrix turn;
+  turn.Id();
+  turn.Rotation(-1.5707964f, 0, 0);
+  if (!doc.nodeOverflow) Worlds(turn);
+
+  CObject3D* obj = new CObject3D;
+  obj->Init((int)nv, (int)nf);
+  snprintf(obj->Name, sizeof obj->Name, "%.32s", doc.title.c_str());
+  int base = 0, face = 0;
+  CVector sum{0, 0, 0};
+  for (size_t pi = 0; pi < parts.size(); pi++) {
+    const Part& part = parts[pi];
+    const int mesh = part.p->mesh;
+    const int node = mesh >= 0 && mesh < (int)meshNode.size() ? meshNode[mesh] : -1;
+    CMatrix m;
+    m.Id();
+    if (!doc.nodeOverflow && node >= 0) m = world[node];
+    int texture = -1;
+    const int mat = part.p->material >= 0 ? part.p->material : (doc.materialImage.size() == 1 && doc.whiteImage >= 0 &&
+                                                                 doc.materialImage[0] == doc.whiteImage ? 0 : -1);
+    if (mat >= 0 && mat < (int)doc.materialImage.size() && doc.materialImage[mat] >= 0)
+      texture = doc.images[doc.materialImage[mat]].id;
+    const unsigned short bones[4] = {(unsigned short)(node > 0 ? node : 0), 0, 0, 0};
+    for (int i = 0; i < part.nv; i++) {
+      CVertex& v = obj->Vertices[base + i];
+      v.Calc = CVector{part.pos[i * 3], part.pos[i * 3 + 1], part.pos[i * 3 + 2]};
+      v.Stok = v.Calc * m;
+      if (pi == 0) sum = sum + v.Stok;
+      if (i < part.nuv) {
+        v.Map.x = part.uv[i * 2];
+        v.Map.y = 1.0f - part.uv[i * 2 + 1];
+      }
+      SetBoneIndices(v, bones);
+      v.Diffuse.Init(1, 0, 0, 0);
+    }
+    for (size_t i = 0; i < part.idx.size(); i += 3, face++) {
+      CFace& f = obj->Faces[face];
+      f.Init(base + (int)part.idx[i], base + (int)part.idx[i + 1], base + (int)part.idx[i + 2]);
+      f.nT = (short)texture;
+      f.nT2 = 0;
+      f.tag = 0;
+    }
+    base += part.nv;
+  }
+  obj->SetFaces();
+  obj->CalculateNormals(-1);
+  const int first = parts[0].nv;
+  const CVector centre{sum.x / first, sum.y / first, sum.z / first};
+  for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
+  obj->Coo = obj->Coo + centre;
+  return obj;
+}
+
+void WriteWhite(const std::string& path) {
+  if (!GltfWriteWhiteTexture) return;
+  IMAGE_DATAS img = {};
+  if (!ImageAllocate(&img, 16, 16, 4)) return;
+  memset(img.data, 255, 16 * 16 * 4);
+  SAVE_PNG(path.c_str(), &img, 2);
+  ImageFree(&img);
+}
+
+void Textures(Document* doc, BASIC3D* model) {
+  for (int i = 0; i < (int)doc->images.size(); i++) {
+    gltf::Image& im = doc->images[i];
+    if (im.id < 0) continue;
+    im.id = i;
+    if (i == doc->whiteImage) WriteWhite(im.path);
+    BASIC3D_TEXTURE tex;
+    tex.Init();
+    tex.id = i;
+    tex.fileName = (char*)malloc(im.path.size() + 1);
+    if (tex.fileName) memcpy(tex.fileName, im.path.c_str(), im.path.size() + 1);
+    tex.alpha = 0;
+    tex.option1 = tex.option2 = 1;
+    tex.uvParams[0] = tex.uvParams[1] = 0;
+    tex.uvParams[2] = tex.uvParams[3] = 1;
+    tex.uvMatrix.Id();
+    tex.pathMarker = 999;
+    model->textures.Current = nullptr;
+    model->textures.Add(tex);
+
+    BASIC3D_MATERIAL mat = {};
+    mat.id = i;
+    mat.texture = i;
+    mat.texture2 = -1;
+    mat.materialValue = -1;
+    for (int k = 0; k < 3; k++) {
+      mat.ambient[k] = 0;
+      mat.diffuse[k] = 1;
+      mat.specular[k] = 1;
+    }
+    model->materials.Current = nullptr;
+    model->materials.Add(mat);
+  }
+}
+
+}  // namespace
+
+int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* model) {
+  if (!text || !model || size > (size_t)0x7FFFFFFE) return 1;
+  std::string copy(text, size);  // zero-terminated
+  Loader l;
+  gltf::Parse(&l.doc, copy.c_str(), (int)size, folder);
+  Document& doc = l.doc;
+
+  if (!doc.binUri.empty()) ReadOutside(doc.folder.empty() ? doc.binUri : doc.folder + "/" + doc.binUri, &l.bin);
+  Textures(&doc, model);
+
+  // Each node shows every primitive of its mesh; the last node of a mesh places it.
+  l.meshNode.assign(doc.nMeshes, -1);
+  for (int i = 0; i < (int)doc.nodes.size(); i++) {
+    const int mesh = doc.nodes[i].mesh;
+    if (mesh < 0 || mesh >= doc.nMeshes) continue;
+    l.meshNode[mesh] = i;
+    if (doc.nodes[i].skin >= 0)
+      for (Primitive& p : doc.primitives)
+        if (p.mesh == mesh) p.skin = doc.nodes[i].skin;
+  }
+
+  CObject3D* obj = l.Fixed();
+  if (obj) {
+    BASIC3D_Mesh* mesh = model->GetMeshByKey(kFixedKey);
+    if (mesh->object) DeleteObject(mesh->object);
+    mesh->object = obj;
+    mesh->flags = 1;
+    mesh->parent = 0;
+    mesh->meshNumber = kFixedKey;
+    mesh->position = CVector{0, 0, 0};
+    mesh->rotation.SetEuler(0, 0, 0);
+    mesh->scaling = CVector{1, 1, 1};
+    if (!doc.nodes.empty()) {
+      CQuaternion q;
+      q.Init(doc.nodes[0].rotation[0], doc.nodes[0].rotation[1], doc.nodes[0].rotation[2], doc.nodes[0].rotation[3]);
+      q.GetEulersDeg(obj->Rot.x, obj->Rot.y, obj->Rot.z);
+    }
+    snprintf(obj->Name, sizeof obj->Name, "FIXED");
+    free(mesh->name);
+    mesh->name = strdup(obj->Name);
+  }
+  return 0;
+}
+
+int GLTF_Load(const char* path, BASIC3D* model) {
+  if (!path || !model) return 1;
+  size_t size = 0;
+  unsigned char* data = ReadWholeFile(path, &size);
+  if (!data) return 1;
+  std::string folder(path);
+  const size_t slash = folder.find_last_of("/\\");
+  folder = slash == std::string::npos || slash == 0 ? std::string() : folder.substr(0, slash);
+  const int status = GLTF_LoadMemory((const char*)data, size, folder.c_str(), model);
+  free(data);
+  return status;
+}

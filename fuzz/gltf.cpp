@@ -1,0 +1,50 @@
+// Fuzzes the glTF reader: the input is the JSON text, then "#BIN#", then the
+// buffer file's bytes. The model it fills is checked for faces that point
+// outside their mesh, then freed.
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "formats/basic3d.h"
+#include "formats/gltf.h"
+#include "mesh/object/object3d.h"
+
+namespace {
+
+std::vector<unsigned char> fuzz_Bin;
+
+bool FuzzBin(const char*, std::vector<unsigned char>* out) {
+  *out = fuzz_Bin;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const char kSeparator[] = "#BIN#";
+  const size_t sepLen = sizeof kSeparator - 1;
+  size_t text = size;
+  for (size_t i = 0; i + sepLen <= size; i++)
+    if (memcmp(data + i, kSeparator, sepLen) == 0) {
+      text = i;
+      break;
+    }
+  fuzz_Bin.assign(text + sepLen <= size ? data + text + sepLen : data + size, data + size);
+  GltfReadFileHook = FuzzBin;
+  GltfWriteWhiteTexture = false;
+  BASIC3D model;
+  GLTF_LoadMemory((const char*)data, text, "", &model);
+  for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
+    const CObject3D* o = m->object;
+    if (!o) continue;
+    for (int i = 0; i < o->nFaces; i++) {
+      const CFace& f = o->Faces[i];
+      if (f.v0 < 0 || f.v1 < 0 || f.v2 < 0 || f.v0 >= o->nVertices || f.v1 >= o->nVertices || f.v2 >= o->nVertices)
+        abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,318 @@
+// glTF import: the scanning devices on raw JSON text, a scene document whose
+// expected positions python computed from glTF's own transform rules, indices
+// that point outside their tables, and small documents claiming huge counts.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "formats/basic3d.h"
+#include "formats/gltf.h"
+#include "limited_child.h"
+#include "mesh/object/object3d.h"
+
+namespace {
+
+using GltfBytes = std::vector<unsigned char>;
+
+TEST(GltfScan, Numbers) {
+  struct Row {
+    const char* text;
+    bool found;
+    double value;
+  } rows[] = {
+      {"{\"v\": 1e-05}", true, 1e-05},     {"{\"v\":1E-05}", true, 1e-05},  {"{\"v\" :  1e+05 }", true, 1e5},
+      {"{\"v\":-2.5E+3,\"w\":1}", true, -2500}, {"{\"v\":12}", true, 12},   {"{\"w\":12}", false, 0},
+      {"{\"v\":\"7\"}", false, 0},          {"{\"v\":-}", false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    double v = 0;
+    const int n = (int)strlen(r.text);
+    EXPECT_EQ(gltf::GetNumber(r.text, 0, n, "\"v\"", &v), r.found);
+    if (r.found) EXPECT_NEAR(v, r.value, fabs(r.value) * 1e-9);
+  }
+  // A translation with capital and signed exponents stays three numbers.
+  gltf::Document doc;
+  const char* node = "{\"nodes\":[{\"translation\":[1E+00, 2.5e-1,-3E0]}]}";
+  gltf::Parse(&doc, node, (int)strlen(node), "");
+  ASSERT_EQ(doc.nodes.size(), 1u);
+  EXPECT_FLOAT_EQ(doc.nodes[0].translation[0], 1.0f);
+  EXPECT_FLOAT_EQ(doc.nodes[0].translation[1], 0.25f);
+  EXPECT_FLOAT_EQ(doc.nodes[0].translation[2], -3.0f);
+}
+
+// A node matrix (glTF column order) of translation (1, 2, 3), a quarter turn about Z
+// and scale 2 splits into those three parts.
+TEST(GltfScan, NodeMatrix) {
+  const char* t = "{\"nodes\":[{\"translation\":[9,9,9],\"matrix\":[0,2,0,0, -2,0,0,0, 0,0,2,0, 1,2,3,1]}]}";
+  gltf::Document doc;
+  gltf::Parse(&doc, t, (int)strlen(t), "");
+  ASSERT_EQ(doc.nodes.size(), 1u);
+  const gltf::Node& n = doc.nodes[0];
+  const float translation[3] = {1, 2, 3}, rotation[4] = {0.70710678f, 0, 0, 0.70710678f};
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(n.translation[k], translation[k], 1e-6);
+    EXPECT_NEAR(n.scale[k], 2.0f, 1e-6);
+  }
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(n.rotation[k], rotation[k], 1e-5) << k;
+}
+
+TEST(GltfScan, TextsKeysAndArrays) {
+  const char* t = "{\"uri\" : \"a, b \\\"c\\\"\\/\\u00e9.png\", \"n\":1}";
+  EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"uri\""), "a, b \"c\"/\\u00e9.png");
+  EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"n\""), "");
+
+  // Only depth-1 keys are tables; an empty array is empty.
+  const char* nested = "{\"extras\":{\"nodes\":[{\"mesh\":0}]},\"accessors\":[],\"images\":[{\"uri\":\"x.png\"}]}";
+  const int n = (int)strlen(nested);
+  EXPECT_LT(gltf::TopKey(nested, n, "\"nodes\""), 0);
+  gltf::Document doc;
+  gltf::Parse(&doc, nested, n, "dir");
+  EXPECT_TRUE(doc.nodes.empty());
+  EXPECT_TRUE(doc.accessors.empty());
+  ASSERT_EQ(doc.images.size(), 2u);  // and the white one of a document without materials
+  EXPECT_EQ(doc.images[0].path, "dir/x.png");
+  EXPECT_EQ(doc.images[1].path, "dir/diffuse.png");
+
+  // Objects of an array, nested ones kept inside their record; an unclosed one dropped.
+  const char* arr = "[ {\"a\":{\"b\":1}} , {\"c\":\"}\"}, {\"d\":1";
+  const auto objs = gltf::ArrayObjects(arr, 0, (int)strlen(arr));
+  ASSERT_EQ(objs.size(), 2u);
+  EXPECT_EQ(std::string(arr + objs[0].first, arr + objs[0].second), "{\"a\":{\"b\":1}}");
+  EXPECT_EQ(std::string(arr + objs[1].first, arr + objs[1].second), "{\"c\":\"}\"}");
+}
+
+std::string GltfTempDir() {
+  char tmpl[] = "/tmp/gltf_testXXXXXX";
+  const char* d = mkdtemp(tmpl);
+  return d ? d : "";
+}
+
+void GltfCopy(const std::string& name, const std::string& dir) {
+  const GltfBytes b = ReadFixture("formats/gltf/" + name);
+  ASSERT_FALSE(b.empty()) << "missing fixture formats/gltf/" << name << " (run make_fixtures.py there)";
+  std::ofstream(dir + "/" + name, std::ios::binary).write((const char*)b.data(), (std::streamsize)b.size());
+}
+
+TEST(GltfRead, SceneKnownAnswers) {
+  const std::string dir = GltfTempDir();
+  ASSERT_FALSE(dir.empty());
+  for (const char* f : {"scene.gltf", "scene.bin", "other.bin"}) GltfCopy(f, dir);
+  std::vector<float> expected;
+  {
+    std::ifstream in(FixturePath("formats/gltf/scene_expected.txt"));
+    std::string word;
+    float v;
+    while (in >> word) {
+      if (word == "centre") continue;
+      v = strtof(word.c_str(), nullptr);
+      expected.push_back(v);
+    }
+  }
+  ASSERT_EQ(expected.size(), 33u);
+
+  BASIC3D model;
+  ASSERT_EQ(GLTF_Load((dir + "/scene.gltf").c_str(), &model), 0);
+  ASSERT_EQ(model.meshes.Count(), 1);
+  BASIC3D_Mesh* mesh = model.meshes.Find(666);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(mesh->object, nullptr);
+  EXPECT_STREQ(mesh->name, "FIXED");
+  CObject3D* o = mesh->object;
+  EXPECT_STREQ(o->Name, "FIXED");
+  // Both primitives of the node's mesh, and the mesh of a second root node.
+  ASSERT_EQ(o->nVertices, 10);
+  ASSERT_EQ(o->nFaces, 3);  // the triangle leaving its primitive is dropped
+  EXPECT_NEAR(o->Coo.x, expected[0], 1e-4);
+  EXPECT_NEAR(o->Coo.y, expected[1], 1e-4);
+  EXPECT_NEAR(o->Coo.z, expected[2], 1e-4);
+  for (int i = 0; i < 10; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(o->Vertices[i].Stok.x, expected[3 + i * 3], 1e-4);
+    EXPECT_NEAR(o->Vertices[i].Stok.y, expected[4 + i * 3], 1e-4);
+    EXPECT_NEAR(o->Vertices[i].Stok.z, expected[5 + i * 3], 1e-4);
+  }
+  EXPECT_FLOAT_EQ(o->Vertices[0].Map.x, 0.25f);
+  EXPECT_FLOAT_EQ(o->Vertices[0].Map.y, 0.25f);
+  const int corners[3][3] = {{0, 1, 2}, {3, 5, 4}, {6, 7, 8}};
+  const int textures[3] = {0, 1, -1};
+  for (int f = 0; f < 3; f++) {
+    EXPECT_EQ(o->Faces[f].v0, corners[f][0]);
+    EXPECT_EQ(o->Faces[f].v1, corners[f][1]);
+    EXPECT_EQ(o->Faces[f].v2, corners[f][2]);
+    EXPECT_EQ(o->Faces[f].nT, textures[f]);
+  }
+  // Rigid binding to the node that shows the primitive.
+  unsigned short bones[4];
+  GetBoneIndices(o->Vertices[0], bones);
+  EXPECT_EQ(bones[0], 1);
+  GetBoneIndices(o->Vertices[9], bones);
+  EXPECT_EQ(bones[0], 2);
+  EXPECT_FLOAT_EQ(BoneWeight(o->Vertices[9], 0), 1.0f);
+
+  // The texture keeps the comma of its name; the plain material gets the white texture.
+  ASSERT_EQ(model.textures.Count(), 2);
+  ASSERT_EQ(model.materials.Count(), 2);
+  EXPECT_EQ(std::string(model.textures[0]->fileName), dir + "/wood, oak.png");
+  EXPECT_EQ(std::string(model.textures[1]->fileName), dir + "/diffuse.png");
+  EXPECT_EQ(model.materials[1]->texture, 1);
+  const GltfBytes png = [&] {
+    std::ifstream in(dir + "/diffuse.png", std::ios::binary);
+    return GltfBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png[19], 16);  // IHDR width
+  EXPECT_EQ(png[23], 16);  // IHDR height
+  for (const char* f : {"scene.gltf", "scene.bin", "other.bin", "diffuse.png"}) unlink((dir + "/" + f).c_str());
+  rmdir(dir.c_str());
+}
+
+// assimp's glTF 2 export of a box and a wedge reads with the counts assimp reads.
+TEST(GltfRead, AssimpExportCounts) {
+  const std::string dir = GltfTempDir();
+  ASSERT_FALSE(dir.empty());
+  for (const char* f : {"box.gltf", "box.bin"}) GltfCopy(f, dir);
+  int vertices = 0, faces = 0;
+  std::ifstream(FixturePath("formats/gltf/box_counts.txt")) >> vertices >> faces;
+  ASSERT_GT(vertices, 0) << "missing box_counts.txt (run make_assimp.py, needs assimp: apt-get install assimp-utils)";
+  BASIC3D model;
+  GltfWriteWhiteTexture = false;
+  ASSERT_EQ(GLTF_Load((dir + "/box.gltf").c_str(), &model), 0);
+  GltfWriteWhiteTexture = true;
+  BASIC3D_Mesh* mesh = model.meshes.Find(666);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(mesh->object, nullptr);
+  EXPECT_EQ(mesh->object->nVertices, vertices);
+  EXPECT_EQ(mesh->object->nFaces, faces);
+  for (const char* f : {"box.gltf", "box.bin"}) unlink((dir + "/" + f).c_str());
+  rmdir(dir.c_str());
+}
+
+// Buffer data served from memory for the inline documents.
+GltfBytes gltf_Bin;
+bool GltfMemoryBin(const char*, std::vector<unsigned char>* out) {
+  *out = gltf_Bin;
+  return true;
+}
+
+// One triangle: 36 bytes of positions at 0, 24 bytes of texture coordinates at 36, three 16-bit indices at 60.
+GltfBytes GltfTriangleBin() {
+  const float p[15] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  const unsigned short idx[3] = {0, 1, 2};
+  GltfBytes b(66);
+  memcpy(b.data(), p, 60);
+  memcpy(b.data() + 60, idx, 6);
+  return b;
+}
+
+std::string GltfDoc(const std::string& accessors, const std::string& primitive, const std::string& extra = "") {
+  return "{\"buffers\":[{\"uri\":\"t.bin\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0},"
+         "{\"buffer\":0,\"byteOffset\":36},{\"buffer\":0,\"byteOffset\":60}],\"accessors\":[" +
+         accessors + "],\"meshes\":[{\"primitives\":[" + primitive + "]}]" + extra + "}";
+}
+
+const char* const kGltfGood =
+    "{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"},"
+    "{\"bufferView\":1,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"},"
+    "{\"bufferView\":2,\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\"}";
+
+TEST(GltfRead, OutsideIndicesAreAbsent) {
+  struct Row {
+    const char* name;
+    std::string doc;
+    int faces;  // -1: no mesh
+    int texture;
+    float u;
+  } rows[] = {
+      {"Good", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2}"), 1, 0, 0.5f},
+      {"MaterialOutside",
+       GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":7}",
+               ",\"materials\":[{\"name\":\"m\"}]"),
+       1, -1, 0},
+      {"ImageOutside",
+       GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":0}",
+               ",\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":5}}}]"),
+       1, -1, 0},
+      {"TexcoordOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":99},\"indices\":2}"), 1,
+       0, 0},
+      {"IndicesOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":99}"), -1, 0, 0},
+      {"PositionOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":-1},\"indices\":2}"), -1, 0, 0},
+      {"ViewOutside",
+       GltfDoc("{\"bufferView\":9,\"componentType\":5126,\"count\":3},{},{\"bufferView\":2,\"componentType\":5123,"
+               "\"count\":3}",
+               "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
+       -1, 0, 0},
+      {"BufferTooShort",
+       GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":6},{},{\"bufferView\":2,\"componentType\":5123,"
+               "\"count\":3}",
+               "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
+       -1, 0, 0},
+      {"CornerOutside",
+       GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":2},{},{\"bufferView\":2,\"componentType\":5123,"
+               "\"count\":3}",
+               "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
+       -1, 0, 0},
+      {"HugeOffset",
+       GltfDoc("{\"bufferView\":0,\"byteOffset\":9000000000000000000,\"componentType\":5126,\"count\":3},{},"
+               "{\"bufferView\":2,\"componentType\":5123,\"count\":3}",
+               "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
+       -1, 0, 0},
+  };
+  gltf_Bin = GltfTriangleBin();
+  GltfWriteWhiteTexture = false;
+  GltfReadFileHook = GltfMemoryBin;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    BASIC3D model;
+    EXPECT_EQ(GLTF_LoadMemory(r.doc.data(), r.doc.size(), "", &model), 0);
+    BASIC3D_Mesh* mesh = model.meshes.Find(666);
+    if (r.faces < 0) {
+      EXPECT_EQ(model.meshes.Count(), 0);
+      continue;
+    }
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->object, nullptr);
+    EXPECT_EQ(mesh->object->nFaces, r.faces);
+    EXPECT_EQ(mesh->object->Faces[0].nT, r.texture);
+    EXPECT_FLOAT_EQ(mesh->object->Vertices[1].Map.x, r.u);
+  }
+  GltfReadFileHook = nullptr;
+  GltfWriteWhiteTexture = true;
+}
+
+// Small documents whose counts claim far more data than their buffer holds.
+bool GltfHostileRead(const std::string& doc) {
+  gltf_Bin = GltfTriangleBin();
+  GltfWriteWhiteTexture = false;
+  GltfReadFileHook = GltfMemoryBin;
+  BASIC3D model;
+  const int status = GLTF_LoadMemory(doc.data(), doc.size(), "", &model);
+  return status == 0 && model.meshes.Count() == 0;
+}
+
+TEST(GltfHostile, HugeCountsWithinLimits) {
+  const std::string rows[] = {
+      "{\"buffers\":[{\"uri\":\"b\"}],\"bufferViews\":[{}],\"accessors\":[{\"bufferView\":0,\"componentType\":5125,"
+      "\"count\":2147483646}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":0}]}]}",
+      "{\"buffers\":[{\"uri\":\"b\"}],\"bufferViews\":[{\"byteStride\":200}],\"accessors\":[{\"bufferView\":0,"
+      "\"componentType\":5126,\"count\":99999999}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},"
+      "\"indices\":0}]}]}",
+  };
+  for (const std::string& doc : rows) {
+    ASSERT_LT(doc.size(), 200u);
+    const ChildOutcome out = RunLimited([&doc] { return GltfHostileRead(doc); });
+    printf("%s\n", out.Describe().c_str());
+    EXPECT_TRUE(out.Good());
+    EXPECT_LE(out.PeakAboveBase(), 64LL << 20);
+  }
+}
+
+}  // namespace
