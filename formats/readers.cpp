@@ -1,5 +1,6 @@
 // The readers of this library that the import dispatcher reaches by extension.
 #include "formats/collada.h"
+#include "formats/gltf.h"
 #include "formats/import.h"
 #include "formats/ogre.h"
 #include "formats/pcb.h"
@@ -12,4 +13,5 @@ void RegisterFormatReaders() {
   RegisterModelReader("DAE", LOAD_DAE, MODEL_READER_WRONG_FORMAT, 1);
   RegisterModelReader("XML", LOAD_XML, MODEL_READER_WRONG_FORMAT, 1);
   RegisterModelReader("PCB", LOAD_PCB, MODEL_READER_INVALID, 0);
+  RegisterModelReader("GLTF", GLTF_Load, MODEL_READER_INVALID, 0);
 }

@@ -108,7 +108,7 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.md2", false, 0, "Error: File invalid."},
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
       {"cube.fbx", "cube.fbx", false, 0, "Error: File is in wrong format."},
-      {"cube.gltf", "cube.gltf", false, 0, "Error: File is in wrong format."},
+      {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
       {"cube.blend", "cube.blend", false, 0, "Error: File is in wrong format."},
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
   };
