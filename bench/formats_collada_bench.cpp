@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "peak_memory.h"
 #include "elapsed.h"
 #include "formats/basic3d.h"
 #include "formats/collada.h"
@@ -126,43 +127,6 @@ int PeerFaces() {
     for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
   aiReleaseImport(s);
   return n;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when missing.
-long StatusKb(const char* key) {
-  FILE* f = fopen("/proc/self/status", "r");
-  char line[256];
-  long kb = 0;
-  const size_t n = strlen(key);
-  while (f && fgets(line, sizeof line, f))
-    if (strncmp(line, key, n) == 0 && line[n] == ':') kb = atol(line + n + 1);
-  if (f) fclose(f);
-  return kb;
-}
-
-// Peak resident growth of one call of body, in a forked child whose peak is reset
-// first; -1 when unknown.
-double PeakMiB(const std::function<void()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    malloc_trim(0);  // freed heap the parent kept resident would hide the growth
-    FILE* reset = fopen("/proc/self/clear_refs", "w");
-    if (reset) fputs("5", reset), fclose(reset);
-    const long base = StatusKb("VmRSS");
-    body();
-    const long grown = StatusKb("VmHWM") - base;
-    if (write(fds[1], &grown, sizeof grown) != (ssize_t)sizeof grown) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  long grown = -1;
-  if (pid < 0 || read(fds[0], &grown, sizeof grown) != (ssize_t)sizeof grown) grown = -1;
-  close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return grown < 0 ? -1 : grown / 1024.0;
 }
 
 void Register() {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "elapsed.h"
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
@@ -84,49 +85,6 @@ int PeerFaces() {
   return n;
 }
 
-// A "Vm...:" line of /proc/self/status in KiB, -1 when missing.
-long StatusKiB(const char* key) {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long v = -1;
-  const size_t n = strlen(key);
-  while (fgets(line, sizeof line, f))
-    if (strncmp(line, key, n) == 0) v = strtol(line + n, nullptr, 10);
-  fclose(f);
-  return v;
-}
-
-// Peak resident growth of one call in a child process, in MiB, -1 when unknown:
-// the child returns its free heap and resets its peak first, as a fork inherits the
-// parent's.
-double PeakMiB(int (*call)()) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    double mib = -1;
-    malloc_trim(0);  // free heap the process holds would hide the growth
-    FILE* reset = fopen("/proc/self/clear_refs", "w");
-    const bool cleared = reset && fputs("5", reset) >= 0 && fclose(reset) == 0;
-    if (!cleared && reset) fclose(reset);
-    const long base = StatusKiB("VmRSS:");
-    call();
-    const long peak = StatusKiB("VmHWM:");
-    if (cleared && base >= 0 && peak >= 0) mib = (peak - base) / 1024.0;
-    const ssize_t w = write(fd[1], &mib, sizeof mib);
-    _exit(w == (ssize_t)sizeof mib ? 0 : 1);
-  }
-  close(fd[1]);
-  double mib = -1;
-  if (pid < 0 || read(fd[0], &mib, sizeof mib) != (ssize_t)sizeof mib) mib = -1;
-  close(fd[0]);
-  int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
-  return mib;
-}
-
 // Removes the model's folder at exit.
 struct BenchFolder {
   std::string dir;
@@ -146,7 +104,7 @@ void Register() {
   }
   gltf_bench_folder.dir = dir;
   gltf_bench_path = std::string(dir) + "/grid.gltf";
-  const double oursPeak = PeakMiB(OursFaces), peerPeak = PeakMiB(PeerFaces);
+  const double oursPeak = PeakMiB([] { OursFaces(); }), peerPeak = PeakMiB([] { PeerFaces(); });
   printf("gltf bench: peak memory of one import %.1f MiB ours (GLTF_Load), %.1f MiB assimp (aiImportFile)\n", oursPeak,
          peerPeak);
   // The output check is each side's first call in this process; its time is shown.

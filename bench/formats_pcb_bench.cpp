@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "peak_memory.h"
 #include "elapsed.h"
 #include "formats/basic3d.h"
 #include "formats/pcb.h"
@@ -134,56 +135,10 @@ int PeerFaces() {
   return faces;
 }
 
-long long HighWaterKiB() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long long kib = 0;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "VmHWM: %lld kB", &kib) == 1) break;
-  fclose(f);
-  return kib;
-}
-
-long long VmRssKiB() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long long kib = 0;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "VmRSS: %lld kB", &kib) == 1) break;
-  fclose(f);
-  return kib;
-}
-
-// Peak resident memory above the start of one call, in MiB, measured in a child.
-double PeakMiB(int (*call)()) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    // The child's high-water mark starts at what it holds now.
-    FILE* clear = fopen("/proc/self/clear_refs", "w");
-    if (clear) fputs("5", clear), fclose(clear);
-    const long long base = VmRssKiB();
-    call();
-    const long long peak = HighWaterKiB() - base;
-    if (write(fd[1], &peak, sizeof peak) != (ssize_t)sizeof peak) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  long long peak = -1;
-  if (read(fd[0], &peak, sizeof peak) != (ssize_t)sizeof peak) peak = -1;
-  close(fd[0]);
-  waitpid(pid, nullptr, 0);
-  return peak < 0 ? -1.0 : peak / 1024.0;
-}
-
 void Register() {
   MakeFile();
   // Peaks first, so that neither side's first call below has run in this process.
-  const double oursPeak = PeakMiB(OursFaces), peerPeak = PeakMiB(PeerFaces);
+  const double oursPeak = PeakMiB([] { OursFaces(); }), peerPeak = PeakMiB([] { PeerFaces(); });
   auto start = std::chrono::steady_clock::now();
   const int ours = OursFaces();
   const double oursFirst = MillisSince(start);

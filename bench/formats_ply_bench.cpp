@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "elapsed.h"
 #include "formats/basic3d.h"
 #include "formats/ply.h"
@@ -77,50 +78,9 @@ int PeerFaces() {
   return n;
 }
 
-long StatusKiB(const char* field) {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long v = -1;
-  const size_t n = strlen(field);
-  while (fgets(line, sizeof line, f))
-    if (strncmp(line, field, n) == 0) v = strtol(line + n, nullptr, 10);
-  fclose(f);
-  return v;
-}
-
-// Peak resident memory above the start, in MiB, of one import in a forked child
-// (the peak is reset first); -1 when it cannot be measured.
-double PeakMiB(int (*import)()) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    // Free heap pages left by earlier work would hide the growth: hand them back.
-    malloc_trim(0);
-    if (FILE* c = fopen("/proc/self/clear_refs", "w")) {
-      fputs("5", c);
-      fclose(c);
-    }
-    const long base = StatusKiB("VmRSS:");
-    if (import() != kFaces) _exit(1);
-    const long peak = StatusKiB("VmHWM:");
-    const double mib = base < 0 || peak < 0 ? -1.0 : (double)(peak - base) / 1024.0;
-    if (write(fd[1], &mib, sizeof mib) != (ssize_t)sizeof mib) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  double mib = -1;
-  if (pid < 0 || read(fd[0], &mib, sizeof mib) != (ssize_t)sizeof mib) mib = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return mib;
-}
-
 void Register() {
   MakeImage();
-  const double oursPeak = PeakMiB(OursFaces), peerPeak = PeakMiB(PeerFaces);
+  const double oursPeak = PeakMiB([] { OursFaces(); }), peerPeak = PeakMiB([] { PeerFaces(); });
   // The output check is each side's first call in this process; its time is shown.
   auto start = std::chrono::steady_clock::now();
   const int ours = OursFaces();
