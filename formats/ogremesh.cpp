@@ -10,6 +10,7 @@
 
 #include "formats/basic3d.h"
 #include "formats/ogre.h"
+#include "formats/ogrecursor.h"
 #include "image/imagedata.h"  // Required for: ReadWholeFile
 #include "mesh/object/object3d.h"
 
@@ -17,50 +18,6 @@ namespace {
 
 const int kMaxVertices = 100000;
 const int kMaxFaces = 100000;
-
-struct OgreCursor {
-  const unsigned char* p;
-  size_t n;
-  size_t pos = 0;
-  bool bad = false;
-
-  bool Has(size_t k) const { return !bad && pos <= n && n - pos >= k; }
-  unsigned U8() {
-    if (!Has(1)) return bad = true, 0;
-    return p[pos++];
-  }
-  unsigned U16() {
-    if (!Has(2)) return bad = true, 0;
-    unsigned v = p[pos] | (p[pos + 1] << 8);
-    pos += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Has(4)) return bad = true, 0;
-    uint32_t v = (uint32_t)p[pos] | ((uint32_t)p[pos + 1] << 8) | ((uint32_t)p[pos + 2] << 16) |
-                 ((uint32_t)p[pos + 3] << 24);
-    pos += 4;
-    return v;
-  }
-  float F32() {
-    uint32_t v = U32();
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-  }
-  // A text ended by a line feed before limit.
-  std::string Text(size_t limit) {
-    size_t e = pos;
-    while (e < limit && e < n && p[e] != '\n') ++e;
-    if (e >= limit || e >= n) {
-      bad = true;
-      return std::string();
-    }
-    std::string s((const char*)p + pos, e - pos);
-    pos = e + 1;
-    return s;
-  }
-};
 
 struct OgreVert {
   float pos[3] = {0, 0, 0};

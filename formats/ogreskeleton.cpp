@@ -9,58 +9,13 @@
 
 #include "formats/basic3d.h"
 #include "formats/ogre.h"
+#include "formats/ogrecursor.h"
 #include "modelling/bones/bonetree.h"
 #include "mesh/object/object3d.h"
 
 extern OgreFileHook OgreSecondFile;
 
 namespace {
-
-struct SkCursor {
-  const unsigned char* p;
-  size_t n;
-  size_t pos = 0;
-  bool bad = false;
-
-  bool Has(size_t k) const { return !bad && pos <= n && n - pos >= k; }
-  unsigned U16() {
-    if (!Has(2)) return bad = true, 0;
-    unsigned v = p[pos] | (p[pos + 1] << 8);
-    pos += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Has(4)) return bad = true, 0;
-    uint32_t v = (uint32_t)p[pos] | ((uint32_t)p[pos + 1] << 8) | ((uint32_t)p[pos + 2] << 16) |
-                 ((uint32_t)p[pos + 3] << 24);
-    pos += 4;
-    return v;
-  }
-  float F32() {
-    uint32_t v = U32();
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-  }
-  CVector Vec() {
-    float x = F32(), y = F32(), z = F32();
-    return CVector{x, y, z};
-  }
-  CQuaternion Quat() {
-    CQuaternion q;
-    q.s = F32();
-    q.x = F32();
-    q.y = F32();
-    q.z = F32();
-    return q;
-  }
-  // Length of the text before its line feed (within limit), or -1.
-  long TextLength(size_t limit) const {
-    for (size_t e = pos; e < limit && e < n; ++e)
-      if (p[e] == '\n') return (long)(e - pos);
-    return -1;
-  }
-};
 
 struct OgreBone {
   CNode* node;
@@ -121,7 +76,7 @@ struct OgreKey {
 
 CTree* LOAD_SKELETON_OGRE_Memory(const void* data, size_t size, BASIC3D_Mesh* mesh) {
   if (!data && size) return nullptr;
-  SkCursor r{(const unsigned char*)data, size};
+  OgreCursor r{(const unsigned char*)data, size};
   std::vector<OgreBone> bones;
   CNode* root = new CNode();
   root->Id = 0;
