@@ -121,5 +121,6 @@ void BASIC3D_AddWhiteMaterial(BASIC3D* model, int id, const char* fileName, unsi
     mat.diffuse[c] = 1.0f;
     mat.specular[c] = 1.0f;
   }
+  model->materials.Current = nullptr;
   model->materials.Add(mat);
 }

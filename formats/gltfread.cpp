@@ -281,32 +281,8 @@ void Textures(Document* doc, BASIC3D* model) {
     if (im.id < 0) continue;
     im.id = i;
     if (i == doc->whiteImage) WriteWhite(im.path);
-    BASIC3D_TEXTURE tex;
-    tex.Init();
-    tex.id = i;
-    tex.fileName = (char*)malloc(im.path.size() + 1);
-    if (tex.fileName) memcpy(tex.fileName, im.path.c_str(), im.path.size() + 1);
-    tex.alpha = 0;
-    tex.option1 = tex.option2 = 1;
-    tex.uvParams[0] = tex.uvParams[1] = 0;
-    tex.uvParams[2] = tex.uvParams[3] = 1;
-    tex.uvMatrix.Id();
-    tex.pathMarker = 999;
-    model->textures.Current = nullptr;
-    model->textures.Add(tex);
-
-    BASIC3D_MATERIAL mat = {};
-    mat.id = i;
-    mat.texture = i;
-    mat.texture2 = -1;
-    mat.materialValue = -1;
-    for (int k = 0; k < 3; k++) {
-      mat.ambient[k] = 0;
-      mat.diffuse[k] = 1;
-      mat.specular[k] = 1;
-    }
-    model->materials.Current = nullptr;
-    model->materials.Add(mat);
+    BASIC3D_AddWhiteMaterial(model, i, im.path.c_str(), 0);
+    model->textures[model->textures.Length - 1]->pathMarker = 999;  // a full path
   }
 }
 

@@ -262,27 +262,7 @@ void AddMaterials(BASIC3D* model, const char* directory) {
     }
     CopyCut(r.texture, file.c_str(), sizeof r.texture);
 
-    BASIC3D_TEXTURE tex;
-    tex.Init();
-    tex.id = i;
-    tex.fileName = (char*)malloc(file.size() + 1);
-    if (tex.fileName) memcpy(tex.fileName, file.c_str(), file.size() + 1);
-    tex.option1 = tex.option2 = 1;
-    model->textures.Current = nullptr;
-    model->textures.Add(tex);
-
-    BASIC3D_MATERIAL mat = {};
-    mat.id = i;
-    mat.texture = i;
-    mat.texture2 = -1;
-    mat.materialValue = -1;
-    for (int k = 0; k < 3; k++) {
-      mat.ambient[k] = 0;
-      mat.diffuse[k] = 1;
-      mat.specular[k] = 1;
-    }
-    model->materials.Current = nullptr;
-    model->materials.Add(mat);
+    BASIC3D_AddWhiteMaterial(model, i, file.c_str(), 0);
   }
 }
 
