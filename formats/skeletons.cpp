@@ -1,5 +1,6 @@
 // XML skeleton files: a bone tree with one track of keys per bone, read into a
-// new tree or into the keys of an existing one, and written from a tree.
+// new tree or into the keys of an existing one, and written from a tree; the
+// skeletons that XML mesh files link take the same paths with their own rules.
 #include "formats/skeletons.h"
 
 #include <stdio.h>
@@ -219,6 +220,8 @@ CTree* ReadTree(const unsigned char* data, size_t size, const TreeReading& how, 
           ReadVector(in.At("<position"), "<positionx=\"%f\"y=\"%f\"z=\"%f\"/>", &b->Pivot);
           b->SetEuler(0, 0, 0);
           b->Quaternion.Id();
+          // A bone listed again in a later section leaves its parent for good.
+          if (b->Prev) b->Prev->Del(b);
           b->Prev = nullptr;
         }
       }

@@ -1,6 +1,7 @@
 // Bone-tree files: XML skeletons read into a new tree or into the keys of an
-// existing one, DATAANIM animations read with their scaling, resampling and
-// alignment, both writers, and damaged or hostile input.
+// existing one, the skeletons XML meshes link in both directions, DATAANIM
+// animations read with their scaling, resampling and alignment, the writers,
+// and damaged or hostile input.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -421,6 +422,25 @@ TEST(XmlSkeletonMeshLink, DamagedFilesStaySound) {
   EXPECT_EQ(table[5]->Prev, table[4]);
   ExpectVector(table[99]->Pivot, 0, 100, 0);
   ExpectQuaternion(table[99]->KeyQuaternion[1023], 1, 1023, 0, 0);
+  DeleteTree(tree);
+
+  // A bone left open and listed again in a second bones section leaves its
+  // parent for good: both readers drop it with the stray bones.
+  const std::string again =
+      "<XML3D>\n<skeleton>\n<bones>\n" + Bone(0, "A", 0, 1, 0) + Bone(1, "D", 0, 1, 0) +
+      "<bone id=\"2\" name=\"B\">\n</bones>\n<bonehierarchy>\n" + Parent("D", "A") + Parent("B", "A") +
+      "</bonehierarchy>\n<bones>\n<bone id=\"2\" name=\"B\">\n<position x=\"0\" y=\"5\" z=\"0\" />\n</bone>\n"
+      "</bones>\n</skeleton>\n</XML3D>\n";
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    tree = linked ? ReadLinked(again, &mesh) : ReadXml(again);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->Bones(table), 2);
+    EXPECT_EQ(table[0]->NbChilds, 1);
+    EXPECT_EQ(table[1]->Prev, table[0]);
+    ExpectVector(table[1]->Pivot, 0, 2, 0);
+    if (!linked) DeleteTree(tree);
+  }
 
   // No bones or no file: no tree, and the mesh loses the one it pointed at.
   for (const std::string& text : {std::string(), std::string("<XML3D>\n<skeleton>\n</skeleton>\n</XML3D>\n")}) {
