@@ -1,5 +1,6 @@
 // XML skeleton files: a bone tree with one track of keys per bone, read into a
-// new tree or into the keys of an existing one, and written from a tree.
+// new tree or into the keys of an existing one, and written from a tree; the
+// skeletons that XML mesh files link take the same paths with their own rules.
 #include "formats/skeletons.h"
 
 #include <stdio.h>
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/basic3d.h"         // Required for: BASIC3D_Mesh
 #include "foundation/hostwindows.h"  // Required for: POK_INFO
 #include "image/imagedata.h"         // Required for: ReadWholeFile, CFileReplace
+#include "mesh/object/object3d.h"    // Required for: BoneIndex(), SetBoneIndex()
 #include "modelling/bones/bonetree.h"
 
 int START_XML_SKELETION_ANIM = 0;
@@ -114,10 +117,34 @@ void DeleteNodes(std::vector<CNode*>* nodes) {
   nodes->clear();
 }
 
-int FindName(const std::vector<std::string>& names, const std::string& name) {
+// What the two tree readers do differently: the tree files of the editor, and
+// the skeletons linked by XML mesh files.
+struct TreeReading {
+  bool lastOfName;     // names and the root resolve to the last bone that fits
+  bool translations;   // tracks reset and read key translations
+  bool needsChildren;  // no tree when the first bone read has no child
+};
+const TreeReading kTreeFile{false, true, true};
+const TreeReading kMeshLink{true, false, false};
+
+int FindName(const std::vector<std::string>& names, const std::string& name, bool last) {
+  int found = -1;
   for (size_t k = 0; k < names.size(); ++k)
-    if (names[k] == name) return (int)k;
-  return -1;
+    if (names[k] == name) {
+      found = (int)k;
+      if (!last) break;
+    }
+  return found;
+}
+
+CNode* FindRoot(const std::vector<CNode*>& nodes, bool last) {
+  CNode* root = nullptr;
+  for (CNode* b : nodes)
+    if (!b->Prev) {
+      root = b;
+      if (!last) break;
+    }
+  return root;
 }
 
 void MarkReached(CNode* n, std::vector<char>* reached) {
@@ -131,39 +158,28 @@ void MarkReached(CNode* n, std::vector<char>* reached) {
   }
 }
 
-}  // namespace
-
-SkeletonFileReader SkeletonReadFile = ReadSkeletonFile;
-
-CQuaternion SkeletonKeyRotation(const CNode* node, int k) {
-  CQuaternion e;
-  e.Id();
-  e.SetEuler(node->KeyEuler[k].x, node->KeyEuler[k].y, node->KeyEuler[k].z);
-  return HamiltonProduct(e, node->KeyQuaternion[k]);
-}
-
-void RecursMatrices(CNode* node, CMatrix parent, CMatrix* local, CMatrix* world) {
-  CMatrix pass = parent;
-  if (node->Prev) {
-    pass = parent * local[node->Id];
-    node->Pivot = node->Pivot * pass + node->Prev->Pivot;
-    world[node->Id] = pass;
-  } else {
-    node->Pivot = node->Pivot * parent;
+// The vertices' bone slots (four times the id) after the ids moved by map;
+// a slot of a dropped bone loses its weight.
+void RenumberBoneSlots(CObject3D* obj, const std::vector<int>& map) {
+  for (int i = 0; i < obj->nVertices; ++i) {
+    CVertex& v = obj->Vertices[i];
+    for (int k = 0; k < 4; ++k) {
+      const unsigned short slot = BoneIndex(v, k);
+      if (slot == 0xFFFF) continue;
+      const size_t id = slot >> 2;
+      if (id < map.size() && map[id] >= 0) {
+        SetBoneIndex(v, k, (unsigned short)(map[id] << 2 | (slot & 3)));
+      } else {
+        SetBoneIndex(v, k, 0);
+        SetBoneWeight(v, k, 0);
+      }
+    }
   }
-  for (int c = 0; c < node->NbChilds && c < 16; ++c) RecursMatrices(node->Childs[c], pass, local, world);
 }
 
-CTree* LOADSKELETON_XML(const char* path) {
-  size_t size = 0;
-  unsigned char* data = SkeletonReadFile ? SkeletonReadFile(path, &size) : nullptr;
-  if (!data) return nullptr;
-  CTree* tree = LOADSKELETON_XML_Memory(data, size);
-  free(data);
-  return tree;
-}
-
-CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
+// A new tree from a tree file's lines; with a mesh, the bone slots of its
+// vertices follow the bones' ids when stray bones are dropped.
+CTree* ReadTree(const unsigned char* data, size_t size, const TreeReading& how, BASIC3D_Mesh* mesh) {
   if (!data || !size) return nullptr;
   XmlLines in(data, size);
   CTree* tree = new CTree();
@@ -204,6 +220,8 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
           ReadVector(in.At("<position"), "<positionx=\"%f\"y=\"%f\"z=\"%f\"/>", &b->Pivot);
           b->SetEuler(0, 0, 0);
           b->Quaternion.Id();
+          // A bone listed again in a later section leaves its parent for good.
+          if (b->Prev) b->Prev->Del(b);
           b->Prev = nullptr;
         }
       }
@@ -213,7 +231,7 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
         if (!in.Has("<boneparent")) continue;
         std::string boneName, parentName;
         if (!in.Quoted(0, &boneName) || !in.Quoted(1, &parentName)) continue;
-        const int bi = FindName(names, boneName), pi = FindName(names, parentName);
+        const int bi = FindName(names, boneName, how.lastOfName), pi = FindName(names, parentName, how.lastOfName);
         if (bi < 0 || pi < 0) continue;
         CNode *bone = nodes[bi], *parent = nodes[pi];
         bool cycle = false;
@@ -223,12 +241,7 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
         parent->Add(bone);
         bone->Prev = parent;
       }
-      root = nullptr;
-      for (CNode* b : nodes)
-        if (!b->Prev) {
-          root = b;
-          break;
-        }
+      root = FindRoot(nodes, how.lastOfName);
       if (root) {
         std::vector<CMatrix> world(nodes.size());
         CMatrix id;
@@ -244,22 +257,23 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
           if (!in.Has("<track")) continue;
           std::string name;
           in.Quoted(0, &name);
-          const int bi = FindName(names, name);
+          const int bi = FindName(names, name, how.lastOfName);
           if (bi < 0) continue;
           CNode* b = nodes[bi];
           for (int k = 0; k < NODE_KEYS; ++k) {
             b->KeyEuler[k].Init(0, 0, 0);
             b->KeyQuaternion[k].Id();
-            b->KeyTranslate[k].Init(0, 0, 0);
+            if (how.translations) b->KeyTranslate[k].Init(0, 0, 0);
           }
           int l = 0;
           while (in.Next() && !in.Has("</keyframes>")) {
             ReadAngle(in, &angle);
-            if (in.Has("<translate")) {
+            if (how.translations && in.Has("<translate")) {
               CVector t;
               ReadVector(in.At("<translate"), "<translatex=\"%f\"y=\"%f\"z=\"%f\"/>", &t);
               if (l < NODE_KEYS) b->KeyTranslate[l] = t;
             }
+            // Both kinds take quaternion lines: they are what the writers store.
             if (in.Has("<axis") || in.Has("<quaternion")) {
               const CQuaternion q = in.Has("<axis") ? AxisQuaternion(in, angle) : ReadQuaternion(in);
               if (l < NODE_KEYS) {
@@ -274,18 +288,13 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
       break;
     }
   }
-  if (nodes.empty() || nodes[0]->NbChilds == 0) {
+  if (nodes.empty() || (how.needsChildren && nodes[0]->NbChilds == 0)) {
     DeleteNodes(&nodes);
     tree->FreeMatrices();
     delete tree;
     return nullptr;
   }
-  if (!root)
-    for (CNode* b : nodes)
-      if (!b->Prev) {
-        root = b;
-        break;
-      }
+  if (!root) root = FindRoot(nodes, how.lastOfName);
   tree->Root = root;
   // Bones under other roots are not part of the tree.
   std::vector<char> reached(nodes.size(), 0);
@@ -297,13 +306,65 @@ CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
       dropped = true;
     }
   if (dropped) {
-    std::vector<int> map(nodes.size());
+    std::vector<int> map(nodes.size(), -1);
     tree->Sanitize(map.data());
     std::vector<CNode*> table(TREE_MAX_IDS);
     const int count = tree->Bones(table.data());
     for (int k = 0; k < count; ++k)
       if (table[k]) snprintf(table[k]->Name, sizeof table[k]->Name, "node%d", k);
+    if (mesh && mesh->object) RenumberBoneSlots(mesh->object, map);
   }
+  return tree;
+}
+
+}  // namespace
+
+SkeletonFileReader SkeletonReadFile = ReadSkeletonFile;
+
+CQuaternion SkeletonKeyRotation(const CNode* node, int k) {
+  CQuaternion e;
+  e.Id();
+  e.SetEuler(node->KeyEuler[k].x, node->KeyEuler[k].y, node->KeyEuler[k].z);
+  return HamiltonProduct(e, node->KeyQuaternion[k]);
+}
+
+void RecursMatrices(CNode* node, CMatrix parent, CMatrix* local, CMatrix* world) {
+  CMatrix pass = parent;
+  if (node->Prev) {
+    pass = parent * local[node->Id];
+    node->Pivot = node->Pivot * pass + node->Prev->Pivot;
+    world[node->Id] = pass;
+  } else {
+    node->Pivot = node->Pivot * parent;
+  }
+  for (int c = 0; c < node->NbChilds && c < 16; ++c) RecursMatrices(node->Childs[c], pass, local, world);
+}
+
+CTree* LOADSKELETON_XML(const char* path) {
+  size_t size = 0;
+  unsigned char* data = SkeletonReadFile ? SkeletonReadFile(path, &size) : nullptr;
+  if (!data) return nullptr;
+  CTree* tree = LOADSKELETON_XML_Memory(data, size);
+  free(data);
+  return tree;
+}
+
+CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size) {
+  return ReadTree(data, size, kTreeFile, nullptr);
+}
+
+CTree* LOAD_SKELETON_XML(const char* folder, const char* skeletonName, BASIC3D_Mesh* mesh) {
+  const std::string path = std::string(folder ? folder : "") + (skeletonName ? skeletonName : "") + ".xml";
+  size_t size = 0;
+  unsigned char* data = SkeletonReadFile ? SkeletonReadFile(path.c_str(), &size) : nullptr;
+  CTree* tree = LOAD_SKELETON_XML_Memory(data, data ? size : 0, mesh);
+  free(data);
+  return tree;
+}
+
+CTree* LOAD_SKELETON_XML_Memory(const unsigned char* data, size_t size, BASIC3D_Mesh* mesh) {
+  CTree* tree = ReadTree(data, size, kMeshLink, mesh);
+  if (mesh) mesh->tree = tree;
   return tree;
 }
 
@@ -405,47 +466,71 @@ int LOADSKELETON_XML_ANIMONLY_Memory(const unsigned char* data, size_t size, CTr
   return 1;
 }
 
-int WRITESKELETON_XML(const char* path, CTree* tree) {
+namespace {
+
+// The tree file of the editor, or with meshLink the skeleton an XML mesh file
+// links: bones named by id, every key, translations written as zero.
+int WriteTree(const char* path, CTree* tree, bool meshLink) {
   if (!tree) return 0;
   CFileReplace out;
-  if (!out.Begin(path)) return NoFile();
+  if (!out.Begin(path)) return meshLink ? 0 : NoFile();
   FILE* f = out.File();
   std::vector<CNode*> table(TREE_MAX_IDS);
   const int c = tree->Bones(table.data());
-  int first, end;
-  KeyRange(&first, &end);
+  int first = 0, end = NODE_KEYS;
+  if (!meshLink) KeyRange(&first, &end);
+  char name[32], parent[32];
+  auto nameOf = [meshLink](const CNode* b, char* text) -> const char* {
+    if (!meshLink) return b->Name;
+    snprintf(text, 32, "node%d", b->Id);
+    return text;
+  };
   fprintf(f, "<XML3D>\n<skeleton>\n\t<bones>\n");
   for (int id = 0; id < c; ++id) {
     const CNode* b = table[id];
     if (!b) continue;
     const CVector p = RelativePivot(b);
-    fprintf(f, "\t\t<bone id=\"%d\" name=\"%s\">\n", id, b->Name);
+    fprintf(f, "\t\t<bone id=\"%d\" name=\"%s\">\n", id, nameOf(b, name));
     fprintf(f, "\t\t\t<position x=\"%3.4f\" y=\"%3.4f\" z=\"%3.4f\" />\n", p.x, p.y, p.z);
     fprintf(f, "\t\t\t<rotation angle=\"0\">\n\t\t\t\t<axis x=\"1\" y=\"0\" z=\"0\" />\n\t\t\t</rotate>\n\t\t</bone>\n");
   }
   fprintf(f, "\t</bones>\n\t<bonehierarchy>\n");
   for (int id = 0; id < c; ++id) {
     const CNode* b = table[id];
-    if (b && b->Prev) fprintf(f, "\t\t<boneparent bone=\"%s\" parent=\"%s\" />\n", b->Name, b->Prev->Name);
+    if (b && b->Prev)
+      fprintf(f, "\t\t<boneparent bone=\"%s\" parent=\"%s\" />\n", nameOf(b, name), nameOf(b->Prev, parent));
   }
   fprintf(f, "\t</bonehierarchy>\n\t<animations>\n\t\t<animation name=\"ANIM\" length=\"%d\" >\n\t\t\t<tracks>\n",
           end - first);
+  const char* indent = meshLink ? "                         " : "                            ";
   for (int id = 0; id < c; ++id) {
     const CNode* b = table[id];
     if (!b) continue;
-    fprintf(f, "\t\t\t\t<track bone=\"%s\" >\n\t\t\t\t\t<keyframes>\n", b->Name);
+    fprintf(f, "\t\t\t\t<track bone=\"%s\" >\n\t\t\t\t\t<keyframes>\n", nameOf(b, name));
     for (int k = first; k < end; ++k) {
       const CVector& t = b->KeyTranslate[k];
       const CQuaternion q = SkeletonKeyRotation(b, k);
       fprintf(f, "\t\t\t\t\t\t<keyframe key=\"%d\">\n", k - first);
-      fprintf(f, "                            <translate x=\"%3.4f\" y=\"%3.4f\" z=\"%3.4f\" />\n", t.x, t.y, t.z);
-      fprintf(f, "                            <quaternion x=\"%3.4f\" y=\"%3.4f\" z=\"%3.4f\" w=\"%3.4f\" />\n", q.x,
-              q.y, q.z, q.s);
+      if (meshLink)
+        fprintf(f, "\t\t\t\t\t\t\t<translate x=\"0\" y=\"0\" z=\"0\" />\n");
+      else
+        fprintf(f, "%s<translate x=\"%3.4f\" y=\"%3.4f\" z=\"%3.4f\" />\n", indent, t.x, t.y, t.z);
+      fprintf(f, "%s<quaternion x=\"%3.4f\" y=\"%3.4f\" z=\"%3.4f\" w=\"%3.4f\" />\n", indent, q.x, q.y, q.z, q.s);
       fprintf(f, "\t\t\t\t\t\t</keyframe>\n");
     }
     fprintf(f, "\t\t\t\t\t</keyframes>\n\t\t\t\t</track>\n");
   }
   fprintf(f, "\t\t\t</tracks>\n\t\t</animation>\n\t</animations>\n</skeleton>\n</XML3D>\n");
-  if (!out.Commit()) return NoFile();
+  if (!out.Commit()) return meshLink ? 0 : NoFile();
   return 1;
+}
+
+}  // namespace
+
+int WRITESKELETON_XML(const char* path, CTree* tree) { return WriteTree(path, tree, false); }
+
+int WriteSkeleton_XML(const char* folder, const char* name, BASIC3D_Mesh* mesh) {
+  if (!mesh) return 0;
+  const std::string path = std::string(folder ? folder : "") + (name ? name : "") + ".skeleton.xml";
+  return WriteTree(path.c_str(), mesh->tree, true);
 }

@@ -9,6 +9,7 @@
 
 class CNode;
 class CTree;
+struct BASIC3D_Mesh;
 
 // The key range of a transfer: 0 and 1024 for the whole animation; a start of
 // -8, -16 or -24 asks for a fitted reading over that many keys.
@@ -24,6 +25,15 @@ extern SkeletonFileReader SkeletonReadFile;
 // its first bone has no child (the caller says so).
 CTree* LOADSKELETON_XML(const char* path);
 CTree* LOADSKELETON_XML_Memory(const unsigned char* data, size_t size);
+
+// The skeleton an XML mesh file links, read from "<folder><skeletonName>.xml"
+// into a new tree that becomes the mesh's `tree` (the old one is not freed) and
+// is returned. Names resolve to the last bone that has them and the root is the
+// last bone without parent; key translations are not read. No tree (null) when
+// the file is missing or holds no bone. Bones cut off from the root are
+// dropped, and the vertex bone slots of the mesh's object follow the new ids.
+CTree* LOAD_SKELETON_XML(const char* folder, const char* skeletonName, BASIC3D_Mesh* mesh);
+CTree* LOAD_SKELETON_XML_Memory(const unsigned char* data, size_t size, BASIC3D_Mesh* mesh);
 
 // The tracks of an XML skeleton into the keys of an existing tree from key
 // `key` on, bones matched by name; 1 when read. A file that cannot be read
@@ -43,6 +53,11 @@ int LOADSKELETON_DATAANIM_ANIMONLY_Memory(const unsigned char* data, size_t size
 // written; 0 without a tree, and with the file message when the file cannot be
 // written (no partial file is left).
 int WRITESKELETON_XML(const char* path, CTree* tree);
+// The mesh's tree as the skeleton file "<folder><name>.skeleton.xml" that an XML
+// mesh file links: bones named "node<id>", all 1024 keys, zero translations.
+// 1 when written; 0 without a tree or when the file cannot be written (no
+// message, no partial file).
+int WriteSkeleton_XML(const char* folder, const char* name, BASIC3D_Mesh* mesh);
 int WRITESKELETON_DATAANIM(const char* path, CTree* tree);
 
 // The rotation a file stores for key k of a bone: the key's Euler angles'

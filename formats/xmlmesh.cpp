@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "formats/skeletons.h"     // Required for: LOAD_SKELETON_XML(), WriteSkeleton_XML()
 #include "image/imagedata.h"       // Required for: ReadWholeFile(), CFileReplace
 #include "mesh/builder/builder.h"  // Required for: NewGenerator(), CGenerator::AddCalc()
 #include "mesh/object/object3d.h"  // Required for: CObject3D, GetBoneIndices()
 
 char str_txt_namemeshxml[1024];
-CTree* (*XMLMeshSkeletonReader)(const unsigned char* data, size_t size) = nullptr;
-void (*XMLMeshSkeletonWriter)(const char* folder, const char* name, BASIC3D_Mesh* mesh) = nullptr;
 
 char* cnvxml(const char* name) {
   memset(str_txt_namemeshxml, 0, sizeof str_txt_namemeshxml);
@@ -215,10 +214,15 @@ bool StoreMesh(BASIC3D* model, int key, std::vector<Submesh>& submeshes) {
   return true;
 }
 
-void ReadSkeleton(const std::string& path, BASIC3D_Mesh* mesh, XMLMeshReadFile readFile, void* context) {
+void ReadSkeleton(const char* folder, const std::string& name, BASIC3D_Mesh* mesh, XMLMeshReadFile readFile,
+                  void* context) {
+  if (!readFile) {
+    LOAD_SKELETON_XML(folder, name.c_str(), mesh);
+    return;
+  }
   size_t size = 0;
-  unsigned char* data = readFile ? readFile(path.c_str(), &size, context) : ReadWholeFile(path.c_str(), &size);
-  if (data && XMLMeshSkeletonReader) mesh->tree = XMLMeshSkeletonReader(data, size);
+  unsigned char* data = readFile((std::string(folder) + name + ".xml").c_str(), &size, context);
+  LOAD_SKELETON_XML_Memory(data, data ? size : 0, mesh);
   free(data);
 }
 
@@ -263,8 +267,7 @@ int LOAD_XMLMemory(const unsigned char* data, size_t size, const char* folder, B
     }
     // A mesh without submeshes has no geometry and no place: skipped.
     if (submeshes.empty() || !StoreMesh(model, meshNumber, submeshes)) continue;
-    if (linked)
-      ReadSkeleton((folder ? folder : "") + skeleton + ".xml", model->GetMeshByKey(meshNumber), readFile, context);
+    if (linked) ReadSkeleton(folder ? folder : "", skeleton, model->GetMeshByKey(meshNumber), readFile, context);
     meshNumber++;
   }
   return wrongFormat;
@@ -286,6 +289,8 @@ void SAVE_XML(const char* path, BASIC3D* model) {
   if (!out.Begin(path)) return;
   FILE* f = out.File();
   fprintf(f, "<XML3D>\n");
+  // Trees are let go only once the file stands.
+  std::vector<BASIC3D_Mesh*> linked;
   int n = 0;
   for (BASIC3D_Mesh* mesh = model->meshes.GetFirst(); mesh; mesh = model->meshes.GetNext()) {
     CObject3D* obj = mesh->object;
@@ -338,8 +343,12 @@ void SAVE_XML(const char* path, BASIC3D* model) {
     fprintf(f, "</submeshes>\n");
     if (mesh->tree) {
       fprintf(f, "<skeletonlink name=\"%s.skeleton\" />\n", id.c_str());
-      if (XMLMeshSkeletonWriter) XMLMeshSkeletonWriter(folder.c_str(), id.c_str(), mesh);
-      mesh->tree = nullptr;
+      // A link to a skeleton that could not be written would lose it.
+      if (!WriteSkeleton_XML(folder.c_str(), id.c_str(), mesh)) {
+        out.Abort();
+        return;
+      }
+      linked.push_back(mesh);
     }
     fprintf(f, "<submeshnames>\n");
     fprintf(f, "<submeshname name=\"%s\" index=\"1\" />\n", id.c_str());
@@ -347,5 +356,6 @@ void SAVE_XML(const char* path, BASIC3D* model) {
     fprintf(f, "</mesh>\n\n");
   }
   fprintf(f, "</XML3D>\n");
-  out.Commit();
+  if (!out.Commit()) return;
+  for (BASIC3D_Mesh* mesh : linked) mesh->tree = nullptr;
 }

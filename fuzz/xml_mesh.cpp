@@ -1,7 +1,8 @@
 // Fuzzes the XML mesh reader on its memory entry. The input is split at its
 // first zero byte into the mesh text and the linked skeleton file, which the
-// file hook serves for any name. Every face read must name vertices of its
-// object and every vertex hold at most four bone assignments.
+// file hook serves for any name to the skeleton reader. Every face read must
+// name vertices of its object, every vertex hold at most four bone
+// assignments, and a linked tree hold dense ids within its matrices.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -46,8 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int v = 0; v < o->nVertices; ++v)
       if (o->Vertices[v].tag < 0 || o->Vertices[v].tag > 4) abort();
-    delete m->tree;
-    m->tree = nullptr;
+    if (CTree* tree = m->tree) {
+      static CNode* bones[TREE_MAX_IDS];
+      const int count = tree->Bones(bones);
+      if (!tree->Root || count < 1 || count > tree->MatrixCount) abort();
+      for (int k = 0; k < count; ++k)
+        if (!bones[k]) abort();
+      DeleteTree(tree);
+      m->tree = nullptr;
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzzes the XML skeleton readers on their memory entries: a new tree from the
-// input (then written out and read back), and the input's tracks into a fixed
-// tree, in the plain and the resampling modes.
+// input (then written out and read back), the tree a mesh file links (small
+// ones written in that layout and read back to as many bones), and the input's
+// tracks into a fixed tree, in the plain and the resampling modes.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -8,7 +9,9 @@
 
 #include <string>
 
+#include "formats/basic3d.h"
 #include "formats/skeletons.h"
+#include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 
 namespace {
@@ -38,6 +41,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WRITESKELETON_XML(path, tree)) DeleteTree(LOADSKELETON_XML(path));
     unlink(path);
     DeleteTree(tree);
+  }
+  {
+    // Bone slots from the input's first bytes, for the renumbering of dropped bones.
+    BASIC3D_Mesh mesh;
+    mesh.object = new CObject3D;
+    mesh.object->Init(4, 0);
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 4; ++k)
+        SetBoneIndex(mesh.object->Vertices[i], k, size > (size_t)(4 * i + k) ? data[4 * i + k] : 0);
+    CTree* linked = LOAD_SKELETON_XML_Memory(data, size, &mesh);
+    if (linked != mesh.tree) abort();
+    static CNode* bones[TREE_MAX_IDS];
+    const int count = linked ? linked->Bones(bones) : 0;
+    if (linked && count <= 16) {
+      char folder[64];
+      snprintf(folder, sizeof folder, "/tmp/fuzz_xml_skeleton_%d_", (int)getpid());
+      if (WriteSkeleton_XML(folder, "link", &mesh)) {
+        BASIC3D_Mesh back;
+        CTree* again = LOAD_SKELETON_XML(folder, "link.skeleton", &back);
+        if (!again || again->Bones(bones) != count) abort();
+        DeleteTree(again);
+      }
+      unlink((std::string(folder) + "link.skeleton.xml").c_str());
+    }
+    DeleteTree(linked);
+    mesh.tree = nullptr;
   }
   const int modes[] = {0, -8, -24, -3};
   const int mode = size ? modes[data[0] & 3] : 0;

@@ -1,6 +1,7 @@
 // Bone-tree files: XML skeletons read into a new tree or into the keys of an
-// existing one, DATAANIM animations read with their scaling, resampling and
-// alignment, both writers, and damaged or hostile input.
+// existing one, the skeletons XML meshes link in both directions, DATAANIM
+// animations read with their scaling, resampling and alignment, the writers,
+// and damaged or hostile input.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -9,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/basic3d.h"
 #include "formats/skeletons.h"
 #include "info_messages.h"
 #include "limited_child.h"
+#include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "temp_dir.h"
 
@@ -339,6 +342,149 @@ TEST(XmlSkeleton, DamagedTreesStaySound) {
   ExpectVector(table[98]->KeyTranslate[1023], 1023, 0, 0);
   EXPECT_STREQ(table[98]->Name, "node98");
   DeleteTree(tree);
+}
+
+// --- XML skeletons linked by mesh files --------------------------------------
+
+CTree* ReadLinked(const std::string& text, BASIC3D_Mesh* mesh) {
+  return LOAD_SKELETON_XML_Memory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), mesh);
+}
+
+TEST(XmlSkeletonMeshLink, DiffersFromTheTreeReader) {
+  // The first bone a leaf: a tree all the same. Translate lines are not read
+  // and a track's reset keeps the translations; its rotations are reset.
+  const std::string leafFirst = Skeleton(Bone(0, "Finger", 0, 1, 0) + Bone(1, "Hand", 0, 2, 0), Parent("Finger", "Hand"),
+                                         Track("Finger", 2, 5, 1));
+  EXPECT_EQ(ReadXml(leafFirst), nullptr);
+  BASIC3D_Mesh mesh;
+  CTree* tree = ReadLinked(leafFirst, &mesh);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(mesh.tree, tree);
+  CNode* table[TREE_MAX_IDS];
+  ASSERT_EQ(tree->Bones(table), 2);
+  EXPECT_EQ(tree->Root, table[1]);
+  EXPECT_EQ(table[0]->Prev, table[1]);
+  ExpectVector(table[0]->Pivot, 0, 3, 0);
+  ExpectVector(table[0]->KeyTranslate[1], 0, 0, 0);
+  ExpectQuaternion(table[0]->KeyQuaternion[1], 1, 1, 0, 0);
+  DeleteTree(tree);
+
+  // Names resolve to the last bone that has them and the root is the last bone
+  // without parent: B (id 2) hangs under R (id 1), the root; bone 0 is cut off
+  // and dropped, and the mesh's bone slots (four times the id) follow.
+  const std::string twice = Skeleton(Bone(0, "B", 0, 0, 0) + Bone(1, "R", 0, 1, 0) + Bone(2, "B", 0, 2, 0),
+                                     Parent("B", "R"), Track("B", 2, 1, 1));
+  EXPECT_EQ(ReadXml(twice), nullptr);
+  mesh.object = new CObject3D;
+  mesh.object->Init(2, 0);
+  const unsigned short slots[4] = {0, 4, 8, 0xFFFF};
+  for (int i = 0; i < 2; ++i) {
+    SetBoneIndices(mesh.object->Vertices[i], slots);
+    for (int k = 0; k < 4; ++k) SetBoneWeight(mesh.object->Vertices[i], k, 0.25f);
+  }
+  tree = ReadLinked(twice, &mesh);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->Bones(table), 2);
+  EXPECT_EQ(tree->Root, table[0]);
+  EXPECT_EQ(table[1]->Prev, table[0]);
+  EXPECT_STREQ(table[1]->Name, "node1");
+  ExpectVector(table[1]->Pivot, 0, 3, 0);
+  ExpectQuaternion(table[1]->KeyQuaternion[1], 1, 1, 0, 0);
+  const unsigned short moved[4] = {0, 0, 4, 0xFFFF};
+  const float weights[4] = {0, 0.25f, 0.25f, 0.25f};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(BoneIndex(mesh.object->Vertices[1], k), moved[k]) << k;
+    EXPECT_FLOAT_EQ(BoneWeight(mesh.object->Vertices[1], k), weights[k]) << k;
+  }
+  DeleteTree(tree);
+}
+
+TEST(XmlSkeletonMeshLink, DamagedFilesStaySound) {
+  // More bones than the old tables, a parent cycle, a track past 1,024 keys.
+  std::string bones, hierarchy;
+  char name[16], parent[16];
+  for (int k = 0; k < 100; ++k) {
+    snprintf(name, sizeof name, "B%d", k);
+    bones += Bone(k, name, 0, 1, 0);
+    if (k) {
+      snprintf(parent, sizeof parent, "B%d", k - 1);
+      hierarchy += Parent(name, parent);
+    }
+  }
+  hierarchy += Parent("B0", "B99") + Parent("B5", "B5");
+  BASIC3D_Mesh mesh;
+  CTree* tree = ReadLinked(Skeleton(bones, hierarchy, Track("B99", 1030, 1, 1)), &mesh);
+  ASSERT_NE(tree, nullptr);
+  CNode* table[TREE_MAX_IDS];
+  ASSERT_EQ(tree->Bones(table), 100);
+  EXPECT_EQ(tree->Root, table[0]);
+  EXPECT_EQ(table[0]->Prev, nullptr);
+  EXPECT_EQ(table[5]->Prev, table[4]);
+  ExpectVector(table[99]->Pivot, 0, 100, 0);
+  ExpectQuaternion(table[99]->KeyQuaternion[1023], 1, 1023, 0, 0);
+  DeleteTree(tree);
+
+  // A bone left open and listed again in a second bones section leaves its
+  // parent for good: both readers drop it with the stray bones.
+  const std::string again =
+      "<XML3D>\n<skeleton>\n<bones>\n" + Bone(0, "A", 0, 1, 0) + Bone(1, "D", 0, 1, 0) +
+      "<bone id=\"2\" name=\"B\">\n</bones>\n<bonehierarchy>\n" + Parent("D", "A") + Parent("B", "A") +
+      "</bonehierarchy>\n<bones>\n<bone id=\"2\" name=\"B\">\n<position x=\"0\" y=\"5\" z=\"0\" />\n</bone>\n"
+      "</bones>\n</skeleton>\n</XML3D>\n";
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    tree = linked ? ReadLinked(again, &mesh) : ReadXml(again);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->Bones(table), 2);
+    EXPECT_EQ(table[0]->NbChilds, 1);
+    EXPECT_EQ(table[1]->Prev, table[0]);
+    ExpectVector(table[1]->Pivot, 0, 2, 0);
+    if (!linked) DeleteTree(tree);
+  }
+
+  // No bones or no file: no tree, and the mesh loses the one it pointed at.
+  for (const std::string& text : {std::string(), std::string("<XML3D>\n<skeleton>\n</skeleton>\n</XML3D>\n")}) {
+    mesh.tree = tree;
+    EXPECT_EQ(ReadLinked(text, &mesh), nullptr);
+    EXPECT_EQ(mesh.tree, nullptr);
+  }
+  TempDir dir;
+  mesh.tree = tree;
+  EXPECT_EQ(LOAD_SKELETON_XML((dir.path + "/").c_str(), "none.skeleton", &mesh), nullptr);
+  EXPECT_EQ(mesh.tree, nullptr);
+  DeleteTree(tree);
+}
+
+TEST(XmlSkeletonMeshLink, WriterLayoutAndFailures) {
+  TempDir dir;
+  const std::string folder = dir.path + "/";
+  OwnedTree t;
+  t.Add("Hips", -1, 0, 1, 0);
+  t.Add("Spine", 0, 0, 3, 0)->KeyTranslate[2].Init(4, 5, 6);
+  BASIC3D_Mesh mesh;
+  mesh.tree = &t.tree;
+  StartRange range(10, 20);  // the editor's range does not apply
+  ASSERT_EQ(WriteSkeleton_XML(folder.c_str(), "arm", &mesh), 1);
+  const std::string text = ReadText(folder + "arm.skeleton.xml");
+  EXPECT_NE(text.find("\t\t<bone id=\"1\" name=\"node1\">\n"
+                      "\t\t\t<position x=\"0.0000\" y=\"2.0000\" z=\"0.0000\" />\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\t\t<boneparent bone=\"node1\" parent=\"node0\" />\n"), std::string::npos);
+  EXPECT_NE(text.find("\t\t\t\t<track bone=\"node1\" >\n"), std::string::npos);
+  EXPECT_NE(text.find("length=\"1024\""), std::string::npos);
+  EXPECT_EQ(Count(text, "<keyframe key="), 2048);
+  EXPECT_EQ(Count(text, "\n\t\t\t\t\t\t\t<translate x=\"0\" y=\"0\" z=\"0\" />\n"), 2048);
+  const std::string identity = "\n                         <quaternion x=\"0.0000\" y=\"0.0000\" z=\"0.0000\" w=\"1.0000\" />\n";
+  EXPECT_EQ(Count(text, identity), 2048);
+  EXPECT_EQ(text.find("Hips"), std::string::npos);
+
+  InfoMessages shown;
+  EXPECT_EQ(WriteSkeleton_XML((folder + "none/").c_str(), "arm", &mesh), 0);
+  mesh.tree = nullptr;
+  EXPECT_EQ(WriteSkeleton_XML(folder.c_str(), "bare", &mesh), 0);
+  EXPECT_EQ(WriteSkeleton_XML(folder.c_str(), "bare", nullptr), 0);
+  EXPECT_TRUE(shown.texts().empty());
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"arm.skeleton.xml"});
 }
 
 // --- XML tracks into an existing tree -------------------------------------

@@ -1,21 +1,23 @@
 // XML mesh files: reading the placed fixture (joined submeshes about their mean
-// position, bone slots, dropped faces and assignments, the linked skeleton),
-// wrong-format files, the writer's exact lines and its link, and a hostile file.
+// position, bone slots, dropped faces and assignments, the linked skeleton), the
+// linked fixture's skeleton, wrong-format files, the writer's exact lines, its
+// skeleton file and link read back, and hostile files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "formats/basic3d.h"
+#include "formats/skeletons.h"
 #include "formats/xmlmesh.h"
 #include "limited_child.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -38,35 +40,28 @@ unsigned char* xmlmesh_Serve(const char* path, size_t* size, void* context) {
   return copy;
 }
 
-// A stand-in skeleton reader: a new tree, the bytes it was given kept.
-std::string xmlmesh_skeletonBytes;
-CTree* xmlmesh_ReadSkeleton(const unsigned char* data, size_t size) {
-  xmlmesh_skeletonBytes.assign(reinterpret_cast<const char*>(data), size);
-  return new CTree;
+// The bones of a tree by id; their count.
+int xmlmesh_Bones(CTree* tree, std::vector<CNode*>* bones) {
+  bones->assign(TREE_MAX_IDS, nullptr);
+  return tree ? tree->Bones(bones->data()) : 0;
 }
 
-std::string xmlmesh_writtenFolder, xmlmesh_writtenName;
-void xmlmesh_WriteSkeleton(const char* folder, const char* name, BASIC3D_Mesh*) {
-  xmlmesh_writtenFolder = folder;
-  xmlmesh_writtenName = name;
-  std::ofstream(std::string(folder) + name + ".skeleton.xml") << "<XML3D>\n<skeleton>\n</skeleton>\n</XML3D>\n";
+void xmlmesh_ExpectVector(const CVector& v, float x, float y, float z, float eps = 1e-4f) {
+  EXPECT_NEAR(v.x, x, eps);
+  EXPECT_NEAR(v.y, y, eps);
+  EXPECT_NEAR(v.z, z, eps);
 }
 
-struct XmlmeshHooks {
-  XmlmeshHooks() {
-    XMLMeshSkeletonReader = xmlmesh_ReadSkeleton;
-    XMLMeshSkeletonWriter = xmlmesh_WriteSkeleton;
-    xmlmesh_skeletonBytes.clear();
-  }
-  ~XmlmeshHooks() {
-    XMLMeshSkeletonReader = nullptr;
-    XMLMeshSkeletonWriter = nullptr;
-  }
-};
+void xmlmesh_ExpectQuaternion(const CQuaternion& q, float s, float x, float y, float z, float eps = 1e-4f) {
+  EXPECT_NEAR(q.s, s, eps);
+  EXPECT_NEAR(q.x, x, eps);
+  EXPECT_NEAR(q.y, y, eps);
+  EXPECT_NEAR(q.z, z, eps);
+}
 
 void xmlmesh_FreeTrees(BASIC3D& model) {
   for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
-    delete m->tree;
+    DeleteTree(m->tree);
     m->tree = nullptr;
   }
 }
@@ -75,18 +70,11 @@ int xmlmesh_Load(const std::string& text, BASIC3D* model) {
   return LOAD_XMLMemory(reinterpret_cast<const unsigned char*>(text.data()), text.size(), "dir/", model);
 }
 
-std::string xmlmesh_ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 TEST(XmlMeshRead, PlacedFixtureJoinsSubmeshesAboutTheirMean) {
-  XmlmeshHooks hooks;
   const xmlmesh_Bytes data = ReadFixture("formats/xmlmesh/placed.xml");
   ASSERT_FALSE(data.empty());
-  XmlmeshFiles files{"models/rig.skeleton.xml", {'<', 'X', '>'}, {}};
+  XmlmeshFiles files{"models/rig.skeleton.xml", ReadFixture("formats/xmlmesh/linked.skeleton.xml"), {}};
+  ASSERT_FALSE(files.bytes.empty());
   BASIC3D model;
   ASSERT_EQ(LOAD_XMLMemory(data.data(), data.size(), "models/", &model, xmlmesh_Serve, &files), 0);
 
@@ -149,19 +137,62 @@ TEST(XmlMeshRead, PlacedFixtureJoinsSubmeshesAboutTheirMean) {
   // The link "rig.skeleton" is read from the folder as rig.skeleton.xml.
   ASSERT_EQ(files.asked.size(), 1u);
   EXPECT_EQ(files.asked[0], "models/rig.skeleton.xml");
-  EXPECT_EQ(xmlmesh_skeletonBytes, "<X>");
-  EXPECT_NE(mesh->tree, nullptr);
+  std::vector<CNode*> bones;
+  EXPECT_EQ(xmlmesh_Bones(mesh->tree, &bones), 3);
+  xmlmesh_FreeTrees(model);
+}
+
+// The linked fixture from disk: the skeleton beside it, in the mesh-linked
+// layout, gives the chain of three bones with absolute pivots and the keys of
+// its quaternion and angle-axis lines; its translate lines are not read.
+TEST(XmlMeshRead, LinkedFixtureReadsItsSkeleton) {
+  BASIC3D model;
+  ASSERT_EQ(LOAD_XML(FixturePath("formats/xmlmesh/linked.xml").c_str(), &model), 0);
+  ASSERT_EQ(model.meshes.Count(), 1);
+  BASIC3D_Mesh* mesh = model.GetMeshByKey(0);
+  ASSERT_NE(mesh->object, nullptr);
+  ASSERT_EQ(mesh->object->nVertices, 3);
+  const unsigned short slots[3][2] = {{0, 0}, {4, 8}, {8, 0}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(BoneIndex(mesh->object->Vertices[i], 0), slots[i][0]) << i;
+    EXPECT_EQ(BoneIndex(mesh->object->Vertices[i], 1), slots[i][1]) << i;
+  }
+  std::vector<CNode*> b;
+  ASSERT_EQ(xmlmesh_Bones(mesh->tree, &b), 3);
+  EXPECT_EQ(mesh->tree->Root, b[0]);
+  EXPECT_EQ(b[1]->Prev, b[0]);
+  EXPECT_EQ(b[2]->Prev, b[1]);
+  const float pivots[3][3] = {{0, 1, 0}, {0, 3, 0}, {1, 3.5f, 0}};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(b[k]->Name, "node" + std::to_string(k));
+    xmlmesh_ExpectVector(b[k]->Pivot, pivots[k][0], pivots[k][1], pivots[k][2]);
+  }
+  xmlmesh_ExpectQuaternion(b[0]->KeyQuaternion[0], 1, 0, 0, 0);
+  xmlmesh_ExpectQuaternion(b[0]->KeyQuaternion[1], 0.5f, 0.5f, 0.5f, 0.5f);
+  xmlmesh_ExpectQuaternion(b[0]->KeyQuaternion[2], 0.7071f, 0, 0.7071f, 0);
+  for (int k = 0; k < 3; ++k) xmlmesh_ExpectVector(b[0]->KeyTranslate[k], 0, 0, 0);
+  xmlmesh_ExpectQuaternion(b[1]->KeyQuaternion[0], 0, 0, 0, 1);
+  xmlmesh_ExpectQuaternion(b[1]->KeyQuaternion[1], 0, 1, 0, 0);
+  xmlmesh_ExpectQuaternion(b[1]->KeyQuaternion[2], 1, 0, 0, 0);
+  EXPECT_GE(mesh->tree->MatrixCount, 3);
   xmlmesh_FreeTrees(model);
 }
 
 TEST(XmlMeshRead, MissingSkeletonLeavesNoTree) {
   const xmlmesh_Bytes data = ReadFixture("formats/xmlmesh/placed.xml");
   ASSERT_FALSE(data.empty());
-  for (bool withReader : {true, false}) {
-    SCOPED_TRACE(withReader);
-    XmlmeshHooks hooks;
-    if (!withReader) XMLMeshSkeletonReader = nullptr;
-    XmlmeshFiles files{withReader ? "elsewhere.xml" : "models/rig.skeleton.xml", {'<'}, {}};
+  const struct {
+    const char* name;
+    std::string path, text;
+  } rows[] = {
+      {"missing", "elsewhere.xml", "<XML3D>\n<skeleton>\n<bones>\n<bone>\n</bone>\n</bones>\n"},
+      {"empty", "models/rig.skeleton.xml", ""},
+      {"no bones", "models/rig.skeleton.xml", "<XML3D>\n<skeleton>\n</skeleton>\n</XML3D>\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    XmlmeshFiles files{row.path, xmlmesh_Bytes(row.text.begin(), row.text.end()), {}};
     BASIC3D model;
     ASSERT_EQ(LOAD_XMLMemory(data.data(), data.size(), "models/", &model, xmlmesh_Serve, &files), 0);
     ASSERT_EQ(model.meshes.Count(), 1);
@@ -169,6 +200,14 @@ TEST(XmlMeshRead, MissingSkeletonLeavesNoTree) {
     EXPECT_EQ(model.GetMeshByKey(0)->tree, nullptr);
     xmlmesh_FreeTrees(model);
   }
+  // From disk as well.
+  TempDir dir;
+  const std::string path = dir.File("placed.xml");
+  WriteBytes(path, data);
+  BASIC3D model;
+  ASSERT_EQ(LOAD_XML(path.c_str(), &model), 0);
+  ASSERT_EQ(model.meshes.Count(), 1);
+  EXPECT_EQ(model.GetMeshByKey(0)->tree, nullptr);
 }
 
 TEST(XmlMeshRead, WrongFormatAndEmptyMeshes) {
@@ -209,11 +248,37 @@ TEST(XmlMeshRead, WrongFormatAndEmptyMeshes) {
   EXPECT_EQ(LOAD_XML("/nonexistent/none.xml", &model), 1);
 }
 
+// A chain of three bones at absolute pivots (0, 1, 0), (0, 3, 0), (1, 3.5, 0)
+// named by the editor, with a few keys set; the test owns it.
+struct XmlmeshTree {
+  CTree tree;
+  CNode* bones[3];
+  XmlmeshTree() {
+    const char* names[3] = {"Hips", "Spine", "Head"};
+    const float pivots[3][3] = {{0, 1, 0}, {0, 3, 0}, {1, 3.5f, 0}};
+    for (int k = 0; k < 3; ++k) {
+      bones[k] = new CNode(k ? bones[k - 1] : nullptr, k);
+      snprintf(bones[k]->Name, sizeof bones[k]->Name, "%s", names[k]);
+      bones[k]->SetPivot(pivots[k][0], pivots[k][1], pivots[k][2]);
+      if (k) bones[k - 1]->Add(bones[k]);
+    }
+    tree.Root = bones[0];
+    tree.GrowMatrices(3);
+    bones[1]->KeyQuaternion[5].Init(0.5f, 0.5f, -0.5f, 0.5f);
+    bones[1]->KeyEuler[7].Init(0, 90, 0);
+    bones[2]->KeyTranslate[3].Init(1, 2, 3);
+    bones[2]->KeyQuaternion[1023].Init(0, 0, 0, 1);
+  }
+  ~XmlmeshTree() {
+    tree.Free();
+    tree.FreeMatrices();
+  }
+};
+
 TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
-  XmlmeshHooks hooks;
-  const std::string dir = testing::TempDir() + "xmlmesh_write/";
-  ASSERT_EQ(system(("mkdir -p " + dir).c_str()), 0);
-  const std::string path = dir + "out.xml";
+  TempDir dir;
+  const std::string folder = dir.path + "/";
+  const std::string path = folder + "out.xml";
 
   BASIC3D model;
   BASIC3D_Mesh* mesh = model.GetMeshByKey(3);
@@ -233,8 +298,8 @@ TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
   obj->Faces[0].Init(0, 1, 2);
   obj->Coo.Init(1, 2, 3);
   mesh->object = obj;
-  CTree tree;
-  mesh->tree = &tree;
+  XmlmeshTree tree;
+  mesh->tree = &tree.tree;
   // A mesh without object is left out and keeps its name.
   BASIC3D_Mesh* empty = model.GetMeshByKey(7);
   empty->name = static_cast<char*>(malloc(5));
@@ -244,8 +309,6 @@ TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
   EXPECT_STREQ(mesh->name, "object0");
   EXPECT_EQ(mesh->tree, nullptr);
   EXPECT_STREQ(empty->name, "none");
-  EXPECT_EQ(xmlmesh_writtenFolder, dir);
-  EXPECT_EQ(xmlmesh_writtenName, "object0");
 
   std::string vertices;
   const char* maps[3] = {"0.000", "0.500", "1.000"};
@@ -269,17 +332,66 @@ TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
       vertices + "\t\t</vertexbuffer>\n\t</geometry>\n\t<boneassignments>\n" + assignments +
       "\t</boneassignments>\n</submesh>\n</submeshes>\n<skeletonlink name=\"object0.skeleton\" />\n"
       "<submeshnames>\n<submeshname name=\"object0\" index=\"1\" />\n</submeshnames>\n</mesh>\n\n</XML3D>\n";
-  EXPECT_EQ(xmlmesh_ReadText(path), expected);
+  EXPECT_EQ(ReadText(path), expected);
+
+  // The skeleton file beside it: bones by id, all keys, zero translations.
+  const std::string skeleton = ReadText(folder + "object0.skeleton.xml");
+  EXPECT_EQ(skeleton.rfind("<XML3D>\n<skeleton>\n\t<bones>\n\t\t<bone id=\"0\" name=\"node0\">\n"
+                           "\t\t\t<position x=\"0.0000\" y=\"1.0000\" z=\"0.0000\" />\n",
+                           0),
+            0u);
+  EXPECT_NE(
+      skeleton.find("\t\t<bone id=\"2\" name=\"node2\">\n\t\t\t<position x=\"1.0000\" y=\"0.5000\" z=\"0.0000\" />\n"
+                    "\t\t\t<rotation angle=\"0\">\n\t\t\t\t<axis x=\"1\" y=\"0\" z=\"0\" />\n\t\t\t</rotate>\n"
+                    "\t\t</bone>\n\t</bones>\n\t<bonehierarchy>\n\t\t<boneparent bone=\"node1\" parent=\"node0\" />\n"
+                    "\t\t<boneparent bone=\"node2\" parent=\"node1\" />\n\t</bonehierarchy>\n\t<animations>\n"
+                    "\t\t<animation name=\"ANIM\" length=\"1024\" >\n\t\t\t<tracks>\n"
+                    "\t\t\t\t<track bone=\"node0\" >\n\t\t\t\t\t<keyframes>\n\t\t\t\t\t\t<keyframe key=\"0\">\n"
+                    "\t\t\t\t\t\t\t<translate x=\"0\" y=\"0\" z=\"0\" />\n"
+                    "                         <quaternion x=\"0.0000\" y=\"0.0000\" z=\"0.0000\" w=\"1.0000\" />\n"
+                    "\t\t\t\t\t\t</keyframe>\n"),
+      std::string::npos);
+  EXPECT_NE(
+      skeleton.find("<keyframe key=\"5\">\n\t\t\t\t\t\t\t<translate x=\"0\" y=\"0\" z=\"0\" />\n"
+                    "                         <quaternion x=\"0.5000\" y=\"-0.5000\" z=\"0.5000\" w=\"0.5000\" />"),
+      std::string::npos);
+  size_t keys = 0;
+  for (size_t at = skeleton.find("<keyframe key="); at != std::string::npos;
+       at = skeleton.find("<keyframe key=", at + 1))
+    ++keys;
+  EXPECT_EQ(keys, 3u * 1024);
+  EXPECT_EQ(skeleton.find("translate x=\"1"), std::string::npos);
+  EXPECT_EQ(skeleton.find("Spine"), std::string::npos);
+  const std::string tail =
+      "\t\t\t\t</track>\n\t\t\t</tracks>\n\t\t</animation>\n\t</animations>\n</skeleton>\n</XML3D>\n";
+  ASSERT_GE(skeleton.size(), tail.size());
+  EXPECT_EQ(skeleton.substr(skeleton.size() - tail.size()), tail);
 
   // Read back from disk: the link leads to object0.skeleton.xml beside the file,
-  // and bone 3 comes back stored as 12.
+  // giving the bones by id with their pivots and keys; bone 3 comes back stored
+  // as 12.
   BASIC3D back;
   ASSERT_EQ(LOAD_XML(path.c_str(), &back), 0);
   ASSERT_EQ(back.meshes.Count(), 1);
   BASIC3D_Mesh* read = back.GetMeshByKey(0);
   EXPECT_STREQ(read->name, "OBJECT 0");
-  EXPECT_NE(read->tree, nullptr);
-  EXPECT_EQ(xmlmesh_skeletonBytes, xmlmesh_ReadText(dir + "object0.skeleton.xml"));
+  std::vector<CNode*> b;
+  ASSERT_EQ(xmlmesh_Bones(read->tree, &b), 3);
+  EXPECT_EQ(read->tree->Root, b[0]);
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(b[k]->Name, "node" + std::to_string(k));
+    EXPECT_EQ(b[k]->Prev, k ? b[k - 1] : nullptr);
+    const CVector& want = tree.bones[k]->Pivot;
+    xmlmesh_ExpectVector(b[k]->Pivot, want.x, want.y, want.z);
+    for (int key : {0, 3, 5, 7, 1023}) {
+      SCOPED_TRACE(key);
+      const CQuaternion q = SkeletonKeyRotation(tree.bones[k], key);
+      xmlmesh_ExpectQuaternion(b[k]->KeyQuaternion[key], q.s, q.x, q.y, q.z);
+      xmlmesh_ExpectVector(b[k]->KeyTranslate[key], 0, 0, 0);
+      xmlmesh_ExpectVector(b[k]->KeyEuler[key], 0, 0, 0);
+    }
+  }
   ASSERT_NE(read->object, nullptr);
   ASSERT_EQ(read->object->nVertices, 3);
   unsigned short got[4];
@@ -291,8 +403,27 @@ TEST(XmlMeshWrite, ExactLinesSkeletonLinkAndReadBack) {
   xmlmesh_FreeTrees(back);
 
   // A file that can't be written leaves nothing.
-  SAVE_XML((dir + "missing/out.xml").c_str(), &model);
-  EXPECT_TRUE(xmlmesh_ReadText(dir + "missing/out.xml").empty());
+  SAVE_XML((folder + "missing/out.xml").c_str(), &model);
+  EXPECT_TRUE(ReadText(folder + "missing/out.xml").empty());
+}
+
+// A skeleton that can't be written: no mesh file either, and the mesh keeps
+// its tree.
+TEST(XmlMeshWrite, UnwritableSkeletonWritesNothing) {
+  TempDir dir;
+  const std::string blocker = dir.File("object0.skeleton.xml");
+  ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+  BASIC3D model;
+  BASIC3D_Mesh* mesh = model.GetMeshByKey(0);
+  mesh->object = new CObject3D;
+  mesh->object->Init(3, 1);
+  mesh->object->Faces[0].Init(0, 1, 2);
+  XmlmeshTree tree;
+  mesh->tree = &tree.tree;
+  SAVE_XML(dir.File("out.xml").c_str(), &model);
+  EXPECT_EQ(mesh->tree, &tree.tree);
+  rmdir(blocker.c_str());
+  EXPECT_TRUE(dir.Files().empty());
 }
 
 TEST(XmlMeshWrite, IdentifierForm) {
@@ -305,20 +436,50 @@ TEST(XmlMeshWrite, IdentifierForm) {
 }
 
 // A small file claiming two billion faces and vertices in five submeshes costs
-// what it holds.
+// what it holds; linking a small skeleton that names B bones (beyond any fixed
+// table), closes a parent cycle and leaves its one track open costs about
+// the B bones more.
 TEST(XmlMeshHostile, HugeCountsStayWithinBudget) {
   const xmlmesh_Bytes data = ReadFixture("formats/xmlmesh/hostile.xml");
   ASSERT_FALSE(data.empty());
   ASSERT_LT(data.size(), 200u);
-  const ChildOutcome out = RunLimited([&data] {
-    BASIC3D model;
-    const int result = LOAD_XMLMemory(data.data(), data.size(), "", &model);
-    return result == 0 && model.meshes.Count() == 1 && model.GetMeshByKey(0)->meshNumber == 5 &&
-           model.GetMeshByKey(0)->object->nFaces == 0;
-  });
-  printf("hostile xml mesh: %s\n", out.Describe().c_str());
-  EXPECT_TRUE(out.Good());
-  EXPECT_LE(out.PeakAboveBase(), 64LL << 20);
+  std::string linkedMesh(data.begin(), data.end());
+  linkedMesh.insert(linkedMesh.rfind("</mesh>"), "<skeletonlink name=\"s.skeleton\" />\n");
+  const int kBones = 100;
+  std::string skeleton = "<bones>\n";
+  for (int k = 0; k < kBones; ++k) skeleton += "<bone>\n</bone>\n";
+  skeleton += "</bones>\n<bonehierarchy>\n<boneparent bone=\"\" parent=\"\" />\n</bonehierarchy>\n";
+  skeleton += "<animations>\n<tracks>\n<track bone=\"\">\n";
+  while (skeleton.size() < 2000) skeleton += "<axis x=\"1\"/>\n";
+  ASSERT_LT(skeleton.size(), 2048u);
+  const struct {
+    const char* name;
+    std::string mesh, skeleton;
+    long long budget;
+  } rows[] = {
+      {"counts", std::string(data.begin(), data.end()), "", 64LL << 20},
+      {"linked", linkedMesh, skeleton,
+       ChildDataBudget(kBones * (long long)sizeof(CNode) + (long long)sizeof(CTree) + (4 << 20))},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const ChildOutcome out = RunLimited([&row] {
+      XmlmeshFiles files{"s.skeleton.xml", xmlmesh_Bytes(row.skeleton.begin(), row.skeleton.end()), {}};
+      BASIC3D model;
+      const int result = LOAD_XMLMemory(reinterpret_cast<const unsigned char*>(row.mesh.data()), row.mesh.size(), "",
+                                        &model, xmlmesh_Serve, &files);
+      BASIC3D_Mesh* mesh = model.GetMeshByKey(0);
+      std::vector<CNode*> bones;
+      const int count = xmlmesh_Bones(mesh->tree, &bones);
+      const bool good = result == 0 && model.meshes.Count() == 1 && mesh->meshNumber == 5 &&
+                        mesh->object->nFaces == 0 && count == (row.skeleton.empty() ? 0 : 1);
+      xmlmesh_FreeTrees(model);
+      return good;
+    });
+    printf("hostile xml mesh %s: %s\n", row.name, out.Describe().c_str());
+    EXPECT_TRUE(out.Good());
+    EXPECT_LE(out.PeakAboveBase(), row.budget);
+  }
 }
 
 }  // namespace
