@@ -13,8 +13,9 @@
 
 #include "command_output.h"
 #include "formats/fbx_export.h"
-#include "formats/fbx_node.h"
 #include "foundation/globals.h"
+#include "image/imagedata.h"
+#include "image/png.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
 #include "render/textureslot.h"
@@ -86,7 +87,9 @@ struct fbxwrite_Slot {
   ~fbxwrite_Slot() {
     TextureSlot& t = Scene.Textures[slot];
     free(t.Pixels);
+    free(t.Packed);
     memset(&t, 0, sizeof t);
+    Scene.TextureUnpacked[slot] = 0;
   }
 };
 
@@ -312,4 +315,132 @@ TEST(FbxWrite, TwoWorldObjectsExportWithoutTheirTree) {
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
   EXPECT_EQ(check.find("LimbNode"), std::string::npos) << check;
   EXPECT_EQ(check.find("AnimationStack"), std::string::npos) << check;
+}
+
+// Slot 2 has pixels and is used, slot 8 only its PNG copy (decoded first), slot 4
+// is used but has no pixels (left out, its faces take material 0), slot 6 has
+// pixels and no face.
+TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
+  fbxwrite_Slot s2(2), s4(4, false), s6(6), s8(8, false);
+  {
+    IMAGE_DATAS picture = {};
+    std::vector<unsigned char> rgba(3 * 2 * 4, 90);
+    picture.data = rgba.data();
+    picture.width = 3;
+    picture.height = 2;
+    const int capacity = PngBlockCapacity(3, 2, 3);
+    TextureSlot& t = Scene.Textures[8];
+    t.Width = t.Height = 0;
+    t.Packed = (unsigned char*)malloc((size_t)capacity);
+    COMPRESS_PNG(&picture, 0, (char*)t.Packed, capacity, &t.PackedSize);
+    t.Opacity = 100;
+  }
+  fbxwrite_Scene scene;
+  scene.World(fbxwrite_Object(4, {4, 2, -1, 8}));
+  TempDir dir;
+  const std::string file = dir.File("tex.fbx"), png = dir.File("texture_tex_0.png");
+
+  ASSERT_TRUE(ExportFBX(file.c_str(), Scene, false));  // names only: nothing to embed yet
+  std::string check = fbxwrite_Check(file);
+  ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
+  struct stat st;
+  EXPECT_NE(stat(png.c_str(), &st), 0);
+  for (const char* line : {"definitions total 9", "texture tex0 file texture_tex_0.png relative texture_tex_0.png",
+                           "texture tex1 file texture_tex_1.png relative texture_tex_1.png",
+                           "video tex0 content 0 png no", "video tex1 content 0 png no",
+                           "geometry 0 vertices 4 v0 1 -1 -2 triangles 4 first 0 1 2 materials 0 0 0 1 uvindex_same yes"})
+    EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
+  EXPECT_EQ(fbx_textures_corres[2], 0);
+  EXPECT_EQ(fbx_textures_corres[4], -1);
+  EXPECT_EQ(fbx_textures_corres[6], -1);
+  EXPECT_EQ(fbx_textures_corres[8], 1);
+
+  ASSERT_TRUE(ExportFBX(file.c_str(), Scene));  // with the texture file
+  ASSERT_EQ(stat(png.c_str(), &st), 0);
+  EXPECT_EQ(dir.Files().size(), 3u);
+  check = fbxwrite_Check(file);
+  EXPECT_TRUE(fbxwrite_Has(check, "video tex0 content " + std::to_string(st.st_size) + " png yes")) << check;
+  // The PNG holds the slot's four pixels with alpha.
+  const std::string pixels = CommandOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png +
+                                           "'); print(im.mode, im.size, list(im.getdata()))\" 2>&1");
+  EXPECT_EQ(pixels, "RGBA (2, 2) [(80, 93, 106, 119), (132, 145, 158, 171), (184, 197, 210, 223), (236, 249, 6, 19)]\n");
+  const std::string decoded = CommandOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" +
+                                            dir.File("texture_tex_1.png") + "'); print(im.size)\" 2>&1");
+  EXPECT_EQ(decoded, "(3, 2)\n");
+
+  ASSERT_TRUE(ExportFBX(file.c_str(), Scene, false));  // the file already there is embedded
+  EXPECT_TRUE(fbxwrite_Has(fbxwrite_Check(file), "video tex0 content " + std::to_string(st.st_size) + " png yes"));
+}
+
+TEST(FbxWrite, FailedExportLeavesNoFile) {
+  fbxwrite_Scene scene;
+  scene.World(fbxwrite_Object(3, {-1}));
+  TempDir dir;
+  EXPECT_FALSE(ExportFBX(dir.File("missing/out.fbx").c_str(), Scene));
+  EXPECT_TRUE(dir.Files().empty());
+  EXPECT_FALSE(ExportFBX("", Scene));
+  // A directory in the way: the rename fails and no temporary file stays.
+  ASSERT_EQ(mkdir(dir.File("taken.fbx").c_str(), 0700), 0);
+  EXPECT_FALSE(ExportFBX(dir.File("taken.fbx").c_str(), Scene));
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"taken.fbx"});
+  rmdir(dir.File("taken.fbx").c_str());
+  // An existing file is replaced whole.
+  const std::string file = dir.File("old.fbx");
+  WriteBytes(file, std::vector<unsigned char>(100000, 'x'));
+  ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
+  EXPECT_EQ(fbxwrite_Check(file).rfind("OK\n", 0), 0u);
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"old.fbx"});
+}
+
+// An added impostor takes the geometry of the added object it stands for, at its
+// own place and under its own name; a second export draws new ids and keeps the
+// structure.
+TEST(FbxWrite, ImpostorTakesItsSourceGeometryAndReexportKeepsTheStructure) {
+  fbxwrite_Scene scene;
+  scene.Added(fbxwrite_Object(5, {-1, -1}));
+  CObject3D* imp = scene.Added(fbxwrite_Object(3, {-1}));
+  imp->Impostor = 0;
+  imp->Coo.Init(10, 0, 0);
+  snprintf(imp->Name, sizeof imp->Name, "imp");
+  TempDir dir;
+  const std::string a = dir.File("a.fbx"), b = dir.File("b.fbx");
+  ASSERT_TRUE(ExportFBX(a.c_str(), Scene));
+  ASSERT_TRUE(ExportFBX(b.c_str(), Scene));
+  const std::string check = fbxwrite_Check(a);
+  ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
+  EXPECT_NE(check.find("geometry 1 vertices 5 v0 1 -1 -2 triangles 2 "), std::string::npos) << check;
+  EXPECT_TRUE(fbxwrite_Has(check, "model imp Mesh translation 10 0 -0 parent root")) << check;
+  EXPECT_EQ(check, fbxwrite_Check(b));
+  EXPECT_NE(ReadBytes(a), ReadBytes(b));
+}
+
+// Bone ids 0 and 5 (ids 1 to 4 unused) export two bones; a tree of 1025 bones
+// exports without bones.
+TEST(FbxWrite, BoneTablesFollowThePresentBonesUpToTheLimit) {
+  const struct {
+    int bones;
+    const char* lines[3];
+  } cases[] = {
+      {2, {"definitions total 29", "objects Model/LimbNode 2", "cluster bone5 indexes 1 3 weights 0.75 0.75"}},
+      {1025, {"definitions total 3", "active stack ''", "type Model 1 template FbxNode rows 71"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bones);
+    fbxwrite_Scene scene;
+    std::vector<int> parents;
+    for (int i = 0; i < c.bones; ++i) parents.push_back(i - 1);
+    KeyedTree tree(parents);
+    if (c.bones == 2) tree.bones[1]->SetId(5);
+    for (size_t i = 0; i < tree.bones.size(); ++i)
+      snprintf(tree.bones[i]->Name, sizeof tree.bones[i]->Name, "bone%d", tree.bones[i]->Id);
+    scene.World(fbxwrite_Object(4, {-1}, {0, 5}));
+    Scene.WorldTrees[0] = &tree.tree;
+    TempDir dir;
+    const std::string file = dir.File("bones.fbx");
+    ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
+    const std::string check = fbxwrite_Check(file);
+    ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
+    for (const char* line : c.lines) EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
+    if (c.bones == 2) tree.bones[1]->SetId(1);  // the tree frees its bones by id
+  }
 }
