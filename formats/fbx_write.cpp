@@ -471,7 +471,8 @@ bool ExportFBX(const char* path, QEL& scene, bool textureFiles) {
   }
   const bool skinned = !bones.empty();
   const int B = (int)bones.size();
-  const int N = KEYFRAMER_KEYNUM < 0 ? 0 : (KEYFRAMER_KEYNUM > FBX_EXPORT_MAX_KEYS ? FBX_EXPORT_MAX_KEYS : KEYFRAMER_KEYNUM);
+  int N = KEYFRAMER_KEYNUM < 0 ? 0 : KEYFRAMER_KEYNUM;
+  if (N > FBX_EXPORT_MAX_KEYS) N = FBX_EXPORT_MAX_KEYS;
   const long long T = FBXTakeLength(N);
   const int WA = (int)(world.size() + added.size());
 

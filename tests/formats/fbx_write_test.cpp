@@ -266,12 +266,13 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
     const std::string check = fbxwrite_Check(file);
     ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
     for (const char* line :
-         {"definitions total 43", "type Model 4 template FbxNode rows 71", "type NodeAttribute 3 template FbxSkeleton rows 3",
-          "type Deformer 4 template none rows 0", "type AnimationCurve 18 template none rows 0",
-          "type AnimationCurveNode 6 template FbxAnimCurveNode rows 1", "type Pose 1 template none rows 0",
-          "objects Deformer/Cluster 2", "objects Deformer/Skin 1", "objects Model/LimbNode 3", "objects Pose/BindPose 1",
-          "connections 47", "active stack 'Velmora Take'", "model obj6 Mesh translation 0 0 -0 parent root",
-          "model bone0 LimbNode translation -1 -2 3 parent root", "model bone1 LimbNode translation -1 -3 -2 parent bone0",
+         {"definitions total 43", "type Model 4 template FbxNode rows 71",
+          "type NodeAttribute 3 template FbxSkeleton rows 3", "type Deformer 4 template none rows 0",
+          "type AnimationCurve 18 template none rows 0", "type AnimationCurveNode 6 template FbxAnimCurveNode rows 1",
+          "type Pose 1 template none rows 0", "objects Deformer/Cluster 2", "objects Deformer/Skin 1",
+          "objects Model/LimbNode 3", "objects Pose/BindPose 1", "connections 47", "active stack 'Velmora Take'",
+          "model obj6 Mesh translation 0 0 -0 parent root", "model bone0 LimbNode translation -1 -2 3 parent root",
+          "model bone1 LimbNode translation -1 -3 -2 parent bone0",
           "model bone2 LimbNode translation -0 -0 3 parent bone1",
           "cluster bone0 indexes 0 0 1 2 2 3 4 4 5 weights 0.75 0.25 0.25 0.75 0.25 0.25 0.75 0.25 0.25",
           "cluster bone1 indexes 1 3 5 weights 0.75 0.75 0.75", c.take})
@@ -311,7 +312,8 @@ TEST(FbxWrite, TwoWorldObjectsExportWithoutTheirTree) {
   const std::string check = fbxwrite_Check(file);
   ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
   for (const char* line : {"definitions total 5", "type Model 2 template FbxNode rows 71", "active stack ''",
-                           "connections 4", "geometry 0 vertices 3 v0 1 -1 -2 triangles 1 first 0 1 2 materials 0 uvindex_same yes"})
+                           "connections 4",
+                           "geometry 0 vertices 3 v0 1 -1 -2 triangles 1 first 0 1 2 materials 0 uvindex_same yes"})
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
   EXPECT_EQ(check.find("LimbNode"), std::string::npos) << check;
   EXPECT_EQ(check.find("AnimationStack"), std::string::npos) << check;
@@ -345,10 +347,11 @@ TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
   ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
   struct stat st;
   EXPECT_NE(stat(png.c_str(), &st), 0);
-  for (const char* line : {"definitions total 9", "texture tex0 file texture_tex_0.png relative texture_tex_0.png",
-                           "texture tex1 file texture_tex_1.png relative texture_tex_1.png",
-                           "video tex0 content 0 png no", "video tex1 content 0 png no",
-                           "geometry 0 vertices 4 v0 1 -1 -2 triangles 4 first 0 1 2 materials 0 0 0 1 uvindex_same yes"})
+  for (const char* line :
+       {"definitions total 9", "texture tex0 file texture_tex_0.png relative texture_tex_0.png",
+        "texture tex1 file texture_tex_1.png relative texture_tex_1.png", "video tex0 content 0 png no",
+        "video tex1 content 0 png no",
+        "geometry 0 vertices 4 v0 1 -1 -2 triangles 4 first 0 1 2 materials 0 0 0 1 uvindex_same yes"})
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
   EXPECT_EQ(fbx_textures_corres[2], 0);
   EXPECT_EQ(fbx_textures_corres[4], -1);
@@ -363,7 +366,8 @@ TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
   // The PNG holds the slot's four pixels with alpha.
   const std::string pixels = CommandOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + png +
                                            "'); print(im.mode, im.size, list(im.getdata()))\" 2>&1");
-  EXPECT_EQ(pixels, "RGBA (2, 2) [(80, 93, 106, 119), (132, 145, 158, 171), (184, 197, 210, 223), (236, 249, 6, 19)]\n");
+  EXPECT_EQ(pixels,
+            "RGBA (2, 2) [(80, 93, 106, 119), (132, 145, 158, 171), (184, 197, 210, 223), (236, 249, 6, 19)]\n");
   const std::string decoded = CommandOutput("/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" +
                                             dir.File("texture_tex_1.png") + "'); print(im.size)\" 2>&1");
   EXPECT_EQ(decoded, "(3, 2)\n");
@@ -443,4 +447,26 @@ TEST(FbxWrite, BoneTablesFollowThePresentBonesUpToTheLimit) {
     for (const char* line : c.lines) EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
     if (c.bones == 2) tree.bones[1]->SetId(1);  // the tree frees its bones by id
   }
+}
+
+// A face with a corner outside the vertices is left out; an object without
+// vertices, and an impostor naming no added object, export their own (empty)
+// geometry.
+TEST(FbxWrite, BrokenAndEmptyObjectsExportWhatIsSound) {
+  fbxwrite_Scene scene;
+  CObject3D* broken = scene.World(fbxwrite_Object(3, {-1, -1}));
+  broken->Faces[1].Init(0, 1, 7);
+  scene.Added(new CObject3D);
+  CObject3D* lost = scene.Added(fbxwrite_Object(4, {-1}));
+  lost->Impostor = 99;
+  TempDir dir;
+  const std::string file = dir.File("broken.fbx");
+  ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
+  const std::string check = fbxwrite_Check(file);
+  ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
+  for (const char* line : {"definitions total 7",
+                           "geometry 0 vertices 3 v0 1 -1 -2 triangles 1 first 0 1 2 materials 0 uvindex_same yes",
+                           "geometry 1 vertices 0 v0  triangles 0 first  materials  uvindex_same yes",
+                           "geometry 2 vertices 4 v0 1 -1 -2 triangles 1 first 0 2 1 materials 0 uvindex_same yes"})
+    EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
 }
