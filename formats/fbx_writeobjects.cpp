@@ -9,8 +9,8 @@
 
 #include "formats/fbx_export.h"
 #include "formats/fbx_node.h"
-#include "image/imagedata.h"  // Required for: ReadWholeFile
 #include "foundation/debuglog.h"  // Required for: Logg
+#include "image/imagedata.h"      // Required for: ReadWholeFile
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
@@ -116,8 +116,6 @@ int fbxwrite_Material(const CFace& f) {
   return k < 0 ? 0 : k;
 }
 
-void fbxwrite_Release(CObject3D* o) { DeleteObject(o); }
-
 }  // namespace
 
 fbxnode* ExportObj(CObject3D* obj, bool reverse, bool impostor, bool boneAxes, QEL* scene) {
@@ -195,7 +193,7 @@ fbxnode* ExportObj(CObject3D* obj, bool reverse, bool impostor, bool boneAxes, Q
   fbxwrite_ChildS(e, "Type", "LayerElementUV");
   fbxwrite_ChildI(e, "TypedIndex", 0);
 
-  fbxwrite_Release(mesh);
+  DeleteObject(mesh);
   return g;
 }
 
