@@ -16,6 +16,7 @@
 #include "editor/state/messages.h"       // Required for: POK_SR(), POK_CANNOT()
 #include "editor/text/editinput.h"       // Required for: RENDERX, RENDERY
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
+#include "formats/fbx_export.h"          // Required for: SaveFBX()
 #include "formats/gltfwrite.h"           // Required for: SaveGLTF()
 #include "formats/ogre.h"                // Required for: SAVE_OGRE()
 #include "formats/pcb.h"                 // Required for: SAVE_PCB()
@@ -275,7 +276,7 @@ ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
     nullptr,      nullptr,  nullptr,  nullptr,  nullptr,  nullptr, nullptr, WriteX,  nullptr,
     nullptr,      nullptr,  nullptr,  nullptr,  SAVE_XML, SAVE_OGRE, WriteSceneHeader};
 ExportGLTFFunction SaveGLTFHook = SaveGLTF;
-ExportFBXFunction ExportFBXHook = nullptr;
+ExportFBXFunction ExportFBXHook = SaveFBX;
 ExportPLYFunction ExportPLYHook = [](const char* path, CObject3D* o, int mode) {
   if (ExportPLY(path, o, mode) == PLY_EXPORT_NOT_AVAILABLE) ModelIONotAvailable();
 };

@@ -20,6 +20,7 @@
 #include "editor/text/editinput.h"
 #include "formats/asc.h"
 #include "formats/export.h"
+#include "formats/fbx_export.h"
 #include "formats/gltfwrite.h"
 #include "formats/ogre.h"
 #include "formats/pcb.h"
@@ -166,7 +167,7 @@ class ExportTest : public ::testing::Test {
     ExportModelWriters[23] = SAVE_OGRE;
     SaveGLTFHook = SaveGLTF;
     ExportPLYHook = DefaultPLY;
-    ExportFBXHook = nullptr;
+    ExportFBXHook = SaveFBX;
     RayTraceImageHook = nullptr;
     RayTraceFrameHook = nullptr;
     ANIM = 0;
@@ -352,7 +353,7 @@ TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
 
 // Formats 23 and 28 write through the OGRE and glTF writers: the OGRE mesh
 // reads back with the object's face.
-TEST_F(ExportTest, OgreAndGltfFormatsWriteTheirFiles) {
+TEST_F(ExportTest, OgreGltfAndFbxFormatsWriteTheirFiles) {
   AddWorld(Triangle("W", CVector{0, 0, 0}));
   Scene.Focus = 0;
   ExportAs(23, "model");
@@ -364,6 +365,13 @@ TEST_F(ExportTest, OgreAndGltfFormatsWriteTheirFiles) {
   ExportAs(28, "gl");
   EXPECT_TRUE(Exists(dir.File("gl/scene.gltf")));
   EXPECT_TRUE(Exists(dir.File("gl/scene.bin")));
+  ExportAs(29, "whole");
+  FILE* f = fopen(dir.File("whole.fbx").c_str(), "rb");
+  ASSERT_TRUE(f) << "the FBX export wrote no file";
+  char magic[19] = {};
+  EXPECT_EQ(fread(magic, 1, 18, f), 18u);
+  fclose(f);
+  EXPECT_STREQ(magic, "Kaydara FBX Binary");
 }
 
 // Format 4 samples the scene into a voxel volume at the settings' resolution,
