@@ -384,6 +384,10 @@ class FBXBinary {
 // The document of the import being run; null outside one.
 extern FBXBinary* FBX;
 
+// Puts (bone, weight) into the vertex's four slots, kept sorted by weight,
+// largest first; a weight not above any held one changes nothing.
+void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight);
+
 // For every face: a texture slot above c becomes one less, a slot equal to c
 // becomes d.
 void ReplaceTextureObj(CObject3D* object, int c, int d);
