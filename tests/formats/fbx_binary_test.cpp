@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <stdlib.h>
+
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fbx_records.h"
+#include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/fbx.h"
 #include "formats/fbx_document.h"
@@ -530,6 +535,113 @@ TEST(FbxLoad, DamagedRecordsGiveStatus8) {
   EXPECT_EQ(model.meshes.Count(), 1);
   EXPECT_EQ(FBX_LoadBinary("/nonexistent/file.fbx", &model), FBX_STATUS_INVALID);
   model.Free();
+}
+
+
+// --- Fixtures ---------------------------------------------------------------
+
+Bytes Fixture(const std::string& name) {
+  Bytes b = ReadFixture("formats/fbx/binary/" + name);
+  EXPECT_FALSE(b.empty()) << "missing fixture formats/fbx/binary/" << name
+                          << " (run make_fixtures.py there; it needs the assimp command: apt-get install assimp-utils)";
+  return b;
+}
+
+// "Key: value" counts of one section of skinned_counts.txt.
+std::map<std::string, int> AssimpCounts(const std::string& section) {
+  const Bytes b = Fixture("skinned_counts.txt");
+  std::istringstream in(std::string(b.begin(), b.end()));
+  std::map<std::string, int> counts;
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line[0] == '#') {
+      inside = line.find(section) != std::string::npos;
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (inside && colon != std::string::npos) counts[line.substr(0, colon)] = atoi(line.c_str() + colon + 1);
+  }
+  return counts;
+}
+
+TEST(FbxFixtures, AssimpExportsInBothWidthsMatchAssimpCounts) {
+  const std::map<std::string, int> want = AssimpCounts("skinned_7400.fbx");
+  ASSERT_EQ(want.count("Vertices"), 1u);
+  for (const char* name : {"skinned.fbx", "skinned_7400.fbx"}) {
+    const Bytes b = Fixture(name);
+    Loaded l(b);
+    FBXBinary& d = *l.doc;
+    ASSERT_NE(l.result, FBX_STATUS_INVALID) << name;
+    EXPECT_EQ(d.Is64, std::string(name) == "skinned.fbx" ? 1 : 0) << name;
+    int meshes = 0, vertices = 0, faces = 0;
+    for (int k = 0; k < d.nModels; ++k) {
+      FBXModel& m = d.Models(k);
+      if (m.MeshIndex < 0 || m.HasCluster >= 0 || !d.Geometries[m.MeshIndex]) continue;
+      ++meshes;
+      vertices += d.Geometries[m.MeshIndex]->nVertices;
+      faces += d.Geometries[m.MeshIndex]->nFaces;
+    }
+    EXPECT_EQ(meshes, want.at("Meshes")) << name;
+    EXPECT_EQ(vertices, want.at("Vertices")) << name;
+    EXPECT_EQ(faces, want.at("Faces")) << name;
+    EXPECT_EQ(d.nLimbs, want.at("Bones")) << name;
+    EXPECT_EQ(d.Clusters.Count(), want.at("Bones")) << name;
+    // The skinned meshes merged into one, every vertex weighted whole to one joint.
+    const int merged = d.GetModel("COMPILED TREE (1)");
+    ASSERT_GE(merged, 0) << name;
+    const CObject3D* g = d.Geometries[d.Models(merged).MeshIndex];
+    ASSERT_EQ(g->nVertices, want.at("Vertices")) << name;
+    std::vector<int> perBone(3, 0);
+    for (int v = 0; v < g->nVertices; ++v) {
+      EXPECT_NEAR(BoneWeight(g->Vertices[v], 0), 1.0f, 1e-5) << name << " " << v;
+      const int bone = BoneIndex(g->Vertices[v], 0);
+      if (bone < 3) ++perBone[bone];
+    }
+    EXPECT_EQ(perBone, (std::vector<int>{6, 6, 3})) << name;
+  }
+}
+
+TEST(FbxFixtures, PackedArraysReadLikeTheirPlainTwin) {
+  Loaded plain(Fixture("plain_quad.fbx")), packed(Fixture("packed_quad.fbx"));
+  ASSERT_EQ(plain.doc->nGeometries, 1);
+  ASSERT_EQ(packed.doc->nGeometries, 1);
+  const CObject3D* a = plain.doc->Geometries[0];
+  const CObject3D* b = packed.doc->Geometries[0];
+  ASSERT_EQ(a->nVertices, 4);
+  ASSERT_EQ(a->nFaces, 2);
+  ASSERT_EQ(b->nVertices, a->nVertices);
+  ASSERT_EQ(b->nFaces, a->nFaces);
+  for (int v = 0; v < a->nVertices; ++v) {
+    EXPECT_EQ(a->Vertices[v].Stok.x, b->Vertices[v].Stok.x);
+    EXPECT_EQ(a->Vertices[v].Stok.y, b->Vertices[v].Stok.y);
+    EXPECT_EQ(a->Vertices[v].Map.u, b->Vertices[v].Map.u);
+    EXPECT_EQ(a->Vertices[v].Map.v, b->Vertices[v].Map.v);
+  }
+  EXPECT_EQ(a->Faces[1].v2, 3);
+}
+
+TEST(FbxFixtures, Fbx6TakeKeysAndMedia) {
+  Loaded takes(Fixture("fbx6_takes.fbx"));
+  FBXBinary& d = *takes.doc;
+  ASSERT_EQ(d.nGeometries, 1);
+  const int box = d.GetModel("Model::Box");
+  ASSERT_GE(box, 0);
+  EXPECT_EQ(d.nTakes, 1);
+  EXPECT_FLOAT_EQ(d.TakeLocalTimes[0], 46186158000.0f);
+  FBXModel& m = d.Models(box);
+  ASSERT_EQ(m.KeyCount(FBX_KEYS_TX, 0), 2);
+  EXPECT_FLOAT_EQ(m.FindKeys(FBX_KEYS_TX, 0)->Last->data.value, 2.5f);
+  EXPECT_EQ(m.KeyCount(FBX_KEYS_TY, 0), 1);
+  EXPECT_EQ(m.KeyCount(FBX_KEYS_RX, 0), 0);
+
+  Loaded media(Fixture("media.fbx"));
+  ASSERT_EQ(media.doc->nVideos, 1);
+  EXPECT_STREQ(media.doc->Videos[0]->FileName, "wood.png");
+  EXPECT_EQ(media.doc->Videos[0]->Size, 26);
+  EXPECT_EQ(media.doc->Videos[0]->Data[1], 'P');
+  ASSERT_EQ(media.doc->nTextures, 1);
+  EXPECT_STREQ(media.doc->Textures[0]->FileName, "wood.png");
 }
 
 }  // namespace
