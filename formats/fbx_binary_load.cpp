@@ -354,7 +354,10 @@ void ResolveCurves(FBXBinary& d) {
       default:
         continue;
     }
-    if (*counter > FBX_TAKE_SLOTS - 1) continue;
+    if (*counter > FBX_TAKE_SLOTS - 1) {
+      FBXCapacityLog("take slots of a channel", FBX_TAKE_SLOTS);
+      continue;
+    }
     const int slot = (*counter)++;
     const long long ids[3] = {cn->CurveX, cn->CurveY, cn->CurveZ};
     for (int axis = 0; axis < 3; ++axis) {

@@ -419,6 +419,27 @@ TEST(FbxWalk, DeepNestingIsSkippedAndEndsSound) {
   EXPECT_EQ(l.result, 1);
 }
 
+TEST(FbxWalk, RecordsPastACapacityAreDropped) {
+  std::vector<Node> objects;
+  for (int i = 0; i < FBX_MAX_MATERIALS + 3; ++i) objects.push_back(Node("Material", Props().L(1000 + i).S("m")));
+  for (int i = 0; i < FBX_MAX_SKINS + 3; ++i)
+    objects.push_back(Node("Deformer", Props().L(2000 + i).S("sk").S("Skin"), {Node("Version", Props().I(1))}));
+  std::vector<Node> takes;
+  for (int i = 0; i < FBX_MAX_TAKE_TIMES + 3; ++i)
+    takes.push_back(Node("Take", Props().S("t"), {Node("LocalTime", Props().L(0).L(100 + i))}));
+  Loaded l(fbxrec::File({Node("Objects", Props(), objects), Node("Takes", Props(), takes),
+                         Node("FBXVersion", Props()), Node("Default", Props())},
+                        false));
+  FBXBinary& d = *l.doc;
+  EXPECT_FALSE(d.Damaged);
+  EXPECT_EQ(d.nFbxMaterials, FBX_MAX_MATERIALS);
+  EXPECT_EQ(d.FbxMaterials[FBX_MAX_MATERIALS - 1]->Id, 1000 + FBX_MAX_MATERIALS - 1);
+  EXPECT_EQ(d.nSkins, FBX_MAX_SKINS);
+  EXPECT_EQ(d.nTakes, FBX_MAX_TAKE_TIMES + 3);
+  EXPECT_FLOAT_EQ(d.TakeLocalTimes[FBX_MAX_TAKE_TIMES - 1], 100.0f + FBX_MAX_TAKE_TIMES - 1);
+  EXPECT_EQ(d.FBXVersion, 0);  // an "FBXVersion" without its value changes nothing
+}
+
 TEST(FbxLoad, RecordWidthFromTheFirstName) {
   for (bool wide : {false, true}) {
     Loaded l(Doc({Geometry(7, kTri, {0, 1, -3})}, {}, wide));
@@ -634,6 +655,11 @@ TEST(FbxFixtures, Fbx6TakeKeysAndMedia) {
   EXPECT_FLOAT_EQ(m.FindKeys(FBX_KEYS_TX, 0)->Last->data.value, 2.5f);
   EXPECT_EQ(m.KeyCount(FBX_KEYS_TY, 0), 1);
   EXPECT_EQ(m.KeyCount(FBX_KEYS_RX, 0), 0);
+
+  BASIC3D model;
+  EXPECT_EQ(FBX_LoadBinary(FixturePath("formats/fbx/binary/skinned_7400.fbx").c_str(), &model), 0);
+  EXPECT_GE(model.meshes.Count(), 1);
+  model.Free();
 
   Loaded media(Fixture("media.fbx"));
   ASSERT_EQ(media.doc->nVideos, 1);
