@@ -31,7 +31,7 @@ void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<d
     if (fbxNextProperty(doc, end, &p)) {
       const int size = first == 'd' || first == 'l' ? 8 : 4;
       int count = 0;
-      unsigned char* data = fbxArrayData(p, size, &count);
+      unsigned char* data = fbxArrayData(p, size, &count, &doc.InflateBudget);
       if (data) {
         out->resize(count);
         for (int i = 0; i < count; ++i) {

@@ -431,6 +431,9 @@ int FBXBinary::LoadMemory(const void* data, size_t size) {
     ImageSize = 0;
     return 0;
   }
+  // Packed arrays may unpack to a few times the image, as real files do, not
+  // to the thousand times a zlib stream allows.
+  InflateBudget = ((size_t)16 << 20) + 8 * ImageSize;
   Is64 = 0;
   for (size_t o = 31; o <= 67 && o + 18 <= ImageSize; ++o)
     if (!memcmp(Image + o, "FBXHeaderExtension", 18)) {

@@ -46,7 +46,7 @@ void FinishVertices(CObject3D* o) {
 CObject3D* FBXBinary::CompileMesh() {
   IndexList materials(MaterialIndexes), textures(TextureIndexes);
   const int nv = nTempVertices > 0 && TempVertices ? nTempVertices : 0;
-  const int nf = TempFaces ? nTempFaces : 0;
+  int nf = TempFaces ? nTempFaces : 0;
   CObject3D* result = nullptr;
   if (!ByPolygonVertex || !TempUV) {
     int kept = 0;
@@ -69,15 +69,36 @@ CObject3D* FBXBinary::CompileMesh() {
       f.nT2 = (short)textures[i];
     }
   } else {
-    const long long room = 3LL * ((long long)nv + nf);
-    int kept = 0;
-    for (int i = 0; i < nf; ++i) kept += FaceInside(TempFaces[i], nv);
-    CObject3D* work = new CObject3D();
-    work->Init((int)room, kept);
     if (UVIndexes.Count() == 0) {
       for (int i = 0; i < nf; ++i)
         for (int c = 0; c < 3; ++c) TempFaces[i].uvIndex[c] = 3 * i + c;
     }
+    for (int i = 0; i < nf; ++i)
+      for (int c = 0; c < 3; ++c) TempFaces[i].mapping[c] = UVAt(TempUV, nTempUV, TempFaces[i].uvIndex[c]);
+    // The vertices the seams add, counted first: the comparisons are always with
+    // a control point's own vertex, so its UV and use count tell.
+    std::vector<CVector2> seen(nv);
+    std::vector<int> uses(nv, 0);
+    long long splits = 0;
+    int kept = 0;
+    for (int i = 0; i < nf; ++i) {
+      const FBXTempFace& t = TempFaces[i];
+      if (!FaceInside(t, nv)) continue;
+      ++kept;
+      const int corner[3] = {t.v0, t.v1, t.v2};
+      for (int c = 0; c < 3; ++c) {
+        const float du = seen[corner[c]].u - t.mapping[c].u, dv = seen[corner[c]].v - t.mapping[c].v;
+        if (uses[corner[c]] > 0 && du * du + dv * dv > SMALLF) {
+          ++splits;
+        } else {
+          seen[corner[c]] = t.mapping[c];
+          ++uses[corner[c]];
+        }
+      }
+    }
+    if (nv + splits > 0x7FFFFFFF) splits = 0, kept = 0, nf = 0;
+    CObject3D* work = new CObject3D();
+    work->Init((int)(nv + splits), kept);
     work->nVertices = nv;
     for (int i = 0; i < nv; ++i) {
       CVertex& v = work->Vertices[i];
@@ -85,8 +106,6 @@ CObject3D* FBXBinary::CompileMesh() {
       v.tag = 0;
       v.tag2 = i;
     }
-    for (int i = 0; i < nf; ++i)
-      for (int c = 0; c < 3; ++c) TempFaces[i].mapping[c] = UVAt(TempUV, nTempUV, TempFaces[i].uvIndex[c]);
     int p = 0;
     CElement<int>* marker = UVIndexes.First;
     int k = 0;

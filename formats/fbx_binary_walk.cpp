@@ -53,12 +53,12 @@ struct NodeValues {
   const char* LastText() const { return nTexts ? texts[nTexts - 1] : ""; }
 
   // Identity, then the 16 values of the last 'f' array, then of the last 'd' array.
-  CMatrix Matrix() const {
+  CMatrix Matrix(size_t* budget) const {
     CMatrix m;
     m.Id();
     int count = 0;
     if (hasF) {
-      unsigned char* f = fbxArrayData(lastF, 4, &count);
+      unsigned char* f = fbxArrayData(lastF, 4, &count, budget);
       for (int k = 0; k < 16 && k < count; ++k) {
         float v;
         memcpy(&v, f + 4 * k, 4);
@@ -67,7 +67,7 @@ struct NodeValues {
       delete[] f;
     }
     if (hasD) {
-      unsigned char* d = fbxArrayData(lastD, 8, &count);
+      unsigned char* d = fbxArrayData(lastD, 8, &count, budget);
       for (int k = 0; k < 16 && k < count; ++k) {
         double v;
         memcpy(&v, d + 8 * k, 8);
@@ -240,7 +240,7 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
   if (!strcmp(name, "Matrix") && inPose) {
     const int limb = GetLimbById(PoseNodeModelId);
     if (limb >= 0) {
-      Models(limb).PoseMatrix = nv.Matrix();
+      Models(limb).PoseMatrix = nv.Matrix(&InflateBudget);
       Models(limb).HasPose = 1;
     }
   }
@@ -294,7 +294,7 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
   if (depth >= 2 && !strcmp(Path[2], "Pose")) {
     if (!strcmp(name, "Node")) PoseNodeId = nv.ids[0];
     if (!strcmp(name, "Matrix")) {
-      const CMatrix m = nv.Matrix();
+      const CMatrix m = nv.Matrix(&InflateBudget);
       FBXConnection* c = Connections.InsertLast();
       c->Marker = 666;
       c->FromId = PoseNodeId;

@@ -302,6 +302,9 @@ class FBXBinary {
   size_t Pos;
   // Set when a record's sizes do not fit its parent or the file.
   unsigned char Damaged;
+  // Bytes that packed arrays may still unpack to in this image (set by the load
+  // in proportion to the image).
+  size_t InflateBudget;
 
   FBXBinary();
   ~FBXBinary();
