@@ -440,6 +440,30 @@ TEST(FbxWalk, RecordsPastACapacityAreDropped) {
   EXPECT_EQ(d.FBXVersion, 0);  // an "FBXVersion" without its value changes nothing
 }
 
+TEST(FbxLoad, PackedArraysBeyondTheBudgetReadEmpty) {
+  // 24 MiB of zero doubles pack into some 24 KB: far beyond what such a file
+  // unpacks to in practice, so the vertices are left empty.
+  const std::vector<double> zeros(3 << 20, 0.0);
+  unsigned char* packed = nullptr;
+  const int n = CompressData(zeros.data(), zeros.size() * 8, &packed);
+  ASSERT_GT(n, 0);
+  const Bytes stream(packed, packed + n);
+  delete[] packed;
+  for (unsigned count : {3u << 20, 3u << 10}) {
+    const Bytes data = count == (3u << 20) ? stream : Bytes();
+    Props v;
+    if (data.empty()) {
+      v.Doubles(std::vector<double>(count, 0.0));
+    } else {
+      v.RawArray('d', count, 1, data);
+    }
+    Loaded l(Doc({Node("Geometry", Props().L(1).S("Mesh"),
+                       {Node("Vertices", v), Node("PolygonVertexIndex", Props().Ints({0, 1, -3}))})}));
+    EXPECT_EQ(l.doc->nGeometries, 1);
+    EXPECT_EQ(l.doc->Geometries[0]->nVertices, count == (3u << 20) ? 0 : (int)count / 3) << count;
+  }
+}
+
 TEST(FbxLoad, RecordWidthFromTheFirstName) {
   for (bool wide : {false, true}) {
     Loaded l(Doc({Geometry(7, kTri, {0, 1, -3})}, {}, wide));
