@@ -263,7 +263,8 @@ void FBXBinary::ReadProperty(FBXnode* node, CList<float>* reals, CList<int>* int
 
 fbxnode::fbxnode() : fbxnode("") {}
 
-fbxnode::fbxnode(const char* name) : EndOffset(-1), NumProperties(0), PropertyListLen(0), NumChildren(0), Next(nullptr) {
+fbxnode::fbxnode(const char* name)
+    : EndOffset(-1), NumProperties(0), PropertyListLen(0), NumChildren(0), Next(nullptr) {
   size_t n = name ? strlen(name) : 0;
   if (n > 255) n = 255;
   memcpy(Name, name ? name : "", n);

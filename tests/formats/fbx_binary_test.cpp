@@ -22,7 +22,7 @@
 #include "foundation/inflate.h"
 #include "mesh/object/object3d.h"
 
-namespace {
+namespace fbx_binary_tests {
 
 using fbxrec::Bytes;
 using fbxrec::Node;
@@ -694,4 +694,4 @@ TEST(FbxFixtures, Fbx6TakeKeysAndMedia) {
   EXPECT_STREQ(media.doc->Textures[0]->FileName, "wood.png");
 }
 
-}  // namespace
+}  // namespace fbx_binary_tests

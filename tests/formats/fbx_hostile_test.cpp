@@ -11,7 +11,7 @@
 #include "formats/fbx_document.h"
 #include "limited_child.h"
 
-namespace {
+namespace fbx_hostile_tests {
 
 using fbxrec::Bytes;
 using fbxrec::Node;
@@ -107,4 +107,4 @@ TEST(FbxHostile, EachWithinBudget) {
   }
 }
 
-}  // namespace
+}  // namespace fbx_hostile_tests
