@@ -410,6 +410,56 @@ TEST(FbxWalk, ConnectionsTexturesAndMedia) {
   EXPECT_EQ(c->ParentId, 999);
 }
 
+TEST(FbxWalk, PoseMatricesPackedOrPlain) {
+  std::vector<double> m(16, 0.0);
+  m[0] = m[5] = m[10] = m[15] = 1;
+  m[12] = 4, m[13] = 5, m[14] = 6;
+  unsigned char* packed = nullptr;
+  const int n = CompressData(m.data(), 16 * 8, &packed);
+  const Bytes stream(packed, packed + n);
+  delete[] packed;
+  for (bool pack : {false, true}) {
+    Props matrix;
+    if (pack) {
+      matrix.RawArray('d', 16, 1, stream);
+    } else {
+      matrix.Doubles(m);
+    }
+    Node pose("Pose", Props().L(90).S("BindPose").S("BindPose"),
+              {Node("PoseNode", Props(), {Node("Node", Props().L(1)), Node("Matrix", matrix)})});
+    Loaded l(Doc({Model(1, "Hip", "LimbNode", {P("Lcl Scaling", {2, 2, 2})}), pose, Geometry(7, kTri, {0, 1, -3}),
+                  Node("Deformer", Props().L(500).S("Skin").S("Skin"), {Node("Version", Props().I(1))})}));
+    FBXModel& hip = l.doc->Models(0);
+    EXPECT_EQ(hip.HasPose, 1) << pack;
+    EXPECT_FLOAT_EQ(hip.PoseMatrix.m[13], 5.0f) << pack;
+    const FBXConnection* entry = nullptr;
+    for (CElement<FBXConnection>* e = l.doc->Connections.First; e; e = e->next)
+      if (e->data.Marker == 666) entry = &e->data;
+    ASSERT_NE(entry, nullptr) << pack;
+    EXPECT_EQ(entry->FromId, 1);
+    EXPECT_EQ(entry->ToId, -1);
+    EXPECT_FLOAT_EQ(hip.PosePosition.z, 12.0f) << pack;  // scaling times the pose translation
+  }
+}
+
+TEST(FbxWalk, NamedConnectionsOfTheSixLayout) {
+  Loaded l(fbxrec::File({Node("Objects", Props(), {Node("Model", Props().S("Model::Box").S("Mesh"),
+                                                        {Node("Vertices", Props().D(0).D(0).D(0).D(1).D(0).D(0).D(0)
+                                                                                  .D(1).D(0)),
+                                                         Node("PolygonVertexIndex", Props().I(0).I(1).I(-3))})}),
+                         Node("Connections", Props(),
+                              {Node("Connect", Props().S("OO").S("Model::Box").S("Scene"))})},
+                        false));
+  FBXBinary& d = *l.doc;
+  ASSERT_EQ(d.nModels, 1);
+  EXPECT_EQ(d.Models(0).MeshIndex, 0);
+  EXPECT_EQ(d.Geometries[0]->nFaces, 1);
+  EXPECT_STREQ(d.SceneRootName, "Model::Box");
+  ASSERT_EQ(d.Connections.Count(), 1);
+  EXPECT_STREQ(d.Connections.First->data.Child, "Model::Box");
+  EXPECT_STREQ(d.Connections.First->data.Parent, "Scene");
+}
+
 TEST(FbxWalk, DeepNestingIsSkippedAndEndsSound) {
   Node deep("Leaf", Props().I(1));
   for (int i = 0; i < 40; ++i) deep = Node("Level", Props(), {deep});
