@@ -159,7 +159,8 @@ FBXBinary::FBXBinary()
       Image(nullptr),
       ImageSize(0),
       Pos(0),
-      Damaged(0) {
+      Damaged(0),
+      InflateBudget((size_t)-1) {
   Is64 = 0;
   memset(Path, 0, sizeof Path);
   nGeometries = nTextures = nFbxMaterials = 0;

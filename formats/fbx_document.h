@@ -302,6 +302,9 @@ class FBXBinary {
   size_t Pos;
   // Set when a record's sizes do not fit its parent or the file.
   unsigned char Damaged;
+  // Bytes that packed arrays may still unpack to in this image (set by the load
+  // in proportion to the image).
+  size_t InflateBudget;
 
   FBXBinary();
   ~FBXBinary();
@@ -383,6 +386,10 @@ class FBXBinary {
 
 // The document of the import being run; null outside one.
 extern FBXBinary* FBX;
+
+// Puts (bone, weight) into the vertex's four slots, kept sorted by weight,
+// largest first; a weight not above any held one changes nothing.
+void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight);
 
 // For every face: a texture slot above c becomes one less, a slot equal to c
 // becomes d.

@@ -7,6 +7,7 @@
 #include "formats/fbx_document.h"
 #include "foundation/inflate.h"
 #include "foundation/random.h"
+#include "render/api.h"
 
 const unsigned char FBX_MAGIC[23] = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ',
                                      'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0x00, 0x1A, 0x00};
@@ -176,7 +177,7 @@ bool fbxNextProperty(FBXBinary& doc, size_t end, FBXProperty* p) {
   return true;
 }
 
-unsigned char* fbxArrayData(const FBXProperty& p, int elementSize, int* count) {
+unsigned char* fbxArrayData(const FBXProperty& p, int elementSize, int* count, size_t* budget) {
   *count = 0;
   const unsigned long long want = (unsigned long long)p.arrayLength * (unsigned)elementSize;
   if (elementSize <= 0 || want == 0 || want > 0x7FFFFFFFull) return nullptr;
@@ -186,8 +187,14 @@ unsigned char* fbxArrayData(const FBXProperty& p, int elementSize, int* count) {
     out = new unsigned char[(size_t)want + 1];
     memcpy(out, p.bytes, (size_t)want);
   } else {
+    if (budget && want > *budget) {
+      LIB3DLog("FBX: packed arrays beyond what the file can hold, left empty");
+      *budget = 0;
+      return nullptr;
+    }
     out = DecompressData(p.bytes, p.length, (unsigned)want);
     if (!out) return nullptr;
+    if (budget) *budget -= (size_t)want;
   }
   *count = (int)p.arrayLength;
   return out;
@@ -213,7 +220,7 @@ unsigned char* FBXBinary::ReadData(int elementSize, int* count, size_t end) {
   p.bytes = Image + Pos;
   p.length = (unsigned)n;
   Pos += (size_t)n;
-  return fbxArrayData(p, elementSize, count);
+  return fbxArrayData(p, elementSize, count, &InflateBudget);
 }
 
 void fbxTextOf(const FBXProperty& p, char* out, size_t size) {
@@ -256,7 +263,8 @@ void FBXBinary::ReadProperty(FBXnode* node, CList<float>* reals, CList<int>* int
 
 fbxnode::fbxnode() : fbxnode("") {}
 
-fbxnode::fbxnode(const char* name) : EndOffset(-1), NumProperties(0), PropertyListLen(0), NumChildren(0), Next(nullptr) {
+fbxnode::fbxnode(const char* name)
+    : EndOffset(-1), NumProperties(0), PropertyListLen(0), NumChildren(0), Next(nullptr) {
   size_t n = name ? strlen(name) : 0;
   if (n > 255) n = 255;
   memcpy(Name, name ? name : "", n);

@@ -45,8 +45,10 @@ bool fbxReadU32(FBXBinary& doc, unsigned* v, size_t end);
 // does not fit before end ends the list: false, Pos at end.
 bool fbxNextProperty(FBXBinary& doc, size_t end, FBXProperty* p);
 // An array property's elements in a new[] buffer (count set), inflated when
-// packed; null and count 0 when the data is short, too large or damaged.
-unsigned char* fbxArrayData(const FBXProperty& p, int elementSize, int* count);
+// packed; null and count 0 when the data is short, too large or damaged. A
+// packed array larger than *budget (when given) is refused with a log line;
+// the bytes it unpacks to are taken from the budget.
+unsigned char* fbxArrayData(const FBXProperty& p, int elementSize, int* count, size_t* budget = nullptr);
 // A text property up to its first zero byte, cut to size - 1 bytes.
 void fbxTextOf(const FBXProperty& p, char* out, size_t size);
 

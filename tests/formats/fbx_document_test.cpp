@@ -9,7 +9,7 @@
 #include "formats/fbx_document.h"
 #include "mesh/object/object3d.h"
 
-namespace {
+namespace fbx_document_tests {
 
 std::unique_ptr<FBXBinary> NewDoc() { return std::unique_ptr<FBXBinary>(new FBXBinary()); }
 
@@ -248,4 +248,4 @@ TEST(FbxDocument, ReplaceTextureObjRenumbersSlots) {
   o.Free();
 }
 
-}  // namespace
+}  // namespace fbx_document_tests

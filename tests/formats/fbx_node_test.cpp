@@ -14,7 +14,7 @@
 #include "formats/fbx_node.h"
 #include "foundation/inflate.h"
 
-namespace {
+namespace fbx_node_tests {
 
 using fbxrec::Bytes;
 
@@ -286,4 +286,4 @@ TEST(FbxNodeReader, ArraysMustFitOrUnpack) {
   }
 }
 
-}  // namespace
+}  // namespace fbx_node_tests

@@ -95,7 +95,8 @@ struct Node {
   std::vector<Node> children;
   bool nullRecord = false;  // a nested list even without children
 
-  Node(const std::string& n, const Props& p = Props(), const std::vector<Node>& c = {}) : name(n), props(p), children(c) {}
+  Node(const std::string& n, const Props& p = Props(), const std::vector<Node>& c = {})
+      : name(n), props(p), children(c) {}
 };
 
 // Appends the record at absolute offset b.size() + base.
@@ -117,7 +118,9 @@ inline void Write(Bytes& b, const Node& n, bool wide, size_t base = 0) {
 
 // A whole file: header, the top-level records, the null record and a footer.
 inline Bytes File(const std::vector<Node>& top, bool wide, unsigned version = 7400) {
-  Bytes b = {'K', 'a', 'y', 'd', 'a', 'r', 'a', ' ', 'F', 'B', 'X', ' ', 'B', 'i', 'n', 'a', 'r', 'y', ' ', ' ', 0, 0x1A, 0};
+  const char magic[] = "Kaydara FBX Binary  ";
+  Bytes b(magic, magic + 20);
+  b.insert(b.end(), {0, 0x1A, 0});
   Put(b, version, 4);
   for (const Node& n : top) Write(b, n, wide);
   b.resize(b.size() + (wide ? 25 : 13), 0);

@@ -1,0 +1,255 @@
+// Binary FBX element readers: the numeric child nodes of geometries, clusters,
+// curves and 6.x takes. Each reads its node's property list within the record
+// and leaves the position at the record's end.
+#include <string.h>  // Required for: memcpy
+
+#include <vector>
+
+#include "formats/fbx_document.h"
+#include "formats/fbx_node.h"
+
+namespace {
+
+// The node's values: one array of an allowed array code, or a run of scalar
+// records of an allowed scalar code (a record of another code ends the run).
+// Codes are given as a text of letters, e.g. "Ii".
+void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<double>* out) {
+  out->clear();
+  doc.Pos = node->PropertyStart;
+  const size_t end = node->PropertyEnd;
+  if (node->NumProperties == 0 || doc.Pos >= end) {
+    doc.Pos = node->EndOffset;
+    return;
+  }
+  const char first = (char)doc.Image[doc.Pos];
+  if (!strchr(codes, first) || !first) {
+    doc.Pos = node->EndOffset;
+    return;
+  }
+  FBXProperty p;
+  if (first >= 'a' && first <= 'z') {
+    if (fbxNextProperty(doc, end, &p)) {
+      const int size = first == 'd' || first == 'l' ? 8 : 4;
+      int count = 0;
+      unsigned char* data = fbxArrayData(p, size, &count, &doc.InflateBudget);
+      if (data) {
+        out->resize(count);
+        for (int i = 0; i < count; ++i) {
+          const unsigned char* e = data + (size_t)i * size;
+          switch (first) {
+            case 'd': {
+              double v;
+              memcpy(&v, e, 8);
+              (*out)[i] = v;
+              break;
+            }
+            case 'l': {
+              long long v;
+              memcpy(&v, e, 8);
+              (*out)[i] = (double)v;
+              break;
+            }
+            case 'f': {
+              float v;
+              memcpy(&v, e, 4);
+              (*out)[i] = v;
+              break;
+            }
+            default: {
+              int v;
+              memcpy(&v, e, 4);
+              (*out)[i] = v;
+            }
+          }
+        }
+      }
+      delete[] data;
+    }
+  } else {
+    for (unsigned k = 0; k < node->NumProperties; ++k) {
+      if (doc.Pos >= end || (char)doc.Image[doc.Pos] != first) break;
+      if (!fbxNextProperty(doc, end, &p)) break;
+      out->push_back(first == 'I' || first == 'L' ? (double)p.i : p.d);
+    }
+  }
+  doc.Pos = node->EndOffset;
+}
+
+}  // namespace
+
+void FBXBinary::ReadNewCluster(const char* name, long long id) {
+  const int index = Clusters.Count();
+  FBXCluster* c = Clusters.InsertLast();
+  *c = FBXCluster();
+  c->Index = index;
+  size_t n = strlen(name);
+  if (n >= sizeof c->Name) n = sizeof c->Name - 1;
+  memcpy(c->Name, name, n);
+  c->Name[n] = 0;
+  c->Id = id;
+  CurrentCluster = c;
+}
+
+void FBXBinary::ReadIndexes(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "Ii", &v);
+  if (!CurrentCluster) return;
+  CurrentCluster->Indexes.Free();
+  for (double x : v) CurrentCluster->Indexes.Add((int)x);
+}
+
+void FBXBinary::ReadWeights(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "DFdf", &v);
+  if (!CurrentCluster) return;
+  CurrentCluster->Weights.Free();
+  for (double x : v) CurrentCluster->Weights.Add((float)x);
+}
+
+void FBXBinary::ReadKeyTime(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "ldfLDF", &v);
+  if (!CurrentCurve) return;
+  for (double x : v) CurrentCurve->KeyTimes.Add(x);
+}
+
+void FBXBinary::ReadKeyValueFloat(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "DFdf", &v);
+  if (!CurrentCurve) return;
+  for (double x : v) CurrentCurve->KeyValues.Add((float)x);
+}
+
+void FBXBinary::ReadMatrix(FBXnode* node, CMatrix* m) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "dDfF", &v);
+  if (!m) return;
+  m->Id();
+  for (size_t k = 0; k < v.size() && k < 16; ++k) m->m[k] = (float)v[k];
+}
+
+void FBXBinary::ReadVertices(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "DdfF", &v);
+  const int n = (int)(v.size() / 3);
+  delete[] TempVertices;
+  TempVertices = new CVector[n > 0 ? n : 1];
+  for (int i = 0; i < n; ++i) TempVertices[i].Init((float)v[3 * i], (float)v[3 * i + 1], (float)v[3 * i + 2]);
+  nTempVertices = n;
+}
+
+// Calls f(first, count) for each polygon of the list: a polygon ends at its
+// first negative entry (a negative first entry is a one-corner polygon) or at
+// the end of the list.
+template <class F>
+static void EachPolygon(const std::vector<int>& list, F f) {
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t j = i;
+    while (list[j] >= 0 && j + 1 < list.size()) ++j;
+    f(i, j - i + 1);
+    i = j + 1;
+  }
+}
+
+static int Corner(int e) { return e < 0 ? ~e : e; }
+
+void FBXBinary::ReadFaces(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "Ii", &v);
+  for (double x : v) PolygonVertexIndex.Add((int)x);
+  std::vector<int> list;
+  list.reserve(PolygonVertexIndex.Count());
+  for (CElement<int>* e = PolygonVertexIndex.First; e; e = e->next) list.push_back(e->data);
+  delete[] TempFaces;
+  nTempFaceSlots = (int)list.size();
+  TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1]();
+  nTempFaces = 0;
+  EachPolygon(list, [&](size_t first, size_t n) {
+    for (size_t k = 1; k + 1 < n; ++k) {
+      FBXTempFace& f = TempFaces[nTempFaces++];
+      f.v0 = Corner(list[first]);
+      f.v1 = Corner(list[first + k]);
+      f.v2 = Corner(list[first + k + 1]);
+    }
+  });
+}
+
+void FBXBinary::ReadUV(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "DdfF", &v);
+  const int n = (int)(v.size() / 2);
+  delete[] TempUV;
+  TempUV = new CVector2[n > 0 ? n : 1];
+  for (int i = 0; i < n; ++i) TempUV[i].Init((float)v[2 * i], (float)v[2 * i + 1]);
+  nTempUV = n;
+}
+
+void FBXBinary::ReadUVIndex(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "iI", &v);
+  std::vector<int> list;
+  list.reserve(PolygonVertexIndex.Count());
+  for (CElement<int>* e = PolygonVertexIndex.First; e; e = e->next) list.push_back(e->data);
+  size_t u = 0;  // next UV index
+  int t = 0;     // next triangle
+  EachPolygon(list, [&](size_t, size_t corners) {
+    if (u >= v.size()) {
+      for (size_t k = 0; k < corners; ++k) UVIndexes.Add(1);
+      return;
+    }
+    std::vector<int> g;
+    for (size_t k = 0; k < corners && u < v.size(); ++k) g.push_back((int)v[u++]);
+    const int n = (int)g.size();
+    if (n >= 3) {
+      for (int k = 1; k + 1 < n; ++k) {
+        if (t + k - 1 >= nTempFaces) break;  // the UV polygons outrun the triangles
+        FBXTempFace& f = TempFaces[t + k - 1];
+        f.uvIndex[0] = g[0];
+        f.uvIndex[1] = g[k];
+        f.uvIndex[2] = g[k + 1];
+        if (k >= 2) UVIndexes.Add(0);
+      }
+      t += n - 2;
+    }
+    UVIndexes.Add(1);
+  });
+}
+
+void FBXBinary::ReadTexture(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "Ii", &v);
+  if (TextureIndexes.Count()) return;
+  for (double x : v) TextureIndexes.Add((int)x);
+}
+
+void FBXBinary::ReadMaterial(FBXnode* node) {
+  std::vector<double> v;
+  ReadNumbers(*this, node, "Ii", &v);
+  for (double x : v) MaterialIndexes.Add((int)x);
+}
+
+void FBXBinary::ReadTake(FBXnode* node) {
+  const int model = GetModel(TakeModelName);
+  const int slot = nTakes - 1;
+  CList<ANM>* keys = nullptr;
+  if (model >= 0 && TakeChannel == 2 && TakeAxis >= 0 && TakeAxis <= 2)
+    keys = Models(model).Keys(FBX_KEYS_TX + TakeAxis, slot);
+  if (!keys) {
+    Pos = node->EndOffset;
+    return;
+  }
+  Pos = node->PropertyStart;
+  ANM* last = nullptr;
+  FBXProperty p;
+  for (unsigned k = 0; k < node->NumProperties; ++k) {
+    if (!fbxNextProperty(*this, node->PropertyEnd, &p)) break;
+    if (p.code == 'L') {
+      ANM a = {(float)p.i, 0.0f};
+      last = keys->Add(a);
+    } else if ((p.code == 'D' || p.code == 'F') && last) {
+      last->value = (float)p.d;
+    }
+  }
+  Pos = node->EndOffset;
+}

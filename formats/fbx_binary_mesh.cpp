@@ -1,0 +1,188 @@
+// Binary FBX mesh and cluster compilation: the geometry read for one FBX
+// geometry becomes a mesh object (vertices split along UV seams), and a skin
+// cluster's weights go to the compiled vertices.
+#include <vector>
+
+#include "formats/fbx_document.h"
+#include "mesh/object/object3d.h"
+
+namespace {
+
+// Entry i of a list: the last entry past the end, 0 for an empty list.
+struct IndexList {
+  std::vector<int> v;
+  explicit IndexList(CList<int>& l) {
+    v.reserve(l.Count());
+    for (CElement<int>* e = l.First; e; e = e->next) v.push_back(e->data);
+  }
+  int operator[](int i) const {
+    if (v.empty()) return 0;
+    if (i < 0) return v.front();
+    return i < (int)v.size() ? v[i] : v.back();
+  }
+};
+
+bool FaceInside(const FBXTempFace& f, int n) {
+  return f.v0 >= 0 && f.v0 < n && f.v1 >= 0 && f.v1 < n && f.v2 >= 0 && f.v2 < n;
+}
+
+CVector2 UVAt(const CVector2* uv, int n, int i) {
+  if (!uv || i < 0 || i >= n) return CVector2{{0}, {0}};
+  return uv[i];
+}
+
+void FinishVertices(CObject3D* o) {
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.tag = 0;
+    const unsigned short none[4] = {0, 0, 0, 0};
+    SetBoneIndices(v, none);
+    v.Diffuse.Init(0, 0, 0, 0);
+  }
+}
+
+}  // namespace
+
+CObject3D* FBXBinary::CompileMesh() {
+  IndexList materials(MaterialIndexes), textures(TextureIndexes);
+  const int nv = nTempVertices > 0 && TempVertices ? nTempVertices : 0;
+  int nf = TempFaces ? nTempFaces : 0;
+  CObject3D* result = nullptr;
+  if (!ByPolygonVertex || !TempUV) {
+    int kept = 0;
+    for (int i = 0; i < nf; ++i) kept += FaceInside(TempFaces[i], nv);
+    result = new CObject3D();
+    result->Init(nv, kept);
+    for (int i = 0; i < nv; ++i) {
+      CVertex& v = result->Vertices[i];
+      v.Stok = TempVertices[i];
+      v.tag2 = i;
+      v.Map = UVAt(TempUV, nTempUV, i);
+    }
+    int k = 0;
+    for (int i = 0; i < nf; ++i) {
+      const FBXTempFace& t = TempFaces[i];
+      if (!FaceInside(t, nv)) continue;  // a corner outside the vertices drops the triangle
+      CFace& f = result->Faces[k++];
+      f.Init(t.v0, t.v1, t.v2);
+      f.nT = (short)materials[i];
+      f.nT2 = (short)textures[i];
+    }
+  } else {
+    if (UVIndexes.Count() == 0) {
+      for (int i = 0; i < nf; ++i)
+        for (int c = 0; c < 3; ++c) TempFaces[i].uvIndex[c] = 3 * i + c;
+    }
+    for (int i = 0; i < nf; ++i)
+      for (int c = 0; c < 3; ++c) TempFaces[i].mapping[c] = UVAt(TempUV, nTempUV, TempFaces[i].uvIndex[c]);
+    // The vertices the seams add, counted first: the comparisons are always with
+    // a control point's own vertex, so its UV and use count tell.
+    std::vector<CVector2> seen(nv);
+    std::vector<int> uses(nv, 0);
+    long long splits = 0;
+    int kept = 0;
+    for (int i = 0; i < nf; ++i) {
+      const FBXTempFace& t = TempFaces[i];
+      if (!FaceInside(t, nv)) continue;
+      ++kept;
+      const int corner[3] = {t.v0, t.v1, t.v2};
+      for (int c = 0; c < 3; ++c) {
+        const float du = seen[corner[c]].u - t.mapping[c].u, dv = seen[corner[c]].v - t.mapping[c].v;
+        if (uses[corner[c]] > 0 && du * du + dv * dv > SMALLF) {
+          ++splits;
+        } else {
+          seen[corner[c]] = t.mapping[c];
+          ++uses[corner[c]];
+        }
+      }
+    }
+    if (nv + splits > 0x7FFFFFFF) splits = 0, kept = 0, nf = 0;
+    CObject3D* work = new CObject3D();
+    work->Init((int)(nv + splits), kept);
+    work->nVertices = nv;
+    for (int i = 0; i < nv; ++i) {
+      CVertex& v = work->Vertices[i];
+      v.Stok = TempVertices[i];
+      v.tag = 0;
+      v.tag2 = i;
+    }
+    int p = 0;
+    CElement<int>* marker = UVIndexes.First;
+    int k = 0;
+    for (int i = 0; i < nf; ++i) {
+      FBXTempFace& t = TempFaces[i];
+      if (FaceInside(t, nv)) {
+        int corner[3] = {t.v0, t.v1, t.v2};
+        for (int c = 0; c < 3; ++c) {
+          const int v = corner[c];
+          const CVector2 m = t.mapping[c];
+          CVertex& vv = work->Vertices[v];
+          const float du = vv.Map.u - m.u, dv = vv.Map.v - m.v;
+          if (vv.tag > 0 && du * du + dv * dv > SMALLF) {
+            const int w = work->nVertices++;
+            CVertex& nw = work->Vertices[w];
+            nw.Stok = work->Vertices[v].Stok;
+            nw.tag = 0;
+            nw.tag2 = v;
+            corner[c] = w;
+          }
+          CVertex& used = work->Vertices[corner[c]];
+          used.Map = m;
+          used.tag += 1;
+        }
+        CFace& f = work->Faces[k++];
+        f.Init(corner[0], corner[1], corner[2]);
+        f.tag = 0;
+        f.tag2 = 0;
+        f.tag3 = 0;
+        f.nT = (short)materials[p];
+        f.nT2 = (short)textures[p];
+      }
+      if (marker) {
+        p += marker->data;
+        marker = marker->next;
+      }
+    }
+    result = work->Duplicate2();
+    DeleteObject(work);
+  }
+  result->SetFaces();
+  result->CalculateNormals(-1);
+  UVIndexes.Free();
+  FinishVertices(result);
+  return result;
+}
+
+void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight) {
+  if (!object || vertex < 0 || vertex >= object->nVertices) return;
+  CVertex& v = object->Vertices[vertex];
+  int s = 0;
+  while (s < 4 && !(BoneWeight(v, s) < weight)) ++s;
+  if (s == 4) return;
+  for (int k = 3; k > s; --k) {
+    SetBoneWeight(v, k, BoneWeight(v, k - 1));
+    SetBoneIndex(v, k, BoneIndex(v, k - 1));
+  }
+  SetBoneWeight(v, s, weight);
+  SetBoneIndex(v, s, (unsigned short)bone);
+}
+
+void FBXBinary::CompileCluster(FBXCluster* cluster, CObject3D* object, const int* first, const int* last) {
+  if (!cluster) return;
+  cluster->nWeights = cluster->Indexes.Count();
+  if (object && first && last) {
+    const int n = object->nVertices;
+    CElement<int>* i = cluster->Indexes.First;
+    CElement<float>* w = cluster->Weights.First;
+    for (; i && w; i = i->next, w = w->next) {  // pairs up to the shorter list
+      const int c = i->data;
+      if (c < 0 || c >= n) continue;
+      const int a = first[c], b = last[c];
+      if (a < 0 || a >= n || b < 0 || b >= n || b < a) continue;
+      for (int v = a; v <= b; ++v)
+        if (object->Vertices[v].tag2 == c) InsertWeightIndex(object, v, cluster->Index, w->data);
+    }
+  }
+  cluster->Indexes.Free();
+  cluster->Weights.Free();
+}
