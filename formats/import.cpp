@@ -313,7 +313,7 @@ bool LoadRegistered(const char* path, const Reader& r) {
       if (status == 1) POK_INFO("Multiple roots detected.");
       if (status == 2) POK_INFO("Number of nodes was greater than 128.");
       if (status == 3) POK_INFO("Number of nodes was greater than 128 and Multiple roots detected.");
-      if (status < 0 || status > 3) return Refuse(DialogError);
+      if (status < 0 || status > 4) return Refuse(DialogError);  // 4: no mesh, no notice
       break;
   }
   return ListMeshes();

@@ -85,7 +85,7 @@ enum ModelReaderKind {
   MODEL_READER_PLAIN,         // status ignored
   MODEL_READER_WRONG_FORMAT,  // a status whose low byte is not 0: "Error: File is in wrong format."
   MODEL_READER_INVALID,       // a status whose low byte is not 0: "Error: File invalid."
-  MODEL_READER_FBX,           // 1 to 3: the FBX notices, the import goes on; above 3: "Error: File invalid."
+  MODEL_READER_FBX,           // 1 to 3: the FBX notices, the import goes on; 4: none; above 4: "Error: File invalid."
 };
 typedef int (*ModelReaderFunction)(const char* path, BASIC3D* model);
 bool RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind);

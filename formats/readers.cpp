@@ -1,5 +1,6 @@
 // The readers of this library that the import dispatcher reaches by extension.
 #include "formats/collada.h"
+#include "formats/fbx.h"
 #include "formats/gltf.h"
 #include "formats/import.h"
 #include "formats/ogre.h"
@@ -14,4 +15,5 @@ void RegisterFormatReaders() {
   RegisterModelReader("XML", LOAD_XML, MODEL_READER_WRONG_FORMAT, 1);
   RegisterModelReader("PCB", LOAD_PCB, MODEL_READER_INVALID, 0);
   RegisterModelReader("GLTF", GLTF_Load, MODEL_READER_INVALID, 0);
+  RegisterModelReader("FBX", FBX_LoadBinary, MODEL_READER_FBX, 0);
 }

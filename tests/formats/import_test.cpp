@@ -107,7 +107,7 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.3ds", false, 0, "Error: File invalid."},
       {nullptr, "missing.md2", false, 0, "Error: File invalid."},
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
-      {"cube.fbx", "cube.fbx", false, 0, "Error: File is in wrong format."},
+      {"cube.fbx", "cube.fbx", false, 0, "Error: File invalid."},  // FBX: not an FBX document
       {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
       {"cube.blend", "cube.blend", false, 0, "Error: File is in wrong format."},
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
@@ -300,6 +300,7 @@ TEST_F(ImportDispatch, RegisteredReadersAndTheirStatus) {
       {"car.fbx", 1, true, 0, {"Multiple roots detected."}, nullptr},
       {"car.fbx", 2, true, 0, {"Number of nodes was greater than 128."}, nullptr},
       {"car.fbx", 3, true, 0, {"Number of nodes was greater than 128 and Multiple roots detected."}, nullptr},
+      {"car.fbx", 4, true, 0, {}, nullptr},  // no mesh: no notice
       {"car.fbx", 8, false, 0, {}, invalid},
       {"car.dae", 0, true, 1, {}, nullptr},
       {"car.dae", 1, false, 0, {}, "Error: File is in wrong format."},
