@@ -3,9 +3,11 @@
 // turned a quarter turn about X and centred on its first primitive; the images
 // that materials name become the model's textures and materials, numbered by
 // image. Each skin gives one mesh object, "SKIN(title_s)" (key s), with its bone
-// tree, skin weights and the animations baked into per-frame bone keys; a file
-// that animates nodes without a skin skeleton gives "SCENE(title_0)", whose
-// bones are the nodes.
+// tree (a skin without "skeleton" is rooted at its joints' root), skin weights
+// and the animations baked into per-frame bone keys; a file that animates nodes
+// without any skin gives "SCENE(title_0)", whose bones are the nodes. A file
+// with a skin of more than 128 joints is reported, and its trees of 256
+// entries or more are reduced below 256 bones.
 #pragma once
 
 #include <stddef.h>  // Required for: size_t

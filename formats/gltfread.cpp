@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
@@ -179,12 +181,14 @@ CObject3D* Loader::Get(int skin) {
     part.pos = Floats(p.position, 3, &part.nv);
     if (part.nv <= 0) continue;
     part.idx = Indices(p.indices);
-    std::vector<unsigned int> kept;
-    // Triangles whose corners are all vertices of the primitive.
+    // Triangles whose corners are all vertices of the primitive (in place).
+    size_t kept = 0;
     for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
-      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv && part.idx[i + 2] < (unsigned)part.nv)
-        kept.insert(kept.end(), part.idx.begin() + i, part.idx.begin() + i + 3);
-    part.idx.swap(kept);
+      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv && part.idx[i + 2] < (unsigned)part.nv) {
+        if (kept != i) std::copy(part.idx.begin() + i, part.idx.begin() + i + 3, part.idx.begin() + kept);
+        kept += 3;
+      }
+    part.idx.resize(kept);
     if (part.idx.empty()) continue;
     if (nv + part.nv > kMaxVertices || nf + (long long)part.idx.size() / 3 > kMaxTriangles) break;
     part.uv = Floats(p.texcoord0, 2, &part.nuv);

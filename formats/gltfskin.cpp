@@ -178,7 +178,7 @@ int Builder::Frames(std::vector<int>* starts, std::vector<int>* counts, std::vec
   for (int a = 0; a < A; a++) {
     int f;
     if (A >= 3)
-      f = D > 0 ? (int)(span[a] * 64.0f / D) : 1;
+      f = D > 0 ? (int)std::min(64.0, (double)span[a] * 64.0 / (double)D) : 1;
     else
       f = std::min(keys[a], 256);
     f = std::max(0, std::min(f, (int)kMaxFrames - F));

@@ -480,6 +480,7 @@ TEST(GltfSkinHostile, ClaimedCountsAndBonesWithinBudget) {
       SkinModel m;
       skin_Bin.assign(64, 0);
       GltfReadFileHook = SkinMemoryBin;
+      GltfWriteWhiteTexture = false;
       return GLTF_LoadMemory(doc.data(), doc.size(), "", &m.model) == 0;
     });
     EXPECT_TRUE(out.Good()) << out.Describe();
@@ -494,6 +495,7 @@ TEST(GltfSkinHostile, ClaimedCountsAndBonesWithinBudget) {
     SkinModel m;
     return SkinLoadMemory(d, body, &m) && m.Mesh(0) && m.Mesh(0)->tree;
   });
+  printf("%d bones: %s\n", B, out.Describe().c_str());
   EXPECT_TRUE(out.Good()) << out.Describe();
   EXPECT_LE(out.PeakAboveBase(), (64ll << 20) + B * 56ll * 1024);
 }
