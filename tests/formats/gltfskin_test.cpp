@@ -403,6 +403,58 @@ TEST(GltfSkin, TranslationKeysUseTheWorldScale) {
   ExpectVector(root->KeyTranslate[1], 0, 2, 0);
 }
 
+// A skin without "skeleton" hangs from its joints' root; a primitive without joints is
+// bound to the node that shows it, and a node below a joint that is no joint gives
+// its vertices to that joint. Normalised byte weights read as fractions.
+TEST(GltfSkin, SkinRootsAndNonJointChildren) {
+  SkinDoc d;
+  const int p = d.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, "VEC3");
+  const unsigned short idx[4] = {0, 1, 2, 0};
+  const int i = d.Add(idx, 6, 5123, 3, "SCALAR");
+  const unsigned char j[12] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+  const int jo = d.Add(j, sizeof j, 5121, 3, "VEC4");
+  const unsigned char w[12] = {255, 0, 0, 0, 255, 0, 0, 0, 51, 204, 0, 0};
+  const int wo = d.Add(w, sizeof w, 5121, 3, "VEC4");
+  char body[1024];
+  snprintf(body, sizeof body,
+           "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":%d,\"JOINTS_0\":%d,\"WEIGHTS_0\":%d},"
+           "\"indices\":%d}]},{\"primitives\":[{\"attributes\":{\"POSITION\":%d},\"indices\":%d}]}],"
+           "\"nodes\":[{\"name\":\"Armature\",\"children\":[1,2]},{\"name\":\"left\",\"children\":[4]},"
+           "{\"name\":\"right\",\"translation\":[2,0,0]},{\"mesh\":0,\"skin\":0},"
+           "{\"name\":\"prop\",\"mesh\":1,\"skin\":1,\"translation\":[0,5,0]}],"
+           "\"skins\":[{\"joints\":[1,2]},{\"joints\":[1],\"skeleton\":1}]",
+           p, jo, wo, i, p, i);
+  SkinModel m;
+  ASSERT_TRUE(SkinLoadMemory(d, body, &m));
+  // Skin 0: root "left" (its only joint not below another), "right" hung below it.
+  BASIC3D_Mesh* mesh = m.Mesh(0);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(mesh->tree, nullptr);
+  std::vector<CNode*> bones = SkinBones(mesh->tree);
+  ASSERT_EQ(bones.size(), 2u);
+  EXPECT_EQ(mesh->tree->Root, bones[0]);
+  EXPECT_STREQ(bones[0]->Name, "left");
+  EXPECT_STREQ(bones[1]->Name, "right");
+  EXPECT_EQ(bones[1]->Prev, bones[0]);
+  unsigned short slot[4];
+  GetBoneIndices(mesh->object->Vertices[2], slot);
+  EXPECT_EQ(slot[0], 1);  // weights 0.2 and 0.8, sorted
+  EXPECT_NEAR(BoneWeight(mesh->object->Vertices[2], 0), 0.8f, 1e-6f);
+  EXPECT_NEAR(BoneWeight(mesh->object->Vertices[2], 1), 0.2f, 1e-6f);
+  EXPECT_FLOAT_EQ(BoneWeight(mesh->object->Vertices[0], 0), 1.0f);
+  // Skin 1: the triangle shown by "prop", below the joint "left", moves to it.
+  mesh = m.Mesh(1);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_NE(mesh->tree, nullptr);
+  bones = SkinBones(mesh->tree);
+  ASSERT_EQ(bones.size(), 1u);
+  EXPECT_STREQ(bones[0]->Name, "left");
+  for (int v = 0; v < 3; v++) {
+    GetBoneIndices(mesh->object->Vertices[v], slot);
+    EXPECT_EQ(slot[0], 0);
+  }
+}
+
 // Skins of n joints in a chain (node i the child of node i - 1), each with a
 // triangle bound to the first joint.
 std::string SkinChain(SkinDoc* d, int n, int skins = 1) {
