@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "formats/gltf.h"
@@ -20,11 +21,17 @@ namespace gltf {
 
 namespace {
 
-// One sampler's keys: times and values, keys = the pairs both hold.
+// Decoded accessor data, shared by every sampler that names the accessor.
+struct Series {
+  std::vector<float> v, rising;  // rising: running maximum (times only)
+  int count = 0;
+};
+
+// One sampler's keys: keys = the pairs both its times and values hold.
 struct Track {
-  std::vector<float> times, values, rising;  // rising: running maximum of the times
-  int keys = 0;
-  int outputs = 0;  // values readable
+  const Series* times;
+  const Series* values;
+  int keys;
 };
 
 struct Builder {
@@ -42,6 +49,20 @@ struct Builder {
   std::vector<int> nodeToJoint;
   std::vector<CNode*> bone;  // per node: the bone of its joint
   std::vector<int> remap;    // per node: the node its vertices move to
+  std::map<long long, Series> series;  // by accessor x 8 + components
+
+  const Series* Read(int accessor, int components) {
+    const long long key = (long long)accessor * 8 + components;
+    auto it = series.find(key);
+    if (it != series.end()) return &it->second;
+    Series& out = series[key];
+    out.v = AccessorFloats(doc, bin, accessor, components, &out.count);
+    if (components == 1) {
+      out.rising.resize(out.count);
+      for (int i = 0; i < out.count; i++) out.rising[i] = i == 0 ? out.v[0] : std::max(out.rising[i - 1], out.v[i]);
+    }
+    return &out;
+  }
 
   Builder(const Document& d, const std::vector<unsigned char>& b, const Skin& s, CObject3D* o, std::vector<CVector>& p)
       : doc(d), bin(b), skin(s), obj(o), pivot(p), nN((int)d.nodes.size()), scene(d.sceneMode) {}
@@ -138,35 +159,40 @@ int Builder::Frames(std::vector<int>* starts, std::vector<int>* counts, std::vec
     t.assign((size_t)nN * 3, -1);
     for (const Channel& c : an.channels)
       if (Valid(c.node)) t[(size_t)c.node * 3 + c.slot] = c.sampler;
-    // Every sampler a joint's channel uses, read once as rotations (4
-    // components) and once as vectors (3) when both use it.
+    // The channels of the joints: targets name their tracks, one a sampler
+    // read as rotations (4 components) or as vectors (3).
     std::vector<Track>& tr = (*tracks)[a];
-    tr.resize(an.samplers.size() * 2);
-    std::vector<char> read(an.samplers.size() * 2, 0);
-    for (int n : joints) {
-      if (n < 0) continue;
+    std::map<int, int> trackOf;
+    for (int n = 0; n < nN; n++) {
+      if (nodeToJoint[n] < 0) {
+        for (int slot = 0; slot < 3; slot++) t[(size_t)n * 3 + slot] = -1;
+        continue;
+      }
       for (int slot = 0; slot < 3; slot++) {
-        const int s = t[(size_t)n * 3 + slot];
-        if (s < 0 || s >= (int)an.samplers.size() || read[s * 2 + (slot == 1)]) continue;
-        read[s * 2 + (slot == 1)] = 1;
-        Track& k = tr[s * 2 + (slot == 1)];
-        int nt = 0;
-        k.times = AccessorFloats(doc, bin, an.samplers[s].first, 1, &nt);
-        k.values = AccessorFloats(doc, bin, an.samplers[s].second, slot == 1 ? 4 : 3, &k.outputs);
-        k.keys = std::min(nt, k.outputs);
-        k.rising.resize(k.keys);
-        for (int i = 0; i < k.keys; i++) k.rising[i] = i == 0 ? k.times[0] : std::max(k.rising[i - 1], k.times[i]);
+        int& target = t[(size_t)n * 3 + slot];
+        const int s = target;
+        target = -1;
+        if (s < 0 || s >= (int)an.samplers.size()) continue;
+        const int key = s * 2 + (slot == 1);
+        auto it = trackOf.find(key);
+        if (it == trackOf.end()) {
+          Track k;
+          k.times = Read(an.samplers[s].first, 1);
+          k.values = Read(an.samplers[s].second, slot == 1 ? 4 : 3);
+          k.keys = std::min(k.times->count, k.values->count);
+          it = trackOf.emplace(key, (int)tr.size()).first;
+          tr.push_back(k);
+        }
+        target = it->second;
       }
     }
     // The longest rotation channel of a joint measures the animation.
     for (int n : joints) {
-      if (n < 0) continue;
-      const int s = t[(size_t)n * 3 + 1];
-      if (s < 0 || s >= (int)an.samplers.size()) continue;
-      const Track& k = tr[s * 2 + 1];
-      keys[a] = std::max(keys[a], k.outputs);
-      if (!k.times.empty()) {
-        const float sp = k.times.back() - k.times.front();
+      if (n < 0 || t[(size_t)n * 3 + 1] < 0) continue;
+      const Track& k = tr[t[(size_t)n * 3 + 1]];
+      keys[a] = std::max(keys[a], k.values->count);
+      if (k.times->count > 0) {
+        const float sp = k.times->v[k.times->count - 1] - k.times->v[0];
         if (isfinite(sp) && sp > span[a]) span[a] = sp;
       }
     }
@@ -216,18 +242,20 @@ void Builder::Resample(int frames, const std::vector<int>& starts, const std::ve
       if (!b) continue;
       for (int slot = 0; slot < 3; slot++) {
         const int s = targets[a][(size_t)n * 3 + slot];
-        if (s < 0 || s * 2 >= (int)tr.size() || tr[s * 2 + (slot == 1)].keys <= 0) continue;
-        const Track& k = tr[s * 2 + (slot == 1)];
-        const float t0 = k.times[0], T = k.times[k.keys - 1] - t0;
+        if (s < 0 || tr[s].keys <= 0) continue;
+        const Track& k = tr[s];
+        const float* times = k.times->v.data();
+        const float t0 = times[0], T = times[k.keys - 1] - t0;
         const int nc = slot == 1 ? 4 : 3;
+        const std::vector<float>& rising = k.times->rising;
         for (int i = 0; i < f && starts[a] + i < frames; i++) {
           const float t = t0 + (float)i * T / (float)f;
           // The first key later than t (the running maximum finds it in unsorted times too).
-          const int j = (int)(std::upper_bound(k.rising.begin(), k.rising.end(), t) - k.rising.begin());
+          const int j = (int)(std::upper_bound(rising.begin(), rising.begin() + k.keys, t) - rising.begin());
           if (j == 0) continue;
-          const float* v1 = &k.values[(size_t)(j == k.keys ? j - 1 : j) * nc];
-          const float* v0 = &k.values[(size_t)(j - 1) * nc];
-          const float u = j == k.keys ? 1.0f : (t - k.times[j - 1]) / (k.times[j] - k.times[j - 1]);
+          const float* v1 = &k.values->v[(size_t)(j == k.keys ? j - 1 : j) * nc];
+          const float* v0 = &k.values->v[(size_t)(j - 1) * nc];
+          const float u = j == k.keys ? 1.0f : (t - times[j - 1]) / (times[j] - times[j - 1]);
           const int at = starts[a] + i;
           if (slot == 1) {
             CQuaternion q0, q1, q;

@@ -550,6 +550,29 @@ TEST(GltfSkinHostile, ClaimedCountsAndBonesWithinBudget) {
   printf("%d bones: %s\n", B, out.Describe().c_str());
   EXPECT_TRUE(out.Good()) << out.Describe();
   EXPECT_LE(out.PeakAboveBase(), (64ll << 20) + B * 56ll * 1024);
+
+  // 300 joints whose channels name 300 samplers of the same 50,000 keys: the keys
+  // are read once.
+  const int J = 300, keys = 50000;
+  SkinDoc e;
+  std::string chain = SkinChain(&e, J);
+  std::vector<float> times(keys), values(keys * 4, 0.0f);
+  for (int k = 0; k < keys; k++) times[k] = (float)k, values[k * 4 + 3] = 1;
+  const int in = e.Floats(times, 1, "SCALAR"), o = e.Floats(values, 4, "VEC4");
+  std::string channels, samplers;
+  for (int j = 0; j < J; j++) {
+    channels += std::string(j ? "," : "") + "{\"sampler\":" + std::to_string(j) + ",\"target\":{\"node\":" +
+                std::to_string(j) + ",\"path\":\"rotation\"}}";
+    samplers += std::string(j ? "," : "") + "{\"input\":" + std::to_string(in) + ",\"output\":" + std::to_string(o) + "}";
+  }
+  chain += ",\"animations\":[{\"channels\":[" + channels + "],\"samplers\":[" + samplers + "]}]";
+  const ChildOutcome shared = RunLimited([&e, &chain] {
+    SkinModel m;
+    return SkinLoadMemory(e, chain, &m) && m.Mesh(0) && m.Mesh(0)->tree;
+  });
+  printf("%d joints on shared keys: %s\n", J, shared.Describe().c_str());
+  EXPECT_TRUE(shared.Good()) << shared.Describe();
+  EXPECT_LE(shared.PeakAboveBase(), (64ll << 20) + J * 56ll * 1024);
 }
 
 }  // namespace
