@@ -138,7 +138,8 @@ bool WriteSkinned(const std::string& dir) {
   }
   char head[4096];
   snprintf(head, sizeof head,
-           "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"uri\":\"skinned.bin\",\"byteLength\":%zu}],\"bufferViews\":[%s],"
+           "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"uri\":\"skinned.bin\",\"byteLength\":%zu}],"
+           "\"bufferViews\":[%s],"
            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%d,\"type\":\"VEC3\","
            "\"min\":[0,0,0],\"max\":[%d,1,%d]},"
            "{\"bufferView\":1,\"componentType\":5126,\"count\":%d,\"type\":\"VEC2\"},"

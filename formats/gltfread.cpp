@@ -184,7 +184,8 @@ CObject3D* Loader::Get(int skin) {
     // Triangles whose corners are all vertices of the primitive (in place).
     size_t kept = 0;
     for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
-      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv && part.idx[i + 2] < (unsigned)part.nv) {
+      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv &&
+          part.idx[i + 2] < (unsigned)part.nv) {
         if (kept != i) std::copy(part.idx.begin() + i, part.idx.begin() + i + 3, part.idx.begin() + kept);
         kept += 3;
       }
@@ -254,10 +255,12 @@ CObject3D* Loader::Get(int skin) {
           bones[k] = (unsigned short)(n >= 0 && n < nNodes ? n : 0);
         }
         SetBoneIndices(v, bones);
-        if (i < part.nw)
-          v.Diffuse.Init(part.weights[i * 4], part.weights[i * 4 + 1], part.weights[i * 4 + 2], part.weights[i * 4 + 3]);
-        else
+        if (i < part.nw) {
+          const float* w = &part.weights[(size_t)i * 4];
+          v.Diffuse.Init(w[0], w[1], w[2], w[3]);
+        } else {
           v.Diffuse.Init(1, 0, 0, 0);
+        }
       } else {
         SetBoneIndices(v, rigid);
         v.Diffuse.Init(1, 0, 0, 0);

@@ -252,7 +252,8 @@ void ParseAnimations(Document* doc, const char* t) {
     if (sm >= 0)
       for (const auto& sp : ArrayObjects(t, sm, r.second)) {
         if ((int)a.samplers.size() >= kMaxSamplers) break;
-        a.samplers.push_back({GetInt(t, sp.first, sp.second, "\"input\""), GetInt(t, sp.first, sp.second, "\"output\"")});
+        a.samplers.push_back(
+            {GetInt(t, sp.first, sp.second, "\"input\""), GetInt(t, sp.first, sp.second, "\"output\"")});
       }
     doc->animations.push_back(std::move(a));
   }

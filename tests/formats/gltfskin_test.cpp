@@ -563,7 +563,8 @@ TEST(GltfSkinHostile, ClaimedCountsAndBonesWithinBudget) {
   for (int j = 0; j < J; j++) {
     channels += std::string(j ? "," : "") + "{\"sampler\":" + std::to_string(j) + ",\"target\":{\"node\":" +
                 std::to_string(j) + ",\"path\":\"rotation\"}}";
-    samplers += std::string(j ? "," : "") + "{\"input\":" + std::to_string(in) + ",\"output\":" + std::to_string(o) + "}";
+    samplers +=
+        std::string(j ? "," : "") + "{\"input\":" + std::to_string(in) + ",\"output\":" + std::to_string(o) + "}";
   }
   chain += ",\"animations\":[{\"channels\":[" + channels + "],\"samplers\":[" + samplers + "]}]";
   const ChildOutcome shared = RunLimited([&e, &chain] {
