@@ -337,6 +337,42 @@ TEST(GltfSkin, FrameAllocationLimits) {
   }
 }
 
+// A channel whose keys cover 0.5 s of a 2 s animation is stretched over all its frames.
+TEST(GltfSkin, AShortChannelStretchesOverTheAnimation) {
+  SkinDoc d;
+  const int p = d.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, 3, "VEC3");
+  const unsigned short idx[4] = {0, 1, 2, 0};
+  const int i = d.Add(idx, 6, 5123, 3, "SCALAR");
+  const unsigned short j[12] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  const int jo = d.Add(j, sizeof j, 5123, 3, "VEC4");
+  const CQuaternion r = SkinQuatZ(90);
+  const int longT = d.Floats({0, 0.5f, 1, 1.5f, 2}, 1, "SCALAR");
+  const int longV = d.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, 4, "VEC4");
+  const int shortT = d.Floats({1, 1.5f}, 1, "SCALAR"), shortV = d.Floats({0, 0, 0, 1, r.x, r.y, r.z, r.s}, 4, "VEC4");
+  char body[1024];
+  snprintf(body, sizeof body,
+           "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":%d,\"JOINTS_0\":%d},\"indices\":%d}]}],"
+           "\"nodes\":[{\"name\":\"root\",\"children\":[1]},{\"name\":\"tip\"},{\"mesh\":0,\"skin\":0}],"
+           "\"skins\":[{\"joints\":[0,1],\"skeleton\":0}],\"animations\":[{\"channels\":["
+           "{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"rotation\"}},"
+           "{\"sampler\":1,\"target\":{\"node\":1,\"path\":\"rotation\"}}],"
+           "\"samplers\":[{\"input\":%d,\"output\":%d},{\"input\":%d,\"output\":%d}]}]",
+           p, jo, i, longT, longV, shortT, shortV);
+  SkinModel m;
+  ASSERT_TRUE(SkinLoadMemory(d, body, &m));
+  ASSERT_NE(m.Mesh(0), nullptr);
+  ASSERT_NE(m.Mesh(0)->tree, nullptr);
+  const std::vector<CNode*> bones = SkinBones(m.Mesh(0)->tree);
+  ASSERT_EQ(bones.size(), 2u);
+  // Five frames (the five keys of the longest rotation); frame k of the short
+  // channel samples 1 + k x 0.5 / 5 s: a turn of 18 k degrees.
+  for (int k = 0; k < 5; k++) {
+    const CQuaternion q = SkinQuatZ(18.0f * k);
+    EXPECT_NEAR(SkinQuatMatch(bones[1]->KeyQuaternion[k], q.s, q.x, q.y, q.z), 1.0f, 1e-5f) << k;
+  }
+  EXPECT_FLOAT_EQ(bones[1]->KeyQuaternion[5].s, 1.0f);
+}
+
 // Channels on nodes past the node table, and on the 2,048th node and beyond, move nothing.
 TEST(GltfSkin, ChannelNodesOutsideAreIgnored) {
   SkinDoc d;
