@@ -2,7 +2,12 @@
 // unskinned geometry of the scene becomes one mesh object, "FIXED" (key 666),
 // turned a quarter turn about X and centred on its first primitive; the images
 // that materials name become the model's textures and materials, numbered by
-// image.
+// image. Each skin gives one mesh object, "SKIN(title_s)" (key s), with its bone
+// tree (a skin without "skeleton" is rooted at its joints' root), skin weights
+// and the animations baked into per-frame bone keys; a file that animates nodes
+// without any skin gives "SCENE(title_0)", whose bones are the nodes. A file
+// with a skin of more than 128 joints is reported, and its trees of 256
+// entries or more are reduced below 256 bones.
 #pragma once
 
 #include <stddef.h>  // Required for: size_t
@@ -10,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/matrix.h"
+
 class BASIC3D;
+class CObject3D;
+class CTree;
 
 // Reads a whole outside file (the buffer file) into out; false when it cannot.
 typedef bool (*GltfReadFileFunction)(const char* path, std::vector<unsigned char>* out);
@@ -70,6 +79,24 @@ struct Node {
   char name[32] = {0};
 };
 
+struct Skin {
+  std::vector<int> joints;  // node of each joint
+  int skeleton = -1;
+  int inverseBind = -1;  // accessor of the inverse bind matrices
+};
+
+// One animation channel: the sampler of a node's translation (slot 0), rotation
+// (1) or scale (2).
+struct Channel {
+  int node, slot, sampler;
+};
+
+struct Animation {
+  std::string name;
+  std::vector<Channel> channels;
+  std::vector<std::pair<int, int>> samplers;  // input (times), output (values) accessors
+};
+
 // Capacities: larger documents keep their first records.
 enum {
   kMaxAccessors = 32768,
@@ -79,6 +106,13 @@ enum {
   kMaxMaterials = 2048,
   kMaxNodes = 2048,
   kMaxChildren = 127,
+  kMaxSkins = 32,
+  kMaxJoints = 1024,        // joints kept a skin
+  kReportedJoints = 128,    // a skin with more is reported
+  kMaxAnimations = 256,     // later animations are ignored
+  kMaxSamplers = 2048,      // samplers an animation
+  kMaxFrames = 8192,        // frames of all animations laid end to end
+  kReducedTree = 256,       // trees of this many entries or more are reduced below it
 };
 
 struct Document {
@@ -95,6 +129,11 @@ struct Document {
   int textureCounter = 0;
   int whiteImage = -1;
   bool nodeOverflow = false;
+  std::vector<Skin> skins;
+  bool oversizedSkin = false;  // some skin has more than kReportedJoints joints
+  std::vector<Animation> animations;
+  // No skin with a skeleton but animations: one skin of all nodes, skeleton 0.
+  bool sceneMode = false;
   std::string binUri;
   long long binLength = -1;
   std::string title;
@@ -103,7 +142,7 @@ struct Document {
 // Scanning devices on text[0, length) (text zero-terminated at length).
 // Position just after the quoted key at brace depth 1, or -1.
 int TopKey(const char* text, int length, const char* quotedKey);
-// Position just after the first occurrence of the quoted key in [start, end), or -1.
+// Position just after the first occurrence of the quoted key (followed by a colon) in [start, end), or -1.
 int FindKey(const char* text, int start, int end, const char* quotedKey);
 // The number after the key in [start, end): JSON grammar (sign, digits,
 // fraction, exponent with e or E and a sign); false when absent.
@@ -118,5 +157,22 @@ std::vector<std::pair<int, int>> ArrayObjects(const char* text, int pos, int lim
 
 // Fills every table from the document text; text must stay alive while doc is used.
 void Parse(Document* doc, const char* text, int length, const char* folder);
+
+// Local matrix of a node: scale, then rotation, then translation.
+CMatrix LocalMatrix(const Node& n);
+// World matrices of every node under parent, from node 0, then from the other
+// roots; a node reached twice keeps its first placement.
+std::vector<CMatrix> WorldMatrices(const Document& doc, const CMatrix& parent);
+// Float data of an accessor with n components (normalised integers scaled);
+// empty when the buffer does not hold all of it.
+std::vector<float> AccessorFloats(const Document& doc, const std::vector<unsigned char>& bin, int accessor, int n,
+                                  int* count);
+
+// Builds the bone tree of skin s for obj, whose vertex bone slots name nodes,
+// and rewrites the slots to joint numbers. The animations become the bones'
+// keys, one a frame. Null when the skin has no skeleton node. The pivots of the
+// nodes (pivots, one per node) carry over from one skin to the next.
+CTree* CreateTree(const Document& doc, const std::vector<unsigned char>& bin, int s, CObject3D* obj,
+                  std::vector<CVector>* pivots);
 
 }  // namespace gltf

@@ -1,17 +1,24 @@
-// glTF import: the unskinned geometry as one object, and the images that
-// materials name as textures and materials.
+// glTF import: one object a skin (its bone tree built in gltfskin.cpp), the
+// unskinned geometry as one object, and the images that materials name as
+// textures and materials.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"    // Required for: CTree, DeleteTree()
+#include "modelling/bones/reducestrict.h"  // Required for: ReduceTreeStrict()
+#include "modelling/bones/skinnodes.h"     // Required for: REC_NODES
 
 GltfReadFileFunction GltfReadFileHook = nullptr;
 bool GltfWriteWhiteTexture = true;
@@ -41,76 +48,64 @@ bool ReadOutside(const std::string& path, std::vector<unsigned char>* out) {
   return GltfReadFileHook ? GltfReadFileHook(path.c_str(), out) : ReadDisk(path.c_str(), out);
 }
 
+// Elements of an accessor: element i at data + i * stride; null when the buffer
+// does not hold all of them or the accessor is not one of the file's.
+const unsigned char* AccessorData(const Document& doc, const std::vector<unsigned char>& bin, int accessor,
+                                  int elementSize, long long* stride, int* count) {
+  if (accessor < 0 || accessor >= (int)doc.accessors.size()) return nullptr;
+  const Accessor& a = doc.accessors[accessor];
+  if (a.bufferView < 0 || a.bufferView >= (int)doc.bufferViews.size() || a.count <= 0 || a.byteOffset < 0)
+    return nullptr;
+  const gltf::BufferView& v = doc.bufferViews[a.bufferView];
+  const long long s = v.byteStride >= elementSize && v.byteStride <= 255 ? v.byteStride : elementSize;
+  const long long start = v.byteOffset + a.byteOffset;
+  const long long size = (long long)bin.size();
+  if (start < 0 || start > size) return nullptr;
+  if ((long long)(a.count - 1) > (size - start - elementSize) / s || size - start < elementSize) return nullptr;
+  *stride = s;
+  *count = a.count;
+  return bin.data() + start;
+}
+
+int ComponentSize(int type) {
+  if (type == 5120 || type == 5121) return 1;
+  if (type == 5122 || type == 5123) return 2;
+  return 4;
+}
+
+// A component as a float: floats as read, normalised integers scaled.
+float Component(const unsigned char* p, int type) {
+  switch (type) {
+    case 5126: {
+      float f;
+      memcpy(&f, p, 4);
+      return f;
+    }
+    case 5120: return (float)(signed char)p[0] * (1.0f / 127.0f);
+    case 5121: return (float)p[0] * (1.0f / 255.0f);
+    case 5122: {
+      short v;
+      memcpy(&v, p, 2);
+      return (float)v * (1.0f / 32767.0f);
+    }
+    case 5123: {
+      unsigned short v;
+      memcpy(&v, p, 2);
+      return (float)v * (1.0f / 65535.0f);
+    }
+    default: return 0.0f;
+  }
+}
+
 struct Loader {
   Document doc;
   std::vector<unsigned char> bin;
   std::vector<CMatrix> world;
   std::vector<int> meshNode;  // last node showing each mesh, -1 none
+  std::vector<CVector> pivots;  // per node, kept from one skin to the next
 
-  // Elements of an accessor: element i at data + i * stride; null when the buffer
-  // does not hold all of them or the accessor is not one of the file's.
-  const unsigned char* Data(int accessor, int elementSize, long long* stride, int* count) const {
-    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return nullptr;
-    const Accessor& a = doc.accessors[accessor];
-    if (a.bufferView < 0 || a.bufferView >= (int)doc.bufferViews.size() || a.count <= 0 || a.byteOffset < 0)
-      return nullptr;
-    const gltf::BufferView& v = doc.bufferViews[a.bufferView];
-    const long long s = v.byteStride >= elementSize && v.byteStride <= 255 ? v.byteStride : elementSize;
-    const long long start = v.byteOffset + a.byteOffset;
-    const long long size = (long long)bin.size();
-    if (start < 0 || start > size) return nullptr;
-    if ((long long)(a.count - 1) > (size - start - elementSize) / s || size - start < elementSize) return nullptr;
-    *stride = s;
-    *count = a.count;
-    return bin.data() + start;
-  }
-
-  int ComponentSize(int accessor) const {
-    const int type = doc.accessors[accessor].componentType;
-    if (type == 5120 || type == 5121) return 1;
-    if (type == 5122 || type == 5123) return 2;
-    return 4;
-  }
-
-  // Component c of element i as a float: floats as read, normalised integers scaled.
-  static float Component(const unsigned char* p, int type) {
-    switch (type) {
-      case 5126: {
-        float f;
-        memcpy(&f, p, 4);
-        return f;
-      }
-      case 5120: return (float)(signed char)p[0] * (1.0f / 127.0f);
-      case 5121: return (float)p[0] * (1.0f / 255.0f);
-      case 5122: {
-        short v;
-        memcpy(&v, p, 2);
-        return (float)v * (1.0f / 32767.0f);
-      }
-      case 5123: {
-        unsigned short v;
-        memcpy(&v, p, 2);
-        return (float)v * (1.0f / 65535.0f);
-      }
-      default: return 0.0f;
-    }
-  }
-
-  // Float data of an accessor with n components; empty when unreadable.
   std::vector<float> Floats(int accessor, int n, int* count) const {
-    *count = 0;
-    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
-    const int type = doc.accessors[accessor].componentType;
-    const int cs = ComponentSize(accessor);
-    long long stride;
-    int c;
-    const unsigned char* p = Data(accessor, cs * n, &stride, &c);
-    if (!p) return {};
-    std::vector<float> out((size_t)c * n);
-    for (int i = 0; i < c; i++)
-      for (int k = 0; k < n; k++) out[(size_t)i * n + k] = Component(p + i * stride + k * cs, type);
-    *count = c;
-    return out;
+    return gltf::AccessorFloats(doc, bin, accessor, n, count);
   }
 
   // Triangle corner indices; empty when unreadable or of another type.
@@ -121,7 +116,7 @@ struct Loader {
     if (!cs) return {};
     long long stride;
     int c;
-    const unsigned char* p = Data(accessor, cs, &stride, &c);
+    const unsigned char* p = AccessorData(doc, bin, accessor, cs, &stride, &c);
     if (!p) return {};
     std::vector<unsigned int> out((size_t)c);
     for (int i = 0; i < c; i++) {
@@ -139,84 +134,90 @@ struct Loader {
     return out;
   }
 
-  CMatrix Local(const gltf::Node& n) const {
-    CMatrix m;
-    m.Id();
-    m.Scaling(n.scale[0], n.scale[1], n.scale[2]);
-    CQuaternion q;
-    q.Init(n.rotation[0], n.rotation[1], n.rotation[2], n.rotation[3]);
-    m.Mq(q);
-    m.Translation(n.translation[0], n.translation[1], n.translation[2]);
-    return m;
-  }
-
-  // World matrices from node 0 under parent, then from the other roots; a node
-  // reached twice keeps its first placement.
-  void Worlds(const CMatrix& parent) {
-    const int n = (int)doc.nodes.size();
-    world.assign(n, parent);
-    std::vector<char> seen(n, 0), child(n, 0);
-    for (const gltf::Node& node : doc.nodes)
-      for (int c : node.children)
-        if (c >= 0 && c < n) child[c] = 1;
-    auto walk = [&](int root) {
-      std::vector<std::pair<int, CMatrix>> stack{{root, parent}};
-      while (!stack.empty()) {
-        const int i = stack.back().first;
-        const CMatrix up = stack.back().second;
-        stack.pop_back();
-        if (i < 0 || i >= n || seen[i]) continue;
-        seen[i] = 1;
-        world[i] = Local(doc.nodes[i]) * up;
-        const std::vector<int>& ch = doc.nodes[i].children;
-        for (size_t k = ch.size(); k-- > 0;) stack.push_back({ch[k], world[i]});
+  // Four joint numbers a vertex (16 or 8 bits); empty when unreadable or of another type.
+  std::vector<unsigned short> Joints(int accessor, int* count) const {
+    *count = 0;
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
+    const int type = doc.accessors[accessor].componentType;
+    if (type != 5123 && type != 5121) return {};
+    const int cs = type == 5123 ? 2 : 1;
+    long long stride;
+    int c;
+    const unsigned char* p = AccessorData(doc, bin, accessor, cs * 4, &stride, &c);
+    if (!p) return {};
+    std::vector<unsigned short> out((size_t)c * 4);
+    for (int i = 0; i < c; i++)
+      for (int k = 0; k < 4; k++) {
+        const unsigned char* q = p + i * stride + k * cs;
+        if (cs == 2) {
+          memcpy(&out[(size_t)i * 4 + k], q, 2);
+        } else {
+          out[(size_t)i * 4 + k] = q[0];
+        }
       }
-    };
-    if (n > 0) walk(0);
-    for (int i = 1; i < n; i++)
-      if (!child[i]) walk(i);
-    for (int i = 0; i < n; i++)
-      if (!seen[i]) walk(i);
+    *count = c;
+    return out;
   }
 
-  CObject3D* Fixed();
+  CObject3D* Get(int skin);
 };
 
-CObject3D* Loader::Fixed() {
+// The primitives of one skin (or the unskinned ones, skin -1) as one object.
+CObject3D* Loader::Get(int skin) {
   struct Part {
     const Primitive* p;
-    std::vector<float> pos, uv;
+    std::vector<float> pos, uv, weights;
+    std::vector<unsigned short> joints;
     std::vector<unsigned int> idx;
-    int nv, nuv;
+    int nv, nuv, nw, nj;
   };
   std::vector<Part> parts;
   long long nv = 0, nf = 0;
+  const bool skinData = skin >= 0 && !doc.nodeOverflow;
   for (const Primitive& p : doc.primitives) {
-    if (p.skin >= 0) continue;
+    if (p.skin != skin) continue;
     Part part;
     part.p = &p;
     part.pos = Floats(p.position, 3, &part.nv);
     if (part.nv <= 0) continue;
     part.idx = Indices(p.indices);
-    std::vector<unsigned int> kept;
-    // Triangles whose corners are all vertices of the primitive.
+    // Triangles whose corners are all vertices of the primitive (in place).
+    size_t kept = 0;
     for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
-      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv && part.idx[i + 2] < (unsigned)part.nv)
-        kept.insert(kept.end(), part.idx.begin() + i, part.idx.begin() + i + 3);
-    part.idx.swap(kept);
+      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv &&
+          part.idx[i + 2] < (unsigned)part.nv) {
+        if (kept != i) std::copy(part.idx.begin() + i, part.idx.begin() + i + 3, part.idx.begin() + kept);
+        kept += 3;
+      }
+    part.idx.resize(kept);
     if (part.idx.empty()) continue;
     if (nv + part.nv > kMaxVertices || nf + (long long)part.idx.size() / 3 > kMaxTriangles) break;
     part.uv = Floats(p.texcoord0, 2, &part.nuv);
+    part.nj = part.nw = 0;
+    if (skinData) {
+      part.joints = Joints(p.joints0, &part.nj);
+      if (part.nj > 0) part.weights = Floats(p.weights0, 4, &part.nw);
+    }
     nv += part.nv;
     nf += (long long)part.idx.size() / 3;
     parts.push_back(std::move(part));
   }
   if (nv == 0 || nf == 0) return nullptr;
 
-  CMatrix turn;
-  turn.Id();
-  turn.Rotation(-1.5707964f, 0, 0);
-  if (!doc.nodeOverflow) Worlds(turn);
+  const bool placed = doc.sceneMode || (skin < 0 && !doc.nodeOverflow);
+  if (doc.sceneMode) {
+    CMatrix id;
+    id.Id();
+    world = gltf::WorldMatrices(doc, id);
+  } else if (placed) {
+    CMatrix turn;
+    turn.Id();
+    turn.Rotation(-1.5707964f, 0, 0);
+    world = gltf::WorldMatrices(doc, turn);
+  }
+  const std::vector<int> empty;
+  const std::vector<int>& joints = skin >= 0 && skin < (int)doc.skins.size() ? doc.skins[skin].joints : empty;
+  const int nNodes = (int)doc.nodes.size();
 
   CObject3D* obj = new CObject3D;
   obj->Init((int)nv, (int)nf);
@@ -229,24 +230,41 @@ CObject3D* Loader::Fixed() {
     const int node = mesh >= 0 && mesh < (int)meshNode.size() ? meshNode[mesh] : -1;
     CMatrix m;
     m.Id();
-    if (!doc.nodeOverflow && node >= 0) m = world[node];
+    if (placed && node >= 0) m = world[node];
     int texture = -1;
     const int mat = part.p->material >= 0 ? part.p->material : (doc.materialImage.size() == 1 && doc.whiteImage >= 0 &&
                                                                  doc.materialImage[0] == doc.whiteImage ? 0 : -1);
     if (mat >= 0 && mat < (int)doc.materialImage.size() && doc.materialImage[mat] >= 0)
       texture = doc.images[doc.materialImage[mat]].id;
-    const unsigned short bones[4] = {(unsigned short)(node > 0 ? node : 0), 0, 0, 0};
+    const unsigned short rigid[4] = {(unsigned short)(node > 0 ? node : 0), 0, 0, 0};
     for (int i = 0; i < part.nv; i++) {
       CVertex& v = obj->Vertices[base + i];
       v.Calc = CVector{part.pos[i * 3], part.pos[i * 3 + 1], part.pos[i * 3 + 2]};
-      v.Stok = v.Calc * m;
+      v.Stok = placed ? v.Calc * m : v.Calc;
       if (pi == 0) sum = sum + v.Stok;
       if (i < part.nuv) {
         v.Map.x = part.uv[i * 2];
         v.Map.y = 1.0f - part.uv[i * 2 + 1];
       }
-      SetBoneIndices(v, bones);
-      v.Diffuse.Init(1, 0, 0, 0);
+      if (i < part.nj) {
+        // A joint number outside the skin, or naming no node, gives node 0.
+        unsigned short bones[4];
+        for (int k = 0; k < 4; k++) {
+          const int j = part.joints[(size_t)i * 4 + k];
+          const int n = j < (int)joints.size() ? joints[j] : 0;
+          bones[k] = (unsigned short)(n >= 0 && n < nNodes ? n : 0);
+        }
+        SetBoneIndices(v, bones);
+        if (i < part.nw) {
+          const float* w = &part.weights[(size_t)i * 4];
+          v.Diffuse.Init(w[0], w[1], w[2], w[3]);
+        } else {
+          v.Diffuse.Init(1, 0, 0, 0);
+        }
+      } else {
+        SetBoneIndices(v, rigid);
+        v.Diffuse.Init(1, 0, 0, 0);
+      }
     }
     for (size_t i = 0; i < part.idx.size(); i += 3, face++) {
       CFace& f = obj->Faces[face];
@@ -259,10 +277,12 @@ CObject3D* Loader::Fixed() {
   }
   obj->SetFaces();
   obj->CalculateNormals(-1);
-  const int first = parts[0].nv;
-  const CVector centre{sum.x / first, sum.y / first, sum.z / first};
-  for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
-  obj->Coo = obj->Coo + centre;
+  if (skin < 0 && !doc.sceneMode) {
+    const int first = parts[0].nv;
+    const CVector centre{sum.x / first, sum.y / first, sum.z / first};
+    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
+    obj->Coo = obj->Coo + centre;
+  }
   return obj;
 }
 
@@ -288,6 +308,67 @@ void Textures(Document* doc, BASIC3D* model) {
 
 }  // namespace
 
+namespace gltf {
+
+CMatrix LocalMatrix(const Node& n) {
+  CMatrix m;
+  m.Id();
+  m.Scaling(n.scale[0], n.scale[1], n.scale[2]);
+  CQuaternion q;
+  q.Init(n.rotation[0], n.rotation[1], n.rotation[2], n.rotation[3]);
+  m.Mq(q);
+  m.Translation(n.translation[0], n.translation[1], n.translation[2]);
+  return m;
+}
+
+std::vector<CMatrix> WorldMatrices(const Document& doc, const CMatrix& parent) {
+  const int n = (int)doc.nodes.size();
+  std::vector<CMatrix> world(n, parent);
+  std::vector<char> seen(n, 0), child(n, 0);
+  for (const Node& node : doc.nodes)
+    for (int c : node.children)
+      if (c >= 0 && c < n) child[c] = 1;
+  std::vector<std::pair<int, CMatrix>> stack;
+  auto walk = [&](int root) {
+    stack.assign(1, {root, parent});
+    while (!stack.empty()) {
+      const int i = stack.back().first;
+      const CMatrix up = stack.back().second;
+      stack.pop_back();
+      if (i < 0 || i >= n || seen[i]) continue;
+      seen[i] = 1;
+      world[i] = LocalMatrix(doc.nodes[i]) * up;
+      const std::vector<int>& ch = doc.nodes[i].children;
+      for (size_t k = ch.size(); k-- > 0;) stack.push_back({ch[k], world[i]});
+    }
+  };
+  if (n > 0) walk(0);
+  for (int i = 1; i < n; i++)
+    if (!child[i]) walk(i);
+  for (int i = 0; i < n; i++)
+    if (!seen[i]) walk(i);
+  return world;
+}
+
+std::vector<float> AccessorFloats(const Document& doc, const std::vector<unsigned char>& bin, int accessor, int n,
+                                  int* count) {
+  *count = 0;
+  if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
+  const int type = doc.accessors[accessor].componentType;
+  const int cs = ComponentSize(type);
+  long long stride;
+  int c;
+  const unsigned char* p = AccessorData(doc, bin, accessor, cs * n, &stride, &c);
+  if (!p) return {};
+  std::vector<float> out((size_t)c * n);
+  for (int i = 0; i < c; i++)
+    for (int k = 0; k < n; k++) out[(size_t)i * n + k] = Component(p + i * stride + k * cs, type);
+  *count = c;
+  return out;
+}
+
+}  // namespace gltf
+
 int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* model) {
   if (!text || !model || size > (size_t)0x7FFFFFFE) return 1;
   std::string copy(text, size);  // zero-terminated
@@ -299,32 +380,92 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
   Textures(&doc, model);
 
   // Each node shows every primitive of its mesh; the last node of a mesh places it.
+  // A skin number naming no skin leaves the primitives unskinned.
   l.meshNode.assign(doc.nMeshes, -1);
   for (int i = 0; i < (int)doc.nodes.size(); i++) {
     const int mesh = doc.nodes[i].mesh;
     if (mesh < 0 || mesh >= doc.nMeshes) continue;
     l.meshNode[mesh] = i;
-    if (doc.nodes[i].skin >= 0)
+    if (doc.nodes[i].skin >= 0 && doc.nodes[i].skin < (int)doc.skins.size())
       for (Primitive& p : doc.primitives)
         if (p.mesh == mesh) p.skin = doc.nodes[i].skin;
   }
+  if (doc.oversizedSkin) POK_INFO("Skins of this file contains skin with more than 128 nodes.");
 
-  CObject3D* obj = l.Fixed();
-  if (obj) {
-    BASIC3D_Mesh* mesh = model->GetMeshByKey(kFixedKey);
+  // Node 0's rotation turns every object.
+  CVector rot{0, 0, 0};
+  if (!doc.nodes.empty()) {
+    CQuaternion q;
+    q.Init(doc.nodes[0].rotation[0], doc.nodes[0].rotation[1], doc.nodes[0].rotation[2], doc.nodes[0].rotation[3]);
+    q.GetEulersDeg(rot.x, rot.y, rot.z);
+  }
+  auto place = [&](int key, CObject3D* obj) {
+    BASIC3D_Mesh* mesh = model->GetMeshByKey(key);
     if (mesh->object) DeleteObject(mesh->object);
     mesh->object = obj;
     mesh->flags = 1;
     mesh->parent = 0;
-    mesh->meshNumber = kFixedKey;
+    mesh->meshNumber = key;
     mesh->position = CVector{0, 0, 0};
     mesh->rotation.SetEuler(0, 0, 0);
     mesh->scaling = CVector{1, 1, 1};
-    if (!doc.nodes.empty()) {
-      CQuaternion q;
-      q.Init(doc.nodes[0].rotation[0], doc.nodes[0].rotation[1], doc.nodes[0].rotation[2], doc.nodes[0].rotation[3]);
-      q.GetEulersDeg(obj->Rot.x, obj->Rot.y, obj->Rot.z);
+    obj->Rot = rot;
+    return mesh;
+  };
+
+  l.pivots.assign(doc.nodes.size(), CVector{0, 0, 0});
+  for (int s = 0; s < (int)doc.skins.size() && !doc.nodeOverflow; s++) {
+    CObject3D* obj = l.Get(s);
+    if (!obj) continue;
+    obj->Coo = CVector{0, 0, 0};
+    BASIC3D_Mesh* mesh = place(s, obj);
+    if (doc.skins[s].skeleton >= 0) {
+      snprintf(obj->Name, sizeof obj->Name, "SKIN(%s_%d)", doc.title.c_str(), s);
+      CTree* tree = gltf::CreateTree(doc, l.bin, s, obj, &l.pivots);
+      if (doc.sceneMode) {
+        snprintf(obj->Name, sizeof obj->Name, "SCENE(%s_%d)", doc.title.c_str(), s);
+      } else {
+        // Each vertex's (weight, bone) pairs, largest weight first.
+        static const int order[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        for (int i = 0; i < obj->nVertices; i++) {
+          CVertex& v = obj->Vertices[i];
+          unsigned short bones[4];
+          GetBoneIndices(v, bones);
+          for (const auto& o : order)
+            if (BoneWeight(v, o[0]) < BoneWeight(v, o[1])) {
+              const float w = BoneWeight(v, o[0]);
+              SetBoneWeight(v, o[0], BoneWeight(v, o[1]));
+              SetBoneWeight(v, o[1], w);
+              const unsigned short b = bones[o[0]];
+              bones[o[0]] = bones[o[1]];
+              bones[o[1]] = b;
+            }
+          SetBoneIndices(v, bones);
+        }
+      }
+      if (tree && doc.oversizedSkin) {
+        int entries = 0;
+        tree->GetNbEntries(tree->Root, &entries);
+        if (entries >= gltf::kReducedTree && ReduceTreeStrict(obj, tree->Root, gltf::kReducedTree) > 0) {
+          tree->Root = REC_NODES[0];
+          obj->Modified = 1;
+        }
+      }
+      if (mesh->tree && mesh->tree != tree) {
+        bool shared = false;
+        for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next)
+          shared = shared || (&e->value != mesh && e->value.tree == mesh->tree);
+        if (!shared) DeleteTree(mesh->tree);
+      }
+      mesh->tree = tree;
     }
+    free(mesh->name);
+    mesh->name = strdup(obj->Name);
+  }
+
+  CObject3D* obj = l.Get(-1);
+  if (obj) {
+    BASIC3D_Mesh* mesh = place(kFixedKey, obj);
     snprintf(obj->Name, sizeof obj->Name, "FIXED");
     free(mesh->name);
     mesh->name = strdup(obj->Name);

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "formats/gltf.h"
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
@@ -170,6 +172,93 @@ void ParseNode(Document* doc, const char* t, int s, int e) {
   doc->nodes.push_back(std::move(n));
 }
 
+// The root of a skin given without one: its only top joint (no other joint of
+// the skin above it), else the nearest node above all top joints, else the
+// first top joint; -1 without a joint naming a node.
+int SkinRoot(const Document* doc, const std::vector<int>& joints) {
+  const int n = (int)doc->nodes.size();
+  std::vector<int> parent(n, -1);
+  for (int i = 0; i < n; i++)
+    for (int c : doc->nodes[i].children)
+      if (c >= 0 && c < n && parent[c] < 0 && c != i) parent[c] = i;
+  std::vector<char> joint(n, 0);
+  for (int j : joints)
+    if (j >= 0 && j < n) joint[j] = 1;
+  // Ancestors of a node, nearest first (a parent loop ends the walk).
+  auto up = [&](int x) {
+    std::vector<int> out;
+    for (int p = parent[x]; p >= 0 && (int)out.size() < n; p = parent[p]) out.push_back(p);
+    return out;
+  };
+  std::vector<int> tops;
+  for (int j : joints) {
+    if (j < 0 || j >= n || std::find(tops.begin(), tops.end(), j) != tops.end()) continue;
+    bool below = false;
+    for (int a : up(j)) below = below || (joint[a] && a != j);
+    if (!below) tops.push_back(j);
+  }
+  if (tops.empty()) return -1;
+  if (tops.size() == 1) return tops[0];
+  std::vector<int> above(n, 0);  // top joints each node is above
+  for (int j : tops)
+    for (int a : up(j)) above[a]++;
+  for (int a : up(tops[0]))
+    if (above[a] == (int)tops.size()) return a;
+  return tops[0];
+}
+
+// The skins; a file with more than kMaxSkins is read as one without skins.
+void ParseSkins(Document* doc, const char* t) {
+  std::vector<double> list(kMaxJoints);
+  for (const auto& r : TopArray(doc, "\"skins\"")) {
+    if ((int)doc->skins.size() >= kMaxSkins) {
+      doc->skins.clear();
+      doc->oversizedSkin = false;
+      return;
+    }
+    Skin skin;
+    int total = 0;
+    const int got = GetList(t, r.first, r.second, "\"joints\"", list.data(), kMaxJoints, &total);
+    for (int i = 0; i < got; i++) skin.joints.push_back(ToInt(list[i]));
+    if (total > kReportedJoints) doc->oversizedSkin = true;
+    skin.skeleton = GetInt(t, r.first, r.second, "\"skeleton\"");
+    if (skin.skeleton < 0) skin.skeleton = SkinRoot(doc, skin.joints);
+    skin.inverseBind = GetInt(t, r.first, r.second, "\"inverseBindMatrices\"");
+    doc->skins.push_back(std::move(skin));
+  }
+}
+
+void ParseAnimations(Document* doc, const char* t) {
+  const int key = TopKey(t, doc->length, "\"animations\"");
+  if (key < 0) return;
+  for (const auto& r : ArrayObjects(t, key, doc->length)) {
+    if ((int)doc->animations.size() >= kMaxAnimations) break;
+    Animation a;
+    a.name = GetStr(t, r.first, r.second, "\"name\"");
+    const int c = FindKey(t, r.first, r.second, "\"channels\"");
+    if (c >= 0)
+      for (const auto& ch : ArrayObjects(t, c, r.second)) {
+        int os, oe;
+        if (!KeyObject(t, ch.first, ch.second, "\"target\"", &os, &oe)) continue;
+        const int node = GetInt(t, os, oe, "\"node\"");
+        if (node < 0 || node >= kMaxNodes) continue;
+        const std::string path = GetStr(t, os, oe, "\"path\"");
+        // Morph weights and unknown paths move no node.
+        const int slot = path == "translation" ? 0 : path == "rotation" ? 1 : path == "scale" ? 2 : -1;
+        if (slot < 0) continue;
+        a.channels.push_back({node, slot, GetInt(t, ch.first, ch.second, "\"sampler\"")});
+      }
+    const int sm = FindKey(t, r.first, r.second, "\"samplers\"");
+    if (sm >= 0)
+      for (const auto& sp : ArrayObjects(t, sm, r.second)) {
+        if ((int)a.samplers.size() >= kMaxSamplers) break;
+        a.samplers.push_back(
+            {GetInt(t, sp.first, sp.second, "\"input\""), GetInt(t, sp.first, sp.second, "\"output\"")});
+      }
+    doc->animations.push_back(std::move(a));
+  }
+}
+
 }  // namespace
 
 int TopKey(const char* text, int length, const char* quotedKey) {
@@ -191,8 +280,13 @@ int TopKey(const char* text, int length, const char* quotedKey) {
 
 int FindKey(const char* text, int start, int end, const char* quotedKey) {
   const int klen = (int)strlen(quotedKey);
-  for (int p = start; p >= 0 && p + klen <= end; p++)
-    if (text[p] == quotedKey[0] && memcmp(text + p, quotedKey, klen) == 0) return p + klen;
+  for (int p = start; p >= 0 && p + klen <= end; p++) {
+    if (text[p] != quotedKey[0] || memcmp(text + p, quotedKey, klen) != 0) continue;
+    // A key, not a text value that reads the same: a colon follows.
+    int q = p + klen;
+    while (q < end && IsSpace(text[q])) q++;
+    if (q < end && text[q] == ':') return p + klen;
+  }
   return -1;
 }
 
@@ -356,6 +450,19 @@ void Parse(Document* doc, const char* text, int length, const char* folder) {
       const int close = p < length && t[p] == '{' ? Match(t, p, length, '{', '}') : -1;
       if (close > 0) doc->title = GetStr(t, p, close, "\"title\"");
     }
+  }
+  ParseSkins(doc, t);
+  ParseAnimations(doc, t);
+  // Animations without a skin skeleton move the nodes themselves: every node
+  // is a joint of one skin rooted at node 0.
+  const int skeleton = doc->skins.empty() ? -1 : doc->skins.back().skeleton;
+  if (skeleton < 0 && TopKey(t, length, "\"animations\"") >= 0) {
+    doc->sceneMode = true;
+    for (Node& n : doc->nodes) n.skin = 0;
+    Skin all;
+    all.skeleton = 0;
+    for (int i = 0; i < (int)doc->nodes.size() && i < kMaxJoints; i++) all.joints.push_back(i);
+    doc->skins.assign(1, all);
   }
 }
 

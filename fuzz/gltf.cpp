@@ -1,6 +1,7 @@
 // Fuzzes the glTF reader: the input is the JSON text, then "#BIN#", then the
 // buffer file's bytes. The model it fills is checked for faces that point
-// outside their mesh, then freed.
+// outside their mesh and vertex bone slots that name no bone of the mesh's
+// tree, then freed with its trees.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -10,7 +11,9 @@
 
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/import.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 
 namespace {
 
@@ -45,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (f.v0 < 0 || f.v1 < 0 || f.v2 < 0 || f.v0 >= o->nVertices || f.v1 >= o->nVertices || f.v2 >= o->nVertices)
         abort();
     }
+    if (!m->tree) continue;
+    std::vector<CNode*> bones(TREE_MAX_IDS);
+    const int count = m->tree->Bones(bones.data());
+    for (int i = 0; i < o->nVertices; i++) {
+      unsigned short slot[4];
+      GetBoneIndices(o->Vertices[i], slot);
+      for (int k = 0; k < 4; k++)
+        if (slot[k] >= count || !bones[slot[k]]) abort();
+    }
   }
+  ReleaseImportTrees(&model);
   return 0;
 }

@@ -37,7 +37,9 @@ TEST(GltfScan, Numbers) {
     double v = 0;
     const int n = (int)strlen(r.text);
     EXPECT_EQ(gltf::GetNumber(r.text, 0, n, "\"v\"", &v), r.found);
-    if (r.found) EXPECT_NEAR(v, r.value, fabs(r.value) * 1e-9);
+    if (r.found) {
+      EXPECT_NEAR(v, r.value, fabs(r.value) * 1e-9);
+    }
   }
   // A translation with capital and signed exponents stays three numbers.
   gltf::Document doc;
@@ -69,6 +71,9 @@ TEST(GltfScan, TextsKeysAndArrays) {
   const char* t = "{\"uri\" : \"a, b \\\"c\\\"\\/\\u00e9.png\", \"n\":1}";
   EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"uri\""), "a, b \"c\"/\\u00e9.png");
   EXPECT_EQ(gltf::GetStr(t, 0, (int)strlen(t), "\"n\""), "");
+  // A text value that reads like a key is not the key.
+  const char* named = "{\"name\": \"mesh\", \"mesh\" : 3}";
+  EXPECT_EQ(gltf::GetInt(named, 0, (int)strlen(named), "\"mesh\""), 3);
 
   // Only depth-1 keys are tables; an empty array is empty.
   const char* nested = "{\"extras\":{\"nodes\":[{\"mesh\":0}]},\"accessors\":[],\"images\":[{\"uri\":\"x.png\"}]}";
