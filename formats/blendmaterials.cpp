@@ -230,8 +230,7 @@ void BLENDER::MaterialWalk() {
       }
       int texture = n;
       uint64_t mtex = 0;
-      if (mtexOffset >= 0 && mtexOffset + pointerSize <= structs[s].size &&
-          mtexOffset + pointerSize <= current.length)
+      if (mtexOffset >= 0 && mtexOffset + pointerSize <= structs[s].size && mtexOffset + pointerSize <= current.length)
         mtex = pcnv(d + mtexOffset);
       if (mtex && (n >= BLEND_TEXTURE_NAMES || textureNames[n].empty())) {
         const int m = getMTex(mtex);

@@ -189,8 +189,7 @@ void BlendMeshWalk::Block(const char* type, int s) {
       int first = -1;
       for (int l = start; l < start + n; ++l) {
         const int v = loopVertex[l];
-        const int corner =
-            Corner(source[v], l < (int)loopUV.size() ? loopUV[l] : CVector2{0, 0}, SkinOf(v));
+        const int corner = Corner(source[v], l < (int)loopUV.size() ? loopUV[l] : CVector2{0, 0}, SkinOf(v));
         if (first < 0) first = corner;
       }
       triangles.push_back(BLENDFace{first, first + 1, first + 2, t});

@@ -1,6 +1,8 @@
 // Blender files, against python-written files with their own layout catalogue
 // (tests/fixtures/formats/blend/make_blend.py) and one saved by Blender 3.4
 // (make_blender34.py, with the counts Blender reported beside it).
+#include "formats/blend.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -14,7 +16,6 @@
 
 #include "fixture.h"
 #include "formats/basic3d.h"
-#include "formats/blend.h"
 #include "formats/import.h"  // Required for: ReleaseImportTrees()
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -304,10 +305,38 @@ TEST(BlendMaterials, PackedAndPlainImages) {
   EXPECT_EQ(FileText(dir.File("wood.png")).substr(1, 3), "PNG");
   EXPECT_EQ(FileText(dir.File("a.png")).size(), 33u);
   EXPECT_EQ(FileText(dir.File("photo.jpg")).substr(6, 4), "JFIF");
-  EXPECT_EQ(FileText(dir.File("blend.err.txt")),
-            "Blender file : " + folder + "scene.blend\nmissing: 'exif.jpg'\n");
+  EXPECT_EQ(FileText(dir.File("blend.err.txt")), "Blender file : " + folder + "scene.blend\nmissing: 'exif.jpg'\n");
   std::vector<std::string> files = dir.Files();
   EXPECT_EQ(files.size(), 4u);
+}
+
+// Names that give no file (empty, all extension, "..") write nothing, and a packed
+// image whose data block never comes is reported missing at the end block.
+TEST(BlendMaterials, PackedPicturesWithoutAFileName) {
+  TempDir dir;
+  {
+    BlendRead r("bad_names.blend", "");
+    blend.Free();
+    blend.writeFiles = true;
+    blend.reportPath = dir.File("blend.err.txt");
+    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), (dir.path + "/b.blend").c_str()));
+    blend.reportPath = "blend.err.txt";
+    ASSERT_EQ(blend.imageCount, 4);
+    EXPECT_EQ(blend.textureNames[0], "");
+    EXPECT_EQ(blend.textureNames[2], "");
+  }
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"blend.err.txt"});
+  EXPECT_EQ(FileText(dir.File("blend.err.txt")), "Blender file : " + dir.path + "/b.blend\nmissing: 'late.png'\n");
+}
+
+TEST(BlendMaterials, FullTablesKeepTheirFirstEntries) {
+  BlendRead r("many.blend");
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(blend.imageCount, BLEND_TEXTURE_NAMES);
+  EXPECT_EQ(blend.textureNames[0], "i0.png");
+  EXPECT_EQ(blend.textureNames[BLEND_TEXTURE_NAMES - 1], "i287.png");
+  EXPECT_EQ(blend.materialCount, BLEND_TABLE);
+  EXPECT_EQ(blend.materialAddresses.size(), (size_t)BLEND_TABLE);
 }
 
 TEST(BlendMaterials, PicturePathOver1023CharactersIsRefused) {
@@ -347,14 +376,19 @@ TEST(BlendMaterials, MaterialTexturesAndClearedNames) {
   for (const std::string& n : blend.textureNames) EXPECT_TRUE(n.empty());
 }
 
+// Bones a, b, c, d where only d deforms and a is active: one bone removed. A
+// group naming bone 300 of four marks nothing.
 TEST(BlendArmature, LeadingBonesTrimmed) {
-  BlendRead r("trim.blend");
-  ASSERT_TRUE(r.ok);
-  ASSERT_NE(blend.armature, nullptr);
-  ASSERT_EQ(blend.armature->boneCount, 3);
-  EXPECT_STREQ(blend.armature->bones[0].name, "bone1");
-  EXPECT_STREQ(blend.armature->bones[2].name, "bone3");
-  EXPECT_EQ(blend.armature->bones[2].deforms, 1);
+  for (const char* name : {"trim.blend", "trim_group.blend"}) {
+    BlendRead r(name);
+    ASSERT_TRUE(r.ok);
+    ASSERT_NE(blend.armature, nullptr);
+    ASSERT_EQ(blend.armature->boneCount, 3);
+    EXPECT_STREQ(blend.armature->bones[0].name, "bone1");
+    EXPECT_STREQ(blend.armature->bones[2].name, "bone3");
+    EXPECT_EQ(blend.armature->bones[2].deforms, 1);
+    EXPECT_EQ(blend.armature->bones[0].deforms + blend.armature->bones[1].deforms, 0);
+  }
 }
 
 TEST(BlendArmature, A257thBoneDropsTheArmature) {
