@@ -352,7 +352,14 @@ void BLENDER::MergeSkinned() {
     if (meshRecords[i].armature) ++skinned;
   if (skinned < 2) return;
   if (meshCount >= BLEND_MESHES) {
+    // Without room for the merged mesh only the first skinned mesh keeps the armature.
     Logg("blend", "no room for the merged skinned mesh");
+    bool first = true;
+    for (int i = 0; i < meshCount; ++i)
+      if (meshRecords[i].armature) {
+        if (!first) meshRecords[i].armature = nullptr;
+        first = false;
+      }
     return;
   }
   BLENDMesh merged;
