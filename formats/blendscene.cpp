@@ -125,19 +125,20 @@ void BlendMeshWalk::Flush() {
   BLENDMesh& m = r.meshRecords.back();
   m.meshAddress = pendingMesh;
   m.armature = hasWeights ? r.armature.get() : nullptr;
-  m.positions = cornerPos;
-  m.uvs = cornerUV;
-  m.skin = cornerSkin;
-  m.faces = triangles;
+  m.faceCount = (int)triangles.size();
+  m.vertexCount = (int)cornerPos.size();
+  m.sourceVertexCount = (int)source.size();
+  // The walk's arrays are started again by the next mesh.
+  m.positions = std::move(cornerPos);
+  m.uvs = std::move(cornerUV);
+  m.skin = std::move(cornerSkin);
+  m.faces = std::move(triangles);
   const int link = r.getNumLink(pendingMaterial);
   // Without its material list in the links the mesh takes the first material.
   const int material = link >= 0 ? r.getMat(r.links[link].next) : 0;
   const int texture = material < (int)r.materialTextures.size() ? r.materialTextures[material] : material;
   for (BLENDFace& f : m.faces)
     if (!faceTextures || f.texture < 0) f.texture = texture;
-  m.faceCount = (int)triangles.size();
-  m.vertexCount = (int)cornerPos.size();
-  m.sourceVertexCount = (int)source.size();
   ++r.meshCount;
 }
 
