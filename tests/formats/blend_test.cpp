@@ -555,6 +555,31 @@ TEST(BlendImport, TooManyBonesSkipsTheMeshAndKeysStayDense) {
   EXPECT_EQ(mesh->tree, nullptr);
 }
 
+// The file entry: pictures beside the file, the report in the current folder.
+TEST(BlendImport, PathEntryWritesBesideTheFile) {
+  TempDir dir;
+  const BlendBytes b = BlendFixture("images.blend");
+  {
+    std::ofstream f(dir.File("scene.blend"), std::ios::binary);
+    f.write((const char*)b.data(), (std::streamsize)b.size());
+  }
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  BASIC3D model;
+  const int status = BLENDER_Load(dir.File("scene.blend").c_str(), &model);
+  const int missing = BLENDER_Load(dir.File("none.blend").c_str(), &model);
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(missing, 1);
+  EXPECT_EQ(FileText(dir.File("wood.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(FileText(dir.File("blend.err.txt")).substr(0, 15), "Blender file : ");
+  // No material in the file: one texture named after image 0 and its material.
+  ASSERT_EQ(model.textures.Count(), 1);
+  EXPECT_STREQ(model.textures.GetFirst()->fileName, "wood.png");
+  EXPECT_EQ(model.meshes.Count(), 0);
+}
+
 TEST(BlendImport, ReaderHoldsNothingAfterAnImport) {
   BlendModel m("cube.blend");
   ASSERT_EQ(m.status, 0);
