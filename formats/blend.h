@@ -247,7 +247,7 @@ class BLENDER {
   int groupsSeen = 0;
   int linkStruct = 0;
   std::string report;
-  bool reportFull[8] = {};
+  bool reportFull[12] = {};
 
   bool Structure(const unsigned char* data, size_t size);
   bool ReadCatalogue(const BLENDCHUNCK& dna);

@@ -11,7 +11,17 @@
 
 namespace {
 
-enum { kTableLinks, kTableImages, kTableTex, kTableMaterials, kTablePacked, kTableMTex, kTableExcluded, kTableGroups };
+enum {
+  kTableLinks,
+  kTableImages,
+  kTableTex,
+  kTableMaterials,
+  kTablePacked,
+  kTableMTex,
+  kTableExcluded,
+  kTableGroups,
+  kTablePositions
+};
 
 bool IsType(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
@@ -207,7 +217,10 @@ void BLENDER::ImageWalk() {
         report += "missing: '" + fileName + "'\n";
       }
     }
-    if (k < BLEND_IMAGE_POSITIONS) imageTextures[k] = slot ? imageCount : 0;
+    if (k < BLEND_IMAGE_POSITIONS)
+      imageTextures[k] = slot ? imageCount : 0;
+    else
+      TableFull(kTablePositions, "image positions");
     if (!excluded && slot) ++imageCount;
     ++k;
     // The walk goes on after the last block read.

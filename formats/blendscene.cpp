@@ -297,7 +297,7 @@ void BLENDER::ObjectWalk() {
     if (IsType(type, "bDeformGroup")) {
       if (!armature) continue;
       if ((int)groups.size() >= BLEND_GROUPS) {
-        TableFull(7, "deform groups");
+        TableFull(7, "deform groups");  // the table number of the deform groups
         continue;
       }
       const char* name = strValue(s, d, "name");
