@@ -5,8 +5,8 @@
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: memcpy(), strcmp()
 
-#include <algorithm>  // Required for: std::sort, std::max
-#include <utility>    // Required for: std::pair
+#include <set>
+#include <utility>  // Required for: std::pair, std::move
 
 #include "formats/blend.h"
 #include "foundation/debuglog.h"
@@ -53,8 +53,7 @@ struct BlendMeshWalk {
   std::vector<CVector> source;
   std::vector<BLENDSkin> sourceSkin;
   std::vector<uint64_t> weightAddress;
-  std::vector<std::pair<uint64_t, int>> weightIndex;  // sorted (address, vertex)
-  bool weightIndexStale = false;
+  std::set<std::pair<uint64_t, int>> weightIndex;  // (address, vertex) of weightAddress
   std::vector<int> loopVertex;
   std::vector<CVector2> loopUV;
   std::vector<int> polygonTexture;
@@ -89,7 +88,6 @@ void BlendMeshWalk::Begin() {
   sourceSkin.clear();
   weightAddress.clear();
   weightIndex.clear();
-  weightIndexStale = false;
   loopVertex.clear();
   loopUV.clear();
   polygonTexture.clear();
@@ -102,14 +100,8 @@ void BlendMeshWalk::Begin() {
 
 // The last vertex among those read whose weight address is this one, or -1.
 int BlendMeshWalk::WeightVertex(uint64_t address) {
-  if (weightIndexStale) {
-    weightIndex.clear();
-    for (int k = 0; k < (int)weightAddress.size(); ++k) weightIndex.emplace_back(weightAddress[k], k);
-    std::sort(weightIndex.begin(), weightIndex.end());
-    weightIndexStale = false;
-  }
   const int sourceCount = (int)source.size();
-  auto it = std::lower_bound(weightIndex.begin(), weightIndex.end(), std::make_pair(address, sourceCount));
+  auto it = weightIndex.lower_bound(std::make_pair(address, sourceCount));
   if (it == weightIndex.begin()) return -1;
   --it;
   return it->first == address ? it->second : -1;
@@ -155,9 +147,13 @@ void BlendMeshWalk::Block(const char* type, int s) {
       loopUV[k].y = RawFloat(r, e, size, 4);
     }
   } else if (IsType(type, "MDeformVert")) {
-    if ((int)weightAddress.size() < count) weightAddress.resize(count, 0);
-    for (int k = 0; k < count; ++k) weightAddress[k] = r.ulValue(s, c.data + (size_t)k * size, "*dw");
-    weightIndexStale = true;
+    const int known = (int)weightAddress.size();
+    if (known < count) weightAddress.resize(count, 0);
+    for (int k = 0; k < count; ++k) {
+      if (k < known) weightIndex.erase(std::make_pair(weightAddress[k], k));
+      weightAddress[k] = r.ulValue(s, c.data + (size_t)k * size, "*dw");
+      if (weightAddress[k]) weightIndex.emplace(weightAddress[k], k);
+    }
     hasWeights = 1;
   } else if (IsType(type, "MDeformWeight")) {
     const int v = WeightVertex(c.oldAddress);
