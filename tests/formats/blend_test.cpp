@@ -626,6 +626,22 @@ TEST(BlendImport, FileSavedByBlender) {
   EXPECT_EQ(blend.armature->boneCount, counts["bones"]);
   EXPECT_FLOAT_EQ(m.location.x, 1.0f);
   EXPECT_FLOAT_EQ(m.location.z, 3.0f);
+
+  // Imported whole: one skinned mesh whose vertices name bones of its tree.
+  BlendModel model("cube_armature34.blend");
+  ASSERT_EQ(model.status, 0);
+  ASSERT_EQ(model.model.meshes.Count(), counts["meshes"]);
+  BASIC3D_Mesh* mesh = model.model.meshes.Find(0);
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_STREQ(mesh->name, "TREE (8/12)");
+  ASSERT_NE(mesh->tree, nullptr);
+  EXPECT_EQ(mesh->tree->NbEntries(), counts["bones"]);
+  ASSERT_NE(mesh->object, nullptr);
+  for (int i = 0; i < mesh->object->nVertices; ++i) {
+    unsigned short slots[4];
+    GetBoneIndices(mesh->object->Vertices[i], slots);
+    EXPECT_LT(slots[0], counts["bones"]) << i;
+  }
 }
 
 }  // namespace
