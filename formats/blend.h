@@ -267,7 +267,6 @@ class BLENDER {
   void MergeSkinned();
   void ResolveParents();
   bool WriteFile(const std::string& path, const unsigned char* data, size_t size);
-  friend struct BlendMeshWalk;
 };
 
 // The one reader the Blender import uses.
