@@ -610,28 +610,43 @@ std::map<std::string, int> Counts(const std::string& name) {
   return out;
 }
 
-// A file saved by Blender 3.4 itself, against the counts its python reported.
+// A file saved by Blender 3.4 itself, against the counts its python reported: a
+// skinned cube and a plain plane, one material each.
 TEST(BlendImport, FileSavedByBlender) {
   std::map<std::string, int> counts = Counts("cube_armature34.counts.txt");
-  ASSERT_EQ(counts.size(), 5u) << "missing cube_armature34.counts.txt (run make_blender34.py with blender -b --python)";
+  ASSERT_EQ(counts.size(), 6u) << "missing cube_armature34.counts.txt (run make_blender34.py with blender -b --python)";
   BlendRead r("cube_armature34.blend");
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(blend.meshCount, counts["meshes"]);
-  const BLENDMesh& m = blend.meshRecords[0];
-  EXPECT_EQ(m.sourceVertexCount, counts["vertices"]);
-  EXPECT_EQ(m.vertexCount, counts["loops"]);  // quads: one corner per loop
-  EXPECT_EQ(m.faceCount, 2 * counts["polygons"]);
+  int vertices = 0, corners = 0, triangles = 0, skinned = -1;
+  for (int i = 0; i < blend.meshCount; ++i) {
+    const BLENDMesh& m = blend.meshRecords[i];
+    vertices += m.sourceVertexCount;
+    corners += m.vertexCount;
+    triangles += m.faceCount;
+    if (m.armature) skinned = i;
+  }
+  EXPECT_EQ(vertices, counts["vertices"]);
+  EXPECT_EQ(corners, counts["loops"]);  // quads: one corner per loop
+  EXPECT_EQ(triangles, 2 * counts["polygons"]);
+  EXPECT_EQ(blend.materialCount, counts["materials"]);
   ASSERT_NE(blend.armature, nullptr);
-  ASSERT_NE(m.armature, nullptr);
   EXPECT_EQ(blend.armature->boneCount, counts["bones"]);
-  EXPECT_FLOAT_EQ(m.location.x, 1.0f);
-  EXPECT_FLOAT_EQ(m.location.z, 3.0f);
+  ASSERT_GE(skinned, 0);
+  const BLENDMesh& cube = blend.meshRecords[skinned];
+  EXPECT_EQ(cube.sourceVertexCount, 8);
+  EXPECT_FLOAT_EQ(cube.location.x, 1.0f);
+  EXPECT_FLOAT_EQ(cube.location.z, 3.0f);
+  // Each mesh's material list leads to a material of its own.
+  const BLENDMesh& plane = blend.meshRecords[1 - skinned];
+  EXPECT_NE(cube.faces[0].texture, plane.faces[0].texture);
 
-  // Imported whole: one skinned mesh whose vertices name bones of its tree.
+  // Imported whole: the skinned mesh's vertices name bones of its tree.
   BlendModel model("cube_armature34.blend");
   ASSERT_EQ(model.status, 0);
   ASSERT_EQ(model.model.meshes.Count(), counts["meshes"]);
-  BASIC3D_Mesh* mesh = model.model.meshes.Find(0);
+  EXPECT_EQ(model.model.materials.Count(), counts["materials"]);
+  BASIC3D_Mesh* mesh = model.model.meshes.Find(skinned);
   ASSERT_NE(mesh, nullptr);
   EXPECT_STREQ(mesh->name, "TREE (8/12)");
   ASSERT_NE(mesh->tree, nullptr);
