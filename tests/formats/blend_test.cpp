@@ -259,6 +259,23 @@ TEST(BlendScene, TwoSkinnedMeshesGiveThreeRecords) {
   EXPECT_FLOAT_EQ(merged.location.x, 0.0f);
 }
 
+// Triangles of polygons with an image take its slot, the others the material's
+// texture; "!" takes the slot of the block's last image. Without MTexPoly every
+// triangle takes the material's texture.
+TEST(BlendScene, FaceTexturesFromPolygonImages) {
+  BlendRead r("face_textures.blend");
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(blend.meshCount, 2);
+  ASSERT_EQ(blend.imageCount, 2);
+  ASSERT_EQ(blend.materialCount, 1);
+  const BLENDMesh& m = blend.meshRecords[0];
+  ASSERT_EQ(m.faceCount, 3);
+  EXPECT_EQ(m.faces[0].texture, 1);
+  EXPECT_EQ(m.faces[1].texture, 0);
+  EXPECT_EQ(m.faces[2].texture, 1);
+  for (const BLENDFace& f : blend.meshRecords[1].faces) EXPECT_EQ(f.texture, 0);
+}
+
 TEST(BlendScene, LegacyFacesWithTheirMapping) {
   BlendRead r("legacy.blend");
   ASSERT_TRUE(r.ok);
@@ -405,6 +422,21 @@ TEST(BlendArmature, A257thBoneDropsTheArmature) {
   ASSERT_EQ(blend.meshCount, 1);
   EXPECT_EQ(blend.meshRecords[0].armature, nullptr);
   EXPECT_FLOAT_EQ(blend.meshRecords[0].skin[0].weights[0], 1.0f);
+}
+
+// Bone 0's head away from the armature object: the pivots move by the first skinned
+// mesh object's location.
+TEST(BlendArmature, PivotsFollowTheMeshObject) {
+  BlendRead r("pivots.blend");
+  ASSERT_TRUE(r.ok);
+  ASSERT_NE(blend.armature, nullptr);
+  ASSERT_EQ(blend.armature->boneCount, 3);
+  const CVector& p = blend.armature->bones[2].pivot;
+  EXPECT_FLOAT_EQ(p.x, 1.0f);
+  EXPECT_FLOAT_EQ(p.y, 0.0f);
+  EXPECT_FLOAT_EQ(p.z, 2.0f);
+  EXPECT_EQ(blend.armature->bones[2].parent, 1);
+  EXPECT_EQ(blend.armature->rootIndex, 0);
 }
 
 TEST(BlendArmature, DepthBelowEachBone) {
