@@ -577,6 +577,20 @@ TEST(BlendImport, ParentChainPlacement) {
   }
 }
 
+// Objects of at most 16,383 faces are welded; larger ones keep one vertex a corner.
+TEST(BlendImport, WeldUpToTheFaceLimit) {
+  BlendModel m("weld_sizes.blend");
+  ASSERT_EQ(m.status, 0);
+  ASSERT_EQ(m.model.meshes.Count(), 2);
+  const CObject3D* small = m.model.meshes.Find(0)->object;
+  const CObject3D* large = m.model.meshes.Find(1)->object;
+  ASSERT_TRUE(small && large);
+  EXPECT_EQ(small->nVertices, 3);
+  EXPECT_EQ(large->nFaces, 16384);
+  EXPECT_EQ(large->nVertices, 3 * 16384);
+  EXPECT_STREQ(m.model.meshes.Find(1)->name, "OBJ1 (3/16384)");
+}
+
 TEST(BlendImport, TooManyBonesSkipsTheMeshAndKeysStayDense) {
   BlendModel m("bones200.blend");
   ASSERT_EQ(m.status, 0);
