@@ -424,6 +424,7 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
       CTree* tree = gltf::CreateTree(doc, l.bin, s, obj, &l.pivots);
       if (doc.sceneMode) {
         snprintf(obj->Name, sizeof obj->Name, "SCENE(%s_%d)", doc.title.c_str(), s);
+        if (tree) tree->SceneMode = 1;
       } else {
         // Each vertex's (weight, bone) pairs, largest weight first.
         static const int order[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};

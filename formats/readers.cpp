@@ -1,4 +1,5 @@
 // The readers of this library that the import dispatcher reaches by extension.
+#include "formats/blend.h"
 #include "formats/collada.h"
 #include "formats/fbx.h"
 #include "formats/gltf.h"
@@ -15,5 +16,6 @@ void RegisterFormatReaders() {
   RegisterModelReader("XML", LOAD_XML, MODEL_READER_WRONG_FORMAT, 1);
   RegisterModelReader("PCB", LOAD_PCB, MODEL_READER_INVALID, 0);
   RegisterModelReader("GLTF", GLTF_Load, MODEL_READER_INVALID, 0);
+  RegisterModelReader("BLEND", BLENDER_Load, MODEL_READER_PLAIN, 0);
   RegisterModelReader("FBX", FBX_LoadBinary, MODEL_READER_FBX, 0);
 }

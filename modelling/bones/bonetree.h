@@ -129,6 +129,8 @@ class CTree {
   int MatrixCount;
   // 0 or more: the tree's mapping is applied before drawing; 0xFFFFFF none.
   int Mapping = -1;
+  // 1 when the bones are a scene's animated nodes; kept in memory only.
+  int SceneMode = 0;
 
   CTree();
 

@@ -107,6 +107,7 @@ TEST(GltfSkin, TwoSkinsWithTheirTreesAndTheFixedMesh) {
     EXPECT_STREQ(mesh->name, r.name);
     EXPECT_STREQ(mesh->object->Name, r.name);
     ASSERT_NE(mesh->tree, nullptr);
+    EXPECT_EQ(mesh->tree->SceneMode, 0);
     const std::vector<CNode*> bones = SkinBones(mesh->tree);
     ASSERT_EQ(bones.size(), 2u);
     EXPECT_EQ(mesh->tree->Root, bones[0]);
@@ -402,6 +403,7 @@ TEST(GltfSkin, SceneModeBindsAtTheRestPose) {
   ASSERT_NE(mesh0, nullptr);
   EXPECT_STREQ(mesh0->name, "SCENE(Doors_0)");
   ASSERT_NE(mesh0->tree, nullptr);
+  EXPECT_EQ(mesh0->tree->SceneMode, 1);
   CNode* root = mesh0->tree->Root;
   ExpectVector(root->Pivot, 3, 0, 0);
   EXPECT_STREQ(root->Name, "door");

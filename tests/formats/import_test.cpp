@@ -109,7 +109,7 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
       {"cube.fbx", "cube.fbx", false, 0, "Error: File invalid."},  // FBX: not an FBX document
       {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
-      {"cube.blend", "cube.blend", false, 0, "Error: File is in wrong format."},
+      {"cube.blend", "cube.blend", true, 0, nullptr},  // Blender: not a Blender file, nothing read
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
   };
   for (const auto& r : rows) {
