@@ -103,10 +103,11 @@ int ColorMap(const LineWords& w, QEL* scene) {
 // A companion of the selected object (its box meshes for IMPOSTOR, crossed
 // planes for ETOILE) joins the added objects turned inside out as "IMPTEX",
 // takes a texture baked from the object at the size of word 2 and becomes the
-// selection among the added objects. Without a companion nothing changes.
+// selection among the added objects. Without a companion, or for an object with
+// a corner outside its vertex array, nothing changes.
 int TextureCompanion(const LineWords& w, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
-  if (!o) return LINE_GOES_ON;
+  if (!o || !AllFaceCornersValid(*o)) return LINE_GOES_ON;
   const int size = IntOr(w, 2, 0);
   const int k = scene->nbAdded;
   CreateNavMeshPOB2(scene->Focus, o, w.Is(0, "IMPOSTOR") ? 1 : 2, TOGGLE_ADDED);

@@ -1101,17 +1101,21 @@ TEST_F(MappingLines, TextureCompanionsAreAppendedBakedAndSelected) {
   }
 }
 
-// Without a selected object, with multiple selection, or for an object that
-// gives no companion (no faces), the lines change nothing and end with 0.
+// Without a selected object, with multiple selection, for an object that
+// gives no companion (no faces) or one with a corner outside its vertex array,
+// the lines change nothing and end with 0.
 TEST_F(MappingLines, TextureCompanionsNeedAnObjectThatGivesOne) {
   struct Case {
     const char* what;
     int focus, selection;
     bool empty;
+    int corner;  // a face corner set to this index, or 0
   } cases[] = {
-      {"no selected object", -1, 0, false},
-      {"multiple selection", 1, 1, false},
-      {"an object without faces", 1, 0, true},
+      {"no selected object", -1, 0, false, 0},
+      {"multiple selection", 1, 1, false, 0},
+      {"an object without faces", 1, 0, true, 0},
+      {"a corner past the vertex array", 1, 0, false, 1000},
+      {"a negative corner", 1, 0, false, -1},
   };
   for (const Case& c : cases) {
     for (const char* line : {"IMPOSTOR TEXTURE 64", "ETOILE TEXTURE 64"}) {
@@ -1122,6 +1126,7 @@ TEST_F(MappingLines, TextureCompanionsNeedAnObjectThatGivesOne) {
       MakeScene(2, 0);
       DeleteObject(Scene.World[1]);
       Scene.World[1] = c.empty ? new CObject3D : MappedCube();
+      if (c.corner) Scene.World[1]->Faces[3].v1 = c.corner;
       Scene.Focus = c.focus;
       TOGGLE_SELECTION = c.selection;
       const std::string before = SceneTablesText(Scene);
