@@ -3,10 +3,11 @@
 // colours and bone bindings from the bytes) and a few small textures, then the
 // nearest-face grid and the box tests, the two mapping projections, the face
 // samplers and texel writers at points from the bytes, the flood fills, the
-// vertex-colour textures, the dissociated mapping, the radial inversion, the
-// mapping edge pictures, the chart bakers (reference, fixed resolution, the
-// mapping transfer; small sizes) and the keyword rows MAPPING APPROX and
-// COLORMAP.
+// vertex-colour textures, the cylindrical re-texturing over a pattern slot,
+// the dissociated mapping, the radial inversion, the mapping edge pictures, the
+// chart bakers (reference, fixed resolution, the mapping transfer; small sizes)
+// and the keyword rows MAPPING APPROX, COLORMAP, IMPOSTOR TEXTURE and ETOILE
+// TEXTURE.
 // Layout: the mesh operation input (fuzz/mesh_ops_common.h), then after the
 // objects, at its end, eight texture side bytes, sixteen painting bytes, the
 // points (three bytes each) and their count.
@@ -25,6 +26,7 @@
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/negative.h"
+#include "modelling/scene/combinetex.h"
 #include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "modelling/scene/slotsampling.h"
 #include "modelling/scene/texturebake.h"
@@ -360,9 +362,23 @@ void VertexColours(CObject3D* a, const Args& g) {
       free(out.data);
       break;
     }
-    default: {
+    case 2: {
       const int slot = GenerateTextureFromVerticesColor(a);
       if (slot >= 0 && (slot >= SLOT_COUNT || !Scene.Textures[slot].Pixels)) __builtin_trap();
+      break;
+    }
+    default: {
+      // The pattern: a staged slot, an empty one or one outside the table.
+      const int pattern = g[3] % (kSceneSlots + 3) - 2;
+      const int slot = RemodelizeCombineTex(a, pattern, g[4] % 3 - 1);
+      if (slot >= 0) {
+        const TextureSlot& p = Scene.Textures[pattern];
+        const TextureSlot& t = Scene.Textures[slot];
+        if (slot >= SLOT_COUNT || !t.Pixels || t.Width != p.Width || t.Height != p.Height) __builtin_trap();
+        for (int f = 0; f < a->nFaces; ++f)
+          if (a->Faces[f].nT != slot) __builtin_trap();
+      }
+      CheckKept(a);
       break;
     }
   }
@@ -495,8 +511,9 @@ void Bakers(CObject3D* a, CObject3D* b, const Args& g, const Textures& tex) {
 }
 
 // The keyword rows that reach these tools, their size words from the bytes:
-// MAPPING APPROX (word 2, the current object from the previous one) and
-// COLORMAP (word 1), on a scene of a and b.
+// MAPPING APPROX (word 2, the current object from the previous one), COLORMAP
+// (word 1), IMPOSTOR TEXTURE and ETOILE TEXTURE (word 2, the companion of the
+// current object), on a scene of a and b.
 void Keywords(CObject3D* a, CObject3D* b, const Args& g) {
   static const char* const kWords[16] = {"0",  "1",    "7",      "-3", "64",  "2147483647", "99999999999", "abc",
                                          "",   "1e9",  "nan",    "12", "-0",  "0x10",       "3.7",         "256"};
@@ -508,8 +525,9 @@ void Keywords(CObject3D* a, CObject3D* b, const Args& g) {
   // The baking row takes the small sizes: a huge one asks for charts of 2048
   // texels a side each, more than the harness's memory.
   static const char* const kSmall[8] = {"0", "1", "7", "-3", "64", "abc", "", "-0"};
+  static const char* const kCompanions[4] = {"COLORMAP", "COLORMAP", "IMPOSTOR TEXTURE", "ETOILE TEXTURE"};
   if (g[10] & 1)
-    snprintf(line, sizeof line, "COLORMAP %s", kSmall[g[11] % 8]);
+    snprintf(line, sizeof line, "%s %s", kCompanions[g[10] >> 1 & 3], kSmall[g[11] % 8]);
   else
     snprintf(line, sizeof line, "MAPPING APPROX %s", kWords[g[11] % 16]);
   const unsigned char r = script_command(line, &Scene);

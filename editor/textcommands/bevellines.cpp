@@ -9,6 +9,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/scene/texturebake.h"     // Required for: GenerateTextureFromVerticesColorRefTotal()
 #include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
+#include "physics/navmesh.h"                // Required for: CreateNavMeshPOB2()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -97,22 +98,38 @@ int ColorMap(const LineWords& w, QEL* scene) {
   return 1;
 }
 
+// ---- IMPOSTOR TEXTURE, ETOILE TEXTURE ----
+
+// A companion of the selected object (its box meshes for IMPOSTOR, crossed
+// planes for ETOILE) joins the added objects turned inside out as "IMPTEX",
+// takes a texture baked from the object at the size of word 2 and becomes the
+// selection among the added objects. Without a companion, or for an object with
+// a corner outside its vertex array, nothing changes.
+int TextureCompanion(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o || !AllFaceCornersValid(*o)) return LINE_GOES_ON;
+  const int size = IntOr(w, 2, 0);
+  const int k = scene->nbAdded;
+  CreateNavMeshPOB2(scene->Focus, o, w.Is(0, "IMPOSTOR") ? 1 : 2, TOGGLE_ADDED);
+  if (k < 0 || k >= SCENE_OBJECTS || scene->nbAdded <= k || !scene->Added[k]) return LINE_GOES_ON;
+  CObject3D* made = scene->Added[k];
+  made->InverseOrientation();
+  naming(made->Name, "IMPTEX");
+  GenerateTextureFromVerticesColorRefTotal(made, o, size);
+  scene->Focus = k;
+  TOGGLE_ADDED = 1;
+  return 1;
+}
+
 // ---- Operations that come with later parts of the editor ----
-// The size of IMPOSTOR TEXTURE, ETOILE TEXTURE and the DELAUNAY sub-forms is
-// word 2, that of a bare DELAUNAY word 1.
+// The size of the DELAUNAY sub-forms is word 2, that of a bare DELAUNAY word 1.
 
 bool FitSelected(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "SELECTED"); }
 bool Baked(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "TEXTURE"); }
 bool Approx(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "APPROX"); }
 
 int Waiting(const LineWords& w, QEL*) {
-  static const char* const kTwoWords[][2] = {
-      {"FIT", "FIT SELECTED"},
-      {"IMPOSTOR", "IMPOSTOR TEXTURE"},
-      {"ETOILE", "ETOILE TEXTURE"},
-  };
-  for (const auto& k : kTwoWords)
-    if (w.Is(0, k[0])) return NotAvailable(k[1]);
+  if (w.Is(0, "FIT")) return NotAvailable("FIT SELECTED");
   if (w.Is(0, "DELAUNAY"))
     return NotAvailable(w.Is(1, "REMAP") ? "DELAUNAY REMAP" : w.Is(1, "COLOR") ? "DELAUNAY COLOR" : "DELAUNAY");
   return NotAvailable(w[0]);
@@ -195,8 +212,8 @@ const CommandRow kBevelRows[] = {
     {"ALLEXTERIOR", nullptr, AllExterior},
     {"FIT", FitSelected, Waiting},
     {"METABALLS", MetaballKind, Metaballs},
-    {"IMPOSTOR", Baked, Waiting},
-    {"ETOILE", Baked, Waiting},
+    {"IMPOSTOR", Baked, TextureCompanion},
+    {"ETOILE", Baked, TextureCompanion},
     {"MAPPING", Approx, MappingApprox},
     {"BORDERING", Single, Waiting},
     {"RETEXTURING", Single, Waiting},

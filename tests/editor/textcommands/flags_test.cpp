@@ -210,8 +210,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
     const char* keyword;
   } cases[] = {
       {"FIT SELECTED", "FIT SELECTED"},
-      {"IMPOSTOR TEXTURE 512", "IMPOSTOR TEXTURE"},
-      {"ETOILE TEXTURE 512", "ETOILE TEXTURE"},
       {"BORDERING", "BORDERING"},
       {"RETEXTURING", "RETEXTURING"},
       {"REDONDANT", "REDONDANT"},

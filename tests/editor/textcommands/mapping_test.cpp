@@ -20,6 +20,8 @@
 #include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
 #include "modelling/mapping/sphere.h"      // Required for: MapAplatir()
 #include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
+#include "modelling/scene/texturebake.h"  // Required for: GenerateTextureFromVerticesColorRefTotal()
+#include "physics/navmesh.h"              // Required for: CreateNavMeshPOB2()
 #include "platform/kit/log.h"
 #include "render/api.h"
 #include "scene_tables.h"
@@ -1015,4 +1017,127 @@ TEST_F(MappingLines, MappingApproxLeavesATargetAloneWhenTheSourceHasNoFaces) {
   const std::vector<float> before = Maps(Scene.World[1]);
   EXPECT_EQ(Run("MAPPING APPROX 8"), 1);
   EXPECT_EQ(Maps(Scene.World[1]), before);
+}
+
+namespace {
+
+// A unit cube mapped around its vertical axis, its faces on slot 0.
+CObject3D* MappedCube() {
+  CObject3D* o = Cube(1);
+  o->CylindricalMapping();
+  o->SetMappingFacesFromVertices();
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
+  return o;
+}
+
+}  // namespace
+
+// IMPOSTOR TEXTURE and ETOILE TEXTURE append the selected object's companion
+// (box meshes, crossed planes) turned inside out as "IMPTEX", bake its texture
+// from the object at the size of word 2 into a new slot and select it among the
+// added objects. The expected companion and texture are made by the same calls
+// on a copy.
+TEST_F(MappingLines, TextureCompanionsAreAppendedBakedAndSelected) {
+  struct Case {
+    const char* line;
+    int kind;
+    bool added;  // the object is added object 1, else world object 1
+    int size;    // the baked size the line gives; below 1: no texture
+  } cases[] = {
+      {"IMPOSTOR TEXTURE 64", 1, false, 64},
+      {"IMPOSTOR TEXTURE 16", 1, false, 16},
+      {"ETOILE TEXTURE 64", 2, false, 64},
+      {"ETOILE TEXTURE 32", 2, true, 32},
+      {"IMPOSTOR TEXTURE", 1, true, 0},
+      {"ETOILE TEXTURE -4", 2, false, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    SceneSlotsBind(&Scene);
+    PatternTexture(0, 16, 16, 255);
+    // The companion and texture the line should give, made first.
+    CObject3D* source = MappedCube();
+    const int k = c.added ? 2 : 0;
+    CreateNavMeshPOB2(1, source, c.kind, c.added);
+    ASSERT_EQ(Scene.nbAdded, 1);
+    CObject3D* expected = Scene.Added[0];
+    Scene.Added[0] = nullptr;
+    Scene.nbAdded = 0;
+    expected->InverseOrientation();
+    const int slot = GenerateTextureFromVerticesColorRefTotal(expected, source, c.size);
+    ASSERT_EQ(slot >= 0, c.size >= 1);
+    const std::vector<float> maps = Maps(expected);
+    const int width = slot >= 0 ? Scene.Textures[slot].Width : 0, height = slot >= 0 ? Scene.Textures[slot].Height : 0;
+    FreeTextureSlots();
+    PatternTexture(0, 16, 16, 255);
+
+    MakeScene(2, c.added ? 2 : 0);
+    CObject3D*& at = c.added ? Scene.Added[1] : Scene.World[1];
+    DeleteObject(at);
+    at = source;
+    Scene.Focus = 1;
+    TOGGLE_ADDED = c.added;
+    TOGGLE_SELECTION = 0;
+    EXPECT_EQ(Run(c.line), 1);
+    ASSERT_EQ(Scene.nbAdded, k + 1);
+    CObject3D* made = Scene.Added[k];
+    EXPECT_STREQ(made->Name, "IMPTEX");
+    EXPECT_EQ(Scene.Focus, k);
+    EXPECT_EQ(TOGGLE_ADDED, 1);
+    ExpectSameMesh(made, expected);
+    EXPECT_EQ(Maps(made), maps);
+    if (slot >= 0) {
+      ASSERT_NE(Scene.Textures[1].Pixels, nullptr);
+      EXPECT_EQ(Scene.Textures[1].Width, width);
+      EXPECT_EQ(Scene.Textures[1].Height, height);
+      for (int f = 0; f < made->nFaces; ++f) EXPECT_EQ(made->Faces[f].nT, 1) << f;
+    } else {
+      EXPECT_FALSE(Scene.Textures[1].Present);
+    }
+    DeleteObject(expected);
+    FreeTextureSlots();
+    SceneSlotsBind(nullptr);
+  }
+}
+
+// Without a selected object, with multiple selection, for an object that
+// gives no companion (no faces) or one with a corner outside its vertex array,
+// the lines change nothing and end with 0.
+TEST_F(MappingLines, TextureCompanionsNeedAnObjectThatGivesOne) {
+  struct Case {
+    const char* what;
+    int focus, selection;
+    bool empty;
+    int corner;  // a face corner set to this index, or 0
+  } cases[] = {
+      {"no selected object", -1, 0, false, 0},
+      {"multiple selection", 1, 1, false, 0},
+      {"an object without faces", 1, 0, true, 0},
+      {"a corner past the vertex array", 1, 0, false, 1000},
+      {"a negative corner", 1, 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    for (const char* line : {"IMPOSTOR TEXTURE 64", "ETOILE TEXTURE 64"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + line);
+      Empty();
+      SceneSlotsBind(&Scene);
+      PatternTexture(0, 16, 16, 255);
+      MakeScene(2, 0);
+      DeleteObject(Scene.World[1]);
+      Scene.World[1] = c.empty ? new CObject3D : MappedCube();
+      if (c.corner) Scene.World[1]->Faces[3].v1 = c.corner;
+      Scene.Focus = c.focus;
+      TOGGLE_SELECTION = c.selection;
+      const std::string before = SceneTablesText(Scene);
+      EXPECT_EQ(Run(line), 0);
+      EXPECT_EQ(SceneTablesText(Scene), before);
+      EXPECT_EQ(Scene.nbAdded, 0);
+      EXPECT_EQ(Scene.Focus, c.focus);
+      EXPECT_EQ(TOGGLE_ADDED, 0);
+      EXPECT_FALSE(Scene.Textures[1].Present);
+      FreeTextureSlots();
+      SceneSlotsBind(nullptr);
+    }
+  }
 }
