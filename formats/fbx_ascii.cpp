@@ -23,6 +23,15 @@ char fbx_str_sname[FBX_LINE];
 
 namespace {
 
+// Bytes the mesh objects of the read in progress may still take; -1: no limit.
+// A mesh section of a few bytes gives a whole object (a unit cube at least),
+// so a memory image pays for its objects with its size.
+long long MeshBudget = -1;
+
+}  // namespace
+
+namespace {
+
 bool Has(const char* s, const char* p) { return strstr(s, p) != nullptr; }
 bool HasChar(const char* s, char c) { return strchr(s, c) != nullptr; }
 
@@ -528,6 +537,20 @@ void FBXReadMesh(BASIC3D*, FILE* f, const char* line) {
     FBXReadWord(f, w);
   }
 
+  if (MeshBudget >= 0) {
+    // What the object and its model will take, counted before they are made.
+    const long long points = (long long)(s.positions.size() / 3), triangles = (long long)s.triangles.size();
+    const bool cube = points == 0 || triangles == 0;
+    const long long vertices = cube ? 8 : s.byPolygonVertex ? 3 * triangles : points;
+    const long long cost = (long long)(sizeof(CObject3D) + sizeof(FBXModel)) + vertices * (long long)sizeof(CVertex) +
+                           (cube ? 12 : triangles) * (long long)sizeof(CFace);
+    if (cost > MeshBudget) {
+      if (MeshBudget > 0) LIB3DLog("FBX: mesh objects out of proportion to the file, the rest ignored");
+      MeshBudget = 0;
+      return;
+    }
+    MeshBudget -= cost;
+  }
   CObject3D* obj = BuildMesh(s, scaling);
   FBXBinary* doc = FBX;
   if (!doc || doc->nModels >= FBX_MAX_MODELS || doc->nGeometries >= FBX_MAX_GEOMETRIES) {
@@ -812,7 +835,10 @@ bool FBXReadTextMemory(BASIC3D* model, const void* data, size_t size, bool* sawC
   if (size == 0) return true;
   FILE* f = fmemopen(const_cast<void*>(data), size, "r");
   if (!f) return false;
+  const long long before = MeshBudget;
+  MeshBudget = (long long)FBX_MESH_BYTES_PER_BYTE * (long long)size + FBX_MESH_BYTES_BASE;
   FBXReadTextSections(model, f, sawCluster);
+  MeshBudget = before;
   fclose(f);
   return true;
 }

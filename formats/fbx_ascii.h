@@ -22,6 +22,11 @@ enum {
   FBX_UV_SLOTS = 32,           // distinct texture coordinates at one control point
 };
 
+// Memory that the mesh objects of an image may take: this much a byte of the
+// image plus a base; the meshes past it are dropped with a log line.
+constexpr long long FBX_MESH_BYTES_PER_BYTE = 64;
+constexpr long long FBX_MESH_BYTES_BASE = 8ll << 20;
+
 // Set by the number readers on an array written with '*' (the 2013 layout);
 // cleared when a mesh section begins.
 extern unsigned char version2013;
@@ -85,6 +90,6 @@ void LOGANM(CList<ANM>* keys);
 // readers above, into FBX (which must be set) and the model. Sets *sawCluster
 // when a cluster was read.
 void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster);
-// The same over a memory image (read through fmemopen): false when the image
-// cannot be opened.
+// The same over a memory image (read through fmemopen), with the mesh objects
+// held to the image's size: false when the image cannot be opened.
 bool FBXReadTextMemory(BASIC3D* model, const void* data, size_t size, bool* sawCluster);

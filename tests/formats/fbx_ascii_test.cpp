@@ -511,4 +511,19 @@ TEST(FbxAsciiHostile, HugeClaimsStayWithinBudget) {
   }
 }
 
+TEST(FbxAsciiHostile, ManyEmptyMeshesPayWithTheFileSize) {
+  // Each section of 11 bytes would give a whole unit cube object.
+  std::string text = "Objects: {\n";
+  for (int i = 0; i < 10000; ++i) text += "\"Mesh\" {\n}\n";
+  const ChildOutcome out = RunLimited([&text] {
+    TextRead r(text);
+    const long long objects = (long long)r.doc->nGeometries * (long long)(sizeof(CObject3D) + 8 * sizeof(CVertex) +
+                                                                          12 * sizeof(CFace));
+    return r.doc->nGeometries > 100 && r.doc->nGeometries < 10000 &&
+           objects <= FBX_MESH_BYTES_PER_BYTE * (long long)text.size() + FBX_MESH_BYTES_BASE;
+  });
+  EXPECT_TRUE(out.Good()) << out.Describe();
+  EXPECT_LE(out.PeakAboveBase(), kTextHostileBudget);
+}
+
 }  // namespace
