@@ -59,6 +59,7 @@ void FBXModel::Reset() {
   Id = -1;
   MeshIndex = -1;
   Name[0] = 0;
+  Name[FBX_NAME] = 0;  // the id text kept after the name
   MaterialLinks.Free();
   TakeTranslation.Init(0, 0, 0);
   Translation.Init(0, 0, 0);
