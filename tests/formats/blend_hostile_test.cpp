@@ -29,20 +29,6 @@ TEST_P(BlendHostileChild, RefusedWithinBudget) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BlendHostileChild,
                          ::testing::Values("hostile_counts.blend", "hostile_catalogue.blend", "hostile_length.blend"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           name = name.substr(8, name.size() - 14);  // between "hostile_" and ".blend"
-                           std::string out;
-                           bool up = true;
-                           for (char c : name) {
-                             if (c == '_') {
-                               up = true;
-                               continue;
-                             }
-                             out += up ? (char)toupper(c) : c;
-                             up = false;
-                           }
-                           return out;
-                         });
+                         HostileFixtureName);
 
 }  // namespace

@@ -141,20 +141,6 @@ TEST_P(Ds3HostileChild, RefusedWithinBudget) {
 INSTANTIATE_TEST_SUITE_P(Table, Ds3HostileChild,
                          ::testing::Values("hostile_huge_counts.3ds", "hostile_track_keys.3ds",
                                            "hostile_many_materials.3ds", "hostile_many_meshes.3ds"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           name = name.substr(8, name.size() - 12);  // between "hostile_" and ".3ds"
-                           std::string out;
-                           bool up = true;
-                           for (char c : name) {
-                             if (c == '_') {
-                               up = true;
-                               continue;
-                             }
-                             out += up ? (char)toupper(c) : c;
-                             up = false;
-                           }
-                           return out;
-                         });
+                         HostileFixtureName);
 
 }  // namespace

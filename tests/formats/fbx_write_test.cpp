@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "scene_tables.h"
 #include "formats/fbx_export.h"
 #include "foundation/globals.h"
 #include "image/imagedata.h"
@@ -71,33 +72,13 @@ struct fbxwrite_Scene {
   }
 };
 
-// A 2 x 2 picture in a slot (no pixels: a slot that cannot be unpacked).
-struct fbxwrite_Slot {
-  int slot;
-  explicit fbxwrite_Slot(int s, bool pixels = true) : slot(s) {
-    TextureSlot& t = Scene.Textures[s];
-    memset(&t, 0, sizeof t);
-    t.Present = 1;
-    t.Width = t.Height = 2;
-    if (pixels) {
-      t.Pixels = (unsigned char*)malloc(16);
-      for (int i = 0; i < 16; ++i) t.Pixels[i] = (unsigned char)(40 * s + 13 * i);
-    }
-  }
-  ~fbxwrite_Slot() {
-    TextureSlot& t = Scene.Textures[slot];
-    free(t.Pixels);
-    free(t.Packed);
-    memset(&t, 0, sizeof t);
-    Scene.TextureUnpacked[slot] = 0;
-  }
+// A 2 x 2 picture in a slot, its bytes differing by slot.
+struct fbxwrite_Slot : TwoByTwoSlot {
+  explicit fbxwrite_Slot(int s, bool pixels = true)
+      : TwoByTwoSlot(s, pixels, [](int k, int i) { return (unsigned char)(40 * k + 13 * i); }) {}
 };
 
-struct fbxwrite_Keys {
-  int saved = KEYFRAMER_KEYNUM;
-  explicit fbxwrite_Keys(int k) { KEYFRAMER_KEYNUM = k; }
-  ~fbxwrite_Keys() { KEYFRAMER_KEYNUM = saved; }
-};
+using fbxwrite_Keys = KeyCountGuard;
 
 std::string fbxwrite_Check(const std::string& file) {
   return CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/fbx/write/check_fbx.py '" + file + "' 2>&1");
@@ -113,17 +94,9 @@ int fbxwrite_Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-bool fbxwrite_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
-
 // `assimp info -r` of the file (read without post-processing) and the number
 // after "label:" in its summary, -1 when absent.
 std::string fbxwrite_Info(const std::string& file) { return CommandOutput("assimp info '" + file + "' -r 2>&1"); }
-long fbxwrite_AssimpCount(const std::string& info, const char* label) {
-  const size_t at = info.find(std::string("\n") + label + ":");
-  if (at == std::string::npos) return -1;
-  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
-}
-
 // A three-bone chain: 0 root at (1, 2, 3), 1 at (2, 5, 1), 2 at (2, 5, 4).
 struct fbxwrite_Tree {
   KeyedTree t{{-1, 0, 1}};
@@ -165,7 +138,7 @@ TEST(FbxWrite, EmptySceneHasTheFrameDefinitionsAndTake) {
 }
 
 TEST(FbxWrite, ScenesWithoutBonesCountWindAndReadBackInAssimp) {
-  ASSERT_TRUE(fbxwrite_HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
   fbxwrite_Slot s3(3), s7(7), s9(9);
   const struct {
     const char* name;
@@ -218,13 +191,13 @@ TEST(FbxWrite, ScenesWithoutBonesCountWindAndReadBackInAssimp) {
     // assimp splits each mesh by material and gives every corner its own vertex.
     const std::string info = fbxwrite_Info(file);
     const long faces = 4L * (long)c.world.size() + 2L * c.added;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Meshes"), c.meshes) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Vertices"), 3 * faces) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Faces"), faces) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Materials"), c.k) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Textures (embed.)"), c.k) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Bones"), 0) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Animations"), 0) << info;
+    EXPECT_EQ(AssimpCount(info, "Meshes"), c.meshes) << info;
+    EXPECT_EQ(AssimpCount(info, "Vertices"), 3 * faces) << info;
+    EXPECT_EQ(AssimpCount(info, "Faces"), faces) << info;
+    EXPECT_EQ(AssimpCount(info, "Materials"), c.k) << info;
+    EXPECT_EQ(AssimpCount(info, "Textures (embed.)"), c.k) << info;
+    EXPECT_EQ(AssimpCount(info, "Bones"), 0) << info;
+    EXPECT_EQ(AssimpCount(info, "Animations"), 0) << info;
   }
 }
 
@@ -232,7 +205,7 @@ TEST(FbxWrite, ScenesWithoutBonesCountWindAndReadBackInAssimp) {
 // slot 0 (weight 0.75), every vertex on bone 0 in slot 1 (0.25); bone 2 is named
 // by no vertex. N = 5000 is cut to 1023 keys.
 TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
-  ASSERT_TRUE(fbxwrite_HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
   fbxwrite_Slot s5(5);
   const struct {
     int N;
@@ -278,19 +251,20 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
           "cluster bone1 indexes 1 3 5 weights 0.75 0.75 0.75", c.take})
       EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
     EXPECT_EQ(check.find("cluster bone2"), std::string::npos) << check;
-    for (const char* line : c.firsts)
+    for (const char* line : c.firsts) {
       if (line) EXPECT_NE(check.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << check;
+    }
     // Vertices in bone axes relative to the object: vertex 0 at (1, 2, -1) gives (-1, -2, -1).
     EXPECT_NE(check.find("geometry 0 vertices 6 v0 -1 -2 -1 "), std::string::npos) << check;
     EXPECT_EQ(fbxwrite_Count(check, " keys " + std::to_string(c.keys) + " "), 18) << check;
 
     const std::string info = fbxwrite_Info(file);
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Meshes"), 1) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Vertices"), 9) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Faces"), 3) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Materials"), 1) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Bones"), 2) << info;
-    EXPECT_EQ(fbxwrite_AssimpCount(info, "Animations"), 1) << info;
+    EXPECT_EQ(AssimpCount(info, "Meshes"), 1) << info;
+    EXPECT_EQ(AssimpCount(info, "Vertices"), 9) << info;
+    EXPECT_EQ(AssimpCount(info, "Faces"), 3) << info;
+    EXPECT_EQ(AssimpCount(info, "Materials"), 1) << info;
+    EXPECT_EQ(AssimpCount(info, "Bones"), 2) << info;
+    EXPECT_EQ(AssimpCount(info, "Animations"), 1) << info;
     // assimp's dump of the take: one channel a bone with N + 1 position and rotation keys.
     CommandOutput("assimp dump '" + file + "' '" + dir.File("dump.xml") + "' -s 2>&1");
     const std::string dump = ReadText(dir.File("dump.xml"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "scene_tables.h"
 #include "formats/gltfwrite.h"
 #include "foundation/globals.h"
 #include "image/imagedata.h"
@@ -45,39 +46,14 @@ CObject3D* gltfwrite_Object(int nv, const std::vector<short>& nT, const std::vec
   return o;
 }
 
-// A 2 x 2 opaque picture in a slot; cleared again by the destructor.
-struct gltfwrite_Slot {
-  int slot;
-  explicit gltfwrite_Slot(int s, bool pixels = true) : slot(s) {
-    TextureSlot& t = Scene.Textures[s];
-    memset(&t, 0, sizeof t);
-    t.Present = 1;
-    t.Width = t.Height = 2;
-    if (pixels) {
-      t.Pixels = (unsigned char*)malloc(16);
-      memset(t.Pixels, 200, 16);
-    }
-  }
-  ~gltfwrite_Slot() {
-    TextureSlot& t = Scene.Textures[slot];
-    free(t.Pixels);
-    free(t.Packed);
-    memset(&t, 0, sizeof t);
-    Scene.TextureUnpacked[slot] = 0;
-  }
+// A 2 x 2 picture of bytes 200 in a slot.
+struct gltfwrite_Slot : TwoByTwoSlot {
+  explicit gltfwrite_Slot(int s, bool pixels = true)
+      : TwoByTwoSlot(s, pixels, [](int, int) { return (unsigned char)200; }) {}
 };
 
 std::string gltfwrite_Check(const std::string& folder) {
   return CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/gltfwrite/check_gltf.py '" + folder + "' 2>&1");
-}
-
-bool gltfwrite_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
-
-// The number after "label:" in `assimp info`'s summary, -1 when absent.
-long gltfwrite_AssimpCount(const std::string& info, const char* label) {
-  const size_t at = info.find(std::string("\n") + label + ":");
-  if (at == std::string::npos) return -1;
-  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
 }
 
 std::vector<float> gltfwrite_Floats(const std::string& name, size_t offset, size_t count) {
@@ -95,16 +71,12 @@ int gltfwrite_Occurrences(const std::string& text, const std::string& what) {
 
 void gltfwrite_RemoveTree(const std::string& folder) { CommandOutput("rm -rf '" + folder + "'"); }
 
-struct gltfwrite_Keys {
-  int saved = KEYFRAMER_KEYNUM;
-  explicit gltfwrite_Keys(int k) { KEYFRAMER_KEYNUM = k; }
-  ~gltfwrite_Keys() { KEYFRAMER_KEYNUM = saved; }
-};
+using gltfwrite_Keys = KeyCountGuard;
 
 }  // namespace
 
 TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
-  ASSERT_TRUE(gltfwrite_HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
   gltfwrite_Slot s3(3), s7(7);
   const struct {
     const char* name;
@@ -141,10 +113,10 @@ TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
     EXPECT_EQ(json.find("\"skins\"") != std::string::npos, c.bones > 0);
     EXPECT_EQ(json.find("\"animations\"") != std::string::npos, c.bones > 0 && c.keys > 0);
     const std::string info = CommandOutput("assimp info '" + folder + "/scene.gltf' 2>&1");
-    EXPECT_EQ(gltfwrite_AssimpCount(info, "Meshes"), c.meshes) << info;
-    EXPECT_EQ(gltfwrite_AssimpCount(info, "Vertices"), c.vertices) << info;
-    EXPECT_EQ(gltfwrite_AssimpCount(info, "Animations"), c.bones && c.keys ? 1 : 0) << info;
-    EXPECT_EQ(gltfwrite_AssimpCount(info, "Bones"), c.assimpBones) << info;
+    EXPECT_EQ(AssimpCount(info, "Meshes"), c.meshes) << info;
+    EXPECT_EQ(AssimpCount(info, "Vertices"), c.vertices) << info;
+    EXPECT_EQ(AssimpCount(info, "Animations"), c.bones && c.keys ? 1 : 0) << info;
+    EXPECT_EQ(AssimpCount(info, "Bones"), c.assimpBones) << info;
     if (c.bones && c.keys) {  // assimp's own dump of the animation: one channel a bone, K + 1 keys each
       CommandOutput("assimp dump '" + folder + "/scene.gltf' '" + folder + "/dump.xml' -s 2>&1");
       const std::string dump = ReadText(folder + "/dump.xml");

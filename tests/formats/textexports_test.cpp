@@ -52,15 +52,6 @@ struct TextExportsScene {
   void Added(CObject3D* o) { q->Added[q->nbAdded++] = o; }
 };
 
-bool textexports_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
-
-// The number after "label:" in `assimp info`'s summary, -1 when absent.
-long textexports_AssimpCount(const std::string& info, const char* label) {
-  const size_t at = info.find(std::string("\n") + label + ":");
-  if (at == std::string::npos) return -1;
-  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
-}
-
 const char* const kHeaderTop =
     "// SCENE ////////////////////////////////////////////////////////////////////////\n"
     "\n"
@@ -183,9 +174,9 @@ TEST(TextExports, STLListsTheObjectsFacesAndReadsBackInAssimp) {
             "\t\t\tvertex 0.00000 0.00000 0.00000\n\t\t\tvertex 0.00000 0.00000 1.25000\n"
             "\t\t\tvertex 1.00000 0.00000 0.00000\n\t\tendloop\n\tendfacet\n"
             "endsolid part\n");
-  ASSERT_TRUE(textexports_HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
-  EXPECT_EQ(textexports_AssimpCount(info, "Faces"), 2) << info;
+  EXPECT_EQ(AssimpCount(info, "Faces"), 2) << info;
   DeleteObject(o);
 }
 
@@ -227,11 +218,11 @@ TEST(TextExports, OBJNumbersVerticesAcrossObjectsInWorldPlaces) {
                       "vt 0.0000 1.0000\nvt 0.0000 1.0000\nvt 0.0000 1.0000\n\n"
                       "f 8/8 9/9 10/10\n\n");
 
-  ASSERT_TRUE(textexports_HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
-  EXPECT_EQ(textexports_AssimpCount(info, "Meshes"), 3) << info;
-  EXPECT_EQ(textexports_AssimpCount(info, "Faces"), 4) << info;
-  EXPECT_EQ(textexports_AssimpCount(info, "Vertices"), 12) << info;  // three corners a face
+  EXPECT_EQ(AssimpCount(info, "Meshes"), 3) << info;
+  EXPECT_EQ(AssimpCount(info, "Faces"), 4) << info;
+  EXPECT_EQ(AssimpCount(info, "Vertices"), 12) << info;  // three corners a face
 }
 
 // Every float is written as printf's "%4.4f" writes it: halves rounded to even,

@@ -60,15 +60,6 @@ std::string writers_Read3ds(const std::string& path) {
   return CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" + path + "' 2>&1");
 }
 
-bool writers_HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
-
-// The number after "label:" in `assimp info`'s summary, -1 when absent.
-long writers_AssimpCount(const std::string& info, const char* label) {
-  const size_t at = info.find(std::string("\n") + label + ":");
-  if (at == std::string::npos) return -1;
-  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
-}
-
 TEST(Writers, SpacesNumberRightAlignsToFourAndPrintsLargerNumbers) {
   const struct {
     int n;
@@ -177,7 +168,7 @@ TEST(Writers, ThreeDsReadsBackInLib3ds) {
 }
 
 TEST(Writers, ThreeDsAndDirectXReadBackInAssimp) {
-  ASSERT_TRUE(writers_HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
   TempDir dir;
   const struct {
     const char* file;
@@ -189,9 +180,9 @@ TEST(Writers, ThreeDsAndDirectXReadBackInAssimp) {
     const std::string path = dir.File(c.file);
     (model.*c.save)(path.c_str());
     const std::string info = CommandOutput("assimp info '" + path + "' 2>&1");
-    EXPECT_EQ(writers_AssimpCount(info, "Meshes"), 3) << c.file << info;
-    EXPECT_EQ(writers_AssimpCount(info, "Faces"), 14) << c.file << info;
-    EXPECT_EQ(writers_AssimpCount(info, "Vertices"), 19) << c.file << info;  // after joining identical ones
+    EXPECT_EQ(AssimpCount(info, "Meshes"), 3) << c.file << info;
+    EXPECT_EQ(AssimpCount(info, "Faces"), 14) << c.file << info;
+    EXPECT_EQ(AssimpCount(info, "Vertices"), 19) << c.file << info;  // after joining identical ones
   }
 }
 

@@ -2,7 +2,9 @@
 // their fixtures back with outside tools.
 #pragma once
 
-#include <stdio.h>  // Required for: popen(), fread(), pclose()
+#include <stdio.h>   // Required for: popen(), fread(), pclose()
+#include <stdlib.h>  // Required for: strtol()
+#include <string.h>  // Required for: strlen()
 
 #include <string>
 
@@ -16,4 +18,14 @@ inline std::string CommandOutput(const std::string& command) {
     pclose(p);
   }
   return out;
+}
+
+// True when the assimp command is installed.
+inline bool HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
+
+// The number after "label:" in `assimp info`'s summary, -1 when absent.
+inline long AssimpCount(const std::string& info, const char* label) {
+  const size_t at = info.find(std::string("\n") + label + ":");
+  if (at == std::string::npos) return -1;
+  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
 }

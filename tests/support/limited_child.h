@@ -11,6 +11,7 @@
 // standard error (a sanitizer's report, a library's complaints).
 #pragma once
 
+#include <ctype.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -362,5 +363,25 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
   d::Collect(pid, limits, started, &out);
   d::ShowErrors(errors);
 #endif
+  return out;
+}
+
+// The test name of a hostile fixture row: "hostile_huge_counts.3ds" gives
+// "HugeCounts" (the words between the prefix and the extension, capitalised).
+inline std::string HostileFixtureName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  const size_t start = name.rfind("hostile_", 0) == 0 ? 8 : 0;
+  const size_t dot = name.rfind('.');
+  name = name.substr(start, (dot == std::string::npos || dot < start ? name.size() : dot) - start);
+  std::string out;
+  bool up = true;
+  for (char c : name) {
+    if (c == '_') {
+      up = true;
+      continue;
+    }
+    out += up ? (char)toupper(c) : c;
+    up = false;
+  }
   return out;
 }

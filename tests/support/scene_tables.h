@@ -2,8 +2,10 @@
 // the tests that set a scene up directly.
 #pragma once
 
-#include <stdlib.h>  // Required for: calloc(), free()
+#include <stdlib.h>  // Required for: calloc(), malloc(), free()
+#include <string.h>  // Required for: memset()
 
+#include "foundation/globals.h"  // Required for: KEYFRAMER_KEYNUM
 #include "render/textureslot.h"
 #include "scene/qel.h"
 
@@ -48,3 +50,33 @@ inline void PatternTexture(int s, int w, int h, unsigned char alpha) {
     }
   t.Width = w, t.Height = h, t.Present = 1;
 }
+
+// A 2 x 2 picture in slot s whose byte i is texel(s, i); without pixels, a slot
+// that cannot be unpacked. The slot is emptied again at the end of the scope.
+struct TwoByTwoSlot {
+  int slot;
+  TwoByTwoSlot(int s, bool pixels, unsigned char (*texel)(int s, int i)) : slot(s) {
+    TextureSlot& t = Scene.Textures[s];
+    memset(&t, 0, sizeof t);
+    t.Present = 1;
+    t.Width = t.Height = 2;
+    if (pixels) {
+      t.Pixels = (unsigned char*)malloc(16);
+      for (int i = 0; i < 16; ++i) t.Pixels[i] = texel(s, i);
+    }
+  }
+  ~TwoByTwoSlot() {
+    TextureSlot& t = Scene.Textures[slot];
+    free(t.Pixels);
+    free(t.Packed);
+    memset(&t, 0, sizeof t);
+    Scene.TextureUnpacked[slot] = 0;
+  }
+};
+
+// The key count set for a scope.
+struct KeyCountGuard {
+  int saved = KEYFRAMER_KEYNUM;
+  explicit KeyCountGuard(int k) { KEYFRAMER_KEYNUM = k; }
+  ~KeyCountGuard() { KEYFRAMER_KEYNUM = saved; }
+};
