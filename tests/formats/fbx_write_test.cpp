@@ -251,9 +251,10 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
           "cluster bone1 indexes 1 3 5 weights 0.75 0.75 0.75", c.take})
       EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
     EXPECT_EQ(check.find("cluster bone2"), std::string::npos) << check;
-    for (const char* line : c.firsts) {
-      if (line) EXPECT_NE(check.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << check;
-    }
+    for (const char* line : c.firsts)
+      if (line) {
+        EXPECT_NE(check.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << check;
+      }
     // Vertices in bone axes relative to the object: vertex 0 at (1, 2, -1) gives (-1, -2, -1).
     EXPECT_NE(check.find("geometry 0 vertices 6 v0 -1 -2 -1 "), std::string::npos) << check;
     EXPECT_EQ(fbxwrite_Count(check, " keys " + std::to_string(c.keys) + " "), 18) << check;

@@ -5,7 +5,10 @@
 #include <stdlib.h>  // Required for: calloc(), malloc(), free()
 #include <string.h>  // Required for: memset()
 
+#include <gtest/gtest.h>
+
 #include "foundation/globals.h"  // Required for: KEYFRAMER_KEYNUM
+#include "foundation/hostwindows.h"  // Required for: POK_INFO_Text
 #include "render/textureslot.h"
 #include "scene/qel.h"
 
@@ -79,4 +82,22 @@ struct KeyCountGuard {
   int saved = KEYFRAMER_KEYNUM;
   explicit KeyCountGuard(int k) { KEYFRAMER_KEYNUM = k; }
   ~KeyCountGuard() { KEYFRAMER_KEYNUM = saved; }
+};
+
+// Tests whose scene holds the texture slots: an empty scene bound to them, no
+// texture compression and no message shown at the start; the slots and the
+// scene emptied again at the end.
+class SlotSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EmptyScene();
+    SceneSlotsBind(&Scene);
+    SetCompressTexture(0);
+    POK_INFO_Text[0] = 0;
+  }
+  void TearDown() override {
+    FreeTextureSlots();
+    EmptyScene();
+    SceneSlotsBind(nullptr);
+  }
 };

@@ -77,20 +77,7 @@ struct Snapshot {
   }
 };
 
-class CombineTex : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EmptyScene();
-    SceneSlotsBind(&Scene);
-    SetCompressTexture(0);
-    POK_INFO_Text[0] = 0;
-  }
-  void TearDown() override {
-    FreeTextureSlots();
-    EmptyScene();
-    SceneSlotsBind(nullptr);
-  }
-};
+using CombineTex = SlotSceneTest;
 
 // Both modes paint the tube's faces over a random pattern (a black row, red
 // channels of 1 that halve to 0) with the colours of a random old texture

@@ -146,23 +146,18 @@ TEST(ProceduralRaster, NearerTriangleWinsInEitherOrder) {
 
 // ---------------------------------------------------------------- baking
 
-class ProceduralBake : public ::testing::Test {
+class ProceduralBake : public SlotSceneTest {
  protected:
   void SetUp() override {
-    EmptyScene();
-    SceneSlotsBind(&Scene);
-    SetCompressTexture(0);
-    POK_INFO_Text[0] = 0;
+    SlotSceneTest::SetUp();
     memset(texcoo, 0, sizeof texcoo);
   }
   void TearDown() override {
-    FreeTextureSlots();
     for (int s = 0; s < SCENE_SLOTS; ++s) {
       free(Scene.BumpMaps[s].Pixels);
       Scene.BumpMaps[s] = TextureSlot{};
     }
-    EmptyScene();
-    SceneSlotsBind(nullptr);
+    SlotSceneTest::TearDown();
   }
 };
 

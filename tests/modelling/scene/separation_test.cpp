@@ -33,18 +33,8 @@ struct SpTri {
   short nT;
 };
 
-class Separation : public ::testing::Test {
+class Separation : public SlotSceneTest {
  protected:
-  void SetUp() override {
-    EmptyScene();
-    SceneSlotsBind(&Scene);
-    SetCompressTexture(0);
-    POK_INFO_Text[0] = 0;
-  }
-  void TearDown() override {
-    EmptyScene();
-    SceneSlotsBind(nullptr);
-  }
   // A w x h texture in slot s: texel (x, y) is (x, y, s, 200) (low bytes).
   static void Texture(int s, int w, int h) { PatternTexture(s, w, h, 200); }
   static const unsigned char* Texel(int s, int x, int y) {

@@ -20,13 +20,10 @@ namespace texturebake_test {
 
 const char kNoFreeSlot[] = "Can not insert a new texture.";
 
-class TextureBakeSlots : public ::testing::Test {
+class TextureBakeSlots : public SlotSceneTest {
  protected:
   void SetUp() override {
-    EmptyScene();
-    SceneSlotsBind(&Scene);
-    SetCompressTexture(0);
-    POK_INFO_Text[0] = 0;
+    SlotSceneTest::SetUp();
     saved_ = CalculateBumpMapColorRef;
   }
   void TearDown() override {
@@ -36,9 +33,7 @@ class TextureBakeSlots : public ::testing::Test {
       free(b.Pixels), free(b.Packed), free(b.NormalMap);
       b = TextureSlot{};
     }
-    FreeTextureSlots();
-    EmptyScene();
-    SceneSlotsBind(nullptr);
+    SlotSceneTest::TearDown();
   }
   int saved_ = 1;
 };

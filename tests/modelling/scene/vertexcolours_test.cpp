@@ -23,19 +23,8 @@ namespace vcolourslots_test {
 
 const char kNoFreeSlot[] = "Can not insert a new texture.";
 
-class VertexColourSlots : public ::testing::Test {
+class VertexColourSlots : public SlotSceneTest {
  protected:
-  void SetUp() override {
-    EmptyScene();
-    SceneSlotsBind(&Scene);
-    SetCompressTexture(0);
-    POK_INFO_Text[0] = 0;
-  }
-  void TearDown() override {
-    FreeTextureSlots();
-    EmptyScene();
-    SceneSlotsBind(nullptr);
-  }
   // Slots 0 .. n - 1 in use.
   static void Fill(int n) {
     for (int s = 0; s < n; ++s) PatternTexture(s, 4, 4, 255);
