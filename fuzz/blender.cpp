@@ -14,18 +14,14 @@
 #include "formats/import.h"  // Required for: ReleaseImportTrees()
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "model_checks.h"
 
 namespace {
 
 void Check(BASIC3D& model) {
   for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
     const CObject3D* o = e->value.object;
-    if (!o) abort();
-    for (int f = 0; f < o->nFaces; ++f) {
-      const CFace& face = o->Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0) abort();
-      if (face.v0 >= o->nVertices || face.v1 >= o->nVertices || face.v2 >= o->nVertices) abort();
-    }
+    AbortOnBadCorners(o);
     if (CTree* tree = e->value.tree)
       if (tree->NbEntries() > BLEND_TREE_BONES) abort();
   }

@@ -10,6 +10,7 @@
 #include "formats/ogre.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "model_checks.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
     const CObject3D* o = m->object;
     if (!o || o->nVertices < 1 || o->nFaces < 1) abort();
-    for (int f = 0; f < o->nFaces; ++f) {
-      const CFace& face = o->Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0) abort();
-      if (face.v0 >= o->nVertices || face.v1 >= o->nVertices || face.v2 >= o->nVertices) abort();
-    }
+    AbortOnBadCorners(o);
     for (int i = 0; i < o->nVertices; ++i)
       if (o->Vertices[i].tag < 0 || o->Vertices[i].tag > 4) abort();
     if (m->tree) {

@@ -7,6 +7,7 @@
 #include "formats/basic3d.h"
 #include "formats/ply.h"
 #include "mesh/object/object3d.h"
+#include "model_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BASIC3D model;
@@ -16,12 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BASIC3D_Mesh* mesh = model.GetMeshByKey(0);
     const CObject3D* o = mesh->object;
     if (!o || o->nFaces < 1) abort();
-    for (int f = 0; f < o->nFaces; ++f) {
-      const CFace& face = o->Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
-          face.v2 >= o->nVertices)
-        abort();
-    }
+    AbortOnBadCorners(o);
   } else if (status != 1 || model.meshes.Count() != 0 || model.materials.Count() != 0) {
     abort();
   }

@@ -12,6 +12,7 @@
 #include "formats/xmlmesh.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "model_checks.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LOAD_XMLMemory(data, meshSize, "", &model, ServeSkeleton, &skeleton);
   for (BASIC3D_Mesh* m = model.meshes.GetFirst(); m; m = model.meshes.GetNext()) {
     const CObject3D* o = m->object;
-    if (!o) abort();
-    for (int f = 0; f < o->nFaces; ++f) {
-      const CFace& face = o->Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0) abort();
-      if (face.v0 >= o->nVertices || face.v1 >= o->nVertices || face.v2 >= o->nVertices) abort();
-    }
+    AbortOnBadCorners(o);
     for (int v = 0; v < o->nVertices; ++v)
       if (o->Vertices[v].tag < 0 || o->Vertices[v].tag > 4) abort();
     if (CTree* tree = m->tree) {
