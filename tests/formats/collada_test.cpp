@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,61 @@ TEST(Collada, AssimpDocumentsReadWithTheirCounts) {
     ASSERT_TRUE(d.Mesh(1)->tree);
     EXPECT_EQ(d.Mesh(1)->tree->Root->NbChilds, 0);
   }
+}
+
+TEST(Collada, PycolladaDocumentReadsWithItsCounts) {
+  // geometry.dae and the counts pycollada reports when it loads it back, one
+  // "geometry" line and one "last" line per geometry (make_pycollada.py).
+  const std::vector<unsigned char> bytes = ReadFixture("formats/collada/geometry.dae");
+  const std::vector<unsigned char> counts = ReadFixture("formats/collada/geometry.counts.txt");
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_FALSE(counts.empty());
+  Dae d(std::string(bytes.begin(), bytes.end()));
+  std::istringstream in(std::string(counts.begin(), counts.end()));
+  int key = 0, geometries = 0, materials = -1;
+  for (std::string line; std::getline(in, line);) {
+    SCOPED_TRACE(line);
+    std::istringstream words(line);
+    std::string kind, name, primitive, label;
+    words >> kind;
+    if (kind == "geometry") {
+      int vertices = 0, triangles = 0;
+      words >> name >> primitive >> label >> vertices >> label >> triangles;
+      // pycollada gives an n-gon n - 2 triangles; the reader takes two from any
+      // polygon of four or more corners, the first four.
+      if (words >> label && label == "sizes")
+        for (int size; words >> size;)
+          if (size > 4) triangles -= size - 4;
+      key = geometries++;
+      ASSERT_TRUE(d.Mesh(key) && d.Mesh(key)->object);
+      const CObject3D* o = d.Mesh(key)->object;
+      EXPECT_STREQ(d.Mesh(key)->name, name.c_str());
+      EXPECT_EQ(o->nVertices, vertices);
+      EXPECT_EQ(o->nFaces, triangles);
+      for (int f = 0; f < o->nFaces; f++) EXPECT_EQ(o->Faces[f].nT, 0);  // one material name
+    } else if (kind == "last") {
+      int vertex = -1;
+      float x, y, z, u, v;
+      words >> vertex >> label >> x >> y >> z >> label >> u >> v;
+      const CObject3D* o = d.Mesh(key)->object;
+      ASSERT_TRUE(vertex >= 0 && vertex < o->nVertices);
+      const CVertex& p = o->Vertices[vertex];
+      EXPECT_FLOAT_EQ(p.Stok.x, x);
+      EXPECT_FLOAT_EQ(p.Stok.y, -z);
+      EXPECT_FLOAT_EQ(p.Stok.z, y);
+      EXPECT_FLOAT_EQ(p.Map.x, u);
+      EXPECT_FLOAT_EQ(p.Map.y, v);
+    } else if (kind == "materials") {
+      words >> materials;
+    }
+  }
+  EXPECT_EQ(geometries, 2);
+  // No skin: the visual scene adds the empty "TREE" mesh after the geometries.
+  ASSERT_EQ(d.model.meshes.Count(), geometries + 1);
+  EXPECT_STREQ(d.Mesh(geometries)->name, "TREE");
+  // No image: one placeholder texture for the one material.
+  EXPECT_EQ(nb_daeMaterials, materials);
+  EXPECT_EQ(d.model.textures.Count(), materials);
 }
 
 TEST(ColladaHostile, HugeCountsStayWithinLimits) {

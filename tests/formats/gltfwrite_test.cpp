@@ -1,5 +1,5 @@
 // The glTF writer: documents checked by a python structure reader and read back
-// by assimp, the buffer's numbers, the folder names, the bone numbering, and the
+// by assimp and tinygltf, the buffer's numbers, the folder names, the bone numbering, and the
 // limits and failures (no texture, missing pixels, large trees, unwritable folders).
 #include <gtest/gtest.h>
 #include <math.h>
@@ -23,6 +23,7 @@
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "temp_dir.h"
+#include "tinygltf_counts.h"
 
 namespace {
 
@@ -129,6 +130,47 @@ TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
     o->Free();
     delete o;
     gltfwrite_RemoveTree(folder);
+  }
+}
+
+TEST(GltfWrite, DocumentsReadBackInTinyGltf) {
+  ASSERT_TRUE(HaveTinyGltf()) << "tinygltf is needed to read the files back: apt-get install libtinygltf-dev, "
+                                 "then configure the build again";
+  gltfwrite_Slot s3(3), s7(7);
+  const struct {
+    const char* name;
+    std::vector<short> nT;
+    int bones, keys;
+    std::vector<long> vertices, faces;  // per mesh: slot 3's first, untextured last
+  } cases[] = {
+      {"slots", {7, 3, 3, 7}, 0, 0, {4, 6}, {2, 2}},
+      {"mixed", {3, -1, 500}, 0, 0, {3, 4}, {1, 2}},
+      {"skin", {3, 3, 7}, 3, 20, {4, 3}, {2, 1}},
+      {"still", {3}, 2, 0, {3}, {1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    CObject3D* o = gltfwrite_Object(6, c.nT, {0, 1});
+    std::vector<int> parents;
+    for (int b = 0; b < c.bones; ++b) parents.push_back(b - 1);
+    KeyedTree* tree = c.bones ? new KeyedTree(parents) : nullptr;
+    gltfwrite_Keys keys(c.keys);
+    EXPECT_TRUE(WriteGLTF(dir.File("model.gltf").c_str(), o, tree ? &tree->tree : nullptr));
+    const TinyGltfCounts read = ReadWithTinyGltf(dir.File("model/scene.gltf"));
+    EXPECT_TRUE(read.loaded) << read.message;
+    EXPECT_EQ(read.vertices, c.vertices);
+    EXPECT_EQ(read.faces, c.faces);
+    EXPECT_EQ(read.skinJoints, c.bones ? std::vector<long>{c.bones} : std::vector<long>{});
+    // One translation, rotation and scale channel a bone, each sampler K + 1 keys.
+    const size_t samplers = c.keys ? 3 * (size_t)c.bones : 0;
+    EXPECT_EQ(read.channels, (long)samplers);
+    EXPECT_EQ(read.keys, std::vector<long>(samplers, c.keys + 1));
+    EXPECT_EQ(read.values, read.keys);
+    delete tree;
+    o->Free();
+    delete o;
+    gltfwrite_RemoveTree(dir.File("model"));
   }
 }
 
