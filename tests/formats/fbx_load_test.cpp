@@ -500,4 +500,118 @@ TEST(FbxImport, EmptyTextureNameShiftsHigherFaceNumbers) {
   for (int f = 0; f < g->nFaces; ++f) EXPECT_EQ(g->Faces[f].nT, f % 3 == 0 ? 0 : f % 3 - 1) << f;
 }
 
+// ---------------------------------------------------------------------------
+// Our writer's output read back, beside assimp's reading of the same file
+
+Bytes ReadBytes(const std::string& path) {
+  const std::string text = ReadText(path);
+  return Bytes(text.begin(), text.end());
+}
+
+bool HaveAssimp() { return CommandOutput("command -v assimp").find("assimp") != std::string::npos; }
+
+long AssimpCount(const std::string& info, const char* label) {
+  const size_t at = info.find(std::string("\n") + label + ":");
+  if (at == std::string::npos) return -1;
+  return strtol(info.c_str() + at + strlen(label) + 2, nullptr, 10);
+}
+
+struct SceneGuard {
+  std::vector<CObject3D*> owned;
+  int keys = KEYFRAMER_KEYNUM;
+  SceneGuard() { Clear(); }
+  ~SceneGuard() {
+    Clear();
+    for (CObject3D* o : owned) DeleteObject(o);
+    KEYFRAMER_KEYNUM = keys;
+  }
+  void Clear() {
+    for (int i = 0; i < 8; ++i) Scene.World[i] = Scene.Added[i] = nullptr, Scene.WorldTrees[i] = nullptr;
+    Scene.nbWorld = Scene.nbAdded = 0;
+  }
+};
+
+// nv vertices bound to bones[i % size] with 0.75 and bone 0 with 0.25; face f on f, f + 1, f + 2.
+CObject3D* SkinnedObject(int nv, int nf, const std::vector<unsigned short>& bones) {
+  CObject3D* o = new CObject3D;
+  o->Init(nv, nf);
+  for (int i = 0; i < nv; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.Stok.Init(i + 1.0f, 2.0f * (i + 1), -(i + 1.0f));
+    v.Map.Init(i / 8.0f, i / 4.0f);
+    const unsigned short b[4] = {bones[(size_t)i % bones.size()], 0, 0, 0};
+    SetBoneIndices(v, b);
+    v.Diffuse.Init(0.75f, 0.25f, 0, 0);
+  }
+  for (int f = 0; f < nf; ++f) {
+    o->Faces[f].Init(f % nv, (f + 1) % nv, (f + 2) % nv);
+    o->Faces[f].nT = -1;
+  }
+  snprintf(o->Name, sizeof o->Name, "skin%d", nv);
+  return o;
+}
+
+TEST(FbxImport, WriterOutputReadsBack) {
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the files back: apt-get install assimp-utils";
+  for (int N : {0, 4}) {
+    SCOPED_TRACE(N);
+    TempDir dir;
+    SceneGuard scene;
+    KEYFRAMER_KEYNUM = N;
+    KeyedTree tree({-1, 0, 1});
+    const float pivots[3][3] = {{1, 2, 3}, {2, 5, 1}, {2, 5, 4}};
+    for (int b = 0; b < 3; ++b) {
+      tree.bones[(size_t)b]->SetPivot(pivots[b][0], pivots[b][1], pivots[b][2]);
+      snprintf(tree.bones[(size_t)b]->Name, sizeof tree.bones[(size_t)b]->Name, "bone%d", b);
+    }
+    for (int k = 1; k <= N; ++k) tree.bones[2]->KeyEuler[k].Init(0, 0, 10.0f * k);
+    CObject3D* o = SkinnedObject(6, 4, {0, 1, 2});
+    o->Status = 1;
+    scene.owned.push_back(o);
+    Scene.World[Scene.nbWorld++] = o;
+    Scene.WorldTrees[0] = &tree.tree;
+    const std::string file = dir.File("skin.fbx");
+    ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
+    const std::string info = CommandOutput("assimp info '" + file + "' -r 2>&1");
+
+    BASIC3D model;
+    const int status = FBX_Load(file.c_str(), &model);
+    EXPECT_EQ(status, 0);
+    int plain = 0, vertices = 0, faces = 0;
+    BASIC3D_Mesh* skin = nullptr;
+    for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
+      if (e->value.flags == 1) ++plain, vertices += e->value.object->nVertices, faces += e->value.object->nFaces;
+      if (e->value.tree && !skin) skin = &e->value;
+    }
+    // assimp splits every corner (12 vertices): ours keep the written 6.
+    EXPECT_EQ(plain, AssimpCount(info, "Meshes")) << info;
+    EXPECT_EQ(vertices, o->nVertices);
+    EXPECT_EQ(AssimpCount(info, "Vertices"), 3 * o->nFaces) << info;
+    EXPECT_EQ(faces, AssimpCount(info, "Faces")) << info;
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->object->nVertices, o->nVertices);
+    EXPECT_EQ(skin->object->nFaces, AssimpCount(info, "Faces"));
+    EXPECT_EQ(TreeNodes(skin) - 1, AssimpCount(info, "Bones")) << info;
+    for (int b = 0; b < 3; ++b) EXPECT_STREQ(skin->nodes[b + 1]->Name, tree.bones[(size_t)b]->Name);
+    EXPECT_EQ(model.globalSettingCount, 1);
+    // N + 1 keys a curve, as assimp's dump of the take shows.
+    CommandOutput("assimp dump '" + file + "' '" + dir.File("dump.xml") + "' -s 2>&1");
+    const std::string dump = ReadText(dir.File("dump.xml"));
+    const std::string list = "<RotationKeyList num=\"" + std::to_string(N + 1) + "\"";
+    EXPECT_NE(dump.find(list), std::string::npos) << dump.substr(0, 2000);
+    const Bytes bytes = ReadBytes(file);
+    FBXBinary doc;
+    ASSERT_NE(FBX_LoadBinaryMemory(bytes.data(), bytes.size(), &doc), FBX_STATUS_INVALID);
+    for (int b = 0; b < 3; ++b) {
+      char name[32];
+      snprintf(name, sizeof name, "bone%d", b);
+      const int k = doc.GetLimb(name);
+      ASSERT_GE(k, 0) << name;
+      EXPECT_EQ(doc.Models(k).KeyCount(FBX_KEYS_RZ, 0), N + 1) << name;
+      EXPECT_EQ(doc.Models(k).KeyCount(FBX_KEYS_TX, 0), N + 1) << name;
+    }
+    for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
+  }
+}
+
 }  // namespace fbx_load_tests
