@@ -92,10 +92,17 @@ BASIC3D_Limb* FirstParentless(BASIC3D_Mesh* mesh) {
   return nullptr;
 }
 
-BASIC3D_Limb* LimbOfModel(BASIC3D_Mesh* mesh, int k) {
+// The first limb of the mesh made from each model.
+std::unordered_map<int, BASIC3D_Limb*> LimbsOfModels(BASIC3D_Mesh* mesh) {
+  std::unordered_map<int, BASIC3D_Limb*> limbs;
   for (CElement<BASIC3D_Limb*>* e = mesh->limbRefs.First; e; e = e->next)
-    if (e->data && e->data->ModelIndex == k) return e->data;
-  return nullptr;
+    if (e->data) limbs.emplace(e->data->ModelIndex, e->data);
+  return limbs;
+}
+
+BASIC3D_Limb* LimbOf(const std::unordered_map<int, BASIC3D_Limb*>& limbs, int k) {
+  auto it = limbs.find(k);
+  return it == limbs.end() ? nullptr : it->second;
 }
 
 bool ValidChild(FBXBinary& d, int c) { return c >= 0 && c < d.nModels; }
@@ -339,6 +346,7 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
   for (CElement<BASIC3D_Limb*>* e = mesh->limbRefs.First; e; e = e->next)
     if (e->data) e->data->NodeIndex = ValidChild(d, e->data->ModelIndex) ? d.Models(e->data->ModelIndex).NodeIndex : -1;
   std::vector<int> modelOfNode(n, -1);
+  const std::unordered_map<int, BASIC3D_Limb*> limbOfModel = LimbsOfModels(mesh);
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     if (m.NodeIndex < 0 || m.NodeIndex >= n) continue;
@@ -348,7 +356,7 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     if (s->Degenerate) {
       pivot = m.PosePosition;
     } else {
-      if (BASIC3D_Limb* l = LimbOfModel(mesh, k)) pivot = l->Pivot;
+      if (BASIC3D_Limb* l = LimbOf(limbOfModel, k)) pivot = l->Pivot;
       const size_t len = strlen(m.Name);
       snprintf(node->Name, sizeof node->Name, "%s", m.Name + (len > 17 ? len - 17 : 0));
     }
@@ -566,10 +574,11 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
   }
 
   std::vector<CMatrix> B(FBX_TABLE, Identity()), W(FBX_TABLE, Identity());
+  const std::unordered_map<int, BASIC3D_Limb*> limbOfModel = LimbsOfModels(mesh);
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     if (!node(m.NodeIndex) || m.NodeIndex >= FBX_TABLE) continue;
-    if (BASIC3D_Limb* l = LimbOfModel(mesh, k)) B[m.NodeIndex] = l->TransformLink.unScale().Inverse4x4();
+    if (BASIC3D_Limb* l = LimbOf(limbOfModel, k)) B[m.NodeIndex] = l->TransformLink.unScale().Inverse4x4();
   }
   tree->GrowMatrices(FBX_TABLE);
   for (int j = 0; j < tree->MatrixCount; ++j) tree->Matrices[j].Id();
@@ -796,10 +805,10 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* me
   FBXAssembly s;
   s.Text = !FBX_IsBinary(data, size);
   model->globalSettingCount = 0;
-  bool single = false;
+  bool single = false;  // one skin: the text form's key lists go to the first mesh
   int status = 0;
   if (!s.Text) {
-    single = d.LoadMemory(data, size) == 1;
+    d.LoadMemory(data, size);
     if (d.Damaged) status = FBX_STATUS_INVALID;
     if (!status) {
       WriteMedia(d, mediaFolder);
@@ -814,7 +823,6 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* me
     if (!status) TextTextures(model, d);
     single = cluster && d.nGeometries < 2;
   }
-  (void)single;
   if (!status) {
     s.SkeletonOnly = d.GeometryIds.Made() > 0 && d.GeometryIds[0] == 111111;
     FBXAssembleModels(model, &s);

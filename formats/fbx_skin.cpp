@@ -343,29 +343,40 @@ void FBXrecursSkinMatrix(int k, CMatrix* W, CMatrix*, CNode* node, CMatrix paren
   }
 }
 
+namespace {
+
+// A bone's matrix as the tree's palette builds it.
+CMatrix PaletteLocal(const CNode* n) {
+  CMatrix local = Identity();
+  local.Translation(-n->Pivot.x, -n->Pivot.y, -n->Pivot.z);
+  local.Scaling(n->Scale);
+  local.RotationDegre(n->Euler);
+  local.RotationDegre(n->Alteration);
+  local.Mq(n->Quaternion);
+  local.Translation(n->Pivot);
+  local.Translation(n->Translate);
+  return local;
+}
+
+}  // namespace
+
 void FBXrecursSkinUnBindMatrix(CTree* tree, CNode* node, CMatrix* W) {
   if (!tree || !node || !W) return;
-  // A node's palette entry depends on its ancestors alone, so the nodes of one
-  // depth are set from one palette.
-  std::vector<std::vector<CNode*>> levels;
+  // Each node's palette entry is taken after its ancestors got their new
+  // rotation, as a palette recomputed at every node would give it.
+  tree->GrowMatrices(FBX_TABLE);
   std::unordered_set<CNode*> seen{node};
-  std::vector<CNode*> level{node};
-  while (!level.empty()) {
-    levels.push_back(level);
-    std::vector<CNode*> next;
-    for (CNode* n : level)
-      for (int i = 0; i < ChildCount(n); ++i)
-        if (CNode* c = n->Childs[i])
-          if (seen.insert(c).second) next.push_back(c);
-    level.swap(next);
-  }
-  for (const std::vector<CNode*>& nodes : levels) {
-    tree->MatrixPalette();
-    for (CNode* n : nodes) {
-      if (n->Id < 0 || n->Id >= FBX_TABLE || n->Id >= tree->MatrixCount) continue;
-      const CMatrix m = (W[n->Id] * tree->Matrices[n->Id].Inverse4x4()).unScale();
-      n->Quaternion.From(m);
-    }
+  std::vector<std::pair<CNode*, CMatrix>> work{{node, Identity()}};
+  while (!work.empty()) {
+    auto [n, parent] = work.back();
+    work.pop_back();
+    const CMatrix palette = PaletteLocal(n) * parent;
+    if (n->Id >= 0 && n->Id < FBX_TABLE) n->Quaternion.From((W[n->Id] * palette.Inverse4x4()).unScale());
+    const CMatrix world = PaletteLocal(n) * parent;
+    if (n->Id >= 0 && n->Id < tree->MatrixCount) tree->Matrices[n->Id] = world;
+    for (int i = ChildCount(n) - 1; i >= 0; --i)
+      if (CNode* c = n->Childs[i])
+        if (c != tree->Root && seen.insert(c).second) work.push_back({c, world});
   }
 }
 

@@ -270,10 +270,12 @@ TEST(FbxImport, EmbeddedMediaWrittenBesideTheFile) {
   EXPECT_EQ(FBX_Load((sub + "/scene.fbx").c_str(), &other), 0);
   struct stat st;
   EXPECT_NE(stat(inner.File("a.png").c_str(), &st), 0);
-  // The memory entry without a folder writes nothing.
-  TempDir none;
-  BASIC3D third;
+  // The memory entry without a folder writes nothing; a folder that cannot
+  // take the file is logged and the import goes on.
+  BASIC3D third, fourth;
   EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &third, nullptr), 0);
+  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &fourth, dir.File("missing/folder").c_str()), 0);
+  EXPECT_EQ(fourth.meshes.Count(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -369,6 +371,25 @@ TEST(FbxImport, NodeLimits) {
     EXPECT_EQ(m.nodes[1]->Prev, m.nodes[0]);
     EXPECT_STREQ(m.nodes[0]->Name, "Root");
   }
+  // No leaf light enough to merge: the search stops and the mesh comes without tree.
+  Document doc;
+  const std::vector<int> parents = Star(10, 29);
+  doc.Skeleton(parents);
+  CObject3D* heavy = new CObject3D();
+  heavy->Init((int)parents.size(), 1);
+  for (int v = 0; v < heavy->nVertices; ++v) {
+    const unsigned short b[4] = {(unsigned short)v, 0, 0, 0};
+    SetBoneIndices(heavy->Vertices[v], b);
+    heavy->Vertices[v].Diffuse.Init(2000000, 0, 0, 0);
+  }
+  heavy->Faces[0].Init(0, 1, 2);
+  DeleteObject(doc.d.Geometries[0]);
+  *doc.d.Geometries.At(0) = heavy;
+  Assembled a;
+  ASSERT_EQ(a.model.meshes.Count(), 1);
+  EXPECT_EQ(a.Mesh().flags, 4);
+  EXPECT_EQ(a.Mesh().tree, nullptr);
+  EXPECT_EQ(a.s.Status, 2);
 }
 
 TEST(FbxImport, TakesSampledIntoFrames) {
