@@ -433,6 +433,81 @@ TEST(FbxImport, TakesSampledIntoFrames) {
   EXPECT_NE(m.nodes[1]->KeyQuaternion[3].s, m.nodes[1]->KeyQuaternion[1].s);  // the root's curve moves
 }
 
+TEST(FbxImport, TwoSkeletonsSplitByGeometry) {
+  // Plain models Part0 and Part1, their merge Body (geometry 2) bound half to
+  // skeleton A (limbs 0, 1), half to skeleton B (limbs 2, 3).
+  Document doc;
+  FBXBinary& d = doc.d;
+  const char* names[3] = {"Part0", "Part1", "Body"};
+  for (int g = 0; g < 3; ++g) {
+    FBXModel& m = d.Models(d.nModels);
+    snprintf(m.Name, sizeof m.Name, "%s", names[g]);
+    m.MeshIndex = g;
+    m.HasCluster = g == 2 ? 1 : -1;
+    m.Id = 1 + g;
+    d.CountModel();
+    CObject3D* cube = new CObject3D();
+    cube->Cube2(1, 1, 1);
+    *d.Geometries.At(g) = cube;
+    *d.GeometryIds.At(g) = 10 + g;
+  }
+  d.nGeometries = 3;
+  CObject3D* body = d.Geometries[2];
+  for (int v = 0; v < body->nVertices; ++v) {
+    CVertex& x = body->Vertices[v];
+    const int half = 2 * v >= body->nVertices ? 1 : 0;
+    const unsigned short b[4] = {(unsigned short)(2 * half), (unsigned short)(2 * half + 1), 0, 0};
+    SetBoneIndices(x, b);
+    x.Diffuse.Init(0.6f, 0.4f, 0, 0);
+    x.Group = (short)half;
+  }
+  for (int k = 0; k < 4; ++k) {
+    FBXModel& m = d.Models(d.nModels);
+    snprintf(m.Name, sizeof m.Name, "Limb%d", k);
+    m.MeshIndex = -1;
+    m.Id = 100 + k;
+    m.LimbIndex = k;
+    m.LimbTransformLink.m[12] = (float)k;
+    m.LimbTransformLink.m[13] = 1.0f + k;
+    d.CountModel();
+  }
+  for (int root : {0, 2}) {
+    d.Models(3 + root).AddChildLimb(3 + root + 1);
+    FBXConnection* c = d.Connections.InsertLast();
+    c->FromId = 100 + root + 1;
+    c->ToId = 100 + root;
+  }
+  d.Clusters.InsertLast()->Id = 9999;
+  Assembled a;
+  EXPECT_EQ(a.s.Status & 1, 1);  // two roots
+  ASSERT_EQ(a.s.Roots.size(), 2u);
+  ASSERT_EQ(a.model.meshes.Count(), 3);
+  FBXSplitSkins(&a.model, &a.s);
+  ASSERT_EQ(a.model.meshes.Count(), 5);
+  const char* trees[2] = {"*TREE Part0", "*TREE Part1"};
+  int found = 0;
+  for (CMapElement<int, BASIC3D_Mesh>* e = a.model.meshes.First; e; e = e->next) {
+    BASIC3D_Mesh& m = e->value;
+    for (int t = 0; t < 2; ++t) {
+      if (!m.name || strcmp(m.name, trees[t])) continue;
+      ++found;
+      EXPECT_EQ(m.flags, 65540);
+      ASSERT_NE(m.tree, nullptr);
+      EXPECT_EQ(TreeNodes(&m), 2);
+      EXPECT_EQ(m.nodes[0]->NbChilds, 1);
+      EXPECT_EQ(m.nodes[0]->Childs[0], m.nodes[1]);
+      EXPECT_EQ(m.nodes[1]->Prev, m.nodes[0]);
+      EXPECT_STREQ(m.nodes[0]->Name, t ? "Limb2" : "Limb0");
+      // The vertices name the copied tree's nodes: its root first (0.6), then its child.
+      for (int v = 0; v < m.object->nVertices; ++v) {
+        EXPECT_EQ(BoneIndex(m.object->Vertices[v], 0), 0) << v;
+        EXPECT_EQ(BoneIndex(m.object->Vertices[v], 1), 1) << v;
+      }
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
 // ---------------------------------------------------------------------------
 // Skin helpers
 
