@@ -210,6 +210,7 @@ bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
     if (m.MeshIndex < 0) node.emplace(m.LimbIndex, m.NodeIndex);
   }
   auto map = [&](int bone) {
+    if (bone < 0) return bone;  // no bone: not a limb's number
     auto it = node.find(bone);
     return it == node.end() ? bone : it->second;
   };
