@@ -2,10 +2,10 @@
 // clusters, limbs, numbered bone nodes (at most 255 a tree) and bone tree; the
 // takes are sampled into the nodes' keys; the entry runs the readers of either
 // form, writes embedded media and gives every mesh its final placement.
-#include <math.h>    // Required for: sqrtf
+#include <math.h>    // Required for: sqrtf, fminf, fmaxf
 #include <stdio.h>   // Required for: snprintf
 #include <stdlib.h>  // Required for: free
-#include <string.h>  // Required for: strcmp, strlen, memcmp
+#include <string.h>  // Required for: strcmp, strlen, strchr
 
 #include <memory>
 #include <string>
@@ -315,8 +315,9 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     for (CElement<BASIC3D_Limb*>* e = mesh->limbRefs.First; e; e = e->next) {
       BASIC3D_Limb* q = e->data;
       if (!q || q == root || q->nChildren > 1) continue;
+      const CMatrix back = Rotated(-q->Rotation.x, -q->Rotation.y, -q->Rotation.z);
       for (BASIC3D_Limb* p : parents[q])
-        if (p != q && Length(q->Pivot) < SMALLF3) q->Pivot = p->Pivot + q->Translation * Rotated(-q->Rotation.x, -q->Rotation.y, -q->Rotation.z);
+        if (p != q && Length(q->Pivot) < SMALLF3) q->Pivot = p->Pivot + q->Translation * back;
     }
   }
 
@@ -506,11 +507,9 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
 
 namespace {
 
-float Sample(FBXModel& m, int list, int take) { return m.Default(list, take); }
-
 float SampleAt(FBXModel& m, int list, int take, float t) {
   CList<ANM>* keys = const_cast<CList<ANM>*>(m.FindKeys(list, take));
-  if (!keys || keys->Count() == 0) return Sample(m, list, take);
+  if (!keys || keys->Count() == 0) return m.Default(list, take);
   return FBXSampleKeys(keys, t);
 }
 
@@ -559,8 +558,10 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
         const int key = F + j;
         if (key > NODE_KEYS - 1) break;
         const float t = c > 1 ? (float)j * D / (float)(c - 1) : 0;
-        const CVector tr{SampleAt(m, FBX_KEYS_TX, i, t), SampleAt(m, FBX_KEYS_TY, i, t), SampleAt(m, FBX_KEYS_TZ, i, t)};
-        const CVector ro{SampleAt(m, FBX_KEYS_RX, i, t), SampleAt(m, FBX_KEYS_RY, i, t), SampleAt(m, FBX_KEYS_RZ, i, t)};
+        const CVector tr{SampleAt(m, FBX_KEYS_TX, i, t), SampleAt(m, FBX_KEYS_TY, i, t),
+                         SampleAt(m, FBX_KEYS_TZ, i, t)};
+        const CVector ro{SampleAt(m, FBX_KEYS_RX, i, t), SampleAt(m, FBX_KEYS_RY, i, t),
+                         SampleAt(m, FBX_KEYS_RZ, i, t)};
         if (n->Name[0] != '!') n->KeyEuler[key].Init(-ro.x, -ro.y, -ro.z);
         n->KeyScale[key].Init(1, 1, 1);
         n->KeyQuaternion[key].Id();
