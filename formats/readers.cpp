@@ -17,5 +17,5 @@ void RegisterFormatReaders() {
   RegisterModelReader("PCB", LOAD_PCB, MODEL_READER_INVALID, 0);
   RegisterModelReader("GLTF", GLTF_Load, MODEL_READER_INVALID, 0);
   RegisterModelReader("BLEND", BLENDER_Load, MODEL_READER_PLAIN, 0);
-  RegisterModelReader("FBX", FBX_LoadBinary, MODEL_READER_FBX, 0);
+  RegisterModelReader("FBX", FBX_Load, MODEL_READER_FBX, 0);
 }

@@ -107,7 +107,7 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.3ds", false, 0, "Error: File invalid."},
       {nullptr, "missing.md2", false, 0, "Error: File invalid."},
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
-      {"cube.fbx", "cube.fbx", false, 0, "Error: File invalid."},  // FBX: not an FBX document
+      {"cube.fbx", "cube.fbx", true, 0, nullptr},  // FBX: read as text, no mesh (status 4): no notice
       {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
       {"cube.blend", "cube.blend", true, 0, nullptr},  // Blender: not a Blender file, nothing read
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
