@@ -439,7 +439,7 @@ TEST(NearNeighbours, SameLinksAsTheWholeWeldedCopy) {
     std::vector<Tri> tris;
     // Each lattice corner comes once per face corner in a soup, else once,
     // and may gain copies: exact, within the weld distance, just beyond it,
-    // or with a mapping too far to weld.
+    // or with a mapping too far to weld or near enough.
     const bool soup = next(2) == 0;
     std::vector<std::vector<int>> copies((side + 1) * (side + 1));
     auto corner = [&](int i, int j) {
@@ -447,10 +447,11 @@ TEST(NearNeighbours, SameLinksAsTheWholeWeldedCopy) {
       if (!soup && !c.empty() && next(4) != 0) return c[next((int)c.size())];
       CVector p{0.1f * i, 0.05f * (float)next(3), 0.1f * j};
       CVector2 m{0.01f * i, 0.01f * j};
-      switch (next(5)) {
+      switch (next(6)) {
         case 1: p.x += 3e-6f; break;
         case 2: p.z += 2e-5f; break;
         case 3: m.x += 150.0f; break;
+        case 4: m.y += 5.0f; break;  // still welds
         default: break;
       }
       points.push_back(p);
