@@ -1,10 +1,12 @@
 // The reference baking of a rough 50k-face ball from another rough 50k-face
 // textured ball around it (charts, their renders, the atlas) on 1 and on 8 workers: the same
-// atlas either way, checked before timing.
+// atlas either way, checked before timing. The first call of the program at
+// each worker count is reported as first_ms (the 8 workers' call comes first).
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <string.h>
 
+#include <chrono>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -72,9 +74,14 @@ Setting& Make() {
   return *s;
 }
 
+double firstCall[64];  // ms, by worker count
+
 std::vector<unsigned char> Bake(Setting& s, int workers) {
   BakedAtlas a;
+  const auto t = std::chrono::steady_clock::now();
   if (BakeFromReference(&s.target, &s.reference, &s.slot, 1, true, workers, &a) != BAKE_OK) return {};
+  if (workers < 64 && firstCall[workers] == 0)
+    firstCall[workers] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
   std::vector<unsigned char> out(a.Pixels, a.Pixels + (size_t)a.Width * a.Height * 4);
   out.insert(out.end(), a.Heights, a.Heights + (size_t)a.Width * a.Height);
   return out;
@@ -82,12 +89,13 @@ std::vector<unsigned char> Bake(Setting& s, int workers) {
 
 void Run(benchmark::State& st, int workers) {
   Setting& s = Make();
-  const std::vector<unsigned char> one = Bake(s, 1), mine = Bake(s, workers);
+  const std::vector<unsigned char> mine = Bake(s, workers), one = Bake(s, 1);
   if (one.empty() || one != mine) {
     st.SkipWithError("atlases differ");
     return;
   }
   for (auto _ : st) benchmark::DoNotOptimize(Bake(s, workers));
+  st.counters["first_ms"] = firstCall[workers];
 }
 
 void Register() {

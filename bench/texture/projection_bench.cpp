@@ -4,11 +4,13 @@
 // 8 threads, the tree built in the timing. Before timing, 95% of the vertex
 // pairs of both must agree within 1e-3. Then the probe phase against its
 // literal triple scan at 5k faces (same pairs bit for bit), ours through the
-// bins of the faces by place as the projection runs it.
+// bins of the faces by place as the projection runs it. The first calls of
+// both sides (the check's) are reported as first_ms and peer_first_ms.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <string.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +71,10 @@ Input& Large() {
 }
 
 int Eight() { return kWorkers; }
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
 
 // Our projection on a fresh copy of the target; the vertex pairs out.
 void Ours(std::vector<CVector2>& pairs, benchmark::State* s) {
@@ -166,8 +172,12 @@ Small& Five() {
 void Register() {
   benchmark::RegisterBenchmark("project_mapping/50k", [](benchmark::State& s) {
     std::vector<CVector2> ours, peer;
+    auto t = std::chrono::steady_clock::now();
     Ours(ours, nullptr);
+    const double first = Milliseconds(t);
+    t = std::chrono::steady_clock::now();
     Peer(peer);
+    const double peerFirst = Milliseconds(t);
     size_t close = 0;
     for (size_t i = 0; i < ours.size(); ++i)
       if (fabsf(ours[i].x - peer[i].x) <= 1e-3f && fabsf(ours[i].y - peer[i].y) <= 1e-3f) ++close;
@@ -177,6 +187,8 @@ void Register() {
     }
     for (auto _ : s) Ours(ours, &s);
     s.counters["faces"] = Large().target.nFaces;
+    s.counters["first_ms"] = first;
+    s.counters["peer_first_ms"] = peerFirst;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("cgal_closest_transfer/50k", [](benchmark::State& s) {
     std::vector<CVector2> peer;

@@ -306,7 +306,46 @@ CObject3D* CObject3D::PlanarOptimize() {
 
 namespace {
 
+// The neighbours across the edges of faces given by their corners (3 a face,
+// all below nv): for each edge, the lowest-numbered other face that uses both
+// its ends, or -1; the links of SetF012 on an object with those faces.
+void LinkCorners(const std::vector<int>& corner, int nv, std::vector<int>& link) {
+  const int nf = (int)(corner.size() / 3);
+  // The faces of each vertex in increasing order, packed one list after another.
+  std::vector<int> start(nv + 1, 0), faces(corner.size());
+  for (int v : corner) ++start[v + 1];
+  for (int v = 0; v < nv; ++v) start[v + 1] += start[v];
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t k = 0; k < corner.size(); ++k) faces[fill[corner[k]]++] = (int)(k / 3);
+  }
+  auto has = [&](int v, int x) {
+    const int* lo = faces.data() + start[v];
+    const int* hi = faces.data() + start[v + 1];
+    const int* it = std::lower_bound(lo, hi, x);
+    return it != hi && *it == x;
+  };
+  auto shared = [&](int i, int a, int b) {
+    for (int k = start[a]; k < start[a + 1]; ++k) {
+      const int x = faces[k];
+      if (x != i && has(b, x)) return x;
+    }
+    return -1;
+  };
+  link.resize(corner.size());
+  for (int i = 0; i < nf; ++i) {
+    const int* c = &corner[3 * (size_t)i];
+    link[3 * (size_t)i] = shared(i, c[0], c[1]);
+    link[3 * (size_t)i + 1] = shared(i, c[1], c[2]);
+    link[3 * (size_t)i + 2] = shared(i, c[2], c[0]);
+  }
+}
+
+// The neighbours of the faces of the copy that the full welder makes with
+// SMALLF and map distance 100; only its corners are made, not the object.
+// SetF012 and SetF012Inv give the same links, so both forms share them.
 void NearNeighbours(CObject3D* o, bool inverse) {
+  (void)inverse;
   o->F012 = 1;
   for (int i = 0; i < o->nFaces; ++i) {
     o->Faces[i].tag = 0;
@@ -316,24 +355,32 @@ void NearNeighbours(CObject3D* o, bool inverse) {
   // vertex array get no neighbours either.
   if (o->nFaces <= 0 || !AllFaceCornersValid(*o)) return;
   CObject3D* copy = o->Duplicate2();
-  CObject3D* welded = copy->ConvertLinearFull(SMALLF, 100.0f);
-  if (welded) {
-    if (inverse)
-      welded->SetF012Inv();
-    else
-      welded->SetF012();
-    const int nw = welded->nFaces;
-    auto across = [&](int n) { return n < 0 || n >= nw ? -1 : welded->Faces[n].nL; };
-    for (int k = 0; k < nw; ++k) {
-      const CFace& w = welded->Faces[k];
-      if (w.nL < 0 || w.nL >= o->nFaces) continue;
-      CFace& f = o->Faces[w.nL];
-      f.f01 = across(w.f01);
-      f.f12 = across(w.f12);
-      f.f20 = across(w.f20);
-    }
+  // The faces of the copy are untagged: every vertex takes part.
+  for (int i = 0; i < copy->nVertices; ++i) copy->Vertices[i].tag = 1;
+  const float d2 = SMALLF * SMALLF;
+  const float m2 = 100.0f * 100.0f;
+  WeldSearch(copy, d2, [&](const CVertex& a, const CVertex& b) {
+    return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
+  });
+  const std::vector<int>& where = maps.where;
+  const int nw = copy->nFaces;
+  std::vector<int> corner(3 * (size_t)nw), link;
+  for (int k = 0; k < nw; ++k) {
+    const CFace& f = copy->Faces[k];
+    corner[3 * (size_t)k] = where[f.v0];
+    corner[3 * (size_t)k + 1] = where[f.v1];
+    corner[3 * (size_t)k + 2] = where[f.v2];
   }
-  DeleteObject(welded);
+  LinkCorners(corner, (int)maps.keptFrom.size(), link);
+  auto across = [&](int n) { return n < 0 || n >= nw ? -1 : copy->Faces[n].nL; };
+  for (int k = 0; k < nw; ++k) {
+    const int to = copy->Faces[k].nL;
+    if (to < 0 || to >= o->nFaces) continue;
+    CFace& f = o->Faces[to];
+    f.f01 = across(link[3 * (size_t)k]);
+    f.f12 = across(link[3 * (size_t)k + 1]);
+    f.f20 = across(link[3 * (size_t)k + 2]);
+  }
   DeleteObject(copy);
   o->Modified = 1;
 }

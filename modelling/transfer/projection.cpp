@@ -292,32 +292,84 @@ Setup Prepare(CObject3D* target, CObject3D* source, int resolution) {
   float sum = 0;
   for (int i = 0; i < source->nFaces; ++i) sum += source->Faces[i].coef;
   s.diagonal = RemapCellDiagonal(dx, dy, dz, sum / (float)source->nFaces, resolution);
+  return s;
+}
+
+// A worker's probe state, kept over the pieces of its share. The hits of a
+// vertex's probe depend only on the vertex and the cell: the last list of each
+// vertex is kept (its cell, then its hits in kept) for the next face that
+// probes it in the same cell.
+struct ProbeState {
+  ProbeScratch scratch;
+  std::vector<Hit> hits0, hits1, hits2;
+  std::vector<CVector2> uv1;
+  std::vector<int> lastCell, lastAt;
+  std::vector<Hit> kept;
+  explicit ProbeState(const RemapJob* job) {
+    if (job->Bins) scratch.stamp.assign(job->Source->nFaces, 0);
+    lastCell.assign(job->Target->nVertices > 0 ? job->Target->nVertices : 0, -1);
+    lastAt.resize(lastCell.size());
+  }
+};
+
+// Phase 1 over the job's range.
+void ProbeFaces(RemapJob* job, ProbeState& st);
+
+// The source's neighbours, its face tags cleared after.
+void Neighbours(CObject3D* source) {
   source->SetF012Near();
   for (int i = 0; i < source->nFaces; ++i) source->Faces[i].tag = 0;
-  return s;
 }
 
 // A job without its source copy makes it first (from the prepared source,
 // which every worker only reads), then runs.
-void CopyAndRun(RemapJob* job, CObject3D* original) {
+// The target faces left to take, a piece at a time, by the workers of one run:
+// every face's answer depends only on the face, so any worker may take it.
+struct Share {
+  std::atomic<int> next{0};
+  int end = 0;
+  int piece = 1;
+};
+
+// The worker takes pieces of the share until none is left, each through the
+// phases in turn. With release, it deletes its copy once done, so that the
+// copies are freed side by side.
+void CopyAndRun(RemapJob* job, CObject3D* original, Share* share, bool release) {
   if (!job->Source) job->Source = original->Duplicate2();
   if (job->Source) {
-    ThreadRemap(job);
-  } else {
-    job->Done.store(1, std::memory_order_release);
+    ProbeState st(job);
+    for (;;) {
+      const int first = share->next.fetch_add(share->piece, std::memory_order_relaxed);
+      if (first >= share->end) break;
+      job->First = first;
+      job->End = std::min(share->end, first + share->piece);
+      ProbeFaces(job, st);
+      if (job->Mode == 0) RejectionPass(job);
+      else NearestVertexPass(job);
+    }
+    if (release) {
+      DeleteObject(job->Source);
+      job->Source = nullptr;
+    }
   }
+  job->Done.store(1, std::memory_order_release);
 }
 
 // Runs every job on its own thread and waits for all of them. A thread that
 // cannot be started leaves its job to the calling thread.
-void RunJobs(RemapJob* jobs, int count, CObject3D* original) {
+void RunJobs(RemapJob* jobs, int count, CObject3D* original, bool release = false) {
   std::thread threads[kMaxWorkers];
+  // The faces of every job's range, in pieces of about a sixteenth of a share.
+  Share share;
+  share.next.store(count > 0 ? jobs[0].First : 0, std::memory_order_relaxed);
+  share.end = count > 0 ? jobs[count - 1].End : 0;
+  share.piece = std::max(16, std::min(512, (share.end - share.next.load()) / (16 * std::max(count, 1))));
   for (int i = 0; i < count; ++i) {
     jobs[i].Done.store(0, std::memory_order_relaxed);
     try {
-      threads[i] = std::thread(CopyAndRun, &jobs[i], original);
+      threads[i] = std::thread(CopyAndRun, &jobs[i], original, &share, release);
     } catch (const std::system_error&) {
-      CopyAndRun(&jobs[i], original);
+      CopyAndRun(&jobs[i], original, &share, release);
     }
   }
   for (;;) {
@@ -479,27 +531,40 @@ RemapBins* MakeRemapBins(CObject3D* source, const Grid3D* grid) {
 void FreeRemapBins(RemapBins* bins) { delete bins; }
 
 void RemapProbePhase(RemapJob* job) {
+  ProbeState st(job);
+  ProbeFaces(job, st);
+}
+
+void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
   CObject3D* src = job->Source;
   CObject3D* dst = job->Target;
   const float h = 0.2f * job->Radius;
-  std::vector<Hit> hits0, hits1, hits2;
-  std::vector<CVector2> uv1;
-  ProbeScratch scratch;
-  if (job->Bins) scratch.stamp.assign(src->nFaces, 0);
+  std::vector<Hit>&hits0 = st.hits0, &hits1 = st.hits1, &hits2 = st.hits2;
+  std::vector<CVector2>& uv1 = st.uv1;
+  auto hitsOf = [&](int v, int cell, std::vector<Hit>& out) {
+    if (st.lastCell[v] == cell) {
+      const int at = st.lastAt[v];
+      out.assign(st.kept.begin() + at + 1, st.kept.begin() + at + 1 + st.kept[at].face);
+      return;
+    }
+    CVector a, b;
+    Probe(dst->Vertices[v], h, a, b);
+    HitsOfCell(job, cell, a, b, st.scratch, out);
+    st.lastCell[v] = cell;
+    st.lastAt[v] = (int)st.kept.size();
+    st.kept.push_back(Hit{(int)out.size(), CVector{0, 0, 0}});  // the count
+    st.kept.insert(st.kept.end(), out.begin(), out.end());
+  };
   for (int i = job->First; i < job->End; ++i) {
     CFace& f = dst->Faces[i];
     if (f.tag3 != 0 || f.v0 < 0 || f.v0 >= dst->nVertices) continue;
     const int cell = job->Grid->CellIndex(dst->Vertices[f.v0].Stok);
-    CVector a, b;
-    Probe(dst->Vertices[f.v0], h, a, b);
-    HitsOfCell(job, cell, a, b, scratch, hits0);
+    hitsOf(f.v0, cell, hits0);
     if (hits0.empty()) continue;
     // The probes of corners 1 and 2 meet the same faces whatever the hit of
     // corner 0: their hit lists are made once.
-    Probe(dst->Vertices[f.v1], h, a, b);
-    HitsOfCell(job, cell, a, b, scratch, hits1);
-    Probe(dst->Vertices[f.v2], h, a, b);
-    HitsOfCell(job, cell, a, b, scratch, hits2);
+    hitsOf(f.v1, cell, hits1);
+    hitsOf(f.v2, cell, hits2);
     uv1.resize(hits1.size());
     for (const Hit& m : hits0) {
       float best = 10000.0f;
@@ -587,25 +652,52 @@ float RemapCellDiagonal(float dx, float dy, float dz, float a, int resolution) {
 bool ProjectMappingFrom(CObject3D* target, CObject3D* source, int resolution) {
   if (!Usable(target) || !Usable(source) || source->nFaces <= 0) return false;
   const Setup s = Prepare(target, source, resolution);
-  PrecalcDistFaces(target);
-  for (int i = 0; i < target->nFaces; ++i) target->Faces[i].tag3 = 0;
   const int cores = Cores();
   int first[kMaxWorkers], end[kMaxWorkers];
   const int n = RemapRanges(target->nFaces, cores, false, first, end);
   const float saved = RAYON_MINIMAL_COLLIDE_REMODEL;
   RAYON_MINIMAL_COLLIDE_REMODEL = 0.15f * s.radius;
   bool ran = false;
+  std::thread freeing;
   {
     Workers w;
-    if (w.Make(n, source, target, s, RAYON_MINIMAL_COLLIDE_REMODEL)) {
+    auto build = [&] {
+      PrecalcDistFaces(target);
+      for (int i = 0; i < target->nFaces; ++i) target->Faces[i].tag3 = 0;
+      ran = w.Make(n, source, target, s, RAYON_MINIMAL_COLLIDE_REMODEL);
+    };
+    // The target's centres, the grid and the bins read only the source's
+    // positions, centres and corners: they are made on a thread of their own
+    // while this one makes the neighbours. A source that is also the target
+    // has its centres rewritten, so it goes in turn.
+    std::thread side;
+    if (source != target) {
+      try {
+        side = std::thread(build);
+      } catch (const std::system_error&) {
+      }
+    }
+    Neighbours(source);
+    if (side.joinable()) side.join();
+    else build();
+    if (ran) {
       w.SetRanges(target->nFaces, cores, false);
       for (int i = 0; i < n; ++i) w.jobs[i].Mode = REMAP_CLOSE_TO_CLOSE;
-      RunJobs(w.jobs, n, source);
-      ran = true;
+      RunJobs(w.jobs, n, source, true);
+      // The grid and the bins are freed beside the vertex mapping.
+      try {
+        freeing = std::thread([grid = w.grid, bins = w.bins] {
+          FreeRemapBins(bins);
+          delete grid;
+        });
+        w.grid = nullptr, w.bins = nullptr;
+      } catch (const std::system_error&) {
+      }
     }
   }
   RAYON_MINIMAL_COLLIDE_REMODEL = saved;
   if (ran) target->SetMappingVerticesFromFaces();
+  if (freeing.joinable()) freeing.join();
   return ran;
 }
 
@@ -614,6 +706,7 @@ CObject3D* ProjectMappingFromSplit(CObject3D* target, CObject3D* source, int res
   CObject3D* w = target->Duplicate2();
   if (!w) return nullptr;
   const Setup s = Prepare(w, source, resolution);
+  Neighbours(source);
   PrecalcDistFaces(w);
   for (int i = 0; i < w->nFaces; ++i) w->Faces[i].tag3 = 0;
   const int cores = Cores();

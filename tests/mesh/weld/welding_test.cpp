@@ -13,6 +13,7 @@
 
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "nearneighbours_literal.h"
 
 namespace {
 
@@ -420,3 +421,92 @@ TEST(NearNeighbours, SplitCornersOfABox) {
 }
 
 }  // namespace
+
+// Seeded sheets of split, jittered and shuffled corners with duplicate,
+// collapsed and stray faces: the neighbours match the whole-copy form slot for
+// slot, in both forms.
+TEST(NearNeighbours, SameLinksAsTheWholeWeldedCopy) {
+  unsigned x = 12345;
+  auto next = [&x](int n) {
+    x = x * 1103515245u + 12345u;
+    return (int)((x >> 8) % (unsigned)n);
+  };
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const int side = 4 + next(28);
+    std::vector<CVector> points;
+    std::vector<CVector2> maps;
+    std::vector<Tri> tris;
+    // Each lattice corner comes once per face corner in a soup, else once,
+    // and may gain copies: exact, within the weld distance, just beyond it,
+    // or with a mapping too far to weld or near enough.
+    const bool soup = next(2) == 0;
+    std::vector<std::vector<int>> copies((side + 1) * (side + 1));
+    auto corner = [&](int i, int j) {
+      std::vector<int>& c = copies[i * (side + 1) + j];
+      if (!soup && !c.empty() && next(4) != 0) return c[next((int)c.size())];
+      CVector p{0.1f * i, 0.05f * (float)next(3), 0.1f * j};
+      CVector2 m{0.01f * i, 0.01f * j};
+      switch (next(6)) {
+        case 1: p.x += 3e-6f; break;
+        case 2: p.z += 2e-5f; break;
+        case 3: m.x += 150.0f; break;
+        case 4: m.y += 5.0f; break;  // still welds
+        default: break;
+      }
+      points.push_back(p);
+      maps.push_back(m);
+      c.push_back((int)points.size() - 1);
+      return c.back();
+    };
+    for (int i = 0; i < side; ++i)
+      for (int j = 0; j < side; ++j) {
+        const int a = corner(i, j), b = corner(i + 1, j), c = corner(i, j + 1), d = corner(i + 1, j + 1);
+        tris.push_back({a, b, c});
+        tris.push_back({b, d, c});
+        if (next(10) == 0) tris.push_back({a, b, c});  // a second face on the same edges
+        if (next(15) == 0) tris.push_back({a, a, d});  // collapsed
+        if (next(15) == 0) tris.push_back({d, c, b});  // the other winding
+      }
+    const int nv = (int)points.size();
+    for (int k = 0; k < side; ++k) tris.push_back({next(nv), next(nv), next(nv)});
+    // Shuffled vertex order.
+    std::vector<int> order(nv);
+    for (int i = 0; i < nv; ++i) order[i] = i;
+    for (int i = nv - 1; i > 0; --i) std::swap(order[i], order[next(i + 1)]);
+    Obj a, b;
+    for (Obj* o : {&a, &b}) {
+      o->Init(nv, (int)tris.size());
+      for (int i = 0; i < nv; ++i) {
+        o->Vertices[order[i]].Stok = points[i];
+        o->Vertices[order[i]].Map = maps[i];
+      }
+      for (size_t i = 0; i < tris.size(); ++i) {
+        CFace& f = o->Faces[i];
+        f.Init(order[tris[i].a], order[tris[i].b], order[tris[i].c]);
+        f.tag = (int)(i % 3), f.nL = 7, f.f01 = f.f12 = f.f20 = -5;
+      }
+      o->SetFaces();
+    }
+    for (bool inverse : {false, true}) {
+      if (inverse)
+        a.SetF012NearInv();
+      else
+        a.SetF012Near();
+      LiteralNearNeighbours(&b, inverse);
+      EXPECT_EQ(a.F012, b.F012);
+      EXPECT_EQ(a.Modified, b.Modified);
+      int linked = 0;
+      for (int i = 0; i < a.nFaces; ++i) {
+        const CFace &f = a.Faces[i], &g = b.Faces[i];
+        ASSERT_EQ(f.f01, g.f01) << "face " << i;
+        ASSERT_EQ(f.f12, g.f12) << "face " << i;
+        ASSERT_EQ(f.f20, g.f20) << "face " << i;
+        ASSERT_EQ(f.tag, g.tag);
+        ASSERT_EQ(f.nL, g.nL);
+        linked += (f.f01 >= 0) + (f.f12 >= 0) + (f.f20 >= 0);
+      }
+      EXPECT_GT(linked, a.nFaces) << "the sheet is linked";
+    }
+  }
+}
