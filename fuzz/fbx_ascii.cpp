@@ -16,29 +16,7 @@
 #include "formats/fbx_keys.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
-
-// The whole import on the memory entry, embedded media written into a private
-// folder; the meshes checked and their trees released.
-static void ImportWhole(const uint8_t* data, size_t size) {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/velmora_fbxfuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "");
-  }();
-  BASIC3D model;
-  const int status = FBX_LoadMemory(data, size, &model, folder.empty() ? nullptr : folder.c_str());
-  if (status < 0 || (status > 4 && status != FBX_STATUS_INVALID)) abort();
-  for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
-    const CObject3D* o = e->value.object;
-    if (o)
-      for (int i = 0; i < o->nFaces; i++) {
-        const CFace& f = o->Faces[i];
-        if (f.v0 < 0 || f.v1 < 0 || f.v2 < 0 || f.v0 >= o->nVertices || f.v1 >= o->nVertices || f.v2 >= o->nVertices)
-          abort();
-      }
-    FBXReleaseMeshTree(&e->value);
-  }
-}
+#include "fbx_whole.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FBXBinary* doc = new FBXBinary();
@@ -75,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reaffectnodes(&model, &mesh);
   mesh.limbRefs.Free();
   delete doc;
-  ImportWhole(data, size);
+  FbxImportWhole(data, size);
   return 0;
 }

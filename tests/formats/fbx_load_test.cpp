@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "fbx_objects.h"
 #include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/fbx.h"
@@ -568,7 +569,9 @@ TEST(FbxImport, PuppetOfBoxesAlongTheBones) {
   shorts.bones[1]->SetPivot(0, 0.05f, 0);
   shorts.bones[2]->SetPivot(0, 0.1f, 0);
   CObject3D* none = GeneratePuppet(&shorts.tree, 0.01f);
-  if (none) EXPECT_EQ(none->nFaces, 0);
+  if (none) {
+    EXPECT_EQ(none->nFaces, 0);
+  }
   DeleteObject(none);
 
   KeyedTree tree({-1, 0, 0});
@@ -627,24 +630,10 @@ struct SceneGuard {
   }
 };
 
-// nv vertices bound to bones[i % size] with 0.75 and bone 0 with 0.25; face f on f, f + 1, f + 2.
+// nv vertices bound to bones[i % size] with 0.75 and bone 0 with 0.25; face f on
+// f, f + 1, f + 2, untextured.
 CObject3D* SkinnedObject(int nv, int nf, const std::vector<unsigned short>& bones) {
-  CObject3D* o = new CObject3D;
-  o->Init(nv, nf);
-  for (int i = 0; i < nv; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.Stok.Init(i + 1.0f, 2.0f * (i + 1), -(i + 1.0f));
-    v.Map.Init(i / 8.0f, i / 4.0f);
-    const unsigned short b[4] = {bones[(size_t)i % bones.size()], 0, 0, 0};
-    SetBoneIndices(v, b);
-    v.Diffuse.Init(0.75f, 0.25f, 0, 0);
-  }
-  for (int f = 0; f < nf; ++f) {
-    o->Faces[f].Init(f % nv, (f + 1) % nv, (f + 2) % nv);
-    o->Faces[f].nT = -1;
-  }
-  snprintf(o->Name, sizeof o->Name, "skin%d", nv);
-  return o;
+  return FbxTestObject(nv, std::vector<short>((size_t)nf, -1), bones);
 }
 
 TEST(FbxImport, WriterOutputReadsBack) {

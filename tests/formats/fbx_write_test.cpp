@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_output.h"
+#include "fbx_objects.h"
 #include "scene_tables.h"
 #include "formats/fbx_export.h"
 #include "foundation/globals.h"
@@ -24,28 +25,6 @@
 #include "temp_dir.h"
 
 namespace {
-
-// nv vertices at (i + 1, 2i + 2, -i - 1) mapped (i / 8, i / 4); face f on f, f + 1, f + 2
-// (modulo nv) with texture slot nT[f]; vertex i bound to bones[i % size] in slot 0
-// with weight 0.75 and to bone 0 in slot 1 with 0.25.
-CObject3D* fbxwrite_Object(int nv, const std::vector<short>& nT, const std::vector<unsigned short>& bones = {0}) {
-  CObject3D* o = new CObject3D;
-  o->Init(nv, (int)nT.size());
-  for (int i = 0; i < nv; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.Stok.Init(i + 1.0f, 2.0f * (i + 1), -(i + 1.0f));
-    v.Map.Init(i / 8.0f, i / 4.0f);
-    const unsigned short b[4] = {bones[(size_t)i % bones.size()], 0, 0, 0};
-    SetBoneIndices(v, b);
-    v.Diffuse.Init(0.75f, 0.25f, 0, 0);
-  }
-  for (size_t f = 0; f < nT.size(); ++f) {
-    o->Faces[f].Init((int)f % nv, ((int)f + 1) % nv, ((int)f + 2) % nv);
-    o->Faces[f].nT = nT[f];
-  }
-  snprintf(o->Name, sizeof o->Name, "obj%d", nv);
-  return o;
-}
 
 // The scene's object tables for one test, emptied again by the destructor.
 struct fbxwrite_Scene {
@@ -160,10 +139,10 @@ TEST(FbxWrite, ScenesWithoutBonesCountWindAndReadBackInAssimp) {
     fbxwrite_Scene scene;
     fbxwrite_Keys keys(3);
     for (int status : c.world) {
-      CObject3D* o = scene.World(fbxwrite_Object(5, {7, 3, 7, -1}), status);
+      CObject3D* o = scene.World(FbxTestObject(5, {7, 3, 7, -1}), status);
       o->Coo.Init(1, 2, 3);
     }
-    for (int a = 0; a < c.added; ++a) scene.Added(fbxwrite_Object(4, {a ? (short)3 : (short)9, 500}));
+    for (int a = 0; a < c.added; ++a) scene.Added(FbxTestObject(4, {a ? (short)3 : (short)9, 500}));
     const std::string file = dir.File("scene.fbx");
     ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
     const std::string check = fbxwrite_Check(file);
@@ -230,7 +209,7 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
     tree.t.bones[1]->SetTranslate(1, 2, 3);
     tree.t.bones[2]->SetEuler(0, 0, 30);
     tree.t.bones[0]->KeyTranslate[0].Init(0.5f, 0, 0);
-    CObject3D* o = scene.World(fbxwrite_Object(6, {5, 5, -1}, {0, 1}));
+    CObject3D* o = scene.World(FbxTestObject(6, {5, 5, -1}, {0, 1}));
     o->Coo.Init(1, 2, 3);
     Scene.WorldTrees[0] = &tree.t.tree;
     const std::string file = dir.File("skin.fbx");
@@ -279,8 +258,8 @@ TEST(FbxWrite, TwoWorldObjectsExportWithoutTheirTree) {
   TempDir dir;
   fbxwrite_Scene scene;
   fbxwrite_Tree tree;
-  scene.World(fbxwrite_Object(3, {-1}));
-  scene.World(fbxwrite_Object(4, {-1, -1}));
+  scene.World(FbxTestObject(3, {-1}));
+  scene.World(FbxTestObject(4, {-1, -1}));
   Scene.WorldTrees[0] = &tree.t.tree;
   const std::string file = dir.File("two.fbx");
   ASSERT_TRUE(ExportFBX(file.c_str(), Scene));
@@ -313,7 +292,7 @@ TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
     t.Opacity = 100;
   }
   fbxwrite_Scene scene;
-  scene.World(fbxwrite_Object(4, {4, 2, -1, 8}));
+  scene.World(FbxTestObject(4, {4, 2, -1, 8}));
   TempDir dir;
   const std::string file = dir.File("tex.fbx"), png = dir.File("texture_tex_0.png");
 
@@ -353,7 +332,7 @@ TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
 
 TEST(FbxWrite, FailedExportLeavesNoFile) {
   fbxwrite_Scene scene;
-  scene.World(fbxwrite_Object(3, {-1}));
+  scene.World(FbxTestObject(3, {-1}));
   TempDir dir;
   EXPECT_FALSE(ExportFBX(dir.File("missing/out.fbx").c_str(), Scene));
   EXPECT_TRUE(dir.Files().empty());
@@ -376,8 +355,8 @@ TEST(FbxWrite, FailedExportLeavesNoFile) {
 // structure.
 TEST(FbxWrite, ImpostorTakesItsSourceGeometryAndReexportKeepsTheStructure) {
   fbxwrite_Scene scene;
-  scene.Added(fbxwrite_Object(5, {-1, -1}));
-  CObject3D* imp = scene.Added(fbxwrite_Object(3, {-1}));
+  scene.Added(FbxTestObject(5, {-1, -1}));
+  CObject3D* imp = scene.Added(FbxTestObject(3, {-1}));
   imp->Impostor = 0;
   imp->Coo.Init(10, 0, 0);
   snprintf(imp->Name, sizeof imp->Name, "imp");
@@ -412,7 +391,7 @@ TEST(FbxWrite, BoneTablesFollowThePresentBonesUpToTheLimit) {
     if (c.bones == 2) tree.bones[1]->SetId(5);
     for (size_t i = 0; i < tree.bones.size(); ++i)
       snprintf(tree.bones[i]->Name, sizeof tree.bones[i]->Name, "bone%d", tree.bones[i]->Id);
-    scene.World(fbxwrite_Object(4, {-1}, {0, 5}));
+    scene.World(FbxTestObject(4, {-1}, {0, 5}));
     Scene.WorldTrees[0] = &tree.tree;
     TempDir dir;
     const std::string file = dir.File("bones.fbx");
@@ -429,10 +408,10 @@ TEST(FbxWrite, BoneTablesFollowThePresentBonesUpToTheLimit) {
 // geometry.
 TEST(FbxWrite, BrokenAndEmptyObjectsExportWhatIsSound) {
   fbxwrite_Scene scene;
-  CObject3D* broken = scene.World(fbxwrite_Object(3, {-1, -1}));
+  CObject3D* broken = scene.World(FbxTestObject(3, {-1, -1}));
   broken->Faces[1].Init(0, 1, 7);
   scene.Added(new CObject3D);
-  CObject3D* lost = scene.Added(fbxwrite_Object(4, {-1}));
+  CObject3D* lost = scene.Added(FbxTestObject(4, {-1}));
   lost->Impostor = 99;
   TempDir dir;
   const std::string file = dir.File("broken.fbx");

@@ -1,0 +1,27 @@
+// The whole FBX import on the memory entry for the FBX harnesses: embedded media
+// written into a private folder, the meshes checked and their trees released.
+#pragma once
+
+#include <stdint.h>  // Required for: uint8_t
+#include <stdlib.h>  // Required for: abort(), mkdtemp()
+
+#include <string>
+
+#include "formats/basic3d.h"
+#include "formats/fbx.h"
+#include "model_checks.h"
+
+inline void FbxImportWhole(const uint8_t* data, size_t size) {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/velmora_fbxfuzz_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made ? made : "");
+  }();
+  BASIC3D model;
+  const int status = FBX_LoadMemory(data, size, &model, folder.empty() ? nullptr : folder.c_str());
+  if (status < 0 || (status > 4 && status != FBX_STATUS_INVALID)) abort();
+  for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
+    if (e->value.object) AbortOnBadCorners(e->value.object);
+    FBXReleaseMeshTree(&e->value);
+  }
+}
