@@ -161,13 +161,44 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     }
     EXPECT_EQ(im.model.limbs.Count(), want.at("Bones"));
   }
-  // The text export: its geometry mesh with assimp's vertices and faces.
+  // The text export: one geometry (its "Mesh" model holds none) with assimp's
+  // vertices and faces, skinned by its two bones.
   const std::map<std::string, int> text = AssimpCounts("ascii/skinned_counts.txt", "skinned_fbxa.fbx");
   Import im(Fixture("ascii/skinned_fbxa.fbx"));
   ASSERT_EQ(im.status, 0);
+  EXPECT_EQ(im.Meshes(), 1);
   ASSERT_TRUE(im.model.meshes.Find(0));
   EXPECT_EQ(im.model.meshes.Find(0)->object->nVertices, text.at("Vertices"));
   EXPECT_EQ(im.model.meshes.Find(0)->object->nFaces, text.at("Faces"));
+  BASIC3D_Mesh* textSkin = im.Skinned();
+  ASSERT_NE(textSkin, nullptr);
+  EXPECT_EQ(textSkin->flags, 5);
+  EXPECT_EQ(textSkin->object->Rot.z, -90);
+  EXPECT_EQ(TreeNodes(textSkin), text.at("Bones"));  // the root limb is node 0
+  EXPECT_EQ(im.model.limbs.Count(), text.at("Bones"));
+  // The file's clusters: 8 control points on the root bone, 4 on its child.
+  int onBone[2] = {0, 0};
+  for (int v = 0; v < textSkin->object->nVertices; ++v) {
+    const CVertex& x = textSkin->object->Vertices[v];
+    const int b = BoneIndex(x, 0);
+    ASSERT_LT(b, 2) << v;
+    EXPECT_FLOAT_EQ(BoneWeight(x, 0), 1.0f) << v;
+    ++onBone[b];
+  }
+  EXPECT_EQ(onBone[0], 8);
+  EXPECT_EQ(onBone[1], 4);
+  {
+    // The path entry reads the same.
+    BASIC3D byPath;
+    ASSERT_EQ(FBX_Load(FixturePath("formats/fbx/ascii/skinned_fbxa.fbx").c_str(), &byPath), 0);
+    ASSERT_EQ(byPath.meshes.Count(), 1);
+    BASIC3D_Mesh& m = byPath.meshes.First->value;
+    EXPECT_EQ(m.object->nVertices, text.at("Vertices"));
+    EXPECT_EQ(m.object->nFaces, text.at("Faces"));
+    EXPECT_NE(m.tree, nullptr);
+    EXPECT_EQ(TreeNodes(&m), text.at("Bones"));
+    FBXReleaseMeshTree(&m);
+  }
   // The python-made quads, plain and packed, and the 6.x take.
   for (const char* name : {"binary/plain_quad.fbx", "binary/packed_quad.fbx", "binary/fbx6_takes.fbx"}) {
     Import q(Fixture(name));
