@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "formats/fbx.h"
 #include "formats/fbx_document.h"
 #include "formats/fbx_export.h"
+#include "formats/import.h"
 #include "foundation/globals.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
@@ -422,6 +424,47 @@ TEST(FbxImport, NodeLimits) {
   EXPECT_EQ(a.Mesh().flags, 4);
   EXPECT_EQ(a.Mesh().tree, nullptr);
   EXPECT_EQ(a.s.Status, 2);
+}
+
+// Nodes walked from a tree's root, each once.
+int Reached(CNode* root) {
+  std::vector<CNode*> seen{root};
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (int c = 0; c < seen[i]->NbChilds; ++c)
+      if (std::find(seen.begin(), seen.end(), seen[i]->Childs[c]) == seen.end()) seen.push_back(seen[i]->Childs[c]);
+  return (int)seen.size();
+}
+
+TEST(FbxImport, LooseNodesBelongToTheTree) {
+  // 8 roots with a child each, then 12 parentless leaves bound to the skin:
+  // 20 nodes without parent, of which only the 8 roots are skeleton roots.
+  std::vector<int> parents;
+  for (int r = 0; r < 8; ++r) parents.push_back(-1), parents.push_back(2 * r);
+  for (int l = 0; l < 12; ++l) parents.push_back(-1);
+  Document doc;
+  doc.Skeleton(parents);
+  for (int l = 0; l < 12; ++l) {
+    FBXConnection* c = doc.d.Connections.InsertLast();
+    c->FromId = 100 + 16 + l;
+    c->ToId = 9999;
+  }
+  BASIC3D model;
+  FBXAssembly s;
+  FBXAssembleModels(&model, &s);
+  ASSERT_EQ(model.meshes.Count(), 1);
+  BASIC3D_Mesh& m = model.meshes.First->value;
+  ASSERT_NE(m.tree, nullptr);
+  EXPECT_EQ(TreeNodes(&m), 1 + 16 + 12);
+  EXPECT_EQ(s.Status & 1, 1);  // several roots
+  EXPECT_EQ(Reached(m.tree->Root), TreeNodes(&m));
+  for (int k = 1; k < TreeNodes(&m); ++k) {
+    ASSERT_NE(m.nodes[k]->Prev, nullptr) << k;
+    EXPECT_GE(m.nodes[k]->Prev->IndexNode(m.nodes[k]), 0) << k;
+  }
+  // The dispatcher's release frees every node (LSan tells otherwise).
+  ReleaseImportTrees(&model);
+  EXPECT_EQ(m.tree, nullptr);
+  for (CNode*& n : m.nodes) n = nullptr;
 }
 
 TEST(FbxImport, TakesSampledIntoFrames) {
