@@ -9,6 +9,8 @@
 #include <string.h>  // Required for: strstr, strchr, strcmp, strlen, memcpy
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -528,10 +530,12 @@ void FBXReadMesh(BASIC3D*, FILE* f, const char* line) {
         scaling = FBXExtractVector(rest);
       }
       depth += Braces(rest);
+      if (depth <= 0) break;
       FBXReadWord(f, w);
       continue;
     }
     depth += Braces(w);
+    if (depth <= 0) break;  // the next line stays whole for the line loop
     if (!strcmp(w, "Vertices:")) {
       ReadFloats(f, w, &s.positions);
       continue;
@@ -845,17 +849,71 @@ bool LinkedMeshModel(const char* line) {
   return true;
 }
 
+// The placement a 2013 mesh model gives its geometry, for each vector it sets.
+struct ModelPlacement {
+  std::string id;
+  CVector v[3];  // translation, rotation (negated), scaling
+  bool set[3] = {false, false, false};
+};
+
+ModelPlacement ReadModelPlacement(FILE* f, const char* line) {
+  ModelPlacement p;
+  const char* digits;
+  size_t n;
+  if (LineId(line, &digits, &n)) p.id.assign(digits, n);
+  char l[FBX_LINE];
+  int depth = HasChar(line, '{') ? 1 : 0;
+  while (depth > 0 && FBXReadLine(f, l)) {
+    int k = Has(l, "\"Lcl Translation\"") ? 0 : Has(l, "\"Lcl Rotation\"") ? 1 : Has(l, "\"Lcl Scaling\"") ? 2 : -1;
+    if (k >= 0) {
+      p.v[k] = FBXExtractVector(l);
+      if (k == 1) p.v[k] = CVector{-p.v[k].x, -p.v[k].y, -p.v[k].z};
+      p.set[k] = true;
+    }
+    depth += Braces(l);
+  }
+  return p;
+}
+
+// Each geometry takes the placement of the mesh model it is connected to.
+void PlaceGeometries(const std::vector<ModelPlacement>& placements) {
+  FBXBinary* doc = FBX;
+  if (!doc || placements.empty()) return;
+  std::unordered_map<std::string, const ModelPlacement*> byId;
+  for (const ModelPlacement& p : placements)
+    if (!p.id.empty()) byId.emplace(p.id, &p);
+  std::unordered_map<std::string, int> geometry;
+  for (int k = 0; k < doc->nModels; ++k)
+    if (doc->Models(k).MeshIndex >= 0) geometry.emplace(FBXIdText(doc->Models(k)), k);
+  for (CElement<FBXConnection>* e = doc->Connections.First; e; e = e->next) {
+    auto p = byId.find(e->data.Parent);
+    if (p == byId.end()) continue;
+    auto g = geometry.find(e->data.Child);
+    if (g == geometry.end()) continue;
+    FBXModel& m = doc->Models(g->second);
+    if (p->second->set[0]) m.Translation = p->second->v[0];
+    if (p->second->set[1]) m.Rotation = p->second->v[1];
+    if (p->second->set[2]) m.Scaling = p->second->v[2];
+  }
+}
+
 }  // namespace
 
 void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
   char line[FBX_LINE];
   int state = 0;
+  std::vector<ModelPlacement> placements;
   while (FBXReadLine(f, line)) {
     if (Has(line, "Objects:")) state = 1;
     if (Has(line, "Relations:")) state = 2;
     if (Has(line, "Connections:")) FBXReadConnections(model, f, line);
     if (state == 1) {
-      if (Has(line, "\"Mesh\"") && !LinkedMeshModel(line)) FBXReadMesh(model, f, line);
+      if (Has(line, "\"Mesh\"")) {
+        if (LinkedMeshModel(line))
+          placements.push_back(ReadModelPlacement(f, line));
+        else
+          FBXReadMesh(model, f, line);
+      }
       if (Has(line, "Model:")) {
         if (Has(line, "\"LimbNode\"")) FBXReadLimb(model, f, line);
         if (Has(line, "\"Limb\"")) FBXReadLimb(model, f, line);
@@ -870,6 +928,7 @@ void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
     if (Has(line, "Pose:")) FBXReadPose(model, f, line);
     if (Has(line, "Takes:")) FBXReadTakes(model, f, line);
   }
+  PlaceGeometries(placements);
 }
 
 bool FBXReadTextMemory(BASIC3D* model, const void* data, size_t size, bool* sawCluster) {

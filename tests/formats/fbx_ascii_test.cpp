@@ -359,6 +359,41 @@ TEST(FbxAsciiScene, LimbsPoseTexturesAndConnections) {
   EXPECT_STREQ(y.doc->Connections.First->data.Parent, "2000002");
 }
 
+TEST(FbxAsciiScene, MeshModelOf2013PlacesItsGeometry) {
+  const std::string text =
+      "Objects:  {\n"
+      "\tGeometry: 4, \"Geometry::\", \"Mesh\" {\n"
+      "\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
+      "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
+      "\t}\n"
+      "\tModel: 5, \"Model::Tri\", \"Mesh\" {\n"
+      "\t\tProperties70:  {\n"
+      "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n"
+      "\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\",10,20,30\n"
+      "\t\t}\n"
+      "\t}\n"
+      "\tModel: 6, \"Model::Alone\", \"Mesh\" {\n\t}\n"
+      "}\n"
+      "Connections:  {\n\tC: \"OO\",4,5\n\tC: \"OO\",5,0\n}\n";
+  TextRead r(text);
+  // One geometry: the mesh models hold none of their own.
+  ASSERT_EQ(r.doc->nGeometries, 1);
+  ASSERT_EQ(r.doc->nModels, 1);
+  EXPECT_EQ(r.Object(0)->nFaces, 1);
+  const FBXModel& m = r.doc->Models(0);
+  EXPECT_STREQ(FBXIdText(r.doc->Models(0)), "4");
+  ExpectVector(m.Translation, 1, 2, 3, "translation");
+  ExpectVector(m.Rotation, -10, -20, -30, "rotation");
+  ExpectVector(m.Scaling, 1, 1, 1, "scaling");
+  // A block right after a mesh's closing brace keeps its key line (6.x too).
+  TextRead six(
+      "Objects:  {\n\tModel: \"Model::Cube\", \"Mesh\" {\n\t\tVertices: 0,0,0\n\t}\n"
+      "\tModel: \"Model::Bone\", \"Limb\" {\n\t\tProperties60:  {\n\t\t}\n\t}\n}\n");
+  EXPECT_EQ(six.doc->nGeometries, 1);
+  ASSERT_NE(six.Model("Model::Bone"), nullptr);
+  EXPECT_EQ(six.Model("Model::Bone")->MeshIndex, -1);
+}
+
 TEST(FbxAsciiScene, ClustersAddInfluencesUpToFour) {
   TextRead r(Fixture("scene6.fbx"));
   EXPECT_TRUE(r.cluster);
