@@ -5,10 +5,12 @@
 #include "formats/fbx_ascii.h"
 
 #include <limits.h>  // Required for: INT_MAX, INT_MIN
-#include <stdlib.h>  // Required for: malloc, strtof, strtol
+#include <stdlib.h>  // Required for: malloc, strtof, strtol, strtoll
 #include <string.h>  // Required for: strstr, strchr, strcmp, strlen, memcpy
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,18 @@ void ReadInts(FILE* f, char* token, std::vector<int>* out) {
   while (int_get(f, token))
     if (out->size() < (size_t)FBX_MAX_NUMBERS) out->push_back(ToInt(token));
   if (version2013 && HasChar(token, '}')) FBXReadWord(f, token);
+}
+
+// The 2013 layout's object id: the run of digits that ends at the line's
+// first comma. False when the text before that comma ends otherwise.
+bool LineId(const char* line, const char** start, size_t* n) {
+  const char* comma = strchr(line, ',');
+  if (!comma || comma == line || comma[-1] < '0' || comma[-1] > '9') return false;
+  const char* s = comma;
+  while (s > line && s[-1] >= '0' && s[-1] <= '9') --s;
+  *start = s;
+  *n = (size_t)(comma - s);
+  return true;
 }
 
 }  // namespace
@@ -516,10 +530,12 @@ void FBXReadMesh(BASIC3D*, FILE* f, const char* line) {
         scaling = FBXExtractVector(rest);
       }
       depth += Braces(rest);
+      if (depth <= 0) break;
       FBXReadWord(f, w);
       continue;
     }
     depth += Braces(w);
+    if (depth <= 0) break;  // the next line stays whole for the line loop
     if (!strcmp(w, "Vertices:")) {
       ReadFloats(f, w, &s.positions);
       continue;
@@ -575,16 +591,18 @@ void FBXReadMesh(BASIC3D*, FILE* f, const char* line) {
 // ---------------------------------------------------------------------------
 // Limbs, textures, clusters
 
-void FBXReadLimb(BASIC3D* model, FILE* f, const char* line) {
+void FBXReadLimb(BASIC3D*, FILE* f, const char* line) {
   const char* comma = strchr(line, ',');
   if (!comma) return;
   CVector translation{0, 0, 0}, rotation{0, 0, 0}, scaling{1, 1, 1};
-  const long long id = model ? model->limbs.Count() : 0;
+  // The 2013 object id; in the 6.x layout, the model's place in the document.
+  long long id = -1;
   char name[FBX_NAME] = {0};
-  if (comma > line && comma[-1] >= '0' && comma[-1] <= '9') {
-    const char* start = comma;
-    while (start > line && start[-1] >= '0' && start[-1] <= '9') --start;
-    CopyText(name, sizeof name, start, (size_t)(comma - start));
+  const char* digits;
+  size_t n;
+  if (LineId(line, &digits, &n)) {
+    CopyText(name, sizeof name, digits, n);
+    id = strtoll(name, nullptr, 10);
   } else if (str_return_guillemet(line)) {
     CopyText(name, sizeof name, fbx_str_sname);
   }
@@ -616,6 +634,7 @@ void FBXReadLimb(BASIC3D* model, FILE* f, const char* line) {
   FBXBinary* doc = FBX;
   if (!doc || !doc->CountModel()) return;
   FBXModel& m = doc->Models(doc->nModels - 1);
+  if (id < 0) id = doc->nModels - 1;
   CopyText(m.Name, FBX_NAME, name);
   FBXIdText(m)[0] = 0;
   m.MeshIndex = -1;
@@ -666,7 +685,15 @@ int FBXReadCluster(BASIC3D*, FILE* f, const char* line) {
     c = doc->Clusters.InsertLast();
     c->Index = doc->Clusters.Count() - 1;
   }
-  if (str_return_guillemet(line)) CopyText(c->Name, sizeof c->Name, fbx_str_sname);
+  // A 2013 cluster goes by its id, as its limb's connection names it.
+  const char* digits;
+  size_t n;
+  if (LineId(line, &digits, &n)) {
+    CopyText(c->Name, sizeof c->Name, digits, n);
+    c->Id = strtoll(c->Name, nullptr, 10);
+  } else if (str_return_guillemet(line)) {
+    CopyText(c->Name, sizeof c->Name, fbx_str_sname);
+  }
 
   char w[FBX_TOKEN];
   std::vector<int> indexes;
@@ -806,15 +833,87 @@ void FBXReadPose(BASIC3D*, FILE* f, const char*) {
 // ---------------------------------------------------------------------------
 // The line loop
 
+namespace {
+
+// A 2013 "Model:" line of type "Mesh" (a numeric id before its first comma):
+// its geometry is a "Geometry:" block of its own, tied to it by a connection.
+bool LinkedMeshModel(const char* line) {
+  const char* key = strstr(line, "Model:");
+  const char* comma = strchr(line, ',');
+  if (!key || !comma || comma < key) return false;
+  const char* p = key + 6;
+  while (p < comma && (*p == ' ' || *p == '\t')) ++p;
+  if (p == comma) return false;
+  for (; p < comma; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// The placement a 2013 mesh model gives its geometry, for each vector it sets.
+struct ModelPlacement {
+  std::string id;
+  CVector v[3];  // translation, rotation (negated), scaling
+  bool set[3] = {false, false, false};
+};
+
+ModelPlacement ReadModelPlacement(FILE* f, const char* line) {
+  ModelPlacement p;
+  const char* digits;
+  size_t n;
+  if (LineId(line, &digits, &n)) p.id.assign(digits, n);
+  char l[FBX_LINE];
+  int depth = HasChar(line, '{') ? 1 : 0;
+  while (depth > 0 && FBXReadLine(f, l)) {
+    int k = Has(l, "\"Lcl Translation\"") ? 0 : Has(l, "\"Lcl Rotation\"") ? 1 : Has(l, "\"Lcl Scaling\"") ? 2 : -1;
+    if (k >= 0) {
+      p.v[k] = FBXExtractVector(l);
+      if (k == 1) p.v[k] = CVector{-p.v[k].x, -p.v[k].y, -p.v[k].z};
+      p.set[k] = true;
+    }
+    depth += Braces(l);
+  }
+  return p;
+}
+
+// Each geometry takes the placement of the mesh model it is connected to.
+void PlaceGeometries(const std::vector<ModelPlacement>& placements) {
+  FBXBinary* doc = FBX;
+  if (!doc || placements.empty()) return;
+  std::unordered_map<std::string, const ModelPlacement*> byId;
+  for (const ModelPlacement& p : placements)
+    if (!p.id.empty()) byId.emplace(p.id, &p);
+  std::unordered_map<std::string, int> geometry;
+  for (int k = 0; k < doc->nModels; ++k)
+    if (doc->Models(k).MeshIndex >= 0) geometry.emplace(FBXIdText(doc->Models(k)), k);
+  for (CElement<FBXConnection>* e = doc->Connections.First; e; e = e->next) {
+    auto p = byId.find(e->data.Parent);
+    if (p == byId.end()) continue;
+    auto g = geometry.find(e->data.Child);
+    if (g == geometry.end()) continue;
+    FBXModel& m = doc->Models(g->second);
+    if (p->second->set[0]) m.Translation = p->second->v[0];
+    if (p->second->set[1]) m.Rotation = p->second->v[1];
+    if (p->second->set[2]) m.Scaling = p->second->v[2];
+  }
+}
+
+}  // namespace
+
 void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
   char line[FBX_LINE];
   int state = 0;
+  std::vector<ModelPlacement> placements;
   while (FBXReadLine(f, line)) {
     if (Has(line, "Objects:")) state = 1;
     if (Has(line, "Relations:")) state = 2;
     if (Has(line, "Connections:")) FBXReadConnections(model, f, line);
     if (state == 1) {
-      if (Has(line, "\"Mesh\"")) FBXReadMesh(model, f, line);
+      if (Has(line, "\"Mesh\"")) {
+        if (LinkedMeshModel(line))
+          placements.push_back(ReadModelPlacement(f, line));
+        else
+          FBXReadMesh(model, f, line);
+      }
       if (Has(line, "Model:")) {
         if (Has(line, "\"LimbNode\"")) FBXReadLimb(model, f, line);
         if (Has(line, "\"Limb\"")) FBXReadLimb(model, f, line);
@@ -829,6 +928,7 @@ void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
     if (Has(line, "Pose:")) FBXReadPose(model, f, line);
     if (Has(line, "Takes:")) FBXReadTakes(model, f, line);
   }
+  PlaceGeometries(placements);
 }
 
 bool FBXReadTextMemory(BASIC3D* model, const void* data, size_t size, bool* sawCluster) {

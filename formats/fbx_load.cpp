@@ -25,6 +25,53 @@
 
 namespace {
 
+// Hangs every node of the mesh the tree's walk does not reach (parentless
+// nodes left out of the root, children a full parent refused, rings) below the
+// root, or below the first reached node with a free slot, so the tree owns them all.
+void AdoptLooseNodes(BASIC3D_Mesh* mesh) {
+  if (!mesh || !mesh->tree || !mesh->tree->Root) return;
+  CNode* root = mesh->tree->Root;
+  int n = 0;
+  while (n < BASIC3D_MESH_NODES && mesh->nodes[n]) ++n;
+  std::vector<CNode*> order;
+  std::unordered_set<CNode*> reached;
+  for (int pass = 0; pass < n; ++pass) {
+    order.clear();
+    reached.clear();
+    order.push_back(root);
+    reached.insert(root);
+    for (size_t i = 0; i < order.size(); ++i)
+      for (int c = 0; c < order[i]->NbChilds && c < NODE_CHILD_SLOTS; ++c)
+        if (CNode* child = order[i]->Childs[c])
+          if (reached.insert(child).second) order.push_back(child);
+    CNode* pick = nullptr;
+    for (int k = 0; k < n; ++k) {
+      CNode* node = mesh->nodes[k];
+      if (reached.count(node)) continue;
+      const bool held = node->Prev && node->Prev->IndexNode(node) >= 0;
+      if (!held) {
+        pick = node;
+        break;
+      }
+      if (!pick) pick = node;  // only rings and what hangs from them are left
+    }
+    if (!pick) return;
+    if (pick->Prev && pick->Prev->IndexNode(pick) >= 0) pick->Prev->Del(pick);
+    CNode* host = nullptr;
+    for (CNode* r : order)
+      if (r->NbChilds < NODE_MAX_CHILDS) {
+        host = r;
+        break;
+      }
+    if (!host || !host->Add(pick)) return;
+    pick->Prev = host;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 CMatrix Identity() {
   CMatrix m;
   m.Id();
@@ -397,6 +444,7 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
   tree->Root = mesh->nodes[0];
   snprintf(tree->Root->Name, sizeof tree->Root->Name, "Root");
   mesh->tree = tree;
+  AdoptLooseNodes(mesh);
   s->NodeCounter = n;
   FBXSampleTakes(mesh);
 }
@@ -744,6 +792,7 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
     o->CalculateNormals(-1);
   }
   FBXSkeletonPass(model, s);
+  for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) AdoptLooseNodes(&e->value);
   for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
     BASIC3D_Mesh& mesh = e->value;
     CObject3D* o = mesh.object;

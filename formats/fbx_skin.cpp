@@ -532,6 +532,7 @@ void FBXTextSkin(BASIC3D* model) {
     l->PoseMatrix = m.LimbPose;
     l->DefaultTranslation = m.TakeTranslation;
     l->ModelIndex = k;
+    l->Id = m.Id;
     l->Active = 0;
     l->nChildren = 0;
     for (int c = 0; c < BASIC3D_LIMB_CHANNELS; ++c)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -320,6 +321,9 @@ TEST(FbxAsciiScene, LimbsPoseTexturesAndConnections) {
   ExpectVector(bone1->Translation, 4, 5, 6, "bone1");
   ExpectVector(bone1->Rotation, -10, -20, -30, "bone1");
   ExpectVector(bone2->Rotation, 0, 0, -90, "bone2");
+  EXPECT_NE(bone1->Id, bone2->Id);  // each limb its own id
+  EXPECT_GE(bone1->Id, 0);
+  EXPECT_GE(bone2->Id, 0);
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(bone1->LimbPose.m[i], i + 1.0f);
   // The pose node of the mesh gives its matrix to nobody.
   EXPECT_FLOAT_EQ(bone2->LimbPose.m[0], 1);
@@ -353,6 +357,41 @@ TEST(FbxAsciiScene, LimbsPoseTexturesAndConnections) {
   ASSERT_EQ(y.doc->Connections.Count(), 1);
   EXPECT_STREQ(y.doc->Connections.First->data.Child, "2000001");
   EXPECT_STREQ(y.doc->Connections.First->data.Parent, "2000002");
+}
+
+TEST(FbxAsciiScene, MeshModelOf2013PlacesItsGeometry) {
+  const std::string text =
+      "Objects:  {\n"
+      "\tGeometry: 4, \"Geometry::\", \"Mesh\" {\n"
+      "\t\tVertices: *9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}\n"
+      "\t\tPolygonVertexIndex: *3 {\n\t\t\ta: 0,1,-3\n\t\t}\n"
+      "\t}\n"
+      "\tModel: 5, \"Model::Tri\", \"Mesh\" {\n"
+      "\t\tProperties70:  {\n"
+      "\t\t\tP: \"Lcl Translation\", \"Lcl Translation\", \"\", \"A\",1,2,3\n"
+      "\t\t\tP: \"Lcl Rotation\", \"Lcl Rotation\", \"\", \"A\",10,20,30\n"
+      "\t\t}\n"
+      "\t}\n"
+      "\tModel: 6, \"Model::Alone\", \"Mesh\" {\n\t}\n"
+      "}\n"
+      "Connections:  {\n\tC: \"OO\",4,5\n\tC: \"OO\",5,0\n}\n";
+  TextRead r(text);
+  // One geometry: the mesh models hold none of their own.
+  ASSERT_EQ(r.doc->nGeometries, 1);
+  ASSERT_EQ(r.doc->nModels, 1);
+  EXPECT_EQ(r.Object(0)->nFaces, 1);
+  const FBXModel& m = r.doc->Models(0);
+  EXPECT_STREQ(FBXIdText(r.doc->Models(0)), "4");
+  ExpectVector(m.Translation, 1, 2, 3, "translation");
+  ExpectVector(m.Rotation, -10, -20, -30, "rotation");
+  ExpectVector(m.Scaling, 1, 1, 1, "scaling");
+  // A block right after a mesh's closing brace keeps its key line (6.x too).
+  TextRead six(
+      "Objects:  {\n\tModel: \"Model::Cube\", \"Mesh\" {\n\t\tVertices: 0,0,0\n\t}\n"
+      "\tModel: \"Model::Bone\", \"Limb\" {\n\t\tProperties60:  {\n\t\t}\n\t}\n}\n");
+  EXPECT_EQ(six.doc->nGeometries, 1);
+  ASSERT_NE(six.Model("Model::Bone"), nullptr);
+  EXPECT_EQ(six.Model("Model::Bone")->MeshIndex, -1);
 }
 
 TEST(FbxAsciiScene, ClustersAddInfluencesUpToFour) {
@@ -469,8 +508,8 @@ TEST(FbxAsciiAssimp, SkinnedExportMatchesAssimpCounts) {
   EXPECT_EQ(vertices, CountAfter(counts, "# assimp info of skinned.gltf", "Vertices:"));
 
   TextRead r(Fixture("skinned_fbxa.fbx"));
-  ASSERT_GE(r.doc->nGeometries, 1);
-  const CObject3D* o = r.Object(0);  // the geometry (the mesh model gives a cube)
+  ASSERT_EQ(r.doc->nGeometries, 1);  // the "Mesh" model's geometry is the "Geometry:" block
+  const CObject3D* o = r.Object(0);
   EXPECT_EQ(o->nVertices, vertices);
   EXPECT_EQ(o->nFaces, faces);
   EXPECT_STREQ(FBXIdText(r.doc->Models(0)), "1000001");
@@ -478,6 +517,16 @@ TEST(FbxAsciiAssimp, SkinnedExportMatchesAssimpCounts) {
   for (int i = 0; i < r.doc->nModels; ++i) limbs += r.doc->Models(i).MeshIndex < 0;
   EXPECT_EQ(limbs, bones);
   EXPECT_EQ(r.doc->Clusters.Count(), bones);
+  // Limbs and clusters go by their ids, as the connections name them.
+  const char* clusters[2] = {"1000006", "1000007"};
+  int k = 0;
+  for (CElement<FBXCluster>* e = r.doc->Clusters.First; e && k < 2; e = e->next, ++k) {
+    EXPECT_STREQ(e->data.Name, clusters[k]);
+    EXPECT_EQ(e->data.Id, atoll(clusters[k]));
+  }
+  ASSERT_TRUE(r.Model("1000003") && r.Model("1000004"));
+  EXPECT_EQ(r.Model("1000003")->Id, 1000003);
+  EXPECT_EQ(r.Model("1000004")->Id, 1000004);
   int weights = 0;
   for (CElement<FBXCluster>* e = r.doc->Clusters.First; e; e = e->next) weights += e->data.nWeights;
   EXPECT_EQ(weights, vertices);

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "formats/fbx.h"
 #include "formats/fbx_document.h"
 #include "formats/fbx_export.h"
+#include "formats/import.h"
 #include "foundation/globals.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
@@ -161,13 +163,44 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     }
     EXPECT_EQ(im.model.limbs.Count(), want.at("Bones"));
   }
-  // The text export: its geometry mesh with assimp's vertices and faces.
+  // The text export: one geometry (its "Mesh" model holds none) with assimp's
+  // vertices and faces, skinned by its two bones.
   const std::map<std::string, int> text = AssimpCounts("ascii/skinned_counts.txt", "skinned_fbxa.fbx");
   Import im(Fixture("ascii/skinned_fbxa.fbx"));
   ASSERT_EQ(im.status, 0);
+  EXPECT_EQ(im.Meshes(), 1);
   ASSERT_TRUE(im.model.meshes.Find(0));
   EXPECT_EQ(im.model.meshes.Find(0)->object->nVertices, text.at("Vertices"));
   EXPECT_EQ(im.model.meshes.Find(0)->object->nFaces, text.at("Faces"));
+  BASIC3D_Mesh* textSkin = im.Skinned();
+  ASSERT_NE(textSkin, nullptr);
+  EXPECT_EQ(textSkin->flags, 5);
+  EXPECT_EQ(textSkin->object->Rot.z, -90);
+  EXPECT_EQ(TreeNodes(textSkin), text.at("Bones"));  // the root limb is node 0
+  EXPECT_EQ(im.model.limbs.Count(), text.at("Bones"));
+  // The file's clusters: 8 control points on the root bone, 4 on its child.
+  int onBone[2] = {0, 0};
+  for (int v = 0; v < textSkin->object->nVertices; ++v) {
+    const CVertex& x = textSkin->object->Vertices[v];
+    const int b = BoneIndex(x, 0);
+    ASSERT_LT(b, 2) << v;
+    EXPECT_FLOAT_EQ(BoneWeight(x, 0), 1.0f) << v;
+    ++onBone[b];
+  }
+  EXPECT_EQ(onBone[0], 8);
+  EXPECT_EQ(onBone[1], 4);
+  {
+    // The path entry reads the same.
+    BASIC3D byPath;
+    ASSERT_EQ(FBX_Load(FixturePath("formats/fbx/ascii/skinned_fbxa.fbx").c_str(), &byPath), 0);
+    ASSERT_EQ(byPath.meshes.Count(), 1);
+    BASIC3D_Mesh& m = byPath.meshes.First->value;
+    EXPECT_EQ(m.object->nVertices, text.at("Vertices"));
+    EXPECT_EQ(m.object->nFaces, text.at("Faces"));
+    EXPECT_NE(m.tree, nullptr);
+    EXPECT_EQ(TreeNodes(&m), text.at("Bones"));
+    FBXReleaseMeshTree(&m);
+  }
   // The python-made quads, plain and packed, and the 6.x take.
   for (const char* name : {"binary/plain_quad.fbx", "binary/packed_quad.fbx", "binary/fbx6_takes.fbx"}) {
     Import q(Fixture(name));
@@ -391,6 +424,47 @@ TEST(FbxImport, NodeLimits) {
   EXPECT_EQ(a.Mesh().flags, 4);
   EXPECT_EQ(a.Mesh().tree, nullptr);
   EXPECT_EQ(a.s.Status, 2);
+}
+
+// Nodes walked from a tree's root, each once.
+int Reached(CNode* root) {
+  std::vector<CNode*> seen{root};
+  for (size_t i = 0; i < seen.size(); ++i)
+    for (int c = 0; c < seen[i]->NbChilds; ++c)
+      if (std::find(seen.begin(), seen.end(), seen[i]->Childs[c]) == seen.end()) seen.push_back(seen[i]->Childs[c]);
+  return (int)seen.size();
+}
+
+TEST(FbxImport, LooseNodesBelongToTheTree) {
+  // 8 roots with a child each, then 12 parentless leaves bound to the skin:
+  // 20 nodes without parent, of which only the 8 roots are skeleton roots.
+  std::vector<int> parents;
+  for (int r = 0; r < 8; ++r) parents.push_back(-1), parents.push_back(2 * r);
+  for (int l = 0; l < 12; ++l) parents.push_back(-1);
+  Document doc;
+  doc.Skeleton(parents);
+  for (int l = 0; l < 12; ++l) {
+    FBXConnection* c = doc.d.Connections.InsertLast();
+    c->FromId = 100 + 16 + l;
+    c->ToId = 9999;
+  }
+  BASIC3D model;
+  FBXAssembly s;
+  FBXAssembleModels(&model, &s);
+  ASSERT_EQ(model.meshes.Count(), 1);
+  BASIC3D_Mesh& m = model.meshes.First->value;
+  ASSERT_NE(m.tree, nullptr);
+  EXPECT_EQ(TreeNodes(&m), 1 + 16 + 12);
+  EXPECT_EQ(s.Status & 1, 1);  // several roots
+  EXPECT_EQ(Reached(m.tree->Root), TreeNodes(&m));
+  for (int k = 1; k < TreeNodes(&m); ++k) {
+    ASSERT_NE(m.nodes[k]->Prev, nullptr) << k;
+    EXPECT_GE(m.nodes[k]->Prev->IndexNode(m.nodes[k]), 0) << k;
+  }
+  // The dispatcher's release frees every node (LSan tells otherwise).
+  ReleaseImportTrees(&model);
+  EXPECT_EQ(m.tree, nullptr);
+  for (CNode*& n : m.nodes) n = nullptr;
 }
 
 TEST(FbxImport, TakesSampledIntoFrames) {
