@@ -8,17 +8,23 @@
 // axes); assimp also writes one-key scaling curves, ours none. The peak memory of
 // one export of each side is printed, beside the cost of the CObject3D alone.
 #include <assimp/cexport.h>
+#include <assimp/cimport.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "elapsed.h"
+#include "formats/basic3d.h"
+#include "formats/fbx.h"
 #include "formats/fbx_export.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
@@ -259,5 +265,246 @@ void Register() {
 }
 
 const BenchSetup setup(Register);
+
+// ---------------------------------------------------------------------------
+// FBX import of the same skinned scene, written by assimp (aiExportScene "fbx",
+// binary 7500) and rewritten with 32-bit record widths as its 7400 twin, which
+// both sides read from memory: ours (FBX_LoadMemory: the document, the meshes,
+// the skin, its tree and the sampled take) vs assimp's aiImportFileFromMemory
+// without post-processing. Before timing, both must give the same triangles,
+// positions and bones. Beside them: the peak memory of one import of each side,
+// the cost of allocating and first-touching the CObject3D records that ours
+// fills, and our import of assimp's text form ("fbxa") of the scene, timed alone.
+
+std::string fbximport_binary, fbximport_text;
+int fbximport_records[2][2];  // vertices and faces of each object ours makes
+int fbximport_nrecords = 0;
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
+}
+
+void Put32(std::string& out, size_t at, uint64_t v) {
+  const uint32_t w = (uint32_t)v;
+  memcpy(&out[at], &w, 4);
+}
+
+// Copies the records of in[pos, end) (64-bit headers) to out with 32-bit headers,
+// up to the null record closing the list (not copied); false when damaged or a
+// width does not fit.
+bool Narrow(const std::string& in, size_t pos, size_t end, std::string& out) {
+  while (pos + 25 <= end) {
+    uint64_t e, n, plen;
+    memcpy(&e, &in[pos], 8);
+    memcpy(&n, &in[pos + 8], 8);
+    memcpy(&plen, &in[pos + 16], 8);
+    const size_t nl = (unsigned char)in[pos + 24];
+    if (e == 0) return true;
+    const size_t body = pos + 25;
+    if (e > end || e <= pos || plen > e - body || nl > e - body - plen || n > 0xFFFFFFFFu || plen > 0xFFFFFFFFu)
+      return false;
+    const size_t at = out.size();
+    out.append(13, '\0');
+    Put32(out, at + 4, n);
+    Put32(out, at + 8, plen);
+    out[at + 12] = (char)nl;
+    out.append(in, body, nl + plen);
+    if (body + nl + plen < e) {
+      if (!Narrow(in, body + nl + plen, e, out)) return false;
+      out.append(13, '\0');
+    }
+    if (out.size() > 0xFFFFFFFFu) return false;
+    Put32(out, at, out.size());
+    pos = (size_t)e;
+  }
+  return pos == end;
+}
+
+// The 7400 twin of a 7500 binary file; empty when it cannot be rewritten.
+std::string To7400(const std::string& in) {
+  static const unsigned char kFooterId[16] = {0xFA, 0xBC, 0xAB, 0x09, 0xD0, 0xC8, 0xD4, 0x66,
+                                              0xB1, 0x76, 0xFB, 0x83, 0x1C, 0xF7, 0x26, 0x7E};
+  static const unsigned char kFooterEnd[16] = {0xF8, 0x5A, 0x8C, 0x6A, 0xDE, 0xF5, 0xD9, 0x7E,
+                                               0xEC, 0xE9, 0x0C, 0xE3, 0x75, 0x8F, 0x29, 0x0B};
+  uint32_t version = 0;
+  if (in.size() < 27 || in.compare(0, 18, "Kaydara FBX Binary") != 0) return "";
+  memcpy(&version, &in[23], 4);
+  if (version < 7500) return "";
+  std::string out = in.substr(0, 23);
+  out.append(4, '\0');
+  Put32(out, 23, 7400);
+  if (!Narrow(in, 27, in.size(), out)) return "";
+  out.append(13, '\0');
+  out.append((const char*)kFooterId, 16);
+  out.append(16 - out.size() % 16, '\0');
+  const size_t at = out.size();
+  out.append(8, '\0');
+  Put32(out, at + 4, 7400);
+  out.append(120, '\0');
+  out.append((const char*)kFooterEnd, 16);
+  return out;
+}
+
+// What one import gives: triangles and vertices of the plain meshes, of the
+// skinned mesh, and the bones.
+struct ImportCounts {
+  int status = -1;
+  long long triangles = 0, vertices = 0, skinTriangles = 0, skinVertices = 0, bones = 0;
+};
+
+void ReleaseModel(BASIC3D& model) {
+  for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
+  model.Free();
+}
+
+ImportCounts OursImport(const std::string& image, bool keepRecords = false) {
+  ImportCounts c;
+  BASIC3D model;
+  c.status = FBX_LoadMemory(image.data(), image.size(), &model, nullptr);
+  for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
+    const BASIC3D_Mesh& m = e->value;
+    if (!m.object) continue;
+    if (keepRecords && fbximport_nrecords < 2) {
+      fbximport_records[fbximport_nrecords][0] = m.object->nVertices;
+      fbximport_records[fbximport_nrecords++][1] = m.object->nFaces;
+    }
+    if (m.tree) {
+      c.skinTriangles += m.object->nFaces;
+      c.skinVertices += m.object->nVertices;
+      int nodes = 0;
+      while (nodes < BASIC3D_MESH_NODES && m.nodes[nodes]) ++nodes;
+      c.bones += nodes - 1;  // below the added root
+    } else {
+      c.triangles += m.object->nFaces;
+      c.vertices += m.object->nVertices;
+    }
+  }
+  ReleaseModel(model);
+  return c;
+}
+
+const aiScene* PeerImport(const std::string& image) {
+  return aiImportFileFromMemory(image.data(), (unsigned)image.size(), 0, "fbx");
+}
+
+// assimp's triangles, distinct positions and bones.
+ImportCounts PeerCounts(const aiScene* s) {
+  ImportCounts c;
+  if (!s) return c;
+  c.status = 0;
+  for (unsigned i = 0; i < s->mNumMeshes; ++i) {
+    const aiMesh* m = s->mMeshes[i];
+    c.triangles += m->mNumFaces;
+    c.bones += m->mNumBones;
+    std::vector<std::array<float, 3>> at((size_t)m->mNumVertices);
+    for (unsigned v = 0; v < m->mNumVertices; ++v) at[v] = {m->mVertices[v].x, m->mVertices[v].y, m->mVertices[v].z};
+    std::sort(at.begin(), at.end());
+    c.vertices += std::unique(at.begin(), at.end()) - at.begin();
+  }
+  return c;
+}
+
+// The objects ours fills, allocated, first touched and freed.
+void MakeRecords() {
+  std::vector<CObject3D*> made;
+  for (int r = 0; r < fbximport_nrecords; ++r) {
+    CObject3D* o = new CObject3D;
+    o->Init(fbximport_records[r][0], fbximport_records[r][1]);
+    for (int i = 0; i < o->nVertices; i++) o->Vertices[i].Stok.x = (float)i;
+    for (int i = 0; i < o->nFaces; i++) o->Faces[i].v0 = i;
+    benchmark::DoNotOptimize(o->Vertices);
+    made.push_back(o);
+  }
+  for (CObject3D* o : made) DeleteObject(o);
+}
+
+void RemoveImportInputs(const std::string& dir) {
+  for (const char* f : {"/in.fbx", "/in_text.fbx"}) remove((dir + f).c_str());
+  rmdir(dir.c_str());
+}
+
+void RegisterImport() {
+  char name[] = "/tmp/velmora_fbximport_XXXXXX";
+  if (!mkdtemp(name)) return;
+  const std::string dir = name;
+  if (!fbxexport_scene) MakeInputs();
+  const bool wrote = aiExportScene(fbxexport_scene, "fbx", (dir + "/in.fbx").c_str(), 0) == AI_SUCCESS &&
+                     aiExportScene(fbxexport_scene, "fbxa", (dir + "/in_text.fbx").c_str(), 0) == AI_SUCCESS;
+  fbximport_binary = wrote ? To7400(ReadAll(dir + "/in.fbx")) : "";
+  fbximport_text = wrote ? ReadAll(dir + "/in_text.fbx") : "";
+  RemoveImportInputs(dir);
+  if (fbximport_binary.empty() || fbximport_text.empty()) {
+    fprintf(stderr, "fbx import bench: no 7400 or text input from assimp: pair not registered\n");
+    return;
+  }
+  // The output check is each side's first call in the process; its time is shown.
+  auto start = std::chrono::steady_clock::now();
+  const ImportCounts ours = OursImport(fbximport_binary, true);
+  const double oursFirst = MillisSince(start);
+  start = std::chrono::steady_clock::now();
+  const aiScene* scene = PeerImport(fbximport_binary);
+  const double peerFirst = MillisSince(start);
+  const ImportCounts peer = PeerCounts(scene);
+  aiReleaseImport(scene);
+  start = std::chrono::steady_clock::now();
+  const ImportCounts text = OursImport(fbximport_text);
+  const double textFirst = MillisSince(start);
+  printf("fbx import bench: first call %.1f ms ours (FBX_LoadMemory 7400), %.1f ms assimp (aiImportFileFromMemory "
+         "7400), %.1f ms ours on the text form\n",
+         oursFirst, peerFirst, textFirst);
+  printf("fbx import bench: ours status %d, %lld triangles, %lld vertices, skinned %lld triangles, %lld vertices, "
+         "%lld bones; assimp %lld triangles, %lld distinct positions, %lld bones; text form status %d, %lld "
+         "triangles, %lld vertices\n",
+         ours.status, ours.triangles, ours.vertices, ours.skinTriangles, ours.skinVertices, ours.bones,
+         peer.triangles, peer.vertices, peer.bones, text.status, text.triangles + text.skinTriangles,
+         text.vertices + text.skinVertices);
+  if (ours.status != 0 || peer.status != 0 || ours.triangles != kFaces || peer.triangles != kFaces ||
+      ours.skinTriangles != kFaces || ours.vertices != kVertices || ours.skinVertices != kVertices ||
+      peer.vertices != kVertices || ours.bones != kBones || peer.bones != kBones) {
+    fprintf(stderr, "fbx import bench: the two sides differ from %d triangles, %d vertices, %d bones: pair not "
+            "registered\n", kFaces, kVertices, kBones);
+    return;
+  }
+  const double oursMiB = PeakMiB([] { OursImport(fbximport_binary); });
+  const double peerMiB = PeakMiB([] { aiReleaseImport(PeerImport(fbximport_binary)); });
+  const double recordsMiB = PeakMiB(MakeRecords);
+  printf("fbx import bench: peak memory of one import %.1f MiB ours, %.1f MiB assimp; its %d CObject3D records "
+         "alone %.1f MiB; image %.1f MiB binary, %.1f MiB text\n",
+         oursMiB, peerMiB, fbximport_nrecords, recordsMiB, fbximport_binary.size() / 1048576.0,
+         fbximport_text.size() / 1048576.0);
+  benchmark::RegisterBenchmark("FBX_LoadMemory/7400_200k_triangles_60_bones", [](benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(OursImport(fbximport_binary));
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("assimp_aiImportFileFromMemory_fbx/7400_200k_triangles_60_bones",
+                               [](benchmark::State& s) {
+                                 for (auto _ : s) {
+                                   const aiScene* sc = PeerImport(fbximport_binary);
+                                   benchmark::DoNotOptimize(sc);
+                                   aiReleaseImport(sc);
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond);
+  AddPair("FBX 7400 import of 200k skinned triangles, 60 bones, 101 keys vs assimp aiImportFileFromMemory (no "
+          "post-processing)",
+          "FBX_LoadMemory/7400_200k_triangles_60_bones",
+          "assimp_aiImportFileFromMemory_fbx/7400_200k_triangles_60_bones", 1.5);
+  // Timed alone: ours on the text form of the same scene.
+  benchmark::RegisterBenchmark("FBX_LoadMemory_text/200k_triangles_60_bones", [](benchmark::State& s) {
+    for (auto _ : s) benchmark::DoNotOptimize(OursImport(fbximport_text));
+  })->Unit(benchmark::kMillisecond);
+  // The records alone: the objects ours fills, allocated and first touched.
+  benchmark::RegisterBenchmark("fbx_CObject3D_records_alone/200k_triangles_60_bones", [](benchmark::State& s) {
+    for (auto _ : s) MakeRecords();
+  })->Unit(benchmark::kMillisecond);
+}
+
+const BenchSetup importSetup(RegisterImport);
 
 }  // namespace

@@ -193,12 +193,13 @@ void FBXBinary::ReadUVIndex(FBXnode* node) {
   for (CElement<int>* e = PolygonVertexIndex.First; e; e = e->next) list.push_back(e->data);
   size_t u = 0;  // next UV index
   int t = 0;     // next triangle
+  std::vector<int> g;  // one polygon's UV indexes
   EachPolygon(list, [&](size_t, size_t corners) {
     if (u >= v.size()) {
       for (size_t k = 0; k < corners; ++k) UVIndexes.Add(1);
       return;
     }
-    std::vector<int> g;
+    g.clear();
     for (size_t k = 0; k < corners && u < v.size(); ++k) g.push_back((int)v[u++]);
     const int n = (int)g.size();
     if (n >= 3) {

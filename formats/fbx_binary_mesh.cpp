@@ -143,8 +143,12 @@ CObject3D* FBXBinary::CompileMesh() {
         marker = marker->next;
       }
     }
-    result = work->Duplicate2();
-    DeleteObject(work);
+    if (work->nVertices == nv + splits) {
+      result = work;  // sized exactly by the count above
+    } else {
+      result = work->Duplicate2();
+      DeleteObject(work);
+    }
   }
   result->SetFaces();
   result->CalculateNormals(-1);
