@@ -15,6 +15,7 @@
 #include "formats/ds3.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "assimp_faces.h"
 
 namespace {
 
@@ -103,13 +104,7 @@ int OursFaces() {
 }
 
 int PeerFaces() {
-  const aiScene* s = aiImportFileFromMemory((const char*)ds3_bench_image.data(), (unsigned)ds3_bench_image.size(), 0,
-                                            "3ds");
-  int n = 0;
-  if (s)
-    for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
-  aiReleaseImport(s);
-  return n;
+  return AssimpFacesReleased(aiImportFileFromMemory((const char*)ds3_bench_image.data(), (unsigned)ds3_bench_image.size(), 0, "3ds"));
 }
 
 void Register() {

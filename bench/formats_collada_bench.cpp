@@ -24,6 +24,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "pairs.h"
+#include "assimp_faces.h"
 
 namespace {
 
@@ -120,14 +121,7 @@ const aiScene* PeerImport() {
   return aiImportFileFromMemory(dae_bench_doc.data(), (unsigned)dae_bench_doc.size(), 0, "dae");
 }
 
-int PeerFaces() {
-  const aiScene* s = PeerImport();
-  int n = 0;
-  if (s)
-    for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
-  aiReleaseImport(s);
-  return n;
-}
+int PeerFaces() { return AssimpFacesReleased(PeerImport()); }
 
 void Register() {
   MakeDocument();

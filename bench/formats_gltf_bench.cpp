@@ -32,6 +32,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "pairs.h"
+#include "assimp_faces.h"
 
 namespace {
 
@@ -199,14 +200,7 @@ int OursFaces() {
   return m && m->object ? m->object->nFaces : 0;
 }
 
-int PeerFaces() {
-  const aiScene* s = aiImportFile(gltf_bench_path.c_str(), 0);
-  int n = 0;
-  if (s)
-    for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
-  aiReleaseImport(s);
-  return n;
-}
+int PeerFaces() { return AssimpFacesReleased(aiImportFile(gltf_bench_path.c_str(), 0)); }
 
 // Removes the model's folder at exit.
 struct BenchFolder {

@@ -16,6 +16,7 @@
 #include "formats/obj.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "assimp_faces.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ int OursFaces() {
   return n;
 }
 
-int PeerFaces() {
-  const aiScene* s = aiImportFile(obj_bench_path.c_str(), 0);
-  int n = 0;
-  if (s)
-    for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
-  aiReleaseImport(s);
-  return n;
-}
+int PeerFaces() { return AssimpFacesReleased(aiImportFile(obj_bench_path.c_str(), 0)); }
 
 void Register() {
   MakeFile();

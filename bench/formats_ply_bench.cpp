@@ -24,6 +24,7 @@
 #include "formats/ply.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
+#include "assimp_faces.h"
 
 namespace {
 
@@ -69,13 +70,7 @@ int OursFaces() {
 }
 
 int PeerFaces() {
-  const aiScene* s =
-      aiImportFileFromMemory((const char*)ply_bench_image.data(), (unsigned)ply_bench_image.size(), 0, "ply");
-  int n = 0;
-  if (s)
-    for (unsigned i = 0; i < s->mNumMeshes; i++) n += (int)s->mMeshes[i]->mNumFaces;
-  aiReleaseImport(s);
-  return n;
+  return AssimpFacesReleased(aiImportFileFromMemory((const char*)ply_bench_image.data(), (unsigned)ply_bench_image.size(), 0, "ply"));
 }
 
 void Register() {
