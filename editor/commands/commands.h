@@ -38,6 +38,37 @@ void RegisterToolModeCommands();
 void RegisterPhysicsLinkCommands();
 void RegisterSceneWideCommands();
 void RegisterGenerationCommands();
+void RegisterObjectOperationCommands();
+void RegisterVertexOperationCommands();
+void RegisterFaceTagSelectionCommands();
+void RegisterFaceOperationCommands();
+void RegisterEdgeCommands();
+void RegisterRemodelCommands();
+void RegisterReplaceCommands();
+void RegisterDissociateCommands();
+void RegisterVoxelCommands();
+void RegisterSortingCommands();
+void RegisterThicknessCommands();
+void RegisterTextureColourCommands();
+void RegisterBumpMapCommands();
+void RegisterTextureSlotCommands();
+void RegisterMappingCommands();
+void RegisterQuickMappingCommands();
+void RegisterLightCommands();
+void RegisterTessellationCommands();
+void RegisterUnwrappingCommands();
+void RegisterTextureRebuildCommands();
+void RegisterImageExportCommands();
+void RegisterApplyCommands();
+void RegisterFaceTagCommands();
+void RegisterTextureResizeCommands();
+void RegisterBankCommands();
+void RegisterImpostorCommands();
+void RegisterLodCommands();
+void RegisterCleaningCommands();
+void RegisterAccessoryCommands();
+void RegisterMorphCommands();
+void RegisterBipedCommands();
 
 // The command tooltip: `text` at the mouse (ToolTipC), WAIT_TOOLTIP = 50.
 // Returns COMMON_END.

@@ -29,6 +29,37 @@ void RegisterAll() {
   RegisterPhysicsLinkCommands();
   RegisterSceneWideCommands();
   RegisterGenerationCommands();
+  RegisterObjectOperationCommands();
+  RegisterVertexOperationCommands();
+  RegisterFaceTagSelectionCommands();
+  RegisterFaceOperationCommands();
+  RegisterEdgeCommands();
+  RegisterRemodelCommands();
+  RegisterReplaceCommands();
+  RegisterDissociateCommands();
+  RegisterVoxelCommands();
+  RegisterSortingCommands();
+  RegisterThicknessCommands();
+  RegisterTextureColourCommands();
+  RegisterBumpMapCommands();
+  RegisterTextureSlotCommands();
+  RegisterMappingCommands();
+  RegisterQuickMappingCommands();
+  RegisterLightCommands();
+  RegisterTessellationCommands();
+  RegisterUnwrappingCommands();
+  RegisterTextureRebuildCommands();
+  RegisterImageExportCommands();
+  RegisterApplyCommands();
+  RegisterFaceTagCommands();
+  RegisterTextureResizeCommands();
+  RegisterBankCommands();
+  RegisterImpostorCommands();
+  RegisterLodCommands();
+  RegisterCleaningCommands();
+  RegisterAccessoryCommands();
+  RegisterMorphCommands();
+  RegisterBipedCommands();
 }
 
 }  // namespace

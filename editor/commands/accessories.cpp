@@ -1,0 +1,4 @@
+// The accessory and vertex commands.
+#include "editor/commands/commands.h"
+
+void RegisterAccessoryCommands() {}

@@ -1,0 +1,4 @@
+// The apply and orientation commands.
+#include "editor/commands/commands.h"
+
+void RegisterApplyCommands() {}

@@ -1,0 +1,4 @@
+// The bank and replicate commands.
+#include "editor/commands/commands.h"
+
+void RegisterBankCommands() {}

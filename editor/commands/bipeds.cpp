@@ -1,0 +1,4 @@
+// The biped and bone commands.
+#include "editor/commands/commands.h"
+
+void RegisterBipedCommands() {}

@@ -1,0 +1,4 @@
+// The bump map commands.
+#include "editor/commands/commands.h"
+
+void RegisterBumpMapCommands() {}

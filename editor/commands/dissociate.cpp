@@ -1,0 +1,4 @@
+// The dissociation into parts, arrangement in grids and random perturbation.
+#include "editor/commands/commands.h"
+
+void RegisterDissociateCommands() {}

@@ -1,0 +1,4 @@
+// The edge and border commands.
+#include "editor/commands/commands.h"
+
+void RegisterEdgeCommands() {}

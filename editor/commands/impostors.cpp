@@ -1,0 +1,4 @@
+// The impostor commands.
+#include "editor/commands/commands.h"
+
+void RegisterImpostorCommands() {}

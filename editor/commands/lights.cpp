@@ -1,0 +1,4 @@
+// The light and lighting commands.
+#include "editor/commands/commands.h"
+
+void RegisterLightCommands() {}

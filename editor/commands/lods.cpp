@@ -1,0 +1,4 @@
+// The level-of-detail commands.
+#include "editor/commands/commands.h"
+
+void RegisterLodCommands() {}

@@ -1,0 +1,4 @@
+// The twist and morph commands.
+#include "editor/commands/commands.h"
+
+void RegisterMorphCommands() {}

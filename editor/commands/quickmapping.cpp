@@ -1,0 +1,4 @@
+// The quick mapping functions: turns, mirrors, scales, clamps and transfers.
+#include "editor/commands/commands.h"
+
+void RegisterQuickMappingCommands() {}

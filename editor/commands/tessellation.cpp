@@ -1,0 +1,4 @@
+// The tessellation, reduction and partial-edit commands.
+#include "editor/commands/commands.h"
+
+void RegisterTessellationCommands() {}

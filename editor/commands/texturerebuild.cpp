@@ -1,0 +1,4 @@
+// The texture rebuilding, upscaling and bump-map commands.
+#include "editor/commands/commands.h"
+
+void RegisterTextureRebuildCommands() {}

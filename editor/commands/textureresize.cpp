@@ -1,0 +1,4 @@
+// The texture resize commands.
+#include "editor/commands/commands.h"
+
+void RegisterTextureResizeCommands() {}

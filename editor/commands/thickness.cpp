@@ -1,0 +1,4 @@
+// The thickness, ribbons, alteration, warps and metaballs.
+#include "editor/commands/commands.h"
+
+void RegisterThicknessCommands() {}
