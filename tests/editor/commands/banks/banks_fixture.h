@@ -1,0 +1,71 @@
+// Set-up of the bank, impostor, level-of-detail and generation command tests
+// on the shared one: the bank slots and the replicate history emptied around
+// each test, and small objects of known size.
+#pragma once
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "editor/commands/commands.h"
+#include "editor/state/banks.h"          // Required for: Bank_Object, ReplicateAdded...
+#include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
+#include "editor/state/interface.h"      // Required for: PGEdit
+#include "editor/text/editinput.h"       // Required for: TabKeys
+#include "info_messages.h"               // Required for: kNothingToDo
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"
+#include "scene/selection.h"
+
+enum { KEY_LSHIFT = 329, KEY_LCONTROL = 332 };
+
+class BankTest : public CommandFixture {
+ protected:
+  void SetUp() override {
+    CommandFixture::SetUp();
+    EmptySpares();
+    savedPlacement = PGEdit;
+    PGEdit.application = 0;
+    PGEdit.ask = 0;
+  }
+  void TearDown() override {
+    EmptySpares();
+    PGEdit = savedPlacement;
+    CommandFixture::TearDown();
+  }
+  // The bank slots and the replicate history emptied.
+  static void EmptySpares() {
+    for (CObject3D*& b : Bank_Object) {
+      DeleteObject(b);
+      b = nullptr;
+    }
+    for (CObject3D** r : {&ReplicateAdded, &ReplicateAdded2, &ReplicateAdded3, &ReplicateAdded4}) {
+      DeleteObject(*r);
+      *r = nullptr;
+    }
+    BANK_OBJ_NUMBER = 0;
+    VIEW_BANK_OBJECTS = VIEW_REPLICATE_ADDED = 0;
+  }
+  // A box of full sizes sx, sy, sz centred on its origin.
+  static CObject3D* Slab(const char* name, float sx, float sy, float sz, int kind = 0) {
+    CObject3D* o = Box(name, 1, kind);
+    for (int i = 0; i < o->nVertices; ++i) {
+      o->Vertices[i].Stok.x *= sx;
+      o->Vertices[i].Stok.y *= sy;
+      o->Vertices[i].Stok.z *= sz;
+    }
+    return o;
+  }
+  // The corners of each face, in order.
+  static std::vector<std::vector<int>> Corners(const CObject3D* o) {
+    std::vector<std::vector<int>> c;
+    for (int f = 0; f < o->nFaces; ++f) c.push_back({o->Faces[f].v0, o->Faces[f].v1, o->Faces[f].v2});
+    return c;
+  }
+
+ private:
+  ParamGen savedPlacement;
+};
