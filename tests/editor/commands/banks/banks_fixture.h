@@ -16,6 +16,7 @@
 #include "editor/text/editinput.h"       // Required for: TabKeys
 #include "info_messages.h"               // Required for: kNothingToDo
 #include "mesh/object/object3d.h"
+#include "render/textureslot.h"  // Required for: SetCompressTexture()
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
@@ -26,7 +27,8 @@ class BankTest : public CommandFixture {
  protected:
   void SetUp() override {
     CommandFixture::SetUp();
-    EmptySpares();
+    SetCompressTexture(0);
+    Reset();
     savedPlacement = PGEdit;
     PGEdit.application = 0;
     PGEdit.ask = 0;
@@ -34,7 +36,17 @@ class BankTest : public CommandFixture {
   void TearDown() override {
     EmptySpares();
     PGEdit = savedPlacement;
+    FreeTextureSlots();
     CommandFixture::TearDown();
+    SceneSlotsBind(nullptr);
+  }
+  // As the shared one, with the bank slots and the replicate history emptied
+  // and the scene bound to its texture slots, as the editor runs.
+  static void Reset() {
+    FreeTextureSlots();
+    CommandFixture::Reset();
+    EmptySpares();
+    SceneSlotsBind(&Scene);
   }
   // The bank slots and the replicate history emptied.
   static void EmptySpares() {

@@ -58,7 +58,6 @@ TEST_F(BankCommands, TakingTheCurrentObjectStoresACleanCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    EmptySpares();
     CObject3D* o = Box("stone", 2, c.kind);
     o->Coo.Init(5, 6, 7);
     o->Rot.Init(10, 20, 30);
@@ -113,7 +112,6 @@ TEST_F(BankCommands, RefusalsOfTheSlotCommands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    EmptySpares();
     c.state();
     Run(c.id);
     EXPECT_EQ(Message(), c.message);
@@ -240,7 +238,6 @@ TEST_F(BankCommands, RefusedGridsChangeNothingAndLeaveNoUndoStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    EmptySpares();
     Bank_Object[0] = c.bank();
     for (int i = 0; i < c.others; ++i) AddWorld(Box("filler", 0.1f));
     Scene.Focus = AddWorld(Slab("ground", c.width, 1, 1));
@@ -256,7 +253,6 @@ TEST_F(BankCommands, RefusedGridsChangeNothingAndLeaveNoUndoStep) {
   }
   // One object fewer and the same grid is made.
   Reset();
-  EmptySpares();
   Bank_Object[0] = Box("b");
   for (int i = 0; i < 2005; ++i) AddWorld(Box("filler", 0.1f));
   Scene.Focus = AddWorld(Slab("ground", 40, 1, 1));
@@ -286,6 +282,7 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
 
   // A full added table: the capacity message and nothing changed.
   Reset();
+  ReplicateAdded = Box("leaf", 0.5f);
   Scene.Focus = AddWorld(Grid(10));
   for (int i = 0; i < SCENE_OBJECTS; ++i) AddAdded(Box("full", 0.1f));
   Scene.VertexTagsMode = 1;
@@ -297,7 +294,6 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
 
   // Without a replicate the command ends silently.
   Reset();
-  EmptySpares();
   Scene.Focus = AddWorld(Box("trunk", 4, 1));
   Scene.VertexTagsMode = 1;
   Run(15888);
@@ -309,7 +305,7 @@ TEST_F(BankCommands, VoxelFillsRefuse) {
   for (int id = 15670; id <= 15675; ++id) {
     SCOPED_TRACE(id);
     Reset();
-    ReplicateAdded = ReplicateAdded ? ReplicateAdded : Box("r");
+    ReplicateAdded = Box("r");
     Scene.Focus = AddWorld(Box("room", 4, 1));
     Run(id);
     EXPECT_EQ(Message(), kNothingToDo);

@@ -28,7 +28,6 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    EmptySpares();
     c.state();
     const std::vector<unsigned char> before = Save("before.qel");
     const int lines = (int)Log().size();
