@@ -13,6 +13,7 @@
 #include "editor/state/banks.h"          // Required for: Bank_Object, ReplicateAdded...
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/interface.h"      // Required for: PGEdit
+#include "editor/state/messages.h"       // Required for: str_Attention
 #include "editor/text/editinput.h"       // Required for: TabKeys
 #include "info_messages.h"               // Required for: kNothingToDo
 #include "mesh/object/object3d.h"
@@ -22,6 +23,25 @@
 #include "scene/selection.h"
 
 enum { KEY_LSHIFT = 329, KEY_LCONTROL = 332 };
+
+// A flat grid of nx x nz cells of side 1 in the plane y = 0 (two triangles
+// a cell), every vertex tagged.
+inline CObject3D* Grid(int nx, int nz) {
+  std::vector<CVector> p;
+  std::vector<std::vector<int>> f;
+  for (int i = 0; i <= nx; ++i)
+    for (int k = 0; k <= nz; ++k) p.push_back(CVector{(float)i, 0, (float)k});
+  for (int i = 0; i < nx; ++i)
+    for (int k = 0; k < nz; ++k) {
+      const int a = i * (nz + 1) + k, b = a + nz + 1;
+      f.push_back({a, a + 1, b});
+      f.push_back({b, a + 1, b + 1});
+    }
+  CObject3D* o = Mesh("grid", p, f);
+  o->Status = 1;
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = 1;
+  return o;
+}
 
 class BankTest : public CommandFixture {
  protected:

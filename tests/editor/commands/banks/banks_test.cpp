@@ -8,24 +8,6 @@ namespace {
 
 using BankCommands = BankTest;
 
-// A flat grid of n x n cells of side 1 in the plane y = 0, every vertex tagged.
-CObject3D* Grid(int n) {
-  std::vector<CVector> p;
-  std::vector<std::vector<int>> f;
-  for (int i = 0; i <= n; ++i)
-    for (int k = 0; k <= n; ++k) p.push_back(CVector{(float)i, 0, (float)k});
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < n; ++k) {
-      const int a = i * (n + 1) + k, b = a + n + 1;
-      f.push_back({a, a + 1, b});
-      f.push_back({b, a + 1, b + 1});
-    }
-  CObject3D* o = Mesh("grid", p, f);
-  o->Status = 1;
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = 1;
-  return o;
-}
-
 // True when each face of b runs over the corners of the same face of a in the
 // opposite turn.
 bool Reversed(const std::vector<std::vector<int>>& a, const std::vector<std::vector<int>>& b) {
@@ -271,7 +253,7 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
   // 80 % of the 121 tagged vertices of a 10 x 10 grid is 96, and
   // 0.0025 x 10 x 96 / max(0.1 x 10, 0.5) = 2.4: two copies, apart.
   DeleteObject(Scene.World[0]);
-  Scene.World[0] = Grid(10);
+  Scene.World[0] = Grid(10, 10);
   Scene.VertexTagsMode = 1;
   Run(15810);
   EXPECT_EQ(Scene.nbAdded, 2);
@@ -283,7 +265,7 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
   // A full added table: the capacity message and nothing changed.
   Reset();
   ReplicateAdded = Box("leaf", 0.5f);
-  Scene.Focus = AddWorld(Grid(10));
+  Scene.Focus = AddWorld(Grid(10, 10));
   for (int i = 0; i < SCENE_OBJECTS; ++i) AddAdded(Box("full", 0.1f));
   Scene.VertexTagsMode = 1;
   Run(16396);
