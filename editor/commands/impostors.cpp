@@ -73,9 +73,12 @@ int ProjectionFake(int id) {
 CObject3D* MergedSelection() {
   const int n = ActiveCount(&Scene);
   long long nv = 0, nf = 0;
-  for (int i = 0; i < n; ++i)
-    if (WorldObjectSelected[i])
-      if (CObject3D* o = ActiveObject(&Scene, i)) nv += o->nVertices > 0 ? o->nVertices : 0, nf += o->nFaces > 0 ? o->nFaces : 0;
+  for (int i = 0; i < n; ++i) {
+    CObject3D* o = WorldObjectSelected[i] ? ActiveObject(&Scene, i) : nullptr;
+    if (!o) continue;
+    nv += o->nVertices > 0 ? o->nVertices : 0;
+    nf += o->nFaces > 0 ? o->nFaces : 0;
+  }
   if (2 * nv > 0x7fffffff || 2 * nf > 0x7fffffff) return nullptr;
   CGenerator* g = NewGenerator((int)(2 * nv), (int)(2 * nf));
   if (!g) return nullptr;

@@ -10,6 +10,7 @@
 
 #include "command_fixture.h"
 #include "editor/commands/commands.h"
+#include "editor/core/interface/toolbar.h"  // Required for: buttons, getIndexTB()
 #include "editor/state/banks.h"          // Required for: Bank_Object, ReplicateAdded...
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/interface.h"      // Required for: PGEdit
@@ -42,6 +43,9 @@ inline CObject3D* Grid(int nx, int nz) {
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = 1;
   return o;
 }
+
+// The toolbar button of the command shows pressed.
+inline bool ButtonPressed(int command) { return (buttons[getIndexTB(command)][TB_STATE] & TB_PRESSED) != 0; }
 
 class BankTest : public CommandFixture {
  protected:

@@ -2,7 +2,7 @@
 // the replicate and a level-of-detail object, the replicate history, the
 // bounded grid of bank object 1 and the populating of tagged vertices.
 #include "banks_fixture.h"
-#include "editor/state/extra_modes.h"  // Required for: NTREP, NFACESREP
+#include "editor/state/extra_modes.h"        // Required for: NTREP, NFACESREP
 
 namespace {
 
@@ -255,12 +255,34 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
   DeleteObject(Scene.World[0]);
   Scene.World[0] = Grid(10, 10);
   Scene.VertexTagsMode = 1;
+  for (int command : {40164, 40179}) SetToolbarButtonState(command, 1);
+  SetToolbarButtonState(40202, 3);
   Run(15810);
   EXPECT_EQ(Scene.nbAdded, 2);
   EXPECT_EQ(TOGGLE_ADDED, 1);
   EXPECT_EQ(TOGGLE_SELECTION, 1);
   EXPECT_EQ(Scene.VertexTagsMode, 0);
   EXPECT_STREQ(Scene.Added[0]->Name, "IMPOSTOR");
+  EXPECT_TRUE(ButtonPressed(40164));
+  EXPECT_TRUE(ButtonPressed(40179));
+  EXPECT_FALSE(ButtonPressed(40202));
+
+  // A world object with bone nodes takes the copies into itself: the
+  // horizontal form, two copies of 8 vertices.
+  Reset();
+  ReplicateAdded = Box("leaf", 0.5f);
+  Scene.Focus = AddWorld(Grid(10, 10));
+  Scene.WorldNodesCount[0] = 1;
+  Scene.VertexTagsMode = 1;
+  SetToolbarButtonState(40202, 3);
+  Run(16396);
+  Scene.WorldNodesCount[0] = 0;
+  EXPECT_EQ(Scene.nbAdded, 0);
+  EXPECT_EQ(Scene.World[0]->nVertices, 121 + 2 * 8);
+  EXPECT_EQ(TOGGLE_ADDED, 0);
+  EXPECT_EQ(TOGGLE_SELECTION, 0);
+  EXPECT_EQ(Scene.VertexTagsMode, 0);
+  EXPECT_FALSE(ButtonPressed(40202));
 
   // A full added table: the capacity message and nothing changed.
   Reset();

@@ -5,7 +5,6 @@
 #include <math.h>
 
 #include "banks_fixture.h"
-#include "editor/core/interface/toolbar.h"  // Required for: buttons, getIndexTB()
 #include "editor/dialogs/bridges.h"         // Required for: CG_BANK
 #include "editor/dialogs/fractal.h"         // Required for: FRACTALIZED()
 #include "editor/dialogs/pmeshes.h"         // Required for: pmesh_var_keepmapping...
@@ -37,8 +36,6 @@ class GenerationCommands : public BankTest {
  private:
   CList<CVector> saved;
 };
-
-bool ButtonPressed(int command) { return (buttons[getIndexTB(command)][TB_STATE] & TB_PRESSED) != 0; }
 
 // A section of side s: s is half the path's mean segment length, a quarter
 // with Shift, doubled with Control. Along a path of two segments of 10 on the

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "banks_fixture.h"
-#include "editor/core/interface/toolbar.h"  // Required for: buttons, getIndexTB()
 #include "editor/dialogs/bridges.h"         // Required for: CG_BANK
 #include "editor/dialogs/impostors.h"       // Required for: impostors_vertical
 #include "modelling/scene/texturebake.h"    // Required for: GenerateTextureFromVerticesColorRefTotal()
@@ -219,7 +218,7 @@ TEST_F(ImpostorCommands, SubstituteOfASelectionEndsMultipleSelection) {
   EXPECT_NEAR(lo, -0.5f, 1e-4);
   EXPECT_NEAR(hi, 3.5f, 1e-4);
   EXPECT_EQ(TOGGLE_SELECTION, 0);
-  EXPECT_EQ(buttons[getIndexTB(40179)][TB_STATE] & TB_PRESSED, 0);
+  EXPECT_FALSE(ButtonPressed(40179));
   EXPECT_EQ(Scene.nbWorld, 3);
 }
 
