@@ -5,7 +5,7 @@
 #include <stdio.h>  // Required for: fopen(), fread(), snprintf()
 
 #include "editor/commands/commands.h"
-#include "editor/core/undo/undo.h"           // Required for: Undo, nb_Undo
+#include "editor/core/undo/undo.h"          // Required for: Undo, nb_Undo
 #include "editor/dialogs/bridges.h"         // Required for: SaveVideoC(), GenerateMovieC(), GenerateAPKC()...
 #include "editor/dialogs/commandbridges.h"  // Required for: Export2C(), ImporterC(), NavMeshTextureC()...
 #include "editor/state/banks.h"             // Required for: Bank_Object
@@ -191,85 +191,122 @@ int RestoreAll(int) {
 // declarations before it (which go in before the line end ahead of "void",
 // hence their first line feed).
 
+// The quad shader of the screen effects: positions and mapping passed on, the
+// colour from the [SHADER] lines each effect gives.
+#define QUAD_SHADER_HEAD(NAME, V1, V2)                                                       \
+  "char *" NAME " = \"[VERTEXFORMAT]\\n\"\n\"XYZ DIFFUSE TEX0\\n\"\n\"[DEFINES]\\n\"\n"           \
+  "\"MATRIX VIEWPROJ;\\n\"\n\"PSVECTOR " V1 ";\\n\"\n\"PSVECTOR " V2 ";\\n\"\n\"[TECHNIQUE]\\n\"\n" \
+  "\"All Cards\\n\"\n\"[PASS0]\\n\"\n\"[POSITION]\\n\"\n\"oPos = iPos *4 VIEWPROJ;\\n\"\n"          \
+  "\"[DIFFUSE]\\n\"\n\"oDiffuse = iDiffuse;\\n\"\n\"[MAPPING0]\\n\"\n"                             \
+  "\"oTexture0.xy = iTexture0.xy;\\n\"\n\"[SHADER]\\n\"\n\"u = coord(Tex0);\\n\"\n"
+
 const char* const script_quick_fx1[6] = {
     "// Bloody Sunday: the screen pulses red, the pulse slowing down over time.\n",
-    "    bloodyTime = 0.0;\n    createShaderFromStringQuads(1,bloodyShader);\n",
-    "    bloodyTime = bloodyTime + TIME_DT;\n    setQuadShader(1);\n"
-    "    QuadBlendColor(0,0,0,getScreenWidth(),getScreenHeight(),1.0,0.0,0.0,bloodyPulse(bloodyTime));\n",
+    R"SCRIPT(    bloodyTime = 0.0;
+    createShaderFromStringQuads(1,bloodyShader);
+)SCRIPT",
+    R"SCRIPT(    bloodyTime = bloodyTime + TIME_DT;
+    setQuadShader(1);
+    QuadBlendColor(0,0,0,getScreenWidth(),getScreenHeight(),1.0,0.0,0.0,bloodyPulse(bloodyTime));
+)SCRIPT",
     "    freeShader(1);\n",
-    "float bloodyPulse(float t)\n{\n    return 0.25 + 0.25 * sin(t * 3.0 / (1.0 + t * 0.1));\n}\n",
-    "\nfloat bloodyTime = 0.0;\n\n"
-    "char *bloodyShader = \"[VERTEXFORMAT]\\n\"\n\"XYZ DIFFUSE TEX0\\n\"\n\"[DEFINES]\\n\"\n\"MATRIX VIEWPROJ;\\n\"\n"
-    "\"PSVECTOR Time;\\n\"\n\"PSVECTOR Red;\\n\"\n\"[TECHNIQUE]\\n\"\n\"All Cards\\n\"\n\"[PASS0]\\n\"\n\"[POSITION]\\n\"\n"
-    "\"oPos = iPos *4 VIEWPROJ;\\n\"\n\"[DIFFUSE]\\n\"\n\"oDiffuse = iDiffuse;\\n\"\n\"[MAPPING0]\\n\"\n"
-    "\"oTexture0.xy = iTexture0.xy;\\n\"\n\"[SHADER]\\n\"\n\"u = coord(Tex0);\\n\"\n"
+    R"SCRIPT(float bloodyPulse(float t)
+{
+    return 0.25 + 0.25 * sin(t * 3.0 / (1.0 + t * 0.1));
+}
+)SCRIPT",
+    "\nfloat bloodyTime = 0.0;\n\n" QUAD_SHADER_HEAD("bloodyShader", "Time", "Red")
     "\"a = sin(u.yyyy * Red.xxxx + Time.xxxx);\\n\"\n\"Out = Red * a;\\n\"\n\"[END]\\n\";\n",
 };
 
 const char* const script_quick_fx2[6] = {
     "// Water falls: a sheet of water scrolls down over the screen.\n",
-    "    fallsOffset = 0.0;\n    createShaderFromStringQuads(2,fallsShader);\n",
-    "    fallsOffset = fallsOffset + TIME_DT * 0.5;\n    if (fallsOffset > 1.0)\n    {\n"
-    "        fallsOffset = fallsOffset - 1.0;\n    }\n    setQuadShader(2);\n"
-    "    Quad(0,0,0,getScreenWidth(),getScreenHeight(),0.0,fallsOffset,1.0,fallsOffset + 1.0);\n",
+    R"SCRIPT(    fallsOffset = 0.0;
+    createShaderFromStringQuads(2,fallsShader);
+)SCRIPT",
+    R"SCRIPT(    fallsOffset = fallsOffset + TIME_DT * 0.5;
+    if (fallsOffset > 1.0)
+    {
+        fallsOffset = fallsOffset - 1.0;
+    }
+    setQuadShader(2);
+    Quad(0,0,0,getScreenWidth(),getScreenHeight(),0.0,fallsOffset,1.0,fallsOffset + 1.0);
+)SCRIPT",
     "    freeShader(2);\n",
     "",
-    "\nfloat fallsOffset = 0.0;\n\n"
-    "char *fallsShader = \"[VERTEXFORMAT]\\n\"\n\"XYZ DIFFUSE TEX0\\n\"\n\"[DEFINES]\\n\"\n\"MATRIX VIEWPROJ;\\n\"\n"
-    "\"PSVECTOR Flow;\\n\"\n\"PSVECTOR Blue;\\n\"\n\"[TECHNIQUE]\\n\"\n\"All Cards\\n\"\n\"[PASS0]\\n\"\n\"[POSITION]\\n\"\n"
-    "\"oPos = iPos *4 VIEWPROJ;\\n\"\n\"[DIFFUSE]\\n\"\n\"oDiffuse = iDiffuse;\\n\"\n\"[MAPPING0]\\n\"\n"
-    "\"oTexture0.xy = iTexture0.xy;\\n\"\n\"[SHADER]\\n\"\n\"u = coord(Tex0);\\n\"\n"
+    "\nfloat fallsOffset = 0.0;\n\n" QUAD_SHADER_HEAD("fallsShader", "Flow", "Blue")
     "\"a = sin(u.yyyy * Flow.xxxx);\\n\"\n\"Out = Blue + Blue * a;\\n\"\n\"[END]\\n\";\n",
 };
 
 const char* const script_quick_fx3[6] = {
     "// Plasma: a moving plasma drawn over the whole screen.\n",
-    "    plasmaTime = 0.0;\n    createShaderFromStringQuads(3,plasmaShader);\n",
-    "    plasmaTime = plasmaTime + TIME_DT;\n    setQuadShader(3);\n"
-    "    Quad(0,0,0,getScreenWidth(),getScreenHeight(),0.0,0.0,1.0,1.0);\n",
+    R"SCRIPT(    plasmaTime = 0.0;
+    createShaderFromStringQuads(3,plasmaShader);
+)SCRIPT",
+    R"SCRIPT(    plasmaTime = plasmaTime + TIME_DT;
+    setQuadShader(3);
+    Quad(0,0,0,getScreenWidth(),getScreenHeight(),0.0,0.0,1.0,1.0);
+)SCRIPT",
     "    freeShader(3);\n",
     "",
-    "\nfloat plasmaTime = 0.0;\n\n"
-    "char *plasmaShader = \"[VERTEXFORMAT]\\n\"\n\"XYZ DIFFUSE TEX0\\n\"\n\"[DEFINES]\\n\"\n\"MATRIX VIEWPROJ;\\n\"\n"
-    "\"PSVECTOR Time;\\n\"\n\"PSVECTOR Freq;\\n\"\n\"PSVECTOR Half;\\n\"\n\"[TECHNIQUE]\\n\"\n\"All Cards\\n\"\n"
-    "\"[PASS0]\\n\"\n\"[POSITION]\\n\"\n\"oPos = iPos *4 VIEWPROJ;\\n\"\n\"[DIFFUSE]\\n\"\n\"oDiffuse = iDiffuse;\\n\"\n"
-    "\"[MAPPING0]\\n\"\n\"oTexture0.xy = iTexture0.xy;\\n\"\n\"[SHADER]\\n\"\n\"u = coord(Tex0);\\n\"\n"
+    "\nfloat plasmaTime = 0.0;\n\n" QUAD_SHADER_HEAD("plasmaShader", "Time", "Freq")
     "\"a = sin(u.xxxx * Freq.xxxx + Time.xxxx);\\n\"\n\"b = sin(u.yyyy * Freq.yyyy + Time.yyyy);\\n\"\n"
-    "\"p = a * b;\\n\"\n\"Out = Half + Half * p;\\n\"\n\"[END]\\n\";\n",
+    "\"Out = a * b;\\n\"\n\"[END]\\n\";\n",
 };
 
 const char* const script_quick_fx4[6] = {
     "// Fired place: flames flicker at the bottom of the screen.\n",
     "    createShaderFromStringQuads(4,firedShader);\n",
-    "    firedFlicker = 0.5 + 0.5 * floatrand();\n    setQuadShader(4);\n"
-    "    QuadBlendColor(0,0,getScreenHeight() / 2,getScreenWidth(),getScreenHeight() / 2,1.0,firedFlicker * 0.5,0.0,"
-    "firedFlicker);\n",
+    R"SCRIPT(    firedFlicker = 0.5 + 0.5 * floatrand();
+    setQuadShader(4);
+    firedHalf = getScreenHeight() / 2;
+    QuadBlendColor(0,0,firedHalf,getScreenWidth(),firedHalf,1.0,firedFlicker * 0.5,0.0,firedFlicker);
+)SCRIPT",
     "    freeShader(4);\n",
     "",
-    "\nfloat firedFlicker = 0.0;\n\n"
-    "char *firedShader = \"[VERTEXFORMAT]\\n\"\n\"XYZ DIFFUSE TEX0\\n\"\n\"[DEFINES]\\n\"\n\"MATRIX VIEWPROJ;\\n\"\n"
-    "\"PSVECTOR Heat;\\n\"\n\"PSVECTOR Flame;\\n\"\n\"[TECHNIQUE]\\n\"\n\"All Cards\\n\"\n\"[PASS0]\\n\"\n\"[POSITION]\\n\"\n"
-    "\"oPos = iPos *4 VIEWPROJ;\\n\"\n\"[DIFFUSE]\\n\"\n\"oDiffuse = iDiffuse;\\n\"\n\"[MAPPING0]\\n\"\n"
-    "\"oTexture0.xy = iTexture0.xy;\\n\"\n\"[SHADER]\\n\"\n\"u = coord(Tex0);\\n\"\n"
+    "\nfloat firedFlicker = 0.0;\nint firedHalf = 0;\n\n" QUAD_SHADER_HEAD("firedShader", "Heat", "Flame")
     "\"a = sin(u.xxxx * Heat.xxxx);\\n\"\n\"p = a * u.yyyy;\\n\"\n\"Out = Flame * p;\\n\"\n\"[END]\\n\";\n",
 };
+
+#undef QUAD_SHADER_HEAD
 
 const char* const script_quick_fx5[6] = {
     "// Foggy: a volumetric fog from 10 to 200 units, set up once and taken away at the end.\n",
     "    foggyInit();\n",
     "    foggyPlay();\n",
     "    foggyKill();\n",
-    "int foggyInit()\n{\n    foggyNear = 10.0;\n    foggyFar = 200.0;\n    return 1;\n}\n\n"
-    "int foggyPlay()\n{\n    setVolumetricFog(0,foggyNear,foggyFar);\n    return 1;\n}\n\n"
-    "int foggyKill()\n{\n    setVolumetricFog(-1,0.0,0.0);\n    return 1;\n}\n",
+    R"SCRIPT(int foggyInit()
+{
+    foggyNear = 10.0;
+    foggyFar = 200.0;
+    return 1;
+}
+
+int foggyPlay()
+{
+    setVolumetricFog(0,foggyNear,foggyFar);
+    return 1;
+}
+
+int foggyKill()
+{
+    setVolumetricFog(-1,0.0,0.0);
+    return 1;
+}
+)SCRIPT",
     "\nfloat foggyNear = 10.0;\nfloat foggyFar = 200.0;\n",
 };
 
 const char* const script_quick_video[6] = {
     "// Video: \"video.movie\" played frame by frame into texture 0.\n",
     "    loadVideo(0,\"video.movie\");\n    videoFrame = 0;\n",
-    "    frameVideo(0,0,videoFrame);\n    videoFrame = videoFrame + 1;\n    if (videoFrame >= nbFramesVideo(0))\n    {\n"
-    "        videoFrame = 0;\n    }\n",
+    R"SCRIPT(    frameVideo(0,0,videoFrame);
+    videoFrame = videoFrame + 1;
+    if (videoFrame >= nbFramesVideo(0))
+    {
+        videoFrame = 0;
+    }
+)SCRIPT",
     "    freeVideo(0);\n",
     "",
     "\nint videoFrame = 0;\n",
@@ -286,9 +323,13 @@ const char* const script_quick_gif[6] = {
 
 const char* const script_quick_height[6] = {
     "// Physics from a height map: world object 0, the height map's terrain, is the ground\n"
-    "// of a physics environment that every added object falls into.\n",
-    "    heightEnv = createEnvPhysicParams(0,0.5,0.8);\n    for (heightProp=0;heightProp<8;heightProp++)\n    {\n"
-    "        addProp(heightEnv,heightProp);\n    }\n",
+    "// of a physics environment that the first eight added objects fall into.\n",
+    R"SCRIPT(    heightEnv = createEnvPhysicParams(0,0.5,0.8);
+    for (heightProp=0;heightProp<8;heightProp++)
+    {
+        addProp(heightEnv,heightProp);
+    }
+)SCRIPT",
     "    calculateEnvPhysic(heightEnv,TIME_DT);\n",
     "    deleteEnvPhysic(heightEnv);\n",
     "",
@@ -300,24 +341,53 @@ const char* const script_quick_bees[6] = {
     "    setNBClones(16);\n    beesReset();\n",
     "    beesFly(TIME_DT);\n",
     "    setNBClones(0);\n",
-    "int beesReset()\n{\n    int i;\n    for (i=0;i<16;i++)\n    {\n        beeX[i] = floatrand() * 4.0 - 2.0;\n"
-    "        beeY[i] = floatrand() * 2.0 + 1.0;\n        beeZ[i] = floatrand() * 4.0 - 2.0;\n    }\n    return 1;\n}\n\n"
-    "int beesFly(float dt)\n{\n    int i;\n    for (i=0;i<16;i++)\n    {\n"
-    "        beeX[i] = beeX[i] - beeX[i] * dt + (floatrand() - 0.5) * dt * 8.0;\n"
-    "        beeY[i] = beeY[i] + (2.0 - beeY[i]) * dt + (floatrand() - 0.5) * dt * 8.0;\n"
-    "        beeZ[i] = beeZ[i] - beeZ[i] * dt + (floatrand() - 0.5) * dt * 8.0;\n"
-    "        setClonePosition(i,beeX[i],beeY[i],beeZ[i]);\n    }\n    return 1;\n}\n",
+    R"SCRIPT(int beesReset()
+{
+    int i;
+    for (i=0;i<16;i++)
+    {
+        beeX[i] = floatrand() * 4.0 - 2.0;
+        beeY[i] = floatrand() * 2.0 + 1.0;
+        beeZ[i] = floatrand() * 4.0 - 2.0;
+    }
+    return 1;
+}
+
+int beesFly(float dt)
+{
+    int i;
+    for (i=0;i<16;i++)
+    {
+        beeX[i] = beeX[i] - beeX[i] * dt + (floatrand() - 0.5) * dt * 8.0;
+        beeY[i] = beeY[i] + (2.0 - beeY[i]) * dt + (floatrand() - 0.5) * dt * 8.0;
+        beeZ[i] = beeZ[i] - beeZ[i] * dt + (floatrand() - 0.5) * dt * 8.0;
+        setClonePosition(i,beeX[i],beeY[i],beeZ[i]);
+    }
+    return 1;
+}
+)SCRIPT",
     "\nfloat beeX[16];\nfloat beeY[16];\nfloat beeZ[16];\n",
 };
 
 const char* const script_quick_fishes[6] = {
-    "// Fishes: a school of 16 clones swims in a circle, each keeping to its lane.\n",
+    "// Fishes: a school of 16 clones swims in circles, four to a lane.\n",
     "    setNBClones(16);\n    fishesTime = 0.0;\n",
     "    fishesTime = fishesTime + TIME_DT;\n    fishesSwim(fishesTime);\n",
     "    setNBClones(0);\n",
-    "int fishesSwim(float t)\n{\n    int i;\n    float a;\n    float r;\n    for (i=0;i<16;i++)\n    {\n"
-    "        a = t * 0.5 + i * 0.39;\n        r = 5.0 + (i - (i / 4) * 4) * 0.5;\n"
-    "        setClonePosition(i,r * cos(a),1.0 + (i / 4) * 0.5,r * sin(a));\n    }\n    return 1;\n}\n",
+    R"SCRIPT(int fishesSwim(float t)
+{
+    int i;
+    float a;
+    float r;
+    for (i=0;i<16;i++)
+    {
+        a = t * 0.5 + i * 0.39;
+        r = 5.0 + (i - (i / 4) * 4) * 0.5;
+        setClonePosition(i,r * cos(a),1.0 + (i / 4) * 0.5,r * sin(a));
+    }
+    return 1;
+}
+)SCRIPT",
     "\nfloat fishesTime = 0.0;\n",
 };
 

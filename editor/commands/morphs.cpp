@@ -105,7 +105,8 @@ int CompileMorph(int) {
     CObject3D* o = Scene.World[i];
     if (!WorldObjectSelected[i] || !o) continue;
     // The keys are copied with the base's vertex count: every mesh must match it.
-    if (base && !SameCounts(o, base)) return InformationMessage("Objects must have the same number of vertices and faces.");
+    if (base && !SameCounts(o, base))
+      return InformationMessage("Objects must have the same number of vertices and faces.");
     ++n;
   }
   if (n == 0) return InformationMessage("You must select the object to be compiled.");

@@ -126,7 +126,9 @@ TEST_F(ImageCommands, PopulationFromABankObject) {
     Run(c.id);
     EXPECT_EQ(Message(), c.populated ? "" : kNothing);
     ASSERT_EQ(Scene.nbAdded, c.populated ? 1 : 0);
-    if (c.populated) EXPECT_STREQ(Scene.Added[0]->Name, "POPULATED");
+    if (c.populated) {
+      EXPECT_STREQ(Scene.Added[0]->Name, "POPULATED");
+    }
     EXPECT_STREQ(Bank_Object[0]->Name, "model");  // the bank keeps its own object
     DeleteObject(Bank_Object[0]);
     Bank_Object[0] = nullptr;

@@ -149,15 +149,14 @@ TEST_F(MorphCommands, ARefusedCompileKeepsTheUndoHistory) {
     TOGGLE_SELECTION = 1;
     for (int i = 0; i < n; ++i) WorldObjectSelected[i] = 1;
   };
+  const auto Triangle = [] { return Mesh("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); };
   const Case cases[] = {
       {"added objects active", [] { Select({0, 1}), TOGGLE_ADDED = 1, AddAdded(Box("a")); }, kNothing},
       {"no multiple selection", [] {}, kSelect},
       {"nothing selected", [] { TOGGLE_SELECTION = 1; }, kSelect},
-      {"meshes that differ", [] { AddWorld(Mesh("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})), Select({0, 2}); },
-       kCounts},
+      {"meshes that differ", [&] { AddWorld(Triangle()), Select({0, 2}); }, kCounts},
       {"a current object that differs from the selected",
-       [] { AddWorld(Mesh("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})), Select({0, 1}), Scene.Focus = 2; },
-       kCounts},
+       [&] { AddWorld(Triangle()), Select({0, 1}), Scene.Focus = 2; }, kCounts},
       {"key names beyond 1024 bytes", [&] { cubes(163); }, kTooMany},
   };
   for (const Case& c : cases) {
@@ -238,6 +237,18 @@ TEST_F(MorphCommands, ExpandAndAlignRefuseWithoutKeys) {
     Run(c.id);
     EXPECT_EQ(Message(), kNothing);
   }
+}
+
+TEST_F(MorphCommands, AnExpansionPastTheWorldTableIsRefused) {
+  AddWorld(Morph(4));
+  Scene.nbWorld = SCENE_OBJECTS - 3;  // room for three copies, the slots above the morph empty
+  Run(15331);
+  EXPECT_EQ(Message(), "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(Scene.nbWorld, SCENE_OBJECTS - 3);
+  EXPECT_EQ(Scene.World[SCENE_OBJECTS - 3], nullptr);
+  EXPECT_EQ(Scene.World[0]->nKeys, 4);
+  EXPECT_EQ(nb_Undo, 0);
+  Scene.nbWorld = 1;
 }
 
 TEST_F(MorphCommands, AlignGroundPinsEveryKeyAtTheHighestVertexOfKeyZero) {

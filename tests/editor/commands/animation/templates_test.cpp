@@ -32,8 +32,8 @@ TEST_F(TemplateCommands, EachTemplatePastedIntoAScriptCompiles) {
     // Something went into each function's body.
     EXPECT_EQ(text.find("void OPEN()\n{\n}"), std::string::npos) << text;
     EXPECT_EQ(text.find("void LOOP()\n{\n}"), std::string::npos) << text;
-    if (r.section) EXPECT_NE(text.find(std::string("#section ") + r.section + "\n"), std::string::npos) << text;
-    else EXPECT_EQ(text.find("#section"), std::string::npos) << text;
+    const std::string section = r.section ? std::string("#section ") + r.section + "\n" : "#section";
+    EXPECT_EQ(text.find(section) != std::string::npos, r.section != nullptr) << text;
     EXPECT_EQ(CompileErrors(text), "") << text;
     if (r.shader) {
       const std::string shader = scripts_test::DeclaredString(text, r.shader);
