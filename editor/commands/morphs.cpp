@@ -292,7 +292,7 @@ int PlacingDialog(int id) {
 }
 
 int Attributes(int) {
-  if (At(Scene.Focus)) AttributesC(TOGGLE_ADDED, Scene.Focus);
+  if (At(Scene.Focus)) AttributesC(TOGGLE_ADDED ? 1 : 0, Scene.Focus);
   return COMMON_END;
 }
 
