@@ -2,6 +2,7 @@
 // meets the same side of the current one, and the morph keys of the current
 // world object pinned to key 0 at its highest vertex.
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/morphkeys.h"  // Required for: AlignKeysToGround()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
@@ -49,29 +50,7 @@ int AlignSides(const LineWords& w, QEL* scene) {
 }
 
 int AlignGround(const LineWords&, QEL* scene) {
-  CObject3D* o = WorldObject(scene, scene->Focus);
-  if (!o || o->nKeys <= 0 || o->nVertices <= 0) return 1;
-  const int keys = o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
-  for (int k = 0; k < keys; ++k)
-    if (!o->Keys[k]) return 1;
-  // The first vertex of key 0 with the greatest height; none above -10^7
-  // leaves everything as it was.
-  const CShortVertex* k0 = o->Keys[0];
-  int r = -1;
-  float top = -10000000.0f;
-  for (int i = 0; i < o->nVertices; ++i)
-    if (k0[i].Stok.y > top) top = k0[i].Stok.y, r = i;
-  if (r < 0) return 1;
-  for (int k = 1; k < keys; ++k) {
-    CShortVertex* key = o->Keys[k];
-    const CVector d = k0[r].Stok - key[r].Stok;
-    for (int i = 0; i < o->nVertices; ++i) key[i].Stok = key[i].Stok + d;
-  }
-  if (o->Vertices && o->CurrentKey >= 0 && o->CurrentKey < keys) {
-    const CShortVertex* shown = o->Keys[o->CurrentKey];
-    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = shown[i].Stok;
-  }
-  o->Modified = 1;
+  AlignKeysToGround(WorldObject(scene, scene->Focus));
   return 1;
 }
 
