@@ -354,8 +354,8 @@ int Detach(int) {
     DeleteObject(part);
     return COMMON_END;
   }
-  SetFaceMarks(rest, 0, 0);
-  SetFaceMarks(part, 0, 0);
+  resetobjecttags(rest);
+  resetobjecttags(part);
   rest->Status = a;
   part->Status = a;
   t.replace(Scene.Focus, rest);

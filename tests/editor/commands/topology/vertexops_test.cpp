@@ -243,6 +243,7 @@ TEST_F(VertexOps, UndoGivesBackTheSavedFile) {
     std::vector<int> tags;
     std::vector<std::string> lines;
     int undos;  // the Command form records the append after the copies
+    bool added = false;
   };
   const Case cases[] = {
       {"Duplicate: copies", 268, false, {4, 5}, {"VERTICES DUPLICATE"}, 1},
@@ -250,15 +251,18 @@ TEST_F(VertexOps, UndoGivesBackTheSavedFile) {
       {"Merge to Single, Command: the appended object", 40208, true, {0, 1, 2, 3, 8, 9, 10, 11},
        {"VERTICES MERGE SINGLE"}, 2},
       {"Split Edges: copies", 266, false, {4, 5}, {"VERTICES SPLIT"}, 1},
+      {"Merge to Single, Command, added objects: the appended object", 40208, true, {0, 1, 2, 3, 8, 9, 10, 11},
+       {"VERTICES MERGE SINGLE"}, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    AddWorld(Box("box", 1));
+    TOGGLE_ADDED = c.added;
+    (c.added ? AddAdded : AddWorld)(Box("box", 1));
     CObject3D* o = Tube();
     o->Coo.Init(2, 0, 1);
     TagVertices(o, c.tags);
-    AddWorld(o);
+    (c.added ? AddAdded : AddWorld)(o);
     Scene.Focus = 1;
     Scene.VertexTagsMode = 1;
     TabKeys[KEY_LCOMMAND] = c.command;
