@@ -153,22 +153,30 @@ TEST_F(FaceOps, JunctionRefusalsLeaveTheObject) {
 }
 
 TEST_F(FaceOps, JunctionsBuildAndRefuseAFullTable) {
-  // A strip of four squares with one square cut out, joined to a smaller open
-  // box or to a smaller square above the hole.
+  // A strip of four squares with one square cut out, joined to a
+  // smaller open box or to a smaller square above the hole. The box is aimed
+  // along the cut's normal for a world object of a non-zero attribute value,
+  // against it otherwise.
   struct Case {
     const char* name;
     int id;
     bool full;
+    int attribute;
+    float aim;  // the copy's y axis along (1) or against (-1) the cut faces' normal
   };
-  for (const Case& c : {Case{"previous", 16418, false}, Case{"bank", 16413, false}, Case{"bank, full", 16413, true},
-                        Case{"previous, full", 16418, true}}) {
+  const Case cases[] = {{"previous", 16418, false, 0, 0},       {"bank", 16413, false, 0, -1},
+                        {"bank, inverted object", 16413, false, 1, 1}, {"bank, full", 16413, true, 0, 0},
+                        {"previous, full", 16418, true, 0, 0}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     DeleteObject(Bank_Object[0]);
     Bank_Object[0] = OpenBox();
     CObject3D* o = Strip("strip", 4);
+    o->Status = c.attribute;
     TagFaces(o, {2, 3});
     AddWorld(o);
+    const CVector normal = o->Faces[2].Norm;
     CObject3D* p = Strip("previous", 1);
     for (int i = 0; i < p->nVertices; ++i) p->Vertices[i].Stok = p->Vertices[i].Stok * 0.5f + CVector{1.25f, 1, 0.25f};
     AddWorld(p);
@@ -189,6 +197,11 @@ TEST_F(FaceOps, JunctionsBuildAndRefuseAFullTable) {
     // The bank junction makes the copy current, in vertex mode.
     EXPECT_EQ(Scene.Focus, c.id == 16418 ? 0 : 2);
     EXPECT_EQ(Scene.VertexTagsMode, c.id == 16418 ? 0 : 1);
+    if (c.id == 16418) continue;
+    CMatrix M;
+    M.Id();
+    M.RotationDegre(World(2)->Rot);
+    EXPECT_NEAR(M.row(1).dot(normal), c.aim, 1e-4f);
   }
 }
 
