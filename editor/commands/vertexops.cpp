@@ -260,7 +260,10 @@ int MergeToSingle(int) {
     for (int i = 0; i < o->nVertices; ++i) tags.push_back(o->Vertices[i].tag), marks.push_back(o->Vertices[i].tag2);
     SelectionToOperation(o);
     CObject3D* n = UnselectNonEdgesMergeSingle(o);
-    for (int i = 0; i < o->nVertices && i < (int)tags.size(); ++i) o->Vertices[i].tag = tags[i], o->Vertices[i].tag2 = marks[i];
+    for (int i = 0; i < o->nVertices && i < (int)tags.size(); ++i) {
+      o->Vertices[i].tag = tags[i];
+      o->Vertices[i].tag2 = marks[i];
+    }
     if (!n) return InformationMessage(kVerticesMessage);
     const int k = Count(TableCount());
     if (TableCount() < 0 || TableCount() >= SCENE_OBJECTS) {

@@ -31,7 +31,8 @@ class TopologyTest : public CommandFixture {
   // 0 and 3 share (0, 0, 0), 2 and 4 share (1, 0, 1). The second triangle's
   // mapping is moved by `gap` in u.
   static CObject3D* Square(const char* name, float gap = 0) {
-    CObject3D* o = Mesh(name, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 2, 1}, {3, 5, 4}});
+    CObject3D* o =
+        Mesh(name, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 2, 1}, {3, 5, 4}});
     const float u[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 6; ++i) o->Vertices[i].Map.Init(u[i][0] + (i >= 3 ? gap : 0), u[i][1]);
     return o;
@@ -42,7 +43,10 @@ class TopologyTest : public CommandFixture {
     std::vector<CVector> p;
     std::vector<std::vector<int>> f;
     for (int k = 0; k <= n; ++k) p.push_back({(float)k, 0, 0}), p.push_back({(float)k, 0, 1});
-    for (int k = 0; k < n; ++k) f.push_back({2 * k, 2 * k + 1, 2 * k + 2}), f.push_back({2 * k + 1, 2 * k + 3, 2 * k + 2});
+    for (int k = 0; k < n; ++k) {
+      f.push_back({2 * k, 2 * k + 1, 2 * k + 2});
+      f.push_back({2 * k + 1, 2 * k + 3, 2 * k + 2});
+    }
     return Mesh(name, p, f);
   }
   static void TagFaces(CObject3D* o, const std::vector<int>& faces) {
