@@ -1,4 +1,6 @@
 // The face operations on tagged faces, and junctions.
+#include <vector>
+
 #include "editor/commands/commands.h"
 #include "editor/core/undo/undo.h"          // Required for: backup_undo()
 #include "editor/dialogs/bridges.h"         // Required for: TEXModifierC(), endappreflect, DialogWaitPass()
@@ -215,23 +217,36 @@ int ExtrudeFaces(int) {
 
 // ---- Junctions ----
 
+// The face group values and vertex tags of an object, which cutting it
+// overwrites; put back when it stays.
+class KeptMarks {
+ public:
+  explicit KeptMarks(CObject3D* o) : o_(o) {
+    for (int f = 0; f < o->nFaces; ++f) groups_.push_back(o->Faces[f].tag);
+    for (int v = 0; v < o->nVertices; ++v) tags_.push_back(o->Vertices[v].tag);
+  }
+  void Restore() const {
+    for (int f = 0; f < o_->nFaces && f < (int)groups_.size(); ++f) o_->Faces[f].tag = groups_[f];
+    for (int v = 0; v < o_->nVertices && v < (int)tags_.size(); ++v) o_->Vertices[v].tag = tags_[v];
+  }
+
+ private:
+  CObject3D* o_;
+  std::vector<int> groups_, tags_;
+};
+
 // The cut faces F of the current object T (with tagged faces marked) and the
-// rest R, both new; false, with the refusal shown and T unchanged, when
+// rest R, both new; false, with the refusal shown and T as it was, when
 // either is empty.
-bool Cut(CObject3D* T, CObject3D** F, CObject3D** R) {
+bool Cut(CObject3D* T, const KeptMarks& kept, CObject3D** F, CObject3D** R) {
   MarkTagged(T);
   *F = T->DuplicateSelected2(1);
-  if (!*F) {
-    InformationMessage(kSelectFacesCapital);
-    return false;
-  }
-  *R = T->DuplicateSelected2(0);
-  if (!*R) {
-    DeleteObject(*F);
-    InformationMessage(kTooMuch);
-    return false;
-  }
-  return true;
+  *R = *F ? T->DuplicateSelected2(0) : nullptr;
+  if (*F && *R) return true;
+  DeleteObject(*F);
+  kept.Restore();
+  InformationMessage(*F ? kTooMuch : kSelectFacesCapital);
+  return false;
 }
 
 // The normalised sum of F's world face normals; F turned over where the hole
@@ -284,15 +299,13 @@ int JunctionWithObject(int id) {
   const Table t = Active();
   CObject3D* T = t.at(Scene.Focus);
   if (!T) return COMMON_END;
+  const KeptMarks kept(T);
   CObject3D *F = nullptr, *R = nullptr;
-  if (!Cut(T, &F, &R)) return COMMON_END;
-  if (!t.room()) {
-    Release(F, R);
-    return COMMON_END;
-  }
-  CObject3D* S = source->Duplicate2();
+  if (!Cut(T, kept, &F, &R)) return COMMON_END;
+  CObject3D* S = t.room() ? source->Duplicate2() : nullptr;
   if (!S) {
     Release(F, R);
+    kept.Restore();
     return COMMON_END;
   }
   float s = 1;
@@ -306,6 +319,7 @@ int JunctionWithObject(int id) {
     if (S->Vertices[i].tag2) b += S->Vertices[i].Stok, ++m;
   if (m == 0) {
     Release(F, R, S);
+    kept.Restore();
     return COMMON_END;
   }
   const CVector d = N * -s;
@@ -319,6 +333,7 @@ int JunctionWithObject(int id) {
   CObject3D* J = CalulatejonctionReplace(F, S, d);
   if (!J) {
     Release(F, R, S);
+    kept.Restore();
     return InformationMessage("No object can be added.");
   }
   CloseTagTagged(J, S);
@@ -351,10 +366,12 @@ int JunctionWithPrevious(int) {
   CObject3D* P = t.at(Scene.FocusOld);
   CObject3D* T = t.at(Scene.Focus);
   if (!P || !T || P == T) return COMMON_END;
+  const KeptMarks kept(T);
   CObject3D *F = nullptr, *R = nullptr;
-  if (!Cut(T, &F, &R)) return COMMON_END;
+  if (!Cut(T, kept, &F, &R)) return COMMON_END;
   if (!t.room()) {
     Release(F, R);
+    kept.Restore();
     return COMMON_END;
   }
   float s = 1;
@@ -366,6 +383,7 @@ int JunctionWithPrevious(int) {
   Release(F);
   if (!J) {
     Release(R);
+    kept.Restore();
     return InformationMessage("No object can be added.");
   }
   t.replace(Scene.Focus, R);

@@ -144,11 +144,12 @@ TEST_F(FaceOps, JunctionRefusalsLeaveTheObject) {
     Scene.FocusOld = 1;
     Scene.FacesMode = c.facesMode;
     if (c.multi) Select({0});
+    TagVertices(o, {1, 2});
+    const std::vector<unsigned char> before = Save("before.qel");
     Run(c.id);
     EXPECT_EQ(Message(), c.message);
-    EXPECT_EQ(Scene.nbWorld, 2);
     EXPECT_EQ(World(0), o);
-    EXPECT_EQ(o->nFaces, 4);
+    EXPECT_EQ(Save("after.qel"), before);
   }
 }
 
