@@ -306,6 +306,12 @@ int Weld(int id) {
 
 // ---- Extract, detach ----
 
+bool AnyTagged(const CObject3D* o) {
+  for (int f = 0; f < o->nFaces; ++f)
+    if (o->Faces[f].tag2) return true;
+  return false;
+}
+
 // Every face's group value: 1 for a tagged face, else 0. True when one is tagged.
 bool GroupTagged(CObject3D* o) {
   bool any = false;
@@ -345,7 +351,8 @@ int Detach(int) {
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   CommandTooltip(t.added ? "DETACH ADDED" : "DETACH");
-  if (o->nFaces <= 0 || !GroupTagged(o) || !t.room()) return COMMON_END;
+  if (o->nFaces <= 0 || !AnyTagged(o) || !t.room()) return COMMON_END;
+  GroupTagged(o);
   const int a = o->Status;
   CObject3D* rest = o->DuplicateSelected2(0);
   CObject3D* part = o->DuplicateSelected2(1);

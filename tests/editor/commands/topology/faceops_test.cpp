@@ -183,12 +183,14 @@ TEST_F(FaceOps, JunctionsBuildAndRefuseAFullTable) {
     AddWorld(p);
     Scene.FocusOld = 1;
     Scene.FacesMode = 1;
+    const std::vector<unsigned char> before = Save("before.qel");
     if (c.full) Scene.nbWorld = SCENE_OBJECTS;
     Run(c.id);
     if (c.full) {
       EXPECT_EQ(Message(), kWorldFull);
       EXPECT_EQ(World(0), o);
       Scene.nbWorld = 2;
+      EXPECT_EQ(Save("after.qel"), before);
       continue;
     }
     ASSERT_EQ(Scene.nbWorld, 3) << Message();

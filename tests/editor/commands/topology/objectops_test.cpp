@@ -178,13 +178,14 @@ TEST_F(ObjectOps, AppendsRefusedWhenTheTableIsFull) {
       CObject3D* o = Strip("strip", 2);
       TagFaces(o, {0});
       added ? AddAdded(o) : AddWorld(o);
+      const std::vector<unsigned char> before = Save("before.qel");
       (added ? Scene.nbAdded : Scene.nbWorld) = SCENE_OBJECTS;
       Run(id);
       EXPECT_EQ(Message(), added ? kAddedFull : kWorldFull);
       EXPECT_EQ(added ? Added(0) : World(0), o);
-      EXPECT_EQ(o->nFaces, 4);
       EXPECT_EQ(Scene.Focus, 0);
       (added ? Scene.nbAdded : Scene.nbWorld) = 1;
+      EXPECT_EQ(Save("after.qel"), before);
     }
   }
 }

@@ -163,16 +163,17 @@ TEST_F(VertexOps, MergeWithCommandAppendsTheBridge) {
     TagVertices(o, {0, 1, 2, 3, 8, 9, 10, 11});
     AddWorld(o);
     Scene.VertexTagsMode = 1;
+    const std::vector<unsigned char> before = Save("before.qel");
     if (full) Scene.nbWorld = SCENE_OBJECTS;
     TabKeys[KEY_LCOMMAND] = 1;
     Run(40208);
     TabKeys[KEY_LCOMMAND] = 0;
     EXPECT_EQ(World(0), o);
-    EXPECT_EQ(o->nVertices, 12);
     if (full) {
       EXPECT_EQ(Message(), kWorldFull);
       EXPECT_EQ(Scene.Focus, 0);
       Scene.nbWorld = 1;
+      EXPECT_EQ(Save("after.qel"), before);
       continue;
     }
     ASSERT_EQ(Scene.nbWorld, 2) << Message();
