@@ -37,6 +37,8 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
        {"MAPPER PLANAR", "MAPPER PLANAR"}},
       {"bound, one box for a selection", 40221, selection, {"MAPPER BOUND", "MAPPING BOUND"}},
       {"Doradove", 15115, [] {}, {"MAPPER DORADOVE", "MAPPER DORADOVE"}},
+      {"invert horizontal", 15520, [] {}, {"MAPPER INVERTX"}},
+      {"rotate left, a selection", 15510, selection, {"MAPPER ROTATELEFT90"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
