@@ -39,6 +39,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
       {"Doradove", 15115, [] {}, {"MAPPER DORADOVE", "MAPPER DORADOVE"}},
       {"invert horizontal", 15520, [] {}, {"MAPPER INVERTX"}},
       {"rotate left, a selection", 15510, selection, {"MAPPER ROTATELEFT90"}},
+      {"unwrap coordinates, Shift", 16384, [] { TabKeys[KEY_LSHIFT] = 1; }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
