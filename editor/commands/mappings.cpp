@@ -8,9 +8,9 @@
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS
 #include "mesh/object/object3d.h"
 #include "modelling/groups/groupboxes.h"   // Required for: MappingInsideGroups()
-#include "modelling/mapping/cylindrical.h" // Required for: OrientedBox(), OrientedCyl(), OrientedCyli(), OrientedNorms()
+#include "modelling/mapping/cylindrical.h" // Required for: OrientedBox(), OrientedCyl(), OrientedCyli(), ...
 #include "modelling/mapping/doubling.h"    // Required for: DissociateVerticesMappingSelected()
-#include "modelling/mapping/relax.h"       // Required for: MappingDoradove(), MappingDoradovePartial(), MappingDoradove2()
+#include "modelling/mapping/relax.h"       // Required for: MappingDoradove(), MappingDoradovePartial(), ...
 #include "modelling/scene/automapping.h"   // Required for: WorldMapperSingle(), WorldMapperSingleA()
 #include "modelling/scene/textureutils.h"  // Required for: GenereMappingPicture()
 #include "modelling/scene/vertexcolours.h" // Required for: CalculateDissociateMapping()

@@ -31,8 +31,13 @@ TEST_F(LightCommands, CameraAnglesFromTheDaylightVector) {
   };
   const float h = 0.70710677f;
   const Case cases[] = {
-      {{0, -1, 0}, 77, 1024}, {{h, 0, h}, 512, 0},        {{-h, 0, -h}, 512, 0},       {{0.6f, -0.48f, 0.64f}, 490, 326},
-      {{0, 1, 0}, 77, -1024}, {{1, 0, 0}, 1024, 0},       {{-0.3094264f, 0.20628425f, 0.9282791f}, -209, -135},
+      {{0, -1, 0}, 77, 1024},
+      {{h, 0, h}, 512, 0},
+      {{-h, 0, -h}, 512, 0},
+      {{0.6f, -0.48f, 0.64f}, 490, 326},
+      {{0, 1, 0}, 77, -1024},
+      {{1, 0, 0}, 1024, 0},
+      {{-0.3094264f, 0.20628425f, 0.9282791f}, -209, -135},
       {{0, 0, 0}, 77, 0},
   };
   for (const Case& c : cases) {
@@ -112,8 +117,10 @@ TEST_F(LightCommands, ColourBackupAndPresets) {
     FILE* f = fopen(folder.File("color_vector_presets.cfg").c_str(), "w");
     ASSERT_NE(f, nullptr);
     for (int n = 1; n <= 4; ++n)
-      fprintf(f, "PRESET%d\nAMBIENT 0.%d000 0.5000 0.5000\nINTERIOR 0.2500 0.2500 0.2500\nDAYLIGHT 1.0000 0.7500 0.%d000\n"
-                 "DAYLIGHTVECTOR 0.0000 -1.0000 0.%d000\n", n, n, n, n);
+      fprintf(f,
+              "PRESET%d\nAMBIENT 0.%d000 0.5000 0.5000\nINTERIOR 0.2500 0.2500 0.2500\n"
+              "DAYLIGHT 1.0000 0.7500 0.%d000\nDAYLIGHTVECTOR 0.0000 -1.0000 0.%d000\n",
+              n, n, n, n);
     fclose(f);
   }
   for (const bool shift : {false, true}) {
@@ -205,6 +212,15 @@ TEST_F(LightCommands, LightPropertyTexts) {
   EXPECT_STREQ(Scene.Added[2]->AnimString, Scene.Added[0]->AnimString);
   EXPECT_NE(Scene.Added[2]->AnimString, Scene.Added[0]->AnimString);
   EXPECT_EQ(Scene.Added[1]->AnimString, nullptr);
+
+  // Nothing selected: no text given, every text read again all the same.
+  Reset();
+  for (int i = 0; i < 2; ++i) AddAdded(Sample("a"));
+  Scene.Added[1]->AnimString = strdup("INIT : LIGHT TOP 0.50 0.50 0.50 RANGE 4.0 MEDIUMD PENUMBRA2");
+  TOGGLE_ADDED = TOGGLE_SELECTION = 1;
+  Run(15201);
+  EXPECT_EQ(Scene.Added[0]->AnimString, nullptr);
+  EXPECT_GE(Scene.Added[1]->Lights[0].Att, 0.0f);
 
   // World objects: refused; no current added object: silence.
   Reset();

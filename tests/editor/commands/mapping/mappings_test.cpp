@@ -414,6 +414,25 @@ TEST_F(MappingCommands, MappingForFormsFillsTheFirstFreeSlot) {
   }
 }
 
+// "W H edges other N" for a picture of W x H whose pixels are black (edges,
+// at least one) or texel (x, y) = (x, y, 5, 255) of the pattern (N others).
+std::string PilSummary(const std::string& path) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('RGBA'); "
+      "w, h = im.size; p = im.load(); "
+      "black = sum(1 for y in range(h) for x in range(w) if p[x, y][:3] == (0, 0, 0)); "
+      "other = sum(1 for y in range(h) for x in range(w) if p[x, y][:3] != (0, 0, 0) and p[x, y] != (x, y, 5, 255)); "
+      "print(w, h, 'edges' if black else 'none', 'other', other)\" " + path;
+  std::string out;
+  if (FILE* f = popen(command.c_str(), "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f)) out += line;
+    pclose(f);
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 TEST_F(MappingCommands, MappingForPaintingWritesEdgePicturesWithShift) {
   TempDir folder;
   char kept[sizeof current_path];
@@ -432,10 +451,17 @@ TEST_F(MappingCommands, MappingForPaintingWritesEdgePicturesWithShift) {
     EXPECT_EQ(folder.Files(), shift ? std::vector<std::string>{"mapping_edges_5.png"} : std::vector<std::string>{});
     FreeTextureSlots();
   }
-  const std::vector<unsigned char> png = ReadBytes(folder.File("mapping_edges_5.png"));
-  ASSERT_GE(png.size(), 8u);
-  EXPECT_EQ(std::vector<unsigned char>(png.begin(), png.begin() + 8),
-            (std::vector<unsigned char>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+  // Read back by PIL: the texture's own texels, and black edges over them.
+  ASSERT_EQ(system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1"), 0) << "install python3-pil";
+  EXPECT_EQ(PilSummary(folder.File("mapping_edges_5.png")), "16 16 edges other 0");
+
+  // A write that fails leaves the picture there before as it was, and no other file.
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  WriteBytes(folder.File("mapping_edges_5.png"), old);
+  PatternTexture(5, 64, 64, 255);
+  WithFileSizeLimit(16, [] { Run(270); });
+  EXPECT_EQ(ReadBytes(folder.File("mapping_edges_5.png")), old);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"mapping_edges_5.png"});
   memcpy(current_path, kept, sizeof kept);
 }
 

@@ -16,6 +16,12 @@
 
 namespace {
 
+void ExpectNear(const CVector& a, const CVector& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-5f);
+  EXPECT_NEAR(a.y, b.y, 1e-5f);
+  EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
 using Op = std::function<void(CObject3D*)>;
 
 struct QuickCase {
@@ -227,6 +233,25 @@ TEST_F(QuickMapping, DispatchReplacesTheObject) {
   Reset();
   Run(16433);
   EXPECT_EQ(Message(), kNothingToDo);
+
+  // An added object's replacement keeps its name, place, value and property text.
+  Reset();
+  CObject3D* o = Sample("crate");
+  o->Coo.Init(1, 2, 3);
+  o->Rot.Init(0, 45, 0);
+  o->Status = 2;
+  o->AnimString = strdup("INIT : LIGHT TOP 1.00 1.00 1.00 RANGE 16.0 MEDIUMD PENUMBRA2");
+  AddAdded(o);
+  TOGGLE_ADDED = 1;
+  Run(16467);
+  CObject3D* made = Scene.Added[0];
+  ASSERT_NE(made, o);
+  EXPECT_STREQ(made->Name, "crate");
+  ExpectNear(made->Coo, CVector{1, 2, 3});
+  ExpectNear(made->Rot, CVector{0, 45, 0});
+  EXPECT_EQ(made->Status, 2);
+  ASSERT_NE(made->AnimString, nullptr);
+  EXPECT_STREQ(made->AnimString, "INIT : LIGHT TOP 1.00 1.00 1.00 RANGE 16.0 MEDIUMD PENUMBRA2");
 }
 
 TEST_F(QuickMapping, ProjectionAndPasteTexture) {

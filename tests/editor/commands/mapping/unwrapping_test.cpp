@@ -232,7 +232,8 @@ TEST_F(Unwrapping, PackingReport) {
     PatternTexture(0, 8, 8, 255);
     str_comment_velmora[0] = 0;
     Run(id);
-    const std::regex report(id == 57277 ? "Packing textures to PNG in [0-9]+\\.[0-9]{4}s" : "Packing textures in [0-9]+\\.[0-9]{4}s");
+    const std::regex report(id == 57277 ? "Packing textures to PNG in [0-9]+\\.[0-9]{4}s"
+                                        : "Packing textures in [0-9]+\\.[0-9]{4}s");
     EXPECT_TRUE(std::regex_match(str_comment_velmora, report)) << str_comment_velmora;
     DEFERRED_PROCESSING = 1;
     str_comment_velmora[0] = 0;
