@@ -1,6 +1,7 @@
 // The MAPPER lines: the mapping projections and coordinate transforms of the
 // selected objects, the relaxations and the world mappers.
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/mappingsteps.h"  // Required for: MappingHalfAndUp()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/automapping.h"  // Required for: WorldMapper(), WorldMapperSingle(), WorldMapperSingleA()
 #include "scene/qel.h"
@@ -20,13 +21,6 @@ struct MapperForm {
   const char* waiting;
   Ending ending;
 };
-
-void HalfAndUp(CObject3D* o) {
-  o->MappingScale(1.0f, 0.5f);
-  // MappingScale leaves the work mark on exactly the vertices it scaled.
-  for (int i = 0; i < o->nVertices; ++i)
-    if (o->Vertices[i].tag != 0) o->Vertices[i].Map.v += 0.5f;
-}
 
 // In the order of the tests: a qualified form before its plain one.
 const MapperForm kForms[] = {
@@ -55,7 +49,7 @@ const MapperForm kForms[] = {
     {"SCALE8", nullptr, [](CObject3D* o) { o->MappingScale(8.0f, 8.0f); }, nullptr, ENDS},
     {"SCALEDIV2", nullptr, [](CObject3D* o) { o->MappingScale(0.5f, 0.5f); }, nullptr, ENDS},
     {"SCALEYDIV2", nullptr, [](CObject3D* o) { o->MappingScale(1.0f, 0.5f); }, nullptr, ENDS},
-    {"SCALEYDIV2ANDHALF", nullptr, HalfAndUp, nullptr, ENDS},
+    {"SCALEYDIV2ANDHALF", nullptr, MappingHalfAndUp, nullptr, ENDS},
     {"SCALEY2", nullptr, [](CObject3D* o) { o->MappingScale(1.0f, 2.0f); }, nullptr, ENDS},
     {"DORADOVE", "HEAVENLY", nullptr, "MAPPER DORADOVE HEAVENLY", ENDS},
     {"DORADOVE", nullptr, nullptr, "MAPPER DORADOVE", ENDS},
