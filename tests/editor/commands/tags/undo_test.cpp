@@ -29,9 +29,34 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     int id;
     std::function<void()> state;
     std::vector<std::string> lines;
+    // What the undo does not give back and the user sets again, or null.
+    std::function<void()> afterUndo;
+  };
+  // Two corners of the current object tagged, vertex-selection mode on.
+  const std::function<void()> tagged = [] {
+    Scene.VertexTagsMode = 1;
+    Scene.World[2]->Vertices[0].tag = Scene.World[2]->Vertices[5].tag = 1;
+  };
+  // The current object a flat box with its lower corners tagged.
+  const std::function<void()> flat = [] {
+    DeleteObject(Scene.World[2]);
+    CObject3D* o = Mesh("flat", {CVector{0, 0, 0}, CVector{4, 0, 0}, CVector{0, 0, 4}, CVector{4, 0.2f, 4},
+                                 CVector{0, 1, 0}},
+                        {{0, 1, 2}, {1, 3, 2}, {0, 4, 1}});
+    for (int i = 0; i < 4; ++i) o->Vertices[i].tag = 1;
+    o->Coo.Init(1, 2, 3);
+    Scene.World[2] = o;
+    Scene.VertexTagsMode = 1;
   };
   const Case cases[] = {
       {"OEF 7 on the current object", 304, [] {}, {"OEF 7"}},
+      {"Re-Center", 15116, tagged, {"RECENTERVERTICES"}},
+      {"Re-Center with Position", 15693, tagged, {"RECENTERVERTICESCLOSE"}},
+      {"Booby Flatten (Shift)", 16035, [flat] { flat(), TabKeys[KEY_LSHIFT] = 1; }, {}},
+      {"Fit Previous Object Vertices", 16449, [] {}, {}},
+      // The undo of an appended object keeps the previous-object index the
+      // command gave (the current one before it).
+      {"Interpolate two Objects", 16018, [] { Scene.FocusOld = 0; }, {}, [] { Scene.FocusOld = 0; }},
       {"OEF 50 on a selection", 316,
        [] {
          TOGGLE_SELECTION = 1;
@@ -50,6 +75,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     EXPECT_NE(after, before);
     EXPECT_EQ(Log(), c.lines);
     UndoStep();
+    if (c.afterUndo) c.afterUndo();
     EXPECT_EQ(Save("undone.qel"), before);
     EXPECT_TRUE(Log().empty());
     Run(c.id);
