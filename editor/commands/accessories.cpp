@@ -166,7 +166,8 @@ int Dirt(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
   CObject3D* o = Current();
   if (!o || !o->Faces) return COMMON_END;
-  if (SELECTED_TEXTURE < 0 || SELECTED_TEXTURE >= STRIP_ENTRIES) return InformationMessage("You must Select a Texture.");
+  if (SELECTED_TEXTURE < 0 || SELECTED_TEXTURE >= STRIP_ENTRIES)
+    return InformationMessage("You must Select a Texture.");
   TEXTURE_NT = CORRESPONDACE_TEXTURE[SELECTED_TEXTURE];
   if (TEXTURE_NT < 0) return InformationMessage("You must Select a Texture.");
   bool any = false;

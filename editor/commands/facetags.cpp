@@ -150,7 +150,8 @@ int MappingView(int) {
   CObject3D* o = Current();
   if (!o) return NothingToDo();
   for (int i = 1; i < FaceCount(o); ++i)
-    if (o->Faces[i].nT != o->Faces[0].nT) return InformationMessage("Multi-textured object can not be edited like this.");
+    if (o->Faces[i].nT != o->Faces[0].nT)
+      return InformationMessage("Multi-textured object can not be edited like this.");
   if (vertexbuffer_edges_mapping_select) {
     vertexbuffer_edges_mapping_select->Release();
     delete vertexbuffer_edges_mapping_select;

@@ -74,7 +74,8 @@ TEST_F(AccessoryCommands, InterpolationRefusals) {
 // Four tagged vertices near the bottom of a 4 x 1 x 4 world box, one untagged
 // vertex at its top; placed at (1, 2, 3), turned 90 degrees about y.
 CObject3D* FlatBox() {
-  CObject3D* o = Mesh("flat", {CVector{0, 0, 0}, CVector{4, 0, 0}, CVector{0, 0, 4}, CVector{4, 0.2f, 4}, CVector{0, 1, 0}},
+  CObject3D* o = Mesh("flat",
+                      {CVector{0, 0, 0}, CVector{4, 0, 0}, CVector{0, 0, 4}, CVector{4, 0.2f, 4}, CVector{0, 1, 0}},
                       {{0, 1, 2}, {1, 3, 2}, {0, 4, 1}});
   for (int i = 0; i < 4; ++i) o->Vertices[i].tag = 1;
   o->Coo.Init(1, 2, 3);

@@ -262,8 +262,9 @@ TEST_F(FaceTagCommands, GrowthAndColourRefusals) {
 
 TEST_F(FaceTagCommands, ClosingFacesAddsOneRing) {
   // A fan of four faces around vertex 0: 0-1, 1-2, 2-3 share edges.
-  CObject3D* o = Mesh("ring", {CVector{0, 0, 0}, CVector{1, 0, 0}, CVector{1, 0, 1}, CVector{0, 0, 1}, CVector{-1, 0, 1},
-                               CVector{-1, 0, 0}},
+  CObject3D* o = Mesh("ring",
+                      {CVector{0, 0, 0}, CVector{1, 0, 0}, CVector{1, 0, 1}, CVector{0, 0, 1}, CVector{-1, 0, 1},
+                       CVector{-1, 0, 0}},
                       {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 5, 4}});
   AddWorld(o);
   o->Faces[0].tag2 = 1;
@@ -272,6 +273,26 @@ TEST_F(FaceTagCommands, ClosingFacesAddsOneRing) {
   EXPECT_EQ(FaceTags(o), (std::vector<int>{1, 1, 0, 0}));
   Run(15766);
   EXPECT_EQ(FaceTags(o), (std::vector<int>{1, 1, 1, 0}));
+}
+
+TEST_F(FaceTagCommands, DepthSelectionGrowsAwayFromTheBaseFaces) {
+  // A strip of five faces in a row, each sharing an edge with the next.
+  CObject3D* o = Mesh("row", {CVector{0, 0, 0}, CVector{0, 0, 1}, CVector{1, 0, 0}, CVector{1, 0, 1}, CVector{2, 0, 0},
+                              CVector{2, 0, 1}, CVector{3, 0, 0}},
+                      {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}, {4, 3, 5}, {4, 5, 6}});
+  AddWorld(o);
+  o->Faces[0].tag2 = 1;
+  Scene.FacesMode = 1;
+  Run(16487);
+  EXPECT_EQ(FaceTags(o), (std::vector<int>{1, 0, 0, 0, 0}));
+  Run(16488);
+  EXPECT_EQ(FaceTags(o), (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
+TEST_F(FaceTagCommands, TextureTagOpensItsDialog) {
+  AddWorld(Strip("o", 2));
+  Run(46015);
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"TextureTagC"});
 }
 
 TEST_F(FaceTagCommands, ResetTagsClearsEveryMarkOfTheScene) {

@@ -225,9 +225,22 @@ TEST_F(FaceTagSelection, Refusals) {
   EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNothing});
 }
 
+TEST_F(FaceTagSelection, ReflectionTextureOnTaggedFacesLeavesSuperRenderOff) {
+  CObject3D* o = Strip("mirror", 2);
+  AddWorld(o);
+  o->Faces[1].tag2 = 1;
+  Scene.FacesMode = 1;
+  SCENE_CALCULATED = 1;
+  Run(15111);
+  SCENE_CALCULATED = 0;
+  EXPECT_TRUE(Shown("infos").empty());
+  EXPECT_EQ(Scene.SuperRendu, 0);
+}
+
 TEST_F(FaceTagSelection, SameNormalsGrowsOverTheFlatRegionOnly) {
   // Two flat faces sharing an edge, and a third one turned up along it.
-  CObject3D* o = Mesh("grow", {CVector{0, 0, 0}, CVector{1, 0, 0}, CVector{0, 0, 1}, CVector{1, 0, 1}, CVector{2, 1, 0}},
+  CObject3D* o = Mesh("grow",
+                      {CVector{0, 0, 0}, CVector{1, 0, 0}, CVector{0, 0, 1}, CVector{1, 0, 1}, CVector{2, 1, 0}},
                       {{0, 2, 1}, {1, 2, 3}, {1, 3, 4}});
   AddWorld(o);
   o->Faces[0].tag2 = 1;

@@ -39,7 +39,8 @@ inline CObject3D* Triangles(const char* name, const std::vector<Triangle>& tris)
 // A row of n unit right triangles along x, in the plane y = 0.
 inline CObject3D* Strip(const char* name, int n) {
   std::vector<Triangle> tris;
-  for (int i = 0; i < n; ++i) tris.push_back({CVector{(float)i, 0, 0}, CVector{i + 1.0f, 0, 0}, CVector{(float)i, 0, 1}});
+  for (int i = 0; i < n; ++i)
+    tris.push_back({CVector{(float)i, 0, 0}, CVector{i + 1.0f, 0, 0}, CVector{(float)i, 0, 1}});
   return Triangles(name, tris);
 }
 
