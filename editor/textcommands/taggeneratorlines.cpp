@@ -5,6 +5,7 @@
 
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/tagsubsets.h"  // Required for: ShuffledOrder(), SwapPasses()
 #include "foundation/random.h"  // Required for: pos_RAND, staticrandom()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/alphatest.h"  // Required for: TagFacesAlpha()
@@ -36,22 +37,8 @@ int RandomPart(const LineWords& w, QEL* scene) {
   ReadInt(w[1], &seed);
   pos_RAND = (int)(((long long)seed % FILE_RAND_SIZE + FILE_RAND_SIZE) % FILE_RAND_SIZE);
   const int n = Faces(o);
-  std::vector<int> pool(n), order(n);
-  for (int i = 0; i < n; ++i) pool[i] = i;
-  for (int k = 0; k < n; ++k) {
-    int r = staticrandom() % (n - k);
-    if (r < 0) r += n - k;
-    order[k] = pool[r];
-    pool[r] = pool[n - 1 - k];
-  }
-  // n x n draws, as the editor's own generator makes them.
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      if ((staticrandom() & 255) >= 129) {
-        const int t = order[i];
-        order[i] = order[j];
-        order[j] = t;
-      }
+  std::vector<int> order = ShuffledOrder(n);
+  SwapPasses(order);
   for (int f = 0; f < n; ++f) o->Faces[f].tag2 = 0;
   if (n >= q)
     for (int k = 0; k < n / q; ++k) o->Faces[order[k]].tag2 = 1;
