@@ -12,6 +12,7 @@
 #include "editor/state/modes.h"
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"  // Required for: CNode
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected

@@ -37,6 +37,9 @@ TEST_F(SurfaceCommands, CommandUndoAndAgain) {
       {"Tesselate on a selection", 40151, selection},
       {"Scale Vertical /2: an object edited in place", 16065, none},
       {"Scale Horizontal x2 on a selection", 16084, selection},
+      {"Apply: vertices and placement", 40150, none},
+      {"Apply Rotation on a selection", 16024, selection},
+      {"Set Same Bound Center on a selection", 16004, selection},
       {"Tesselate Round", 40210, [] { pv_var = 1, pv_var_scale = 1400; }},
   };
   for (const Case& c : cases) {
