@@ -9,12 +9,29 @@
 
 namespace {
 
-// A strip of 8 triangles along x, one unit wide, in the plane y = 0.
+// A strip of 8 triangles along x, one unit wide, curving up as y = x^2 / 4.
 CObject3D* Strip(const char* name) {
   std::vector<CVector> p;
   std::vector<std::vector<int>> f;
-  for (int i = 0; i <= 4; ++i) p.push_back(CVector{(float)i, 0, 0}), p.push_back(CVector{(float)i, 0, 1});
+  for (int i = 0; i <= 4; ++i) {
+    const float x = (float)i, y = 0.25f * i * i;
+    p.push_back(CVector{x, y, 0}), p.push_back(CVector{x, y, 1});
+  }
   for (int i = 0; i < 4; ++i) f.push_back({2 * i, 2 * i + 1, 2 * i + 2}), f.push_back({2 * i + 1, 2 * i + 3, 2 * i + 2});
+  return Mesh(name, p, f);
+}
+
+// A 4 x 4 grid of quads (32 triangles) with 9 inner vertices, a bowl y = r^2 / 4.
+CObject3D* Grid(const char* name) {
+  std::vector<CVector> p;
+  std::vector<std::vector<int>> f;
+  for (int j = 0; j <= 4; ++j)
+    for (int i = 0; i <= 4; ++i) p.push_back(CVector{(float)i, 0.25f * ((i - 2) * (i - 2) + (j - 2) * (j - 2)), (float)j});
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      const int a = 5 * j + i;
+      f.push_back({a, a + 5, a + 1}), f.push_back({a + 1, a + 5, a + 6});
+    }
   return Mesh(name, p, f);
 }
 
@@ -109,9 +126,10 @@ TEST_F(SurfaceCommands, EntriesPassTheirArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    // Longer along x than along z, so that the bend's sign picks the axis.
-    CObject3D* o = Strip("strip");
-    CObject3D* copy = Strip("copy");
+    // The strip is longer along x than along z, so that the bend's sign picks the axis.
+    const bool bend = c.id >= 16381;
+    CObject3D* o = bend ? Strip("strip") : Grid("grid");
+    CObject3D* copy = bend ? Strip("copy") : Grid("copy");
     Scene.Focus = AddWorld(o);
     TabKeys[KEY_LSHIFT] = c.shift ? 1 : 0;
     Run(c.id);
@@ -121,6 +139,22 @@ TEST_F(SurfaceCommands, EntriesPassTheirArguments) {
     EXPECT_GT(o->nVertices, 0);
     DeleteObject(copy);
   }
+  // The arguments matter on this strip.
+  auto scanned = [](int mode) {
+    CObject3D* o = Grid("scan");
+    MakeThicknessScan(o, 1, mode);
+    std::vector<CVector> p = Local(o);
+    DeleteObject(o);
+    return p;
+  };
+  auto differ = [](const std::vector<CVector>& a, const std::vector<CVector>& b) {
+    if (a.size() != b.size()) return true;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (fabsf(a[i].x - b[i].x) + fabsf(a[i].y - b[i].y) + fabsf(a[i].z - b[i].z) > 1e-3f) return true;
+    return false;
+  };
+  EXPECT_TRUE(differ(scanned(0), scanned(1)));
+  EXPECT_TRUE(differ(scanned(1), scanned(3)));
   // The bend's sign matters on this strip.
   CObject3D* a = Strip("a");
   CObject3D* b = Strip("b");
