@@ -40,6 +40,7 @@ TEST_F(SurfaceCommands, CommandUndoAndAgain) {
       {"Apply: vertices and placement", 40150, none},
       {"Apply Rotation on a selection", 16024, selection},
       {"Set Same Bound Center on a selection", 16004, selection},
+      {"Delete Unseen /z Negative", 16074, none},
       {"Tesselate Round", 40210, [] { pv_var = 1, pv_var_scale = 1400; }},
   };
   for (const Case& c : cases) {
