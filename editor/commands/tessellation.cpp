@@ -1,6 +1,7 @@
 // The tessellation, reduction and partial-edit commands: subdivisions whose
 // result takes the object's slot, bevel, coplanar merges, reductions, the
 // doubled-face tags and the partial scalings.
+#include <math.h>    // Required for: fmod(), isfinite()
 #include <stdlib.h>  // Required for: free()
 #include <string.h>  // Required for: memcpy()
 
@@ -140,15 +141,19 @@ int TesselateBump(int) { return NothingToDo(); }
 
 // ---- Tesselate Round ----
 
-// The raw grey map's byte under a mapping coordinate, wrapped into the map.
-int RawHeight(const CVector2& m, int w, int h) {
-  int u = (int)(w * m.x), v = (int)(h * m.y);
-  if (u < 0) u += (1 - u / w) * w;
-  if (v < 0) v += (1 - v / h) * h;
-  u %= w;
-  v %= h;
-  return InfosRaw_raw[(size_t)v * w + u];
+// The texel of size x coordinate c, truncated and wrapped into 0 .. size-1;
+// the remainder is taken before the conversion so that no coordinate
+// overflows an int.
+int Wrapped(float c, int size) {
+  const double t = (double)size * c;
+  if (!isfinite(t)) return 0;
+  int u = (int)fmod(t, size);
+  if (u < 0) u += size;
+  return u % size;
 }
+
+// The raw grey map's byte under a mapping coordinate.
+int RawHeight(const CVector2& m, int w, int h) { return InfosRaw_raw[(size_t)Wrapped(m.y, h) * w + Wrapped(m.x, w)]; }
 
 void RawDisplace(CObject3D* o, float k) {
   const int w = InfosRaw_x, h = InfosRaw_y;

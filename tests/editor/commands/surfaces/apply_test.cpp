@@ -74,6 +74,40 @@ TEST_F(SurfaceCommands, ApplyTakesTheBoneNodesAlong) {
   ExpectNear(o->Rot, CVector{0, 0, 0});
 }
 
+TEST_F(SurfaceCommands, BoneTreesStayWhereTheyWere) {
+  struct Case {
+    const char* name;
+    int id;
+    bool multiple;
+    CVector pivot;  // the bone's pivot afterwards
+  };
+  // A cube of side 2 at (5, 0, 0) with one bone at (5, 3, 0).
+  const Case cases[] = {
+      // The pivot rises by 1 (the largest local y): the bone moves down by 1 in its frame.
+      {"Apply to Ground", 15585, false, {5, 2, 0}},
+      {"Apply to Top", 15586, false, {5, 4, 0}},
+      // In multiple selection the tree is not looked at.
+      {"Apply to Ground on a selection", 15585, true, {5, 3, 0}},
+      // A world object with a tree is left unchanged.
+      {"Apply to Origin", 16484, false, {5, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    CObject3D* o = Box("cube", 2, 0);
+    o->Coo.Init(5, 0, 0);
+    Scene.Focus = AddWorld(o);
+    CTree* tree = new CTree;
+    tree->Root = new CNode(nullptr, 0);
+    tree->Root->Pivot.Init(5, 3, 0);
+    Scene.WorldTrees[0] = tree;
+    TOGGLE_SELECTION = WorldObjectSelected[0] = c.multiple;
+    Run(c.id);
+    ExpectNear(tree->Root->Pivot, c.pivot);
+    if (c.id == 16484) ExpectNear(o->Coo, CVector{5, 0, 0});
+  }
+}
+
 TEST_F(SurfaceCommands, GroupPivots) {
   struct Case {
     int id;

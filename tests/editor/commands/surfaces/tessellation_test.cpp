@@ -2,6 +2,8 @@
 // replacing frame, the length and round dialogs, the bevel, the coplanar merge
 // in face mode, the reductions' percentages, the doubled-face tags and the
 // partial scalings.
+#include <stdlib.h>  // Required for: abs()
+
 #include "surfaces_fixture.h"
 #include "editor/core/interface/toolbar.h"  // Required for: buttons
 #include "editor/dialogs/displacement.h"    // Required for: pv_var, pv_var_scale
@@ -35,6 +37,12 @@ TEST_F(SurfaceCommands, SubdivisionsReplaceTheObjectKeepingItsPlacement) {
       {"Tesselate 2x", 15861, 0, false, 192, "TESSELATE 2X", {}},
       {"Tesselate 2x, one face tagged", 15861, 1, false, 27, "TESSELATE 2X", {}},
       {"Tesselate, multiple selection: tags not read", 40151, 1, true, 48, "TESSELATE", {"TESSELATE"}},
+      // The patch writes its own line after the frame's.
+      {"RTPatch", 704, 0, false, 48, "RTPATCH", {"RTPATCH", "RTPATCH"}},
+      {"Tesselate Map Coord", 46011, 0, false, -1, "TESSELATE", {"TESSELATECOOMAP"}},
+      {"Quick Nurbs: nine of each face", 57011, 0, false, 108, "NURBS", {"NURBS"}},
+      {"Quick Nurbs Simple: four of each face", 57013, 0, false, 48, "NURBS", {"NURBSLOW"}},
+      {"Quick Nurbs, multiple selection", 57011, 0, true, 108, "NURBS", {"NURBS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +63,8 @@ TEST_F(SurfaceCommands, SubdivisionsReplaceTheObjectKeepingItsPlacement) {
     Run(c.id);
     for (int i = 1; i < (c.multiple ? 3 : 2); ++i) {
       const CObject3D* r = Scene.World[i];
-      EXPECT_EQ(r->nFaces, c.faces);
+      if (c.faces >= 0) EXPECT_EQ(r->nFaces, c.faces);
+      EXPECT_NE(r->nFaces, 12);
       ExpectNear(r->Coo, CVector{3.0f * i, 1, 2});
       ExpectNear(r->Rot, CVector{0, 30, 0});
       EXPECT_EQ(r->Status, 1);
@@ -157,7 +166,7 @@ TEST_F(SurfaceCommands, CoplanarMergeInFaceMode) {
   struct Case {
     const char* name;
     int id;
-    int tagged;
+    int tagged;  // faces of one side tagged (1; negative: tagged 2)
     int faces;
     const char* message;
   };
@@ -166,14 +175,17 @@ TEST_F(SurfaceCommands, CoplanarMergeInFaceMode) {
       {"Coplanars, no face tagged", 16062, 0, 48, "You must selct faces in order to optimize."},
       // One side's 8 faces tagged: they become 2, the other 40 stay.
       {"Optimize, one side tagged", 40085, 8, 42, ""},
+      // Faces tagged 2 are in neither part: nothing is merged and nothing lost.
+      {"Optimize, faces tagged 2", 40085, -8, 48, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     CObject3D* o = FineBox("fine", 1);
     // The faces of one side: those whose normal is +x.
-    for (int f = 0, n = 0; f < o->nFaces && n < c.tagged; ++f)
-      if (o->Faces[f].Norm.x > 0.9f) o->Faces[f].tag2 = 1, ++n;
+    const int tag = c.tagged < 0 ? 2 : 1;
+    for (int f = 0, n = 0; f < o->nFaces && n < abs(c.tagged); ++f)
+      if (o->Faces[f].Norm.x > 0.9f) o->Faces[f].tag2 = (short)tag, ++n;
     Scene.Focus = AddWorld(o);
     Scene.FacesMode = 1;
     Run(c.id);
