@@ -173,17 +173,21 @@ TEST_F(SurfaceCommands, InsideEntriesAskTheirValue) {
   }
 }
 
-TEST_F(SurfaceCommands, PointCloudFitsRefuse) {
-  // The fits have no operation: every form refuses, none reports success.
-  for (int id : {16293, 16294, 16481}) {
+TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
+  // The point-cloud fits, the view-vector fit and the bump displacement have no
+  // operation: every form refuses, none reports success, nothing changes.
+  for (int id : {16293, 16294, 16481, 15851, 57130}) {
     for (int multiple = 0; multiple < 2; ++multiple) {
       Reset();
       AddWorld(Box("a", 1, 0));
       AddWorld(Box("b", 1, 0));
       TOGGLE_SELECTION = WorldObjectSelected[0] = WorldObjectSelected[1] = multiple;
+      CObject3D* before = Scene.World[0];
       Run(id);
       EXPECT_EQ(Message(), kNothing) << id;
       EXPECT_EQ(Tooltip(), "") << id;
+      EXPECT_EQ(Scene.World[0], before);
+      EXPECT_EQ(before->nFaces, 12);
     }
   }
 }
