@@ -227,21 +227,56 @@ TEST_F(SurfaceCommands, ReductionPercentages) {
   }
 }
 
+// One triangle twice, on texture slot 1, mapped over the whole texture: with
+// the second copy wound the same way or the other way.
+CObject3D* Pair(bool opposite) {
+  CObject3D* o = Mesh("pair", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 2, 1}, opposite ? std::vector<int>{0, 1, 2}
+                                                                                         : std::vector<int>{0, 2, 1}});
+  o->Vertices[1].Map.x = 1;
+  o->Vertices[2].Map.y = 1;
+  for (int f = 0; f < 2; ++f) o->Faces[f].nT = 1;
+  return o;
+}
+
 TEST_F(SurfaceCommands, DoubledFacesTagAndSwitchToFaceMode) {
-  // Two copies of one triangle: the later face of the pair is tagged.
-  CObject3D* o = Mesh("pair", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 2, 1}});
-  Scene.Focus = AddWorld(o);
-  Scene.VertexTagsMode = 1;
-  TOGGLE_SELECTSHAPE = 1;
-  Run(16362 - 0);  // opposite windings only: this pair is not one
-  EXPECT_EQ(Tagged(Scene.World[0]), 0);
-  EXPECT_EQ(Scene.FacesMode, 1);
-  EXPECT_EQ(Scene.VertexTagsMode, 0);
-  EXPECT_EQ(TOGGLE_SELECTSHAPE, 0);
-  TabKeys[KEY_LSHIFT] = 0;
-  Scene.FacesMode = 0;
-  Run(16008);  // same windings; the texture slot has no pixels, so the alpha test untags
-  EXPECT_EQ(Tagged(Scene.World[0]), 0);
+  struct Case {
+    const char* name;
+    int id;
+    bool opposite;
+    int alpha;  // of texture slot 1; -1: no texture
+    int tagged;
+  };
+  const Case cases[] = {
+      {"Up/Down: the pair of opposite windings, one face", 16362, true, -1, 1},
+      {"Up/Down: a pair of one winding is not one", 16362, false, -1, 0},
+      {"Alpha: the later face of the pair, over clear texels", 16008, false, 0, 1},
+      {"Alpha: untagged over opaque texels", 16008, false, 255, 0},
+      {"Alpha: untagged without a texture", 16008, false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    if (c.alpha >= 0) PatternTexture(1, 4, 4, (unsigned char)c.alpha);
+    Scene.Focus = AddWorld(Pair(c.opposite));
+    Scene.VertexTagsMode = 1;
+    TOGGLE_SELECTSHAPE = 1;
+    Run(c.id);
+    EXPECT_EQ(Tagged(Scene.World[0]), c.tagged);
+    if (c.id == 16362 && c.tagged) {
+      for (int f = 0; f < 2; ++f)
+        if (Scene.World[0]->Faces[f].tag2) EXPECT_GE(Scene.World[0]->Faces[f].Norm.y, 0);
+    }
+    EXPECT_EQ(Scene.FacesMode, 1);
+    EXPECT_EQ(Scene.VertexTagsMode, 0);
+    EXPECT_EQ(TOGGLE_SELECTSHAPE, 0);
+    FreeTextureSlots();
+  }
+
+  // Set Tag Doublons finds nothing without a selected face: the message, and face mode all the same.
+  Reset();
+  Scene.Focus = AddWorld(Pair(false));
+  Run(16007);
+  EXPECT_EQ(Message(), kNothing);
   EXPECT_EQ(Scene.FacesMode, 1);
 
   TOGGLE_SELECTION = 1;
