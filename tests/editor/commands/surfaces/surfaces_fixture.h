@@ -41,4 +41,15 @@ inline std::vector<CVector> WorldPositions(CObject3D* o) {
   return p;
 }
 
+// Two squares wound to face -z: a wide one at z = 0 and a small one at z = -1.
+// From one side of the z axis the small one hides behind the wide one in every
+// view of the family; from the other side it lies in front, and seen from the
+// back the faces are turned away, which keeps them.
+inline CObject3D* Plates() {
+  const float w = 100, q = 0.25f;
+  return Mesh("plates",
+              {{-w, -w, 0}, {w, -w, 0}, {w, w, 0}, {-w, w, 0}, {-q, -q, -1}, {q, -q, -1}, {q, q, -1}, {-q, q, -1}},
+              {{0, 2, 1}, {0, 3, 2}, {4, 6, 5}, {4, 7, 6}});
+}
+
 using SurfaceCommands = CommandFixture;

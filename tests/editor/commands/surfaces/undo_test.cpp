@@ -40,7 +40,20 @@ TEST_F(SurfaceCommands, CommandUndoAndAgain) {
       {"Apply: vertices and placement", 40150, none},
       {"Apply Rotation on a selection", 16024, selection},
       {"Set Same Bound Center on a selection", 16004, selection},
-      {"Delete Unseen /z Negative", 16074, none},
+      {"Delete Unseen /z Positive", 16075,
+       [] {
+         DeleteObject(Scene.World[2]);
+         Scene.World[2] = Plates();
+       }},
+      {"Fit Selected: two objects", 16342,
+       [] {
+         Scene.VertexTagsMode = 1;
+         for (int k = 1; k < 3; ++k)
+           for (int i = 0; i < Scene.World[k]->nVertices; ++i) {
+             CVertex& v = Scene.World[k]->Vertices[i];
+             v.tag = v.tag2 = v.Stok.y > 0 ? 1 : 0;
+           }
+       }},
       {"Tesselate Round", 40210, [] { pv_var = 1, pv_var_scale = 1400; }},
   };
   for (const Case& c : cases) {
@@ -51,6 +64,7 @@ TEST_F(SurfaceCommands, CommandUndoAndAgain) {
     const std::vector<unsigned char> before = Save("before.qel");
     Run(c.id);
     const std::vector<unsigned char> after = Save("after.qel");
+    EXPECT_NE(after, before);
     const std::vector<std::string> log = Log();
     UndoStep();
     EXPECT_EQ(Save("undone.qel"), before);
