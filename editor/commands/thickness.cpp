@@ -70,7 +70,12 @@ int ObjectThickness(int id) {
   if (TOGGLE_SELECTION == 1) NothingToDo();  // and goes on with the current object
   CObject3D* o = Current();
   if (!o) return COMMON_END;
-  CObject3D* r = Added() ? MakeThickNessRaw(o, ThicknessFactor(id)) : MakeThickNess(o, ThicknessFactor(id));
+  // The thickening turns and reorders its source: it works on a copy, so that
+  // a failure leaves the object as it was.
+  CObject3D* work = o->Duplicate2();
+  if (!work) return COMMON_END;
+  CObject3D* r = Added() ? MakeThickNessRaw(work, ThicknessFactor(id)) : MakeThickNess(work, ThicknessFactor(id));
+  DeleteObject(work);
   if (!r) return COMMON_END;
   r->Layer = Scene.CurrentGroup;
   r->Status = 2;

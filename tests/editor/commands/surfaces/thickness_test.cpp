@@ -6,6 +6,7 @@
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "modelling/groups/replicas.h"   // Required for: ApplyCylindrical()
 #include "modelling/thickness/scanned.h" // Required for: MakeThicknessScan()
+#include "modelling/thickness/thickness.h"
 
 namespace {
 
@@ -105,6 +106,21 @@ TEST_F(SurfaceCommands, ObjectThicknessReplacesTheCurrentObject) {
     EXPECT_EQ(r->Status, 2);
     EXPECT_EQ(r->Layer, 1);
   }
+}
+
+TEST_F(SurfaceCommands, AFailedThicknessKeepsTheObject) {
+  // A plain world object is turned over before the thickening; a face without
+  // area leaves the weld nothing, and the thickening fails after that turn.
+  CObject3D* o = Mesh("point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {{0, 1, 2}});
+  Scene.Focus = AddWorld(o);
+  CObject3D* probe = Mesh("probe", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {{0, 1, 2}});
+  ASSERT_EQ(MakeThickNess(probe, 1), nullptr);
+  EXPECT_NE(probe->Faces[0].v1, 1);  // the operation alone leaves its source turned
+  DeleteObject(probe);
+  Run(15886);
+  ASSERT_EQ(Scene.World[0], o);
+  EXPECT_EQ(o->Faces[0].v1, 1);  // the winding as it was
+  EXPECT_EQ(o->Status, 0);
 }
 
 TEST_F(SurfaceCommands, EntriesPassTheirArguments) {
