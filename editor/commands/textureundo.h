@@ -1,6 +1,6 @@
 // What the texture strip's commands share: the slot of the picked strip entry,
-// the slot's undo copy (its texture and bump map together) and the mask of the
-// texels a filter may change.
+// the slot's undo copy (its texture and bump map together), the mask of the
+// texels a filter may change and the fixed-size resize of a slot.
 #pragma once
 
 // The texture slot shown at the picked strip entry; -1 when no entry is
@@ -22,3 +22,9 @@ bool RestoreTextureUndo(int slot);
 // object while the scene's face selection is on, else every texel (bytes of
 // 1). Null when the slot holds no such image or its size is empty.
 char* TexelMask(int slot, bool bump);
+
+// The slot's texture (bump: its bump map) resampled to side x side when one of
+// its sides is above that: a side below it grows as the other shrinks. A
+// negative side halves both sides. Only the scene's pixels change; the caller
+// reloads the renderer's copy.
+void ResizeSlot(int slot, int side, bool bump);

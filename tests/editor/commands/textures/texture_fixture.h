@@ -40,6 +40,12 @@ class TextureCommandTest : public CommandFixture {
     if (!wasBound) SceneSlotsBind(nullptr);
   }
 
+  // The shared rest state, no strip entry picked.
+  static void Reset() {
+    CommandFixture::Reset();
+    Unpick();
+    TEXTURE_NT = -1;
+  }
   static void Unpick() {
     SELECTED_TEXTURE = -1;
     memset(CORRESPONDACE_TEXTURE, 0, sizeof CORRESPONDACE_TEXTURE);

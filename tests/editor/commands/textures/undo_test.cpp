@@ -19,11 +19,21 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
     std::function<void()> state;
   };
   const std::function<void()> texture = [] { Texture(SLOT, 6, 4, Pattern(6, 4)); };
+  const std::function<void()> bumped = [] {
+    Texture(SLOT, 6, 4, Pattern(6, 4));
+    Bytes heights(300 * 40);
+    for (size_t i = 0; i < heights.size(); ++i) heights[i] = (unsigned char)(i * 7);
+    Bump(SLOT, 300, 40, heights);
+  };
   const Case cases[] = {
       {"Darker", 15761, texture},
       {"Intensity Alpha", 16040, texture},
       {"More Contrast", 16225, texture},
       {"Extend Alpha More", 16063, texture},
+      {"Bump Resize 256px", 15784, bumped},
+      {"Bump Resize /2", 16265, bumped},
+      {"Bump Upscale 2x", 16054, bumped},
+      {"Upscale Both 2x", 16055, bumped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -45,6 +55,25 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
     EXPECT_EQ(Save("again.qel"), after);
     EXPECT_TRUE(Log().empty());
   }
+}
+
+// The undo copy is the slot as the last copying command found it: a bump map
+// of an older copy does not come back with a newer copy's texture.
+TEST_F(TextureUndoRows, TheCopyIsTheLastCommandsWhole) {
+  Texture(SLOT, 8, 8, Pattern(8, 8));
+  Bump(SLOT, 300, 40, Bytes(300 * 40, 33));
+  Pick(SLOT);
+  Run(15784);  // bump resize: copies the texture and the 300 x 40 bump map
+  Run(15753);  // bump removed, no copy
+  const Bytes texture = Pixels(SLOT);
+  Run(15761);  // darker: copies the texture alone
+  Run(15756);  // generate: a bump map of the darker texture, no copy
+  const Bytes generated = Heights(SLOT);
+  ASSERT_EQ(generated.size(), 64u);
+  Run(UNDO);
+  EXPECT_EQ(Pixels(SLOT), texture);
+  EXPECT_EQ(Heights(SLOT), generated);
+  EXPECT_EQ(Size(Scene.BumpMaps[SLOT]), (std::vector<int>{8, 8}));
 }
 
 }  // namespace undo_test
