@@ -25,6 +25,13 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
     for (size_t i = 0; i < heights.size(); ++i) heights[i] = (unsigned char)(i * 7);
     Bump(SLOT, 300, 40, heights);
   };
+  // The clipboard holds another slot's texture.
+  const std::function<void()> clipboard = [bumped] {
+    bumped();
+    Texture(SLOT + 1, 5, 5, Plain(5, 5, 200, 10, 90, 128));
+    Pick(SLOT + 1);
+    Run(15776);
+  };
   const Case cases[] = {
       {"Darker", 15761, texture},
       {"Intensity Alpha", 16040, texture},
@@ -34,6 +41,12 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
       {"Bump Resize /2", 16265, bumped},
       {"Bump Upscale 2x", 16054, bumped},
       {"Upscale Both 2x", 16055, bumped},
+      {"Flip Horizontal", 15757, bumped},
+      {"Rotate", 15759, bumped},
+      {"Repeat x2 (flip)", 16474, bumped},
+      {"Raccordable", 15788, bumped},
+      {"Paste", 15777, clipboard},
+      {"Paste Alpha", 15849, clipboard},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +87,24 @@ TEST_F(TextureUndoRows, TheCopyIsTheLastCommandsWhole) {
   EXPECT_EQ(Pixels(SLOT), texture);
   EXPECT_EQ(Heights(SLOT), generated);
   EXPECT_EQ(Size(Scene.BumpMaps[SLOT]), (std::vector<int>{8, 8}));
+}
+
+// A paste from a clipboard without bump map removes the slot's; the Undo puts
+// it back with the texture.
+TEST_F(TextureUndoRows, TheUndoGivesBackARemovedBumpMap) {
+  Texture(SLOT + 1, 2, 2, Pattern(2, 2));
+  Pick(SLOT + 1);
+  Run(15776);
+  Texture(SLOT, 4, 3, Pattern(4, 3));
+  Bump(SLOT, 4, 3, Bytes(12, 44));
+  Pick(SLOT);
+  Run(15777);
+  EXPECT_FALSE(Scene.BumpMaps[SLOT].Present);
+  Run(UNDO);
+  EXPECT_EQ(Pixels(SLOT), Pattern(4, 3));
+  EXPECT_EQ(Heights(SLOT), Bytes(12, 44));
+  Run(UNDO);
+  EXPECT_EQ(Heights(SLOT), Bytes(12, 44));
 }
 
 }  // namespace undo_test
