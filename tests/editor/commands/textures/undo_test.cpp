@@ -25,6 +25,7 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
     for (size_t i = 0; i < heights.size(); ++i) heights[i] = (unsigned char)(i * 7);
     Bump(SLOT, 300, 40, heights);
   };
+  const std::function<void()> wide = [] { Texture(SLOT, 300, 40, Pattern(300, 40)); };
   // The clipboard holds another slot's texture.
   const std::function<void()> clipboard = [bumped] {
     bumped();
@@ -47,6 +48,9 @@ TEST_F(TextureUndoRows, CommandUndoAndAgain) {
       {"Raccordable", 15788, bumped},
       {"Paste", 15777, clipboard},
       {"Paste Alpha", 15849, clipboard},
+      {"Resize 256px", 15780, wide},
+      {"Resize /2", 16264, wide},
+      {"Upscale 2x", 16053, wide},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
