@@ -74,7 +74,7 @@ TEST_F(BumpCommands, Noise) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    PickedBump(16, 8, Bytes(128, c.height));
+    PickedBump(64, 32, Bytes(2048, c.height));
     TabKeys[KEY_LSHIFT] = c.shift;
     Run(c.id);
     TabKeys[KEY_LSHIFT] = 0;
@@ -83,7 +83,7 @@ TEST_F(BumpCommands, Noise) {
       EXPECT_LE(h, c.height);
       lowest = h < lowest ? h : lowest;
     }
-    EXPECT_EQ(c.height - lowest, c.most) << "128 draws reach the bound";
+    EXPECT_EQ(c.height - lowest, c.most) << "2048 draws reach the bound";
     EXPECT_EQ(Shown("tooltip"), std::vector<std::string>{"BUMP NOISE"});
   }
   // A step: the texels beside it get noise, the flat ones none.
