@@ -297,12 +297,14 @@ TEST_F(BumpCommands, EditLoadsTheBumpMappingModule) {
     int moduleLit, lit;
     std::string message;
   };
+  const std::string loader = "Modules can not be loaded in this render mode.";
+  const std::string refused = "This module can not be loaded in this rendering mode.";
   const Case cases[] = {
       {"no such module", "Paint", 1, 0, ""},
-      {"handed to the loader", "Bump Mapping", 0, 0, "Modules can not be loaded in this render mode."},
-      {"lit view, a module that may not", "Bump Mapping", 0, 1, "This module can not be loaded in this rendering mode."},
-      {"lit view, a module that may", "Bump Mapping", 1, 1, "Modules can not be loaded in this render mode."},
-      {"lit view of another kind", "Bump Mapping", 1, 2, "This module can not be loaded in this rendering mode."},
+      {"handed to the loader", "Bump Mapping", 0, 0, loader},
+      {"lit view, a module that may not", "Bump Mapping", 0, 1, refused},
+      {"lit view, a module that may", "Bump Mapping", 1, 1, loader},
+      {"lit view of another kind", "Bump Mapping", 1, 2, refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
