@@ -11,6 +11,7 @@
 
 #include "editor/commands/commands.h"
 #include "editor/commands/textureundo.h"
+#include "modelling/scene/slotedits.h"  // Required for: ChangeResolutionSingleTexture(), ChangeResolutionSingleBump()
 #include "editor/selection/alphacut.h"   // Required for: ReloadTexture22()
 #include "editor/tabs/modules.h"         // Required for: LoadQELModule()
 #include "editor/text/editinput.h"       // Required for: TabKeys
@@ -174,7 +175,7 @@ int Resize(int id) {
   const SizeRow* row = kSizeRows;
   while (row->id != id) ++row;
   KeepTextureUndo(nt);
-  ResizeSlot(nt, row->side, true);
+  ChangeResolutionSingleBump(nt, row->side, row->side);
   ReloadTexture22(nt);
   return CommandTooltip(row->tooltip);
 }

@@ -2,6 +2,7 @@
 // resampled to a fixed size, halved or doubled, after its undo copy.
 #include "editor/commands/commands.h"
 #include "editor/commands/textureundo.h"
+#include "modelling/scene/slotedits.h"  // Required for: ChangeResolutionSingleTexture(), ChangeResolutionSingleBump()
 #include "editor/selection/alphacut.h"  // Required for: ReloadTexture11()
 #include "modelling/scene/upscale.h"    // Required for: UpscaleResolutionSingleTexture()
 #include "render/textureslot.h"
@@ -33,7 +34,7 @@ int Resize(int id) {
   if (id == UPSCALE)
     UpscaleResolutionSingleTexture(nt, UPSCALE_LIMIT);
   else
-    ResizeSlot(nt, row->side, false);
+    ChangeResolutionSingleTexture(nt, row->side, row->side);
   ReloadTexture11(nt);
   return CommandTooltip(row->tooltip);
 }

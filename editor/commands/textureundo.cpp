@@ -10,7 +10,6 @@
 #include "editor/textcommands/lines.h"     // Required for: SelectedObject()
 #include "modelling/scene/separation.h"    // Required for: FilterMask()
 #include "modelling/scene/slotedits.h"     // Required for: ChangeResolutionSingleTexture()
-#include "modelling/texture/resize.h"      // Required for: BoxShrinkPixels()
 #include "render/textureslot.h"
 #include "scene/qel.h"
 
@@ -66,34 +65,4 @@ bool RestoreTextureUndo(int slot) {
 
 char* TexelMask(int slot, bool bump) {
   return FilterMask(slot, SelectedObject(&Scene), Scene.FacesMode != 0, bump);
-}
-
-void ResizeSlot(int slot, int side, bool bump) {
-  if (!InTable(slot)) return;
-  TextureSlot& t = bump ? Scene.BumpMaps[slot] : Scene.Textures[slot];
-  const bool mixed = side >= 0 && t.Present && t.Pixels && t.Width > 0 && t.Height > 0 &&
-                     (t.Width > side) != (t.Height > side);
-  if (!mixed) {
-    // Halving, both sides above the target, or nothing to do: the slot edits'
-    // own shrink gives the same.
-    if (bump)
-      ChangeResolutionSingleBump(slot, side, side);
-    else
-      ChangeResolutionSingleTexture(slot, side, side);
-    return;
-  }
-  // The shrink keeps a side below its target; the sampler fills the target.
-  if (!bump) WaitTextureCompression(slot);
-  unsigned char* out = BoxShrinkPixels(t.Pixels, t.Width, t.Height, bump ? 1 : 4, side, side);
-  if (!out) return;
-  free(t.Pixels);
-  t.Pixels = out;
-  t.Width = t.Height = side;
-  if (bump) {
-    free(t.PackedJ2K);
-    t.PackedJ2K = nullptr;
-    t.PackedJ2KSize = 0;
-    free(t.NormalMap);
-    t.NormalMap = nullptr;
-  }
 }

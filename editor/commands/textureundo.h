@@ -23,8 +23,3 @@ bool RestoreTextureUndo(int slot);
 // 1). Null when the slot holds no such image or its size is empty.
 char* TexelMask(int slot, bool bump);
 
-// The slot's texture (bump: its bump map) resampled to side x side when one of
-// its sides is above that: a side below it grows as the other shrinks. A
-// negative side halves both sides. Only the scene's pixels change; the caller
-// reloads the renderer's copy.
-void ResizeSlot(int slot, int side, bool bump);

@@ -12,7 +12,6 @@
 #include "editor/text/editinput.h"         // Required for: TabKeys, TOGGLE_SHOWTEXTURES
 #include "mesh/object/object3d.h"
 #include "modelling/scene/automapping.h"   // Required for: MappingButcher(), MappingButcher6F()
-#include "modelling/scene/fixedsize.h"     // Required for: ResizeTexturesToFixedSize(), ...
 #include "modelling/scene/mappings.h"      // Required for: isThereAnObjectWithNT()
 #include "modelling/scene/packsingle.h"    // Required for: PackTexturesToSingle()
 #include "modelling/scene/seamatlas.h"     // Required for: MappingCoordsSeams(), MappingCoordsSeamsBase()
@@ -89,13 +88,13 @@ struct Resolution {
   void (*run)(int w, int h);
 };
 const Resolution kResolutions[] = {
-    {15791, 4096, ResizeTexturesToFixedSize},         {15792, 2048, ResizeTexturesToFixedSize},
-    {57123, 1024, ResizeTexturesToFixedSize},         {57120, 512, ResizeTexturesToFixedSize},
-    {57121, 256, ResizeTexturesToFixedSize},          {57122, 128, ResizeTexturesToFixedSize},
+    {15791, 4096, ChangeResolutionTexture},         {15792, 2048, ChangeResolutionTexture},
+    {57123, 1024, ChangeResolutionTexture},         {57120, 512, ChangeResolutionTexture},
+    {57121, 256, ChangeResolutionTexture},          {57122, 128, ChangeResolutionTexture},
     {15793, 4096, HalfResolutionTexture},           {15794, 2048, HalfResolutionTexture},
     {15795, 1024, HalfResolutionTexture},           {15796, 512, HalfResolutionTexture},
-    {15824, 4096, ResizeSelectedTexturesToFixedSize}, {15825, 2048, ResizeSelectedTexturesToFixedSize},
-    {15826, 1024, ResizeSelectedTexturesToFixedSize}, {15827, 512, ResizeSelectedTexturesToFixedSize},
+    {15824, 4096, ChangeResolutionTextureSelected}, {15825, 2048, ChangeResolutionTextureSelected},
+    {15826, 1024, ChangeResolutionTextureSelected}, {15827, 512, ChangeResolutionTextureSelected},
 };
 
 int TextureResolution(int id) {

@@ -271,6 +271,7 @@ void Appended(int id, int index, int added) {
   Modification& r = Open(id);
   r.index = index;
   r.index2 = Scene.Focus;
+  r.focusOld = Scene.FocusOld;
   r.added = added;
   r.listMode = 0;
   // The physics shape byte of the slot the appended object takes: a free slot

@@ -75,6 +75,8 @@ struct Modification {
   int logFirst;
   int logCount;
   int logOpen;
+  // The previous-object index when an append was recorded.
+  int focusOld;
 };
 
 // The records, newest first: Undo[0] to Undo[UNDO_RECORDS - 1]. Pushing and

@@ -296,8 +296,11 @@ void AppendedOne(Modification& r, int added, UndoRemoveFunction hook) {
     Scene.Focus = saved;
     return;
   }
+  // The current and previous objects of before the command, as far as they
+  // are still in the table.
   const int n = Clamp(Count(added));
-  Scene.Focus = saved < n ? saved : n - 1;
+  Scene.Focus = r.index2 >= 0 && r.index2 < n ? r.index2 : saved < n ? saved : n - 1;
+  if (r.focusOld >= 0 && r.focusOld < n) Scene.FocusOld = r.focusOld;
 }
 
 void AllObjects(Modification& r) {

@@ -54,9 +54,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
       {"Re-Center with Position", 15693, tagged, {"RECENTERVERTICESCLOSE"}},
       {"Booby Flatten (Shift)", 16035, [flat] { flat(), TabKeys[KEY_LSHIFT] = 1; }, {}},
       {"Fit Previous Object Vertices", 16449, [] {}, {}},
-      // The undo of an appended object keeps the previous-object index the
-      // command gave (the current one before it).
-      {"Interpolate two Objects", 16018, [] { Scene.FocusOld = 0; }, {}, [] { Scene.FocusOld = 0; }},
+      {"Interpolate two Objects", 16018, [] { Scene.FocusOld = 0; }, {}},
       {"OEF 50 on a selection", 316,
        [] {
          TOGGLE_SELECTION = 1;

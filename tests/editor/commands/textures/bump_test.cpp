@@ -210,8 +210,8 @@ TEST_F(BumpCommands, Sizes) {
   };
   const Case cases[] = {
       {"1024px of 512 x 512 leaves it", 15786, 512, 512, {512, 512}, "CONVERT BUMP TO 1024"},
-      {"1024px of 2048 x 512", 15786, 2048, 512, {1024, 1024}, "CONVERT BUMP TO 1024"},
-      {"256px", 15784, 300, 40, {256, 256}, "CONVERT BUMP TO 256"},
+      {"1024px of 2048 x 512: no side grows", 15786, 2048, 512, {1024, 512}, "CONVERT BUMP TO 1024"},
+      {"256px", 15784, 300, 40, {256, 40}, "CONVERT BUMP TO 256"},
       {"half of 301 x 200", 16265, 301, 200, {150, 100}, "CONVERT BUMP TO HALF"},
       {"upscale 64 x 32", 16054, 64, 32, {128, 64}, "UPSCALE BUMP 2X"},
       {"upscale past 4096 leaves it", 16054, 4100, 2, {4100, 2}, "UPSCALE BUMP 2X"},

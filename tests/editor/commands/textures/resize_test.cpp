@@ -17,7 +17,7 @@ TEST_F(ResizeCommands, Sizes) {
   };
   const Case cases[] = {
       {"1024px of 512 x 512 leaves it", 15782, 512, 512, {512, 512}, "CONVERT TO 1024"},
-      {"1024px of 2048 x 512", 15782, 2048, 512, {1024, 1024}, "CONVERT TO 1024"},
+      {"1024px of 2048 x 512: no side grows", 15782, 2048, 512, {1024, 512}, "CONVERT TO 1024"},
       {"256px of 300 x 300", 15780, 300, 300, {256, 256}, "CONVERT TO 256"},
       {"half of 301 x 200", 16264, 301, 200, {150, 100}, "CONVERT TO HALF"},
       {"upscale of 4096 x 2048", UPSCALE, 4096, 2048, {8192, 4096}, "UPSCALE TEXTURE 2X"},
@@ -58,7 +58,8 @@ TEST_F(ResizeCommands, EveryEntry) {
     EXPECT_EQ(Shown("tooltip"), std::vector<std::string>{c.tooltip});
     EXPECT_TRUE(Scene.BackupTextures[SLOT].Present);
   }
-  // The side of each entry: a texture one texel wider than it shrinks to it.
+  // The side of each entry: a texture one texel wider than it shrinks to it
+  // across, its one row stays.
   const int sides[] = {256, 512, 768, 1024, 1536, 2048, 3072};
   for (int k = 0; k < 7; ++k) {
     SCOPED_TRACE(sides[k]);
@@ -66,7 +67,7 @@ TEST_F(ResizeCommands, EveryEntry) {
     Texture(SLOT, sides[k] + 1, 1, Plain(sides[k] + 1, 1, 1, 2, 3, 4));
     Pick(SLOT);
     Run(cases[k].id);
-    EXPECT_EQ(Size(Scene.Textures[SLOT]), (std::vector<int>{sides[k], sides[k]}));
+    EXPECT_EQ(Size(Scene.Textures[SLOT]), (std::vector<int>{sides[k], 1}));
   }
 }
 
