@@ -26,6 +26,13 @@ inline void ExpectNear(const CVector& a, const CVector& b, float tolerance = 1e-
   EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
+inline CObject3D* World(int i) { return Scene.World[i]; }
+inline CObject3D* Added(int i) { return Scene.Added[i]; }
+inline CObject3D* Placed(CObject3D* o, CVector at) {
+  o->Coo = at;
+  return o;
+}
+
 class RemodelTest : public CommandFixture {
  protected:
   void SetUp() override {
@@ -39,13 +46,6 @@ class RemodelTest : public CommandFixture {
     DeleteObject(ReplicateAdded);
     ReplicateAdded = keptReplicate;
     CommandFixture::TearDown();
-  }
-
-  static CObject3D* World(int i) { return Scene.World[i]; }
-  static CObject3D* Added(int i) { return Scene.Added[i]; }
-  static CObject3D* Placed(CObject3D* o, CVector at) {
-    o->Coo = at;
-    return o;
   }
 
   // The command, its undo and the command again, as saved scene files: the
