@@ -188,6 +188,8 @@ int Exterior(int) {
   return CommandTooltip("GET EXTERIOR");
 }
 
+// The join works on copies: it leaves its work marks on the objects it is
+// given, and the objects joined stay as they were.
 CObject3D* JoinSelected() {
   std::vector<CObject3D*> picked;
   for (int i = 0; i < WorldCount(); ++i)
@@ -200,9 +202,16 @@ CObject3D* JoinSelected() {
     NothingToDo();
     return nullptr;
   }
-  if (picked.size() == 3) return JunctionEdgesClose3(picked[0], picked[1], picked[2], Scene.CurrentType);
-  CObject3D* r = JunctionEdgesClose2(picked[0], picked[1], Scene.CurrentType);
-  if (!r) InformationMessage("Can not apply the junction edges function.");
+  std::vector<CObject3D*> copies;
+  for (CObject3D* o : picked)
+    if (CObject3D* c = o->Duplicate2()) copies.push_back(c);
+  CObject3D* r = nullptr;
+  if (copies.size() == 3)
+    r = JunctionEdgesClose3(copies[0], copies[1], copies[2], Scene.CurrentType);
+  else if (copies.size() == 2)
+    r = JunctionEdgesClose2(copies[0], copies[1], Scene.CurrentType);
+  for (CObject3D* c : copies) DeleteObject(c);
+  if (!r && picked.size() == 2) InformationMessage("Can not apply the junction edges function.");
   return r;
 }
 

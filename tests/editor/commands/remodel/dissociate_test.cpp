@@ -2,12 +2,14 @@
 // grid layout, the scene recentring, the perturbations, the junction's
 // refusals, the merge before the dissociation into elements, the quarters and
 // the exterior selection.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "editor/state/modes.h"  // Required for: BIDULE_SELECTED
+#include "junction_tubes.h"
 #include "remodel_fixture.h"
 #include "render/api.h"  // Required for: Render
 
@@ -152,6 +154,30 @@ TEST_F(DissociateCommands, JunctionRefusals) {
   }
 }
 
+// Two open tubes one above the other, both selected.
+void TwoTubes() {
+  for (int i = 0; i < 2; ++i) {
+    CObject3D* o = new CObject3D;
+    junction_tubes::Tube(*o, 12, 1, {0, 0, 0}, 1.5f * i, 1.5f * i + 1);
+    snprintf(o->Name, OBJECT_NAME_SIZE, "tube%d", i);
+    o->Status = 1;
+    AddWorld(o);
+    WorldObjectSelected[i] = 1;
+  }
+  TOGGLE_SELECTION = 1;
+}
+
+TEST_F(DissociateCommands, JunctionAppendsTheJoinCentredOnItsBox) {
+  TwoTubes();
+  Run(15767);
+  ASSERT_EQ(Scene.nbWorld, 3);
+  CObject3D* r = World(2);
+  EXPECT_GE(r->nFaces, 22);
+  EXPECT_NEAR(r->Coo.y, 1.25f, 1e-3);  // the joined ends lie between y 1 and 1.5
+  EXPECT_EQ(Tooltip(), "JUNCTION EDGES CLOSE");
+  EXPECT_EQ(World(0)->nFaces, 24);  // the joined objects stay
+}
+
 TEST_F(DissociateCommands, MergeThenDissociateKeepsEveryFace) {
   // Three separate boxes, one of them empty (kind 0): the merge is of kind 0
   // and the dissociation gives the three boxes back.
@@ -251,6 +277,11 @@ TEST_F(DissociateCommands, ExteriorSwitchesToFaceSelection) {
   EXPECT_EQ(Scene.FacesMode, 1);
   EXPECT_EQ(Scene.VertexTagsMode, 0);
   EXPECT_EQ(Tooltip(), "GET EXTERIOR");
+}
+
+TEST_F(DissociateCommands, JunctionUndoRow) {
+  TwoTubes();
+  UndoRow(15767);
 }
 
 TEST_F(DissociateCommands, UndoRows) {
