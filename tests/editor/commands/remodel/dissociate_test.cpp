@@ -284,6 +284,36 @@ TEST_F(DissociateCommands, JunctionUndoRow) {
   UndoRow(15767);
 }
 
+// Two selected squares lying on each other.
+void TwoOverlappingSquares() {
+  for (int i = 0; i < 2; ++i) {
+    std::vector<CVector> p;
+    std::vector<std::vector<int>> f;
+    Square(p, f, 0.25f * i, 0);
+    AddWorld(Mesh(i ? "upper" : "lower", p, f));
+    WorldObjectSelected[i] = 1;
+  }
+  TOGGLE_SELECTION = 1;
+}
+
+TEST_F(DissociateCommands, CoplanarsMoveTheLaterObjectApart) {
+  TwoOverlappingSquares();
+  Run(15682);
+  ExpectNear(World(0)->Coo, CVector{0, 0, 0});
+  EXPECT_GT(World(1)->Coo.Norme(), 0);
+  EXPECT_EQ(Tooltip(), "DISSOCIATE COPLANARS");
+  Reset();
+  TwoOverlappingSquares();
+  TOGGLE_SELECTION = 0;
+  Run(15682);
+  EXPECT_EQ(Message(), kNothingToDoText);
+}
+
+TEST_F(DissociateCommands, CoplanarsUndoRow) {
+  TwoOverlappingSquares();
+  UndoRow(15682);
+}
+
 TEST_F(DissociateCommands, UndoRows) {
   for (const int id : {15689, 15658}) {
     SCOPED_TRACE(id);
