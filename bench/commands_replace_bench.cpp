@@ -2,10 +2,13 @@
 // command (the frame with its undo snapshot and log line, the body's loop and
 // the common end) beside the same loop written directly: each object released
 // and its slot given the bank object's Inverse2 with the old name, placement,
-// kind and group. Both sides start from the same scene and must leave the same
-// scene (checked before timing). The first call of each side on a fresh scene
-// is reported apart (first_call_ms); the timed iterations are warm. The undo
-// ring and the edit log are emptied outside the timing on both sides.
+// kind and group. A second pair sets the body alone (as the command table
+// holds it) beside the same loop; the frame's snapshot alone and the frame
+// around an id without body are shown apart. Both sides start from the same
+// scene and must leave the same scene (checked before timing). The first call
+// of each side on a fresh scene is reported apart (first_call_ms); the timed
+// iterations are warm. The undo ring and the edit log are emptied outside the
+// timing on every side.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,7 +33,8 @@
 namespace {
 
 constexpr int kObjects = 1000;
-constexpr int kReplaceId = 307;  // "Replace Object Bank 1"
+constexpr int kReplaceId = 307;    // "Replace Object Bank 1"
+constexpr int kFrameOnlyId = 541;     // no body, no snapshot, no log line
 
 void EmptyScene() {
   ResetUndoAndEditLog();
@@ -62,7 +66,8 @@ CObject3D* Sheet(const char* name, float x, float z) {
   return o;
 }
 
-// 1,000 selected interior world objects and a cube in bank 1.
+// 1,000 selected interior world objects and, in bank 1, a sheet like them (the
+// scene after a replacement is then as heavy as before it).
 void MakeScene() {
   EmptyScene();
   for (int i = 0; i < kObjects; ++i) {
@@ -77,11 +82,7 @@ void MakeScene() {
   }
   Scene.nbWorld = kObjects;
   TOGGLE_SELECTION = 1;
-  if (!Bank_Object[0]) {
-    Bank_Object[0] = new CObject3D;
-    Bank_Object[0]->Cube(1, 1, 1);
-    snprintf(Bank_Object[0]->Name, OBJECT_NAME_SIZE, "BANK");
-  }
+  if (!Bank_Object[0]) Bank_Object[0] = Sheet("BANK", 0, 0);
 }
 
 // The replacement written directly.
@@ -108,6 +109,8 @@ void Command() { SendMessage(0, 666, kReplaceId, 0); }
 void Body() { FindCommand(kReplaceId)(kReplaceId); }
 // The frame's undo snapshot of the command alone.
 void Snapshot() { backup_undo(kReplaceId, 0); }
+// The frame alone: an id without body, snapshot or log line.
+void FrameOnly() { SendMessage(0, 666, kFrameOnlyId, 0); }
 
 // What a side leaves: every object's name, placement, kind, group and geometry.
 std::string SceneText() {
@@ -179,8 +182,11 @@ void Register() {
     if (!same) return s.SkipWithError("the command and the direct loop differ");
     Run(s, Body);
   })->Unit(benchmark::kMillisecond);
-  // Not a pair: what the frame's snapshot of the 1,000 objects costs by itself.
+  // Not pairs: what the frame's snapshot of the 1,000 objects costs by itself,
+  // and the frame around a command that does nothing on the same scene.
   benchmark::RegisterBenchmark("snapshot_307/1000_selected", [](benchmark::State& s) { Run(s, Snapshot); })
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("frame_only/1000_selected", [](benchmark::State& s) { Run(s, FrameOnly); })
       ->Unit(benchmark::kMillisecond);
   AddPair("Replace Object Bank 1: SendMessage 307 vs the Inverse2 and release loop (1,000 selected)",
           "command_307/1000_selected", "Inverse2_release_loop/1000_selected", 1.5);

@@ -83,6 +83,27 @@ int Coplanars(int) {
 
 // ---- Dissociate Object to Elements ---------------------------------------------
 
+void ReleaseBuffer(CVertexBuffer*& vb) {
+  if (!vb) return;
+  vb->Release();
+  delete vb;
+  vb = nullptr;
+}
+
+// The table's slots change objects: every slot's buffers are built again.
+void ReleaseTableBuffers() {
+  for (int i = 0; i < Count(); ++i) {
+    if (TOGGLE_ADDED) {
+      Scene.KillAddedVB(i);
+      ReleaseBuffer(Scene.AddedEditVB[i]);
+      ReleaseBuffer(Scene.AddedDiffuseVB[i]);
+    } else {
+      ReleaseBuffer(Scene.WorldVB[i]);
+      ReleaseBuffer(Scene.WorldEdgesVB[i]);
+    }
+  }
+}
+
 // The selected objects of the active table merged into one "MERGED" object,
 // appended and made current. The generator holds exactly the selection, so no
 // geometry is dropped; when it cannot be made nothing changes.
@@ -112,6 +133,7 @@ void MergeSelection() {
     g->Add(o);
     if (turned) o->InverseOrientation();
   }
+  ReleaseTableBuffers();
   for (int i = 0; i < Count();) {
     if (WorldObjectSelected[i])
       added ? DeleteAddedbyNum(i) : DeleteWorldbyNum(i);  // the last object came into slot i: look again
