@@ -143,7 +143,8 @@ void Run(benchmark::State& s, void (*side)()) {
   MakeScene();
   const auto t0 = std::chrono::steady_clock::now();
   side();
-  s.counters["first_call_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - t0;
+  s.counters["first_call_ms"] = first.count();
   for (auto _ : s) {
     side();
     s.PauseTiming();

@@ -113,7 +113,8 @@ int AmongTextures(int) {
 
 int SuppressUnused(int) {
   if (Scene.nbWorld <= 0 && Scene.nbAdded <= 0) return NothingToDo();
-  if (TOGGLE_SELECTION) return InformationMessage("You can not apply this without overpassing face and vertex limitation.");
+  if (TOGGLE_SELECTION)
+    return InformationMessage("You can not apply this without overpassing face and vertex limitation.");
   if (CObject3D* o = SelectedObject(&Scene)) CleanVertices(o);
   return COMMON_END;
 }

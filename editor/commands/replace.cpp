@@ -138,7 +138,8 @@ CTree* CopyTree(CTree* tree, CObject3D* copy) {
 
 bool Room(int more) {
   if (Count() + more <= SCENE_OBJECTS) return true;
-  InformationMessage(TOGGLE_ADDED ? "Number of -Additionnals- is overpassed." : "Number of -World Objects- is overpassed.");
+  InformationMessage(TOGGLE_ADDED ? "Number of -Additionnals- is overpassed."
+                                  : "Number of -World Objects- is overpassed.");
   return false;
 }
 
@@ -211,7 +212,8 @@ int ReplaceFaces(int id) {
   if (bank != REPLICATE) BANK_OBJ_NUMBER = bank;
   CObject3D* source = Source(bank);
   if (!source)
-    return InformationMessage(bank == REPLICATE ? "You must insert a valid Replicate." : "You must insert a valid Bank Object.");
+    return InformationMessage(bank == REPLICATE ? "You must insert a valid Replicate."
+                                                : "You must insert a valid Bank Object.");
   CObject3D* o = Current();
   if (!o) return COMMON_END;
   const bool reversed = Reversed(bank, o);
