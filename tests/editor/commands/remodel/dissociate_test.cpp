@@ -265,6 +265,12 @@ TEST_F(DissociateCommands, GridOfPartialsSplitsByQuarter) {
   }
 }
 
+TEST_F(DissociateCommands, SceneDisplaceOpensItsDialog) {
+  AddWorld(Box("box"));
+  Run(668);
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"DisplaceC"});
+}
+
 TEST_F(DissociateCommands, ExteriorSwitchesToFaceSelection) {
   AddWorld(Box("box", 2, 1));
   TOGGLE_SELECTION = 1;

@@ -128,6 +128,28 @@ TEST_F(RemodelCommands, RemeshingsReplaceTheCurrentObjectAndLog) {
   }
 }
 
+TEST_F(RemodelCommands, AmongTexturesGroupsTheFacesOfTheFlaggedObjects) {
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "selection" : "current");
+    Reset();
+    for (int i = 0; i < 2; ++i) {
+      CObject3D* o = Box("box", 1, 1);
+      for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = (short)(1 + f % 2);
+      AddWorld(o);
+    }
+    Scene.Focus = 1;
+    TOGGLE_SELECTION = selection;
+    WorldObjectSelected[0] = 1;
+    Run(15659);
+    const CObject3D* grouped = World(selection ? 0 : 1);
+    const CObject3D* kept = World(selection ? 1 : 0);
+    ASSERT_EQ(grouped->nFaces, 12);
+    for (int f = 0; f < 12; ++f) EXPECT_EQ(grouped->Faces[f].nT, f < 6 ? 1 : 2) << f;
+    EXPECT_EQ(kept->Faces[0].nT, 1);
+    EXPECT_EQ(kept->Faces[1].nT, 2);
+  }
+}
+
 TEST_F(RemodelCommands, SuppressUnusedVertices) {
   Run(15775);
   EXPECT_EQ(Message(), kNothingToDoText);

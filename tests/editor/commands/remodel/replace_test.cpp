@@ -291,6 +291,64 @@ TEST_F(ReplaceCommands, InsidingWithABankFillsTheSelectedGroups) {
   EXPECT_EQ(Bank_Object[0]->nFaces, 12);  // the bank object itself is not used up
 }
 
+// Four separate unit quads of two faces each, mapped over the unit tile, the
+// first quad's faces selected.
+CObject3D* Quads() {
+  std::vector<CVector> p;
+  std::vector<std::vector<int>> f;
+  for (int q = 0; q < 4; ++q) {
+    const float x = 2.0f * (q % 2), z = 2.0f * (q / 2);
+    const int a = (int)p.size();
+    p.insert(p.end(), {{x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z}});
+    f.push_back({a, a + 1, a + 2});
+    f.push_back({a, a + 2, a + 3});
+  }
+  CObject3D* o = Mesh("quads", p, f);
+  const float u[4] = {0, 0, 1, 1}, v[4] = {0, 1, 1, 0};
+  for (int k = 0; k < 16; ++k) o->Vertices[k].Map.Init(u[k % 4], v[k % 4]);
+  o->Faces[0].tag2 = o->Faces[1].tag2 = 1;
+  return o;
+}
+
+// Positions and face corners.
+std::string Geometry(const CObject3D* o) {
+  std::string g;
+  for (int v = 0; v < o->nVertices; ++v) g.append((const char*)&o->Vertices[v].Stok, sizeof(CVector));
+  for (int f = 0; f < o->nFaces; ++f) {
+    const int c[3] = {o->Faces[f].v0, o->Faces[f].v1, o->Faces[f].v2};
+    g.append((const char*)c, sizeof c);
+  }
+  return g;
+}
+
+TEST_F(ReplaceCommands, FillingCommandsChangeTheCurrentObject) {
+  // Each on the quads with a small cube in bank 1 and as the replicate.
+  const struct {
+    int id;
+    bool shift;
+  } cases[] = {{16201, false}, {16201, true}, {16205, false}, {16250, false}, {16250, true}, {16254, true},
+               {16388, false}, {16389, false}, {16390, false}, {16391, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
+    Reset();
+    DeleteObject(Bank_Object[0]);
+    DeleteObject(ReplicateAdded);
+    Bank_Object[0] = Box("bank", 0.25f);
+    ReplicateAdded = Box("replicate", 0.25f);
+    CObject3D* o = Quads();
+    AddWorld(o);
+    const std::string before = Geometry(o);
+    TabKeys[KEY_LSHIFT] = c.shift;
+    Run(c.id);
+    TabKeys[KEY_LSHIFT] = 0;
+    ASSERT_EQ(World(0), o);  // changed in place
+    EXPECT_NE(Geometry(o), before);
+    EXPECT_EQ(Bank_Object[0]->nFaces, 12);
+    EXPECT_EQ(ReplicateAdded->nFaces, 12);
+    EXPECT_EQ(Message(), "");
+  }
+}
+
 TEST_F(ReplaceCommands, UndoRows) {
   const struct {
     int id;
