@@ -2,6 +2,7 @@
 // small faces away, and replacing objects by bank objects.
 #include "editor/state/banks.h"  // Required for: Bank_Object
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/replacement.h"  // Required for: ReplaceByCopy()
 #include "editor/textcommands/selectiontransforms.h"  // Required for: MergeSingle(), SCALING_FACTOR
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
@@ -81,20 +82,7 @@ int Replace(const LineWords& w, QEL* scene) {
   const int slot = w[0][7] - '1';  // REPLACE1 ... REPLACE4
   CObject3D* bank = slot >= 0 && slot < BANK_SLOTS ? Bank_Object[slot] : nullptr;
   if (!bank) return 1;
-  ForEachTarget(scene, [&](CObject3D*, int i) {
-    CObject3D* o = ActiveObject(scene, i);
-    const CVector coo = o->Coo, rot = o->Rot;
-    const int kind = o->Status, group = o->Layer;
-    CObject3D* made = !TOGGLE_ADDED && kind != 0 ? bank->Inverse2() : bank->Duplicate2();
-    if (!made) return;
-    ReplaceActive(scene, i, made);
-    made->Coo = coo;
-    made->Rot = rot;
-    made->Status = kind;
-    made->Layer = group;
-    made->Modified = 1;
-    resetobjecttags(made);
-  });
+  ForEachTarget(scene, [&](CObject3D* o, int i) { ReplaceByCopy(scene, i, bank, !TOGGLE_ADDED && o->Status != 0); });
   return 1;
 }
 

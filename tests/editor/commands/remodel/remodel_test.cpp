@@ -1,0 +1,226 @@
+// The remodelling commands through the command entry: the level each menu
+// entry passes, the refusals, the remeshings and the 16-bit grid of "PACK
+// pre-Processing".
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "modelling/pointcloud/remodelize.h"
+#include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
+#include "remodel_fixture.h"
+
+namespace {
+
+class RemodelCommands : public RemodelTest {
+ protected:
+  void SetUp() override {
+    RemodelTest::SetUp();
+    LastRemodelizeCall = {};
+  }
+};
+
+// Three world objects, the middle one current.
+void ThreeObjects() {
+  for (int i = 0; i < 3; ++i) AddWorld(Placed(Box(i == 1 ? "current" : "other", 1.0f + i, 1), CVector{2.0f * i, 0, 0}));
+  Scene.Focus = 1;
+  Scene.FocusOld = 0;
+}
+
+TEST_F(RemodelCommands, EachEntryPassesItsLevel) {
+  // Until the resampling operations land they make no object: the command
+  // then has nothing to do, and the object stays.
+  const struct {
+    int id;
+    bool shift;
+    const char* operation;
+    int level, mode;
+  } cases[] = {
+      {16300, false, "ReModelizeObjectTriangulate", 10, 0}, {16303, false, "ReModelizeObjectTriangulate", 50, 0},
+      {16398, false, "ReModelizeObjectTriangulate", 80, 0}, {16307, false, "ReModelizeObjectTriangulate", 40, 2},
+      {16402, false, "ReModelizeObjectTriangulate", 60, 2}, {16311, false, "ReModelizeObjectTriangulate", 40, 1},
+      {16399, true, "ReModelizeObjectTriangulate", 50, 3},  {16455, false, "ReModelizeObjectReduce", 55, 0},
+      {16455, true, "ReModelizeObjectReduce", 35, 0},       {16452, true, "ReModelizeObjectReduce", 5, 0},
+      {16453, true, "ReModelizeObjectReduce", 15, 0},       {16463, true, "ReModelizeObjectReduce", 55, 1},
+      {16460, false, "ReModelizeObjectReduce", 35, 1},      {16237, false, "ReModelizeObject", 2, 0},
+      {16290, false, "ReModelizeObjectSurface", 3, 0},      {16316, true, "ReModelizeObjectSurface", 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
+    Reset();
+    LastRemodelizeCall = {};
+    ThreeObjects();
+    CObject3D* o = World(1);
+    TabKeys[KEY_LSHIFT] = c.shift;
+    Run(c.id);
+    TabKeys[KEY_LSHIFT] = 0;
+    ASSERT_NE(LastRemodelizeCall.operation, nullptr);
+    EXPECT_STREQ(LastRemodelizeCall.operation, c.operation);
+    EXPECT_EQ(LastRemodelizeCall.object, o);
+    EXPECT_EQ(LastRemodelizeCall.level, c.level);
+    EXPECT_EQ(LastRemodelizeCall.mode, c.mode);
+    EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
+    EXPECT_EQ(World(1), o);
+    EXPECT_EQ(Message(), kNothingToDoText);
+    EXPECT_EQ(Tooltip(), "");
+  }
+}
+
+TEST_F(RemodelCommands, RemodelRefusals) {
+  const struct {
+    const char* name;
+    int id;
+    int focus, previous;
+    bool selection, empty;
+    const char* message;  // "" when the command ends silently
+  } cases[] = {
+      {"multiple selection", 16303, 1, 0, true, false, kNothingToDoText},
+      {"empty table", 16455, 0, 0, false, true, kNothingToDoText},
+      {"current out of range", 16238, 3, 0, false, false, ""},
+      {"from previous, in multiple selection", 16490, 1, 0, true, false, kNothingToDoText},
+      {"from previous, the previous is the current", 16490, 1, 1, false, false, ""},
+      {"from previous, no previous", 16490, 1, -1, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    LastRemodelizeCall = {};
+    if (!c.empty) ThreeObjects();
+    Scene.Focus = c.focus;
+    Scene.FocusOld = c.previous;
+    TOGGLE_SELECTION = c.selection;
+    WorldObjectSelected[1] = 1;
+    Run(c.id);
+    EXPECT_EQ(LastRemodelizeCall.operation, nullptr);
+    EXPECT_EQ(Message(), c.message);
+  }
+}
+
+TEST_F(RemodelCommands, FromPreviousTakesBothObjects) {
+  ThreeObjects();
+  Run(16490);
+  EXPECT_STREQ(LastRemodelizeCall.operation, "ReModelizeObjectPrev");
+  EXPECT_EQ(LastRemodelizeCall.object, World(1));
+}
+
+TEST_F(RemodelCommands, RemeshingsReplaceTheCurrentObjectAndLog) {
+  const struct {
+    int id;
+    const char* line;
+  } cases[] = {{57286, "NORMALIZE"}, {16094, "NORMALIZE NEGATIVE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset();
+    ThreeObjects();
+    CObject3D* o = World(1);
+    Run(c.id);
+    EXPECT_NE(World(1), o);
+    ASSERT_NE(World(1), nullptr);
+    EXPECT_GT(World(1)->nFaces, 0);
+    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    Reset();
+    ThreeObjects();
+    TOGGLE_SELECTION = 1;
+    o = World(1);
+    Run(c.id);
+    EXPECT_EQ(World(1), o);
+    EXPECT_TRUE(Log().empty());
+  }
+}
+
+TEST_F(RemodelCommands, AmongTexturesGroupsTheFacesOfTheFlaggedObjects) {
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "selection" : "current");
+    Reset();
+    for (int i = 0; i < 2; ++i) {
+      CObject3D* o = Box("box", 1, 1);
+      for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = (short)(1 + f % 2);
+      AddWorld(o);
+    }
+    Scene.Focus = 1;
+    TOGGLE_SELECTION = selection;
+    WorldObjectSelected[0] = 1;
+    Run(15659);
+    const CObject3D* grouped = World(selection ? 0 : 1);
+    const CObject3D* kept = World(selection ? 1 : 0);
+    ASSERT_EQ(grouped->nFaces, 12);
+    for (int f = 0; f < 12; ++f) EXPECT_EQ(grouped->Faces[f].nT, f < 6 ? 1 : 2) << f;
+    EXPECT_EQ(kept->Faces[0].nT, 1);
+    EXPECT_EQ(kept->Faces[1].nT, 2);
+  }
+}
+
+TEST_F(RemodelCommands, SuppressUnusedVertices) {
+  Run(15775);
+  EXPECT_EQ(Message(), kNothingToDoText);
+  AddWorld(Mesh("loose", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 5, 5}}, {{0, 1, 2}}));
+  TOGGLE_SELECTION = 1;
+  Run(15775);
+  EXPECT_EQ(Message(), "You can not apply this without overpassing face and vertex limitation.");
+  EXPECT_EQ(World(0)->nVertices, 4);
+  TOGGLE_SELECTION = 0;
+  Run(15775);
+  EXPECT_EQ(World(0)->nVertices, 3);
+}
+
+// Coordinate a of every vertex lies on one of the 65536 steps of [lo, hi].
+void ExpectOnGrid(const std::vector<float>& values, double lo, double hi) {
+  for (float p : values) {
+    const double k = (p - lo) / (hi - lo) * 65535.0;
+    EXPECT_NEAR(k, nearbyint(k), 2e-2) << p;  // the grid's steps are 1 apart
+    EXPECT_GE(nearbyint(k), 0);
+    EXPECT_LE(nearbyint(k), 65535);
+  }
+}
+
+TEST_F(RemodelCommands, PackRemovesFacelessObjectsAndSnapsToTheWidenedBox) {
+  // x 0, 0.3, 1 and -2, 0.7, 5; y without extent stays.
+  AddWorld(Mesh("a", {{0, 2, -2}, {0.3f, 2, 0.7f}, {1, 2, 5}}, {{0, 1, 2}}));
+  AddWorld(Mesh("empty1", {{0, 0, 0}}, {}));
+  AddWorld(Mesh("empty2", {{1, 0, 0}}, {}));
+  CObject3D* keyed = Mesh("keyed", {{0, 0, 0}, {0.3f, 0, 0}, {1, 0, 0}}, {{0, 1, 2}});
+  keyed->nKeys = 2;
+  for (int k = 0; k < 2; ++k) {
+    keyed->Keys[k] = new CShortVertex[3]();
+    for (int v = 0; v < 3; ++v) keyed->Keys[k][v].Stok = keyed->Vertices[v].Stok * (k + 1.0f);
+  }
+  AddAdded(keyed);
+  AddAdded(Mesh("empty3", {}, {}));
+  Run(614);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  ASSERT_EQ(Scene.nbAdded, 1);
+  const CObject3D* a = World(0);
+  // Known answers of the single-precision snap (numpy float32).
+  const float x[3] = {-6.637535989284515e-06f, 0.2999958097934723f, 0.9999912977218628f};
+  const float z[3] = {-2.000046491622925f, 0.6998982429504395f, 4.999938011169434f};
+  for (int v = 0; v < 3; ++v) {
+    EXPECT_NEAR(a->Vertices[v].Stok.x, x[v], 1e-6) << v;
+    EXPECT_NEAR(a->Vertices[v].Stok.z, z[v], 1e-6) << v;
+    EXPECT_EQ(a->Vertices[v].Stok.y, 2.0f) << v;
+  }
+  ExpectOnGrid({a->Vertices[0].Stok.x, a->Vertices[1].Stok.x, a->Vertices[2].Stok.x}, -0.005, 1.005);
+  ExpectOnGrid({a->Vertices[0].Stok.z, a->Vertices[1].Stok.z, a->Vertices[2].Stok.z}, -2.035, 5.035);
+  const CObject3D* k = Added(0);
+  EXPECT_EQ(k->Vertices[1].Stok.x, 0.3f);  // the base positions of a keyed object stay
+  for (int key = 0; key < 2; ++key) {
+    const double s = key + 1.0;
+    std::vector<float> xs;
+    for (int v = 0; v < 3; ++v) xs.push_back(k->Keys[key][v].Stok.x);
+    EXPECT_NE(xs[1], 0.3f * (float)s);
+    ExpectOnGrid(xs, -0.005 * s, 1.005 * s);
+  }
+  EXPECT_EQ(Tooltip(), "");
+}
+
+TEST_F(RemodelCommands, UndoRows) {
+  for (const int id : {57286}) {
+    SCOPED_TRACE(id);
+    Reset();
+    AddWorld(Box("floor", 2, 1));
+    AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    Scene.Focus = 1;
+    UndoRow(id);
+  }
+}
+
+}  // namespace
