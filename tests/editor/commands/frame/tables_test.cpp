@@ -5,6 +5,16 @@
 #include "editor/commands/dispatcher.h"
 #include "editor/commands/booleans.h"
 
+#include <set>
+#include <string>
+
+#include "editor/commands/commands.h"
+#include "editor/core/interface/toolbar.h"
+#include "editor/menus/actions.h"
+#include "editor/menus/contextmenus.h"
+#include "editor/menus/menutable.h"
+#include "editor/menus/objectmenu.h"
+
 TEST(CommandTables, TextureWaitHoldsTheListedIds) {
   EXPECT_EQ(TextureWaitIdCount(), 171);
   // Ends of the listed runs, and their neighbours outside.
@@ -74,4 +84,37 @@ TEST(CommandTables, BooleanIds) {
     EXPECT_TRUE(IfBooleanFunctions(id, 0)) << id;
   for (int id : {323, 325, 15805, 15807, 16241, 16243, 16357, 16362, 40033, 40036, 0})
     EXPECT_FALSE(IfBooleanFunctions(id, 0)) << id;
+}
+
+// Every id the main menu, the context menus, the object menu and the toolbar
+// queue reaches a body, or a path of the frame's own (booleans, elements and
+// the creation commands), or is one of the ids that only take the frame's
+// steps.
+TEST(CommandTables, EveryQueuedIdHasItsBody) {
+  std::set<int> ids;
+  for (const MenuAction& a : kMenuActions) ids.insert(a.number);
+  for (int64_t type : {178, 311, 326, 547, 551, 15750, 59000, 59001, 59002, 59003, 59004, 59005, 59006}) {
+    int n = 0;
+    const MenuRow* rows = ContextMenuRows(type, &n);
+    ASSERT_NE(rows, nullptr) << type;
+    for (int i = 0; i < n; ++i)
+      if (rows[i].kind == MENU_COMMAND) ids.insert(rows[i].number);
+  }
+  int n = 0;
+  const ObjectMenuRow* rows = ObjectMenuTable(&n);
+  for (int i = 0; i < n; ++i)
+    if (rows[i].row.kind == MENU_COMMAND) ids.insert(rows[i].row.number);
+  for (int b = 0; b < TOOLBAR_BUTTONS; ++b) ids.insert(buttons[b][TB_COMMAND]);
+  ASSERT_GT(ids.size(), 1100u);
+
+  const std::set<int> frameOnly = {0, 239, 541};
+  const std::set<int> creation = {342,   345,   459,   592,   593,   626,   678,   15110, 15320, 40069, 40070, 40071,
+                                  40072, 40073, 40074, 40100, 40101, 40102, 40103, 40170, 40203, 40212};
+  std::string missing;
+  for (int id : ids) {
+    const bool element = id >= 1500 && id <= 1531;
+    if (!FindCommand(id) && !IfBooleanFunctions(id, 0) && !element && !creation.count(id) && !frameOnly.count(id))
+      missing += " " + std::to_string(id);
+  }
+  EXPECT_EQ(missing, "");
 }
