@@ -1505,6 +1505,38 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
   }
 }
 
+// Int targets of int sums, products and remainders: exact integer code
+// while every value stays within 2^24, the walk's float steps past it, and
+// the walk's errors for a zero divisor; in = and in += and -=, in a loop
+// that crosses the bound too.
+TEST_F(NativeRuns, IntTreesAgreeWithTheWalkAcrossTwoToThe24) {
+  if (!Native()) GTEST_SKIP();
+  const char* rows[] = {
+      "int a;\nint k;\nint i;\nvoid LOOP()\n{\na = 16777215;\ni = a + 1;\nemit(i);\ni = a + 2;\nemit(i);\ni = a + 3;\n"
+      "emit(i);\nk = 0 - a;\ni = k - 2;\nemit(i);\ni = a + a - a;\nemit(i);\ni = 2 + a + 1 - 1;\nemit(i);\n"
+      "i = a - k - a;\nemit(i);\ni = 16777216 + 1;\nemit(i);\n}\n",
+      "int a;\nint b;\nint k;\nint i;\nvoid LOOP()\n{\na = 4096;\nb = 4097;\ni = a * b;\nemit(i);\ni = a * 4096;\n"
+      "emit(i);\ni = a * b * 3 - 7;\nemit(i);\nk = 0 - 3;\ni = k * a * 1365;\nemit(i);\ni = k * a * 1366;\nemit(i);\n"
+      "i = 2147483647;\ni = i * 2;\nemit(i);\n}\n",
+      "int a;\nint b;\nint d;\nint k;\nint i;\nvoid LOOP()\n{\na = 16777219;\ni = a % 10;\nemit(i);\nk = 0 - 17;\n"
+      "i = k % 5;\nemit(i);\ni = 17 % (0 - 5);\nemit(i);\nb = 0 - 1;\ni = 7 % b;\nemit(i);\ni = k % b;\nemit(i);\n"
+      "d = 5;\ni = i + (a - 3) % d;\nemit(i);\ni = (a - 3) % d + k % 3 * d;\nemit(i);\n}\n",
+      "int a;\nint i;\nvoid LOOP()\n{\na = 16777219;\ni = 16777210;\ni += 3 * 2;\nemit(i);\ni += 1;\nemit(i);\n"
+      "i += 1;\nemit(i);\ni -= a % 7;\nemit(i);\ni = 0 - 16777216;\ni -= 2 * 1;\nemit(i);\ni += a - 3;\nemit(i);\n}\n",
+      "int b;\nint i;\nint r;\nvoid LOOP()\n{\nb = 0;\ni = 1;\ni = i + 5 % b;\nr = 9;\n}\n",
+      "int b;\nint i;\nint r;\nvoid LOOP()\n{\nb = 0;\ni = 1;\ni -= 5 % b + 1;\nr = 9;\n}\n",
+      "int i;\nint j;\nint t;\nint n;\nvoid LOOP()\n{\ni = 16777200;\nt = 0 - 16777200;\nn = 40;\n"
+      "for (j=0;j<n;j++)\n{\ni = i + 3;\nt = t - j % 7;\n}\nemit(i);\nemit(t);\nfor (j=0;j<n;j++)\n{\ni += j % 3;\n}\n"
+      "emit(i);\n}\n",
+  };
+  for (const char* text : rows) {
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    EXPECT_EQ(native, tree) << text;
+    EXPECT_GT(Count(TYPE_OPGENERATED), 0) << text;
+  }
+}
+
 // The installed loop hook, counted: how many loops it ran whole.
 RunCodeLoopHook native_loop = nullptr;
 int whole_loops = 0;
