@@ -1273,6 +1273,16 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     exact_inside_ = false;
     if (n >= 0) return n;
   }
+  if (t->intPtr && SseAccepts(v)) {
+    // The single-precision value truncated as the memory form truncates it.
+    count = Sse(b, count, v);
+    if (count < 0 || !Room(count)) return -1;
+    Emit e{b + count, 0, {}};
+    for (uint8_t x : {0xF3, 0x0F, 0x2C, 0xC0}) e.B(x);  // cvttss2si eax, xmm0
+    e.Address(t->intPtr);
+    for (uint8_t x : {0x41, 0x89, 0x03}) e.B(x);  // mov [r11], eax
+    return count + e.n;
+  }
   if (register_form.load() && t->floatPtr && f_->reg_form_ok && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
     count = Reg(b, count, v);
     if (count < 0 || !Room(count)) return -1;

@@ -1508,8 +1508,8 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
 // Int targets of int sums, products and remainders: exact integer code
 // while every value stays within 2^24, the walk's float steps past it, and
 // the walk's errors for a zero divisor; in = and in += and -=, in a loop
-// that crosses the bound too.
-TEST_F(NativeRuns, IntTreesAgreeWithTheWalkAcrossTwoToThe24) {
+// that crosses the bound too. Then float values truncated into int targets.
+TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
   if (!Native()) GTEST_SKIP();
   const char* rows[] = {
       "int a;\nint k;\nint i;\nvoid LOOP()\n{\na = 16777215;\ni = a + 1;\nemit(i);\ni = a + 2;\nemit(i);\ni = a + 3;\n"
@@ -1528,6 +1528,11 @@ TEST_F(NativeRuns, IntTreesAgreeWithTheWalkAcrossTwoToThe24) {
       "int i;\nint j;\nint t;\nint n;\nvoid LOOP()\n{\ni = 16777200;\nt = 0 - 16777200;\nn = 40;\n"
       "for (j=0;j<n;j++)\n{\ni = i + 3;\nt = t - j % 7;\n}\nemit(i);\nemit(t);\nfor (j=0;j<n;j++)\n{\ni += j % 3;\n}\n"
       "emit(i);\n}\n",
+      // Float values into int targets: truncated toward zero, past the int
+      // range and from NaN as the walk truncates them.
+      "int i;\nint k;\nfloat x;\nfloat y;\nvoid LOOP()\n{\nx = 0 - 2.7;\ni = x + x;\nemit(i);\nk = 16777217;\n"
+      "i = k + x;\nemit(i);\ni = k * 0.5 - x;\nemit(i);\nx = 3000000000.0;\ni = x + x;\nemit(i);\ni = x * (0 - 1);\n"
+      "emit(i);\ny = 0;\ny = y / y;\ni = y + x;\nemit(i);\ni = 5;\ni = i + 0.999;\nemit(i);\n}\n",
   };
   for (const char* text : rows) {
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
