@@ -261,15 +261,17 @@ bool SseElement(const OpNode* n) {
   return (n->kind == NODE_FLOAT_ARRAY_LOCAL || n->kind == NODE_FLOAT_ARRAY_GLOBAL) && n->sub && n->sub->intPtr;
 }
 
-// Single-precision form: a float value of +, - and * over int and float
-// cells and float elements, at most 32 nodes. Each step rounds to a float as
+// Single-precision form: a float value of +, -, * and / over int and float
+// cells and float elements, at most 32 nodes (a quotient of two int trees by
+// zero giving 999999, as the walk's). Each step rounds to a float as
 // the tree walk's does, ints converted as it converts them.
 bool SseAccepts(const OpNode* n, int* budget) {
   if (!n || --*budget < 0) return false;
   if (IsCell(n) || SseElement(n)) return true;
   switch (n->kind) {
     case NODE_ADD:
-    case NODE_MUL: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
+    case NODE_MUL:
+    case NODE_DIV: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
     case NODE_SUB: {
       if (!SseAccepts(n->left, budget)) return false;
       const OpNode* last = n;
@@ -511,6 +513,28 @@ struct Emit {
     }
   }
 };
+
+// xmm0 divided by a float cell, an int cell converted or (cell null) x's
+// own cell; with ints, a zero divisor gives 999999 as the walk's quotient of
+// two int trees.
+int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
+  Emit e{out, 0, {}};
+  const bool convert = !cell && x->intPtr;
+  e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
+  for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]
+  if (ints) {
+    // xorps xmm2, xmm2; ucomiss xmm1, xmm2; jne / jp past the quotient's
+    // 999999 (mov eax, bits; movd xmm0, eax; jmp past the division).
+    for (uint8_t c : {0x0F, 0x57, 0xD2, 0x0F, 0x2E, 0xCA, 0x75, 0x0D, 0x7A, 0x0B, 0xB8}) e.B(c);
+    const float big = 999999.0f;
+    uint32_t bits;
+    memcpy(&bits, &big, 4);
+    e.D(int32_t(bits));
+    for (uint8_t c : {0x66, 0x0F, 0x6E, 0xC0, 0xEB, 0x04}) e.B(c);
+  }
+  for (uint8_t c : {0xF3, 0x0F, 0x5E, 0xC1}) e.B(c);  // divss xmm0, xmm1
+  return e.n;
+}
 
 class Gen {
  public:
@@ -1131,6 +1155,8 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
     terms[nt++] = {last->kind == NODE_ADD ? '+' : '-', last->right};
   } else if (n->kind == NODE_MUL) {
     terms[nt++] = {'*', n->right};
+  } else if (n->kind == NODE_DIV) {
+    terms[nt++] = {'/', n->right};
   } else {
     return -1;
   }
@@ -1166,6 +1192,10 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   for (int i = 0; i < nt && count >= 0; i++) {
     if (!Room(count)) return -1;
     const OpNode* x = terms[i].x;
+    if (terms[i].op == '/') {
+      count += SseDivide(b + count, cells[i], x, IsIntTree(n->left) && IsIntTree(x));
+      continue;
+    }
     if (cells[i])
       count += code_sseop(f_, b + count, terms[i].op, cells[i]);
     else if (x->intPtr)

@@ -1508,7 +1508,8 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
 // Int targets of int sums, products and remainders: exact integer code
 // while every value stays within 2^24, the walk's float steps past it, and
 // the walk's errors for a zero divisor; in = and in += and -=, in a loop
-// that crosses the bound too. Then float values truncated into int targets.
+// that crosses the bound too. Then float values truncated into int targets,
+// and quotients.
 TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
   if (!Native()) GTEST_SKIP();
   const char* rows[] = {
@@ -1533,6 +1534,12 @@ TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
       "int i;\nint k;\nfloat x;\nfloat y;\nvoid LOOP()\n{\nx = 0 - 2.7;\ni = x + x;\nemit(i);\nk = 16777217;\n"
       "i = k + x;\nemit(i);\ni = k * 0.5 - x;\nemit(i);\nx = 3000000000.0;\ni = x + x;\nemit(i);\ni = x * (0 - 1);\n"
       "emit(i);\ny = 0;\ny = y / y;\ni = y + x;\nemit(i);\ni = 5;\ni = i + 0.999;\nemit(i);\n}\n",
+      // Quotients: of two int trees by zero 999999, of floats by zero
+      // infinite or NaN, else each step rounded as the walk rounds it.
+      "int i;\nint d;\nint k;\nfloat s;\nfloat x;\nfloat z;\nvoid LOOP()\n{\ni = 16777217;\nd = 7;\nx = 0.1;\n"
+      "s = i / d;\nemitf(s);\ns = x * 0.5 + i / 7;\nemitf(s);\ns += i / d - x / 3;\nemitf(s);\nd = 0;\n"
+      "s = i / d;\nemitf(s);\ns = (i + 1) / (d - d) + x;\nemitf(s);\nk = i / d;\nemit(k);\ns = x / z;\nemitf(s);\n"
+      "s = z / z + 1;\nemitf(s);\ns = i / z;\nemitf(s);\ns = (x - x) / d;\nemitf(s);\nk = 0 - i / 3;\nemit(k);\n}\n",
   };
   for (const char* text : rows) {
     std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
