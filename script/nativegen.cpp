@@ -399,22 +399,30 @@ int ExactTerms(OpNode* n, char* ops, OpNode** xs, int max) {
   return nt;
 }
 
-bool ExactAccepts(OpNode* n, int depth, int* budget) {
+bool ExactElement(Fonction* f, const OpNode* n) {
+  return (n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL) && AcceptsElement(f, n) && !StringOf(f, n) &&
+         ArrayOf(f, n);
+}
+
+bool ExactAccepts(Fonction* f, OpNode* n, int depth, int* budget) {
   if (!n || depth >= kExactDepth || --*budget < 0) return false;
   if (n->intPtr) return n->intPtr != &n->index || (n->index >= -kExactLimit && n->index <= kExactLimit);
   if (n->floatPtr) return false;
+  // An int element: its index at the same level, then the checked read.
+  if (IsElement(n)) return ExactElement(f, n) && ExactAccepts(f, n->sub, depth, budget);
   if (n->kind != NODE_ADD && n->kind != NODE_SUB && n->kind != NODE_MUL && n->kind != NODE_MOD) return false;
   char ops[34];
   OpNode* xs[34];
   const int nt = ExactTerms(n, ops, xs, 34);
-  if (nt == 0 || nt >= 33 || !ExactAccepts(n->left, depth, budget)) return false;
+  if (nt == 0 || nt >= 33 || !ExactAccepts(f, n->left, depth, budget)) return false;
   for (int i = 0; i < nt; i++)
-    if (!ExactAccepts(xs[i], depth + 1, budget)) return false;
+    if (!ExactAccepts(f, xs[i], depth + 1, budget)) return false;
   return true;
 }
 
 struct Emit {
   uint8_t* o;
+  Fonction* f = nullptr;  // whose arrays elements are read from
   int n = 0;
   std::vector<int> to_slow;  // rel32 fields jumping to the slow code
   void B(uint8_t x) { o[n++] = x; }
@@ -469,9 +477,34 @@ struct Emit {
     RR({0x0F, 0x48}, bd, v);  // cmovs bd, v
     Check(bd);
   }
+  // An index outside the count leaves for the slow code, which faults.
+  void Element(OpNode* x, int level) {
+    Variable* a = ArrayOf(f, x);
+    const int v = kExactValue[level], bd = kExactBound[level];
+    Tree(x->sub, level);
+    Address(&a->size);
+    B(uint8_t(0x41 | ((v >> 3) << 2)));  // cmp v (32 bits), [r11]
+    B(0x3B);
+    B(uint8_t(((v & 7) << 3) | 3));
+    JumpSlow(0x83);  // jae
+    Address(&a->idata);
+    for (uint8_t c : {0x4D, 0x8B, 0x1B}) B(c);  // mov r11, [r11]
+    B(uint8_t(0x48 | ((v >> 3) << 2) | ((v >> 3) << 1) | 1));  // movsxd v, [r11 + v * 4]
+    B(0x63);
+    B(uint8_t(((v & 7) << 3) | 4));
+    B(uint8_t(0x80 | ((v & 7) << 3) | 3));
+    RR({0x89}, v, bd);
+    RR({0xF7}, 3, bd);
+    RR({0x0F, 0x48}, bd, v);
+    Check(bd);
+  }
   void Tree(OpNode* x, int level) {
     if (x->intPtr) {
       Leaf(x, level);
+      return;
+    }
+    if (IsElement(x)) {
+      Element(x, level);
       return;
     }
     char ops[34];
@@ -518,7 +551,7 @@ struct Emit {
 // own cell; with ints, a zero divisor gives 999999 as the walk's quotient of
 // two int trees.
 int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
-  Emit e{out, 0, {}};
+  Emit e{out, nullptr, 0, {}};
   const bool convert = !cell && x->intPtr;
   e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
   for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]
@@ -1233,8 +1266,8 @@ int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool fo
 template <typename Slow>
 int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow) {
   int budget = 24;
-  if (!target || !ExactAccepts(v, op ? 1 : 0, &budget) || !Room(count + 2048)) return -1;
-  Emit e{b + count, 0, {}};
+  if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 2048)) return -1;
+  Emit e{b + count, f_, 0, {}};
   if (op) {
     OpNode self;
     self.intPtr = target;
@@ -1307,7 +1340,7 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     // The single-precision value truncated as the memory form truncates it.
     count = Sse(b, count, v);
     if (count < 0 || !Room(count)) return -1;
-    Emit e{b + count, 0, {}};
+    Emit e{b + count, nullptr, 0, {}};
     for (uint8_t x : {0xF3, 0x0F, 0x2C, 0xC0}) e.B(x);  // cvttss2si eax, xmm0
     e.Address(t->intPtr);
     for (uint8_t x : {0x41, 0x89, 0x03}) e.B(x);  // mov [r11], eax
