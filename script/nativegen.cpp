@@ -359,7 +359,6 @@ uint8_t* NewPiece(const uint8_t* bytes, int n) {
   return p;
 }
 
-
 // Exact integer code: a tree of +, -, * and % over int cells, evaluated in
 // 64-bit registers beside a bound of each value's magnitude (the sum or the
 // product of its operands' bounds, a remainder's its dividend's); a bound
@@ -370,8 +369,8 @@ const uint8_t kExactValue[kExactDepth] = {1, 7, 9};  // rcx, rdi, r9
 const uint8_t kExactBound[kExactDepth] = {6, 8, 10};  // rsi, r8, r10
 const int32_t kExactLimit = 1 << 24;
 
-// Whether the walk's order of a sum or subtraction chain matters not: the
-// bound covers every order. The terms as Sse takes them.
+// The terms after a node's first, as Sse takes them; the order in which the
+// walk adds a chain matters not, the bound covering every order.
 int ExactTerms(OpNode* n, char* ops, OpNode** xs, int max) {
   int nt = 0;
   if (n->kind == NODE_ADD) {
@@ -400,8 +399,8 @@ int ExactTerms(OpNode* n, char* ops, OpNode** xs, int max) {
 }
 
 bool ExactElement(Fonction* f, const OpNode* n) {
-  return (n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL) && AcceptsElement(f, n) && !StringOf(f, n) &&
-         ArrayOf(f, n);
+  return (n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL) && AcceptsElement(f, n) &&
+         !StringOf(f, n) && ArrayOf(f, n);
 }
 
 bool ExactAccepts(Fonction* f, OpNode* n, int depth, int* budget) {
@@ -1262,11 +1261,10 @@ int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool fo
   return count;
 }
 
-
 template <typename Slow>
 int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow) {
   int budget = 24;
-  if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 2048)) return -1;
+  if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 4096)) return -1;
   Emit e{b + count, f_, 0, {}};
   if (op) {
     OpNode self;

@@ -83,7 +83,8 @@ const char kRunLua[] =
     "local function P4()\n  local t = 0.0\n  for k = 1, 100 do\n    local s = 0.0\n"
     "    for i = 1, 100000 do s = s + arr[i] end\n"
     "    t = t + s\n  end\n  return t\nend\n"
-    "local function P5()\n  local s, h, t = 0.0, 0.5, 2.0\n  for i = 1, 1000000 do s = s + mad(h, t) end\n  return s\nend\n"
+    "local function P5()\n  local s, h, t = 0.0, 0.5, 2.0\n  for i = 1, 1000000 do s = s + mad(h, t) end\n"
+    "  return s\nend\n"
     "local function P6()\n  local s, h = 0.0, -0.5\n  for i = 1, 1000000 do s = s + abs(h) end\n  return s\nend\n"
     "return {P1 = P1, P2 = P2, P3 = P3, P4 = P4, P5 = P5, P6 = P6}\n";
 

@@ -59,7 +59,9 @@ const Shape kShapes[] = {
 const int kShapeCount = int(sizeof(kShapes) / sizeof(kShapes[0]));
 
 // The globals every shape's program declares, in the script language.
-inline std::string OurGlobals() { return "int ires;\nfloat fres;\nfloat fa[64];\nint ia[64];\nfloat ga[64];\nint ja[64];\n"; }
+inline std::string OurGlobals() {
+  return "int ires;\nfloat fres;\nfloat fa[64];\nint ia[64];\nfloat ga[64];\nint ja[64];\n";
+}
 
 // Function S<k>: the locals, the loop of n iterations over shape k, and the
 // results into ires (total + ja[5]) and fres (s + ga[5]).

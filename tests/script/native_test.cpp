@@ -1537,8 +1537,8 @@ TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
       // Int elements: in bounds, holding values past 2^24, and outside
       // their count or below 0 (the walk's fault, the run stopping there).
       "int t[4];\nint i;\nint r;\nvoid LOOP()\n{\nint k = 5;\nt[1] = 7;\nt[2] = 16777217;\nt[3] = 0 - 3;\n"
-      "r = r + t[k % 4] * 2;\nemit(r);\nr = t[1] + t[3] + r;\nemit(r);\nr += t[k - 3];\nemit(r);\nr = t[k - 2] - t[3];\n"
-      "emit(r);\nr = r + t[k % 4 + 3];\nr = 99;\n}\n",
+      "r = r + t[k % 4] * 2;\nemit(r);\nr = t[1] + t[3] + r;\nemit(r);\nr += t[k - 3];\nemit(r);\n"
+      "r = t[k - 2] - t[3];\nemit(r);\nr = r + t[k % 4 + 3];\nr = 99;\n}\n",
       "int t[4];\nint r;\nvoid LOOP()\n{\nint k = 5;\nt[0] = 1;\nr = 2;\nr += t[k - 6] + 1;\nr = 99;\n}\n",
       // Quotients: of two int trees by zero 999999, of floats by zero
       // infinite or NaN, else each step rounded as the walk rounds it.
