@@ -1368,10 +1368,10 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
     exact_inside_ = true;
     const int n = ExactInt(b, 0, t->intPtr, subtract ? '-' : '+', v, [&](int at) {
       // The slow code, written apart, then after the fast one.
-      std::vector<uint8_t> rest(NATIVE_WORK_BUFFER);
-      const int m = AddAssign(t, subtract, rest.data(), v);
+      static thread_local uint8_t rest[NATIVE_WORK_BUFFER];
+      const int m = AddAssign(t, subtract, rest, v);
       if (m < 0 || at + m + kLargestTemplate > NATIVE_WORK_BUFFER) return -1;
-      memcpy(b + at, rest.data(), size_t(m));
+      memcpy(b + at, rest, size_t(m));
       return at + m;
     });
     exact_inside_ = false;
