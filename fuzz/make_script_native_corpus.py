@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Seeds of the native-code fuzzer: script texts compiled natively (even
-first byte) and generator inputs run by tree walk and natively (odd)."""
+"""Seeds of the native-code fuzzer: script texts compiled natively (first
+byte 0), generator inputs run by tree walk and natively (odd) and picks of
+statement shapes run alike (2)."""
 import os
 import random
 
@@ -41,3 +42,15 @@ rng = random.Random(33)
 for k in range(6):
     with open(os.path.join(out, "generated_%d" % k), "wb") as f:
         f.write(bytes([1]) + bytes(rng.randrange(256) for _ in range(64 + 32 * k)))
+# Statement shapes of the benchmarks' set (2 modulo 4): one seed a shape,
+# every other one starting near 2^24 with the remainders' divisor 0 or -1.
+shape_count = 36
+for k in range(shape_count):
+    near = k % 2 == 1
+    first = 16777200 if near else 0
+    total, d = (9, 2 if k % 4 == 1 else 0) if near else (0, 4)
+    picks = [total, d, 3, 1, 0, 1, 2]
+    with open(os.path.join(out, "shape_%02d" % k), "wb") as f:
+        f.write(bytes([2, 0, k, 40]) + first.to_bytes(4, "big") + bytes(picks))
+with open(os.path.join(out, "shapes_mixed"), "wb") as f:
+    f.write(bytes([2, 3, 0, 13, 32, 35, 63]) + (16777210).to_bytes(4, "big") + bytes([201, 0, 0, 0, 7, 203, 1, 1, 2]))

@@ -1,9 +1,11 @@
-// Fuzzes native code of scripts. An even first byte: the rest is a script
-// text, read, prepared and compiled in native mode (never run: a script may
-// loop forever by design), then the runs of code are checked against the
-// function's block. An odd first byte: the rest drives the program
-// generator; its program is run by tree walk, by byte code and natively, and
-// everything the runs leave behind must agree (byte code's floats within
+// Fuzzes native code of scripts. A first byte that is a multiple of 4: the
+// rest is a script text, read, prepared and compiled in native mode (never
+// run: a script may loop forever by design), then the runs of code are
+// checked against the function's block. An odd first byte: the rest drives
+// the program generator; 2 modulo 4: the rest picks statement shapes of the
+// benchmarks' set and their operands' values, run in a loop of up to 63
+// iterations. Either program is run by tree walk, by byte code and natively,
+// and everything the runs leave behind must agree (byte code's floats within
 // 1e-4 relative: its square root is an estimate and one Newton step, and a
 // program may multiply by square roots many times over; native floats within
 // 1e-6 of the larger value or of 1, whichever is more: x87 intermediates are
@@ -25,6 +27,7 @@
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "bench/script/statement_shapes.h"
 #include "tests/script/program_generator.h"
 
 namespace {
@@ -108,6 +111,62 @@ Program* Load(const std::string& text, int mode, bool* read) {
   return p;
 }
 
+// Reads bytes as they come, zeros past the end.
+struct Bytes {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint8_t Next() { return at < size ? data[at++] : 0; }
+  uint32_t Word() {
+    uint32_t w = 0;
+    for (int i = 0; i < 4; i++) w = w << 8 | Next();
+    return w;
+  }
+};
+
+// An int operand: one of the values where the walk's float steps start to
+// round or wrap, or any 32 bits.
+std::string IntValue(Bytes& in) {
+  static const long long kValues[] = {0, 1, -1, 2, 7, -7, 4096, 4097, 100000, 16777215, 16777216, 16777217,
+                                      -16777216, -16777217, 2147483647, -2147483647 - 1};
+  const uint8_t pick = in.Next();
+  long long v = pick < 200 ? kValues[pick % 16] : int32_t(in.Word());
+  // The language reads no negative literal: 0 - v (and one less for -2^31).
+  if (v == -2147483647 - 1) return "0 - 2147483647 - 1";
+  return v < 0 ? "0 - " + std::to_string(-v) : std::to_string(v);
+}
+
+std::string FloatValue(Bytes& in) {
+  static const char* const kValues[] = {"0", "1.5", "0.5", "0 - 2.7", "3000000000.0", "0.1", "16777217", "0 - 0.5"};
+  const uint8_t pick = in.Next();
+  if (pick < 200) return kValues[pick % 8];
+  char text[32];
+  snprintf(text, sizeof(text), "%.4f", double(int32_t(in.Word())) / 4096.0);
+  return text[0] == '-' ? std::string("0 - ") + (text + 1) : std::string(text);
+}
+
+// One to four shapes of the set in one loop body, over up to 63 iterations
+// from a chosen first i, with chosen operands.
+std::string ShapesProgram(const uint8_t* data, size_t size) {
+  Bytes in{data, size};
+  using statement_shapes::kShapeCount;
+  using statement_shapes::kShapes;
+  const int count = 1 + in.Next() % 4;
+  std::string body;
+  for (int k = 0; k < count; k++) body += std::string(kShapes[in.Next() % kShapeCount].ours) + "\n";
+  const int iterations = in.Next() % 64;
+  const int32_t first = int32_t(in.Word()) % (1 << 25);
+  const std::string start = first < 0 ? "0 - " + std::to_string(-int64_t(first)) : std::to_string(first);
+  std::string text = statement_shapes::OurGlobals() + "void OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nint total;\n"
+                     "int d;\nint a;\nint b;\nfloat s;\nfloat x;\nfloat y;\nint k;\nint first;\nfor (k=0;k<64;k++)\n{\n"
+                     "fa[k] = (k % 4) * 0.5;\nia[k] = k % 5;\n}\n";
+  text += "total = " + IntValue(in) + ";\nd = " + IntValue(in) + ";\na = " + IntValue(in) + ";\nb = " + IntValue(in) +
+          ";\ns = " + FloatValue(in) + ";\nx = " + FloatValue(in) + ";\ny = " + FloatValue(in) + ";\nfirst = " + start +
+          ";\nn = first + " + std::to_string(iterations) + ";\nfor (i=first;i<n;i++)\n{\n" + body +
+          "}\nires = total;\nfres = s;\n}\nvoid CLOSE()\n{\n}\n";
+  return text;
+}
+
 void Free(Program* p) {
   SCRIPT_RUNTIME_ERROR = nullptr;
   p->Release();
@@ -119,9 +178,12 @@ void Free(Program* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   if (size > kMaxText) size = kMaxText;
-  bool generated = data[0] & 1;
+  const bool shapes = (data[0] & 3) == 2;
+  bool generated = (data[0] & 1) || shapes;
   std::string text;
-  if (generated) {
+  if (shapes) {
+    text = ShapesProgram(data + 1, size - 1);
+  } else if (generated) {
     script_gen::Source source(data + 1, size - 1, size);
     text = script_gen::Generator(source, true).Program();
   } else {

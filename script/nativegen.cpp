@@ -261,15 +261,17 @@ bool SseElement(const OpNode* n) {
   return (n->kind == NODE_FLOAT_ARRAY_LOCAL || n->kind == NODE_FLOAT_ARRAY_GLOBAL) && n->sub && n->sub->intPtr;
 }
 
-// Single-precision form: a float value of +, - and * over int and float
-// cells and float elements, at most 32 nodes. Each step rounds to a float as
+// Single-precision form: a float value of +, -, * and / over int and float
+// cells and float elements, at most 32 nodes (a quotient of two int trees by
+// zero giving 999999, as the walk's). Each step rounds to a float as
 // the tree walk's does, ints converted as it converts them.
 bool SseAccepts(const OpNode* n, int* budget) {
   if (!n || --*budget < 0) return false;
   if (IsCell(n) || SseElement(n)) return true;
   switch (n->kind) {
     case NODE_ADD:
-    case NODE_MUL: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
+    case NODE_MUL:
+    case NODE_DIV: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
     case NODE_SUB: {
       if (!SseAccepts(n->left, budget)) return false;
       const OpNode* last = n;
@@ -357,6 +359,215 @@ uint8_t* NewPiece(const uint8_t* bytes, int n) {
   return p;
 }
 
+// Exact integer code: a tree of +, -, * and % over int cells, evaluated in
+// 64-bit registers beside a bound of each value's magnitude (the sum or the
+// product of its operands' bounds, a remainder's its dividend's); a bound
+// past 2^24 leaves for the slow code. Values and bounds in register pairs,
+// one pair a level; r11 addresses cells; rax and rdx divide.
+const int kExactDepth = 3;
+const uint8_t kExactValue[kExactDepth] = {1, 7, 9};  // rcx, rdi, r9
+const uint8_t kExactBound[kExactDepth] = {6, 8, 10};  // rsi, r8, r10
+const int32_t kExactLimit = 1 << 24;
+
+// The terms after a node's first, as Sse takes them; the order in which the
+// walk adds a chain matters not, the bound covering every order.
+int ExactTerms(OpNode* n, char* ops, OpNode** xs, int max) {
+  int nt = 0;
+  if (n->kind == NODE_ADD) {
+    OpNode* p = n->right;
+    while (p && !IsCell(p) && p->kind == NODE_ADD && nt < max - 1) {
+      ops[nt] = '+';
+      xs[nt++] = p->left;
+      p = p->right;
+    }
+    ops[nt] = '+';
+    xs[nt++] = p;
+  } else if (n->kind == NODE_SUB) {
+    OpNode* last = n;
+    for (OpNode* p = n->sub; p && nt < max - 1; p = p->sub) {
+      ops[nt] = '-';
+      xs[nt++] = p->left;
+      last = p;
+    }
+    ops[nt] = last->kind == NODE_ADD ? '+' : '-';
+    xs[nt++] = last->right;
+  } else if (n->kind == NODE_MUL || n->kind == NODE_MOD) {
+    ops[nt] = n->kind == NODE_MUL ? '*' : '%';
+    xs[nt++] = n->right;
+  }
+  return nt;
+}
+
+bool ExactElement(Fonction* f, const OpNode* n) {
+  return (n->kind == NODE_INT_ARRAY_LOCAL || n->kind == NODE_INT_ARRAY_GLOBAL) && AcceptsElement(f, n) &&
+         !StringOf(f, n) && ArrayOf(f, n);
+}
+
+bool ExactAccepts(Fonction* f, OpNode* n, int depth, int* budget) {
+  if (!n || depth >= kExactDepth || --*budget < 0) return false;
+  if (n->intPtr) return n->intPtr != &n->index || (n->index >= -kExactLimit && n->index <= kExactLimit);
+  if (n->floatPtr) return false;
+  // An int element: its index at the same level, then the checked read.
+  if (IsElement(n)) return ExactElement(f, n) && ExactAccepts(f, n->sub, depth, budget);
+  if (n->kind != NODE_ADD && n->kind != NODE_SUB && n->kind != NODE_MUL && n->kind != NODE_MOD) return false;
+  char ops[34];
+  OpNode* xs[34];
+  const int nt = ExactTerms(n, ops, xs, 34);
+  if (nt == 0 || nt >= 33 || !ExactAccepts(f, n->left, depth, budget)) return false;
+  for (int i = 0; i < nt; i++)
+    if (!ExactAccepts(f, xs[i], depth + 1, budget)) return false;
+  return true;
+}
+
+struct Emit {
+  uint8_t* o;
+  Fonction* f = nullptr;  // whose arrays elements are read from
+  int n = 0;
+  std::vector<int> to_slow;  // rel32 fields jumping to the slow code
+  void B(uint8_t x) { o[n++] = x; }
+  void D(int32_t x) {
+    memcpy(o + n, &x, 4);
+    n += 4;
+  }
+  void Q(uint64_t x) {
+    memcpy(o + n, &x, 8);
+    n += 8;
+  }
+  // reg/reg forms: REX.W, opcode bytes, modrm with reg field r and rm field m.
+  void RR(std::initializer_list<uint8_t> opcode, int r, int m) {
+    B(uint8_t(0x48 | ((r >> 3) << 2) | (m >> 3)));
+    for (uint8_t x : opcode) B(x);
+    B(uint8_t(0xC0 | ((r & 7) << 3) | (m & 7)));
+  }
+  void Address(const void* p) {
+    B(0x49);
+    B(0xBB);
+    Q(uint64_t(uintptr_t(p)));
+  }
+  void JumpSlow(uint8_t cc) {  // 0F 8x rel32
+    B(0x0F);
+    B(cc);
+    to_slow.push_back(n);
+    D(0);
+  }
+  // bound > 2^24: to the slow code.
+  void Check(int bound) {
+    B(uint8_t(0x48 | (bound >> 3)));
+    B(0x81);
+    B(uint8_t(0xC0 | (7 << 3) | (bound & 7)));
+    D(kExactLimit);
+    JumpSlow(0x87);
+  }
+  void Leaf(OpNode* x, int level) {
+    const int v = kExactValue[level], bd = kExactBound[level];
+    if (x->intPtr == &x->index) {
+      RR({0xC7}, 0, v);
+      D(x->index);
+      RR({0xC7}, 0, bd);
+      D(x->index < 0 ? -x->index : x->index);
+      return;
+    }
+    Address(x->intPtr);
+    B(uint8_t(0x48 | ((v >> 3) << 2) | 1));  // movsxd v, [r11]
+    B(0x63);
+    B(uint8_t(((v & 7) << 3) | 3));
+    RR({0x89}, v, bd);        // mov bd, v
+    RR({0xF7}, 3, bd);        // neg bd
+    RR({0x0F, 0x48}, bd, v);  // cmovs bd, v
+    Check(bd);
+  }
+  // An index outside the count leaves for the slow code, which faults.
+  void Element(OpNode* x, int level) {
+    Variable* a = ArrayOf(f, x);
+    const int v = kExactValue[level], bd = kExactBound[level];
+    Tree(x->sub, level);
+    Address(&a->size);
+    B(uint8_t(0x41 | ((v >> 3) << 2)));  // cmp v (32 bits), [r11]
+    B(0x3B);
+    B(uint8_t(((v & 7) << 3) | 3));
+    JumpSlow(0x83);  // jae
+    Address(&a->idata);
+    for (uint8_t c : {0x4D, 0x8B, 0x1B}) B(c);  // mov r11, [r11]
+    B(uint8_t(0x48 | ((v >> 3) << 2) | ((v >> 3) << 1) | 1));  // movsxd v, [r11 + v * 4]
+    B(0x63);
+    B(uint8_t(((v & 7) << 3) | 4));
+    B(uint8_t(0x80 | ((v & 7) << 3) | 3));
+    RR({0x89}, v, bd);
+    RR({0xF7}, 3, bd);
+    RR({0x0F, 0x48}, bd, v);
+    Check(bd);
+  }
+  void Tree(OpNode* x, int level) {
+    if (x->intPtr) {
+      Leaf(x, level);
+      return;
+    }
+    if (IsElement(x)) {
+      Element(x, level);
+      return;
+    }
+    char ops[34];
+    OpNode* xs[34];
+    const int nt = ExactTerms(x, ops, xs, 34);
+    Tree(x->left, level);
+    const int v = kExactValue[level], bd = kExactBound[level];
+    const int v1 = kExactValue[level + 1], b1 = kExactBound[level + 1];
+    for (int i = 0; i < nt; i++) {
+      Tree(xs[i], level + 1);
+      Combine(ops[i], v, bd, v1, b1);
+    }
+  }
+  void Combine(char op, int v, int bd, int v1, int b1) {
+    if (op == '+' || op == '-') {
+      RR({uint8_t(op == '+' ? 0x01 : 0x29)}, v1, v);  // add/sub v, v1
+      RR({0x01}, b1, bd);                             // add bd, b1
+      Check(bd);
+    } else if (op == '*') {
+      RR({0x0F, 0xAF}, v, v1);   // imul v, v1
+      RR({0x0F, 0xAF}, bd, b1);  // imul bd, b1
+      Check(bd);
+    } else {
+      // A divisor of 0 or -1 leaves for the slow code (its error, its sign).
+      RR({0x83}, 7, v1);
+      B(0x00);
+      JumpSlow(0x84);
+      RR({0x83}, 7, v1);
+      B(0xFF);
+      JumpSlow(0x84);
+      B(uint8_t(0x40 | ((v >> 3) << 2)));  // mov eax, v (32 bits)
+      B(0x89);
+      B(uint8_t(0xC0 | ((v & 7) << 3)));
+      B(0x99);  // cdq
+      B(uint8_t(0x40 | (v1 >> 3)));  // idiv v1 (32 bits)
+      B(0xF7);
+      B(uint8_t(0xC0 | (7 << 3) | (v1 & 7)));
+      RR({0x63}, v, 2);  // movsxd v, edx; the dividend's bound stays
+    }
+  }
+};
+
+// xmm0 divided by a float cell, an int cell converted or (cell null) x's
+// own cell; with ints, a zero divisor gives 999999 as the walk's quotient of
+// two int trees.
+int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
+  Emit e{out, nullptr, 0, {}};
+  const bool convert = !cell && x->intPtr;
+  e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
+  for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]
+  if (ints) {
+    // xorps xmm2, xmm2; ucomiss xmm1, xmm2; jne / jp past the quotient's
+    // 999999 (mov eax, bits; movd xmm0, eax; jmp past the division).
+    for (uint8_t c : {0x0F, 0x57, 0xD2, 0x0F, 0x2E, 0xCA, 0x75, 0x0D, 0x7A, 0x0B, 0xB8}) e.B(c);
+    const float big = 999999.0f;
+    uint32_t bits;
+    memcpy(&bits, &big, 4);
+    e.D(int32_t(bits));
+    for (uint8_t c : {0x66, 0x0F, 0x6E, 0xC0, 0xEB, 0x04}) e.B(c);
+  }
+  for (uint8_t c : {0xF3, 0x0F, 0x5E, 0xC1}) e.B(c);  // divss xmm0, xmm1
+  return e.n;
+}
+
 class Gen {
  public:
   explicit Gen(Fonction* f) : f_(f) {}
@@ -400,6 +611,12 @@ class Gen {
   int ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool for_int);
   // target += v or target -= v, formed in float as the tree executors do.
   int AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v);
+  // An int target given v (with op '+' or '-', target op v) by exact integer
+  // code when every value it meets lies within 2^24 of zero, which single
+  // precision holds exactly, so that the walk's float steps change nothing;
+  // else by the code that slow() writes. -1 when v is not such a tree.
+  template <typename Slow>
+  int ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow);
   // An element target: the value, then the index, then the checked store.
   int Store(OpNode* t, char op, uint8_t* b, OpNode* v);
   int FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v);
@@ -416,6 +633,7 @@ class Gen {
   int IndexCell(uint8_t* b, int count, OpNode* index, const int** cell);
   Fonction* f_;
   bool calls_ = false;
+  bool exact_inside_ = false;  // writing the slow code of ExactInt
 };
 
 int Gen::FloatLeaf(uint8_t* b, int count, OpNode* n, float* d) {
@@ -969,6 +1187,8 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
     terms[nt++] = {last->kind == NODE_ADD ? '+' : '-', last->right};
   } else if (n->kind == NODE_MUL) {
     terms[nt++] = {'*', n->right};
+  } else if (n->kind == NODE_DIV) {
+    terms[nt++] = {'/', n->right};
   } else {
     return -1;
   }
@@ -1004,6 +1224,10 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   for (int i = 0; i < nt && count >= 0; i++) {
     if (!Room(count)) return -1;
     const OpNode* x = terms[i].x;
+    if (terms[i].op == '/') {
+      count += SseDivide(b + count, cells[i], x, IsIntTree(n->left) && IsIntTree(x));
+      continue;
+    }
     if (cells[i])
       count += code_sseop(f_, b + count, terms[i].op, cells[i]);
     else if (x->intPtr)
@@ -1035,6 +1259,41 @@ int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool fo
   f_->n_float_temps = int16_t(k + 1);
   *cell = tk;
   return count;
+}
+
+template <typename Slow>
+int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow) {
+  int budget = 24;
+  if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 4096)) return -1;
+  Emit e{b + count, f_, 0, {}};
+  if (op) {
+    OpNode self;
+    self.intPtr = target;
+    e.Leaf(&self, 0);
+    self.intPtr = nullptr;
+    e.Tree(v, 1);
+    e.Combine(op, kExactValue[0], kExactBound[0], kExactValue[1], kExactBound[1]);
+  } else {
+    e.Tree(v, 0);
+  }
+  e.Address(target);
+  const int v0 = kExactValue[0];
+  e.B(uint8_t(0x40 | ((v0 >> 3) << 2) | 1));  // mov [r11], v0 (32 bits)
+  e.B(0x89);
+  e.B(uint8_t(((v0 & 7) << 3) | 3));
+  e.B(0xE9);  // jmp past the slow code
+  const int to_end = e.n;
+  e.D(0);
+  const int fast = count + e.n;
+  const int n = slow(fast);
+  if (n < 0 || !Room(n)) return -1;
+  for (int at : e.to_slow) {
+    const int32_t rel = fast - (count + at + 4);
+    memcpy(b + count + at, &rel, 4);
+  }
+  const int32_t rel = n - (count + to_end + 4);
+  memcpy(b + count + to_end, &rel, 4);
+  return n;
 }
 
 int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
@@ -1069,6 +1328,22 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     if (count < 0 || !Room(count)) return -1;
     return count + code_ssestore(f_, b + count, t->floatPtr);
   }
+  if (t->intPtr && !exact_inside_) {
+    exact_inside_ = true;
+    const int n = ExactInt(b, count, t->intPtr, 0, v, [&](int at) { return Assign(op, b, at, v); });
+    exact_inside_ = false;
+    if (n >= 0) return n;
+  }
+  if (t->intPtr && SseAccepts(v)) {
+    // The single-precision value truncated as the memory form truncates it.
+    count = Sse(b, count, v);
+    if (count < 0 || !Room(count)) return -1;
+    Emit e{b + count, nullptr, 0, {}};
+    for (uint8_t x : {0xF3, 0x0F, 0x2C, 0xC0}) e.B(x);  // cvttss2si eax, xmm0
+    e.Address(t->intPtr);
+    for (uint8_t x : {0x41, 0x89, 0x03}) e.B(x);  // mov [r11], eax
+    return count + e.n;
+  }
   if (register_form.load() && t->floatPtr && f_->reg_form_ok && !HoldsCall(v) && RegAccepts(f_, v, 0)) {
     count = Reg(b, count, v);
     if (count < 0 || !Room(count)) return -1;
@@ -1089,6 +1364,19 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
 int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
   const float* value = FloatCell(v);
   int count = 0;
+  if (t->intPtr && !exact_inside_) {
+    exact_inside_ = true;
+    const int n = ExactInt(b, 0, t->intPtr, subtract ? '-' : '+', v, [&](int at) {
+      // The slow code, written apart, then after the fast one.
+      static thread_local uint8_t rest[NATIVE_WORK_BUFFER];
+      const int m = AddAssign(t, subtract, rest, v);
+      if (m < 0 || at + m + kLargestTemplate > NATIVE_WORK_BUFFER) return -1;
+      memcpy(b + at, rest, size_t(m));
+      return at + m;
+    });
+    exact_inside_ = false;
+    if (n >= 0) return n;
+  }
   if (t->intPtr && !IsCell(v) && v->kind == NODE_MOD) {
     // An int target and a remainder: both taken as floats, summed, truncated.
     const int* rem = nullptr;

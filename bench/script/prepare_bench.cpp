@@ -1,6 +1,7 @@
-// Preparing a ten-line script against the API table (one function object per
-// built-in, made anew for every program) beside registering the same built-in
-// names as C functions in a fresh Lua 5.4 state.
+// Preparing a ten-line script against the editor's full API table (every
+// variable and built-in bound, as the editor's scripts are prepared; one
+// function object per built-in, made anew for every program) beside
+// registering the same built-in names as C functions in a fresh Lua 5.4 state.
 #include <benchmark/benchmark.h>
 #include <lua5.4/lauxlib.h>
 #include <lua5.4/lua.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/prog/translate.h"
 #include "pairs.h"
 #include "script/program.h"
 #include "script/registry.h"
@@ -27,7 +29,7 @@ const char kScript[] =
 std::vector<std::string> BuiltinNames() {
   std::vector<std::string> names;
   for (int i = REGISTRY_FIRST_FUNCTION; i < REGISTRY_LAST_END; i++) {
-    const char* s = TranslateNames[i].text;
+    const char* s = Translate[i].text;
     const char* paren = s ? strchr(s, '(') : nullptr;
     if (!paren) continue;
     const char* start = paren;
@@ -43,7 +45,7 @@ Program* PrepareOnce() {
   Program* p = new Program();
   VirtualTextFile f;
   f.Mem(kScript);
-  bool ok = p->ReadProgramFromFile(&f) && p->Prepare(TranslateNames, nullptr);
+  bool ok = p->ReadProgramFromFile(&f) && p->Prepare(Translate, nullptr);
   f.Free();
   if (!ok) {
     delete p;
@@ -75,7 +77,7 @@ void Setup() {
       lua_close(L);
     }
   });
-  AddPair("script prepare with the API table vs Lua registering the built-ins", "script/prepare ten lines",
+  AddPair("script prepare with the full API table vs Lua registering the built-ins", "script/prepare ten lines",
           "script/lua register builtins", 10.0);
 }
 

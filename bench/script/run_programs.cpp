@@ -69,19 +69,24 @@ double Result(int k) {
 
 }  // namespace
 
+// As Lua programmers write it: local functions and a 1-based table, the
+// built-in taken into a local; the chunk returns its entry points by name.
 const char kRunLua[] =
-    "function fib(n)\n  if n < 2 then return n end\n  return fib(n-1) + fib(n-2)\nend\n"
-    "function mad(a, b)\n  return a*b+1\nend\n"
-    "function P1()\n  return fib(27)\nend\n"
-    "function P2()\n  local total = 0\n  for i = 0, 3999999 do total = total + i % 7 end\n  return total\nend\n"
-    "function P3()\n  local s = 0.0\n  for i = 0, 999 do\n    for j = 0, 999 do s = s * 0.999 + 1.5 end\n  end\n"
-    "  return s\nend\n"
-    "arr = {}\nfor i = 0, 99999 do arr[i] = (i % 4) * 0.5 end\n"
-    "function P4()\n  local t = 0.0\n  for k = 0, 99 do\n    local s = 0.0\n"
-    "    for i = 0, 99999 do s = s + arr[i] end\n"
+    "local abs = math.abs\n"
+    "local function fib(n)\n  if n < 2 then return n end\n  return fib(n-1) + fib(n-2)\nend\n"
+    "local function mad(a, b)\n  return a*b+1\nend\n"
+    "local function P1()\n  return fib(27)\nend\n"
+    "local function P2()\n  local total = 0\n  for i = 0, 3999999 do total = total + i % 7 end\n  return total\nend\n"
+    "local function P3()\n  local s = 0.0\n  for i = 1, 1000 do\n    for j = 1, 1000 do s = s * 0.999 + 1.5 end\n"
+    "  end\n  return s\nend\n"
+    "local arr = {}\nfor i = 1, 100000 do arr[i] = ((i - 1) % 4) * 0.5 end\n"
+    "local function P4()\n  local t = 0.0\n  for k = 1, 100 do\n    local s = 0.0\n"
+    "    for i = 1, 100000 do s = s + arr[i] end\n"
     "    t = t + s\n  end\n  return t\nend\n"
-    "function P5()\n  local s, h, t = 0.0, 0.5, 2.0\n  for i = 0, 999999 do s = s + mad(h, t) end\n  return s\nend\n"
-    "function P6()\n  local s, h = 0.0, -0.5\n  for i = 0, 999999 do s = s + math.abs(h) end\n  return s\nend\n";
+    "local function P5()\n  local s, h, t = 0.0, 0.5, 2.0\n  for i = 1, 1000000 do s = s + mad(h, t) end\n"
+    "  return s\nend\n"
+    "local function P6()\n  local s, h = 0.0, -0.5\n  for i = 1, 1000000 do s = s + abs(h) end\n  return s\nend\n"
+    "return {P1 = P1, P2 = P2, P3 = P3, P4 = P4, P5 = P5, P6 = P6}\n";
 
 const char kRunPython[] =
     "def fib(n):\n    if n < 2:\n        return n\n    return fib(n-1) + fib(n-2)\n"

@@ -1,6 +1,8 @@
-// Structure assignments of scripts beside Lua 5.4 doing the same on tables:
-// 1,000,000 v = a + b * 2.0 on vectors and 100,000 m = m1 * m2 on matrices,
-// our side in byte-code mode (target: at most 1.0x Lua 5.4).
+// Structure assignments of scripts beside Lua 5.4 doing the same: 1,000,000
+// v = a + b * 2.0 on vectors as {x, y, z} tables in Lua code, and 100,000
+// m = m1 * m2 on matrices, built in on both sides (Lua's a matrix type in C,
+// a userdata of 16 numbers with __mul, as a Lua binding gives it); our side in
+// byte-code mode (target: at most 1.0x Lua 5.4).
 #include <benchmark/benchmark.h>
 #include <lua5.4/lauxlib.h>
 #include <lua5.4/lua.h>
@@ -29,18 +31,53 @@ const char kScript[] =
     "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n"
     "}\n";
 
-// The same with vectors as {x, y, z} tables and matrices as 16-entry tables in
-// the script's order; every operation makes a new table, as ours fills a new
-// value.
+// The vectors in Lua code, every operation making a new table as ours fills
+// a new value; the matrices through the C type below. Local functions; the
+// chunk returns its entry points.
 const char kLua[] =
     "local function vadd(a, b) return {x = a.x + b.x, y = a.y + b.y, z = a.z + b.z} end\n"
     "local function vscale(a, s) return {x = a.x * s, y = a.y * s, z = a.z * s} end\n"
-    "function VEC()\n  local a = {x = 1, y = 2, z = 3}\n  local b = {x = 0.5, y = 0.25, z = 0.125}\n  local v\n"
-    "  for i = 0, 999999 do v = vadd(a, vscale(b, 2.0)) end\n  return v.x + v.y + v.z\nend\n"
-    "local function mmul(A, B)\n  local C = {}\n  for r = 0, 3 do\n    for c = 0, 3 do\n"
-    "      C[4*r+c+1] = A[c+1]*B[4*r+1] + A[4+c+1]*B[4*r+2] + A[8+c+1]*B[4*r+3] + A[12+c+1]*B[4*r+4]\n"
-    "    end\n  end\n  return C\nend\n"
-    "function MAT(m1, m2)\n  local m\n  for i = 0, 99999 do m = mmul(m1, m2) end\n  return m[4] + m[8] + m[12]\nend\n";
+    "local function VEC()\n  local a = {x = 1, y = 2, z = 3}\n  local b = {x = 0.5, y = 0.25, z = 0.125}\n  local v\n"
+    "  for i = 1, 1000000 do v = vadd(a, vscale(b, 2.0)) end\n  return v.x + v.y + v.z\nend\n"
+    "local function MAT(m1, m2)\n  local m\n  for i = 1, 100000 do m = m1 * m2 end\n  return m[4] + m[8] + m[12]\nend\n"
+    "return {VEC = VEC, MAT = MAT}\n";
+
+// The Lua matrix type: 16 numbers in the script's order (element 4r + c,
+// 1-based from Lua), the product as the script forms it.
+const char kMatrix[] = "velmora.matrix";
+
+lua_Number* NewMatrix(lua_State* L) {
+  lua_Number* m = static_cast<lua_Number*>(lua_newuserdatauv(L, 16 * sizeof(lua_Number), 0));
+  luaL_setmetatable(L, kMatrix);
+  return m;
+}
+
+int MatrixMul(lua_State* L) {
+  const lua_Number* A = static_cast<const lua_Number*>(luaL_checkudata(L, 1, kMatrix));
+  const lua_Number* B = static_cast<const lua_Number*>(luaL_checkudata(L, 2, kMatrix));
+  lua_Number* C = NewMatrix(L);
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++)
+      C[4 * r + c] = A[c] * B[4 * r] + A[4 + c] * B[4 * r + 1] + A[8 + c] * B[4 * r + 2] + A[12 + c] * B[4 * r + 3];
+  return 1;
+}
+
+int MatrixIndex(lua_State* L) {
+  const lua_Number* m = static_cast<const lua_Number*>(luaL_checkudata(L, 1, kMatrix));
+  const lua_Integer i = luaL_checkinteger(L, 2);
+  luaL_argcheck(L, i >= 1 && i <= 16, 2, "index out of range");
+  lua_pushnumber(L, m[i - 1]);
+  return 1;
+}
+
+void OpenMatrices(lua_State* L) {
+  luaL_newmetatable(L, kMatrix);
+  lua_pushcfunction(L, MatrixMul);
+  lua_setfield(L, -2, "__mul");
+  lua_pushcfunction(L, MatrixIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+}
 
 const TranslationVars kApi[] = {
     {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -64,11 +101,8 @@ float* Global(const char* name) {
 double Res() { return program->globals[program->FindGlobal("res")].fval; }
 
 void PushMatrix(lua_State* L, const float* m) {
-  lua_createtable(L, 16, 0);
-  for (int i = 0; i < 16; i++) {
-    lua_pushnumber(L, m[i]);
-    lua_rawseti(L, -2, i + 1);
-  }
+  lua_Number* d = NewMatrix(L);
+  for (int i = 0; i < 16; i++) d[i] = m[i];
 }
 
 void Setup() {
@@ -85,7 +119,17 @@ void Setup() {
   if (!ok) return;
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
-  bool loaded = luaL_loadbuffer(L, kLua, strlen(kLua), "structures") == 0 && lua_pcall(L, 0, 0, 0) == 0;
+  OpenMatrices(L);
+  bool loaded = luaL_loadbuffer(L, kLua, strlen(kLua), "structures") == 0 && lua_pcall(L, 0, 1, 0) == 0 &&
+                lua_istable(L, -1);
+  // The entry points by name, in the registry.
+  auto entry_of = [&](const char* name) {
+    if (!loaded) return LUA_NOREF;
+    lua_getfield(L, -1, name);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+  };
+  const int vec_entry = entry_of("VEC"), mat_entry = entry_of("MAT");
+  if (loaded) lua_pop(L, 1);
   struct Run {
     const char* entry;
     const char* label;
@@ -100,7 +144,7 @@ void Setup() {
     if (!loaded) {
       error = "lua refused the programs";
     } else {
-      lua_getglobal(L, run.entry);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, matrices ? mat_entry : vec_entry);
       if (matrices) {
         PushMatrix(L, Global("m1"));
         PushMatrix(L, Global("m2"));
@@ -115,7 +159,7 @@ void Setup() {
       if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
     })->Unit(benchmark::kMillisecond);
     std::string peer_name = std::string("script/lua5.4 structures ") + run.label;
-    const char* entry = run.entry;
+    const int entry = matrices ? mat_entry : vec_entry;
     float* m1 = Global("m1");
     float* m2 = Global("m2");
     benchmark::RegisterBenchmark(peer_name.c_str(), [L, entry, error, matrices, m1, m2](benchmark::State& st) {
@@ -124,7 +168,7 @@ void Setup() {
         return;
       }
       for (auto _ : st) {
-        lua_getglobal(L, entry);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, entry);
         if (matrices) {
           PushMatrix(L, m1);
           PushMatrix(L, m2);

@@ -1505,6 +1505,56 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
   }
 }
 
+// Int targets of int sums, products and remainders: exact integer code
+// while every value stays within 2^24, the walk's float steps past it, and
+// the walk's errors for a zero divisor; in = and in += and -=, in a loop
+// that crosses the bound too. Then float values truncated into int targets,
+// and quotients.
+TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
+  if (!Native()) GTEST_SKIP();
+  const char* rows[] = {
+      "int a;\nint k;\nint i;\nvoid LOOP()\n{\na = 16777215;\ni = a + 1;\nemit(i);\ni = a + 2;\nemit(i);\ni = a + 3;\n"
+      "emit(i);\nk = 0 - a;\ni = k - 2;\nemit(i);\ni = a + a - a;\nemit(i);\ni = 2 + a + 1 - 1;\nemit(i);\n"
+      "i = a - k - a;\nemit(i);\ni = 16777216 + 1;\nemit(i);\n}\n",
+      "int a;\nint b;\nint k;\nint i;\nvoid LOOP()\n{\na = 4096;\nb = 4097;\ni = a * b;\nemit(i);\ni = a * 4096;\n"
+      "emit(i);\ni = a * b * 3 - 7;\nemit(i);\nk = 0 - 3;\ni = k * a * 1365;\nemit(i);\ni = k * a * 1366;\nemit(i);\n"
+      "i = 2147483647;\ni = i * 2;\nemit(i);\n}\n",
+      "int a;\nint b;\nint d;\nint k;\nint i;\nvoid LOOP()\n{\na = 16777219;\ni = a % 10;\nemit(i);\nk = 0 - 17;\n"
+      "i = k % 5;\nemit(i);\ni = 17 % (0 - 5);\nemit(i);\nb = 0 - 1;\ni = 7 % b;\nemit(i);\ni = k % b;\nemit(i);\n"
+      "d = 5;\ni = i + (a - 3) % d;\nemit(i);\ni = (a - 3) % d + k % 3 * d;\nemit(i);\n}\n",
+      "int a;\nint i;\nvoid LOOP()\n{\na = 16777219;\ni = 16777210;\ni += 3 * 2;\nemit(i);\ni += 1;\nemit(i);\n"
+      "i += 1;\nemit(i);\ni -= a % 7;\nemit(i);\ni = 0 - 16777216;\ni -= 2 * 1;\nemit(i);\ni += a - 3;\nemit(i);\n}\n",
+      "int b;\nint i;\nint r;\nvoid LOOP()\n{\nb = 0;\ni = 1;\ni = i + 5 % b;\nr = 9;\n}\n",
+      "int b;\nint i;\nint r;\nvoid LOOP()\n{\nb = 0;\ni = 1;\ni -= 5 % b + 1;\nr = 9;\n}\n",
+      "int i;\nint j;\nint t;\nint n;\nvoid LOOP()\n{\ni = 16777200;\nt = 0 - 16777200;\nn = 40;\n"
+      "for (j=0;j<n;j++)\n{\ni = i + 3;\nt = t - j % 7;\n}\nemit(i);\nemit(t);\nfor (j=0;j<n;j++)\n{\ni += j % 3;\n}\n"
+      "emit(i);\n}\n",
+      // Float values into int targets: truncated toward zero, past the int
+      // range and from NaN as the walk truncates them.
+      "int i;\nint k;\nfloat x;\nfloat y;\nvoid LOOP()\n{\nx = 0 - 2.7;\ni = x + x;\nemit(i);\nk = 16777217;\n"
+      "i = k + x;\nemit(i);\ni = k * 0.5 - x;\nemit(i);\nx = 3000000000.0;\ni = x + x;\nemit(i);\ni = x * (0 - 1);\n"
+      "emit(i);\ny = 0;\ny = y / y;\ni = y + x;\nemit(i);\ni = 5;\ni = i + 0.999;\nemit(i);\n}\n",
+      // Int elements: in bounds, holding values past 2^24, and outside
+      // their count or below 0 (the walk's fault, the run stopping there).
+      "int t[4];\nint i;\nint r;\nvoid LOOP()\n{\nint k = 5;\nt[1] = 7;\nt[2] = 16777217;\nt[3] = 0 - 3;\n"
+      "r = r + t[k % 4] * 2;\nemit(r);\nr = t[1] + t[3] + r;\nemit(r);\nr += t[k - 3];\nemit(r);\n"
+      "r = t[k - 2] - t[3];\nemit(r);\nr = r + t[k % 4 + 3];\nr = 99;\n}\n",
+      "int t[4];\nint r;\nvoid LOOP()\n{\nint k = 5;\nt[0] = 1;\nr = 2;\nr += t[k - 6] + 1;\nr = 99;\n}\n",
+      // Quotients: of two int trees by zero 999999, of floats by zero
+      // infinite or NaN, else each step rounded as the walk rounds it.
+      "int i;\nint d;\nint k;\nfloat s;\nfloat x;\nfloat z;\nvoid LOOP()\n{\ni = 16777217;\nd = 7;\nx = 0.1;\n"
+      "s = i / d;\nemitf(s);\ns = x * 0.5 + i / 7;\nemitf(s);\ns += i / d - x / 3;\nemitf(s);\nd = 0;\n"
+      "s = i / d;\nemitf(s);\ns = (i + 1) / (d - d) + x;\nemitf(s);\nk = i / d;\nemit(k);\ns = x / z;\nemitf(s);\n"
+      "s = z / z + 1;\nemitf(s);\ns = i / z;\nemitf(s);\ns = (x - x) / d;\nemitf(s);\nk = 0 - i / 3;\nemit(k);\n}\n",
+  };
+  for (const char* text : rows) {
+    std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    std::string native = RunIn(text, SCRIPT_COMPILE_NATIVE);
+    EXPECT_EQ(native, tree) << text;
+    EXPECT_GT(Count(TYPE_OPGENERATED), 0) << text;
+  }
+}
+
 // The installed loop hook, counted: how many loops it ran whole.
 RunCodeLoopHook native_loop = nullptr;
 int whole_loops = 0;
