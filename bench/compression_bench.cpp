@@ -11,9 +11,13 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork(), pipe()
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,39 @@ bool EncodersAgree(const unsigned char* in, size_t n, int quick, int limit, int 
     fprintf(stderr, "compression_bench: %s stream of %s does not inflate to its input; pair left out\n",
             good ? "zlib's" : "our", tag.c_str());
   return good && peerGood;
+}
+
+// Milliseconds of one run of work in a child forked here: each side starts from
+// the same allocation state, before either has run in this process. -1 on failure.
+double FirstCallMs(const std::function<void()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool sent = write(fds[1], &ms, sizeof ms) == (ssize_t)sizeof ms;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  double ms = -1;
+  if (pid > 0) {
+    if (read(fds[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  return ms;
+}
+
+// Prints the first call of each side of an encoder pair, each in a child forked
+// before the pair's own output check: a fresh coder and fresh buffers.
+void PrintFirstCalls(const std::string& label, const std::function<void()>& ours,
+                     const std::function<void()>& peer) {
+  const double a = FirstCallMs(ours), b = FirstCallMs(peer);
+  printf("%s, first call in a forked child: ours %.2f ms, zlib %.2f ms (%.2fx)\n", label.c_str(), a, b,
+         b > 0 ? a / b : 0.0);
 }
 
 struct Data {
@@ -385,6 +422,14 @@ void RegisterCorpora() {
       const size_t n = z.bytes;
       const std::string tag = std::string(c.name) + "/" + z.name;
       const std::string ours = "own_encode_normal/" + tag, peer = "zlib_deflate_level6/" + tag;
+      PrintFirstCalls(
+          "encode normal " + tag, [in, n] { delete[] LZCOMPRESS().LZ77_Huffman0(in, (unsigned)n, 12, 8192); },
+          [in, n] {
+            const size_t room = compressBound(n);
+            unsigned char* out = new unsigned char[room];
+            ZlibRawInto(in, n, out, room);
+            delete[] out;
+          });
       const bool agree = EncodersAgree(in, n, 0, 12, 8192, 6, tag);
       if (agree) benchmark::RegisterBenchmark(ours.c_str(), [in, n](benchmark::State& s) {
         LZCOMPRESS coder;
@@ -462,6 +507,14 @@ void Register() {
     for (auto e : encoders) {
       const std::string ours = std::string("own_encode_") + e.setting + "/" + n;
       const std::string peer = "zlib_deflate_level" + std::to_string(e.level) + "/" + n;
+      PrintFirstCalls(
+          std::string("encode ") + e.setting + " " + n,
+          [in, e] {
+            LZCOMPRESS coder;
+            coder.quick = (unsigned char)e.quick;
+            delete[] coder.LZ77_Huffman0(in->data(), (unsigned)in->size(), e.limit, e.window);
+          },
+          [in, e] { ZlibRaw(*in, e.level); });
       if (!EncodersAgree(in->data(), in->size(), e.quick, e.limit, e.window, e.level, n)) continue;
       benchmark::RegisterBenchmark(ours.c_str(), [in, e](benchmark::State& s) {
         LZCOMPRESS coder;
@@ -489,6 +542,18 @@ void Register() {
     // The block container chunk against compress() and uncompress() of the same bytes.
     const std::string write = "chunk_write/" + n, read = "chunk_read/" + n;
     const std::string zc = "zlib_compress/" + n, zu = "zlib_uncompress/" + n;
+    PrintFirstCalls(
+        "chunk write " + n,
+        [in] {
+          CDataContainer c;
+          c.storeData((const char*)in->data(), (int)in->size());
+          c.compress();
+        },
+        [in] {
+          Bytes out(compressBound(in->size()));
+          uLongf length = out.size();
+          compress(out.data(), &length, in->data(), in->size());
+        });
     benchmark::RegisterBenchmark(write.c_str(), [in](benchmark::State& s) {
       CDataContainer c;
       for (auto _ : s) {
