@@ -11,9 +11,13 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork(), pipe()
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,81 @@ void ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
   z.avail_out = (uInt)size;
   inflate(&z, Z_SYNC_FLUSH);
   inflateEnd(&z);
+}
+
+// Whether the raw stream inflates (by zlib) to exactly the n bytes at in. Our
+// encoder sets no final-block bit, so the stream need not reach its end.
+bool InflatesTo(const unsigned char* stream, size_t length, const unsigned char* in, size_t n) {
+  Bytes out(n + 1);
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  z.next_in = const_cast<unsigned char*>(stream);
+  z.avail_in = (uInt)length;
+  z.next_out = out.data();
+  z.avail_out = (uInt)out.size();
+  const int rc = inflate(&z, Z_SYNC_FLUSH);
+  const size_t got = z.total_out;
+  inflateEnd(&z);
+  return (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) && got == n && memcmp(out.data(), in, n) == 0;
+}
+
+// Our normal or quick encode of the bytes, read back by our decoder, beside zlib's
+// own stream at the level read back by zlib; false, with a message, when either
+// does not give the bytes back. A note when zlib cannot read our stream.
+bool EncodersAgree(const unsigned char* in, size_t n, int quick, int limit, int window, int level,
+                   const std::string& tag) {
+  LZCOMPRESS coder;
+  coder.quick = (unsigned char)quick;
+  unsigned char* ours = coder.LZ77_Huffman0(in, (unsigned)n, limit, window);
+  bool good = false;
+  if (ours) {
+    Bytes back(n);
+    LZCOMPRESS decoder;
+    decoder.outputLimit = (unsigned)n;
+    good = decoder.DEFLATE_block(ours, coder.packedBytes, back.data(), 0) == n && memcmp(back.data(), in, n) == 0;
+    if (good && !InflatesTo(ours, coder.packedBytes, in, n))
+      fprintf(stderr, "compression_bench: zlib's inflate does not read back our stream of %s\n", tag.c_str());
+  }
+  delete[] ours;
+  const Bytes theirs = ZlibRaw(Bytes(in, in + n), level);
+  const bool peerGood = InflatesTo(theirs.data(), theirs.size(), in, n);
+  if (!good || !peerGood)
+    fprintf(stderr, "compression_bench: %s stream of %s does not inflate to its input; pair left out\n",
+            good ? "zlib's" : "our", tag.c_str());
+  return good && peerGood;
+}
+
+// Milliseconds of one run of work in a child forked here: each side starts from
+// the same allocation state, before either has run in this process. -1 on failure.
+double FirstCallMs(const std::function<void()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool sent = write(fds[1], &ms, sizeof ms) == (ssize_t)sizeof ms;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  double ms = -1;
+  if (pid > 0) {
+    if (read(fds[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  return ms;
+}
+
+// Prints the first call of each side of an encoder pair, each in a child forked
+// before the pair's own output check: a fresh coder and fresh buffers.
+void PrintFirstCalls(const std::string& label, const std::function<void()>& ours,
+                     const std::function<void()>& peer) {
+  const double a = FirstCallMs(ours), b = FirstCallMs(peer);
+  printf("%s, first call in a forked child: ours %.2f ms, zlib %.2f ms (%.2fx)\n", label.c_str(), a, b,
+         b > 0 ? a / b : 0.0);
 }
 
 struct Data {
@@ -343,7 +422,16 @@ void RegisterCorpora() {
       const size_t n = z.bytes;
       const std::string tag = std::string(c.name) + "/" + z.name;
       const std::string ours = "own_encode_normal/" + tag, peer = "zlib_deflate_level6/" + tag;
-      benchmark::RegisterBenchmark(ours.c_str(), [in, n](benchmark::State& s) {
+      PrintFirstCalls(
+          "encode normal " + tag, [in, n] { delete[] LZCOMPRESS().LZ77_Huffman0(in, (unsigned)n, 12, 8192); },
+          [in, n] {
+            const size_t room = compressBound(n);
+            unsigned char* out = new unsigned char[room];
+            ZlibRawInto(in, n, out, room);
+            delete[] out;
+          });
+      const bool agree = EncodersAgree(in, n, 0, 12, 8192, 6, tag);
+      if (agree) benchmark::RegisterBenchmark(ours.c_str(), [in, n](benchmark::State& s) {
         LZCOMPRESS coder;
         unsigned packed = 0;
         for (auto _ : s) {
@@ -353,7 +441,7 @@ void RegisterCorpora() {
         s.SetBytesProcessed((int64_t)s.iterations() * n);
         s.counters["out_bytes"] = packed;
       })->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(peer.c_str(), [in, n](benchmark::State& s) {
+      if (agree) benchmark::RegisterBenchmark(peer.c_str(), [in, n](benchmark::State& s) {
         size_t packed = 0;
         for (auto _ : s) {
           const size_t room = compressBound(n);
@@ -364,7 +452,7 @@ void RegisterCorpora() {
         s.SetBytesProcessed((int64_t)s.iterations() * n);
         s.counters["out_bytes"] = packed;
       })->Unit(benchmark::kMillisecond);
-      AddPair("encode normal " + tag + " vs zlib level 6", ours, peer, 1.2);
+      if (agree) AddPair("encode normal " + tag + " vs zlib level 6", ours, peer, 1.2);
 
       Bytes* stream = new Bytes(compressBound(n));
       stream->resize(ZlibRawInto(in, n, stream->data(), stream->size()));
@@ -419,6 +507,15 @@ void Register() {
     for (auto e : encoders) {
       const std::string ours = std::string("own_encode_") + e.setting + "/" + n;
       const std::string peer = "zlib_deflate_level" + std::to_string(e.level) + "/" + n;
+      PrintFirstCalls(
+          std::string("encode ") + e.setting + " " + n,
+          [in, e] {
+            LZCOMPRESS coder;
+            coder.quick = (unsigned char)e.quick;
+            delete[] coder.LZ77_Huffman0(in->data(), (unsigned)in->size(), e.limit, e.window);
+          },
+          [in, e] { ZlibRaw(*in, e.level); });
+      if (!EncodersAgree(in->data(), in->size(), e.quick, e.limit, e.window, e.level, n)) continue;
       benchmark::RegisterBenchmark(ours.c_str(), [in, e](benchmark::State& s) {
         LZCOMPRESS coder;
         coder.quick = (unsigned char)e.quick;
@@ -429,12 +526,14 @@ void Register() {
         }
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)packed / in->size();
+        s.counters["out_bytes"] = packed;
       })->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(peer.c_str(), [in, e](benchmark::State& s) {
         size_t packed = 0;
         for (auto _ : s) packed = ZlibRaw(*in, e.level).size();
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)packed / in->size();
+        s.counters["out_bytes"] = (double)packed;
       })->Unit(benchmark::kMillisecond);
       AddPair(std::string("encode ") + e.setting + " " + n + " vs level " + std::to_string(e.level), ours, peer,
               e.target);
@@ -443,6 +542,18 @@ void Register() {
     // The block container chunk against compress() and uncompress() of the same bytes.
     const std::string write = "chunk_write/" + n, read = "chunk_read/" + n;
     const std::string zc = "zlib_compress/" + n, zu = "zlib_uncompress/" + n;
+    PrintFirstCalls(
+        "chunk write " + n,
+        [in] {
+          CDataContainer c;
+          c.storeData((const char*)in->data(), (int)in->size());
+          c.compress();
+        },
+        [in] {
+          Bytes out(compressBound(in->size()));
+          uLongf length = out.size();
+          compress(out.data(), &length, in->data(), in->size());
+        });
     benchmark::RegisterBenchmark(write.c_str(), [in](benchmark::State& s) {
       CDataContainer c;
       for (auto _ : s) {
@@ -451,13 +562,16 @@ void Register() {
         c.compress();
         benchmark::DoNotOptimize(c.getLZData());
       }
+      s.counters["out_bytes"] = c.getLZLength();
     })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(zc.c_str(), [in](benchmark::State& s) {
       Bytes out(compressBound(in->size()));
+      uLongf length = 0;
       for (auto _ : s) {
-        uLongf length = out.size();
+        length = out.size();
         compress(out.data(), &length, in->data(), in->size());
       }
+      s.counters["out_bytes"] = (double)length;
     })->Unit(benchmark::kMillisecond);
     Bytes* chunk = new Bytes;
     {
@@ -488,6 +602,19 @@ void Register() {
         delete[] out;
       }
     })->Unit(benchmark::kMillisecond);
+    // Both chunks give the bytes back before the pairs are kept.
+    CDataReader back;
+    const bool ours = back.getLZ(chunk->data(), (int)chunk->size()) > 0 && back.getSize() == (int)in->size() &&
+                      memcmp(back.getData(), in->data(), in->size()) == 0;
+    Bytes unpacked(in->size());
+    uLongf length = unpacked.size();
+    const bool theirs = uncompress(unpacked.data(), &length, zfull->data(), zfull->size()) == Z_OK &&
+                        length == in->size() && unpacked == *in;
+    if (!ours || !theirs) {
+      fprintf(stderr, "compression_bench: the %s chunk of %s does not give its bytes back; pairs left out\n",
+              ours ? "zlib" : "container", n.c_str());
+      continue;
+    }
     AddPair("chunk write " + n + " vs compress", write, zc, 1.1);
     AddPair("chunk read " + n + " vs uncompress", read, zu, 1.1);
   }

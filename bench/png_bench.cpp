@@ -1,14 +1,22 @@
 // PNG decoding of 2048 x 2048 photo-like pictures from memory, RGBA and RGB,
 // each written by libpng at its defaults (adaptive filters): our reader beside
 // libpng's simplified reading interface, both on the same block, both into
-// four bytes a pixel.
+// four bytes a pixel, the pixels compared before timing. Our memory reader
+// checks no chunk CRC (zlib still checks the stream's Adler-32); libpng's
+// simplified interface checks every chunk's CRC, so a second peer reads with
+// libpng's CRC checks off (png_set_crc_action), Adler-32 kept: the same work.
+// Each side's first decode runs in a child forked from the same state.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork(), pipe()
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,19 +72,106 @@ unsigned char* LibpngRead(const std::vector<char>& block) {
   return pixels;
 }
 
+struct Source {
+  const std::vector<char>* block;
+  size_t at;
+};
+
+void SourceRead(png_structp png, png_bytep to, size_t n) {
+  Source* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (n > source->block->size() - source->at) png_error(png, "read past the block");
+  memcpy(to, source->block->data() + source->at, n);
+  source->at += n;
+}
+
+// libpng's reading interface into a new buffer of four bytes a pixel, with the
+// chunk CRCs neither computed nor compared.
+unsigned char* LibpngReadNoCrc(const std::vector<char>& block) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return nullptr;
+  png_infop info = png_create_info_struct(png);
+  unsigned char* volatile pixels = nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    free(pixels);
+    return nullptr;
+  }
+  Source source = {&block, 0};
+  png_set_read_fn(png, &source, SourceRead);
+  png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != 4 * (size_t)width) png_error(png, "not four bytes a pixel");
+  pixels = (unsigned char*)malloc(4 * (size_t)width * height);
+  if (!pixels) png_error(png, "out of memory");
+  for (png_uint_32 y = 0; y < height; y++) png_read_row(png, pixels + 4 * (size_t)width * y, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return pixels;
+}
+
+// Milliseconds of one run of work in a child forked here: each side starts from
+// the same allocation state, before either has run in this process. -1 on failure.
+double FirstCallMs(const std::function<void()>& work) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool sent = write(fds[1], &ms, sizeof ms) == (ssize_t)sizeof ms;
+    _exit(sent ? 0 : 1);
+  }
+  close(fds[1]);
+  double ms = -1;
+  if (pid > 0) {
+    if (read(fds[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  return ms;
+}
+
 void Pair(int channels) {
   const std::vector<char>* block = new std::vector<char>(MakeBlock(channels));
-  // Both decoders must agree before their times mean anything.
+  const std::string kind = channels == 4 ? "rgba" : "rgb";
+  // First decodes, before any other decode of the block here.
+  const double firstOurs = FirstCallMs([block] {
+    IMAGE_DATAS im{};
+    _READ_PNG_FROM_MEM(block->data(), (int)block->size(), &im, 0, 255);
+    free(im.data);
+  });
+  const double firstPeer = FirstCallMs([block] { free(LibpngRead(*block)); });
+  const double firstNoCrc = FirstCallMs([block] { free(LibpngReadNoCrc(*block)); });
+
+  // The decoders must agree before their times mean anything.
   IMAGE_DATAS ours{};
   _READ_PNG_FROM_MEM(block->data(), (int)block->size(), &ours, 0, 255);
   unsigned char* theirs = LibpngRead(*block);
-  if (theirs == nullptr || ours.width != kSide || memcmp(ours.data, theirs, (size_t)kSide * kSide * 4) != 0)
-    fprintf(stderr, "png_bench: the decoders disagree on the %d-channel block\n", channels);
+  unsigned char* unchecked = LibpngReadNoCrc(*block);
+  const size_t bytes = (size_t)kSide * kSide * 4;
+  const bool agree = theirs && unchecked && ours.data && ours.width == kSide && ours.height == kSide &&
+                     memcmp(ours.data, theirs, bytes) == 0 && memcmp(unchecked, theirs, bytes) == 0;
   free(theirs);
+  free(unchecked);
   ImageFree(&ours);
+  if (!agree) {
+    fprintf(stderr, "png_bench: the decoders disagree on the %d-channel block; its pairs are left out\n", channels);
+    return;
+  }
+  printf("PNG memory read 2048x2048 %s, first call in a child forked from the same state: ours (no chunk CRCs) "
+         "%.1f ms, libpng simplified (CRCs checked) %.1f ms, libpng without CRC checks %.1f ms\n",
+         kind.c_str(), firstOurs, firstPeer, firstNoCrc);
 
-  const std::string kind = channels == 4 ? "rgba" : "rgb";
   const std::string mine = "png_read_mem/2048x2048_" + kind, peer = "libpng_simplified_read/2048x2048_" + kind;
+  const std::string same = "libpng_read_no_crc/2048x2048_" + kind;
   benchmark::RegisterBenchmark(mine.c_str(), [block](benchmark::State& s) {
     for (auto _ : s) {
       IMAGE_DATAS im{};
@@ -92,9 +187,16 @@ void Pair(int channels) {
       free(pixels);
     }
   })->Unit(benchmark::kMillisecond);
-  AddPair("PNG memory read 2048x2048 " + std::string(channels == 4 ? "RGBA" : "RGB") +
-              " (libpng's defaults) vs libpng simplified",
-          mine, peer, 0.9);
+  benchmark::RegisterBenchmark(same.c_str(), [block](benchmark::State& s) {
+    for (auto _ : s) {
+      unsigned char* pixels = LibpngReadNoCrc(*block);
+      benchmark::DoNotOptimize(pixels);
+      free(pixels);
+    }
+  })->Unit(benchmark::kMillisecond);
+  const std::string layout = channels == 4 ? "RGBA" : "RGB";
+  AddPair("PNG memory read 2048x2048 " + layout + " vs libpng simplified (its CRC checks)", mine, peer, 0.9);
+  AddPair("PNG memory read 2048x2048 " + layout + " vs libpng, CRC checks off", mine, same, 0.9);
 }
 
 void Register() {
