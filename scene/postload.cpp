@@ -286,16 +286,23 @@ bool QEL::PrimaryLight(int n, int c) {
 bool QEL::PostLoad(unsigned options, bool lit) {
   const int nw = WorldCount(this), na = AddedCount(this);
   Progress(this, "post...", 0.65f);
-  for (int i = 0; i < nw; ++i)
-    if (World[i]) Box(World[i]);
+  // A world object's box, face corners and world copies in one visit, while its
+  // records are in the cache. The added objects' ground test reads the world
+  // copies as they stand before: with added objects the copies wait for it. The
+  // corners come out as the reader set them, so none of this reads them changed.
+  const bool copiesNow = na == 0;
+  for (int i = 0; i < nw; ++i) {
+    if (!World[i]) continue;
+    Box(World[i]);
+    World[i]->SetFaces();
+    if (copiesNow) World[i]->Calculate();
+  }
   for (int i = 0; i < na; ++i) {
     if (!Added[i]) continue;
     Added[i]->SetFaces();
     Added[i]->CalculateNormals(-1);
     AddedGround[i] = WO_w_added(Added[i]->Coo);
   }
-  for (int i = 0; i < nw; ++i)
-    if (World[i]) World[i]->SetFaces();
   if (ImportFlag == 1) SuperRendu = 0;
 
   Progress(this, "compile needed shaders...", 0.7f);
@@ -307,7 +314,7 @@ bool QEL::PostLoad(unsigned options, bool lit) {
   if (!DontLoadTextures && Header.RawTextures == 0) StartDeferredTextures((int)options);
 
   Progress(this, "bounds, links...", 0.7f);
-  for (int i = 0; i < nw; ++i)
+  for (int i = 0; i < nw && !copiesNow; ++i)
     if (World[i]) World[i]->Calculate();
   CalcLinks();
   Boxes(-1);

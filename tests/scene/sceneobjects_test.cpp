@@ -516,6 +516,63 @@ CObject3D* Triangle(const char* name, const float (*p)[3]) {
   return o;
 }
 
+// After a load every world object holds its world copies (positions moved by its
+// position, normals as computed from the file's faces), the box of its world
+// positions and its face corners, whether or not the scene has added objects.
+TEST_F(SceneObjects, LoadedWorldObjectsHoldTheirWorldCopiesAndBox) {
+  const float a[3][3] = {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}}, b[3][3] = {{1, 1, 1}, {1, 3, 1}, {1, 1, 4}};
+  const float hall[3][3] = {{-10, -10, -10}, {10, 10, 0}, {0, 10, 20}};  // its box holds the wall's centre
+  for (int added : {0, 1}) {
+    SCOPED_TRACE(added ? "with an added object" : "without added objects");
+    SetUp();
+    FillSettings(q);
+    q->World[0] = Triangle("floor", a);
+    q->World[1] = Triangle("wall", b);
+    q->World[0]->Coo.Init(10, 20, 30);
+    q->World[1]->Coo.Init(-4, 0.5f, 8);
+    q->World[2] = Triangle("hall", hall);
+    q->nbWorld = 3;
+    if (added) {
+      q->Added[0] = Triangle("crate", a);
+      q->Added[0]->Coo.Init(11, 21, 31);
+      q->nbAdded = 1;
+    }
+    const std::string path = dir.File("copies.qel");
+    ASSERT_TRUE(q->Save(path.c_str(), false, 0, false, 0)) << q->SaveErrorText;
+    SceneDropObjects(q, 0, 0);
+    q->Load(path.c_str(), 0x400);
+    ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
+    ASSERT_EQ(q->nbWorld, 3);
+    ASSERT_EQ(q->nbAdded, added);
+    // The links come from the world boxes: the wall lies in the hall, the floor outside.
+    EXPECT_EQ(q->worldAdjacencyCount[0], 0);
+    ASSERT_EQ(q->worldAdjacencyCount[1], 1);
+    EXPECT_EQ(q->worldAdjacency[1][0], 2);
+    // The faces' normals, (c - a) x (b - a) made unit: +y for the floor, -x for the wall.
+    const CVector normals[2] = {{0, 1, 0}, {-1, 0, 0}};
+    for (int i = 0; i < 2; ++i) {
+      const CObject3D* w = q->World[i];
+      const float(*p)[3] = i == 0 ? a : b;
+      ASSERT_EQ(w->nVertices, 3);
+      float box[6] = {1e9f, -1e9f, 1e9f, -1e9f, 1e9f, -1e9f};  // of the world positions
+      for (int v = 0; v < 3; ++v) {
+        const CVertex& x = w->Vertices[v];
+        ExpectVector(x.Calc, p[v][0] + w->Coo.x, p[v][1] + w->Coo.y, p[v][2] + w->Coo.z, "world position");
+        ExpectVector(x.Norm, normals[i], "vertex normal");
+        ExpectVector(x.NormCalc, normals[i], "world vertex normal");
+        EXPECT_EQ(w->Faces[0].v[v], &w->Vertices[w->Faces[0].v0 + v]) << "face corner";
+        const float c[3] = {x.Calc.x, x.Calc.y, x.Calc.z};
+        for (int k = 0; k < 3; ++k) {
+          box[2 * k] = std::min(box[2 * k], c[k]);
+          box[2 * k + 1] = std::max(box[2 * k + 1], c[k]);
+        }
+      }
+      ExpectVector(w->Faces[0].NormCalc, normals[i], "world face normal");
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(w->Bounds[k], box[k]) << "box " << k;
+    }
+  }
+}
+
 TEST_F(SceneObjects, WriterMatchesTheKnownBytes) {
   FillSettings(q);
   const float p[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0.5f, 0.25f}};
