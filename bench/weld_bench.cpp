@@ -7,7 +7,7 @@
 // vertices into the same classes and to keep the same faces. Each size has a
 // first-call pair beside the warm one: one call of each side in a forked child,
 // on a new thread (so that no array kept by an earlier call is found), after
-// the child has handed its free heap back.
+// the child has handed its free heap back. Both welders run on one thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <math.h>
@@ -327,7 +327,7 @@ void Register() {
       })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     // The names the library gives them.
     const std::string suffix = "/iterations:1/manual_time";
-    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, first call", oursFirst + suffix,
+    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, first call, 1 thread", oursFirst + suffix,
             peerFirst + suffix, 1.0);
     benchmark::RegisterBenchmark(ours.c_str(), [source, size](benchmark::State& s) {
       if (!SameWeld(source, size)) {
@@ -361,7 +361,7 @@ void Register() {
       s.counters["kept"] = vertices;
       DeleteObject(o);
     })->Unit(benchmark::kMillisecond);
-    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, warm", ours, peer, 1.0);
+    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, warm, 1 thread", ours, peer, 1.0);
     // The modelling weld, whose tolerances are distances: (SMALLF, SMALLF2)
     // beside the peer with the same tolerances squared, and (sqrt SMALLF,
     // sqrt SMALLF2), which welds what the member weld welds, beside the peer
