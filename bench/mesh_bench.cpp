@@ -1,10 +1,13 @@
 // Mesh operations beside a plain peer on the same mesh: the ordering along the
 // longest axis against std::stable_sort of the same keys, and the normal pass
-// against a single-pass reference without the robust corner choice.
+// against a single-pass reference without the robust corner choice; the normal
+// pairs are timed only once both sides' face and vertex normals agree within a
+// printed tolerance.
 #include <benchmark/benchmark.h>
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
 
@@ -78,6 +81,30 @@ void ReferenceNormals(CObject3D* o) {
     V[f.v2].Norm += f.Norm;
   }
   for (int i = 0; i < o->nVertices; ++i) Unit(V[i].Norm);
+}
+
+// Whether CalculateNormals(-1) and the reference give the mesh the same face and
+// vertex normals, component by component within 1e-5 (the corner choice changes
+// only the rounding); the largest difference is printed.
+bool SameNormals(const CObject3D* mesh, const std::string& label) {
+  CObject3D* a = const_cast<CObject3D*>(mesh)->Duplicate2();
+  CObject3D* b = const_cast<CObject3D*>(mesh)->Duplicate2();
+  a->CalculateNormals(-1);
+  ReferenceNormals(b);
+  const float tolerance = 1e-5f;
+  float far = 0;
+  auto compare = [&far](const CVector& x, const CVector& y) {
+    const float d = std::max({fabsf(x.x - y.x), fabsf(x.y - y.y), fabsf(x.z - y.z)});
+    far = d > far || d != d ? d : far;  // NaN sticks
+  };
+  for (int i = 0; i < a->nFaces; ++i) compare(a->Faces[i].Norm, b->Faces[i].Norm);
+  for (int i = 0; i < a->nVertices; ++i) compare(a->Vertices[i].Norm, b->Vertices[i].Norm);
+  DeleteObject(a);
+  DeleteObject(b);
+  const bool same = far <= tolerance;
+  printf("normals check %s: face and vertex normals differ by at most %.2g per component (tolerance %.0e)%s\n",
+         label.c_str(), far, tolerance, same ? "" : ": not timed");
+  return same;
 }
 
 struct Keyed {
@@ -184,16 +211,18 @@ void Register() {
 
   // Normals of the same mesh in its generated order.
   CObject3D* terrain = Terrain(false);
-  benchmark::RegisterBenchmark("mesh_calculate_normals/1M_faces", [terrain](benchmark::State& s) {
-    for (auto _ : s) terrain->CalculateNormals(-1);
-    benchmark::DoNotOptimize(terrain->Vertices[0].Norm);
-  })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("reference_normals/1M_faces", [terrain](benchmark::State& s) {
-    for (auto _ : s) ReferenceNormals(terrain);
-    benchmark::DoNotOptimize(terrain->Vertices[0].Norm);
-  })->Unit(benchmark::kMillisecond);
-  AddPair("CalculateNormals(-1) 1M faces vs single-pass reference", "mesh_calculate_normals/1M_faces",
-          "reference_normals/1M_faces", 1.2);
+  if (SameNormals(terrain, "1M faces")) {
+    benchmark::RegisterBenchmark("mesh_calculate_normals/1M_faces", [terrain](benchmark::State& s) {
+      for (auto _ : s) terrain->CalculateNormals(-1);
+      benchmark::DoNotOptimize(terrain->Vertices[0].Norm);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reference_normals/1M_faces", [terrain](benchmark::State& s) {
+      for (auto _ : s) ReferenceNormals(terrain);
+      benchmark::DoNotOptimize(terrain->Vertices[0].Norm);
+    })->Unit(benchmark::kMillisecond);
+    AddPair("CalculateNormals(-1) 1M faces vs single-pass reference", "mesh_calculate_normals/1M_faces",
+            "reference_normals/1M_faces", 1.2);
+  }
 
   // Normals with the faces in random order.
   for (int n : {708, 1415}) {
@@ -201,6 +230,7 @@ void Register() {
     const std::string size = n == 708 ? "1M" : "4M";
     const std::string ours = "mesh_calculate_normals_random_order/" + size + "_faces";
     const std::string peer = "reference_normals_random_order/" + size + "_faces";
+    if (!SameNormals(mesh, size + " faces in random order")) continue;
     benchmark::RegisterBenchmark(ours.c_str(), [mesh](benchmark::State& s) {
       for (auto _ : s) mesh->CalculateNormals(-1);
       benchmark::DoNotOptimize(mesh->Vertices[0].Norm);

@@ -3,15 +3,31 @@
 // tolerances of the general weld (squared distances below SMALLF and SMALLF2);
 // the modelling weld ConvertLinear, whose tolerances are plain distances,
 // beside the same peer with the same tolerances.
+// Before timing, the windowed weld and the peer are checked to join the soup's
+// vertices into the same classes and to keep the same faces. Each size has a
+// first-call pair beside the warm one: one call of each side in a forked child,
+// on a new thread (so that no array kept by an earlier call is found), after
+// the child has handed its free heap back. Both welders run on one thread.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 #include "pairs.h"
@@ -81,7 +97,8 @@ static_assert(sizeof(Record) == 16, "compact records");
 // first representative found there that passes both tests, or becomes one.
 // Then the same result is built: representatives copied, faces re-indexed
 // without the collapsed ones, normals computed.
-CObject3D* HashGridWeld(const CObject3D* s, float t2, float m2) {
+// With classes, the representative of every source vertex is stored there too.
+CObject3D* HashGridWeld(const CObject3D* s, float t2, float m2, std::vector<int>* classes = nullptr) {
   const double inv = 0.5 / sqrt((double)t2);
   const int nv = s->nVertices;
   const CVertex* V = s->Vertices;
@@ -136,6 +153,7 @@ CObject3D* HashGridWeld(const CObject3D* s, float t2, float m2) {
     index[i] = r;
   }
   const int kept = (int)records.size();
+  if (classes) *classes = index;
   int faces = 0;
   for (int i = 0; i < s->nFaces; ++i) {
     const CFace& f = s->Faces[i];
@@ -173,12 +191,149 @@ void Restore(benchmark::State& s, CObject3D* o, const CObject3D* source) {
   s.ResumeTiming();
 }
 
+// Whether ConvertLinear(1) and the peer with (SMALLF, SMALLF2) join the source's
+// vertices into the same classes and keep the same faces (corners compared by
+// class, in order); the kept vertices of a class may be different copies, so
+// their positions are compared within the position tolerance. Checked once per
+// source, with the outcome printed.
+bool SameWeld(CObject3D* source, const std::string& size) {
+  static std::map<CObject3D*, bool> known;
+  auto at = known.find(source);
+  if (at != known.end()) return at->second;
+  const int nv = source->nVertices;
+  CObject3D* o = source->Duplicate2();
+  // Each vertex carries its source index through the reordering in Stok0, which
+  // neither welder reads.
+  for (int i = 0; i < nv; ++i) memcpy(&o->Vertices[i].Stok0.x, &i, 4);
+  CObject3D* a = o->ConvertLinear(1);
+  std::vector<int> peerClass;
+  CObject3D* b = HashGridWeld(source, SMALLF, SMALLF2, &peerClass);
+  std::string why;
+  // Our classes by source vertex: the kept vertex each one went to.
+  std::vector<int> ours(nv, -1);
+  for (int j = 0; j < nv; ++j) {
+    int i;
+    memcpy(&i, &o->Vertices[j].Stok0.x, 4);
+    if (i >= 0 && i < nv) ours[i] = o->Vertices[j].tag2;
+  }
+  if (!a || a->nVertices != b->nVertices || a->nFaces != b->nFaces)
+    why = "kept " + std::to_string(a ? a->nVertices : -1) + " vertices and " + std::to_string(a ? a->nFaces : -1) +
+          " faces, the peer " + std::to_string(b->nVertices) + " and " + std::to_string(b->nFaces);
+  // The classes match one to one.
+  std::vector<int> toPeer, toOurs;
+  if (why.empty()) {
+    toPeer.assign(a->nVertices, -1);
+    toOurs.assign(b->nVertices, -1);
+    for (int i = 0; i < nv && why.empty(); ++i) {
+      const int x = ours[i], y = peerClass[i];
+      if (x < 0 || x >= a->nVertices || y < 0 || y >= b->nVertices) {
+        why = "vertex " + std::to_string(i) + " has no class";
+        break;
+      }
+      if (toPeer[x] < 0 && toOurs[y] < 0) toPeer[x] = y, toOurs[y] = x;
+      if (toPeer[x] != y || toOurs[y] != x) why = "vertex " + std::to_string(i) + " is in other classes";
+    }
+  }
+  float far = 0;
+  if (why.empty()) {
+    for (int x = 0; x < a->nVertices; ++x) {
+      const CVector d = a->Vertices[x].Stok - b->Vertices[toPeer[x]].Stok;
+      far = std::max(far, d.Norme2());
+    }
+    if (!(far < SMALLF)) why = "kept copies of one class " + std::to_string(sqrtf(far)) + " apart";
+  }
+  if (why.empty()) {
+    // The faces as corner classes, in order and orientation.
+    std::vector<std::array<int, 3>> fa, fb;
+    for (int k = 0; k < a->nFaces; ++k) {
+      const CFace& f = a->Faces[k];
+      fa.push_back({toPeer[f.v0], toPeer[f.v1], toPeer[f.v2]});
+      const CFace& g = b->Faces[k];
+      fb.push_back({g.v0, g.v1, g.v2});
+    }
+    for (auto* list : {&fa, &fb}) {
+      for (auto& t : *list) std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+      std::sort(list->begin(), list->end());
+    }
+    if (fa != fb) why = "other faces";
+  }
+  if (why.empty())
+    printf("weld check %s: %d vertices joined into the same %d classes by both sides, the same %d faces; kept copies "
+           "at most %.2g apart (tolerance sqrt SMALLF = %.2g)\n",
+           size.c_str(), nv, a->nVertices, a->nFaces, sqrtf(far), sqrtf(SMALLF));
+  else
+    printf("weld check %s failed, its pairs are not timed: %s\n", size.c_str(), why.c_str());
+  fflush(stdout);
+  if (a) DeleteObject(a);
+  DeleteObject(b);
+  DeleteObject(o);
+  return known[source] = why.empty();
+}
+
+// Milliseconds of one call of weld (given a working copy of source made
+// beforehand, untimed) in a forked child, on a thread of its own, after the
+// child has handed its free heap back; -1 when the child fails.
+double FirstCallMs(CObject3D* source, const std::function<CObject3D*(CObject3D*)>& weld) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    malloc_trim(0);
+    double ms = -1;
+    std::thread([&] {
+      CObject3D* o = source->Duplicate2();
+      const auto start = std::chrono::steady_clock::now();
+      CObject3D* r = weld(o);
+      ms = MillisSince(start);
+      if (!r) ms = -1;
+    }).join();
+    if (write(fd[1], &ms, sizeof ms) != (ssize_t)sizeof ms) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  double ms = -1;
+  if (pid < 0 || read(fd[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return ms;
+}
+
 void Register() {
   for (int n : {408, 816}) {
     CObject3D* source = Soup(n);
     const std::string size = n == 408 ? "1M" : "4M";
     const std::string ours = "mesh_windowed_weld/" + size + "_vertices", peer = "hash_grid_weld/" + size + "_vertices";
-    benchmark::RegisterBenchmark(ours.c_str(), [source](benchmark::State& s) {
+    // First calls, each in a fresh child.
+    const std::string oursFirst = "mesh_windowed_weld_first_call/" + size + "_vertices";
+    const std::string peerFirst = "hash_grid_weld_first_call/" + size + "_vertices";
+    for (int side = 0; side < 2; ++side)
+      benchmark::RegisterBenchmark((side ? peerFirst : oursFirst).c_str(), [source, size, side](benchmark::State& s) {
+        if (!SameWeld(source, size)) {
+          s.SkipWithError("the two sides weld differently");
+          return;
+        }
+        for (auto _ : s) {
+          const double ms = FirstCallMs(source, [side](CObject3D* o) {
+            return side ? HashGridWeld(o, SMALLF, SMALLF2) : o->ConvertLinear(1);
+          });
+          if (ms < 0) {
+            s.SkipWithError("the child failed");
+            break;
+          }
+          s.SetIterationTime(ms / 1e3);
+        }
+      })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+    // The names the library gives them.
+    const std::string suffix = "/iterations:1/manual_time";
+    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, first call, 1 thread", oursFirst + suffix,
+            peerFirst + suffix, 1.0);
+    benchmark::RegisterBenchmark(ours.c_str(), [source, size](benchmark::State& s) {
+      if (!SameWeld(source, size)) {
+        s.SkipWithError("the two sides weld differently");
+        return;
+      }
       CObject3D* o = source->Duplicate2();
       int vertices = 0;
       for (auto _ : s) {
@@ -190,7 +345,11 @@ void Register() {
       s.counters["kept"] = vertices;
       DeleteObject(o);
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(peer.c_str(), [source](benchmark::State& s) {
+    benchmark::RegisterBenchmark(peer.c_str(), [source, size](benchmark::State& s) {
+      if (!SameWeld(source, size)) {
+        s.SkipWithError("the two sides weld differently");
+        return;
+      }
       CObject3D* o = source->Duplicate2();
       int vertices = 0;
       for (auto _ : s) {
@@ -202,7 +361,7 @@ void Register() {
       s.counters["kept"] = vertices;
       DeleteObject(o);
     })->Unit(benchmark::kMillisecond);
-    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder", ours, peer, 1.0);
+    AddPair("Windowed weld " + size + " vertices vs compact hash-grid welder, warm, 1 thread", ours, peer, 1.0);
     // The modelling weld, whose tolerances are distances: (SMALLF, SMALLF2)
     // beside the peer with the same tolerances squared, and (sqrt SMALLF,
     // sqrt SMALLF2), which welds what the member weld welds, beside the peer

@@ -140,8 +140,11 @@ inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly,
   SearchScratch& s = Scratch();
   CellHash* older = &s.grid[0];
   CellHash* newer = &s.grid[1];
-  older->Reset((size_t)span / 4);
-  newer->Reset((size_t)span / 4);
+  // Room for a whole span of cells while that stays small (a sparse table
+  // probes less); past it a quarter span, grown as cells fill.
+  const size_t quarter = (size_t)span / 4, room = (size_t)span < 65536 ? (size_t)span : 65536;
+  older->Reset(quarter > room ? quarter : room);
+  newer->Reset(quarter > room ? quarter : room);
   long long spanEnd = span;
   std::vector<int>& next = s.next;
   if (next.size() < (size_t)nv) next.resize(nv);

@@ -42,8 +42,9 @@ struct WeldMaps {
 };
 thread_local WeldMaps maps;
 
+// With every vertex a candidate (all), the search gives each its tag 1 itself.
 template <class Welds>
-void WeldSearch(CObject3D* o, float bound2, Welds welds) {
+void WeldSearch(CObject3D* o, float bound2, bool all, Welds welds) {
   const int nv = o->nVertices;
   const int slice = o->ReorderY();
   const int half = slice < nv ? (slice > 0 ? slice : 0) : nv;  // the window is 2 x half wide
@@ -51,9 +52,12 @@ void WeldSearch(CObject3D* o, float bound2, Welds welds) {
   std::vector<int>& rep = maps.rep;
   std::vector<int>& where = maps.where;
   std::vector<int>& keptFrom = maps.keptFrom;
+  auto admit = [&](int i) {
+    if (all) V[i].tag = 1;
+    return V[i].tag == 1;
+  };
   weld_search::WindowSearch(
-      o, half, bound2, false, [&](int i) { return V[i].tag == 1; },
-      [&](int i, int k) { return welds(V[i], V[k]); }, rep);
+      o, half, bound2, false, admit, [&](int i, int k) { return welds(V[i], V[k]); }, rep);
   where.resize(nv);
   keptFrom.clear();
   for (int i = 0; i < nv; ++i) {
@@ -94,7 +98,7 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
   }
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
-  WeldSearch(this, d2, [&](const CVertex& a, const CVertex& b) {
+  WeldSearch(this, d2, false, [&](const CVertex& a, const CVertex& b) {
     return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
   const std::vector<int>& rep = maps.rep;
@@ -161,28 +165,22 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
     const short t = (short)f.tag;
     Vertices[f.v0].flags = Vertices[f.v1].flags = Vertices[f.v2].flags = t;
   }
-  for (int i = 0; i < nVertices; ++i) Vertices[i].tag = 1;
   const float d2 = tol * SMALLF;
   const float m2 = SMALLF2;
-  WeldSearch(this, d2, [&](const CVertex& a, const CVertex& b) {
+  WeldSearch(this, d2, true, [&](const CVertex& a, const CVertex& b) {
     return a.flags == b.flags && (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
   const std::vector<int>& rep = maps.rep;
   const std::vector<int>& where = maps.where;
   const int kept = (int)maps.keptFrom.size();
 
-  int faces = 0;
-  for (int i = 0; i < nFaces; ++i) {
-    const CFace& f = Faces[i];
-    const int a = where[f.v0], b = where[f.v1], c = where[f.v2];
-    if (a != b && b != c && c != a) ++faces;
-  }
   CObject3D* r = new CObject3D;
-  // Every record is written whole below: the arrays are not zeroed first.
+  // Every record is written whole below: the arrays are not zeroed first. The
+  // faces are copied in the same pass that finds which stay, into room for all
+  // of them (the pages past the last one kept are never touched).
   r->Vertices = kept > 0 ? new CVertex[kept] : nullptr;
-  r->Faces = faces > 0 ? new CFace[faces] : nullptr;
+  r->Faces = nFaces > 0 ? new CFace[nFaces] : nullptr;
   r->nVertices = kept;
-  r->nFaces = faces;
   // One pass over the source: a kept vertex is copied whole, with its coef
   // already marked and its tag2 not yet.
   for (int i = 0; i < nVertices; ++i) {
@@ -191,15 +189,21 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
     if (rep[i] < 0) r->Vertices[where[i]] = v;
     v.tag2 = where[i];
   }
-  for (int i = 0, j = 0; i < nFaces; ++i) {
+  int faces = 0;
+  for (int i = 0; i < nFaces; ++i) {
     const CFace& f = Faces[i];
     const int a = where[f.v0], b = where[f.v1], c = where[f.v2];
     if (a == b || b == c || c == a) continue;
-    CFace& d = r->Faces[j++];
+    CFace& d = r->Faces[faces++];
     d = f;
     d.v0 = a;
     d.v1 = b;
     d.v2 = c;
+  }
+  r->nFaces = faces;
+  if (faces == 0) {
+    delete[] r->Faces;
+    r->Faces = nullptr;
   }
   r->SetFaces();
   r->CalculateNormals(-1);
@@ -356,10 +360,9 @@ void NearNeighbours(CObject3D* o, bool inverse) {
   if (o->nFaces <= 0 || !AllFaceCornersValid(*o)) return;
   CObject3D* copy = o->Duplicate2();
   // The faces of the copy are untagged: every vertex takes part.
-  for (int i = 0; i < copy->nVertices; ++i) copy->Vertices[i].tag = 1;
   const float d2 = SMALLF * SMALLF;
   const float m2 = 100.0f * 100.0f;
-  WeldSearch(copy, d2, [&](const CVertex& a, const CVertex& b) {
+  WeldSearch(copy, d2, true, [&](const CVertex& a, const CVertex& b) {
     return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
   const std::vector<int>& where = maps.where;

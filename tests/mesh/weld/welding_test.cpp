@@ -236,6 +236,28 @@ TEST(Welding, LinearWelderKeepsTagsApart) {
   DeleteObject(r);
 }
 
+TEST(Welding, LinearWelderMarksTheSourceWhenEveryFaceCollapses) {
+  // One face whose corners stand at one place, on vertices with stale marks.
+  Obj o;
+  Build(o, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 1, 2}});
+  for (int i = 0; i < 3; ++i) o.Vertices[i].tag = 7, o.Vertices[i].tag2 = 7;
+  CObject3D* r = o.ConvertLinear(1.0f);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nVertices, 1);
+  EXPECT_EQ(r->nFaces, 0);
+  EXPECT_EQ(r->Faces, nullptr);
+  const int tag[3] = {1, 0, 0}, rep[3] = {-1, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    int coef;
+    memcpy(&coef, &o.Vertices[i].coef, 4);
+    EXPECT_EQ(o.Vertices[i].tag, tag[i]);
+    EXPECT_EQ(o.Vertices[i].tag2, 0);
+    EXPECT_EQ(coef, rep[i]);
+  }
+  DeleteObject(r);
+}
+
 TEST(Welding, TriangleSoupOfAClosedBox) {
   // One square per side (36 vertices) and four per side (288 vertices, past the
   // size at which ReorderY sorts the source).
