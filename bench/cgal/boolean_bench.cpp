@@ -1,20 +1,40 @@
-// The boolean compositions (union, intersection, difference: two workers, each
-// part through OptimizeBooleanPart) beside CGAL's corefinement (Epick) on two
-// noisy spheres of 2k, 20k and 100k triangles a side (argument: sphere
-// segments), on the box with 64 cylinders and the finely curved torus through
-// a sphere at 100k, and the booleans' steps as written at 2k.
+// The boolean compositions (union, intersection and difference, each from two
+// halves, each half through OptimizeBooleanPart) beside CGAL's corefinement
+// (Epick) on the operand pairs of boolean_inputs.h at about 2k, 20k and 100k
+// triangles a side (arguments: sphere segments, pair), and the booleans'
+// steps as written at 2k.
+//
+// Ours runs two ways: with one worker (the halves in turn on the calling
+// thread), and as the editor runs it (each half on its own thread with up to
+// BooleanWorkers() workers); CGAL's corefinement runs on one thread. Before a
+// row is timed, both sides' outputs are compared: ours closed after the
+// closedness weld (no open edge, corners welded within SMALLF), both ways
+// alike, and every volume within the printed tolerance of CGAL's; otherwise
+// the row's benchmarks stop with the reason and its pairs are not printed.
+// Each side is timed warm (a loop in one process) and on a first call (a
+// forked child that has handed its free heap back), whose counter gives the
+// call's peak memory.
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>  // Required for: mallopt()
+#include <math.h>
+#include <stdio.h>
+#include <string.h>  // Required for: memcmp()
 
-#include <array>
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "boolean_inputs.h"
 #include "boolean_literal.h"
 #include "cgal_soup.h"
+#include "closed_soup.h"
+#include "fresh_call.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
@@ -22,9 +42,16 @@
 
 namespace {
 
+// The program's worker count, read before any run changes it.
+int defaultWorkers = 1;
 
-// One half of a composition on its own worker: the boolean, then the step
-// after it (weld and coplanar merge), both on the worker's threads of the half.
+// The same corners in the same order, bit for bit.
+bool SameSoup(const ClosedSoup& x, const ClosedSoup& y) {
+  return x.p.size() == y.p.size() && (x.p.empty() || memcmp(x.p.data(), y.p.data(), x.p.size() * sizeof(CVector)) == 0);
+}
+
+// One half of a composition: the boolean, then the step after it (weld and
+// coplanar merge), both on the worker's threads of the half.
 void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D** out) {
   CWorkerScope workers(a->nFaces + b->nFaces >= 8192 ? BooleanWorkers() : 1);
   CBSPVolumic bsp;
@@ -39,82 +66,217 @@ void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D
   DeleteObject(r);
 }
 
-// Union, intersection and difference, each from two workers.
-void Compose(CObject3D* a, CObject3D* b, benchmark::State& state) {
+// Union, intersection and difference; threaded: each half on its own thread
+// with the program's workers, else the halves in turn with one worker. With
+// soups, each composition's two parts go there.
+long Compose(CObject3D* a, CObject3D* b, bool threaded, ClosedSoup* soups = nullptr) {
   const struct {
     int modeA, modeB;
     bool turnB;
   } ops[3] = {{2, 2, false}, {1, 1, false}, {2, 1, true}};
+  SetBooleanWorkers(threaded ? defaultWorkers : 1);
   long faces = 0;
-  for (const auto& op : ops) {
+  for (int k = 0; k < 3; ++k) {
+    const auto& op = ops[k];
     CObject3D *x = nullptr, *y = nullptr;
-    std::thread first(Half, a, b, op.modeA, -1.0f, false, &x);
-    std::thread second(Half, b, a, op.modeB, 1.0f, op.turnB, &y);
-    first.join();
-    second.join();
+    if (threaded) {
+      std::thread first(Half, a, b, op.modeA, -1.0f, false, &x);
+      std::thread second(Half, b, a, op.modeB, 1.0f, op.turnB, &y);
+      first.join();
+      second.join();
+    } else {
+      Half(a, b, op.modeA, -1.0f, false, &x);
+      Half(b, a, op.modeB, 1.0f, op.turnB, &y);
+    }
     faces += (x ? x->nFaces : 0) + (y ? y->nFaces : 0);
+    if (soups) {
+      soups[k].Add(x);
+      soups[k].Add(y);
+    }
     DeleteObject(x);
     DeleteObject(y);
   }
-  benchmark::DoNotOptimize(faces);
-  state.counters["faces"] = double(faces);
+  SetBooleanWorkers(defaultWorkers);
+  return faces;
 }
+
+// CGAL's union, intersection and difference; false (with the reason) when it
+// refuses one. With volumes, their volumes go there and closed tells whether
+// every output is closed.
+bool CgalCompose(const Mesh& ma, const Mesh& mb, std::string* error = nullptr, double* volumes = nullptr,
+                 bool* closed = nullptr) {
+  if (closed) *closed = true;
+  for (int op = 0; op < 3; ++op) {
+    Mesh x = ma, y = mb, out;
+    bool ok = false;
+    try {
+      ok = op == 0   ? PMP::corefine_and_compute_union(x, y, out)
+           : op == 1 ? PMP::corefine_and_compute_intersection(x, y, out)
+                     : PMP::corefine_and_compute_difference(x, y, out);
+    } catch (const std::exception& e) {
+      if (error) *error = std::string("CGAL refused the pair: ") + e.what();
+      return false;
+    }
+    if (!ok) {
+      if (error) *error = "CGAL gave no output";
+      return false;
+    }
+    if (volumes) volumes[op] = out.number_of_faces() ? CGAL::to_double(PMP::volume(out)) : 0.0;
+    if (closed && !CGAL::is_closed(out)) *closed = false;
+    benchmark::DoNotOptimize(out.number_of_faces());
+  }
+  return true;
+}
+
+// A row's operands, made once.
+struct Input {
+  CObject3D a, b;
+  Mesh ma, mb;
+  std::string verdict;  // empty when both sides agree
+  Input(int segments, int which) {
+    BooleanPair(which, segments, &a, &b);
+    a.Calculate();
+    b.Calculate();
+    ma = ToCgal(&a);
+    mb = ToCgal(&b);
+    verdict = Check(segments, which);
+  }
+  ~Input() {
+    a.Free();
+    b.Free();
+  }
+
+  // Both sides' outputs compared; the reason they differ, or empty.
+  std::string Check(int segments, int which) {
+    double peer[3];
+    bool peerClosed = false;
+    std::string error;
+    if (!CgalCompose(ma, mb, &error, peer, &peerClosed)) return error;
+    if (!peerClosed) return "CGAL's output is not closed";
+    const double tolerance =
+        1e-5 * std::max(fabs(CGAL::to_double(PMP::volume(ma))), fabs(CGAL::to_double(PMP::volume(mb))));
+    ClosedSoup one[3], threaded[3];
+    Compose(&a, &b, false, one);
+    Compose(&a, &b, true, threaded);
+    static const char* names[3] = {"union", "intersection", "difference"};
+    for (int op = 0; op < 3; ++op) {
+      const int open = OpenSoupEdges(one[op], SMALLF);
+      const double got = one[op].Volume();
+      printf("%s %d %s: volume %.7f, CGAL %.7f, tolerance %.2g; open edges %d\n", BooleanPairName(which), segments,
+             names[op], got, peer[op], tolerance, open);
+      if (!SameSoup(one[op], threaded[op])) error = std::string(names[op]) + " differs between one worker and several";
+      else if (open != 0) error = std::string(names[op]) + ": " + std::to_string(open) + " open edges";
+      else if (fabs(got - peer[op]) > tolerance)
+        error = std::string(names[op]) + ": volume " + std::to_string(got) + " instead of CGAL's " +
+                std::to_string(peer[op]);
+      if (!error.empty()) return error;
+    }
+    fflush(stdout);
+    return "";
+  }
+};
+
+Input& Row(int segments, int which) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Input>> rows;
+  std::unique_ptr<Input>& in = rows[{segments, which}];
+  if (!in) in.reset(new Input(segments, which));
+  return *in;
+}
+
+// The row of the state's first two arguments, or null (the benchmark stopped)
+// when the sides disagree.
+Input* Checked(benchmark::State& state) {
+  Input& in = Row(int(state.range(0)), int(state.range(1)));
+  if (!in.verdict.empty()) {
+    state.SkipWithError(in.verdict.c_str());
+    return nullptr;
+  }
+  state.counters["triangles_a"] = in.a.nFaces;
+  state.counters["triangles_b"] = in.b.nFaces;
+  return &in;
+}
+
+// Arguments: segments, pair, threaded.
+void BM_Compositions(benchmark::State& state) {
+  Input* in = Checked(state);
+  if (!in) return;
+  const bool threaded = state.range(2) != 0;
+  long faces = 0;
+  for (auto _ : state) faces = Compose(&in->a, &in->b, threaded);
+  state.counters["faces"] = double(faces);
+  state.counters["threads"] = threaded ? 2 * defaultWorkers : 1;
+}
+
+void BM_CgalCorefinement(benchmark::State& state) {
+  Input* in = Checked(state);
+  if (!in) return;
+  for (auto _ : state) CgalCompose(in->ma, in->mb);
+}
+
+// The first call's wall time (manual time) and peak memory.
+void FirstCalls(benchmark::State& state, const std::function<void()>& body) {
+  double peak = -1;
+  for (auto _ : state) {
+    const FreshCall c = RunFresh(body);
+    if (c.seconds < 0) {
+      state.SkipWithError("the child failed");
+      return;
+    }
+    state.SetIterationTime(c.seconds);
+    peak = std::max(peak, c.peakMiB);
+  }
+  state.counters["peak_MiB"] = peak;
+}
+
+void BM_CompositionsFirstCall(benchmark::State& state) {
+  Input* in = Checked(state);
+  if (!in) return;
+  const bool threaded = state.range(2) != 0;
+  FirstCalls(state, [&] { Compose(&in->a, &in->b, threaded); });
+}
+
+void BM_CgalCorefinementFirstCall(benchmark::State& state) {
+  Input* in = Checked(state);
+  if (!in) return;
+  FirstCalls(state, [&] { CgalCompose(in->ma, in->mb); });
+}
+
+// The rows: segments, pair, size named.
+const struct {
+  int segments, which;
+  const char* size;
+} kRows[] = {{32, 0, "2k"},   {100, 0, "20k"},  {224, 0, "100k"}, {100, 1, "20k"},
+             {224, 1, "100k"}, {224, 2, "100k"}, {224, 5, "100k"}};
+
+void RowArgs(benchmark::internal::Benchmark* b, bool threads) {
+  for (const auto& r : kRows) {
+    if (threads) {
+      b->Args({r.segments, r.which, 0});
+      b->Args({r.segments, r.which, 1});
+    } else {
+      b->Args({r.segments, r.which});
+    }
+  }
+}
+
+BENCHMARK(BM_Compositions)->Apply([](benchmark::internal::Benchmark* b) { RowArgs(b, true); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CgalCorefinement)->Apply([](benchmark::internal::Benchmark* b) { RowArgs(b, false); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CompositionsFirstCall)->Apply([](benchmark::internal::Benchmark* b) { RowArgs(b, true); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_CgalCorefinementFirstCall)->Apply([](benchmark::internal::Benchmark* b) { RowArgs(b, false); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void MakePair(int which, int n, CObject3D* a, CObject3D* b) {
   BooleanPair(which, n, a, b);
   a->Calculate();
   b->Calculate();
 }
-
-void BM_Compositions(benchmark::State& state) {
-  CObject3D a, b;
-  MakePair(int(state.range(1)), int(state.range(0)), &a, &b);
-  state.counters["triangles_a"] = a.nFaces;
-  state.counters["triangles_b"] = b.nFaces;
-  for (auto _ : state) Compose(&a, &b, state);
-  a.Free();
-  b.Free();
-}
-BENCHMARK(BM_Compositions)
-    ->Args({32, 0})
-    ->Args({100, 0})
-    ->Args({224, 0})
-    ->Args({224, 2})
-    ->Args({224, 5})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-void BM_CgalCorefinement(benchmark::State& state) {
-  CObject3D a, b;
-  MakePair(int(state.range(1)), int(state.range(0)), &a, &b);
-  const Mesh ma = ToCgal(&a), mb = ToCgal(&b);
-  bool refused = false;
-  for (auto _ : state) {
-    for (int op = 0; op < 3 && !refused; ++op) {
-      Mesh x = ma, y = mb, out;
-      try {
-        bool ok = op == 0   ? PMP::corefine_and_compute_union(x, y, out)
-                  : op == 1 ? PMP::corefine_and_compute_intersection(x, y, out)
-                            : PMP::corefine_and_compute_difference(x, y, out);
-        benchmark::DoNotOptimize(ok);
-      } catch (const std::exception& e) {  // the box with cylinders
-        state.SkipWithError(e.what());
-        refused = true;
-      }
-    }
-    if (refused) break;
-  }
-  a.Free();
-  b.Free();
-}
-BENCHMARK(BM_CgalCorefinement)
-    ->Args({32, 0})
-    ->Args({100, 0})
-    ->Args({224, 0})
-    ->Args({224, 2})
-    ->Args({224, 5})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
 // One cut without the welds (Boolean2Parts copies b plainly): a's pieces
 // on both sides of b.
@@ -156,21 +318,22 @@ void BM_CompositionsAsWritten(benchmark::State& state) {
 BENCHMARK(BM_CompositionsAsWritten)->Arg(32)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Setup() {
-  // Freed working arrays stay with the process, as in a long-running editor:
-  // otherwise every large array of a 100k-face boolean goes back to the
-  // system when freed and is faulted in (and zeroed) again by the next one.
-  // One arena for all threads: a worker's own arena gives its heaps back
-  // whenever they empty, whatever the trim threshold (the peer, on the main
-  // thread, keeps its memory).
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_ARENA_MAX, 1);
-  AddPair("Boolean compositions B1 2k vs CGAL corefinement", "BM_Compositions/32/0/real_time",
-          "BM_CgalCorefinement/32/0/real_time", 1.0);
-  AddPair("Boolean compositions B1 20k vs CGAL corefinement", "BM_Compositions/100/0/real_time",
-          "BM_CgalCorefinement/100/0/real_time", 1.0);
-  AddPair("Boolean compositions B1 100k vs CGAL corefinement", "BM_Compositions/224/0/real_time",
-          "BM_CgalCorefinement/224/0/real_time", 1.0);
+  defaultWorkers = BooleanWorkers();
+  const std::string several = "2 halves x up to " + std::to_string(defaultWorkers) + " workers";
+  for (const auto& r : kRows) {
+    const std::string row = std::to_string(r.segments) + "/" + std::to_string(r.which);
+    const std::string what = std::string("Boolean compositions ") + BooleanPairName(r.which) + " " + r.size;
+    const struct {
+      const char *kind, *ours, *peer, *time;
+    } kinds[2] = {{"warm", "BM_Compositions/", "BM_CgalCorefinement/", "/real_time"},
+                  {"first call", "BM_CompositionsFirstCall/", "BM_CgalCorefinementFirstCall/", "/manual_time"}};
+    for (const auto& k : kinds) {
+      AddPair(what + ", 1 worker vs CGAL corefinement (1 thread), " + k.kind, k.ours + row + "/0" + k.time,
+              k.peer + row + k.time, 1.0);
+      AddPair(what + ", " + several + " vs CGAL (1 thread, it has no workers), " + k.kind,
+              k.ours + row + "/1" + k.time, k.peer + row + k.time, 1.0);
+    }
+  }
 }
 const BenchSetup setup(Setup);
 

@@ -1,15 +1,23 @@
-// The add and the sub command on the scene (the two workers, each result
+// The add and the sub command on the scene (the two halves, each result
 // through PostBool, the placement; no undo record) on two exterior noisy
 // spheres of about 100k triangles a side, beside CGAL's corefinement union and
-// intersection (Epick) of the same meshes. Both sides' volumes are compared
-// before timing. The process's allocator settings are boolean_bench.cpp's;
-// for the default allocator's figures the process runs with mallopt ignored
-// (LD_PRELOAD of a mallopt that does nothing).
+// intersection (Epick) of the same meshes. Ours runs with one worker (the
+// halves in turn on the calling thread, as when no thread can be started) and
+// as the editor runs it (two threads, each with up to BooleanWorkers()
+// workers); CGAL's corefinement runs on one thread. Before timing, our output
+// is closed after the closedness weld (no open edge, corners welded within
+// SMALLF), alike both ways, and its volume within the printed tolerance of
+// CGAL's; otherwise the benchmarks stop with the reason. Warm loops and first
+// calls (a forked child that has handed its free heap back; its counter gives
+// the peak memory).
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <benchmark/benchmark.h>
 #include <math.h>
+#include <stdio.h>
+#include <string.h>  // Required for: memcmp()
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -17,6 +25,8 @@
 #include "boolean_inputs.h"
 #include "cgal_soup.h"
 #include "closed_soup.h"
+#include "fresh_call.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "modelling/scene/booleans.h"
 #include "pairs.h"
@@ -24,36 +34,31 @@
 
 namespace {
 
-
 enum { kSegments = 224 };
 
-struct Input {
-  CObject3D a, b;
-  Mesh ma, mb;
-  Input() {
-    BooleanPair(0, kSegments, &a, &b);
-    a.Status = b.Status = 1;  // exterior: their faces look out
-    ma = ToCgal(&a);
-    mb = ToCgal(&b);
-  }
-};
-
-Input& In() {
-  static Input in;
-  return in;
+// The same corners in the same order, bit for bit.
+bool SameSoup(const ClosedSoup& x, const ClosedSoup& y) {
+  return x.p.size() == y.p.size() && (x.p.empty() || memcmp(x.p.data(), y.p.data(), x.p.size() * sizeof(CVector)) == 0);
 }
 
-// The operands in world slots 0 and 1, A current.
-void Stage(Input& in) {
-  Scene.World[0] = in.a.Duplicate2();
-  Scene.World[1] = in.b.Duplicate2();
+bool NoThread(int) { return false; }
+
+// The command on the operands in world slots 0 and 1, A current; the objects
+// it left as one soup, the table emptied.
+ClosedSoup Command(CObject3D* a, CObject3D* b, bool sub, bool threaded) {
+  Scene.World[0] = a->Duplicate2();
+  Scene.World[1] = b->Duplicate2();
   Scene.nbWorld = 2;
   Scene.Focus = 0;
   Scene.FocusOld = 1;
-}
-
-// The objects the command left, as one soup; the table emptied.
-ClosedSoup Clear() {
+  const int workers = BooleanWorkers();
+  if (!threaded) {
+    BooleanWorkerStartHook = NoThread;
+    SetBooleanWorkers(1);
+  }
+  BooleanAddSub(&Scene, sub, nullptr);
+  BooleanWorkerStartHook = nullptr;
+  SetBooleanWorkers(workers);
   ClosedSoup s;
   for (int i = 0; i < Scene.nbWorld; ++i) {
     s.Add(Scene.World[i]);
@@ -64,58 +69,160 @@ ClosedSoup Clear() {
   return s;
 }
 
-bool CgalRun(Input& in, bool sub, Mesh* out) {
-  Mesh x = in.ma, y = in.mb;
+bool CgalRun(const Mesh& ma, const Mesh& mb, bool sub, Mesh* out) {
+  Mesh x = ma, y = mb;
   return sub ? PMP::corefine_and_compute_intersection(x, y, *out) : PMP::corefine_and_compute_union(x, y, *out);
 }
 
-void BM_BooleanCommand(benchmark::State& state) {
-  const bool sub = state.range(0) == 1;
-  Input& in = In();
-  Mesh peer;
-  CgalRun(in, sub, &peer);
-  const double want = fabs(CGAL::to_double(PMP::volume(peer)));
-  Stage(in);
-  BooleanAddSub(&Scene, sub, nullptr);
-  const ClosedSoup first = Clear();
-  const double got = first.Volume();
-  const int open = OpenSoupEdges(first, SMALLF);
-  if (fabs(got - want) > 1e-4 * want) {
-    state.SkipWithError(("volume " + std::to_string(got) + " instead of CGAL's " + std::to_string(want)).c_str());
-    return;
+struct Input {
+  CObject3D a, b;
+  Mesh ma, mb;
+  std::string verdict[2];  // add, sub: empty when both sides agree
+  Input() {
+    BooleanPair(0, kSegments, &a, &b);
+    a.Status = b.Status = 1;  // exterior: their faces look out
+    ma = ToCgal(&a);
+    mb = ToCgal(&b);
+    const double tolerance =
+        1e-5 * std::max(fabs(CGAL::to_double(PMP::volume(ma))), fabs(CGAL::to_double(PMP::volume(mb))));
+    for (int sub = 0; sub < 2; ++sub) {
+      Mesh peer;
+      if (!CgalRun(ma, mb, sub, &peer) || !CGAL::is_closed(peer)) {
+        verdict[sub] = "CGAL's output is missing or not closed";
+        continue;
+      }
+      const double want = fabs(CGAL::to_double(PMP::volume(peer)));
+      const ClosedSoup one = Command(&a, &b, sub, false), several = Command(&a, &b, sub, true);
+      const double got = one.Volume();
+      const int open = OpenSoupEdges(one, SMALLF);
+      printf("%s command: volume %.7f, CGAL %.7f, tolerance %.2g; open edges %d\n", sub ? "sub" : "add", got, want,
+             tolerance, open);
+      fflush(stdout);
+      if (!SameSoup(one, several)) verdict[sub] = "the output differs between one worker and several";
+      else if (open != 0) verdict[sub] = std::to_string(open) + " open edges";
+      else if (fabs(got - want) > tolerance)
+        verdict[sub] = "volume " + std::to_string(got) + " instead of CGAL's " + std::to_string(want);
+    }
   }
-  long faces = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Stage(in);
-    state.ResumeTiming();
-    BooleanAddSub(&Scene, sub, nullptr);
-    state.PauseTiming();
-    faces = Clear().Faces();
-    state.ResumeTiming();
+};
+
+Input& In() {
+  static Input in;
+  return in;
+}
+
+Input* Checked(benchmark::State& state, bool sub) {
+  Input& in = In();
+  if (!in.verdict[sub].empty()) {
+    state.SkipWithError(in.verdict[sub].c_str());
+    return nullptr;
   }
   state.counters["triangles_a"] = in.a.nFaces;
   state.counters["triangles_b"] = in.b.nFaces;
-  state.counters["faces"] = double(faces);
-  state.counters["open_edges"] = open;  // welded by position, as the boolean tables count them
+  return &in;
 }
-BENCHMARK(BM_BooleanCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: sub, threaded. The copies into the scene and the soup are not timed.
+void BM_BooleanCommand(benchmark::State& state) {
+  const bool sub = state.range(0) == 1, threaded = state.range(1) != 0;
+  Input* in = Checked(state, sub);
+  if (!in) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene.World[0] = in->a.Duplicate2();
+    Scene.World[1] = in->b.Duplicate2();
+    Scene.nbWorld = 2;
+    Scene.Focus = 0;
+    Scene.FocusOld = 1;
+    const int workers = BooleanWorkers();
+    if (!threaded) {
+      BooleanWorkerStartHook = NoThread;
+      SetBooleanWorkers(1);
+    }
+    state.ResumeTiming();
+    BooleanAddSub(&Scene, sub, nullptr);
+    state.PauseTiming();
+    BooleanWorkerStartHook = nullptr;
+    SetBooleanWorkers(workers);
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      DeleteObject(Scene.World[i]);
+      Scene.World[i] = nullptr;
+    }
+    Scene.nbWorld = 0;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BooleanCommand)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CgalCorefinementCommand(benchmark::State& state) {
   const bool sub = state.range(0) == 1;
-  Input& in = In();
+  Input* in = Checked(state, sub);
+  if (!in) return;
   for (auto _ : state) {
     Mesh out;
-    benchmark::DoNotOptimize(CgalRun(in, sub, &out));
+    benchmark::DoNotOptimize(CgalRun(in->ma, in->mb, sub, &out));
   }
 }
 BENCHMARK(BM_CgalCorefinementCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// First calls: the command with its copies in and out, beside CGAL with its
+// copies of the operands.
+void FirstCalls(benchmark::State& state, const std::function<void()>& body) {
+  double peak = -1;
+  for (auto _ : state) {
+    const FreshCall c = RunFresh(body);
+    if (c.seconds < 0) {
+      state.SkipWithError("the child failed");
+      return;
+    }
+    state.SetIterationTime(c.seconds);
+    peak = std::max(peak, c.peakMiB);
+  }
+  state.counters["peak_MiB"] = peak;
+}
+
+void BM_BooleanCommandFirstCall(benchmark::State& state) {
+  const bool sub = state.range(0) == 1, threaded = state.range(1) != 0;
+  Input* in = Checked(state, sub);
+  if (!in) return;
+  FirstCalls(state, [&] { Command(&in->a, &in->b, sub, threaded); });
+}
+BENCHMARK(BM_BooleanCommandFirstCall)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_CgalCorefinementCommandFirstCall(benchmark::State& state) {
+  const bool sub = state.range(0) == 1;
+  Input* in = Checked(state, sub);
+  if (!in) return;
+  FirstCalls(state, [&] {
+    Mesh out;
+    benchmark::DoNotOptimize(CgalRun(in->ma, in->mb, sub, &out));
+  });
+}
+BENCHMARK(BM_CgalCorefinementCommandFirstCall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void Setup() {
-  AddPair("Add command B1 100k vs CGAL corefine_and_compute_union", "BM_BooleanCommand/0/real_time",
-          "BM_CgalCorefinementCommand/0/real_time", 1.0);
-  AddPair("Sub command B1 100k vs CGAL corefine_and_compute_intersection", "BM_BooleanCommand/1/real_time",
-          "BM_CgalCorefinementCommand/1/real_time", 1.0);
+  const std::string several = "2 halves x up to " + std::to_string(BooleanWorkers()) + " workers";
+  const struct {
+    const char *command, *peer;
+  } commands[2] = {{"Add command spheres 100k", "corefine_and_compute_union"},
+                   {"Sub command spheres 100k", "corefine_and_compute_intersection"}};
+  for (int sub = 0; sub < 2; ++sub) {
+    const std::string s = std::to_string(sub), c = commands[sub].command, p = commands[sub].peer;
+    AddPair(c + ", 1 worker vs CGAL " + p + " (1 thread), warm", "BM_BooleanCommand/" + s + "/0/real_time",
+            "BM_CgalCorefinementCommand/" + s + "/real_time", 1.0);
+    AddPair(c + ", " + several + " vs CGAL (1 thread, it has no workers), warm",
+            "BM_BooleanCommand/" + s + "/1/real_time", "BM_CgalCorefinementCommand/" + s + "/real_time", 1.0);
+    AddPair(c + ", 1 worker vs CGAL " + p + " (1 thread), first call",
+            "BM_BooleanCommandFirstCall/" + s + "/0/manual_time",
+            "BM_CgalCorefinementCommandFirstCall/" + s + "/manual_time", 1.0);
+    AddPair(c + ", " + several + " vs CGAL (1 thread, it has no workers), first call",
+            "BM_BooleanCommandFirstCall/" + s + "/1/manual_time",
+            "BM_CgalCorefinementCommandFirstCall/" + s + "/manual_time", 1.0);
+  }
 }
 const BenchSetup setup(Setup);
 
