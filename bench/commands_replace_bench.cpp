@@ -5,13 +5,19 @@
 // kind and group. A second pair sets the body alone (as the command table
 // holds it) beside the same loop; the frame's snapshot alone and the frame
 // around an id without body are shown apart. Both sides start from the same
-// scene and must leave the same scene (checked before timing). The first call
-// of each side on a fresh scene is reported apart (first_call_ms); the timed
-// iterations are warm. The undo ring and the edit log are emptied outside the
-// timing on every side.
+// scene, with a bank object of this file's own put in bank 1 for the time of
+// each run (other benchmarks leave theirs there), and must leave the same
+// scene (checked before timing). One thread on every side. The first call of
+// each side (first_call_ms) runs in a forked child on a fresh scene after the
+// free heap is handed back; the timed iterations are warm, each on the scene
+// the previous one left. The undo ring and the edit log are emptied outside
+// the timing on every side.
 #include <benchmark/benchmark.h>
+#include <malloc.h>    // Required for: malloc_trim()
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork(), pipe()
 
 #include <chrono>
 #include <string>
@@ -66,8 +72,24 @@ CObject3D* Sheet(const char* name, float x, float z) {
   return o;
 }
 
-// 1,000 selected interior world objects and, in bank 1, a sheet like them (the
-// scene after a replacement is then as heavy as before it).
+// Bank 1's object while a side runs: a sheet like the scene's objects (the scene
+// after a replacement is then as heavy as before it).
+CObject3D* bankSheet = nullptr;
+
+// Puts this file's bank object in bank 1 and gives back the one found there.
+class OwnBank {
+ public:
+  OwnBank() : kept_(Bank_Object[0]) {
+    if (!bankSheet) bankSheet = Sheet("BANK", 0, 0);
+    Bank_Object[0] = bankSheet;
+  }
+  ~OwnBank() { Bank_Object[0] = kept_; }
+
+ private:
+  CObject3D* kept_;
+};
+
+// 1,000 selected interior world objects.
 void MakeScene() {
   EmptyScene();
   for (int i = 0; i < kObjects; ++i) {
@@ -82,7 +104,6 @@ void MakeScene() {
   }
   Scene.nbWorld = kObjects;
   TOGGLE_SELECTION = 1;
-  if (!Bank_Object[0]) Bank_Object[0] = Sheet("BANK", 0, 0);
 }
 
 // The replacement written directly.
@@ -137,14 +158,38 @@ void Quiet() {
   kit::ClearLog();
 }
 
+// The first call of a side on a fresh scene, in milliseconds, timed in a forked
+// child that hands its free heap back first; -1 when the child fails.
+double FirstCallMs(void (*side)()) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    MakeScene();
+    malloc_trim(0);
+    const auto t0 = std::chrono::steady_clock::now();
+    side();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (write(fd[1], &ms, sizeof ms) != (ssize_t)sizeof ms) _exit(1);
+    _exit(0);
+  }
+  close(fd[1]);
+  double ms = -1;
+  if (pid < 0 || read(fd[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return ms;
+}
+
 void Run(benchmark::State& s, void (*side)()) {
+  OwnBank bank;
   SendMessageHook = EditorSendMessage;
   FindCommand(0);
+  s.counters["first_call_ms"] = FirstCallMs(side);
   MakeScene();
-  const auto t0 = std::chrono::steady_clock::now();
   side();
-  const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - t0;
-  s.counters["first_call_ms"] = first.count();
+  Quiet();
   for (auto _ : s) {
     side();
     s.PauseTiming();
@@ -158,6 +203,7 @@ void Run(benchmark::State& s, void (*side)()) {
 
 void Register() {
   // Both sides on the same scene must leave the same scene.
+  OwnBank bank;
   SendMessageHook = EditorSendMessage;
   FindCommand(0);
   MakeScene();

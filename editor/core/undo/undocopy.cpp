@@ -2,13 +2,17 @@
 // form of their geometry. The mesh's own sleep keeps 16-bit tags, drops the
 // faces' paint and marks and recomputes the normals on waking; an undo must
 // give the object back exactly, so the ring packs the arrays themselves
-// (deflate at its fastest level) while a copy waits.
+// (deflate at its fastest level) while a copy waits. The faces' corner
+// pointers are left out (waking sets them again), and an asleep copy is packed
+// straight from the object's arrays, never holding arrays of its own.
 #include "editor/core/undo/undocopy.h"
 
+#include <stddef.h>  // Required for: offsetof
 #include <stdlib.h>  // Required for: malloc, realloc, free
-#include <string.h>  // Required for: memcpy
+#include <string.h>  // Required for: memcpy, memset
 #include <zlib.h>
 
+#include <new>  // Required for: std::nothrow
 #include <unordered_map>
 
 #include "editor/core/undo/undo.h"
@@ -131,6 +135,126 @@ bool Feed(z_stream& z, const void* data, size_t n, unsigned char*& out, size_t& 
   return true;
 }
 
+// A face as packed: every byte but the corner pointers.
+const size_t kHead = offsetof(CFace, v);
+const size_t kTail = sizeof(CFace) - offsetof(CFace, Norm);
+const size_t kPackedFace = kHead + kTail;
+static_assert(offsetof(CFace, Norm) == offsetof(CFace, v) + sizeof(CFace::v), "the pointers lie between the two");
+const int kFaceRun = 256;  // faces gathered for one deflate or inflate call
+
+bool FeedFaces(z_stream& z, const CFace* faces, int n, unsigned char*& out, size_t& capacity) {
+  unsigned char run[kFaceRun * kPackedFace];
+  for (int i = 0; i < n; i += kFaceRun) {
+    const int m = n - i < kFaceRun ? n - i : kFaceRun;
+    unsigned char* d = run;
+    for (int j = 0; j < m; ++j, d += kPackedFace) {
+      const unsigned char* f = (const unsigned char*)(faces + i + j);
+      memcpy(d, f, kHead);
+      memcpy(d + kHead, f + offsetof(CFace, Norm), kTail);
+    }
+    if (!Feed(z, run, (size_t)m * kPackedFace, out, capacity)) return false;
+  }
+  return true;
+}
+
+// The packing stream, kept from one copy to the next (reset, its tables stay).
+struct Stream {
+  z_stream z = {};
+  bool ready = false;
+  ~Stream() {
+    if (ready) deflateEnd(&z);
+  }
+  z_stream* Fresh() {
+    if (ready) return deflateReset(&z) == Z_OK ? &z : nullptr;
+    ready = deflateInit(&z, 1) == Z_OK;
+    return ready ? &z : nullptr;
+  }
+};
+
+// The arrays of one object as they are packed: keys past the vertices' count
+// never, a missing key as zeros.
+struct Arrays {
+  const CVertex* vertices;
+  const CFace* faces;
+  CShortVertex* const* keys;
+  int nv, nf, nk;
+};
+
+Arrays ArraysOf(const CObject3D* o) {
+  const int nv = o->nVertices > 0 && o->Vertices ? o->nVertices : 0;
+  const int nf = o->nFaces > 0 && o->Faces ? o->nFaces : 0;
+  return Arrays{o->Vertices, o->Faces, o->Keys, nv, nf, nv > 0 ? Keys(o) : 0};
+}
+
+// Packs the arrays; false (nothing kept) without memory.
+bool Pack(const Arrays& a, Packed* result) {
+  static thread_local Stream stream;
+  z_stream* z = stream.Fresh();
+  if (!z) return false;
+  const size_t raw = sizeof(CVertex) * (size_t)a.nv + kPackedFace * (size_t)a.nf;
+  size_t capacity = raw / 4 + 4096;
+  unsigned char* out = (unsigned char*)malloc(capacity);
+  bool ok = out != nullptr;
+  CShortVertex* zeros = nullptr;
+  if (ok) {
+    z->next_out = out;
+    z->avail_out = (uInt)(capacity > kStep ? kStep : capacity);
+    ok = Feed(*z, a.vertices, sizeof(CVertex) * (size_t)a.nv, out, capacity) &&
+         FeedFaces(*z, a.faces, a.nf, out, capacity);
+    for (int k = 0; ok && k < a.nk; ++k) {
+      const CShortVertex* key = a.keys[k];
+      if (!key) {
+        if (!zeros) zeros = new (std::nothrow) CShortVertex[a.nv]();
+        if (!zeros) ok = false;
+        key = zeros;
+      }
+      ok = ok && Feed(*z, key, sizeof(CShortVertex) * (size_t)a.nv, out, capacity);
+    }
+  }
+  delete[] zeros;
+  while (ok) {
+    const int r = deflate(z, Z_FINISH);
+    if (r == Z_STREAM_END) break;
+    if ((r != Z_OK && r != Z_BUF_ERROR) || (z->avail_out == 0 && !Room(*z, out, capacity))) ok = false;
+  }
+  if (!ok) {
+    free(out);
+    return false;
+  }
+  const size_t size = (size_t)(z->next_out - out);
+  if (unsigned char* fit = (unsigned char*)realloc(out, size ? size : 1)) out = fit;
+  *result = Packed{out, size, a.nv, a.nf, a.nk};
+  return true;
+}
+
+void Keep(CObject3D* c, const Packed& p) {
+  c->nVertices = c->nFaces = c->nKeys = 0;
+  packed[c] = p;
+  packedBytes += (long long)p.size;
+}
+
+// Duplicate2 of o without the vertex, face and key arrays: o's are taken off
+// for the call and put back.
+CObject3D* Shell(CObject3D* o) {
+  CVertex* const vertices = o->Vertices;
+  CFace* const faces = o->Faces;
+  const int nv = o->nVertices, nf = o->nFaces;
+  CShortVertex* keys[MAX_KEYS];
+  memcpy(keys, o->Keys, sizeof keys);
+  o->Vertices = nullptr;
+  o->Faces = nullptr;
+  o->nVertices = o->nFaces = 0;
+  memset(o->Keys, 0, sizeof o->Keys);
+  CObject3D* c = o->Duplicate2();
+  memcpy(o->Keys, keys, sizeof keys);
+  o->Vertices = vertices;
+  o->Faces = faces;
+  o->nVertices = nv;
+  o->nFaces = nf;
+  CopyPlainValues(c, o);
+  return c;
+}
+
 }  // namespace
 
 CObject3D* UndoCopy(CObject3D* o) {
@@ -146,37 +270,9 @@ long long UndoPackedBytes() { return packedBytes; }
 
 bool UndoSleep(CObject3D* c) {
   if (!c || UndoAsleep(c)) return false;
-  const int nv = c->nVertices > 0 && c->Vertices ? c->nVertices : 0;
-  const int nf = c->nFaces > 0 && c->Faces ? c->nFaces : 0;
-  const int nk = nv > 0 ? Keys(c) : 0;
-  // Every key packed: a missing one comes back as zeros.
-  for (int k = 0; k < nk; ++k)
-    if (!c->Keys[k]) c->Keys[k] = new CShortVertex[nv]();
-  const size_t raw = sizeof(CVertex) * (size_t)nv + sizeof(CFace) * (size_t)nf;
-  z_stream z = {};
-  if (deflateInit(&z, 1) != Z_OK) return false;
-  size_t capacity = raw / 4 + 4096;
-  unsigned char* out = (unsigned char*)malloc(capacity);
-  bool ok = out != nullptr;
-  if (ok) {
-    z.next_out = out;
-    z.avail_out = (uInt)(capacity > kStep ? kStep : capacity);
-    ok = Feed(z, c->Vertices, sizeof(CVertex) * (size_t)nv, out, capacity) &&
-         Feed(z, c->Faces, sizeof(CFace) * (size_t)nf, out, capacity);
-    for (int k = 0; ok && k < nk; ++k) ok = Feed(z, c->Keys[k], sizeof(CShortVertex) * (size_t)nv, out, capacity);
-  }
-  while (ok) {
-    const int r = deflate(&z, Z_FINISH);
-    if (r == Z_STREAM_END) break;
-    if ((r != Z_OK && r != Z_BUF_ERROR) || (z.avail_out == 0 && !Room(z, out, capacity))) ok = false;
-  }
-  const size_t size = ok ? (size_t)(z.next_out - out) : 0;
-  deflateEnd(&z);
-  if (!ok) {
-    free(out);
-    return false;
-  }
-  if (unsigned char* fit = (unsigned char*)realloc(out, size ? size : 1)) out = fit;
+  Packed p;
+  if (!Pack(ArraysOf(c), &p)) return false;
+  const int nk = p.nKeys;
   delete[] c->Vertices;
   delete[] c->Faces;
   c->Vertices = nullptr;
@@ -185,15 +281,16 @@ bool UndoSleep(CObject3D* c) {
     delete[] c->Keys[k];
     c->Keys[k] = nullptr;
   }
-  c->nVertices = c->nFaces = c->nKeys = 0;
-  packed[c] = Packed{out, size, nv, nf, nk};
-  packedBytes += (long long)size;
+  Keep(c, p);
   return true;
 }
 
 CObject3D* UndoAsleepCopy(CObject3D* o) {
-  CObject3D* c = UndoCopy(o);
-  if (c) UndoSleep(c);
+  if (!o) return nullptr;
+  Packed p;
+  if (!Pack(ArraysOf(o), &p)) return UndoCopy(o);
+  CObject3D* c = Shell(o);
+  Keep(c, p);
   return c;
 }
 
@@ -231,7 +328,17 @@ void UndoWake(CObject3D* c) {
     z.next_in = p.bytes;
     z.avail_in = (uInt)p.size;
     Take(vertices, sizeof(CVertex) * (size_t)p.nVertices);
-    Take(faces, sizeof(CFace) * (size_t)p.nFaces);
+    unsigned char run[kFaceRun * kPackedFace];
+    for (int i = 0; ok && i < p.nFaces; i += kFaceRun) {
+      const int m = p.nFaces - i < kFaceRun ? p.nFaces - i : kFaceRun;
+      Take(run, (size_t)m * kPackedFace);
+      const unsigned char* s = run;
+      for (int j = 0; j < m; ++j, s += kPackedFace) {
+        unsigned char* f = (unsigned char*)(faces + i + j);
+        memcpy(f, s, kHead);
+        memcpy(f + offsetof(CFace, Norm), s + kHead, kTail);
+      }
+    }
     c->nKeys = p.nKeys;
     for (int k = 0; k < p.nKeys; ++k) {
       c->Keys[k] = new CShortVertex[p.nVertices];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <vector>
+
 #include "undo_fixture.h"
 
 namespace {
@@ -70,6 +72,64 @@ TEST(UndoCopies, PackedGeometryComesBackExactly) {
   EXPECT_EQ(c->nVertices, o->nVertices);
   DeleteObject(o);
   ReleaseUndoObject(c);
+}
+
+// More faces than one packing run, every face byte distinct from its
+// neighbours', a missing key between two present ones.
+CObject3D* Large() {
+  CObject3D* o = new CObject3D;
+  o->Init(400, 700);
+  for (int v = 0; v < o->nVertices; ++v) {
+    o->Vertices[v].Stok.Init((float)v, 0.5f * (float)(v % 9), -(float)v);
+    o->Vertices[v].coef = (float)v * 0.25f;
+  }
+  for (int f = 0; f < o->nFaces; ++f) {
+    CFace& face = o->Faces[f];
+    face.Init(f % 400, (f + 1) % 400, (f + 7) % 400);
+    face.Norm.Init((float)f, 1, 2);
+    face.tag = f * 3;
+    face.nL = -f;
+    face.tag3 = (short)(f ^ 0x55);
+  }
+  o->SetFaces();
+  o->nKeys = 3;
+  o->Keys[0] = new CShortVertex[o->nVertices]();
+  o->Keys[2] = new CShortVertex[o->nVertices]();
+  o->Keys[2][399].Stok.Init(4, 5, 6);
+  return o;
+}
+
+TEST(UndoCopies, AsleepFromTheObjectOrFromACopyAlike) {
+  CObject3D* o = Large();
+  const CVertex* vertices = o->Vertices;
+  const CFace* faces = o->Faces;
+  std::vector<CShortVertex> zeros(o->nVertices);
+  for (int path = 0; path < 2; ++path) {
+    SCOPED_TRACE(path == 0 ? "asleep copy" : "copy put to sleep");
+    CObject3D* c = path == 0 ? UndoAsleepCopy(o) : UndoCopy(o);
+    if (path == 1) {
+      ASSERT_TRUE(UndoSleep(c));
+    }
+    ASSERT_TRUE(UndoAsleep(c));
+    // The object keeps its own arrays.
+    EXPECT_EQ(o->Vertices, vertices);
+    EXPECT_EQ(o->Faces, faces);
+    EXPECT_EQ(o->nVertices, 400);
+    EXPECT_EQ(o->nFaces, 700);
+    EXPECT_EQ(o->Keys[1], nullptr);
+    UndoWake(c);
+    ASSERT_EQ(c->nVertices, 400);
+    EXPECT_EQ(memcmp(c->Vertices, o->Vertices, sizeof(CVertex) * 400), 0);
+    EXPECT_TRUE(SameFaces(c, o));
+    for (int f = 0; f < c->nFaces; ++f) {
+      ASSERT_EQ(c->Faces[f].v[2], c->Vertices + c->Faces[f].v2) << f;
+    }
+    ASSERT_EQ(c->nKeys, 3);
+    EXPECT_EQ(memcmp(c->Keys[1], zeros.data(), sizeof(CShortVertex) * 400), 0);
+    EXPECT_EQ(memcmp(c->Keys[2], o->Keys[2], sizeof(CShortVertex) * 400), 0);
+    ReleaseUndoObject(c);
+  }
+  DeleteObject(o);
 }
 
 TEST(UndoCopies, ReleasedAsleep) {
