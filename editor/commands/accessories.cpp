@@ -8,11 +8,10 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/commands/commands.h"
-#include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/texturetable.h"    // Required for: TEXTURE_NT
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/state/interface.h"         // Required for: SELECTED_TEXTURE, CORRESPONDACE_TEXTURE
-#include "editor/state/modes.h"             // Required for: TOGGLE_SELECTSHAPE, TOGGLE_SELECTPATHS
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "editor/textcommands/lines.h"      // Required for: ActiveRoom(), AddedRoom()
 #include "foundation/matrix.h"
@@ -26,20 +25,12 @@
 #include "modelling/select/exterior.h"    // Required for: BoxCalc()
 #include "modelling/weld/weld.h"          // Required for: ConvertLinear()
 #include "platform/duzod/bridge.h"        // Required for: SetWaitMouseCursorC()
-#include "scene/editorhooks.h"            // Required for: SendMessage()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
 
 namespace {
 
-int Clamp(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int ActiveCount() { return Clamp(TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* Active(int i) {
-  if (i < 0 || i >= ActiveCount()) return nullptr;
-  return TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
-}
-CObject3D* Current() { return Active(Scene.Focus); }
 bool NoObjects() { return Scene.nbWorld <= 0 && Scene.nbAdded <= 0; }
 bool Shift() { return TabKeys[329] != 0; }
 float Sign(const CObject3D* o) { return !TOGGLE_ADDED && o->Status != 0 ? -1.0f : 1.0f; }
@@ -48,33 +39,19 @@ float& Component(CVector& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; 
 
 // ---- Selections ----
 
-void EnterFaceSelection() {
-  Scene.FaceCreationMode = 0;
-  Scene.VertexTagsMode = 0;
-  Scene.FacesMode = 1;
-  TOGGLE_SELECTSHAPE = 0;
-  TOGGLE_SELECTPATHS = 0;
-  SendMessage(1, 12, 40096, 3);
-  SendMessage(1, 12, 40222, 1);
-  SendMessage(1, 12, 40202, 1);
-  SendMessage(1, 12, 45000, 1);
-  SendMessage(1, 12, 45001, 1);
-  SetEnablingStateToolBar();
-}
-
 int DiscriminateDoubles(int) {
   if (NoObjects() || TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   SetWaitMouseCursorC();
   SelectDoublonsDiscrim(o, Sign(o));
   o->Modified = 1;
-  EnterFaceSelection();
+  SwitchToFaces();
   return COMMON_END;
 }
 
 int DeeperFollowing(int) {
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o || !Scene.FacesMode) return NothingToDo();
   SelectDeeper(o);
   o->Modified = 1;
@@ -87,7 +64,7 @@ int IsolatedFaces(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CommandTooltip("ISOLATED FACES SELECTION");
-  if (CObject3D* o = Current()) {
+  if (CObject3D* o = CurrentObject()) {
     Isolated(o, n);
     o->Modified = 1;
   }
@@ -100,8 +77,8 @@ int Interpolate(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CommandTooltip("INTERPOLATE");
-  CObject3D* a = Current();
-  CObject3D* b = Active(Scene.FocusOld);
+  CObject3D* a = CurrentObject();
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return InformationMessage("You must select two different objects.");
   if (a->nFaces != b->nFaces || a->nVertices != b->nVertices)
     return InformationMessage("The interpolation can not be applied to such different meshes.");
@@ -127,7 +104,7 @@ int Interpolate(int) {
 int BoobyFlatten(int) {
   if (NoObjects()) return NothingToDo();
   if (!Scene.VertexTagsMode) return InformationMessage("You must select vertices.");
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o || !o->Vertices) return COMMON_END;
   o->Calculate();
   CVector lo, hi;
@@ -164,7 +141,7 @@ int BoobyFlatten(int) {
 
 int Dirt(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o || !o->Faces) return COMMON_END;
   if (SELECTED_TEXTURE < 0 || SELECTED_TEXTURE >= STRIP_ENTRIES)
     return InformationMessage("You must Select a Texture.");
@@ -205,7 +182,7 @@ int Dirt(int) {
 
 int VerticalSmooth(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   SmoothVertical(o, Sign(o));
   o->Modified = 1;
@@ -214,7 +191,7 @@ int VerticalSmooth(int) {
 
 int FitClose(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   FitCloseVertices(o);
   o->Modified = 1;
@@ -223,8 +200,8 @@ int FitClose(int) {
 
 int FitPrevious(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* a = Current();
-  CObject3D* b = Active(Scene.FocusOld);
+  CObject3D* a = CurrentObject();
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b) return COMMON_END;
   if (a == b) return NothingToDo();
   const CVector shift = a->Coo - b->Coo;
@@ -239,7 +216,7 @@ int FitPrevious(int) {
 int Recenter(int id) {
   static const char kMessage[] = "You can not apply such operation without select vertices.";
   if (!Scene.VertexTagsMode) return InformationMessage(kMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CVector c{0, 0, 0};
   int tagged = 0;

@@ -2,6 +2,7 @@
 // pivots moved to the ground, the top or the origin, common pivots of a
 // group, orientations recomputed and fits of one object onto another.
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "foundation/globals.h"     // Required for: KEYFRAMER_KEYNUM
@@ -25,12 +26,9 @@ namespace {
 const int kLeftShift = 329;
 const char kLimitation[] = "You can not apply this without overpassing face and vertex limitation.";
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? (Added() ? Scene.Added : Scene.World)[n] : nullptr; }
-bool Selected(int i) { return WorldObjectSelected[i] && At(i); }
-CTree* TreeOf(int i) { return !Added() && At(i) ? Scene.WorldTrees[i] : nullptr; }
+bool Selected(int i) { return WorldObjectSelected[i] && ActiveAt(i); }
+CTree* TreeOf(int i) { return !Added() && ActiveAt(i) ? Scene.WorldTrees[i] : nullptr; }
 bool Keyed(const CObject3D* o) { return o->nKeys > 0; }
 
 // The placement folded into the vertices; the pivot moves to their mean.
@@ -73,9 +71,9 @@ int Apply(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("APPLY");
-    for (int i = 0; i < TableCount(); ++i) {
+    for (int i = 0; i < ActiveSize(); ++i) {
       if (!Selected(i)) continue;
-      CObject3D* o = At(i);
+      CObject3D* o = ActiveAt(i);
       if (Keyed(o))
         RotationBake(o);
       else
@@ -85,7 +83,7 @@ int Apply(int) {
     return COMMON_END;
   }
   const int i = Scene.Focus;
-  CObject3D* o = At(i);
+  CObject3D* o = ActiveAt(i);
   if (!o) return COMMON_END;
   CommandTooltip("APPLY");
   if (Keyed(o)) {
@@ -107,15 +105,15 @@ int ApplyRotation(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("APPLY ROTATION");
-    for (int i = 0; i < TableCount(); ++i)
+    for (int i = 0; i < ActiveSize(); ++i)
       if (Selected(i)) {
-        RotationBake(At(i));
-        resetobjecttags(At(i));
+        RotationBake(ActiveAt(i));
+        resetobjecttags(ActiveAt(i));
       }
     return COMMON_END;
   }
   const int i = Scene.Focus;
-  CObject3D* o = At(i);
+  CObject3D* o = ActiveAt(i);
   if (!o) return COMMON_END;
   CommandTooltip("APPLY ROTATION");
   CTree* tree = TreeOf(i);
@@ -137,15 +135,15 @@ int GroundOrTop(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip(tooltip);
-    for (int i = 0; i < TableCount(); ++i)
+    for (int i = 0; i < ActiveSize(); ++i)
       if (Selected(i)) {
-        op(At(i));
-        resetobjecttags(At(i));
+        op(ActiveAt(i));
+        resetobjecttags(ActiveAt(i));
       }
     return COMMON_END;
   }
   const int i = Scene.Focus;
-  CObject3D* o = At(i);
+  CObject3D* o = ActiveAt(i);
   if (!o) return COMMON_END;
   CommandTooltip(tooltip);
   const CVector before = o->Coo;
@@ -167,14 +165,14 @@ int Origin(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("APPLY TO ORIGIN");
-    for (int i = 0; i < TableCount(); ++i)
-      if (Selected(i) && !TreeOf(i)) ToOrigin(At(i));
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (Selected(i) && !TreeOf(i)) ToOrigin(ActiveAt(i));
     return COMMON_END;
   }
   const int i = Scene.Focus;
-  if (!At(i)) return COMMON_END;
+  if (!ActiveAt(i)) return COMMON_END;
   CommandTooltip("APPLY TO ORIGIN");
-  if (!TreeOf(i)) ToOrigin(At(i));
+  if (!TreeOf(i)) ToOrigin(ActiveAt(i));
   return COMMON_END;
 }
 
@@ -209,7 +207,7 @@ int Orientation(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CommandTooltip(id == 16363 ? "INSIDE VERTICAL ORIENTATION" : "APPLY INVERSE ORIENTATION");
-  CObject3D* o = At(Scene.Focus);
+  CObject3D* o = ActiveAt(Scene.Focus);
   if (!o) return COMMON_END;
   if (id == 15842)
     UnsetFromOrientedBox(o);
@@ -225,8 +223,8 @@ int Orientation(int id) {
 int Fit(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* a = At(Scene.Focus);
-  CObject3D* b = At(Scene.FocusOld);
+  CObject3D* a = ActiveAt(Scene.Focus);
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return InformationMessage(kLimitation);
   return NothingToDo();
 }
@@ -234,8 +232,8 @@ int Fit(int) {
 int FitSelected(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION || !Scene.VertexTagsMode) return NothingToDo();
-  CObject3D* a = At(Scene.Focus);
-  CObject3D* b = At(Scene.FocusOld);
+  CObject3D* a = ActiveAt(Scene.Focus);
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return COMMON_END;
   FitFromSelectedVertices(a, b);
   return CommandTooltip("FIT SELECTED");

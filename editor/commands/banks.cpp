@@ -5,6 +5,7 @@
 #include <stdio.h>  // Required for: snprintf()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/commands/placement.h"   // Required for: ProcessGenerateParameters()
 #include "editor/core/undo/undo.h"       // Required for: ForgetUndo()
 #include "editor/selection/deletion.h"   // Required for: DeleteWorldSelected()
@@ -34,7 +35,6 @@ enum {
 
 const float kBoundStart = 1e6f;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? (int)SCENE_OBJECTS : n; }
 
 void Clean(CObject3D* o) {
   o->Coo = CVector{0, 0, 0};
@@ -145,7 +145,7 @@ int GridRefusal(const char* text) {
 int BoundedGrid(int) {
   if (TOGGLE_SELECTION || TOGGLE_ADDED) return GridRefusal(nullptr);
   const int w = Scene.Focus;
-  if (w < 0 || w >= Count(Scene.nbWorld) || !Scene.World[w]) return GridRefusal(nullptr);
+  if (w < 0 || w >= TableSize(Scene.nbWorld) || !Scene.World[w]) return GridRefusal(nullptr);
   CObject3D* object = Scene.World[w];
   BANK_OBJ_NUMBER = 0;
   CObject3D* bank = Bank_Object[0];
@@ -162,7 +162,7 @@ int BoundedGrid(int) {
   const char kLimit[] = "You can not apply this without overpassing face and vertex limitation.";
   if (!(hx < GRID_LIMIT) || !(hz < GRID_LIMIT)) return GridRefusal(kLimit);
   const int nx = (int)hx, nz = (int)hz;
-  if ((2LL * nx + 1) * (2LL * nz + 1) + Count(Scene.nbWorld) >= GRID_LIMIT) return GridRefusal(kLimit);
+  if ((2LL * nx + 1) * (2LL * nz + 1) + TableSize(Scene.nbWorld) >= GRID_LIMIT) return GridRefusal(kLimit);
 
   DeleteWorldSelected();
   for (int i = 0; i < SCENE_OBJECTS; ++i) WorldObjectSelected[i] = 0;
@@ -176,7 +176,7 @@ int BoundedGrid(int) {
       copy->Rot = CVector{0, 0, 0};
       copy->Coo = CVector{c.x + (float)i * bx, c.y, c.z + (float)k * bz};
       copy->Modified = 1;
-      const int n = Count(Scene.nbWorld);
+      const int n = TableSize(Scene.nbWorld);
       Scene.World[n] = copy;
       Scene.FocusOld = Scene.Focus;
       Scene.Focus = n;
@@ -208,7 +208,7 @@ int PopulateReplicate(int id) {
   // Copies that stay apart need one added slot at least; a skinned world
   // object takes them into itself.
   const int f = Scene.Focus;
-  const bool skinned = !TOGGLE_ADDED && f >= 0 && f < Count(Scene.nbWorld) &&
+  const bool skinned = !TOGGLE_ADDED && f >= 0 && f < TableSize(Scene.nbWorld) &&
                        (Scene.WorldTrees[f] != nullptr || Scene.WorldNodesCount[f] > 0);
   if (!skinned && !AddedRoom(&Scene)) return COMMON_END;
   const int shift = TabKeys[KEY_LEFT_SHIFT] ? 1 : 0, control = TabKeys[KEY_LEFT_CONTROL] ? 1 : 0;

@@ -33,23 +33,9 @@ size_t TexelCount(const TextureSlot& t) { return t.Pixels ? ImageBytes(t.Width, 
 Byte Clamp(int v) { return (Byte)(v < 0 ? 0 : v > 255 ? 255 : v); }
 int Grey(const Byte* p) { return (3 * p[0] + 6 * p[1] + p[2]) / 10; }
 
-// The bump slot emptied: its heights and what was derived from them.
-void DropHeights(int slot) {
-  TextureSlot& b = Scene.BumpMaps[slot];
-  free(b.Pixels);
-  free(b.Reduced);
-  free(b.Packed);
-  free(b.PackedJ2K);
-  free(b.NormalMap);
-  b.Pixels = b.Reduced = b.Packed = b.PackedJ2K = b.NormalMap = nullptr;
-  b.PackedSize = b.PackedJ2KSize = 0;
-  Scene.ReducedBumpSource[slot] = nullptr;
-  b.Present = 0;
-}
-
 // The new heights become the slot's bump map, rebuilt at the next frame.
 void InstallHeights(int slot, std::vector<Byte>& heights, int w, int h) {
-  DropHeights(slot);
+  DropBumpMap(slot);
   Scene.InitBump(slot, (char*)heights.data(), w, h);
 }
 
@@ -133,7 +119,7 @@ int GenerateEdges(int) {
 int Suppress(int) {
   const int nt = StripSlot();
   if (nt < 0 || !Scene.BumpMaps[nt].Present) return COMMON_END;
-  DropHeights(nt);
+  DropBumpMap(nt);
   if (Scene.SuperRendu) {
     // The lit view needs a bump map: a flat one takes the place.
     std::vector<Byte> flat(FLAT_SIZE * FLAT_SIZE, 0);

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "editor/commands/commands.h"
-#include "editor/dialogs/bridges.h"         // Required for: endappreflect, DialogWaitPass(), TEXModifierC()
+#include "editor/commands/scenetables.h"
+#include "editor/dialogs/bridges.h"         // Required for: endappreflect, DialogWaitPass()
 #include "editor/dialogs/commandbridges.h"  // Required for: SetNamesC(), ReflectC(), WarpC() ...
 #include "editor/dialogs/texparams.h"       // Required for: WATER
-#include "editor/dialogs/texturetable.h"    // Required for: TAG_ALL, TAG_GROUND, TAG_WHOLE_SCENE
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/state/extra_files.h"       // Required for: SELECTBYNAME_search_name
-#include "editor/state/interface.h"         // Required for: RENDER_SELECTED_TEXTURE
 #include "editor/text/edittextfns.h"        // Required for: SetClip()
 #include "editor/textcommands/lines.h"      // Required for: ReplaceActive()
 #include "mesh/object/object3d.h"
@@ -29,15 +28,8 @@
 
 namespace {
 
-int Clamp(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int WorldCount() { return Clamp(Scene.nbWorld); }
-int AddedCount() { return Clamp(Scene.nbAdded); }
-int ActiveCount() { return TOGGLE_ADDED ? AddedCount() : WorldCount(); }
-CObject3D* Active(int i) {
-  if (i < 0 || i >= ActiveCount()) return nullptr;
-  return TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
-}
-CObject3D* Current() { return Active(Scene.Focus); }
+int WorldCount() { return TableSize(Scene.nbWorld); }
+int AddedCount() { return TableSize(Scene.nbAdded); }
 
 void MarkAllChanged() {
   for (int i = 0; i < WorldCount(); ++i)
@@ -51,7 +43,7 @@ void MarkAllChanged() {
 // The object of slot i of the active table rebuilt without its degenerate
 // faces; an object the rebuild refuses stays as it is.
 void EliminateDegenerate(int i) {
-  CObject3D* o = Active(i);
+  CObject3D* o = ActiveAt(i);
   if (!o) return;
   char name[OBJECT_NAME_SIZE];
   memcpy(name, o->Name, OBJECT_NAME_SIZE);
@@ -79,15 +71,15 @@ int Degenerate(int) {
 
 int Epuration(int id) {
   const int factor = id == 304 ? 7 : id == 315 ? 15 : 50;
-  if (ActiveCount() == 0) return NothingToDo();
+  if (ActiveSize() == 0) return NothingToDo();
   SetWaitMouseCursorC();
   ADDSCRIPT("OEF", factor);
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < ActiveCount(); ++i)
-      if (WorldObjectSelected[i] && Active(i)) ReplaceActive(&Scene, i, OEF_Function(Active(i), (float)factor));
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i)) ReplaceActive(&Scene, i, OEF_Function(ActiveAt(i), (float)factor));
     return COMMON_END;
   }
-  if (CObject3D* o = Current()) {
+  if (CObject3D* o = CurrentObject()) {
     CommandTooltip("O.E.F.");
     ReplaceActive(&Scene, Scene.Focus, OEF_Function(o, (float)factor));
   }
@@ -106,13 +98,13 @@ int BuggyFaces(int) {
 int EditNames(int) {
   std::string text;
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < ActiveCount(); ++i)
-      if (WorldObjectSelected[i] && Active(i)) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i)) {
         text += '\n';
-        text.append(Active(i)->Name, strnlen(Active(i)->Name, OBJECT_NAME_SIZE));
+        text.append(ActiveAt(i)->Name, strnlen(ActiveAt(i)->Name, OBJECT_NAME_SIZE));
       }
-  } else if (Current() && Active(Scene.FocusOld)) {
-    text.assign(Current()->Name, strnlen(Current()->Name, OBJECT_NAME_SIZE));
+  } else if (CurrentObject() && ActiveAt(Scene.FocusOld)) {
+    text.assign(CurrentObject()->Name, strnlen(CurrentObject()->Name, OBJECT_NAME_SIZE));
   }
   SetClip(text.c_str(), (int)text.size());
   return COMMON_END;
@@ -134,11 +126,7 @@ CObject3D* CurrentWorld() {
 
 int SetTexture(int) {
   if (TOGGLE_ADDED || !CurrentWorld()) return NothingToDo();
-  TAG_ALL = 1;
-  TAG_GROUND = 0;
-  TAG_WHOLE_SCENE = 1;
-  RENDER_SELECTED_TEXTURE = -1;
-  TEXModifierC(1);
+  WholeSceneTexture();
   return COMMON_END;
 }
 
@@ -187,10 +175,10 @@ int ResetReflectionPlanes(int) {
 
 int ResetReflectionFaces(int) {
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < ActiveCount(); ++i)
-      if (WorldObjectSelected[i]) ClearReflection(Active(i), false);
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i]) ClearReflection(ActiveAt(i), false);
   } else {
-    CObject3D* o = Current();
+    CObject3D* o = CurrentObject();
     if (!o) return NothingToDo();
     ClearReflection(o, false);
   }
@@ -243,16 +231,16 @@ int NavigationMesh(int id) {
   const int variant = id - 15819;
   if (Scene.VertexTagsMode) return NothingToDo();
   if (Scene.FacesMode || !TOGGLE_SELECTION) {
-    CObject3D* o = Current();
+    CObject3D* o = CurrentObject();
     if (o && o->Impostor < 0) CreateNavMeshPOB(Scene.Focus, o, variant, TOGGLE_ADDED);
     return COMMON_END;
   }
   // The table grows behind the objects it was given: only the objects there
   // before the command are read.
-  const int count = ActiveCount();
+  const int count = ActiveSize();
   for (int i = 0; i < count; ++i)
-    if (WorldObjectSelected[i] && Active(i) && Active(i)->Impostor < 0)
-      CreateNavMeshPOB(i, Active(i), variant, TOGGLE_ADDED);
+    if (WorldObjectSelected[i] && ActiveAt(i) && ActiveAt(i)->Impostor < 0)
+      CreateNavMeshPOB(i, ActiveAt(i), variant, TOGGLE_ADDED);
   return COMMON_END;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: backup_undo()
 #include "editor/dialogs/commandbridges.h"  // Required for: DisplaceC()
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorldbyNum(), DeleteAddedbyNum()
@@ -38,8 +39,8 @@ enum { MULTIPLE_SELECTION_BUTTON = 40179, JUNCTION_UNDO = 3666777 };
 
 int Count() { return ActiveCount(&Scene); }
 CObject3D** Table() { return TOGGLE_ADDED ? Scene.Added : Scene.World; }
-int WorldCount() { return Scene.nbWorld < 0 ? 0 : Scene.nbWorld > SCENE_OBJECTS ? (int)SCENE_OBJECTS : Scene.nbWorld; }
-int AddedCount() { return Scene.nbAdded < 0 ? 0 : Scene.nbAdded > SCENE_OBJECTS ? (int)SCENE_OBJECTS : Scene.nbAdded; }
+int WorldCount() { return TableSize(Scene.nbWorld); }
+int AddedCount() { return TableSize(Scene.nbAdded); }
 
 void MultipleSelectionOn() { SendMessage(1, 12, MULTIPLE_SELECTION_BUTTON, 3); }
 

@@ -1,5 +1,6 @@
 // The edge and border commands.
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "foundation/vector.h"      // Required for: SMALLF, SMALLF2, SMALLF3
@@ -22,25 +23,12 @@ namespace {
 
 const int kLeftShift = 329, kLeftCommand = 338;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Held(int key) { return TabKeys[key] == 1; }
 int Shift() { return Held(kLeftShift) ? 1 : 0; }
 bool Added() { return TOGGLE_ADDED != 0; }
-CObject3D** Slots() { return Added() ? Scene.Added : Scene.World; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int i) { return i >= 0 && i < TableCount() ? Slots()[i] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 
 // The orientation sign: -1 for a world object of a non-zero attribute value.
 int Sign(const CObject3D* o) { return !Added() && o->Status != 0 ? -1 : 1; }
-
-// The mesh operations keep the vertex selection in tag2, the editor in tag.
-void SelectionToOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = o->Vertices[i].tag;
-}
-void SelectionFromOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 != 0;
-}
 
 // ---- Levels of detail ----
 
@@ -95,16 +83,16 @@ int LevelOfDetail(int id) {
     o->Modified = 1;
   };
   if (TOGGLE_SELECTION) {
-    const int count = TableCount();
+    const int count = ActiveSize();
     BridgeInitProgressBarC();
     BridgeSetProgressBarC("LOD...", 0);
     for (int i = 0; i < count; ++i) {
-      if (!WorldObjectSelected[i] || !At(i)) continue;
+      if (!WorldObjectSelected[i] || !ActiveAt(i)) continue;
       BridgeSetProgressBarC("LOD...", (float)i / count);
-      make(At(i));
+      make(ActiveAt(i));
     }
     BridgeCloseProgressBarC();
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     make(o);
   }
   return CommandTooltip(d->tooltip);
@@ -145,7 +133,7 @@ int BorderCommand(int id) {
   for (const Border& b : kBorders) {
     if (b.id != id) continue;
     if (b.wait) SetWaitMouseCursorC();
-    CObject3D* o = Current();
+    CObject3D* o = CurrentObject();
     if (!o) return COMMON_END;
     CommandTooltip(b.tooltip);
     b.run(o);
@@ -160,16 +148,10 @@ int BorderCommand(int id) {
 // The welded form of slot i takes its place with its tags reset; a weld that
 // gives nothing leaves the object.
 void Welded(int i, CObject3D* made) {
-  CObject3D* o = At(i);
+  CObject3D* o = ActiveAt(i);
   if (!o || !made || made == o) return;
   resetobjecttags(made);
-  if (Added() && !made->child) {
-    made->child = o->child;
-    o->child = nullptr;
-  }
-  Slots()[i] = made;
-  made->Modified = 1;
-  DeleteObject(o);
+  ActiveTable().replace(i, made);
 }
 
 int Linearize(int id) {
@@ -179,9 +161,10 @@ int Linearize(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("LINEAR");
-    for (int i = 0; i < TableCount(); ++i)
-      if (WorldObjectSelected[i] && At(i) && At(i)->nKeys <= 0) Welded(i, ConvertLinear(At(i), SMALLF, t2));
-  } else if (CObject3D* o = Current(); o && o->nKeys <= 0) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i) && ActiveAt(i)->nKeys <= 0)
+        Welded(i, ConvertLinear(ActiveAt(i), SMALLF, t2));
+  } else if (CObject3D* o = CurrentObject(); o && o->nKeys <= 0) {
     CommandTooltip("LINEAR APPROX");
     if (Scene.FacesMode) {
       Welded(Scene.Focus, ConvertLinearSel(o, SMALLF, t2));
@@ -198,7 +181,7 @@ int Linearize(int id) {
 int Stretch(int id) {
   SetWaitMouseCursorC();
   if (!Scene.VertexTagsMode) return InformationMessage("You must select a volum of vertices");
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CommandTooltip("APPLY STRETCH");
   SelectionToOperation(o);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: backup_undo()
 #include "editor/dialogs/bridges.h"         // Required for: TEXModifierC(), endappreflect, DialogWaitPass()
 #include "editor/dialogs/commandbridges.h"  // Required for: ReflectC()
@@ -23,7 +24,6 @@
 #include "modelling/weld/smallops.h"       // Required for: CloseTagTagged()
 #include "modelling/weld/weld.h"           // Required for: ConvertLinearSel()
 #include "platform/duzod/bridge.h"         // Required for: SetWaitMouseCursorC()
-#include "scene/editorhooks.h"             // Required for: SendMessage()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
@@ -34,41 +34,6 @@ const char kFacesMessage[] = "You must select faces before applying such an oper
 const char kSelectFaces[] = "You must select Faces to replace.";
 const char kSelectFacesCapital[] = "You must Select Faces to replace.";
 const char kTooMuch[] = "Too much faces selected.";
-
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-
-struct Table {
-  bool added;
-  CObject3D** slots() const { return added ? Scene.Added : Scene.World; }
-  int& count() const { return added ? Scene.nbAdded : Scene.nbWorld; }
-  int size() const { return Count(count()); }
-  CObject3D* at(int i) const { return i >= 0 && i < size() ? slots()[i] : nullptr; }
-  bool room() const {
-    if (count() >= 0 && count() < SCENE_OBJECTS) return true;
-    InformationMessage(added ? "Number of -Additionnals- is overpassed." : "Number of -World Objects- is overpassed.");
-    return false;
-  }
-  void append(CObject3D* o) const {
-    const int k = size();
-    slots()[k] = o;
-    count() = k + 1;
-    o->Modified = 1;
-  }
-  void replace(int i, CObject3D* made) const {
-    CObject3D* old = at(i);
-    if (!old || !made || made == old) return;
-    if (added && !made->child) {
-      made->child = old->child;
-      old->child = nullptr;
-    }
-    slots()[i] = made;
-    made->Modified = 1;
-    DeleteObject(old);
-  }
-};
-
-Table Active() { return Table{TOGGLE_ADDED != 0}; }
-CObject3D* Current() { return Active().at(Scene.Focus); }
 
 bool AnyTagged(const CObject3D* o) {
   for (int f = 0; f < o->nFaces; ++f)
@@ -87,44 +52,16 @@ void MarkTagged(CObject3D* o) {
   for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag = o->Faces[f].tag2;
 }
 
-void SetFaceMarks(CObject3D* o, int tag, int group) {
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = (short)tag, o->Faces[f].tag = group;
-}
-
 void CopyPlacement(CObject3D* to, const CObject3D* from) {
   to->Coo = from->Coo;
   to->Rot = from->Rot;
   to->Status = from->Status;
 }
 
-// The mesh operations keep the vertex selection in tag2, the editor in tag.
-void SelectionToOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = o->Vertices[i].tag;
-}
-void SelectionFromOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 != 0;
-}
-
-// Face mode off, vertex mode on, as the toolbar shows them.
-void ToVertexMode() {
-  Scene.FacesMode = 0;
-  Scene.VertexTagsMode = 1;
-  SendMessage(1, 12, 40202, 3);
-  SendMessage(1, 12, 40096, 1);
-}
-
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
-  M.Translation(o->Coo);
-  return M;
-}
-
 // ---- Faces deleted, duplicated, tessellated ----
 
 int DeleteFaces(int) {
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   if (!AnyTagged(o)) return InformationMessage(kFacesMessage);
@@ -142,7 +79,7 @@ int DeleteFaces(int) {
 }
 
 int DuplicateFaces(int) {
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (!AnyTagged(o)) return InformationMessage(kFacesMessage);
   CommandTooltip("DUPLICATE FACES");
@@ -162,7 +99,7 @@ int DuplicateFaces(int) {
 int TesselateFaces(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return COMMON_END;
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   if (!AnyTagged(o)) return InformationMessage(kFacesMessage);
@@ -177,7 +114,7 @@ int TesselateFaces(int) {
 }
 
 int AlphaTessFaces(int id) {
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   CommandTooltip("ALPHA TESS FACE(S)");
@@ -194,7 +131,7 @@ int AlphaTessFaces(int id) {
 // ---- Extrusion ----
 
 int ExtrudeFaces(int) {
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (Scene.VertexTagsMode) {
     backup_undo(-666, 0);
     CObject3D* o = t.at(Scene.Focus);
@@ -210,7 +147,7 @@ int ExtrudeFaces(int) {
   if (!n) return COMMON_END;
   t.replace(Scene.Focus, n);
   ADDSCRIPT("EXTRUSION");
-  ToVertexMode();
+  SwitchToVertices();
   SELECT_VERTICES_COUNT_UNLOAD = 0;
   return CommandTooltip("EXTRUDE FACES");
 }
@@ -296,7 +233,7 @@ int JunctionWithObject(int id) {
   if (!Scene.FacesMode) return InformationMessage(kSelectFaces);
   CObject3D* source = JunctionSource(id);
   if (!source) return InformationMessage("Object to Add undefined.");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* T = t.at(Scene.Focus);
   if (!T) return COMMON_END;
   const KeptMarks kept(T);
@@ -353,7 +290,7 @@ int JunctionWithObject(int id) {
   t.append(S);
   Scene.FocusOld = Scene.Focus;
   Scene.Focus = t.size() - 1;
-  ToVertexMode();
+  SwitchToVertices();
   return CommandTooltip("JUNCTION TO OBJECT");
 }
 
@@ -362,7 +299,7 @@ int JunctionWithObject(int id) {
 int JunctionWithPrevious(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
   if (!Scene.FacesMode) return InformationMessage(kSelectFaces);
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* P = t.at(Scene.FocusOld);
   CObject3D* T = t.at(Scene.Focus);
   if (!P || !T || P == T) return COMMON_END;
@@ -395,7 +332,7 @@ int JunctionWithPrevious(int) {
 
 int DissociateGroup(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  CObject3D* o = Table{TOGGLE_ADDED == 1}.at(Scene.Focus);
+  CObject3D* o = SceneTable{TOGGLE_ADDED == 1}.at(Scene.Focus);
   if (!o) return COMMON_END;
   if (o->nKeys > 0) return InformationMessage("Cannot apply to morph object.");
   CommandTooltip("SMOOTHING GROUP");
@@ -408,7 +345,7 @@ int DissociateGroup(int) {
 
 int MergeGroup(int) {
   if (!Scene.FacesMode) return NothingToDo();
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* o = t.at(Scene.Focus);
   if (!o || o->nKeys > 0) return COMMON_END;
   CommandTooltip("MERGE GROUP");
@@ -417,7 +354,7 @@ int MergeGroup(int) {
 }
 
 int DoubleFaces(int) {
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (t.size() == 0 || TOGGLE_SELECTION) return NothingToDo();
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
@@ -436,13 +373,13 @@ int TextureToFaces(int id) {
   TAG_WHOLE_SCENE = 0;
   TAG_GROUND = id == 40183 ? 1 : 0;
   RENDER_SELECTED_TEXTURE = -1;
-  if (id == 40183 || Current()) TEXModifierC(1);
+  if (id == 40183 || CurrentObject()) TEXModifierC(1);
   return COMMON_END;
 }
 
 int SetReflection(int) {
   if (TOGGLE_ADDED) return InformationMessage("You cannot apply this operation with added objects.");
-  if (!Table{false}.at(Scene.Focus)) return COMMON_END;
+  if (!SceneTable{false}.at(Scene.Focus)) return COMMON_END;
   WATER = 0;
   endappreflect = 0;
   const int calls = DialogCallCount();
@@ -456,7 +393,7 @@ int SetReflection(int) {
 }
 
 int SetTransparency(int) {
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (int f = 0; f < o->nFaces; ++f)
     if (o->Faces[f].tag2 == 1) o->Faces[f].ref = 1;

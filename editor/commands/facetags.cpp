@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
-#include "editor/core/interface/toolbar.h"   // Required for: SetEnablingStateToolBar()
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"          // Required for: choice_value
 #include "editor/dialogs/commandbridges.h"   // Required for: LenghtC(), TextureTagC()
 #include "editor/state/editlog.h"            // Required for: ADDSCRIPT()
 #include "editor/state/extra_drawing.h"      // Required for: vertexbuffer_edges_mapping_select
-#include "editor/state/modes.h"              // Required for: SELECT_FACES_MAPPING_COO, TOGGLE_SELECTSHAPE
+#include "editor/state/modes.h"              // Required for: SELECT_FACES_MAPPING_COO
 #include "editor/text/editinput.h"           // Required for: TabKeys
 #include "editor/textcommands/tagsubsets.h"  // Required for: ShuffledOrder(), SwapPasses()
 #include "foundation/random.h"               // Required for: pos_RAND
@@ -30,28 +30,7 @@ namespace {
 
 enum { SUBSET_PERIOD = 10000 };  // the shuffled list's size on large objects
 
-int Clamp(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int ActiveCount() { return Clamp(TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* Current() {
-  const int i = Scene.Focus;
-  if (i < 0 || i >= ActiveCount()) return nullptr;
-  return TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
-}
 int FaceCount(const CObject3D* o) { return o->Faces && o->nFaces > 0 ? o->nFaces : 0; }
-
-void SwitchToFaces() {
-  Scene.FaceCreationMode = 0;
-  Scene.VertexTagsMode = 0;
-  Scene.FacesMode = 1;
-  TOGGLE_SELECTSHAPE = 0;
-  TOGGLE_SELECTPATHS = 0;
-  SendMessage(1, 12, 40096, 3);
-  SendMessage(1, 12, 40222, 1);
-  SendMessage(1, 12, 40202, 1);
-  SendMessage(1, 12, 45000, 1);
-  SendMessage(1, 12, 45001, 1);
-  SetEnablingStateToolBar();
-}
 
 // The tag-command test: the object to tag, or null with the command over.
 CObject3D* TagTarget(int id, int* end) {
@@ -65,7 +44,7 @@ CObject3D* TagTarget(int id, int* end) {
                        : NothingToDo();
     return nullptr;
   }
-  return Current();
+  return CurrentObject();
 }
 
 // ---- Alpha ----
@@ -147,7 +126,7 @@ int NormalRadius(int id) {
 // ---- Mapping view, length, texture ----
 
 int MappingView(int) {
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return NothingToDo();
   for (int i = 1; i < FaceCount(o); ++i)
     if (o->Faces[i].nT != o->Faces[0].nT)
@@ -169,7 +148,7 @@ int UnderLength(int) {
   if (TOGGLE_SELECTION == 1) return NothingToDo();
   if (!ChoiceDialog("Choose Length !", LenghtC)) return COMMON_END;
   const float length = choice_value;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o || FaceCount(o) == 0) return COMMON_END;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 0;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag2 = 0;
@@ -194,7 +173,7 @@ int TextureTag(int) {
 int Depth(int id) {
   if (TOGGLE_SELECTION == 1) return NothingToDo();
   if (!Scene.FacesMode) return InformationMessage("You must select base faces.");
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (id == 16487)
     TagDepthSelectFaces(o);
@@ -206,7 +185,7 @@ int Depth(int id) {
 
 int ClosingFaces(int) {
   if (!Scene.FacesMode) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CloseSelectionWithSelectedFaces(o);
   o->Modified = 1;
@@ -214,7 +193,7 @@ int ClosingFaces(int) {
 }
 
 int ClosingMapping(int) {
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   MappingCoordClosed(o);
   o->Modified = 1;
@@ -223,7 +202,7 @@ int ClosingMapping(int) {
 
 int ClosingGroups(int) {
   if (!Scene.FacesMode) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CloseFaceGroups(o, TabKeys[329] ? 1 : 0);
   o->Modified = 1;
@@ -249,7 +228,7 @@ int Colour(int id) {
     if (r.id == id) row = &r;
   if (!row || !Scene.FacesMode || TOGGLE_SELECTION == 1) return NothingToDo();
   SetWaitMouseCursorC();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (row->normals)
     SelectColouredNorm(o, row->whole, row->partial);
@@ -269,8 +248,8 @@ void ClearMarks(CObject3D* o) {
 
 int ResetSceneTags(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  for (int i = 0; i < Clamp(Scene.nbWorld); ++i) ClearMarks(Scene.World[i]);
-  for (int i = 0; i < Clamp(Scene.nbAdded); ++i) ClearMarks(Scene.Added[i]);
+  for (int i = 0; i < TableSize(Scene.nbWorld); ++i) ClearMarks(Scene.World[i]);
+  for (int i = 0; i < TableSize(Scene.nbAdded); ++i) ClearMarks(Scene.Added[i]);
   return COMMON_END;
 }
 

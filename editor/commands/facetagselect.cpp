@@ -1,9 +1,8 @@
 // The face tag selection by coordinate, normal, mapping and volume tests. The
 // tests only add tags: a face that fails keeps the tag it had.
 #include "editor/commands/commands.h"
-#include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
+#include "editor/commands/scenetables.h"
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
-#include "editor/state/modes.h"             // Required for: TOGGLE_SELECTSHAPE, TOGGLE_SELECTPATHS
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "mesh/object/object3d.h"
 #include "modelling/select/growth.h"        // Required for: SelectContinuousSameNormals()
@@ -18,13 +17,6 @@
 
 namespace {
 
-int Clamp(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int ActiveCount() { return Clamp(TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* Active(int i) {
-  if (i < 0 || i >= ActiveCount()) return nullptr;
-  return TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
-}
-CObject3D* Current() { return Active(Scene.Focus); }
 bool Shift() { return TabKeys[329] != 0; }
 
 // The corners of face f, null when one lies outside the vertex array.
@@ -41,7 +33,7 @@ CObject3D* SingleObject(int* end) {
     *end = InformationMessage("Cannot select multiple objects.");
     return nullptr;
   }
-  return Current();
+  return CurrentObject();
 }
 
 // Face-selection mode after a test, its line logged.
@@ -50,28 +42,6 @@ int EnterFaces(const char* line) {
   Scene.FacesMode = 1;
   SendMessage(1, 12, 40096, 3);
   return COMMON_END;
-}
-
-// The whole switch to face-selection mode.
-void SwitchToFaces() {
-  Scene.FaceCreationMode = 0;
-  Scene.VertexTagsMode = 0;
-  Scene.FacesMode = 1;
-  TOGGLE_SELECTSHAPE = 0;
-  TOGGLE_SELECTPATHS = 0;
-  SendMessage(1, 12, 40096, 3);
-  SendMessage(1, 12, 40222, 1);
-  SendMessage(1, 12, 40202, 1);
-  SendMessage(1, 12, 45000, 1);
-  SendMessage(1, 12, 45001, 1);
-  SetEnablingStateToolBar();
-}
-
-void SwitchToVertices() {
-  Scene.FacesMode = 0;
-  Scene.VertexTagsMode = 1;
-  SendMessage(1, 12, 40202, 3);
-  SendMessage(1, 12, 40096, 1);
 }
 
 // ---- Coordinate and normal tests ----
@@ -226,7 +196,7 @@ int MappingClose(int) {
 
 int SameNormals(int) {
   if (TOGGLE_SELECTION == 1) return InformationMessage("Cannot select multiple objects.");
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!Scene.FacesMode) return InformationMessage("You must select some faces.");
   if (!o) return COMMON_END;
   bool tagged = false;
@@ -239,8 +209,8 @@ int SameNormals(int) {
 
 int VolumeTest(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* c = Active(Scene.Focus);
-  CObject3D* p = Active(Scene.FocusOld);
+  CObject3D* c = ActiveAt(Scene.Focus);
+  CObject3D* p = ActiveAt(Scene.FocusOld);
   if (c && p && Scene.Focus != Scene.FocusOld) {
     const int side = TOGGLE_ADDED || p->Status == 0 ? 1 : -1;
     SelectFacesVolum(c, p, side, id == 16233 ? 1 : 0);
@@ -252,7 +222,7 @@ int VolumeTest(int id) {
 
 int InvertTags(int) {
   if ((Scene.nbWorld <= 0 && Scene.nbAdded <= 0) || TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag2 = o->Faces[i].tag2 != 1 ? 1 : 0;
   o->Modified = 1;
@@ -262,7 +232,7 @@ int InvertTags(int) {
 
 int ResetTags(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].tag2 = 0;
   o->Modified = 1;
@@ -275,7 +245,7 @@ int ReflectionTexture(int) {
   if (!Scene.FacesMode) return NothingToDo();
   if (!SCENE_CALCULATED) return InformationMessage("Scene must be processed before.");
   SetWaitMouseCursorC();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   o->Calculate();
   CVector sum{0, 0, 0}, dir{0, 0, 0};

@@ -7,6 +7,7 @@
 #include <stdio.h>  // Required for: snprintf()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"         // Required for: CG_BANK
 #include "editor/dialogs/commandbridges.h"  // Required for: ShapedC(), GridC(), FractalC(), PopulatedC(), PlumeC()
 #include "editor/dialogs/pmeshes.h"         // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
@@ -34,9 +35,8 @@ enum { MULTIPLE_SELECTION_BUTTON = 40179 };
 
 const char kSetUpBank[] = "You must set up BANK objects first.";
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? (int)SCENE_OBJECTS : n; }
 
-bool WorldIndex(int i) { return i >= 0 && i < Count(Scene.nbWorld) && Scene.World[i]; }
+bool WorldIndex(int i) { return i >= 0 && i < TableSize(Scene.nbWorld) && Scene.World[i]; }
 
 // What the dialog of a generation command is opened with.
 struct Generation {
@@ -86,7 +86,7 @@ int Sampled(int id) {
   }
   // One copy at every path point but the last, all or none.
   const int copies = SHAPING.Length - 1;
-  if (copies > 0 && Count(Scene.nbAdded) + copies > SCENE_OBJECTS)
+  if (copies > 0 && TableSize(Scene.nbAdded) + copies > SCENE_OBJECTS)
     return InformationMessage("Number of -Additionnals- is overpassed.");
   if (CreateShapedObjectSampled(&Scene, &SHAPING, model) <= 0) return COMMON_END;
   TOGGLE_SELECTION = 1;
@@ -189,13 +189,13 @@ int OrientedFur(int) {
 int AddedImpostors(int) {
   CG_BANK = -1;
   const int w = Scene.Focus;
-  if (w < 0 || w >= Count(Scene.nbWorld)) return NothingToDo();
+  if (w < 0 || w >= TableSize(Scene.nbWorld)) return NothingToDo();
   MeshImpC();
   return COMMON_END;
 }
 
 int HazardMorph(int) {
-  if (Count(Scene.nbWorld) == 0 && Count(Scene.nbAdded) == 0) return NothingToDo();
+  if (TableSize(Scene.nbWorld) == 0 && TableSize(Scene.nbAdded) == 0) return NothingToDo();
   REGARDSTOWINDMORPH = 0;
   GenerateHazardMorphC();
   return COMMON_END;

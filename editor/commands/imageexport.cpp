@@ -5,6 +5,7 @@
 #include <stdio.h>  // Required for: fopen(), fread(), snprintf()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: Undo, nb_Undo
 #include "editor/dialogs/bridges.h"         // Required for: SaveVideoC(), GenerateMovieC(), GenerateAPKC()...
 #include "editor/dialogs/commandbridges.h"  // Required for: Export2C(), ImporterC(), NavMeshTextureC()...
@@ -28,9 +29,8 @@ namespace {
 // the current and previous indices.
 enum { TABLE_CUT_UNDO = 534 };
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? (int)SCENE_OBJECTS : n; }
-int WorldCount() { return Count(Scene.nbWorld); }
-int AddedCount() { return Count(Scene.nbAdded); }
+int WorldCount() { return TableSize(Scene.nbWorld); }
+int AddedCount() { return TableSize(Scene.nbAdded); }
 
 // ---- Exports and imports ----
 

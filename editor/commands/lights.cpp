@@ -7,6 +7,7 @@
 #include <string.h>  // Required for: strdup()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"         // Required for: ParamsValueDialog, DialogWaitPass()
 #include "editor/dialogs/commandbridges.h"  // Required for: SetColorC(), ParamsValueDLC(), ChangeIndexC(), ...
 #include "editor/dialogs/poses.h"           // Required for: REGARDSTOWINDMORPH
@@ -30,8 +31,7 @@ CVector DAYLIGHTVECTORBACKUP = {0, 0, 0};
 
 namespace {
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int AddedCount() { return Count(Scene.nbAdded); }
+int AddedCount() { return TableSize(Scene.nbAdded); }
 CObject3D* AddedAt(int i) { return i >= 0 && i < AddedCount() ? Scene.Added[i] : nullptr; }
 
 // ---- The daylight vector and the camera ----
@@ -67,7 +67,7 @@ int DaylightFromCamera(int) {
   v.Normalise();
   Scene.DayLightVector = v;
   ADDSCRIPT("DAYLIGHTVECTOR", v);
-  for (int i = 0; i < Count(Scene.nbWorld); ++i)
+  for (int i = 0; i < TableSize(Scene.nbWorld); ++i)
     if (Scene.World[i]) Scene.World[i]->Modified = 1;
   for (int i = 0; i < AddedCount(); ++i)
     if (Scene.Added[i]) Scene.Added[i]->Modified = 1;

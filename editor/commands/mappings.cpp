@@ -2,6 +2,7 @@
 #include <stdlib.h>  // Required for: free()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/state/editlog.h"          // Required for: ADDSCRIPT()
 #include "editor/state/messages.h"         // Required for: POK_WAIT()
 #include "editor/text/editinput.h"         // Required for: TabKeys
@@ -24,19 +25,14 @@ namespace {
 const int kLeftShift = 329, kLeftControl = 332;
 const int kPictureSide = 2048;  // the averaged painting layout's picture
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-CObject3D* const* Table() { return Added() ? Scene.Added : Scene.World; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? Table()[n] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 bool Held(int key) { return TabKeys[key] == 1; }
 bool Multiple() { return TOGGLE_SELECTION != 0; }
 
 template <typename Each>
 void EachSelected(Each each) {
-  for (int i = 0; i < TableCount(); ++i)
-    if (WorldObjectSelected[i] && Table()[i]) each(Table()[i]);
+  for (int i = 0; i < ActiveSize(); ++i)
+    if (WorldObjectSelected[i] && ActiveSlots()[i]) each(ActiveSlots()[i]);
 }
 
 // ---- The projection frame ----
@@ -132,7 +128,7 @@ int ProjectionFrame(int id) {
         o->Modified = 1;
       });
     }
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     CommandTooltip(p->tooltip);
     if (p->shiftDissociates && Held(kLeftShift)) DissociateVerticesMappingSelected(o);
     p->run(o, false);
@@ -149,14 +145,14 @@ void MapperOf(int i) {
     WorldMapperSingleA(i, 0.5f);
   else
     WorldMapperSingle(i, 0.5f);
-  if (CObject3D* o = At(i)) o->Modified = 1;
+  if (CObject3D* o = ActiveAt(i)) o->Modified = 1;
 }
 
 int AutomaticMapper(int) {
   if (Multiple()) {
-    for (int i = 0; i < TableCount(); ++i)
-      if (WorldObjectSelected[i] && Table()[i]) MapperOf(i);
-  } else if (Current()) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveSlots()[i]) MapperOf(i);
+  } else if (CurrentObject()) {
     MapperOf(Scene.Focus);
   } else {
     NothingToDo();
@@ -169,7 +165,7 @@ int AutomaticMapper(int) {
 int PlanarCloseFur(int) {
   POK_WAIT();
   if (Multiple()) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CommandTooltip("APPLY MAPPING CLOSE");
   MappingInsideGroups(o, 0);
@@ -191,7 +187,7 @@ int OrientedProjection(int id) {
   if (Multiple()) return NothingToDo();
   for (const Oriented& r : kOriented)
     if (r.id == id) CommandTooltip(r.tooltip);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (Held(kLeftShift)) DissociateVerticesMappingSelected(o);
   const bool control = Held(kLeftControl);
@@ -207,7 +203,7 @@ int OrientedProjection(int id) {
 
 int MappingDissociate(int) {
   if (Multiple()) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   const float r = o->CalculateRadius();
   const bool sphere = Held(kLeftShift);
@@ -225,7 +221,7 @@ int MappingDissociate(int) {
 
 int MappingForPainting(int) {
   POK_WAIT();
-  CObject3D* o = Multiple() ? nullptr : Current();
+  CObject3D* o = Multiple() ? nullptr : CurrentObject();
   if (!o) return COMMON_END;
   o->PlanarMappingBoundPainting(-1, -1);
   if (Held(kLeftShift)) GenereMappingPicture(o);
@@ -240,7 +236,7 @@ int FreeSlot() {
 
 int MappingForForms(int) {
   POK_WAIT();
-  CObject3D* o = Multiple() ? nullptr : Current();
+  CObject3D* o = Multiple() ? nullptr : CurrentObject();
   if (!o) return COMMON_END;
   const bool shift = Held(kLeftShift);
   unsigned char* picture = o->PlanarMappingBoundPaintingAvg(-1, -1);

@@ -6,6 +6,7 @@
 #include <string.h>  // Required for: memset()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
 #include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/menus/menus.h"             // Required for: GetPanelByName()
@@ -33,16 +34,6 @@ namespace {
 // The world indexes (current, previous) to restore when added editing ends.
 int backup_SWO = 0;
 int backup_AWO = 0;
-
-int Clamp(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-int ActiveCount() { return Clamp(TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld); }
-
-CObject3D* Active(int i) {
-  if (i < 0 || i >= ActiveCount()) return nullptr;
-  return TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
-}
-
-CObject3D* Current() { return Active(Scene.Focus); }
 
 int Pressed(int on) { return on ? 3 : 1; }
 void Button(int id, int on) { SendMessage(1, 12, id, Pressed(on)); }
@@ -102,7 +93,7 @@ int FacesSelect(int) {
       Scene.FacesMode = 1;
       TOGGLE_SELECTSHAPE = 0;
       TOGGLE_SELECTPATHS = 0;
-      FacesFromVertices(Current());
+      FacesFromVertices(CurrentObject());
       CommandTooltip("SELECT FACES");
     } else if (Scene.FacesMode) {
       Scene.FacesMode = 0;
@@ -123,7 +114,7 @@ int VerticesSelect(int) {
       Scene.FacesMode = 0;
       TOGGLE_SELECTSHAPE = 0;
       // With Shift the vertex tags stay as they were.
-      if (!TabKeys[KEY_LEFT_SHIFT]) VerticesFromFaces(Current());
+      if (!TabKeys[KEY_LEFT_SHIFT]) VerticesFromFaces(CurrentObject());
       Scene.VertexTagsMode = 1;
       CommandTooltip("SELECT VERTICES");
     } else if (!Scene.FaceCreationMode) {
@@ -141,7 +132,7 @@ int CreateFaces(int) {
   if (!Blocked()) {
     TOGGLE_SELECTPATHS = 0;
     if (Scene.FaceCreationMode) {
-      if (CObject3D* o = Current())
+      if (CObject3D* o = CurrentObject())
         for (int i = 0; o->Faces && i < o->nFaces; ++i) o->Faces[i].tag2 = 0, o->Faces[i].tag = 0;
       Scene.FaceCreationMode = 0;
     } else if (!Scene.VertexTagsMode && !Scene.FacesMode) {
@@ -201,15 +192,15 @@ int AddedEdit(int) {
   TOGGLE_ADDED = !TOGGLE_ADDED;
   ADDSCRIPT("TOGGLE ADDED");
   if (TOGGLE_ADDED) {
-    if (Clamp(Scene.nbAdded) == 0) {
+    if (TableSize(Scene.nbAdded) == 0) {
       TOGGLE_ADDED = 0;
       return COMMON_END;
     }
     backup_SWO = Scene.Focus;
     backup_AWO = Scene.FocusOld;
     const int i = Scene.Focus;
-    if (i >= 0 && i < Clamp(Scene.nbAdded) && Scene.Added[i])
-      Scene.Focus = Scene.FocusOld = WorldObjectNearest(Scene.Added, Clamp(Scene.nbAdded), i, Scene.Added[i]->Coo);
+    if (i >= 0 && i < TableSize(Scene.nbAdded) && Scene.Added[i])
+      Scene.Focus = Scene.FocusOld = WorldObjectNearest(Scene.Added, TableSize(Scene.nbAdded), i, Scene.Added[i]->Coo);
     else
       Scene.Focus = Scene.FocusOld = 0;
   } else {
@@ -230,8 +221,8 @@ int GreenEdit(int) {
   }
   if (!skip) {
     if (!TOGGLE_GREEN) {
-      if (CObject3D* o = Current()) o->Modified = 1;
-      if (CObject3D* o = Active(Scene.FocusOld)) o->Modified = 1;
+      if (CObject3D* o = CurrentObject()) o->Modified = 1;
+      if (CObject3D* o = ActiveAt(Scene.FocusOld)) o->Modified = 1;
       TOGGLE_GREEN = 1;
       BIDULE_SELECTED = 1;
       Scene.Focus = VegetalCloser(Target);
@@ -272,7 +263,7 @@ void RebaseSource(CObject3D* src) {
   src->Rot = CVector{0, 0, 0};
   const CVector c = src->BoundingCentered();  // the box centre, 0 when it is not a number
   src->Coo = src->Coo + c;
-  CObject3D* cur = Current();
+  CObject3D* cur = CurrentObject();
   if (!cur || cur == src) return;
   const CVector d = src->Coo - cur->Coo;
   for (int i = 0; src->Vertices && i < src->nVertices; ++i) src->Vertices[i].Stok = src->Vertices[i].Stok + d;
@@ -283,7 +274,7 @@ void RebaseSource(CObject3D* src) {
 int PasteAdded(int) {
   ResetPicking();
   const int s = POZADDED_SINGLE_START;
-  if (TOGGLE_POZADDED && s >= 0 && s < Clamp(Scene.nbAdded) && Scene.Added[s]) RebaseSource(Scene.Added[s]);
+  if (TOGGLE_POZADDED && s >= 0 && s < TableSize(Scene.nbAdded) && Scene.Added[s]) RebaseSource(Scene.Added[s]);
   TOGGLE_POZADDED = !TOGGLE_POZADDED;
   if (TOGGLE_POZADDED) ShowPanel("Modes");
   ANGLE_IMPOSTORS_PATCH = 0;
@@ -311,9 +302,9 @@ int MultipleSelection(int) {
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     Button(40179, 1);
   } else {
-    for (int i = 0; i < ActiveCount(); ++i)
+    for (int i = 0; i < ActiveSize(); ++i)
       if (WorldObjectSelected[i])
-        if (CObject3D* o = Active(i)) o->Modified = 1;
+        if (CObject3D* o = ActiveAt(i)) o->Modified = 1;
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     SELECT_OBJECT = PREVIOUS_CLICK = SELECTION = ENTERMOVING = 0;
     Button(40179, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: FreeUndo(), backup_undo()
 #include "editor/core/undo/undokinds.h"     // Required for: UNDO_ADD_OBJECT
 #include "editor/dialogs/bridges.h"         // Required for: AttributesC()
@@ -38,12 +39,8 @@ enum { KEY_NAMES_SIZE = 1024, DELETE_UNDO = 40110 };
 
 const char kWorldFull[] = "Number of -World Objects- is overpassed.";
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? (int)SCENE_OBJECTS : n; }
-int WorldCount() { return Count(Scene.nbWorld); }
-int AddedCount() { return Count(Scene.nbAdded); }
-CObject3D* const* Table() { return TOGGLE_ADDED ? Scene.Added : Scene.World; }
-int TableCount() { return TOGGLE_ADDED ? AddedCount() : WorldCount(); }
-CObject3D* At(int i) { return i >= 0 && i < TableCount() ? Table()[i] : nullptr; }
+int WorldCount() { return TableSize(Scene.nbWorld); }
+int AddedCount() { return TableSize(Scene.nbAdded); }
 CObject3D* WorldAt(int i) { return i >= 0 && i < WorldCount() ? Scene.World[i] : nullptr; }
 
 // ---- Twist ----
@@ -66,11 +63,11 @@ int TwistCommand(int id) {
       Twist(t.first, t.second, axis);
       break;
     }
-    for (int i = 0; i < TableCount(); ++i) {
-      if (!WorldObjectSelected[i] || !Table()[i]) continue;
+    for (int i = 0; i < ActiveSize(); ++i) {
+      if (!WorldObjectSelected[i] || !ActiveSlots()[i]) continue;
       Scene.Focus = i;
       Twist(t.first, t.second, axis);
-      Table()[i]->Modified = 1;
+      ActiveSlots()[i]->Modified = 1;
     }
   }
   return COMMON_END;
@@ -167,7 +164,7 @@ int CompileMorph(int) {
 // ---- Expand morph ----
 
 int ExpandMorph(int) {
-  CObject3D* o = At(Scene.Focus);
+  CObject3D* o = ActiveAt(Scene.Focus);
   if (TOGGLE_SELECTION || !o || o->nKeys <= 0 || !o->Vertices) return NothingToDo();
   const int keys = KeyCount(o);
   for (int k = 0; k < keys; ++k)
@@ -264,11 +261,11 @@ void PushReplicate(CObject3D* o, bool world) {
 int GetToReplicate(int) {
   const bool world = !TOGGLE_ADDED;
   if (!TOGGLE_SELECTION) {
-    if (CObject3D* o = At(Scene.Focus)) PushReplicate(o, world);
+    if (CObject3D* o = ActiveAt(Scene.Focus)) PushReplicate(o, world);
     return COMMON_END;
   }
-  for (int i = 0; i < TableCount(); ++i)
-    if (WorldObjectSelected[i] && Table()[i]) PushReplicate(Table()[i], world);
+  for (int i = 0; i < ActiveSize(); ++i)
+    if (WorldObjectSelected[i] && ActiveSlots()[i]) PushReplicate(ActiveSlots()[i], world);
   return COMMON_END;
 }
 
@@ -292,7 +289,7 @@ int PlacingDialog(int id) {
 }
 
 int Attributes(int) {
-  if (At(Scene.Focus)) AttributesC(TOGGLE_ADDED ? 1 : 0, Scene.Focus);
+  if (ActiveAt(Scene.Focus)) AttributesC(TOGGLE_ADDED ? 1 : 0, Scene.Focus);
   return COMMON_END;
 }
 
@@ -319,7 +316,7 @@ int StorePosition(int id) {
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < AddedCount(); ++i)
       if (WorldObjectSelected[i] && Scene.Added[i]) StorePose(i, k);
-  } else if (At(Scene.Focus)) {
+  } else if (ActiveAt(Scene.Focus)) {
     StorePose(Scene.Focus, k);
   }
   static const char* const kTips[] = {"SET POSITION 1", "SET POSITION 2", "SET POSITION 3", "SET POSITION 4"};

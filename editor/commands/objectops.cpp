@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/selection/transform.h"  // Required for: InvSelectedWO()
 #include "editor/state/editlog.h"        // Required for: ADDSCRIPT()
 #include "editor/text/editinput.h"       // Required for: TabKeys
@@ -27,64 +28,19 @@ namespace {
 
 const int kLeftShift = 329, kLeftCommand = 338;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Held(int key) { return TabKeys[key] == 1; }
 
-// A table of the scene: the added one or the world one.
-struct Table {
-  bool added;
-  CObject3D** slots() const { return added ? Scene.Added : Scene.World; }
-  int& count() const { return added ? Scene.nbAdded : Scene.nbWorld; }
-  int size() const { return Count(count()); }
-  CObject3D* at(int i) const { return i >= 0 && i < size() ? slots()[i] : nullptr; }
-  bool selected(int i) const { return TOGGLE_SELECTION && WorldObjectSelected[i] && at(i); }
-  // Room for one more object; the capacity message otherwise.
-  bool room() const {
-    if (count() >= 0 && count() < SCENE_OBJECTS) return true;
-    InformationMessage(added ? "Number of -Additionnals- is overpassed." : "Number of -World Objects- is overpassed.");
-    return false;
-  }
-  // Appends o and makes it the current object.
-  void append(CObject3D* o) const {
-    const int k = size();
-    slots()[k] = o;
-    count() = k + 1;
-    o->Modified = 1;
-    Scene.FocusOld = Scene.Focus;
-    Scene.Focus = k;
-  }
-  // The object of slot i gives way to made, which takes its level of detail
-  // when it has none; the old object is released.
-  void replace(int i, CObject3D* made) const {
-    CObject3D* old = at(i);
-    if (!old || !made || made == old) return;
-    if (added && !made->child) {
-      made->child = old->child;
-      old->child = nullptr;
-    }
-    slots()[i] = made;
-    made->Modified = 1;
-    DeleteObject(old);
-  }
-};
-
-Table Active() { return Table{TOGGLE_ADDED != 0}; }
-CObject3D* Current() { return Active().at(Scene.Focus); }
 bool Keyed(const CObject3D* o) { return o->nKeys > 0; }
 
 CTree* TreeAt(int i) { return i >= 0 && i < SCENE_OBJECTS ? Scene.WorldTrees[i] : nullptr; }
 int NodesAt(int i) { return i >= 0 && i < SCENE_OBJECTS ? Scene.WorldNodesCount[i] : 0; }
-
-void SetFaceMarks(CObject3D* o, int tag, int group) {
-  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].tag2 = (short)tag, o->Faces[f].tag = group;
-}
 
 // ---- Normals ----
 
 int InvertNormals(int) {
   SetWaitMouseCursorC();
   CommandTooltip("INVERT ORIENTATION");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < t.size(); ++i)
       if (t.selected(i)) t.at(i)->InverseOrientation(), t.at(i)->Modified = 1;
@@ -98,11 +54,11 @@ int SmoothNormals(int) {
   SetWaitMouseCursorC();
   ADDSCRIPT("SMOOTHNORMALS");
   CommandTooltip("SMOOTH NORMALS");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < t.size(); ++i)
       if (t.selected(i)) t.at(i)->CalculateNormals2(-1), t.at(i)->Modified = 1;
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     o->CalculateNormals2(-1);
     o->Modified = 1;  // the display follows the new normals
   }
@@ -162,7 +118,7 @@ int Recentre(int id) {
   const Centring k = id == 40089 ? MEAN : id == 486 ? BOX : BOX_H;
   SetWaitMouseCursorC();
   ADDSCRIPT(k == MEAN ? "CENTER" : "BOUNDING CENTER");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < t.size(); ++i) {
       if (!t.selected(i)) continue;
@@ -175,7 +131,7 @@ int Recentre(int id) {
     }
     return COMMON_END;
   }
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CommandTooltip(k == MEAN ? "CENTER" : "BOUND CENTER");
   const int n = Scene.Focus;
@@ -229,11 +185,11 @@ int Recentre(int id) {
 }
 
 int Orientation(int) {
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < t.size(); ++i)
       if (t.selected(i)) OrientationHighVertical(t.at(i));
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     OrientationHighVertical(o);
   }
   return CommandTooltip("RE-ORIENTATION");
@@ -243,7 +199,7 @@ int Orientation(int) {
 
 // The welded form of slot i takes its place with its tags reset; a weld that
 // gives no object (every face collapsed) leaves the object as it was.
-void Welded(const Table& t, int i, CObject3D* made) {
+void Welded(const SceneTable& t, int i, CObject3D* made) {
   CObject3D* o = t.at(i);
   if (!made || made == o) return;
   resetobjecttags(made);
@@ -251,7 +207,7 @@ void Welded(const Table& t, int i, CObject3D* made) {
 }
 
 // "Linear" of an added object: its level of detail welded with it.
-void WeldWithDetail(const Table& t, int i, float mapping) {
+void WeldWithDetail(const SceneTable& t, int i, float mapping) {
   CObject3D* o = t.at(i);
   CObject3D* made = ConvertLinear(o, SMALLF, mapping);
   if (!made) return;
@@ -267,7 +223,7 @@ void WeldWithDetail(const Table& t, int i, float mapping) {
 int Weld(int id) {
   SetWaitMouseCursorC();
   ADDSCRIPT(id == 40153 ? "LINEAR" : id == 263 ? "LINEARAPPROX" : "LINEARMESH");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   const float fine = 0.1f * SMALLF2;
   if (TOGGLE_SELECTION) {
     CommandTooltip("LINEAR");
@@ -325,7 +281,7 @@ bool GroupTagged(CObject3D* o) {
 
 int Extract(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   CommandTooltip("EXTRACT");
@@ -340,14 +296,14 @@ int Extract(int) {
   for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag = tags[v];
   if (!part) return COMMON_END;
   SetFaceMarks(part, 0, 0);
-  t.append(part);
+  t.appendCurrent(part);
   ADDSCRIPT("EXTRACT");
   return COMMON_END;
 }
 
 int Detach(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  const Table t = Table{TOGGLE_ADDED == 1};
+  const SceneTable t = SceneTable{TOGGLE_ADDED == 1};
   CObject3D* o = t.at(Scene.Focus);
   if (!o) return COMMON_END;
   CommandTooltip(t.added ? "DETACH ADDED" : "DETACH");
@@ -366,32 +322,24 @@ int Detach(int) {
   rest->Status = a;
   part->Status = a;
   t.replace(Scene.Focus, rest);
-  t.append(part);
+  t.appendCurrent(part);
   ADDSCRIPT(t.added ? "DETACH ADDED" : "DETACH");
   return COMMON_END;
 }
 
 int DetachAllClose(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  if (Current()) DetachAllFacesGroupingSelected();
+  if (CurrentObject()) DetachAllFacesGroupingSelected();
   return COMMON_END;
 }
 
 // ---- Add to selected, close ----
 
-CMatrix Placement(const CObject3D* o) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
-  M.Translation(o->Coo);
-  return M;
-}
-
 int AddToSelected(int) {
   SetWaitMouseCursorC();
   ADDSCRIPT("ADDTOSELECTED");
   if (TOGGLE_ADDED != 0 && TOGGLE_ADDED != 1) return COMMON_END;
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   const int c = Scene.Focus, p = Scene.FocusOld;
   CObject3D* C = t.at(c);
   CObject3D* P = t.at(p);
@@ -411,7 +359,7 @@ int AddToSelected(int) {
 
 int Close(int) {
   if (TOGGLE_ADDED) return COMMON_END;
-  const Table world{false};
+  const SceneTable world{false};
   CObject3D* A = world.at(Scene.Focus);
   CObject3D* B = world.at(Scene.FocusOld);
   if (!A || !B) return COMMON_END;
@@ -438,7 +386,7 @@ int Close(int) {
 
 int RebuildObject(int) {
   ADDSCRIPT("REMESH");
-  const Table t = Active();
+  const SceneTable t = ActiveTable();
   if (!t.at(Scene.Focus)) return COMMON_END;
   CommandTooltip("RE-BUILD");
   t.replace(Scene.Focus, Rebuild(t.at(Scene.Focus)));

@@ -1,5 +1,6 @@
 // The quick mapping functions: turns, mirrors, scales, clamps and transfers.
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"           // Required for: TEXModifierC()
 #include "editor/dialogs/commandbridges.h"    // Required for: ScalingMappingC()
 #include "editor/dialogs/texturetable.h"      // Required for: TAG_ALL, TAG_GROUND, TAG_WHOLE_SCENE
@@ -26,12 +27,7 @@ namespace {
 const int kLeftShift = 329;
 const int kDispatchThreshold = 500;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-CObject3D* const* Table() { return Added() ? Scene.Added : Scene.World; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? Table()[n] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 bool Held(int key) { return TabKeys[key] == 1; }
 bool Multiple() { return TOGGLE_SELECTION != 0; }
 
@@ -100,16 +96,16 @@ int QuickFrame(int id) {
   for (const QuickRow& q : kQuickRows)
     if (q.id == id) r = &q;
   if (!r) return COMMON_END;
-  if (TableCount() == 0) return NothingToDo();
+  if (ActiveSize() == 0) return NothingToDo();
   if (r->line && !r->lineLast) ADDSCRIPT(r->line);
   if (Multiple()) {
-    for (int i = 0; i < TableCount(); ++i) {
-      CObject3D* o = WorldObjectSelected[i] ? Table()[i] : nullptr;
+    for (int i = 0; i < ActiveSize(); ++i) {
+      CObject3D* o = WorldObjectSelected[i] ? ActiveSlots()[i] : nullptr;
       if (!o) continue;
       r->run(o);
       o->Modified = 1;
     }
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     if (r->dissociates && Held(kLeftShift)) DissociateVerticesMappingSelected(o);
     r->run(o);
     o->Modified = 1;
@@ -126,20 +122,20 @@ void SelectAllFaces(CObject3D* o) {
 
 // The scattered copy takes the object's slot; a refused one leaves it.
 void Scatter(int id, int i, int threshold) {
-  CObject3D* o = At(i);
+  CObject3D* o = ActiveAt(i);
   CObject3D* made = id == 16433 ? DispatchMapCoord(o, threshold) : DispatchMapCoord1(o, threshold);
   ReplaceActive(&Scene, i, made);
 }
 
 int DispatchCoordinates(int id) {
-  if (TableCount() == 0) return NothingToDo();
+  if (ActiveSize() == 0) return NothingToDo();
   if (Multiple()) {
-    for (int i = 0; i < TableCount(); ++i) {
-      if (!WorldObjectSelected[i] || !Table()[i]) continue;
-      SelectAllFaces(Table()[i]);
+    for (int i = 0; i < ActiveSize(); ++i) {
+      if (!WorldObjectSelected[i] || !ActiveSlots()[i]) continue;
+      SelectAllFaces(ActiveSlots()[i]);
       Scatter(id, i, kDispatchThreshold);
     }
-  } else if (CObject3D* o = Current()) {
+  } else if (CObject3D* o = CurrentObject()) {
     if (!Scene.FacesMode) SelectAllFaces(o);
     Scatter(id, Scene.Focus, Scene.FacesMode ? 0 : kDispatchThreshold);
   }
@@ -150,19 +146,19 @@ int DispatchCoordinates(int id) {
 
 int Clamp(int) {
   if (Multiple()) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return NothingToDo();
   ClampObjectToZeroOne(o);
   return CommandTooltip("CLAMP MAPPING COORD");
 }
 
 int OrganizeMapping(int) {
-  if (CObject3D* o = Multiple() ? nullptr : Current()) MappingParts(o);
+  if (CObject3D* o = Multiple() ? nullptr : CurrentObject()) MappingParts(o);
   return COMMON_END;
 }
 
 int DumpTextureMapping(int) {
-  if (CObject3D* o = Multiple() ? nullptr : Current()) GenereMappingPicture(o);
+  if (CObject3D* o = Multiple() ? nullptr : CurrentObject()) GenereMappingPicture(o);
   return COMMON_END;
 }
 
@@ -174,14 +170,10 @@ int FullSceneScaling(int) {
 
 int SetTexture(int) {
   if (Multiple()) {
-    TAG_ALL = 1;
-    TAG_GROUND = 0;
-    TAG_WHOLE_SCENE = 1;
-    RENDER_SELECTED_TEXTURE = -1;
-    TEXModifierC(1);
+    WholeSceneTexture();
     return COMMON_END;
   }
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return NothingToDo();
   TAG_ALL = 1;
   for (int f = 0; f < o->nFaces; ++f)
@@ -196,8 +188,8 @@ int SetTexture(int) {
 // ---- Two objects: the previous one onto the current one ----
 
 int Projection(int) {
-  CObject3D* a = Current();
-  CObject3D* b = At(Scene.FocusOld);
+  CObject3D* a = CurrentObject();
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return NothingToDo();
   CommandTooltip("MAPPING PROJECTION");
   ProjectMapping(a, b);
@@ -206,8 +198,8 @@ int Projection(int) {
 }
 
 int PasteTexture(int) {
-  CObject3D* a = Current();
-  CObject3D* b = At(Scene.FocusOld);
+  CObject3D* a = CurrentObject();
+  CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b) return COMMON_END;
   POK_WAIT();
   CommandTooltip("TEXTURE PROJECTION");
@@ -218,7 +210,7 @@ int PasteTexture(int) {
 // ---- Stored poses of added objects ----
 
 void TakePose(int i, int k) {
-  CObject3D* o = i >= 0 && i < Count(Scene.nbAdded) ? Scene.Added[i] : nullptr;
+  CObject3D* o = i >= 0 && i < TableSize(Scene.nbAdded) ? Scene.Added[i] : nullptr;
   const AddedPlacement* pose = o ? Scene.AddedPlacements[i][k] : nullptr;
   if (!pose) return;
   o->Coo = pose->Position;
@@ -230,7 +222,7 @@ int ReadPosition(int id) {
   const int k = id - 40189;
   if (!Added() || k < 0 || k > 3) return COMMON_END;
   if (Multiple()) {
-    for (int i = 0; i < Count(Scene.nbAdded); ++i)
+    for (int i = 0; i < TableSize(Scene.nbAdded); ++i)
       if (WorldObjectSelected[i]) TakePose(i, k);
   } else {
     TakePose(Scene.Focus, k);

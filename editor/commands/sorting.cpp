@@ -4,6 +4,7 @@
 #include <stdlib.h>  // Required for: rand()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"         // Required for: choice_value
 #include "editor/dialogs/commandbridges.h"  // Required for: ScaleC()
 #include "editor/text/editinput.h"          // Required for: TabKeys
@@ -22,11 +23,7 @@ namespace {
 
 const int kLeftShift = 329;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? (Added() ? Scene.Added : Scene.World)[n] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 bool Shift() { return TabKeys[kLeftShift] == 1; }
 
 // 1 for added objects and plain world objects, -1 for inverted world objects.
@@ -56,7 +53,7 @@ void SortChild(CObject3D* lod, const CVector& c, void (*sort)(CObject3D*)) {
 
 int SortFaces(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   void (*sort)(CObject3D*) = id == 16245 ? SortByDepth : id == 16246 ? SortByDepthAlea : SortByCloseClose;
   CVector c = {0, 0, 0};
@@ -89,7 +86,7 @@ const Unseen kUnseen[] = {
 
 int DeleteUnseen(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   const Unseen* u = nullptr;
   for (const Unseen& k : kUnseen)
@@ -174,17 +171,17 @@ int RotationRandom(int) {
   if (!ChoiceDialog("Choose Rotation !", ScaleC)) return COMMON_END;
   const float v = choice_value;
   SetWaitMouseCursorC();
-  for (int i = 0; i < TableCount(); ++i) {
-    if (!WorldObjectSelected[i] || !At(i)) continue;
+  for (int i = 0; i < ActiveSize(); ++i) {
+    if (!WorldObjectSelected[i] || !ActiveAt(i)) continue;
     const int r = rand() % 1000;
-    At(i)->Rot.y += 0.5f * v * (1.0f + r * 0.001f);
+    ActiveAt(i)->Rot.y += 0.5f * v * (1.0f + r * 0.001f);
   }
   return CommandTooltip("ROTATION RANDOM");
 }
 
 int HorizontalInside(int) {
   if (TOGGLE_SELECTION == 1) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   SetWaitMouseCursorC();
   HorizontalInsideGroups(o, Shift() ? 1 : 0);
@@ -196,7 +193,7 @@ int HorizontalInside(int) {
 // The view-vector fit has no operation yet.
 int Fitness(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  if (!Current()) return COMMON_END;
+  if (!CurrentObject()) return COMMON_END;
   return NothingToDo();
 }
 

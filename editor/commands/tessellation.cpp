@@ -6,6 +6,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/commands/dispatcher.h"      // Required for: EditorSendMessage()
 #include "editor/core/interface/toolbar.h"   // Required for: SetEnablingStateToolBar()
 #include "editor/core/undo/undo.h"           // Required for: moveanimstring()
@@ -39,12 +40,8 @@ namespace {
 
 const int kLeftShift = 329, kLeftOption = 335;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? (Added() ? Scene.Added : Scene.World)[n] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
-bool Selected(int i) { return WorldObjectSelected[i] && At(i); }
+bool Selected(int i) { return WorldObjectSelected[i] && ActiveAt(i); }
 int Held(int key) { return TabKeys[key] == 1 ? 1 : 0; }
 
 void ClearFaceMarks(CObject3D* o) {
@@ -118,11 +115,11 @@ int Subdivisions(int id) {
   if (id == 704) ADDSCRIPT("RTPATCH");
   if (TOGGLE_SELECTION == 1) {
     CommandTooltip(s->tooltip);
-    for (int i = 0; i < TableCount(); ++i)
-      if (Selected(i)) Replace(i, Subdivide(*s, At(i), false));
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (Selected(i)) Replace(i, Subdivide(*s, ActiveAt(i), false));
     return COMMON_END;
   }
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   CommandTooltip(s->tooltip);
   if (s->part) setTagsBeforeApply(o);
@@ -182,7 +179,7 @@ int TesselateRound(int) {
   const float a = InfosRaw_raw ? 0.0f : (pv_var_scale - 1000) * 0.0005f;
   if (pv_var == 0) return COMMON_END;
   ADDSCRIPT("TESSELATEROUND", a);
-  if (CObject3D* o = Current()) {
+  if (CObject3D* o = CurrentObject()) {
     CommandTooltip("TESSELATE ROUND");
     const int kind = Added() ? 0 : o->Status;
     CObject3D* r = setTagsBeforeApply(o) > 0 ? o->TesselateInfSelected2(-a) : o->TesselateInf2(-a);
@@ -193,7 +190,7 @@ int TesselateRound(int) {
   }
   rawload = 0;
   if (InfosRaw_raw)
-    if (CObject3D* o = Current()) RawDisplace(o, (pv_var_scale - 1000) * 0.00125f);
+    if (CObject3D* o = CurrentObject()) RawDisplace(o, (pv_var_scale - 1000) * 0.00125f);
   return COMMON_END;
 }
 
@@ -247,7 +244,7 @@ float BevelWidth(const CObject3D* o) {
 }
 
 void BevelSlot(int i) {
-  CObject3D* d = Bevelled(At(i), BevelWidth(At(i)));
+  CObject3D* d = Bevelled(ActiveAt(i), BevelWidth(ActiveAt(i)));
   if (!d) return;
   Replace(i, d);
   resetobjecttags(d);
@@ -257,12 +254,12 @@ int Bevel(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("BEVEL");
-    for (int i = 0; i < TableCount(); ++i)
+    for (int i = 0; i < ActiveSize(); ++i)
       if (Selected(i)) BevelSlot(i);
     return COMMON_END;
   }
   ADDSCRIPT("BEVEL");
-  if (!Current()) return COMMON_END;
+  if (!CurrentObject()) return COMMON_END;
   CommandTooltip("BEVEL");
   BevelSlot(Scene.Focus);
   return COMMON_END;
@@ -275,7 +272,7 @@ CObject3D* Merged(int id, CObject3D* o) { return id == 16062 ? o->PlanarOptimize
 // The merged form takes slot i with the old object's name.
 void PutMerged(int i, CObject3D* r) {
   if (!r) return;
-  memcpy(r->Name, At(i)->Name, OBJECT_NAME_SIZE);
+  memcpy(r->Name, ActiveAt(i)->Name, OBJECT_NAME_SIZE);
   r->Name[OBJECT_NAME_SIZE - 1] = 0;
   Replace(i, r);
   resetobjecttags(r);
@@ -288,9 +285,9 @@ int Coplanars(int id) {
     InitProgressBar(title);
     SetValueProgressBar(0);
     SetWaitMouseCursorC();
-    const int n = TableCount();
+    const int n = ActiveSize();
     for (int i = 0; i < n; ++i) {
-      if (Selected(i)) PutMerged(i, Merged(id, At(i)));
+      if (Selected(i)) PutMerged(i, Merged(id, ActiveAt(i)));
       SetValueProgressBar((float)i / n);
     }
     EndProgressBar();
@@ -299,7 +296,7 @@ int Coplanars(int id) {
     return COMMON_END;
   }
   SetWaitMouseCursorC();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) {
     SetArrowMouseCursorC();
     return COMMON_END;
@@ -350,7 +347,7 @@ const Reduction kReductions[] = {
 
 void PutReduced(int i, CObject3D* r) {
   if (!r) return;
-  if (Added()) moveanimstring(r, At(i));
+  if (Added()) moveanimstring(r, ActiveAt(i));
   Replace(i, r);
 }
 
@@ -362,16 +359,16 @@ int Reduce(int id) {
   const int p = id == 297 ? 85 + 10 * Held(kLeftShift) : k->percent;
   StartTimeProcess();
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < TableCount(); ++i)
-      if (Selected(i)) PutReduced(i, k->whole(At(i), p, false));
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (Selected(i)) PutReduced(i, k->whole(ActiveAt(i), p, false));
     ADDSCRIPT(k->text);
   } else {
-    if (CObject3D* o = Current()) {
+    if (CObject3D* o = CurrentObject()) {
       SetWaitMouseCursorC();
       CommandTooltip(k->text);
       PutReduced(Scene.Focus, Scene.FacesMode ? k->part(o, p, false) : k->whole(o, p, false));
     }
-    if (CObject3D* o = Current()) ClearFaceMarks(o);
+    if (CObject3D* o = CurrentObject()) ClearFaceMarks(o);
   }
   EndTimeProcess("Reduce done");
   return COMMON_END;
@@ -393,8 +390,8 @@ int SwitchToFaceMode() {
 }
 
 int Doublons(int id) {
-  if ((Count(Scene.nbWorld) == 0 && Count(Scene.nbAdded) == 0) || TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  if ((TableSize(Scene.nbWorld) == 0 && TableSize(Scene.nbAdded) == 0) || TOGGLE_SELECTION) return NothingToDo();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (id == 16007) {
     const float sign = !Added() && o->Status != 0 ? -1.0f : 1.0f;
@@ -433,11 +430,11 @@ int PartialScale(int id) {
     if (k.id == id) s = &k;
   if (!s) return COMMON_END;
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < TableCount(); ++i) {
+    for (int i = 0; i < ActiveSize(); ++i) {
       if (!Selected(i)) continue;
       Scene.Focus = i;
       ScaleSelectedWOa(s->x, s->y, s->z);
-      At(i)->Modified = 1;
+      ActiveAt(i)->Modified = 1;
     }
   } else if (TabKeys[kLeftOption]) {
     ScaleKeepingInsideObjects(s->x, s->y, s->z, Held(kLeftShift));

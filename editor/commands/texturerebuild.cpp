@@ -3,9 +3,9 @@
 // combined, the small textures and bump maps doubled, normal maps made from
 // the heights, the bump maps generated or deleted, the textures tuned to the
 // light, probes loaded, and the texture loaders and modifier opened.
-#include <stdlib.h>  // Required for: free()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/textureundo.h"
 #include "editor/dialogs/bridges.h"         // Required for: LoadTEXC(), LoadIMGC2(), TEXModifierC(), LOADIMGLINK
 #include "editor/dialogs/commandbridges.h"  // Required for: ProceduralC()
 #include "editor/dialogs/imagedialogs.h"    // Required for: bumpload, AppLoadImg
@@ -161,17 +161,8 @@ int GenerateBumpMaps(int id) {
 int SuppressBumpMaps(int) {
   if (Scene.SuperRendu) return InformationMessage("Can not be done in this render mode");
   for (int i = 0; i < SCENE_SLOTS; ++i) {
-    TextureSlot& b = Scene.BumpMaps[i];
-    if (b.Present != 1) continue;
-    b.Present = 0;
-    free(b.Pixels);
-    free(b.Reduced);
-    free(b.Packed);
-    free(b.PackedJ2K);
-    free(b.NormalMap);
-    b.Pixels = b.Reduced = b.Packed = b.PackedJ2K = b.NormalMap = nullptr;
-    b.PackedSize = b.PackedJ2KSize = 0;
-    Scene.ReducedBumpSource[i] = nullptr;
+    if (Scene.BumpMaps[i].Present != 1) continue;
+    DropBumpMap(i);
     if (C3DAPIBASE* r = Scene.Renderer)
       for (int offset : {(int)RENDER_NORMAL_OFFSET, (int)RENDER_LIT_OFFSET, (int)RENDER_DISPLACE_OFFSET,
                          (int)RENDER_HORIZON_OFFSET})

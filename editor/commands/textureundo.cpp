@@ -66,3 +66,16 @@ bool RestoreTextureUndo(int slot) {
 char* TexelMask(int slot, bool bump) {
   return FilterMask(slot, SelectedObject(&Scene), Scene.FacesMode != 0, bump);
 }
+
+void DropBumpMap(int slot) {
+  TextureSlot& b = Scene.BumpMaps[slot];
+  free(b.Pixels);
+  free(b.Reduced);
+  free(b.Packed);
+  free(b.PackedJ2K);
+  free(b.NormalMap);
+  b.Pixels = b.Reduced = b.Packed = b.PackedJ2K = b.NormalMap = nullptr;
+  b.PackedSize = b.PackedJ2KSize = 0;
+  Scene.ReducedBumpSource[slot] = nullptr;
+  b.Present = 0;
+}

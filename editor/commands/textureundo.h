@@ -1,6 +1,7 @@
 // What the texture strip's commands share: the slot of the picked strip entry,
 // the slot's undo copy (its texture and bump map together), the mask of the
-// texels a filter may change and the fixed-size resize of a slot.
+// texels a filter may change, the fixed-size resize of a slot and the drop of
+// a slot's bump map.
 #pragma once
 
 // The texture slot shown at the picked strip entry; -1 when no entry is
@@ -23,3 +24,6 @@ bool RestoreTextureUndo(int slot);
 // 1). Null when the slot holds no such image or its size is empty.
 char* TexelMask(int slot, bool bump);
 
+// The slot's bump map emptied: its heights and what was derived from them
+// freed, the slot marked without one.
+void DropBumpMap(int slot);

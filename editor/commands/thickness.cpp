@@ -2,6 +2,7 @@
 // thickness, ribbons along an object's edges, random perturbations through
 // the command language, cylindrical bends and metaball marks.
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/state/extra_drawing.h"  // Required for: SHAPING
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "editor/text/editinput.h"       // Required for: TabKeys
@@ -23,11 +24,7 @@ namespace {
 
 const int kLeftShift = 329;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Added() { return TOGGLE_ADDED != 0; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* At(int n) { return n >= 0 && n < TableCount() ? (Added() ? Scene.Added : Scene.World)[n] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 int Shift() { return TabKeys[kLeftShift] == 1 ? 1 : 0; }
 
 // ---- Volum Thickness ----
@@ -48,7 +45,7 @@ const Scan kScans[] = {
 
 int ThicknessScan(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (const Scan& s : kScans) {
     if (s.id != id) continue;
@@ -68,7 +65,7 @@ float ThicknessFactor(int id) { return id == 15884 ? 0.5f : id == 15885 ? 0.25f 
 
 int ObjectThickness(int id) {
   if (TOGGLE_SELECTION == 1) NothingToDo();  // and goes on with the current object
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   // The thickening turns and reorders its source: it works on a copy, so that
   // a failure leaves the object as it was.
@@ -89,7 +86,7 @@ float RibbonWidth(int id) { return id == 15865 ? 0.25f : id == 15866 ? 0.5f : 1.
 
 int Ribbon(int id) {
   if (TOGGLE_SELECTION) NothingToDo();  // and goes on with the current object
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   // Always into the added table, which must have room.
   if (!AddedRoom(&Scene)) return COMMON_END;
@@ -105,7 +102,7 @@ int Ribbon(int id) {
 
 int RibbonShape(int) {
   if (TOGGLE_SELECTION == 1) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   int n = 0;
   CVector* points = MakeRibbonShape(o, &n);
@@ -141,7 +138,7 @@ int Alter(int id) {
 
 int Cylindrical(int id) {
   if (TOGGLE_SELECTION == 1) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   ApplyCylindrical(o, id == 16381 ? 90.0f : id == 16382 ? 180.0f : 360.0f, Shift() ? -1 : 1);
   return COMMON_END;
@@ -159,9 +156,9 @@ void Mark(int id, CObject3D* o) {
 
 int Metaballs(int id) {
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < TableCount(); ++i)
-      if (WorldObjectSelected[i] && At(i)) Mark(id, At(i));
-  } else if (CObject3D* o = Current()) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i)) Mark(id, ActiveAt(i));
+  } else if (CObject3D* o = CurrentObject()) {
     Mark(id, o);
   }
   CALC_METABALLS = 1;

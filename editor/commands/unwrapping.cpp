@@ -3,6 +3,7 @@
 #include <stdlib.h>  // Required for: free()
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/state/extra_cat.h"        // Required for: str_comment_velmora
 #include "editor/state/extra_startup.h"    // Required for: TOGGLE_SHOWTEXTURES_DRAW
 #include "editor/state/interface.h"        // Required for: CORRESPONDACE_TEXTURE
@@ -29,12 +30,6 @@ namespace {
 
 const int kLeftShift = 329;
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
-bool Added() { return TOGGLE_ADDED != 0; }
-CObject3D* const* Table() { return Added() ? Scene.Added : Scene.World; }
-int TableCount() { return Count(Added() ? Scene.nbAdded : Scene.nbWorld); }
-CObject3D* Current() { return Scene.Focus >= 0 && Scene.Focus < TableCount() ? Table()[Scene.Focus] : nullptr; }
-
 // ---- Unwrapping and butchering one object ----
 
 struct Unwrap {
@@ -49,7 +44,7 @@ const Unwrap kUnwraps[] = {
 };
 
 int UnwrapMapping(int id) {
-  CObject3D* o = TOGGLE_SELECTION ? nullptr : Current();
+  CObject3D* o = TOGGLE_SELECTION ? nullptr : CurrentObject();
   if (!o) return NothingToDo();
   for (const Unwrap& u : kUnwraps) {
     if (u.id != id) continue;
@@ -65,7 +60,7 @@ int UnwrapMapping(int id) {
 
 int Butcher(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (id == 15822)
     MappingButcher(o);
@@ -135,10 +130,10 @@ int PackTextures(int id) {
 }
 
 int PackToSingle(int) {
-  bool any = TableCount() > 0;
+  bool any = ActiveSize() > 0;
   if (any && TOGGLE_SELECTION) {
     any = false;
-    for (int i = 0; i < TableCount(); ++i) any = any || WorldObjectSelected[i] != 0;
+    for (int i = 0; i < ActiveSize(); ++i) any = any || WorldObjectSelected[i] != 0;
   }
   if (!any) return NothingToDo();
   POK_WAIT();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/commands/commands.h"
+#include "editor/commands/scenetables.h"
 #include "editor/core/interface/toolbar.h"  // Required for: SetEnablingStateToolBar()
 #include "editor/core/undo/undo.h"          // Required for: backup_undo()
 #include "editor/core/undo/undokinds.h"     // Required for: UNDO_ADD_OBJECT
@@ -33,34 +34,12 @@ namespace {
 const int kLeftShift = 329, kLeftCommand = 338;
 const char kVerticesMessage[] = "You can not apply such operation without select vertices.";
 
-int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 bool Held(int key) { return TabKeys[key] == 1; }
 bool Added() { return TOGGLE_ADDED != 0; }
-CObject3D** Slots() { return Added() ? Scene.Added : Scene.World; }
-int& TableCount() { return Added() ? Scene.nbAdded : Scene.nbWorld; }
-CObject3D* At(int i) { return i >= 0 && i < Count(TableCount()) ? Slots()[i] : nullptr; }
-CObject3D* Current() { return At(Scene.Focus); }
 
 // The current object gives way to made, which is released with it otherwise.
-void ReplaceCurrent(CObject3D* made) {
-  CObject3D* old = Current();
-  if (!old || !made || made == old) return;
-  if (Added() && !made->child) {
-    made->child = old->child;
-    old->child = nullptr;
-  }
-  Slots()[Scene.Focus] = made;
-  made->Modified = 1;
-  DeleteObject(old);
-}
+void ReplaceCurrent(CObject3D* made) { ActiveTable().replace(Scene.Focus, made); }
 
-// The mesh operations keep the vertex selection in tag2, the editor in tag.
-void SelectionToOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = o->Vertices[i].tag;
-}
-void SelectionFromOperation(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 != 0;
-}
 // A selection tool of the mesh operations run on o with the editor's selection.
 template <typename Tool>
 void Select(CObject3D* o, Tool tool) {
@@ -109,7 +88,7 @@ void ToVertexMode() {
 
 int TagCloseVertices(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   // A vertex tagged during the pass spreads its tag when its own turn comes.
   for (int i = 0; i < o->nVertices; ++i) {
@@ -123,7 +102,7 @@ int TagCloseVertices(int) {
 
 int SelectUnclosed(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   Select(o, SelectVerticesCut);
   Scene.FacesMode = 0;
@@ -139,7 +118,7 @@ int SelectOnEdges(int) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CommandTooltip("ON EDGES VERTICES");
-  if (CObject3D* o = Current())
+  if (CObject3D* o = CurrentObject())
     Select(o, [](CObject3D* v) { FlattenEdgesSelect(v, Held(kLeftShift) ? 0 : 1, Scene.FacesMode); });
   Scene.VertexTagsMode = 1;
   Scene.FacesMode = 0;
@@ -169,7 +148,7 @@ int SelectionTool(int id) {
   for (const Tool& t : kTools) {
     if (t.id != id) continue;
     if (t.tooltip) CommandTooltip(t.tooltip);
-    if (CObject3D* o = Current()) Select(o, t.run);
+    if (CObject3D* o = CurrentObject()) Select(o, t.run);
   }
   return COMMON_END;
 }
@@ -177,7 +156,7 @@ int SelectionTool(int id) {
 int SameFromSelected(int id) {
   SVCCalcFull = id == 15863 ? 1 : 0;
   SetWaitMouseCursorC();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (Scene.VertexTagsMode && TaggedCount(o) > 0) {
     CVector lo = {100000, 100000, 100000}, hi = {-100000, -100000, -100000};
@@ -200,7 +179,7 @@ int SameFromSelected(int id) {
 
 int CloseSelectedFaces(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  if (CObject3D* o = Current())
+  if (CObject3D* o = CurrentObject())
     Select(o, [](CObject3D* v) { VerticesCloseToFaces(v, Held(kLeftShift) ? 4.0f : 2.0f); });
   return COMMON_END;
 }
@@ -209,7 +188,7 @@ int MappingCoordinates(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CommandTooltip("MAP COORD VERTICES");
-  if (CObject3D* o = Current())
+  if (CObject3D* o = CurrentObject())
     Select(o, [id](CObject3D* v) { MapCoordSelect(v, id == 16429 ? 1 : 0, Held(kLeftShift) ? 1 : 0); });
   Scene.VertexTagsMode = 1;
   Button(40202, 3);
@@ -219,8 +198,8 @@ int MappingCoordinates(int id) {
 int VolumeTags(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
   const int c = Scene.Focus, p = Scene.FocusOld;
-  CObject3D* C = At(c);
-  CObject3D* P = At(p);
+  CObject3D* C = ActiveAt(c);
+  CObject3D* P = ActiveAt(p);
   if (C && P && c != p) {
     const int side = Added() ? 1 : P->Status != 0 ? -1 : 1;
     Select(C, [&](CObject3D* v) { SelectVerticesVolum(v, P, side, id == 16231 ? 1 : 0); });
@@ -231,7 +210,7 @@ int VolumeTags(int id) {
 
 int InvertTags(int) {
   if (!Scene.VertexTagsMode) return COMMON_END;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = (o->Vertices[i].tag & 1) == 0 ? 1 : 0;
   o->Modified = 1;
@@ -240,7 +219,7 @@ int InvertTags(int) {
 
 int ResetTags(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 = o->Vertices[i].flags = 0;
   o->Modified = 1;
@@ -252,7 +231,7 @@ int ResetTags(int) {
 int MergeToSingle(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
   SetWaitMouseCursorC();
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (Held(kLeftCommand)) {
     // The source stays as it was: its vertex marks are put back.
@@ -265,16 +244,16 @@ int MergeToSingle(int) {
       o->Vertices[i].tag2 = marks[i];
     }
     if (!n) return InformationMessage(kVerticesMessage);
-    const int k = Count(TableCount());
-    if (TableCount() < 0 || TableCount() >= SCENE_OBJECTS) {
+    const SceneTable t = ActiveTable();
+    if (!t.room()) {
       DeleteObject(n);
-      return InformationMessage(Added() ? "Number of -Additionnals- is overpassed."
-                                        : "Number of -World Objects- is overpassed.");
+      return COMMON_END;
     }
+    const int k = t.size();
     backup_undo(Added() ? 5555 : UNDO_ADD_OBJECT, 0);
     Scene.Focus = k;
-    Slots()[k] = n;
-    TableCount() = k + 1;
+    t.slots()[k] = n;
+    t.count() = k + 1;
     ResetWO(n);
     return COMMON_END;
   }
@@ -303,7 +282,7 @@ int MergeToSingle(int) {
 
 int CloseVertices(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   const int n = TaggedCount(o);
   if (n > 0 && n < o->nVertices) {
@@ -322,7 +301,7 @@ int CloseVertices(int) {
 
 int SplitEdges(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   if (TaggedCount(o) == 0) return InformationMessage(kVerticesMessage);
   SelectionToOperation(o);
@@ -363,7 +342,7 @@ void AppendTaggedCopies(CObject3D* o, int n, bool clearFlags, std::vector<int>* 
 
 int DuplicateVertices(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   const int n = TaggedCount(o);
   if (n == 0) return InformationMessage(kVerticesMessage);
@@ -378,7 +357,7 @@ int DuplicateVertices(int) {
 // of the plane through them take copies of those vertices.
 int DoubleVertices(int) {
   if (!Scene.VertexTagsMode) return InformationMessage(kVerticesMessage);
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   const int n = TaggedCount(o);
   if (n == 0) return InformationMessage(kVerticesMessage);
@@ -428,7 +407,7 @@ int DoubleVertices(int) {
 
 int DispatchVertices(int) {
   if (TOGGLE_SELECTION || !Scene.VertexTagsMode) return COMMON_END;
-  CObject3D* o = Current();
+  CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
   SelectionToOperation(o);
   CObject3D* n = ReMakeVertices(o);
@@ -440,14 +419,14 @@ int DispatchVertices(int) {
 
 int ExtrudeVertexEdges(int) {
   if (!Scene.VertexTagsMode) return NothingToDo();
-  if (CObject3D* o = Current()) SelectionToOperation(o);
-  if (ExtrudeEdges() && Current()) SelectionFromOperation(Current());
+  if (CObject3D* o = CurrentObject()) SelectionToOperation(o);
+  if (ExtrudeEdges() && CurrentObject()) SelectionFromOperation(CurrentObject());
   return COMMON_END;
 }
 
 int SetToUpperVertices(int) {
   if (!Scene.VertexTagsMode) return NothingToDo();
-  if (CObject3D* o = Current()) {
+  if (CObject3D* o = CurrentObject()) {
     SelectionToOperation(o);
     SetToUpper(o);
     o->Modified = 1;

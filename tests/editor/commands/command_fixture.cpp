@@ -167,3 +167,31 @@ std::vector<unsigned char> CommandFixture::Save(const char* name) {
   EXPECT_TRUE(Scene.Save(path.c_str(), false, 0, false, 0)) << Scene.SaveErrorText;
   return ReadBytes(path);
 }
+
+void CommandFixture::ThreeBoxes() {
+  const float sizes[3] = {1.0f, 2.0f, 0.5f};
+  for (int i = 0; i < 3; ++i) {
+    CObject3D* o = Box(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i], 1);
+    o->Coo.Init(3.0f * i, 0.25f, -1.0f);
+    o->Rot.Init(0, 15.0f * i, 0);
+    AddWorld(o);
+  }
+  Scene.Focus = 2;
+  Scene.FocusOld = 1;
+}
+
+std::vector<std::string> CommandFixture::UndoAndAgain(int id, const std::function<void()>& afterUndo) {
+  const std::vector<unsigned char> before = Save("before.qel");
+  Run(id);
+  const std::vector<unsigned char> after = Save("after.qel");
+  EXPECT_NE(after, before);
+  const std::vector<std::string> lines = Log();
+  UndoStep();
+  if (afterUndo) afterUndo();
+  EXPECT_EQ(Save("undone.qel"), before);
+  EXPECT_TRUE(Log().empty());
+  Run(id);
+  EXPECT_EQ(Save("again.qel"), after);
+  EXPECT_EQ(Log(), lines);
+  return lines;
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,18 @@ class CommandFixture : public ::testing::Test, public CommandHelpers {
 
   // The scene saved as a file (no thumbnail) and read back.
   std::vector<unsigned char> Save(const char* name);
+
+  // Three boxes in the world table, "floor", "wall" and "crate" of sides 1, 2
+  // and 0.5 and kind 1, 3 apart along x and turned by 15 degrees more each
+  // about y; the last one current, the middle one previous.
+  static void ThreeBoxes();
+  // Command id run on the scene as it is, undone and run again, the scene
+  // compared as saved files: the undo gives back the file saved before the
+  // command with an empty edit log, the command again the file saved after it
+  // (which differs from the one before) and the same log lines. `afterUndo`,
+  // when set, runs after the undo (what the undo does not give back and the
+  // user sets again). Returns the log lines of the first run.
+  std::vector<std::string> UndoAndAgain(int id, const std::function<void()>& afterUndo = nullptr);
 
  private:
   TempDir saves;

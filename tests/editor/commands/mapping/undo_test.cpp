@@ -46,17 +46,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     Reset();
     ThreeObjects();
     c.state();
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Log(), c.lines);
-    UndoStep();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
-    EXPECT_EQ(Log(), c.lines);
+    EXPECT_EQ(UndoAndAgain(c.id), c.lines);
   }
 }
 

@@ -8,19 +8,6 @@
 
 namespace {
 
-// Three world objects, the last one current.
-void ThreeObjects() {
-  const float sizes[3] = {1.0f, 2.0f, 0.5f};
-  for (int i = 0; i < 3; ++i) {
-    CObject3D* o = Box(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i], 1);
-    o->Coo.Init(3.0f * i, 0.25f, -1.0f);
-    o->Rot.Init(0, 15.0f * i, 0);
-    AddWorld(o);
-  }
-  Scene.Focus = 2;
-  Scene.FocusOld = 1;
-}
-
 TEST_F(SurfaceCommands, CommandUndoAndAgain) {
   struct Case {
     const char* name;
@@ -59,19 +46,9 @@ TEST_F(SurfaceCommands, CommandUndoAndAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    ThreeObjects();
+    ThreeBoxes();
     c.state();
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    const std::vector<std::string> log = Log();
-    UndoStep();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
-    EXPECT_EQ(Log(), log);
+    UndoAndAgain(c.id);
   }
   pv_var = 0;
 }

@@ -7,21 +7,7 @@
 
 namespace {
 
-class UndoRows : public TagsTest {
- protected:
-  // Three world objects, the last one current, the middle one previous.
-  static void ThreeObjects() {
-    const float sizes[3] = {1.0f, 2.0f, 0.5f};
-    for (int i = 0; i < 3; ++i) {
-      CObject3D* o = Box(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i], 1);
-      o->Coo.Init(3.0f * i, 0.25f, -1.0f);
-      o->Rot.Init(0, 15.0f * i, 0);
-      AddWorld(o);
-    }
-    Scene.Focus = 2;
-    Scene.FocusOld = 1;
-  }
-};
+using UndoRows = TagsTest;
 
 TEST_F(UndoRows, CommandUndoAndAgain) {
   struct Case {
@@ -65,20 +51,9 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    ThreeObjects();
+    ThreeBoxes();
     c.state();
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Log(), c.lines);
-    UndoStep();
-    if (c.afterUndo) c.afterUndo();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
-    EXPECT_EQ(Log(), c.lines);
+    EXPECT_EQ(UndoAndAgain(c.id, c.afterUndo), c.lines);
     TabKeys[KEY_LSHIFT] = 0;
   }
 }

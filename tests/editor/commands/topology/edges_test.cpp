@@ -135,15 +135,7 @@ TEST_F(Edges, UndoGivesBackTheSavedFile) {
     o->Coo.Init(2, 0, 1);
     AddWorld(o);
     Scene.Focus = 1;
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    UndoStep();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
+    UndoAndAgain(c.id);
   }
 }
 

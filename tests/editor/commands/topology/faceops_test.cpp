@@ -230,18 +230,12 @@ TEST_F(FaceOps, UndoGivesBackTheSavedFile) {
     AddWorld(o);
     Scene.Focus = 1;
     Scene.FacesMode = c.facesMode;
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Log(), c.lines);
-    UndoStep();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Scene.FacesMode = c.facesMode;
-    Scene.VertexTagsMode = 0;
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
+    EXPECT_EQ(UndoAndAgain(c.id,
+                           [&c] {
+                             Scene.FacesMode = c.facesMode;
+                             Scene.VertexTagsMode = 0;
+                           }),
+              c.lines);
   }
 }
 

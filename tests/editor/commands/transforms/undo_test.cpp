@@ -10,17 +10,9 @@ namespace {
 
 class UndoRows : public CommandTest {
  protected:
-  // Three world objects, the last one current.
+  // Three world objects, the last one current, the view distance set.
   static void ThreeObjects() {
-    const float sizes[3] = {1.0f, 2.0f, 0.5f};
-    for (int i = 0; i < 3; ++i) {
-      CObject3D* o = Box(i == 0 ? "floor" : i == 1 ? "wall" : "crate", sizes[i], 1);
-      o->Coo.Init(3.0f * i, 0.25f, -1.0f);
-      o->Rot.Init(0, 15.0f * i, 0);
-      AddWorld(o);
-    }
-    Scene.Focus = 2;
-    Scene.FocusOld = 1;
+    ThreeBoxes();
     Scene.CamZoom = 15;
   }
 };
@@ -85,17 +77,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     Reset();
     ThreeObjects();
     c.state();
-    const std::vector<unsigned char> before = Save("before.qel");
-    Run(c.id);
-    const std::vector<unsigned char> after = Save("after.qel");
-    EXPECT_NE(after, before);
-    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
-    UndoStep();
-    EXPECT_EQ(Save("undone.qel"), before);
-    EXPECT_TRUE(Log().empty());
-    Run(c.id);
-    EXPECT_EQ(Save("again.qel"), after);
-    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    EXPECT_EQ(UndoAndAgain(c.id), std::vector<std::string>{c.line});
     TabKeys[329] = 0;
   }
 }
