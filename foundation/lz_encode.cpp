@@ -6,12 +6,11 @@
 #include <limits.h>  // Required for: UINT_MAX
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
-#if defined(__linux__)
-#include <sys/mman.h>  // Required for: madvise()
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>  // Required for: the four-wide scan of the exchange sort
 #endif
+
+#include "foundation/hugepages.h"
 
 const int LENGTH_LENGTH[30] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
@@ -73,13 +72,7 @@ inline uint64_t Load64(const unsigned char* p) {
 // zeroing tens of megabytes page by page costs more than a quick encode.
 unsigned char* NewZeroed(size_t size) {
   unsigned char* b = new unsigned char[size];
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const uintptr_t huge = (uintptr_t)2 << 20;
-  if (size >= 2 * huge) {
-    uintptr_t lo = ((uintptr_t)b + huge - 1) & ~(huge - 1), hi = ((uintptr_t)b + size) & ~(huge - 1);
-    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
-  }
-#endif
+  AdviseHugePages(b, size);
   memset(b, 0, size);
   return b;
 }

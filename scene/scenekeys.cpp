@@ -1,11 +1,10 @@
 // The scene file's key-frame section: the camera track and one track per world
 // and added object, in eight versions (raw 1 to 6, one container chunk in 7 and 8).
-#include <stdint.h>  // Required for: uintptr_t
 #include <stdlib.h>  // Required for: calloc()
 #include <string.h>
-#include <sys/mman.h>  // Required for: madvise()
 
 #include "foundation/datacontainer.h"
+#include "foundation/hugepages.h"
 #include "scene/anim.h"
 #include "scene/sceneio.h"
 
@@ -233,12 +232,8 @@ bool AnimCarveKeys(anim_class* a, int n) {
                         ANIM_SLOTS * (4 * sizeof(CVector) + sizeof(CQuaternion) + 2 * sizeof(float));
   unsigned char* block = (unsigned char*)calloc((size_t)n, perKey);
   if (!block) return false;
-#ifdef MADV_HUGEPAGE
   // Large pages: filling the used slots then takes a few faults, not thousands.
-  const uintptr_t from = ((uintptr_t)block + 4095) & ~(uintptr_t)4095;
-  const uintptr_t to = ((uintptr_t)block + (size_t)n * perKey) & ~(uintptr_t)4095;
-  if (to > from) madvise((void*)from, to - from, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(block, (size_t)n * perKey);
   a->keyBlock = block;
   unsigned char* at = block;
   a->cameraKeys = Carve<CVector>(&at, n);

@@ -13,6 +13,7 @@
 #include <cmath>      // Required for: std::isfinite, std::fabs
 
 #include "foundation/datacontainer.h"
+#include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 #include "scene/sceneio.h"
 #include "scene/scenesource.h"
@@ -410,12 +411,8 @@ void Prefault(void* block, size_t n) {
   static const uintptr_t page = sysconf(_SC_PAGESIZE) > 0 ? (uintptr_t)sysconf(_SC_PAGESIZE) : 4096;
   if (n < 16 * page) return;
   const uintptr_t start = ((uintptr_t)block + page - 1) & ~(page - 1), end = ((uintptr_t)block + n) & ~(page - 1);
-#ifdef MADV_HUGEPAGE
   // The large pages lying wholly inside a big block: one mapping each, not 512.
-  const uintptr_t huge = 2u << 20, hugeStart = ((uintptr_t)block + huge - 1) & ~(huge - 1),
-                  hugeEnd = ((uintptr_t)block + n) & ~(huge - 1);
-  if (hugeEnd > hugeStart) madvise((void*)hugeStart, hugeEnd - hugeStart, MADV_HUGEPAGE);
-#endif
+  AdviseHugePages(block, n);
   if (end > start) madvise((void*)start, end - start, MADV_POPULATE_WRITE);  // a refusal only costs the faults
 #else
   (void)block;

@@ -12,6 +12,7 @@
 #include <unordered_set>  // Required for: the distinct face tags
 #include <vector>
 
+#include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -197,7 +198,7 @@ inline void StoreIfChanged(CVector& dst, const CVector& v) {
 // The state of the plain pass between its runs of faces: compact records of
 // the vertices, kept per thread between calls.
 struct PlainState {
-  std::vector<PlainCorner> corners;
+  HugeVector<PlainCorner> corners;
   int nv = 0;
 };
 PlainState& Plain() {

@@ -2,12 +2,11 @@
 // 512 slices (stable within a slice) so that elements at the same place sit
 // within a small window of indices, which the result reports.
 #include <math.h>      // Required for: sqrtf()
-#include <stdint.h>    // Required for: uintptr_t
 #include <string.h>    // Required for: memcpy()
-#include <sys/mman.h>  // Required for: madvise()
 
 #include <vector>
 
+#include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -29,13 +28,7 @@ inline int Bucket(float k, float lo, float inv) {
 template <class T>
 T* NewArray(int n) {
   T* a = new T[n];
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const uintptr_t huge = (uintptr_t)2 << 20, size = sizeof(T) * (size_t)n;
-  if (size >= 2 * huge) {
-    const uintptr_t lo = ((uintptr_t)a + huge - 1) & ~(huge - 1), hi = ((uintptr_t)a + size) & ~(huge - 1);
-    if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
-  }
-#endif
+  AdviseHugePages(a, sizeof(T) * (size_t)n);
   return a;
 }
 
@@ -88,15 +81,15 @@ thread_local Spare<CFace> spareFaces;
 // Work arrays kept from call to call for the same reason; every pass below
 // writes the entries it reads.
 struct Scratch {
-  std::vector<CVector> p;
-  std::vector<float> coord, key;
-  std::vector<int> uses, faceAt, vertexAt;
+  HugeVector<CVector> p;
+  HugeVector<float> coord, key;
+  HugeVector<int> uses, faceAt, vertexAt;
 };
 thread_local Scratch scratch;
 
 // Stable counting sort by slice: where[i] becomes the new position of element i.
 // Returns the population of the fullest slice.
-int Positions(const std::vector<float>& key, float lo, float inv, std::vector<int>& where) {
+int Positions(const HugeVector<float>& key, float lo, float inv, HugeVector<int>& where) {
   const int n = (int)key.size();
   int start[BUCKETS + 1] = {};
   where.resize(n);
@@ -122,7 +115,7 @@ int Reorder(CObject3D* o, bool faceWindow) {
   CVertex* V = o->Vertices;
 
   // The positions in a compact copy: the passes below read them at random.
-  std::vector<CVector>& p = scratch.p;
+  HugeVector<CVector>& p = scratch.p;
   p.resize(nv);
   CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
   for (int i = 0; i < nv; ++i) {
@@ -136,15 +129,15 @@ int Reorder(CObject3D* o, bool faceWindow) {
   }
   const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
   const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
-  std::vector<float>& coord = scratch.coord;
+  HugeVector<float>& coord = scratch.coord;
   coord.resize(nv);
   for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
 
   // Face keys: the mean of the corner coordinates. A face with a corner outside
   // the vertex array leaves the mesh as it is.
-  std::vector<float>& key = scratch.key;
+  HugeVector<float>& key = scratch.key;
   key.resize(nf);
-  std::vector<int>& uses = scratch.uses;
+  HugeVector<int>& uses = scratch.uses;
   uses.assign(faceWindow ? nv : 0, 0);
   float u = 10000000.0f, w = -10000000.0f;
   float longest = 0.0f, shortest = 100000.0f;
@@ -183,8 +176,8 @@ int Reorder(CObject3D* o, bool faceWindow) {
 
   // New places of the faces (by key) and of the vertices (by coordinate).
   const float lo = u - small, inv = 1.0f / (w + small - lo);
-  std::vector<int>& faceAt = scratch.faceAt;
-  std::vector<int>& vertexAt = scratch.vertexAt;
+  HugeVector<int>& faceAt = scratch.faceAt;
+  HugeVector<int>& vertexAt = scratch.vertexAt;
   const int fullestFaces = Positions(key, lo, inv, faceAt);
   float m = 10000000.0f, M = -10000000.0f;
   for (int i = 0; i < nv; ++i) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 
 namespace weld_search {
@@ -103,16 +104,16 @@ class CellHash {
 // have their pages cleared by the kernel on every weld of a large mesh.
 struct SearchScratch {
   CellHash grid[2];
-  std::vector<int> next;
+  HugeVector<int> next;
 };
 inline SearchScratch& Scratch() {
   thread_local SearchScratch scratch;
   return scratch;
 }
 
-template <class Admit, class Test>
+template <class Admit, class Test, class Target>
 inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly, Admit admit, Test test,
-                         std::vector<int>& target) {
+                         Target& target) {
   const int nv = o->nVertices;
   CVertex* V = o->Vertices;
   target.assign(nv, -1);
@@ -146,7 +147,7 @@ inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly,
   older->Reset(quarter > room ? quarter : room);
   newer->Reset(quarter > room ? quarter : room);
   long long spanEnd = span;
-  std::vector<int>& next = s.next;
+  HugeVector<int>& next = s.next;
   if (next.size() < (size_t)nv) next.resize(nv);
   for (int i = 0; i < nv; ++i) {
     if (i >= spanEnd) {

@@ -5,6 +5,7 @@
 #include <algorithm>  // Required for: std::sort(), std::unique()
 #include <vector>     // Required for: std::vector (index maps)
 
+#include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 #include "mesh/weld/weld_search.h"
 
@@ -38,7 +39,7 @@ void CopyStatus(CObject3D* d, const CObject3D* s) {
 // Index maps kept from call to call: fresh ones would have their pages cleared
 // by the kernel on every weld of a large mesh.
 struct WeldMaps {
-  std::vector<int> rep, where, keptFrom;
+  HugeVector<int> rep, where, keptFrom;
 };
 thread_local WeldMaps maps;
 
@@ -49,9 +50,9 @@ void WeldSearch(CObject3D* o, float bound2, bool all, Welds welds) {
   const int slice = o->ReorderY();
   const int half = slice < nv ? (slice > 0 ? slice : 0) : nv;  // the window is 2 x half wide
   CVertex* V = o->Vertices;
-  std::vector<int>& rep = maps.rep;
-  std::vector<int>& where = maps.where;
-  std::vector<int>& keptFrom = maps.keptFrom;
+  HugeVector<int>& rep = maps.rep;
+  HugeVector<int>& where = maps.where;
+  HugeVector<int>& keptFrom = maps.keptFrom;
   auto admit = [&](int i) {
     if (all) V[i].tag = 1;
     return V[i].tag == 1;
@@ -101,9 +102,9 @@ CObject3D* CObject3D::ConvertLinearFull(float dist, float mapDist) {
   WeldSearch(this, d2, false, [&](const CVertex& a, const CVertex& b) {
     return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
-  const std::vector<int>& rep = maps.rep;
-  const std::vector<int>& where = maps.where;
-  const std::vector<int>& keptFrom = maps.keptFrom;
+  const HugeVector<int>& rep = maps.rep;
+  const HugeVector<int>& where = maps.where;
+  const HugeVector<int>& keptFrom = maps.keptFrom;
   if (nFaces <= 0) {
     for (int i = 0; i < nVertices; ++i) memcpy(&Vertices[i].coef, &rep[i], 4);
     return nullptr;
@@ -170,8 +171,8 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
   WeldSearch(this, d2, true, [&](const CVertex& a, const CVertex& b) {
     return a.flags == b.flags && (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
-  const std::vector<int>& rep = maps.rep;
-  const std::vector<int>& where = maps.where;
+  const HugeVector<int>& rep = maps.rep;
+  const HugeVector<int>& where = maps.where;
   const int kept = (int)maps.keptFrom.size();
 
   CObject3D* r = new CObject3D;
@@ -180,6 +181,8 @@ CObject3D* CObject3D::ConvertLinear(float tol) {
   // of them (the pages past the last one kept are never touched).
   r->Vertices = kept > 0 ? new CVertex[kept] : nullptr;
   r->Faces = nFaces > 0 ? new CFace[nFaces] : nullptr;
+  AdviseHugePages(r->Vertices, sizeof(CVertex) * (size_t)kept);
+  AdviseHugePages(r->Faces, sizeof(CFace) * (size_t)nFaces);
   r->nVertices = kept;
   // One pass over the source: a kept vertex is copied whole, with its coef
   // already marked and its tag2 not yet.
@@ -365,7 +368,7 @@ void NearNeighbours(CObject3D* o, bool inverse) {
   WeldSearch(copy, d2, true, [&](const CVertex& a, const CVertex& b) {
     return (a.Stok - b.Stok).Norme2() < d2 && Distance2(a.Map, b.Map) < m2;
   });
-  const std::vector<int>& where = maps.where;
+  const HugeVector<int>& where = maps.where;
   const int nw = copy->nFaces;
   std::vector<int> corner(3 * (size_t)nw), link;
   for (int k = 0; k < nw; ++k) {

@@ -1,0 +1,39 @@
+// Large blocks in 2 MB pages where the kernel allows it: a fresh block of
+// hundreds of megabytes then takes a few hundred faults instead of one a 4 KB
+// page, each of which costs microseconds on a virtual machine.
+#pragma once
+
+#include <stddef.h>
+
+#include <memory>
+#include <vector>
+
+// Asks for large pages over the whole 2 MB pages inside [block, block + bytes)
+// (none in a small block). Only advice: nothing changes where it fails.
+void AdviseHugePages(void* block, size_t bytes);
+
+// std::allocator that gives large blocks the advice above.
+template <class T>
+struct HugePageAllocator {
+  typedef T value_type;
+  HugePageAllocator() = default;
+  template <class U>
+  HugePageAllocator(const HugePageAllocator<U>&) {}
+  T* allocate(size_t n) {
+    T* p = std::allocator<T>().allocate(n);
+    AdviseHugePages(p, n * sizeof(T));
+    return p;
+  }
+  void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+  template <class U>
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const HugePageAllocator<U>&) const {
+    return false;
+  }
+};
+
+template <class T>
+using HugeVector = std::vector<T, HugePageAllocator<T>>;
