@@ -13,6 +13,7 @@
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/selection/transform.h"
+#include "empty_scene.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/kit/log.h"
@@ -20,6 +21,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "sheet.h"
 
 namespace {
 
@@ -30,29 +32,14 @@ constexpr int kScanObjects = 8192;
 constexpr int kLogBatch = 4096;    // commands between two empty edit logs
 
 void EmptyScene() {
-  ResetUndoAndEditLog();
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Renderer = nullptr;
-  Scene.Clean();
+  CleanScene();
   Scene.SuperRendu = 0;
-  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
   Scene.Focus = Scene.FocusOld = 0;
 }
 
 // A 10 x 10 grid of vertices (162 faces), marked changed.
 CObject3D* Sheet(int i) {
-  CObject3D* o = new CObject3D;
-  o->Init(100, 162);
-  for (int v = 0; v < 100; v++) o->Vertices[v].Stok.Init((float)(v % 10), 0, (float)(v / 10));
-  int f = 0;
-  for (int j = 0; j < 9; j++)
-    for (int k = 0; k < 9; k++) {
-      const int a = j * 10 + k;
-      o->Faces[f++].Init(a, a + 1, a + 10);
-      o->Faces[f++].Init(a + 1, a + 11, a + 10);
-    }
-  o->SetFaces();
+  CObject3D* o = GridSheet(0);
   snprintf(o->Name, OBJECT_NAME_SIZE, "S%d", i);
   o->Coo.Init((float)(i % 90), 0, (float)(i / 90));
   o->Modified = 1;

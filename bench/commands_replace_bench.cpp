@@ -13,13 +13,9 @@
 // the previous one left. The undo ring and the edit log are emptied outside
 // the timing on every side.
 #include <benchmark/benchmark.h>
-#include <malloc.h>    // Required for: malloc_trim()
 #include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: fork(), pipe()
 
-#include <chrono>
 #include <string>
 
 #include "editor/commands/commands.h"
@@ -27,6 +23,8 @@
 #include "editor/core/undo/undo.h"
 #include "editor/state/banks.h"
 #include "editor/state/editlog.h"
+#include "empty_scene.h"
+#include "first_call.h"
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"
 #include "pairs.h"
@@ -35,6 +33,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "sheet.h"
 
 namespace {
 
@@ -43,30 +42,15 @@ constexpr int kReplaceId = 307;    // "Replace Object Bank 1"
 constexpr int kFrameOnlyId = 541;     // no body, no snapshot, no log line
 
 void EmptyScene() {
-  ResetUndoAndEditLog();
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Renderer = nullptr;
-  Scene.Clean();
+  CleanScene();
   Scene.SuperRendu = 0;
-  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
   Scene.Focus = Scene.FocusOld = 0;
   memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
 }
 
 // A 10 x 10 grid of vertices (162 faces) at x, z.
 CObject3D* Sheet(const char* name, float x, float z) {
-  CObject3D* o = new CObject3D;
-  o->Init(100, 162);
-  for (int v = 0; v < 100; v++) o->Vertices[v].Stok.Init((float)(v % 10), 0.1f * (float)(v % 7), (float)(v / 10));
-  int f = 0;
-  for (int j = 0; j < 9; j++)
-    for (int k = 0; k < 9; k++) {
-      const int a = j * 10 + k;
-      o->Faces[f++].Init(a, a + 1, a + 10);
-      o->Faces[f++].Init(a + 1, a + 11, a + 10);
-    }
-  o->SetFaces();
+  CObject3D* o = GridSheet(0.1f);
   snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
   o->Coo.Init(x, 0, z);
   return o;
@@ -158,35 +142,15 @@ void Quiet() {
   kit::ClearLog();
 }
 
-// The first call of a side on a fresh scene, in milliseconds, timed in a forked
-// child that hands its free heap back first; -1 when the child fails.
-double FirstCallMs(void (*side)()) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    MakeScene();
-    malloc_trim(0);
-    const auto t0 = std::chrono::steady_clock::now();
-    side();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (write(fd[1], &ms, sizeof ms) != (ssize_t)sizeof ms) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  double ms = -1;
-  if (pid < 0 || read(fd[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return ms;
-}
-
 void Run(benchmark::State& s, void (*side)()) {
   OwnBank bank;
   SendMessageHook = EditorSendMessage;
   FindCommand(0);
-  s.counters["first_call_ms"] = FirstCallMs(side);
+  // The first call on a fresh scene, made untimed.
+  s.counters["first_call_ms"] = FirstCallMs(MakeScene, [side] {
+    side();
+    return true;
+  });
   MakeScene();
   side();
   Quiet();

@@ -11,16 +11,14 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: fork(), pipe()
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "first_call.h"
 #include "foundation/datacontainer.h"
 #include "foundation/inflate.h"
 #include "foundation/lzcompress.h"
@@ -169,30 +167,6 @@ bool EncodersAgree(const unsigned char* in, size_t n, int quick, int limit, int 
     fprintf(stderr, "compression_bench: %s stream of %s does not inflate to its input; pair left out\n",
             good ? "zlib's" : "our", tag.c_str());
   return good && peerGood;
-}
-
-// Milliseconds of one run of work in a child forked here: each side starts from
-// the same allocation state, before either has run in this process. -1 on failure.
-double FirstCallMs(const std::function<void()>& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const bool sent = write(fds[1], &ms, sizeof ms) == (ssize_t)sizeof ms;
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  double ms = -1;
-  if (pid > 0) {
-    if (read(fds[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
-    waitpid(pid, nullptr, 0);
-  }
-  close(fds[0]);
-  return ms;
 }
 
 // Prints the first call of each side of an encoder pair, each in a child forked

@@ -1,15 +1,17 @@
 // Peak memory of one call, for the import benchmarks that print it beside
-// their times.
+// their times, and the time and peak memory of a call as a fresh process meets
+// it.
 #pragma once
 
-#include <malloc.h>    // Required for: malloc_trim()
-#include <stdio.h>     // Required for: fopen(), fgets()
-#include <stdlib.h>    // Required for: atol()
-#include <string.h>    // Required for: strncmp(), strlen()
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: fork(), pipe()
+#include <malloc.h>  // Required for: malloc_trim()
+#include <stdio.h>   // Required for: fopen(), fgets()
+#include <stdlib.h>  // Required for: atol()
+#include <string.h>  // Required for: strncmp(), strlen()
 
+#include <chrono>
 #include <functional>
+
+#include "first_call.h"
 
 // A "Key:" line of /proc/self/status in KiB ("VmRSS", "VmHWM"); -1 when missing.
 inline long StatusKiB(const char* key) {
@@ -24,31 +26,49 @@ inline long StatusKiB(const char* key) {
   return kib;
 }
 
-// The resident growth of one call of body, in MiB, measured in a forked child
-// that first hands its free heap back and resets its peak (a fork inherits the
-// parent's); -1 when unknown.
-inline double PeakMiB(const std::function<void()>& body) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    malloc_trim(0);
-    if (FILE* reset = fopen("/proc/self/clear_refs", "w")) {
-      fputs("5", reset);
-      fclose(reset);
-    }
-    const long base = StatusKiB("VmRSS");
-    body();
-    const long peak = StatusKiB("VmHWM");
-    const double mib = base < 0 || peak < 0 ? -1.0 : (double)(peak - base) / 1024.0;
-    if (write(fd[1], &mib, sizeof mib) != (ssize_t)sizeof mib) _exit(1);
-    _exit(0);
+// Hands the free heap back and resets the peak resident size (a fork inherits
+// the parent's); the resident size then, in KiB, or -1.
+inline long FreshResidentKiB() {
+  malloc_trim(0);
+  if (FILE* reset = fopen("/proc/self/clear_refs", "w")) {
+    fputs("5", reset);
+    fclose(reset);
   }
-  close(fd[1]);
-  double mib = -1;
-  if (pid < 0 || read(fd[0], &mib, sizeof mib) != (ssize_t)sizeof mib) mib = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return mib;
+  return StatusKiB("VmRSS");
+}
+
+// The peak resident size above base (from FreshResidentKiB) in MiB; -1 when
+// unknown.
+inline double GrowthMiB(long base) {
+  const long peak = StatusKiB("VmHWM");
+  return base < 0 || peak < 0 ? -1.0 : double(peak - base) / 1024.0;
+}
+
+// The resident growth of one call of body, in MiB, measured in a forked child;
+// -1 when unknown.
+inline double PeakMiB(const std::function<void()>& body) {
+  return InForkedChild(-1.0, [&] {
+    const long base = FreshResidentKiB();
+    body();
+    return GrowthMiB(base);
+  });
+}
+
+struct FreshCall {
+  double seconds = -1;  // -1 when the child failed
+  double peakMiB = -1;  // -1 when unknown
+};
+
+// One call of body in a forked child, timed on the wall clock, with the growth
+// of its resident memory.
+inline FreshCall RunFresh(const std::function<void()>& body) {
+  return InForkedChild(FreshCall(), [&] {
+    FreshCall c;
+    const long base = FreshResidentKiB();
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c.peakMiB = GrowthMiB(base);
+    return c;
+  });
 }

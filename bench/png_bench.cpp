@@ -12,14 +12,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: fork(), pipe()
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "first_call.h"
 #include "image/png.h"
 #include "pairs.h"
 
@@ -113,30 +110,6 @@ unsigned char* LibpngReadNoCrc(const std::vector<char>& block) {
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return pixels;
-}
-
-// Milliseconds of one run of work in a child forked here: each side starts from
-// the same allocation state, before either has run in this process. -1 on failure.
-double FirstCallMs(const std::function<void()>& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const bool sent = write(fds[1], &ms, sizeof ms) == (ssize_t)sizeof ms;
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  double ms = -1;
-  if (pid > 0) {
-    if (read(fds[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
-    waitpid(pid, nullptr, 0);
-  }
-  close(fds[0]);
-  return ms;
 }
 
 void Pair(int channels) {

@@ -10,6 +10,7 @@
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/textcommands/selectiontransforms.h"  // Required for: ProcessGenerateParametersSWorld()
+#include "empty_scene.h"
 #include "mesh/object/object3d.h"
 #include "modelling/objecttags.h"  // Required for: resetobjecttags()
 #include "pairs.h"
@@ -22,13 +23,8 @@ namespace {
 enum { CUBES = 5000 };  // each an ADD CUBE line and a SELECTED line
 
 void EmptyScene() {
-  ResetUndoAndEditLog();
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Renderer = nullptr;
-  Scene.Clean();
+  CleanScene();
   Scene.Focus = Scene.FocusOld = -1;
-  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
 }
 
 float Side(int i) { return 1.0f + (float)(i % 7); }

@@ -11,16 +11,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>  // Required for: waitpid
-#include <unistd.h>    // Required for: fork, fsync, mkdtemp
+#include <unistd.h>  // Required for: fsync, mkdtemp
 #include <zlib.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "elapsed.h"
+#include "first_call.h"
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -174,29 +172,6 @@ std::string Difference(const QEL* q, const std::vector<PeerObject>& peer) {
   return "";
 }
 
-// Seconds that body gives in a forked child whose free memory went back to the
-// system first; -1 when the child fails.
-double InChild(double (*body)()) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  fflush(stdout);
-  fflush(stderr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    malloc_trim(0);
-    const double seconds = body();
-    if (write(fd[1], &seconds, sizeof seconds) != (ssize_t)sizeof seconds) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  double seconds = -1;
-  if (pid < 0 || read(fd[0], &seconds, sizeof seconds) != (ssize_t)sizeof seconds) seconds = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return seconds;
-}
-
 long FileSize(const std::string& path) {
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) return -1;
@@ -339,34 +314,29 @@ void Register() {
   // memory handed back, so that every page either side writes is new to it.
   benchmark::RegisterBenchmark("scenefile_load_200x5000_first_call", [](benchmark::State& s) {
     for (auto _ : s) {
-      const double seconds = InChild([] {
-        QEL* q = new QEL;
-        const auto start = std::chrono::steady_clock::now();
+      QEL* q = nullptr;
+      const double ms = FirstCallMs([&q] { q = new QEL; }, [&q] {
         q->Load(full.c_str(), 0x400 | 0x10000);
-        const double t = MillisSince(start) / 1e3;
-        return q->LoadFailed || q->nbWorld != kObjects ? -1.0 : t;
+        return !q->LoadFailed && q->nbWorld == kObjects;
       });
-      if (seconds < 0) {
+      if (ms < 0) {
         s.SkipWithError("the first load failed");
         return;
       }
-      s.SetIterationTime(seconds);
+      s.SetIterationTime(ms / 1e3);
     }
   })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("fread_uncompress_copy_into_new_arrays_200x5000_first_call", [](benchmark::State& s) {
     for (auto _ : s) {
-      const double seconds = InChild([] {
-        std::vector<PeerObject> objects;
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = PeerLoad(peerFile, &objects);
-        const double t = MillisSince(start) / 1e3;
-        return ok && objects.size() == kObjects ? t : -1.0;
+      std::vector<PeerObject> objects;
+      const double ms = FirstCallMs(nullptr, [&objects] {
+        return PeerLoad(peerFile, &objects) && objects.size() == kObjects;
       });
-      if (seconds < 0) {
+      if (ms < 0) {
         s.SkipWithError("the peer's first read failed");
         return;
       }
-      s.SetIterationTime(seconds);
+      s.SetIterationTime(ms / 1e3);
     }
   })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   AddPair("Scene load of 200 world objects of 5,000 faces vs reading, inflating and copying into new arrays, "

@@ -10,17 +10,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/wait.h>  // Required for: waitpid()
-#include <unistd.h>    // Required for: fork(), pipe()
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "first_call.h"
 #include "image/imagedata.h"
 #include "image/jpeg2000.h"
 #include "image/png.h"
@@ -159,31 +156,6 @@ bool DecodesTo(const unsigned char* png, size_t size, const IMAGE_DATAS& picture
     if (pixels[4 * i + 3] != (picture.alpha ? picture.data[4 * i + 3] : 255)) return false;
   }
   return true;
-}
-
-// Milliseconds of one run of work in a child forked here: each side starts from
-// the same allocation state, before either has run in this process. -1 on
-// failure.
-double FirstCallMs(const std::function<void()>& work) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const bool sent = write(fds[1], &ms, sizeof ms) == static_cast<ssize_t>(sizeof ms);
-    _exit(sent ? 0 : 1);
-  }
-  close(fds[1]);
-  double ms = -1;
-  if (pid > 0) {
-    if (read(fds[0], &ms, sizeof ms) != static_cast<ssize_t>(sizeof ms)) ms = -1;
-    waitpid(pid, nullptr, 0);
-  }
-  close(fds[0]);
-  return ms;
 }
 
 IMAGE_DATAS pictures[kSlots];

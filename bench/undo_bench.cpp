@@ -13,6 +13,7 @@
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
+#include "empty_scene.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "scene/qel.h"
@@ -61,14 +62,6 @@ bool SameObject(const CObject3D* a, const CObject3D* b) {
          memcmp(a->Vertices, b->Vertices, sizeof(CVertex) * (size_t)a->nVertices) == 0 && SameFaces(a, b);
 }
 
-void EmptyScene() {
-  ResetUndoAndEditLog();
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Renderer = nullptr;
-  Scene.Clean();
-  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
-}
 
 // ---- One object --------------------------------------------------------------
 
@@ -139,7 +132,7 @@ long long ItemBytes(const Modification& r) {
 void Register() {
   // One object of 500,000 faces.
   benchmark::RegisterBenchmark("undo_object_copy/500k_faces", [](benchmark::State& s) {
-    EmptyScene();
+    CleanScene();
     Scene.World[0] = Grid(500, "grid");
     Scene.nbWorld = 1;
     Scene.Focus = 0;
@@ -149,10 +142,10 @@ void Register() {
     for (auto _ : s) OursCopyUndo();
     s.counters["faces"] = Scene.World[0]->nFaces;
     DeleteObject(before);
-    EmptyScene();
+    CleanScene();
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("duplicate_zlib_level1/500k_faces", [](benchmark::State& s) {
-    EmptyScene();
+    CleanScene();
     Scene.World[0] = Grid(500, "grid");
     Scene.nbWorld = 1;
     CObject3D* before = Scene.World[0]->Duplicate2();
@@ -160,14 +153,14 @@ void Register() {
     if (!SameObject(Scene.World[0], before)) s.SkipWithError("copy differs");
     for (auto _ : s) PeerCopyUndo();
     DeleteObject(before);
-    EmptyScene();
+    CleanScene();
   })->Unit(benchmark::kMillisecond);
   AddPair("Undo of one object (snapshot and undo) vs Duplicate2 + zlib level 1", "undo_object_copy/500k_faces",
           "duplicate_zlib_level1/500k_faces", 1.5);
 
   // The command line's all-objects record on 2,000 objects of 5,000 faces.
   auto Objects = [] {
-    EmptyScene();
+    CleanScene();
     for (int i = 0; i < 2000; ++i) Scene.World[i] = Grid(50, "tile");
     Scene.nbWorld = 2000;
     Scene.Focus = 0;
@@ -186,7 +179,7 @@ void Register() {
       s.ResumeTiming();
     }
     s.counters["held_MB"] = (double)held / 1048576.0;
-    EmptyScene();
+    CleanScene();
   })->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("duplicate2_each/2000x5000_faces", [Objects](benchmark::State& s) {
     Objects();
@@ -196,7 +189,7 @@ void Register() {
       for (CObject3D* c : copies) DeleteObject(c);
       s.ResumeTiming();
     }
-    EmptyScene();
+    CleanScene();
   })->Unit(benchmark::kMillisecond);
   AddPair("Command-line snapshot (record 99999) vs Duplicate2 of each", "undo_all_objects/2000x5000_faces",
           "duplicate2_each/2000x5000_faces", 1.2);

@@ -9,25 +9,19 @@
 // on a new thread (so that no array kept by an earlier call is found), after
 // the child has handed its free heap back. Both welders run on one thread.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <stdint.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "elapsed.h"
+#include "first_call.h"
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 #include "pairs.h"
@@ -270,36 +264,6 @@ bool SameWeld(CObject3D* source, const std::string& size) {
   return known[source] = why.empty();
 }
 
-// Milliseconds of one call of weld (given a working copy of source made
-// beforehand, untimed) in a forked child, on a thread of its own, after the
-// child has handed its free heap back; -1 when the child fails.
-double FirstCallMs(CObject3D* source, const std::function<CObject3D*(CObject3D*)>& weld) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
-    malloc_trim(0);
-    double ms = -1;
-    std::thread([&] {
-      CObject3D* o = source->Duplicate2();
-      const auto start = std::chrono::steady_clock::now();
-      CObject3D* r = weld(o);
-      ms = MillisSince(start);
-      if (!r) ms = -1;
-    }).join();
-    if (write(fd[1], &ms, sizeof ms) != (ssize_t)sizeof ms) _exit(1);
-    _exit(0);
-  }
-  close(fd[1]);
-  double ms = -1;
-  if (pid < 0 || read(fd[0], &ms, sizeof ms) != (ssize_t)sizeof ms) ms = -1;
-  close(fd[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return ms;
-}
-
 void Register() {
   for (int n : {408, 816}) {
     CObject3D* source = Soup(n);
@@ -315,8 +279,11 @@ void Register() {
           return;
         }
         for (auto _ : s) {
-          const double ms = FirstCallMs(source, [side](CObject3D* o) {
-            return side ? HashGridWeld(o, SMALLF, SMALLF2) : o->ConvertLinear(1);
+          // A working copy made untimed, then one weld of it, both on a thread
+          // of their own.
+          CObject3D* o = nullptr;
+          const double ms = FirstCallMsOnThread([&] { o = source->Duplicate2(); }, [&] {
+            return (side ? HashGridWeld(o, SMALLF, SMALLF2) : o->ConvertLinear(1)) != nullptr;
           });
           if (ms < 0) {
             s.SkipWithError("the child failed");

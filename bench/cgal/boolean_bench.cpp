@@ -213,21 +213,7 @@ void BM_CgalCorefinement(benchmark::State& state) {
   for (auto _ : state) CgalCompose(in->ma, in->mb);
 }
 
-// The first call's wall time (manual time) and peak memory.
-void FirstCalls(benchmark::State& state, const std::function<void()>& body) {
-  double peak = -1;
-  for (auto _ : state) {
-    const FreshCall c = RunFresh(body);
-    if (c.seconds < 0) {
-      state.SkipWithError("the child failed");
-      return;
-    }
-    state.SetIterationTime(c.seconds);
-    peak = std::max(peak, c.peakMiB);
-  }
-  state.counters["peak_MiB"] = peak;
-}
-
+// First calls: wall time (manual time) and peak memory.
 void BM_CompositionsFirstCall(benchmark::State& state) {
   Input* in = Checked(state);
   if (!in) return;

@@ -43,9 +43,9 @@ bool SameSoup(const ClosedSoup& x, const ClosedSoup& y) {
 
 bool NoThread(int) { return false; }
 
-// The command on the operands in world slots 0 and 1, A current; the objects
-// it left as one soup, the table emptied.
-ClosedSoup Command(CObject3D* a, CObject3D* b, bool sub, bool threaded) {
+// Copies of the operands in world slots 0 and 1, A current, and the workers:
+// one (no thread started) unless threaded. Gives the worker count to put back.
+int PutOperands(CObject3D* a, CObject3D* b, bool threaded) {
   Scene.World[0] = a->Duplicate2();
   Scene.World[1] = b->Duplicate2();
   Scene.nbWorld = 2;
@@ -56,16 +56,28 @@ ClosedSoup Command(CObject3D* a, CObject3D* b, bool sub, bool threaded) {
     BooleanWorkerStartHook = NoThread;
     SetBooleanWorkers(1);
   }
-  BooleanAddSub(&Scene, sub, nullptr);
+  return workers;
+}
+
+// The workers put back; the objects the command left deleted (added to soup
+// when given), the table emptied.
+void TakeResults(int workers, ClosedSoup* soup) {
   BooleanWorkerStartHook = nullptr;
   SetBooleanWorkers(workers);
-  ClosedSoup s;
   for (int i = 0; i < Scene.nbWorld; ++i) {
-    s.Add(Scene.World[i]);
+    if (soup) soup->Add(Scene.World[i]);
     DeleteObject(Scene.World[i]);
     Scene.World[i] = nullptr;
   }
   Scene.nbWorld = 0;
+}
+
+// The command on the operands; the objects it left as one soup.
+ClosedSoup Command(CObject3D* a, CObject3D* b, bool sub, bool threaded) {
+  const int workers = PutOperands(a, b, threaded);
+  BooleanAddSub(&Scene, sub, nullptr);
+  ClosedSoup s;
+  TakeResults(workers, &s);
   return s;
 }
 
@@ -129,26 +141,11 @@ void BM_BooleanCommand(benchmark::State& state) {
   if (!in) return;
   for (auto _ : state) {
     state.PauseTiming();
-    Scene.World[0] = in->a.Duplicate2();
-    Scene.World[1] = in->b.Duplicate2();
-    Scene.nbWorld = 2;
-    Scene.Focus = 0;
-    Scene.FocusOld = 1;
-    const int workers = BooleanWorkers();
-    if (!threaded) {
-      BooleanWorkerStartHook = NoThread;
-      SetBooleanWorkers(1);
-    }
+    const int workers = PutOperands(&in->a, &in->b, threaded);
     state.ResumeTiming();
     BooleanAddSub(&Scene, sub, nullptr);
     state.PauseTiming();
-    BooleanWorkerStartHook = nullptr;
-    SetBooleanWorkers(workers);
-    for (int i = 0; i < Scene.nbWorld; ++i) {
-      DeleteObject(Scene.World[i]);
-      Scene.World[i] = nullptr;
-    }
-    Scene.nbWorld = 0;
+    TakeResults(workers, nullptr);
     state.ResumeTiming();
   }
 }
@@ -169,20 +166,6 @@ BENCHMARK(BM_CgalCorefinementCommand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 // First calls: the command with its copies in and out, beside CGAL with its
 // copies of the operands.
-void FirstCalls(benchmark::State& state, const std::function<void()>& body) {
-  double peak = -1;
-  for (auto _ : state) {
-    const FreshCall c = RunFresh(body);
-    if (c.seconds < 0) {
-      state.SkipWithError("the child failed");
-      return;
-    }
-    state.SetIterationTime(c.seconds);
-    peak = std::max(peak, c.peakMiB);
-  }
-  state.counters["peak_MiB"] = peak;
-}
-
 void BM_BooleanCommandFirstCall(benchmark::State& state) {
   const bool sub = state.range(0) == 1, threaded = state.range(1) != 0;
   Input* in = Checked(state, sub);

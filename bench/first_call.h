@@ -1,0 +1,75 @@
+// A call as a fresh process meets it: run in a forked child that first hands
+// its free heap back to the system, timed on the wall clock, the figure sent
+// back to the parent through a pipe.
+#pragma once
+
+#include <malloc.h>    // Required for: malloc_trim()
+#include <stdio.h>     // Required for: fflush()
+#include <sys/wait.h>  // Required for: waitpid()
+#include <unistd.h>    // Required for: fork(), pipe()
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <type_traits>
+
+#include "elapsed.h"
+
+// What body returns when run in a forked child (a plain value, sent as bytes);
+// failed when the child fails.
+template <typename T, typename Body>
+T InForkedChild(T failed, const Body& body) {
+  static_assert(std::is_trivially_copyable<T>::value, "sent through a pipe as bytes");
+  int fd[2];
+  if (pipe(fd) != 0) return failed;
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fd[0]);
+    const T r = body();
+    _exit(write(fd[1], &r, sizeof r) == (ssize_t)sizeof r ? 0 : 1);
+  }
+  close(fd[1]);
+  T r = failed;
+  if (pid < 0 || read(fd[0], &r, sizeof r) != (ssize_t)sizeof r) r = failed;
+  close(fd[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return r;
+}
+
+// Milliseconds of one call of timed after setup (untimed; may be empty) and
+// after the free heap has been handed back; -1 when timed returns false.
+inline double TimedOnceMs(const std::function<void()>& setup, const std::function<bool()>& timed) {
+  if (setup) setup();
+  malloc_trim(0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = timed();
+  const double ms = MillisSince(start);
+  return ok ? ms : -1;
+}
+
+// TimedOnceMs in a forked child; -1 when the child fails.
+inline double FirstCallMs(const std::function<void()>& setup, const std::function<bool()>& timed) {
+  return InForkedChild(-1.0, [&] { return TimedOnceMs(setup, timed); });
+}
+
+// One call of work (returning nothing), nothing before it.
+template <typename Work>
+double FirstCallMs(const Work& work) {
+  static_assert(std::is_void<decltype(work())>::value, "a checked call takes FirstCallMs(setup, timed)");
+  return FirstCallMs(nullptr, [&] {
+    work();
+    return true;
+  });
+}
+
+// FirstCallMs with setup and timed on a thread of their own in the child, so
+// that no per-thread array kept by an earlier call is found.
+inline double FirstCallMsOnThread(const std::function<void()>& setup, const std::function<bool()>& timed) {
+  return InForkedChild(-1.0, [&] {
+    double ms = -1;
+    std::thread([&] { ms = TimedOnceMs(setup, timed); }).join();
+    return ms;
+  });
+}
