@@ -54,3 +54,7 @@ for k in range(shape_count):
         f.write(bytes([2, 0, k, 40]) + first.to_bytes(4, "big") + bytes(picks))
 with open(os.path.join(out, "shapes_mixed"), "wb") as f:
     f.write(bytes([2, 3, 0, 13, 32, 35, 63]) + (16777210).to_bytes(4, "big") + bytes([201, 0, 0, 0, 7, 203, 1, 1, 2]))
+# A three-term int sum (total + i % 5 + i % 3) from just below 2^24: each
+# step rounds, so only the walk's grouping gives its ints.
+with open(os.path.join(out, "shapes_sum_near"), "wb") as f:
+    f.write(bytes([2, 0, 8, 40]) + (0).to_bytes(4, "big") + bytes([9, 2, 3, 1, 0, 1, 2]))

@@ -160,10 +160,13 @@ std::string ShapesProgram(const uint8_t* data, size_t size) {
   std::string text = statement_shapes::OurGlobals() + "void OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nint total;\n"
                      "int d;\nint a;\nint b;\nfloat s;\nfloat x;\nfloat y;\nint k;\nint first;\nfor (k=0;k<64;k++)\n{\n"
                      "fa[k] = (k % 4) * 0.5;\nia[k] = k % 5;\n}\n";
-  text += "total = " + IntValue(in) + ";\nd = " + IntValue(in) + ";\na = " + IntValue(in) + ";\nb = " + IntValue(in) +
-          ";\ns = " + FloatValue(in) + ";\nx = " + FloatValue(in) + ";\ny = " + FloatValue(in) + ";\nfirst = " + start +
-          ";\nn = first + " + std::to_string(iterations) + ";\nfor (i=first;i<n;i++)\n{\n" + body +
-          "}\nires = total;\nfres = s;\n}\nvoid CLOSE()\n{\n}\n";
+  // The operands in the order of their bytes (the order in which the
+  // operands of + are evaluated is the compiler's).
+  const std::string total = IntValue(in), d = IntValue(in), a = IntValue(in), b = IntValue(in);
+  const std::string s = FloatValue(in), x = FloatValue(in), y = FloatValue(in);
+  text += "total = " + total + ";\nd = " + d + ";\na = " + a + ";\nb = " + b + ";\ns = " + s + ";\nx = " + x +
+          ";\ny = " + y + ";\nfirst = " + start + ";\nn = first + " + std::to_string(iterations) +
+          ";\nfor (i=first;i<n;i++)\n{\n" + body + "}\nires = total;\nfres = s;\n}\nvoid CLOSE()\n{\n}\n";
   return text;
 }
 

@@ -1284,20 +1284,7 @@ void ByteCodeBlock::SubChain(OpNode* node, bool as_int, void* acc) {
       }
       return;
     }
-    int base = add ? BYTECODE_ADDFFF : BYTECODE_SUBFFF;
-    if (IsFloatLiteral(x)) {
-      CodeAddInstruction(add ? BYTECODE_ADDLITERALFFF : BYTECODE_SUBLITERALFFF, acc, acc, x->floatValue);
-    } else if (x->intPtr) {
-      CodeAddInstruction(base - 1, acc, acc, static_cast<void*>(x->intPtr));  // FFI
-    } else if (x->floatPtr) {
-      CodeAddInstruction(base, acc, acc, static_cast<void*>(x->floatPtr));
-    } else {
-      int16_t n = owner->n_float_temps;
-      void* t = &owner->float_temps[n < kTemps ? n : kTemps - 1];
-      CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, x);
-      CodeAddInstruction(base, acc, acc, t);
-      owner->n_float_temps = n;
-    }
+    FloatTerm(acc, acc, x, add);
   };
   OpNode* last = node;
   for (OpNode* p = node->sub; p; p = p->sub) {
@@ -1305,6 +1292,68 @@ void ByteCodeBlock::SubChain(OpNode* node, bool as_int, void* acc) {
     last = p;
   }
   step(last->right, last->kind == NODE_ADD);
+}
+
+// dst = acc + x or acc - x in float: a float literal in the instruction, a
+// cell read in place, else x computed into the next float temporary.
+void ByteCodeBlock::FloatTerm(void* dst, void* acc, OpNode* x, bool add) {
+  const int base = add ? BYTECODE_ADDFFF : BYTECODE_SUBFFF;
+  if (IsFloatLiteral(x)) {
+    CodeAddInstruction(add ? BYTECODE_ADDLITERALFFF : BYTECODE_SUBLITERALFFF, dst, acc, x->floatValue);
+  } else if (x->intPtr) {
+    CodeAddInstruction(base - 1, dst, acc, static_cast<void*>(x->intPtr));  // FFI
+  } else if (x->floatPtr) {
+    CodeAddInstruction(base, dst, acc, static_cast<void*>(x->floatPtr));
+  } else {
+    int16_t n = owner->n_float_temps;
+    void* t = &owner->float_temps[n < kTemps ? n : kTemps - 1];
+    CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, x);
+    CodeAddInstruction(base, dst, acc, t);
+    owner->n_float_temps = n;
+  }
+}
+
+// A sum whose right side is a sum again, added from the left term by term
+// as the tree walk adds along the right side: past 2^24 each step rounds,
+// so another grouping gives other ints. The running sum is in a new float
+// temporary; the last step stores into a float target when there is one.
+int ByteCodeBlock::SumChain(OperationScaned* op, OpNode* node) {
+  const int16_t n0 = owner->n_float_temps;
+  float* target = op && op->tree_target ? op->tree_target->floatPtr : nullptr;
+  float* acc = FloatTemp();
+  OpNode* l = node->left;
+  OpNode* p = node->right;
+  if (Direct(l) && p->left) {
+    // A first term read in place is added to the second at once.
+    OpNode* x = p->left;
+    void* second = x->intPtr ? static_cast<void*>(x->intPtr) : static_cast<void*>(x->floatPtr);
+    if (!second) {
+      second = &owner->float_temps[owner->n_float_temps < kTemps ? owner->n_float_temps : kTemps - 1];
+      CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, x);
+    }
+    void* first = l->intPtr ? static_cast<void*>(l->intPtr) : static_cast<void*>(l->floatPtr);
+    CodeAddInstruction(BYTECODE_ADDFII + (l->floatPtr ? 2 : 0) + (x->intPtr ? 0 : 1), acc, first, second);
+    p = p->right;
+  } else {
+    owner->n_float_temps = n0;
+    CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, l);
+  }
+  bool stored = false;
+  while (p) {
+    owner->n_float_temps = int16_t(n0 + 1);
+    const bool more = !Direct(p) && p->kind == NODE_ADD;
+    OpNode* x = more ? p->left : p;
+    if (!x) {
+      AddDebug(kMisspelled, "");
+      break;
+    }
+    stored = !more && target;
+    FloatTerm(stored ? static_cast<void*>(target) : acc, acc, x, true);
+    p = more ? p->right : nullptr;
+  }
+  if (target && !stored) CodeAddInstruction(BYTECODE_MOVFF, target, acc);
+  owner->n_float_temps = int16_t(n0 + 1);
+  return 1;
 }
 
 void ByteCodeBlock::CodeElementRead(int k, int leaf_index, void* d, void* index, const int (&ops)[5]) {
@@ -1348,6 +1397,7 @@ int ByteCodeBlock::CodeFloatNodeRecursEvalueSymbolicExpression(OperationScaned* 
         if (!node->right) AddDebug(kMisspelled, "");
         return 0;
       }
+      if (k == NODE_ADD && !Direct(node->right) && node->right->kind == NODE_ADD) return SumChain(op, node);
       if (k != NODE_DIV && target && target->intPtr) return StraightIntStore(op, node);
       return Binary(op, node);
     case NODE_SUB: {

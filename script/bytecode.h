@@ -246,6 +246,8 @@ class ByteCodeBlock {
   int Binary(OperationScaned* op, OpNode* node);
   int StraightIntStore(OperationScaned* op, OpNode* node);
   void SubChain(OpNode* node, bool as_int, void* acc);
+  void FloatTerm(void* dst, void* acc, OpNode* x, bool add);
+  int SumChain(OperationScaned* op, OpNode* node);
   void CallInstruction(void* dst, Fonction* callee, Variable* args, int form);
   bool too_complex_ = false;
 

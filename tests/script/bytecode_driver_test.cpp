@@ -114,6 +114,34 @@ TEST_F(ByteCodeDriver, TreeWalkAndByteCodeAgree) {
       "int k = 16777215;\nint big = 16777219;\na = k;\na += 1;\na += 1;\nb = 0 - k;\nb -= 1;\nb -= 1;\nc = 5;\n"
       "c += h;\nc -= h;\nc -= h;\nd = 2147483647;\nd += 1;\ne = 3;\ne += 0 / z;\ng = 0 - 3;\ng += 2.9;\n"
       "m = big % 7;\nm += big % 10;\nemit(m);\n}\n",
+      // Int sums past 2^24 in float, added from the left as the walk adds
+      // them whatever the grouping: three or more terms, the big term first
+      // or last, parentheses on the right, negative values near -2^24.
+      "int r;\nint s;\nint q;\nint u;\nint w;\nint z;\nvoid LOOP()\n{\nint a = 16777215;\nint b = 1;\nint m = 0 - 1;\n"
+      "int c = 0 - 16777215;\nint k = 16777216;\nr = a + b + b + b;\ns = b + b + b + a;\nq = (a + b) + (b + b);\n"
+      "u = a + (b + (b + b));\nw = c + m + m + m;\nz = m + m + c + m;\nemit(r);\nemit(s);\nr = k + b - b + b;\n"
+      "s = c - b - b - b + a;\nq = k + b + b - b;\nu = b + k + b + b;\nw = c - b + m + m;\nemit(a + b + b + b);\n"
+      "z = k + k + b + b;\n}\n",
+      // The same into float targets, elements, with floats and remainders.
+      "float x;\nfloat y;\nint r;\nint s;\nint t[4];\nvoid LOOP()\n{\nint a = 16777216;\nint b = 1;\nfloat f = 1;\n"
+      "float h = 0.5;\nx = a + b + b;\ny = b + b + a;\nemitf(x);\nemitf(y);\nr = a + f + b;\ns = f + b + a;\n"
+      "emit(r);\nemit(s);\nr = a + h + h + b;\ns = b + a % 7 + b + a;\nemit(r);\nemit(s);\nt[0] = a;\nt[1] = b;\n"
+      "t[2] = b;\nr = t[0] + t[1] + t[2];\ns = t[1] + t[2] + t[0];\nt[3] = t[0] + t[1] + t[2];\nemit(r);\nemit(s);\n"
+      "x = t[1] + t[2] + t[0];\nemitf(x);\n}\n",
+      // Running totals crossing 2^24: a remainder and an int added, and +=
+      // and -= of sums.
+      "int total;\nint r;\nint s;\nvoid LOOP()\n{\nint i;\nint k = 1;\nint b = 1;\ntotal = 16777200;\nr = 16777210;\n"
+      "s = 0 - 16777210;\nfor (i=0;i<40;i++)\n{\ntotal = total + i % 7 + k;\nr += b + b + k;\ns -= k + b + i % 3;\n"
+      "emit(total);\n}\nemit(total);\nemit(r);\nemit(s);\nr = 16777215;\nr += 16777216 + b + b;\nemit(r);\n}\n",
+      // Conditions, arguments, indexes and fields of such sums.
+      "struct Pair\n{\nint n;\nfloat w;\n}\nstruct Pair p[2];\nint r;\nint s;\nint t[4];\n"
+      "int id(int v)\n{\nreturn v;\n}\nfloat fid(float v)\n{\nreturn v;\n}\n"
+      "int down(int v, int n)\n{\nif (n > 0)\n{\nreturn down(v + 1 + 1, n - 1);\n}\nreturn v;\n}\n"
+      "void LOOP()\n{\nint a = 16777216;\nint b = 1;\nint i = 1;\nif (a + b + b > a + 1)\n{\nr = r + 1;\n}\n"
+      "if (b + b + a > a + 1)\n{\nr = r + 10;\n}\nif (a + b + b == b + b + a)\n{\nr = r + 100;\n}\n"
+      "s = id(a + b + b);\nemit(s);\ns = id(b + b + a);\nemit(s);\nemitf(fid(a + b + b) - a);\n"
+      "s = down(a, 3);\nemit(s);\nt[a + b + b - a] = 5;\nt[b + b + a - a + 1] = a + b + b;\n"
+      "p[i].n = a + b + b;\np[0].n = b + b + a;\np[i].n += a + b + b;\nemit(p[i].n);\n}\n",
       // The remainder by zero: the error stops the walk after its operation.
       "int r;\nint s;\nvoid LOOP()\n{\nint z = 0;\nr = 5;\nr = 7 % z;\ns = s + 1;\n}\n",
       // Fast loops of one int `+=` from a block: the counter or the bound as

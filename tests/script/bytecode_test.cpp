@@ -1295,13 +1295,16 @@ TEST_F(ByteCodeGen, MissingOperandsAndDeepExpressionsAreReported) {
   EXPECT_EQ(block.count, 0);
   EXPECT_EQ(list_debug_strings.Count(), 5);
   EXPECT_NE(Messages().find("missspelling of definitions"), std::string::npos);
-  // a * a + (a * a + (...)) 200 deep holds one temporary per level.
+  // a * a + 1 * (a * a + 1 * (...)) 200 deep holds one temporary per level.
   CleanDebug();
-  float a = 1;
-  OpNode av = FloatVar(&a);
+  float a = 1, one = 1;
+  OpNode av = FloatVar(&a), ov = FloatVar(&one);
   std::vector<OpNode> products(200, Node(NODE_MUL, &av, &av));
-  std::vector<OpNode> sums(200);
-  for (int k = 0; k < 200; k++) sums[k] = Node(NODE_ADD, &products[k], k + 1 < 200 ? &sums[k + 1] : &av);
+  std::vector<OpNode> sums(200), scaled(200);
+  for (int k = 0; k < 200; k++) {
+    scaled[k] = Node(NODE_MUL, &ov, k + 1 < 200 ? &sums[k + 1] : &av);
+    sums[k] = Node(NODE_ADD, &products[k], &scaled[k]);
+  }
   fn.n_float_temps = 0;
   ByteCodeBlock deep(&fn);
   deep.CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, &sums[0]);
@@ -1309,7 +1312,7 @@ TEST_F(ByteCodeGen, MissingOperandsAndDeepExpressionsAreReported) {
   EXPECT_NE(Messages().find("expression too complex..."), std::string::npos);
   // 100 deep fits.
   CleanDebug();
-  sums[99].right = &av;
+  scaled[99].right = &av;
   fn.n_float_temps = 0;
   ByteCodeBlock fits(&fn);
   fits.CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, &sums[0]);
@@ -1317,6 +1320,16 @@ TEST_F(ByteCodeGen, MissingOperandsAndDeepExpressionsAreReported) {
   fits.Set();
   a = 2;
   EXPECT_EQ(fits.Exec(), 402.0f);
+  // a * a + (a * a + (...)) of 200 terms is added from the left: a running
+  // sum and a product's temporary.
+  for (int k = 0; k < 200; k++) sums[k] = Node(NODE_ADD, &products[k], k + 1 < 200 ? &sums[k + 1] : &av);
+  fn.n_float_temps = 0;
+  ByteCodeBlock chain(&fn);
+  chain.CodeFloatNodeRecursEvalueSymbolicExpression(nullptr, &sums[0]);
+  EXPECT_EQ(list_debug_strings.Count(), 0);
+  EXPECT_EQ(fn.n_float_temps, 1);
+  chain.Set();
+  EXPECT_EQ(chain.Exec(), 802.0f);
 }
 
 // Random trees over int and float variables and literals: the generated code

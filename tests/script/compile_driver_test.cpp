@@ -253,7 +253,8 @@ TEST_F(ScriptCompileDriver, The128thFunctionTakesBytes129And128) {
 TEST_F(ScriptCompileDriver, ExecutorsStoreThroughTheCompiledTargets) {
   Fonction* f = Loop(
       "a=7/2;\nb=1;\nb+=2.7;\nf=2.5;\nf-=1;\nt[1]=300;\nt[1]+=2.7;\nj=b/0;\ni++;\ni++;\ni--;\n"
-      "g=16777217;\nn=n-5;\ns=malloc(10);\nft[2]-=0.5;\n");
+      "g=16777217;\nn=n-5;\ns=malloc(10);\nft[2]-=0.5;\nt[0]=16777215;\nt[2]=1;\nt[3]=t[0]+t[2]+t[2]+t[2];\n"
+      "t[2]=t[2]+t[2]+t[2]+t[0];\n");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(AllMessages(), "");
   for (int k = 0; k < f->nops; k++) {
@@ -269,6 +270,9 @@ TEST_F(ScriptCompileDriver, ExecutorsStoreThroughTheCompiledTargets) {
   EXPECT_EQ(f->vars[5].fval, 16777216.0f);
   EXPECT_EQ(prog->globals[0].ival, -5);
   EXPECT_EQ(f->vars[7].fdata[2], -0.5f);
+  // Sums added from the left in float: past 2^24 each step rounds.
+  EXPECT_EQ(f->vars[6].idata[3], 16777216);
+  EXPECT_EQ(f->vars[6].idata[2], 16777218);
   EXPECT_EQ(f->ops[13].exec_index, 10);
   ASSERT_NE(f->vars[8].text, nullptr);
   EXPECT_EQ(f->vars[8].size, 10);

@@ -1529,6 +1529,21 @@ TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
       "int i;\nint j;\nint t;\nint n;\nvoid LOOP()\n{\ni = 16777200;\nt = 0 - 16777200;\nn = 40;\n"
       "for (j=0;j<n;j++)\n{\ni = i + 3;\nt = t - j % 7;\n}\nemit(i);\nemit(t);\nfor (j=0;j<n;j++)\n{\ni += j % 3;\n}\n"
       "emit(i);\n}\n",
+      // Sums of three or more terms crossing 2^24, each step rounded from
+      // the left as the walk adds them whatever the grouping: the big term
+      // first, last or inside parentheses, near -2^24, with a remainder,
+      // elements and floats among the terms.
+      "int a;\nint b;\nint m;\nint i;\nint t[3];\nfloat f;\nfloat h;\nvoid LOOP()\n{\na = 16777215;\nb = 1;\n"
+      "m = 0 - 1;\ni = a + b + b + b;\nemit(i);\ni = b + b + b + a;\nemit(i);\ni = (a + b) + (b + b);\nemit(i);\n"
+      "i = b + (a + b) + b;\nemit(i);\ni = 0 - a + m + m + m;\nemit(i);\ni = m + m + (0 - a) + m;\nemit(i);\n"
+      "i = a + b + b % 7 + b;\nemit(i);\nt[0] = a;\nt[1] = b;\nt[2] = a + b + b + t[1];\nemit(t[2]);\n"
+      "i = t[1] + t[1] + t[0] + t[1];\nemit(i);\ni = t[0] + t[1] + t[1] + t[1];\nemit(i);\nf = 1;\nh = 0.5;\n"
+      "i = a + b + f + b;\nemit(i);\ni = f + b + a + b;\nemit(i);\ni = a + h + h + b;\nemit(i);\n}\n",
+      // += and -= of such sums, and running totals of remainders.
+      "int i;\nint r;\nint b;\nint j;\nvoid LOOP()\n{\nb = 1;\ni = 16777215;\ni += b + b + b;\nemit(i);\n"
+      "i = 16777215;\ni -= 0 - b - b - b;\nemit(i);\nr = 0 - 16777215;\nr -= b + b + b;\nemit(r);\nr = 16777200;\n"
+      "for (j=0;j<40;j++)\n{\nr = r + j % 5 + j % 3;\nemit(r);\n}\nfor (j=0;j<40;j++)\n{\nr += j % 5 + b;\n}\n"
+      "emit(r);\nfor (j=0;j<40;j++)\n{\nr = r + j % 7 + b;\n}\nemit(r);\n}\n",
       // Float values into int targets: truncated toward zero, past the int
       // range and from NaN as the walk truncates them.
       "int i;\nint k;\nfloat x;\nfloat y;\nvoid LOOP()\n{\nx = 0 - 2.7;\ni = x + x;\nemit(i);\nk = 16777217;\n"
