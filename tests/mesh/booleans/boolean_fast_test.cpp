@@ -655,6 +655,30 @@ TEST(Boolean, HalvesShareTheirSeamPoints) {
   }
 }
 
+// Two bumpy spheres of about 100,000 faces a side: the seam runs nearly
+// straight across a face, its points two SMALLF from each other, and the fan
+// to the far corner gave flat triangles side by side; dropped together, their
+// corners drifted past the weld from the side that stayed and the union kept
+// 3 open edges.
+TEST(Boolean, SideBySideFlatTrianglesLeaveNoGap) {
+  CObject3D a, b;
+  BooleanPair(0, 224, &a, &b);
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  CObject3D* aOut = Boolean(&bsp, &a, &b, 2, 1, -1);
+  CObject3D* bOut = Boolean(&bsp, &b, &a, 2, 1, 1);
+  ASSERT_TRUE(aOut && bOut);
+  Soup s;
+  s.Add(aOut);
+  s.Add(bOut);
+  EXPECT_EQ(OpenEdges(s, SMALLF), 0);
+  EXPECT_NEAR(s.Volume(), 6.99062613, 1e-5 * 4.19118183);  // CGAL's union (peer_224.txt)
+  DeleteObject(aOut);
+  DeleteObject(bOut);
+  a.Free();
+  b.Free();
+}
+
 TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
   CObject3D a, b;
   BooleanPair(0, 12, &a, &b);
