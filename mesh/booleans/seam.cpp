@@ -574,8 +574,17 @@ void Recut(const std::vector<int>& ring, const std::vector<double>& uv, const Po
   for (size_t k = 0; k < all.size(); ++k) all[k] = int(k);
   const std::vector<int> straight = Straighten(all, at, 0.5 * flat);
   if (straight.size() == all.size()) return;
+  // Ears takes the corners' places in the order of the corners.
+  std::vector<double> place(straight.size() * 2);
+  std::vector<int> local(straight.size());
+  for (size_t k = 0; k < straight.size(); ++k) {
+    place[2 * k] = uv[size_t(straight[k]) * 2];
+    place[2 * k + 1] = uv[size_t(straight[k]) * 2 + 1];
+    local[k] = int(k);
+  }
   std::vector<int> cut;
-  if (!Ears(straight, uv, &cut)) return;
+  if (!Ears(local, place, &cut)) return;
+  for (int& v : cut) v = straight[size_t(v)];
   Flip(uv, 8.0 * flat, &cut);
   double area = 0, covered = 0;
   for (size_t k = 0; k < straight.size(); ++k)
