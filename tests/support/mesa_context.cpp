@@ -75,9 +75,16 @@ int MesaCoreContextMakeCurrent(char* why, int size) {
 
 void* MesaProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
-// Mesa's software driver drops a few small strings it duplicated while loading; they are
+// The leak check at exit scans no thread-local storage: it at times crashed reading the
+// driver's dynamic TLS records of its rasteriser threads. Mesa's software driver drops a
+// few small strings it duplicated while loading, and the loader's records of the
+// libraries it opens and of its threads' TLS vectors are then held only there; they are
 // the driver's, not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\n"
+         "leak:allocate_dtv\nleak:_dl_resize_dtv\n";
+}
 
 bool MesaPbufferContextMakeCurrent(int width, int height) {
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
