@@ -20,6 +20,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/virtualground.h"
+#include "empty_scene.h"
 #include "pairs.h"
 #include "platform/duzod/startup.h"
 #include "render/api.h"
@@ -33,9 +34,11 @@ namespace {
 const int OBJECTS = 2000, FACES = 500, VERTICES = 300;
 
 CTextureAPIContainer rendererTextures;
-std::vector<CObject3D*> objects;
 
+// The scene of each run, made anew: the benchmarks run between them (the pair
+// rounds alternate with every other pair) clean the world and free its objects.
 void MakeScene() {
+  CleanScene();
   Scene.nbWorld = OBJECTS;
   Scene.nbAdded = 0;
   Scene.Focus = 0;
@@ -51,15 +54,16 @@ void MakeScene() {
     }
     Scene.World[i] = o;
     WorldObjectSelected[i] = 1;
-    objects.push_back(o);
   }
   for (int n = 0; n < SCENE_SLOTS; n++) {
     Scene.Textures[n].Present = 1;
     Scene.Textures[n].Width = Scene.Textures[n].Height = 256;
     Scene.BumpMaps[n].Present = n % 2;
     Scene.BumpMaps[n].Width = Scene.BumpMaps[n].Height = n % 4 == 1 ? 16 : 64;
-    rendererTextures.addRef(n);
   }
+  static bool referenced = false;
+  for (int n = 0; n < SCENE_SLOTS && !referenced; n++) rendererTextures.addRef(n);
+  referenced = true;
   Render.textureContainer = &rendererTextures;
   TOGGLE_ADDED = 0;
   TOGGLE_SELECTION = 1;
@@ -244,7 +248,7 @@ bool SameTexts() {
 
 void Setup() {
   benchmark::RegisterBenchmark("panel1_full_update/2000_objects_1M_faces", [](benchmark::State& s) {
-    if (objects.empty()) MakeScene();
+    MakeScene();
     OursFullUpdate();
     PeerFullUpdate();
     if (!SameTexts()) s.SkipWithError("texts differ");
@@ -252,7 +256,7 @@ void Setup() {
     s.counters["report_bytes"] = (double)strlen(sbook);
   })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("std_unordered_set_accumulate/2000_objects_1M_faces", [](benchmark::State& s) {
-    if (objects.empty()) MakeScene();
+    MakeScene();
     for (auto _ : s) {
       PeerFullUpdate();
       benchmark::DoNotOptimize(peer.book.data());
