@@ -36,20 +36,24 @@ void PaintStamp(const Setting& s, int k) {
   undo_manager[SLOT][0].saveinstant(p.x, p.y, STAMP, STAMP, (char*)t.Pixels, SIDE, SIDE, 4);
 }
 
+// The stamps and the base image once; the slot's image and its undo record at
+// each run: the benchmarks run between two (the pair rounds) clean the scene's
+// textures and undo records.
 Setting& Make() {
   static Setting s;
-  if (!s.stamps.empty()) return s;
-  StartEditorSceneOnce();
   const size_t bytes = (size_t)SIDE * SIDE * 4;
-  s.base.resize(bytes);
-  for (size_t i = 0; i < bytes; ++i) s.base[i] = (unsigned char)(i * 7 >> 3);
+  if (s.stamps.empty()) {
+    StartEditorSceneOnce();
+    s.base.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) s.base[i] = (unsigned char)(i * 7 >> 3);
+    for (int k = 0; k < STAMPS; ++k) s.stamps.push_back({k % GRID * STEP + k / GRID % 7, k / GRID * STEP + k % 5});
+  }
   TextureSlot& t = Scene.Textures[SLOT];
-  t.Pixels = (unsigned char*)malloc(bytes);
+  if (!t.Pixels || t.Width != SIDE || t.Height != SIDE) t.Pixels = (unsigned char*)malloc(bytes);
   memcpy(t.Pixels, s.base.data(), bytes);
   t.Width = t.Height = SIDE;
   t.Present = 1;
   undo_manager[SLOT][0].start(SLOT, (const char*)t.Pixels, SIDE, SIDE, 4);
-  for (int k = 0; k < STAMPS; ++k) s.stamps.push_back({k % GRID * STEP + k / GRID % 7, k / GRID * STEP + k % 5});
   for (int k = 0; k < STAMPS; ++k) PaintStamp(s, k);
   return s;
 }
