@@ -49,7 +49,10 @@ Setting& Make() {
     for (int k = 0; k < STAMPS; ++k) s.stamps.push_back({k % GRID * STEP + k / GRID % 7, k / GRID * STEP + k % 5});
   }
   TextureSlot& t = Scene.Textures[SLOT];
-  if (!t.Pixels || t.Width != SIDE || t.Height != SIDE) t.Pixels = (unsigned char*)malloc(bytes);
+  if (!t.Pixels || t.Width != SIDE || t.Height != SIDE) {
+    free(t.Pixels);  // another slot image left there (the scene's, from malloc)
+    t.Pixels = (unsigned char*)malloc(bytes);
+  }
   memcpy(t.Pixels, s.base.data(), bytes);
   t.Width = t.Height = SIDE;
   t.Present = 1;
