@@ -2,6 +2,7 @@
 // alternation over several rounds and prints the minimum and median time ratio.
 #include <benchmark/benchmark.h>
 
+#include <math.h>  // Required for: NAN
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -145,8 +146,10 @@ int main(int argc, char** argv) {
         if (!done.insert(name).second) continue;
         QuietReporter quiet;
         benchmark::RunSpecifiedBenchmarks(&quiet, ExactFilter(name));
+        // A round that gave no measure (the benchmark stopped with an error)
+        // keeps its place, so that each ratio pairs one round's two sides.
         auto t = quiet.measures.seconds.find(name);
-        if (t != quiet.measures.seconds.end()) times[name].push_back(t->second);
+        times[name].push_back(t != quiet.measures.seconds.end() ? t->second : NAN);
       }
     }
   }
@@ -155,17 +158,23 @@ int main(int argc, char** argv) {
   printf("\n%-60s %10s %10s %6s %6s %6s  %s\n", "pair (ms: medians)", "ours", "peer", "min", "median", "goal",
          "sizes ours/peer");
   for (const Pair* p : pairs) {
-    const std::vector<double>& a = times[p->ours];
-    const std::vector<double>& b = times[p->peer];
-    std::vector<double> ratios;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-      if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+    const std::vector<double>& x = times[p->ours];
+    const std::vector<double>& y = times[p->peer];
+    std::vector<double> a, b, ratios;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+      if (x[i] >= 0 && y[i] > 0) {
+        a.push_back(x[i]);
+        b.push_back(y[i]);
+        ratios.push_back(x[i] / y[i]);
+      }
     if (ratios.empty()) continue;
     const double median = Median(ratios);
     std::string sizes;
     auto sa = reporter.measures.outBytes.find(p->ours), sb = reporter.measures.outBytes.find(p->peer);
     if (sa != reporter.measures.outBytes.end() && sb != reporter.measures.outBytes.end())
       sizes = Size(sa->second) + "/" + Size(sb->second);
+    if (int(ratios.size()) < rounds)
+      sizes += (sizes.empty() ? "" : " ") + std::to_string(ratios.size()) + " of " + std::to_string(rounds) + " rounds";
     printf("%-60s %10.3f %10.3f %6.2f %6.2f %5.2fx %-4s %s\n", p->label.c_str(), 1e3 * Median(a), 1e3 * Median(b),
            *std::min_element(ratios.begin(), ratios.end()), median, p->target, median <= p->target ? "ok" : "OVER",
            sizes.c_str());

@@ -1,6 +1,8 @@
 // The editor's idle frame: one drawn frame (Rendu) of 1,000 small objects on the
 // recording device, pacing off, beside a loop that draws the same 1,000 buffers
-// through the rendering interface between BEGIN and the presentation.
+// through the rendering interface between BEGIN and the presentation. The
+// device's call log checks both before timing and is off while they are timed:
+// it is the test device's own work, and it took most of either side's time.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
@@ -15,6 +17,7 @@
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
+#include "platform/duzodkit/duzod_record.h"  // Required for: SetLogging()
 #include "platform/kit/screen.h"
 #include "render/api.h"
 #include "render/shaderhooks.h"
@@ -31,10 +34,10 @@ void NoSleep(int) {}
 
 // The editor's interface and scene as the start-up leaves them, once.
 void Start() {
+  StartEditorSceneOnce();
   static bool started = false;
   if (started) return;
   started = true;
-  StartEditorSceneOnce();
   InitUserOptions();
   kit::SetSleepFunction(NoSleep);
   RENDERX = 400;
@@ -113,10 +116,9 @@ void Register() {
     const std::multiset<const void*> drawn = ObjectDraws();
     if (drawn.size() != kObjects || std::set<const void*>(drawn.begin(), drawn.end()).size() != kObjects)
       s.SkipWithError("not every object drawn once");
-    for (auto _ : s) {
-      Rendu();
-      DuzodClearLog();
-    }
+    duzod::record::SetLogging(false);
+    for (auto _ : s) Rendu();
+    duzod::record::SetLogging(true);
     EmptyScene();
   })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("plain_draw_loop/1000_objects", [](benchmark::State& s) {
@@ -126,10 +128,9 @@ void Register() {
     const std::multiset<const void*> drawn = ObjectDraws();
     if (drawn.size() != kObjects || std::set<const void*>(drawn.begin(), drawn.end()).size() != kObjects)
       s.SkipWithError("not every object drawn once");
-    for (auto _ : s) {
-      PlainFrame();
-      DuzodClearLog();
-    }
+    duzod::record::SetLogging(false);
+    for (auto _ : s) PlainFrame();
+    duzod::record::SetLogging(true);
     EmptyScene();
   })->Unit(benchmark::kMicrosecond);
   AddPair("Idle frame: Rendu, 1,000 objects, pacing off vs the same 1,000 buffers drawn in a loop",
@@ -141,13 +142,15 @@ const BenchSetup setup(Register);
 }  // namespace
 
 void StartEditorSceneOnce() {
+  // The scene emptied between two runs (the pair rounds) leaves no renderer:
+  // every call binds it again.
+  Scene.Renderer = &Render;
   static bool started = false;
   if (started) return;
   started = true;
   InstallRecordingOnce();
   ShaderInstallCompiler();
   Render.InitVideoWindowed(640, 480, 0);
-  Scene.Renderer = &Render;
   SceneSlotsBind(&Scene);
   Scene.anim = &Anim;
   FILTER_FULL = FILTER_VOID = 1;  // as the editor starts: every object drawn

@@ -21,5 +21,6 @@ void InstallRecordingOnce();
 
 // The editor's interface on the recording back end (640 x 480), drawing the
 // editor's scene with its slots and animation bound and every object shown,
-// as the editor starts; once for the program.
+// as the editor starts; once for the program, but the renderer is bound to the
+// scene again at every call.
 void StartEditorSceneOnce();

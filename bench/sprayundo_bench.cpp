@@ -42,8 +42,8 @@ void PaintStamp(const Setting& s, int k) {
 Setting& Make() {
   static Setting s;
   const size_t bytes = (size_t)SIDE * SIDE * 4;
+  StartEditorSceneOnce();
   if (s.stamps.empty()) {
-    StartEditorSceneOnce();
     s.base.resize(bytes);
     for (size_t i = 0; i < bytes; ++i) s.base[i] = (unsigned char)(i * 7 >> 3);
     for (int k = 0; k < STAMPS; ++k) s.stamps.push_back({k % GRID * STEP + k / GRID % 7, k / GRID * STEP + k % 5});
