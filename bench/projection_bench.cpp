@@ -26,10 +26,10 @@ struct Setting {
 };
 
 // A turned world, a moved eye and a 60-degree perspective on a 1024 x 768 view,
-// loaded straight into the interface's matrices (no window needed).
+// loaded straight into the interface's matrices (no window needed) at each
+// run: the benchmarks run between two (the pair rounds) load their own.
 Setting& Make() {
   static Setting s;
-  if (!s.points.empty()) return s;
   CMatrix world, view, proj;
   world.Id();
   world.RotationDegre(10, 20, 30);
@@ -52,6 +52,7 @@ Setting& Make() {
   s.model = glm::make_mat4(wv.m);
   s.proj = glm::make_mat4(proj.m);
   s.viewport = glm::vec4(0, 0, 1024, 768);
+  if (!s.points.empty()) return s;
   s.points.resize(POINTS);
   for (int i = 0; i < POINTS; ++i)
     s.points[i] = CVector{(float)(i % 97) * 0.05f - 2.4f, (float)(i % 89) * 0.04f - 1.8f, (float)(i % 83) * 0.1f - 4};
