@@ -61,8 +61,9 @@ void MakeScene() {
     Scene.BumpMaps[n].Present = n % 2;
     Scene.BumpMaps[n].Width = Scene.BumpMaps[n].Height = n % 4 == 1 ? 16 : 64;
   }
-  static bool referenced = false;
-  for (int n = 0; n < SCENE_SLOTS && !referenced; n++) rendererTextures.addRef(n);
+  static bool referenced = false;  // the renderer's textures, once
+  if (!referenced)
+    for (int n = 0; n < SCENE_SLOTS; n++) rendererTextures.addRef(n);
   referenced = true;
   Render.textureContainer = &rendererTextures;
   TOGGLE_ADDED = 0;
