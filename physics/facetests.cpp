@@ -316,24 +316,39 @@ bool CPhysic::TrivialTestPobFace(int body, CPOB* node, CFace* face) {
   if (body < 0 || body >= nObjects || !objects[body] || !node) return false;
   CVector V[3];
   if (!FaceCorners(face, V)) return false;
-  CVector C[8];
-  BoxCorners(node, objects[body]->worldMatrix, ctx.enveloppe, C);
+  CVector scratch[8];
+  const CVector* C = CornersOf(body, node, PHYSIC_SLOTS, scratch);
   const CVector n = face->NormCalc;
   int front = 0, behind = 0;
-  for (const CVector& c : C) {
-    const float s = PlaneDistance(n, V[0], c);
+  for (int k = 0; k < 8; ++k) {
+    const float s = PlaneDistance(n, V[0], C[k]);
     front += s > 0.0f;
     behind += s < 0.0f;
   }
   return front != 8 && behind != 8;
 }
 
+const CVector* CPhysic::CornersOf(int body, const CPOB* node, int slot, CVector scratch[8]) {
+  if (slot >= 0 && slot < PHYSIC_SLOTS && boxCorners[slot].active) {
+    std::vector<CachedCorners>& boxes = boxCorners[slot].boxes;
+    for (const CachedCorners& b : boxes)
+      if (b.node == node) return b.at;
+    if (boxes.size() < 64) {
+      boxes.push_back({node, {}});
+      BoxCorners(node, objects[body]->worldMatrix, ctx.enveloppe, boxes.back().at);
+      return boxes.back().at;
+    }
+  }
+  BoxCorners(node, objects[body]->worldMatrix, ctx.enveloppe, scratch);
+  return scratch;
+}
+
 int CPhysic::IsPobClosingCollidingFace(int body, CPOB* node, CFace* face, int mode, int slot) {
   if (body < 0 || body >= nObjects || slot < 0 || slot >= PHYSIC_SLOTS || !objects[body] || !node) return 0;
   CVector V[3];
   if (!FaceCorners(face, V)) return 0;
-  CVector C[8];
-  BoxCorners(node, objects[body]->worldMatrix, ctx.enveloppe, C);
+  CVector scratch[8];
+  const CVector* C = CornersOf(body, node, slot, scratch);
   const CVector n = face->NormCalc;
   float s[8];
   int front = 0;

@@ -1,6 +1,8 @@
 // Bodies against collision meshes: a sphere-against-box cull, the faces the
 // mesh's tree finds near the body, the face test of the body's shape, and the
 // swept path of a fast body that touched nothing.
+#include <math.h>
+
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/edges.h"
@@ -20,6 +22,17 @@ bool EdgeBoxOverlaps(const CVector& a, const CVector& b, const CVector& c, const
     if (!(lo[k] <= cc[k] + hh[k] && hi[k] >= cc[k] - hh[k])) return false;
   return true;
 }
+
+// Turns a slot's box corner cache on for one call, empty.
+struct CornerScope {
+  CPhysic::BoxCornerCache& cache;
+  explicit CornerScope(CPhysic::BoxCornerCache& c) : cache(c) {
+    cache.boxes.clear();
+    cache.boxes.reserve(64);
+    cache.active = true;
+  }
+  ~CornerScope() { cache.active = false; }
+};
 
 inline bool VertexInMarkedCell(const CSpherePartition* p, const CVertex& v, int slot) {
   return v.flags >= 0 && v.flags < SPHERE_PARTITION_CELLS && p->Cells[v.flags].Hit[slot] != 0;
@@ -54,6 +67,56 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   const float r = o->radius;
   if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return 0;
   const std::vector<int>& faces = mesh->Tree.GetFaceIndices(p, r, mesh->M, slot);
+  CornerScope corners(boxCorners[slot]);
+  // The planes Actualise made give a face that is wholly behind the body, or
+  // out of a sphere's or box's reach, without reading the face: each test
+  // below then answers no for it. The margin covers the rounding between the
+  // two ways of working the distance out.
+  const CCollisionMesh::FacePlane* planes = mesh->FacePlanes();
+  const size_t nPlanes = planes ? size_t(world->nFaces) : 0;
+  // A box tree whose root's box must meet a face before anything below it
+  // is tried (a chain goes on past its first box).
+  const CVector* root = nullptr;
+  CVector rootScratch[8], lo = p, hi = p;
+  if (planes && o->type == PHYSIC_POB && o->pob && o->pob->kind != 3) {
+    root = CornersOf(body, o->pob, slot, rootScratch);
+    lo = hi = root[0];
+    for (int k = 1; k < 8; ++k) {
+      lo = CVector{fminf(lo.x, root[k].x), fminf(lo.y, root[k].y), fminf(lo.z, root[k].z)};
+      hi = CVector{fmaxf(hi.x, root[k].x), fmaxf(hi.y, root[k].y), fmaxf(hi.z, root[k].z)};
+    }
+  }
+  const float reach = o->type == PHYSIC_SPHERE ? r * 1.001f : 0.0f;
+  // A point that the tolerant inside test takes lies in the face scaled about
+  // its centre by 1 + 6 t / (|e1 x e2| |n|): its box grows by 6 t h / (...).
+  const float t = ctx.smallf > 0 ? ctx.smallf : 0.0f;
+  const float grow = 36 * t * t;
+  const auto margin = [](float a, float b) { return 1e-4f * (f_abs(a) + f_abs(b)) + 1e-30f; };
+  // Whether [lo - reach, hi + reach] misses the face's grown box on axis a.
+  const auto apart = [&](float l, float u, float c, float h, float k) {
+    const float m = margin(c, l) + margin(0, u) + 1e-3f * h;
+    const float gap = (l - reach > c ? l - reach - c : c - u - reach) - h - m;
+    return gap > 0 && gap * gap > grow * h * h * k;
+  };
+  const bool boxes = o->type == PHYSIC_SPHERE || root;
+  const auto outOfReach = [&](int listed) {
+    if (listed < 0 || size_t(listed) >= nPlanes) return false;
+    const CCollisionMesh::FacePlane& q = planes[listed];
+    const float np = q.n.dot(p), s = np - q.w;
+    if (s < -margin(np, q.w)) return true;  // seen from behind
+    if (o->type == PHYSIC_SPHERE && s > r * PhysicLength(q.n) * 1.001f + margin(np, q.w)) return true;
+    if (boxes && (apart(lo.x, hi.x, q.c.x, q.h.x, q.k) || apart(lo.y, hi.y, q.c.y, q.h.y, q.k) ||
+                  apart(lo.z, hi.z, q.c.z, q.h.z, q.k)))
+      return true;
+    if (root) {
+      for (int k = 0; k < 8; ++k) {
+        const float nc = q.n.dot(root[k]);
+        if (!(nc - q.w > margin(nc, q.w))) return false;
+      }
+      return true;
+    }
+    return false;
+  };
 
   // A listed face that the object does not have, or whose corners are unset,
   // is passed over.
@@ -65,6 +128,7 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
 
   int count = 0;
   for (int listed : faces) {
+    if (outOfReach(listed)) continue;
     CFace* f = faceAt(listed);
     if (!f) continue;
     const CVector n = f->NormCalc;

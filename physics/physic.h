@@ -316,6 +316,21 @@ class CPhysic {
   std::vector<int> faceSphereWalk[PHYSIC_SLOTS];
   std::vector<unsigned> sphereSeen[PHYSIC_SLOTS];
   unsigned sphereStamp[PHYSIC_SLOTS] = {};
+  // The corners of the boxes of the body a slot tests against a mesh's faces,
+  // made once for the length of one IsObjCollidingMesh call (the body does not
+  // move in it) and not used outside it.
+  struct CachedCorners {
+    const CPOB* node;
+    CVector at[8];
+  };
+  struct BoxCornerCache {
+    bool active = false;
+    std::vector<CachedCorners> boxes;
+  };
+  BoxCornerCache boxCorners[PHYSIC_SLOTS];
+  // The corners of node of body: from the slot's cache while it is active,
+  // else worked out into scratch.
+  const CVector* CornersOf(int body, const CPOB* node, int slot, CVector scratch[8]);
   // --- end faces and collision meshes ---
 
   // --- planes ---

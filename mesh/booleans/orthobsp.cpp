@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "mesh/object/object3d.h"
 
@@ -511,6 +512,7 @@ void CBSPOrtho::Build(int depth, CObject3D* obj) {
     if (FaceValid(obj, f)) all.push_back(f);
   FaceBuilder b{obj, BUILD_ORHOBSP_2D != 0};
   Root = b.Build(ClampDepth(depth), all, 0);
+  Mirror();
 }
 
 void CBSPOrtho::BuildGroups(CObject3D* obj, bool taggedOnly, int steps, std::vector<int>* members,
@@ -591,6 +593,7 @@ void CBSPOrtho::BuildWithFigures(int depth, CObject3D* obj) {
   GroupBuilder b{obj, members, offsets};
   b.Prepare(all);
   Root = BUILD_ORHOBSP_2D ? b.Build2D(ClampDepth(depth), all, 2) : b.Build3D(ClampDepth(depth), all, 0);
+  Mirror();
 }
 
 void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
@@ -607,9 +610,38 @@ void CBSPOrtho::BuildWithFigures2(int, CObject3D* obj) {
   GroupBuilder b{obj, members, offsets};
   b.Prepare(all);
   Root = b.Build3D(depth, all, 0);
+  Mirror();
 }
 
 // ---- Queries ----------------------------------------------------------------
+
+void CBSPOrtho::Mirror() {
+  flat_.clear();
+  flatFaces_.clear();
+  flatRoot_ = Root;
+  if (!Root) return;
+  // Parents before children; a child's index is set when it is reached.
+  std::vector<std::pair<const CBSPOrthoNode*, int>> todo{{Root, -1}};
+  while (!todo.empty()) {
+    const CBSPOrthoNode* n = todo.back().first;
+    const int parent = todo.back().second;
+    todo.pop_back();
+    const int at = int(flat_.size());
+    if (parent >= 0) {
+      FlatNode& p = flat_[size_t(parent >> 1)];
+      (parent & 1 ? p.front : p.back) = at;
+    }
+    FlatNode f{n->a, n->b, n->c, n->d, -1, -1, int(flatFaces_.size()), 0, n->Kind == ORTHO_SPLIT};
+    if (f.split) {
+      if (n->Back) todo.push_back({n->Back, at << 1});
+      if (n->Front) todo.push_back({n->Front, (at << 1) | 1});
+    } else if (n->Faces) {
+      for (CElement<int>* e = n->Faces->First; e; e = e->next) flatFaces_.push_back(e->data);
+      f.count = int(flatFaces_.size()) - f.first;
+    }
+    flat_.push_back(f);
+  }
+}
 
 const std::vector<int>& CBSPOrtho::GetFaceIndices(const CVector& centre, float radius, const CMatrix& m, int slot) {
   static const std::vector<int> kNone;
@@ -624,6 +656,34 @@ const std::vector<int>& CBSPOrtho::GetFaceIndices(const CVector& centre, float r
   const unsigned mark = NextStamp(slotSeen_[slot], slotStamp_[slot], size_t(nFaces_));
   std::vector<unsigned>& seen = slotSeen_[slot];
   const CVector p = centre * q.inverse;
+  if (Root && Root == flatRoot_) {
+    // The same walk over the mirror: front child first, faces in leaf order.
+    std::vector<int>& stack = q.flatStack;
+    stack.clear();
+    stack.push_back(0);
+    while (!stack.empty()) {
+      const FlatNode& n = flat_[size_t(stack.back())];
+      stack.pop_back();
+      if (n.split) {
+        const float s = n.a * p.x + n.b * p.y + n.c * p.z + n.d;
+        if (fabsf(s) <= radius) {
+          if (n.back >= 0) stack.push_back(n.back);
+          if (n.front >= 0) stack.push_back(n.front);
+        } else if (s > radius) {
+          if (n.front >= 0) stack.push_back(n.front);
+        } else if (n.back >= 0) {
+          stack.push_back(n.back);
+        }
+        continue;
+      }
+      for (const int *f = flatFaces_.data() + n.first, *end = f + n.count; f != end; ++f) {
+        if (*f < 0 || size_t(*f) >= seen.size() || seen[*f] == mark) continue;
+        seen[*f] = mark;
+        q.faces.push_back(*f);
+      }
+    }
+    return q.faces;
+  }
   std::vector<const CBSPOrthoNode*>& stack = q.stack;
   stack.clear();
   if (Root) stack.push_back(Root);
@@ -743,6 +803,9 @@ void CBSPOrtho::Free() {
   GroupList = nullptr;
   FreeNode(Root);
   Root = nullptr;
+  flat_.clear();
+  flatFaces_.clear();
+  flatRoot_ = nullptr;
   delete FaceList;
   FaceList = nullptr;
   for (CList<int>*& l : SlotFaceLists) {

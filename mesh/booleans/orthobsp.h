@@ -109,10 +109,23 @@ class CBSPOrtho {
   struct SlotQuery {
     std::vector<int> faces;
     std::vector<const CBSPOrthoNode*> stack;
+    std::vector<int> flatStack;
     CMatrix m, inverse;
     bool placed = false;
   };
   std::vector<SlotQuery> slotQuery_;
+  // The tree in one array and its leaves' faces in another, made by the
+  // builds for the sphere queries and used while Root is the tree they copy.
+  struct FlatNode {
+    float a, b, c, d;
+    int front, back;  // -1 for none
+    int first, count;  // a leaf's faces in flatFaces_
+    bool split;
+  };
+  std::vector<FlatNode> flat_;
+  std::vector<int> flatFaces_;
+  const CBSPOrthoNode* flatRoot_ = nullptr;
+  void Mirror();
   std::vector<unsigned> seen_;
   unsigned stamp_ = 0;
 };

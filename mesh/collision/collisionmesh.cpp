@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <limits>
+
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -50,6 +52,9 @@ CVector CollisionHalfSize(const CFace& f) { return CVector{f.mp1.y, f.mp2.x, f.m
 bool CCollisionMesh::Start(CObject3D* obj, float response, float friction) {
   Tree.Free();
   Object = obj;
+  planes_.clear();
+  planesObject_ = nullptr;
+  planesFaces_ = nullptr;
   Response = response;
   Friction = friction;
   if (!obj) return false;
@@ -75,6 +80,13 @@ void CCollisionMesh::Init3(CObject3D* obj, float response, float friction, int d
 void CCollisionMesh::OwnerMatrix(const CMatrix& m) {
   M = m;
   Owner = 1;
+}
+
+const CCollisionMesh::FacePlane* CCollisionMesh::FacePlanes() const {
+  const CObject3D* o = Object;
+  if (!o || o != planesObject_ || o->Faces != planesFaces_ || o->nFaces <= 0 || planes_.size() != size_t(o->nFaces))
+    return nullptr;
+  return planes_.data();
 }
 
 void CCollisionMesh::Actualise(int) {
@@ -130,20 +142,40 @@ void CCollisionMesh::Actualise(int) {
   const Float4 third = Splat(0.33333334f);
   Float4 lo = Splat(0.0f), hi = Splat(0.0f);
   bool first = true;
+  planes_.resize(o->Faces && o->nFaces > 0 ? size_t(o->nFaces) : 0);
+  planesObject_ = o;
+  planesFaces_ = o->Faces;
+  const float none = std::numeric_limits<float>::quiet_NaN();
   for (int f = 0; f < o->nFaces; ++f) {
     CFace& c = o->Faces[f];
     if (!keyed) c.NormCalc = Stored(turn.Direction(c.Norm));
+    FacePlane& plane = planes_[size_t(f)];
+    plane = {c.NormCalc, none, {0, 0, 0}, {0, 0, 0}, none};
     if (!V || c.v0 < 0 || c.v0 >= nv || c.v1 < 0 || c.v1 >= nv || c.v2 < 0 || c.v2 >= nv) continue;
     if (keyed) {
       CVector n = V[c.v0].NormCalc + V[c.v1].NormCalc + V[c.v2].NormCalc;
       n.Normalise();
       c.NormCalc = n;
+      plane.n = n;
     }
     const Float4 a = Load(V[c.v0].Calc), b = Load(V[c.v1].Calc), d = Load(V[c.v2].Calc);
     const Float4 centre = ((a + b) + d) * third;
     const Float4 up = Upper(Upper(Upper(centre, a), b), d) - centre;
     const Float4 down = centre - Lower(Lower(Lower(centre, a), b), d);
-    SetCentreAndHalfSize(c, Stored(centre), Stored(up > down ? up : down));
+    plane.c = Stored(centre);
+    plane.h = Stored(up > down ? up : down);
+    SetCentreAndHalfSize(c, plane.c, plane.h);
+    if (c.v[0] && c.v[1] && c.v[2]) {
+      const CVector& p0 = c.v[0]->Calc;
+      const CVector n = c.NormCalc;
+      plane.w = n.dot(p0);
+      CVector e;
+      e.cross(c.v[2]->Calc - p0, c.v[1]->Calc - p0);
+      CVector off;
+      off.cross(e, n);
+      const float ee = e.dot(e), nn = n.dot(n);
+      if (off.dot(off) <= 1e-10f * ee * nn) plane.k = 1.0f / (ee * nn);
+    }
     if (first) lo = hi = a, first = false;
     lo = Lower(Lower(Lower(lo, a), b), d);
     hi = Upper(Upper(Upper(hi, a), b), d);

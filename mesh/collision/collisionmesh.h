@@ -4,6 +4,8 @@
 // face centres and half-sizes, extent, radius and box).
 #pragma once
 
+#include <vector>
+
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/booleans/orthobsp.h"
@@ -26,6 +28,20 @@ struct CCollisionMesh {
   unsigned char Ready = 0;
   unsigned char Fixed = 0;  // the physics step neither moves nor re-actualises it
 
+  // A face's world normal n and n . (its first corner), its centre and half
+  // sizes as in the face, and k = 1 / (|e1 x e2| |n|)^2 for two of its edges
+  // while n lies along e1 x e2 (NaN otherwise), from the last Actualise; w is
+  // NaN for a face without its corners.
+  struct FacePlane {
+    CVector n;
+    float w;
+    CVector c, h;
+    float k;
+  };
+  // The planes, one a face, while the object and its face array are the ones
+  // Actualise made them for; null otherwise.
+  const FacePlane* FacePlanes() const;
+
   CCollisionMesh() { M.Id(); }
 
   // The object, response and friction, the face tree (single faces, coplanar
@@ -41,6 +57,10 @@ struct CCollisionMesh {
 
  private:
   bool Start(CObject3D* obj, float response, float friction);
+
+  std::vector<FacePlane> planes_;
+  const CObject3D* planesObject_ = nullptr;
+  const CFace* planesFaces_ = nullptr;
 };
 
 // A collision mesh keeps each face's world centre and half-size in the six floats

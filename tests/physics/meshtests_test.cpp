@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <math.h>  // Required for: fabsf(), sqrtf()
 #include <stdlib.h>  // Required for: calloc()
+#include <string.h>  // Required for: memcmp()
 
 #include <array>
 #include <vector>
@@ -341,6 +342,126 @@ TEST(PhysicMeshes, MeshBodiesNeedTheirBoxAndMesh) {
     EXPECT_EQ(w.env->IsObjCollidingMesh(0, w.Floor(), 1, 0), 0);
     EXPECT_EQ(w.env->contacts[0].Count(), 0);
   }
+}
+
+// The mesh test skips faces on the planes and boxes Actualise keeps, without
+// reading the faces. Over a bumpy sheet with slivers, spheres of several
+// sizes and turned boxes, above and below it and with two inside tolerances,
+// give the same answers and the same contacts, in the same order, as when
+// every face is read.
+TEST(PhysicMeshes, SkippedFacesChangeNoAnswer) {
+  const int n = 24;
+  std::vector<CVector> corners;
+  std::vector<std::array<int, 3>> tris;
+  srand(7);
+  const auto unit = [] { return float(rand()) / float(RAND_MAX); };
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      corners.push_back({i * 0.5f, 0.6f * sinf(0.7f * i) * cosf(0.5f * j) + 0.2f * unit(), j * 0.5f});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+      tris.push_back({a, c, b});
+      tris.push_back({b, c, d});
+      if ((i + j) % 7 == 0) {  // a corner moved nearly onto the diagonal
+        CVector& v = corners[size_t(d)];
+        v = (corners[size_t(b)] + corners[size_t(c)]) * 0.5f + CVector{0.002f, 0, 0.001f};
+      }
+    }
+  CObject3D* sheet = MtSoup(corners, tris);
+  CPhysic* env = new CPhysic;
+  env->AddMesh(sheet, 0.3f, 0.3f, 12);
+  CCollisionMesh* mesh = &env->meshes[0];
+  mesh->Actualise(0);
+  env->ctx.enveloppe = 0.02f;
+  env->timeInterval = 1.0f / 60;
+  CPhysicObject body;
+  env->NewObject(&body);
+  ASSERT_NE(mesh->FacePlanes(), nullptr);
+
+  // The same faces at another address: the planes no longer match them.
+  std::vector<CFace> copy(sheet->Faces, sheet->Faces + sheet->nFaces);
+  CFace* own = sheet->Faces;
+  struct Answer {
+    int hit;
+    std::vector<CContact> contacts;
+  };
+  const auto ask = [&](int mode, bool skipping) {
+    sheet->Faces = skipping ? own : copy.data();
+    EXPECT_EQ(mesh->FacePlanes() != nullptr, skipping);
+    env->contacts[2].Empty();
+    Answer a{env->IsObjCollidingMesh(0, mesh, mode, 2), {}};
+    for (const CContact& c : env->contacts[2]) a.contacts.push_back(c);
+    sheet->Faces = own;
+    return a;
+  };
+  // A sphere of radius size, or a turned box of about that size, at p.
+  const auto place = [&](const CVector& p, bool box, float size) {
+    delete body.pob;
+    body.pob = nullptr;
+    if (box) {
+      body.type = PHYSIC_POB;
+      body.pob = new CPOB{};
+      body.pob->InitCube(size, 0.5f * size, size);
+      body.radius = size * 1.5f;
+      body.orientation.SetEuler(6.28f * unit(), 6.28f * unit(), 6.28f * unit());
+    } else {
+      body.IsASphere();
+      body.radius = size;
+      body.orientation.Id();
+    }
+    body.position = body.previousPosition = body.predicted = p;
+    body.velocity = CVector{0, 0, 0};
+    body.worldMatrix = body.ActualMatrix();
+    body.orientationMatrix = body.ActualOrientationMatrix();
+  };
+  const auto same = [&](const char* what) {
+    int hit = 0;
+    for (int mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << what << " mode " << mode);
+      const Answer a = ask(mode, true), b = ask(mode, false);
+      EXPECT_EQ(a.hit, b.hit);
+      EXPECT_EQ(a.contacts.size(), b.contacts.size());
+      for (size_t c = 0; c < a.contacts.size() && c < b.contacts.size(); ++c)
+        EXPECT_EQ(memcmp(&a.contacts[c], &b.contacts[c], sizeof(CContact)), 0);
+      hit = a.hit;
+    }
+    return hit;
+  };
+  const float smallf = env->ctx.smallf;
+  int hits = 0;
+  for (int k = 0; k < 400; ++k) {
+    // A wide inside tolerance takes points well off the slivers.
+    env->ctx.smallf = k % 2 ? 0.01f : smallf;
+    const float radii[] = {0.05f, 0.3f, 0.5f, 1.2f};
+    place(CVector{1 + 10 * unit(), 1.6f * unit() - 0.8f, 1 + 10 * unit()}, k % 3 == 2,
+          k % 3 == 2 ? 0.1f + unit() : radii[k % 4]);
+    hits += same("random body");
+  }
+  // The slivers: small bodies just in front of each, out beyond the corner
+  // that makes it thin, where only the wide tolerance takes them.
+  env->ctx.smallf = 0.01f;
+  int sliverHits = 0;
+  for (int f = 0; f < sheet->nFaces; ++f) {
+    const CFace& face = sheet->Faces[f];
+    const int i = f / 2 % n, j = f / 2 / n;
+    if (f % 2 == 0 || (i + j) % 7 != 0) continue;
+    const CVector G = (face.v[0]->Calc + face.v[1]->Calc + face.v[2]->Calc) * (1.0f / 3);
+    const CVector P = G + (face.v[2]->Calc - G) * 3.0f + face.NormCalc * 0.0005f;
+    place(P, false, 0.001f);
+    sliverHits += same("sphere by a sliver");
+    place(P, true, 0.0006f);
+    sliverHits += same("box by a sliver");
+  }
+  // The cases are not empty: bodies touch the sheet, some only through the
+  // tolerance.
+  EXPECT_GT(hits, 60);
+  EXPECT_GT(sliverHits, 5);
+  delete body.pob;
+  body.pob = nullptr;
+  body.partition = nullptr;
+  delete env;
+  MtRelease(sheet);
 }
 
 }  // namespace

@@ -244,3 +244,76 @@ TEST(OrthoTree, OutlinesOfAGroupWithAHole) {
   }
   o.Free();
 }
+
+namespace {
+
+// The faces a sphere query lists, walking the nodes themselves: front child
+// first, each face the first time it is met.
+std::vector<int> WalkNodes(const CBSPOrthoNode* root, const CVector& p, float r, int faces) {
+  std::vector<int> out;
+  std::vector<bool> seen(size_t(faces), false);
+  std::vector<const CBSPOrthoNode*> stack;
+  if (root) stack.push_back(root);
+  while (!stack.empty()) {
+    const CBSPOrthoNode* n = stack.back();
+    stack.pop_back();
+    if (n->Kind == ORTHO_SPLIT) {
+      const float s = n->a * p.x + n->b * p.y + n->c * p.z + n->d;
+      if (s <= r && n->Back) stack.push_back(n->Back);
+      if (s >= -r && n->Front) stack.push_back(n->Front);
+      continue;
+    }
+    if (n->Faces)
+      for (CElement<int>* e = n->Faces->First; e; e = e->next)
+        if (!seen[size_t(e->data)]) seen[size_t(e->data)] = true, out.push_back(e->data);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Queries answer from a copy of the tree that the builds make; every build's
+// answers are those of its nodes, and a tree changed by hand is walked as it
+// now is.
+TEST(OrthoTree, QueriesListTheNodesFaces) {
+  CObject3D o;
+  const int n = 600;
+  o.Init(3 * n, n);
+  struct Freed {
+    CObject3D& o;
+    ~Freed() { o.Free(); }
+  } freed{o};
+  srand(11);
+  const auto unit = [] { return float(rand()) / float(RAND_MAX); };
+  for (int f = 0; f < n; ++f) {
+    const CVector c{20 * unit(), 4 * unit(), 20 * unit()};
+    for (int k = 0; k < 3; ++k)
+      o.Vertices[3 * f + k].Stok = c + CVector{2 * unit() - 1, unit() - 0.5f, 2 * unit() - 1};
+    o.Faces[f].Init(3 * f, 3 * f + 1, 3 * f + 2);
+    o.Faces[f].tag = f % 2;
+  }
+  o.SetFaces();
+  o.CalculateNormals(-1);
+  const CMatrix id = Identity();
+  for (int build = 0; build < 3; ++build) {
+    SCOPED_TRACE(build);
+    CBSPOrtho t;
+    if (build == 0) t.Build(12, &o);
+    if (build == 1) t.BuildWithFigures(12, &o);
+    if (build == 2) t.BuildWithFigures2(12, &o);
+    ASSERT_NE(t.Root, nullptr);
+    for (int q = 0; q < 200; ++q) {
+      const CVector p{22 * unit() - 1, 5 * unit() - 0.5f, 22 * unit() - 1};
+      const float r = 3 * unit();
+      ASSERT_EQ(t.GetFaceIndices(p, r, id, q % 4), WalkNodes(t.Root, p, r, n));
+    }
+    // The root's front half alone, then the whole tree again.
+    CBSPOrthoNode* root = t.Root;
+    ASSERT_EQ(root->Kind, ORTHO_SPLIT);
+    t.Root = root->Front;
+    const CVector p{10, 2, 10};
+    EXPECT_EQ(t.GetFaceIndices(p, 6, id, 0), WalkNodes(t.Root, p, 6, n));
+    t.Root = root;
+    EXPECT_EQ(t.GetFaceIndices(p, 6, id, 0), WalkNodes(root, p, 6, n));
+  }
+}
