@@ -281,9 +281,13 @@ void CPhysic::CalculateSceneNormal() {
   // slack that covers rounding; each pair found is checked as the full loop
   // checks it.
   {
+    // Each span carries what the pair test reads, so that the sweep stays in
+    // the one array.
     struct Span {
       float lo, hi;
       int index;
+      float radius, envelope;
+      CVector at;
     };
     // Along the axis where the bodies spread the most.
     CVector lo = {0, 0, 0}, hi = {0, 0, 0};
@@ -305,20 +309,21 @@ void CPhysic::CalculateSceneNormal() {
       const CPhysicObject* b = objects[i];
       const float h = std::fmax(b->radius + b->envelope, 0.0f);
       const float c = along(b->predicted);
-      spans.push_back(Span{c - h, c + h, i});
+      spans.push_back(Span{c - h, c + h, i, b->radius, b->envelope, b->predicted});
       reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
     const float slack = reach * 1e-5f + 1e-30f;
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.lo < b.lo || (a.lo == b.lo && a.index < b.index); });
     for (size_t s = 0; s < spans.size(); ++s) {
-      for (size_t u = s + 1; u < spans.size() && spans[u].lo <= spans[s].hi + slack; ++u) {
-        const int i = std::min(spans[s].index, spans[u].index), j = std::max(spans[s].index, spans[u].index);
-        const CPhysicObject* a = objects[i];
-        const CPhysicObject* b = objects[j];
-        const float R = a->radius + b->radius + a->envelope + b->envelope;
-        if (std::fabs(a->predicted.x - b->predicted.x) < R && std::fabs(a->predicted.y - b->predicted.y) < R &&
-            std::fabs(a->predicted.z - b->predicted.z) < R) {
+      const float top = spans[s].hi + slack;
+      for (size_t u = s + 1; u < spans.size() && spans[u].lo <= top; ++u) {
+        const bool first = spans[s].index < spans[u].index;
+        const Span& a = first ? spans[s] : spans[u];
+        const Span& b = first ? spans[u] : spans[s];
+        const int i = a.index, j = b.index;
+        const float R = a.radius + b.radius + a.envelope + b.envelope;
+        if (std::fabs(a.at.x - b.at.x) < R && std::fabs(a.at.y - b.at.y) < R && std::fabs(a.at.z - b.at.z) < R) {
           candidates[static_cast<size_t>(i)].push_back(Candidate{j, -1, 0, 0, -1, 0, 0, 0});
           candidates[static_cast<size_t>(j)].push_back(Candidate{i, -1, 0, 0, -1, 0, 0, 0});
         }
