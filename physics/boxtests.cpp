@@ -3,6 +3,8 @@
 // closing box of another node.
 #include <math.h>
 
+#include <algorithm>
+
 #include "physics/boxtables.h"
 #include "physics/physic.h"
 #include "physics/vectorops.h"
@@ -250,11 +252,23 @@ int PierceFaces(const NodeBox& face, const NodeBox& seg, const float dist[6][8],
     const CVector c[4] = {face.corner[F.corners[0]], face.corner[F.corners[1]], face.corner[F.corners[2]],
                           face.corner[F.corners[3]]};
     const CVector edge[4] = {c[3] - c[0], c[0] - c[1], c[1] - c[2], c[2] - c[3]};
+    // Seen along n, a point that every edge test takes lies in the corners'
+    // hull while the face has an area: within rho of their mean q across n,
+    // and z from it along n. Farther points are passed over unread.
+    const CVector q = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
+    float rho2 = 0;
+    for (const CVector& k : c) rho2 = std::max(rho2, (k - q).dot(k - q));
+    const float nn = n.dot(n), z = n.dot(q) - n.dot(c[0]);
+    const CVector d1 = c[2] - c[0], d2 = c[3] - c[1];
+    const float area = PhysicCross(d1, d2).dot(n);
+    const bool flat = !(area * area > 1e-6f * d1.dot(d1) * d2.dot(d2) * nn);
+    const float reach = flat ? HUGE_VALF : (rho2 + z * z / nn) * 1.002f + 1e-4f * (q.dot(q) + rho2) + 1e-30f;
     for (const auto& sg : NODE_SEGMENTS) {
       const float da = dist[f][sg[0]], db = dist[f][sg[1]];
       if (!(da * db < 0)) continue;
       const float t = da / (da - db);
       const CVector X = seg.corner[sg[0]] + t * (seg.corner[sg[1]] - seg.corner[sg[0]]);
+      if ((X - q).dot(X - q) > reach) continue;
       bool inside = true;
       for (int k = 3; k >= 0 && inside; --k) inside = PhysicCross(X - c[k], edge[k]).dot(n) >= 0;
       if (!inside) continue;

@@ -424,6 +424,28 @@ TEST(PhysicBoxTests, ClosingBoxEveryFacePierced) {
       }
 }
 
+// Crossings on a face's border count: a rod of the big box's cross-section
+// standing on it crosses the big box's top face, and the big box's segments
+// cross the rod's bottom face, only along the two faces' borders.
+TEST(PhysicBoxTests, ClosingBoxPiercedOnFaceBorders) {
+  auto env = std::make_unique<CPhysic>();
+  CPhysicObject rod, big;
+  MakePobBody(rod, NewLeaf(V(1, 1, 2)), V(0, 0, 2.5f));
+  MakePobBody(big, NewLeaf(V(1, 1, 1)), V(0, 0, 0));
+  Hold(*env, {&rod, &big});
+  EXPECT_EQ(env->IsPobClosing1CollidingPobClosing2(0, 1, env->objects[0]->pob, env->objects[1]->pob, 1, 0), 1);
+  const CContactList& list = env->contacts[0];
+  EXPECT_EQ(list.Count(), 24);
+  int top = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    const CVector& p = list[i].point;
+    EXPECT_TRUE(fabsf(p.x) == 1.0f || fabsf(p.y) == 1.0f) << i;
+    EXPECT_TRUE(p.z == 1.0f || p.z == 0.5f) << i;
+    top += p.z == 1.0f;
+  }
+  EXPECT_EQ(top, 12);
+}
+
 TEST(PhysicBoxTests, BadArgumentsAnswerZero) {
   auto env = std::make_unique<CPhysic>();
   CPhysicObject a, b, ball;
