@@ -316,12 +316,12 @@ bool CPhysic::TrivialTestPobFace(int body, CPOB* node, CFace* face) {
   if (body < 0 || body >= nObjects || !objects[body] || !node) return false;
   CVector V[3];
   if (!FaceCorners(face, V)) return false;
-  CVector scratch[8];
-  const CVector* C = CornersOf(body, node, PHYSIC_SLOTS, scratch);
+  CVector C[8];
+  BoxCorners(node, objects[body]->worldMatrix, ctx.enveloppe, C);
   const CVector n = face->NormCalc;
   int front = 0, behind = 0;
-  for (int k = 0; k < 8; ++k) {
-    const float s = PlaneDistance(n, V[0], C[k]);
+  for (const CVector& c : C) {
+    const float s = PlaneDistance(n, V[0], c);
     front += s > 0.0f;
     behind += s < 0.0f;
   }

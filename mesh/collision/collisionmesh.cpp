@@ -150,13 +150,12 @@ void CCollisionMesh::Actualise(int) {
     CFace& c = o->Faces[f];
     if (!keyed) c.NormCalc = Stored(turn.Direction(c.Norm));
     FacePlane& plane = planes_[size_t(f)];
-    plane = {c.NormCalc, none, {0, 0, 0}, {0, 0, 0}, none};
+    plane = {{0, 0, 0}, none, {0, 0, 0}, {0, 0, 0}, none};
     if (!V || c.v0 < 0 || c.v0 >= nv || c.v1 < 0 || c.v1 >= nv || c.v2 < 0 || c.v2 >= nv) continue;
     if (keyed) {
       CVector n = V[c.v0].NormCalc + V[c.v1].NormCalc + V[c.v2].NormCalc;
       n.Normalise();
       c.NormCalc = n;
-      plane.n = n;
     }
     const Float4 a = Load(V[c.v0].Calc), b = Load(V[c.v1].Calc), d = Load(V[c.v2].Calc);
     const Float4 centre = ((a + b) + d) * third;
@@ -168,6 +167,7 @@ void CCollisionMesh::Actualise(int) {
     if (c.v[0] && c.v[1] && c.v[2]) {
       const CVector& p0 = c.v[0]->Calc;
       const CVector n = c.NormCalc;
+      plane.n = n;
       plane.w = n.dot(p0);
       CVector e;
       e.cross(c.v[2]->Calc - p0, c.v[1]->Calc - p0);
