@@ -411,10 +411,8 @@ void CPhysic::JointPhase(bool pooled) {
     }
   }
   if (posted) pool->Run(PHYSIC_JOB_JOINTS, &CPhysic::JointGroupJob);
-  const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
-  for (int i = 0; i < n; ++i) {
+  for (int i : jointedBodies) {
     CPhysicObject* b = objects[i];
-    if (!b || !b->jointed) continue;
     b->endVelocity = b->velocity;
     b->endOrientation = b->orientation;
     b->endAngularVelocity = b->angularVelocity;

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include <utility>
 #include <vector>
 
 #include "foundation/list.h"
@@ -508,6 +509,40 @@ class CPhysic {
   void PlaceBody(int body, int slot);
   void IntegrateBody(int body, int slot);
   void ResetBodyForces(int body, int slot);
+  // The pooled forms of the passes. Every body of the step is posted once a
+  // step and each job checks that its body takes part in the pass, so that
+  // the calling thread does not walk the bodies between passes; each folds in
+  // the per-body work the step does on its own just before or after it.
+  bool InPass(int body) const;
+  void PooledPlace(int body, int slot);
+  void PooledPlaceIntegrate(int body, int slot);
+  void PooledIntegrate(int body, int slot);
+  void PooledState(int body, int slot);
+  void PooledReset(int body, int slot);
+  void PooledFirstHalf(int body, int slot);
+  void PooledSecondHalf(int body, int slot);
+  void PooledTime(int body, int slot);
+  // Set-up jobs: a body's candidates in heightOrder order, then each pair's
+  // place in the other body's list.
+  void SortCandidates(int body, int slot);
+  void MirrorCandidates(int body, int slot);
+  // The broad phase's sweep over one share of the sorted spans, into the
+  // slot's pair list.
+  void SweepShare(int share, int slot);
+  struct SweepSpan {
+    float lo, hi;
+    int index;
+    float radius, envelope;
+    CVector at;
+  };
+  struct alignas(64) SlotPairs : std::vector<std::pair<int, int>> {};
+  std::vector<SweepSpan> sweepSpans;  // by lo, then index
+  float sweepSlack = 0;
+  int sweepShares = 1;
+  SlotPairs sweepPairs[PHYSIC_SLOTS];
+  std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
+  std::vector<int> jointedBodies;  // bodies of the step held by joints
+  bool collideInHalves = false;    // the iteration's collision pass runs in two halves
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.
   void FluidForces(int body);

@@ -222,6 +222,101 @@ void CPhysic::ResetBodyForces(int i, int) {
                      : 0;
 }
 
+bool CPhysic::InPass(int i) const {
+  const CPhysicObject* b = objects[i];
+  return b && activeBodies[static_cast<size_t>(i)] && b->position.y < topLimit;
+}
+
+void CPhysic::PooledPlace(int i, int slot) {
+  for (Candidate& c : candidates[static_cast<size_t>(i)]) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
+  PlaceBody(i, slot);
+}
+
+void CPhysic::PooledIntegrate(int i, int slot) {
+  IntegrateBody(i, slot);
+  // Read only by the state pass and the wake that follows it.
+  if (staticCount >= 0) objects[i]->wake = 0;
+}
+
+void CPhysic::PooledPlaceIntegrate(int i, int slot) {
+  PooledPlace(i, slot);
+  PooledIntegrate(i, slot);
+}
+
+void CPhysic::PooledState(int i, int slot) {
+  if (InPass(i)) ProcessBodyStateUpdate(i, slot);
+}
+
+void CPhysic::PooledReset(int i, int slot) {
+  CPhysicObject& b = *objects[i];
+  if (staticCount >= 0 && b.wake == 1) {
+    b.resting = 0;
+    b.restCount = staticCount + 1;
+  }
+  ResetBodyForces(i, slot);
+}
+
+void CPhysic::PooledFirstHalf(int i, int slot) {
+  // What the second half reads of a body the first half leaves alone.
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  bp.spin = objects[i]->angularVelocity;
+  bp.speed = objects[i]->velocity;
+  if (InPass(i)) CollideFirstHalf(i, slot);
+}
+
+void CPhysic::PooledSecondHalf(int i, int slot) {
+  if (InPass(i)) CollideSecondHalf(i, slot);
+}
+
+void CPhysic::PooledTime(int i, int slot) {
+  if (!InPass(i)) return;
+  if (collideInHalves) {
+    // The velocities the water left, once every body has answered.
+    CPhysicObject& b = *objects[i];
+    b.angularVelocity = bodyPass[static_cast<size_t>(i)].spin;
+    b.velocity = bodyPass[static_cast<size_t>(i)].speed;
+  }
+  ProcessBodyTime(i, slot);
+}
+
+void CPhysic::SortCandidates(int i, int) {
+  std::vector<Candidate>& list = candidates[static_cast<size_t>(i)];
+  std::sort(list.begin(), list.end(), [this](const Candidate& a, const Candidate& b) {
+    return heightRank[static_cast<size_t>(a.body)] < heightRank[static_cast<size_t>(b.body)];
+  });
+}
+
+void CPhysic::MirrorCandidates(int i, int) {
+  const int want = heightRank[static_cast<size_t>(i)];
+  for (Candidate& c : candidates[static_cast<size_t>(i)]) {
+    const std::vector<Candidate>& other = candidates[static_cast<size_t>(c.body)];
+    const auto it = std::lower_bound(other.begin(), other.end(), want, [this](const Candidate& e, int r) {
+      return heightRank[static_cast<size_t>(e.body)] < r;
+    });
+    c.mirror = static_cast<int>(it - other.begin());
+  }
+}
+
+void CPhysic::SweepShare(int share, int slot) {
+  const std::vector<SweepSpan>& spans = sweepSpans;
+  const size_t count = spans.size(), shares = static_cast<size_t>(sweepShares);
+  const size_t from = count * static_cast<size_t>(share) / shares;
+  const size_t to = count * static_cast<size_t>(share + 1) / shares;
+  std::vector<std::pair<int, int>>& pairs = sweepPairs[slot];
+  for (size_t s = from; s < to; ++s) {
+    const SweepSpan& p = spans[s];
+    const float top = p.hi + sweepSlack;
+    for (size_t u = s + 1; u < count && spans[u].lo <= top; ++u) {
+      const SweepSpan& q = spans[u];
+      const float R = p.index < q.index ? p.radius + q.radius + p.envelope + q.envelope
+                                        : q.radius + p.radius + q.envelope + p.envelope;
+      const bool near = (std::fabs(p.at.x - q.at.x) < R) & (std::fabs(p.at.y - q.at.y) < R) &
+                        (std::fabs(p.at.z - q.at.z) < R);
+      if (near) pairs.emplace_back(std::min(p.index, q.index), std::max(p.index, q.index));
+    }
+  }
+}
+
 void CPhysic::CalculateScene() { CalculateSceneNormal(); }
 
 void CPhysic::CalculateSceneNormal() {
@@ -276,32 +371,44 @@ void CPhysic::CalculateSceneNormal() {
     if (b->predicted.finite() && std::isfinite(b->envelope)) activeBodies[static_cast<size_t>(i)] = 1;
   }
 
+  if (pooled) {
+    if (nThreads < 0) nThreads = getNumThreads();
+    nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
+    if (pool && pool->Size() != nThreads) StopPool();
+    if (!pool) pool = new PhysicThread(this, nThreads);
+    // Every body of the step, by index: the lists of every pass but the
+    // collision pass's.
+    pool->Clear(PHYSIC_JOB_STATE);
+    for (int i = 0; i < n; ++i)
+      if (objects[i]) pool->Post(PHYSIC_JOB_STATE, i);
+  }
+  const int workers = pooled ? pool->Size() : 1;
+
   // Broad phase: the pairs whose predicted places are closer than the sum of
   // their radii and margins along x, y and z. Swept along one axis with a
   // slack that covers rounding; each pair found is checked as the full loop
   // checks it.
   {
-    // Each span carries what the pair test reads, so that the sweep stays in
-    // the one array.
-    struct Span {
-      float lo, hi;
-      int index;
-      float radius, envelope;
-      CVector at;
-    };
-    // Along the axis where the bodies spread the most.
-    CVector lo = {0, 0, 0}, hi = {0, 0, 0};
-    bool first = true;
+    // Along the axis of the largest variance: the widest range would let a
+    // single body far above a settled layer turn the sweep into a full loop
+    // over the layer.
+    double sum[3] = {0, 0, 0}, square[3] = {0, 0, 0};
+    int active = 0;
     for (int i = 0; i < n; ++i) {
       if (!activeBodies[static_cast<size_t>(i)]) continue;
       const CVector& p = objects[i]->predicted;
-      if (first) lo = hi = p, first = false;
-      GrowBox(&lo, &hi, p);
+      const double c[3] = {p.x, p.y, p.z};
+      for (int a = 0; a < 3; ++a) sum[a] += c[a], square[a] += c[a] * c[a];
+      ++active;
     }
-    const CVector spread = hi - lo;
-    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    double variance[3] = {0, 0, 0};
+    for (int a = 0; a < 3 && active > 0; ++a) variance[a] = square[a] - sum[a] * sum[a] / active;
+    const int axis = variance[0] >= variance[1] && variance[0] >= variance[2] ? 0 : variance[1] >= variance[2] ? 1 : 2;
     const auto along = [axis](const CVector& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-    std::vector<Span> spans;
+    // Each span carries what the pair test reads, so that the sweep stays in
+    // the one array.
+    std::vector<SweepSpan>& spans = sweepSpans;
+    spans.clear();
     spans.reserve(static_cast<size_t>(n));
     float reach = 0;
     for (int i = 0; i < n; ++i) {
@@ -309,25 +416,30 @@ void CPhysic::CalculateSceneNormal() {
       const CPhysicObject* b = objects[i];
       const float h = std::fmax(b->radius + b->envelope, 0.0f);
       const float c = along(b->predicted);
-      spans.push_back(Span{c - h, c + h, i, b->radius, b->envelope, b->predicted});
+      spans.push_back(SweepSpan{c - h, c + h, i, b->radius, b->envelope, b->predicted});
       reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
-    const float slack = reach * 1e-5f + 1e-30f;
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.lo < b.lo || (a.lo == b.lo && a.index < b.index); });
-    for (size_t s = 0; s < spans.size(); ++s) {
-      const float top = spans[s].hi + slack;
-      for (size_t u = s + 1; u < spans.size() && spans[u].lo <= top; ++u) {
-        const bool first = spans[s].index < spans[u].index;
-        const Span& a = first ? spans[s] : spans[u];
-        const Span& b = first ? spans[u] : spans[s];
-        const int i = a.index, j = b.index;
-        const float R = a.radius + b.radius + a.envelope + b.envelope;
-        if (std::fabs(a.at.x - b.at.x) < R && std::fabs(a.at.y - b.at.y) < R && std::fabs(a.at.z - b.at.z) < R) {
-          candidates[static_cast<size_t>(i)].push_back(Candidate{j, -1, 0, 0, -1, 0, 0, 0});
-          candidates[static_cast<size_t>(j)].push_back(Candidate{i, -1, 0, 0, -1, 0, 0, 0});
-        }
+    sweepSlack = reach * 1e-5f + 1e-30f;
+    std::sort(spans.begin(), spans.end(), [](const SweepSpan& a, const SweepSpan& b) {
+      return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
+    });
+    // The shares of the sweep may run on the pool (on the time pass's lists,
+    // free until then); a list's order does not matter here, since each is
+    // sorted by height below.
+    sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? workers : 1;
+    if (sweepShares > 1) {
+      pool->Clear(PHYSIC_JOB_TIME);
+      for (int s = 0; s < sweepShares; ++s) pool->Post(PHYSIC_JOB_TIME, s);
+      pool->Run(PHYSIC_JOB_TIME, &CPhysic::SweepShare);
+    } else {
+      SweepShare(0, 0);
+    }
+    for (int s = 0; s < sweepShares; ++s) {
+      for (const std::pair<int, int>& p : sweepPairs[s]) {
+        candidates[static_cast<size_t>(p.first)].push_back(Candidate{p.second, -1, 0, 0, -1, 0, 0, 0});
+        candidates[static_cast<size_t>(p.second)].push_back(Candidate{p.first, -1, 0, 0, -1, 0, 0, 0});
       }
+      sweepPairs[s].clear();
     }
   }
 
@@ -342,6 +454,14 @@ void CPhysic::CalculateSceneNormal() {
   ParticlesApplyPush(inv);
 
   SetupJointGroups();
+  // Shapes and joints do not change during a step.
+  meshBodies.clear();
+  jointedBodies.clear();
+  for (int i = 0; i < n; ++i) {
+    const CPhysicObject* b = objects[i];
+    if (b && b->type == PHYSIC_MESH && b->mesh) meshBodies.push_back(i);
+    if (b && b->jointed) jointedBodies.push_back(i);
+  }
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
   heightOrder.clear();
@@ -358,66 +478,31 @@ void CPhysic::CalculateSceneNormal() {
   }
   heightRank.assign(static_cast<size_t>(n), -1);
   for (size_t k = 0; k < heightOrder.size(); ++k) heightRank[static_cast<size_t>(heightOrder[k].index)] = static_cast<int>(k);
-  for (int i = 0; i < n; ++i) {
-    std::vector<Candidate>& list = candidates[static_cast<size_t>(i)];
-    std::sort(list.begin(), list.end(), [this](const Candidate& a, const Candidate& b) {
-      return heightRank[static_cast<size_t>(a.body)] < heightRank[static_cast<size_t>(b.body)];
-    });
-  }
-  for (int i = 0; i < n; ++i)
-    for (Candidate& c : candidates[static_cast<size_t>(i)]) {
-      const std::vector<Candidate>& other = candidates[static_cast<size_t>(c.body)];
-      const int want = heightRank[static_cast<size_t>(i)];
-      const auto it = std::lower_bound(other.begin(), other.end(), want, [this](const Candidate& e, int r) {
-        return heightRank[static_cast<size_t>(e.body)] < r;
-      });
-      c.mirror = static_cast<int>(it - other.begin());
-    }
-
   if (pooled) {
-    if (nThreads < 0) nThreads = getNumThreads();
-    nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
-    if (pool && pool->Size() != nThreads) StopPool();
-    if (!pool) pool = new PhysicThread(this, nThreads);
+    // The collision pass's list: every body of the step, by height.
+    pool->Clear(PHYSIC_JOB_COLLISIONS);
+    for (const HeightEntry& e : heightOrder) pool->Post(PHYSIC_JOB_COLLISIONS, e.index);
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
+  } else {
+    for (int i = 0; i < n; ++i) SortCandidates(i, 0);
+    for (int i = 0; i < n; ++i) MirrorCandidates(i, 0);
   }
-  const auto inPass = [this](int i) {
-    const CPhysicObject* b = objects[i];
-    return b && activeBodies[static_cast<size_t>(i)] && b->position.y < topLimit;
-  };
-  // Runs job over the bodies in the given order, on the pool or here.
-  const auto pass = [&](int kind, PhysicThread::Job job, bool byHeight) {
-    if (!pooled) {
-      if (byHeight) {
-        for (const HeightEntry& e : heightOrder)
-          if (inPass(e.index)) (this->*job)(e.index, 0);
-      } else {
-        for (int i = 0; i < n; ++i)
-          if (inPass(i)) (this->*job)(i, 0);
-      }
-      return;
-    }
-    pool->Clear(kind);
+
+  // Runs job over the bodies in the given order, here.
+  const auto pass = [&](PhysicThread::Job job, bool byHeight) {
     if (byHeight) {
       for (const HeightEntry& e : heightOrder)
-        if (inPass(e.index)) pool->Post(kind, e.index);
+        if (InPass(e.index)) (this->*job)(e.index, 0);
     } else {
       for (int i = 0; i < n; ++i)
-        if (inPass(i)) pool->Post(kind, i);
+        if (InPass(i)) (this->*job)(i, 0);
     }
-    pool->Run(kind, job);
   };
-
-  // Runs job once for every body, on the pool or here.
+  // Runs job once for every body, here.
   const auto each = [&](PhysicThread::Job job) {
-    if (!pooled) {
-      for (int i = 0; i < n; ++i)
-        if (objects[i]) (this->*job)(i, 0);
-      return;
-    }
-    pool->Clear(PHYSIC_JOB_STATE);
     for (int i = 0; i < n; ++i)
-      if (objects[i]) pool->Post(PHYSIC_JOB_STATE, i);
-    pool->Run(PHYSIC_JOB_STATE, job);
+      if (objects[i]) (this->*job)(i, 0);
   };
 
   for (int k = 0; k < stepIterations; ++k) {
@@ -435,15 +520,20 @@ void CPhysic::CalculateSceneNormal() {
     }
     topLimit = MeshTopLimit(*this);
 
-    for (std::vector<Candidate>& list : candidates)
-      for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
-    TagCollisionLinks();
-
     // Per-body phases touch only their own body: they may run on the pool.
-    each(&CPhysic::PlaceBody);
-    for (int i = 0; i < n; ++i) {
+    // With no mesh body between them, placing and integrating are one pass.
+    const bool fused = pooled && meshBodies.empty();
+    if (pooled) {
+      pool->Run(PHYSIC_JOB_STATE, fused ? &CPhysic::PooledPlaceIntegrate : &CPhysic::PooledPlace);
+    } else {
+      for (std::vector<Candidate>& list : candidates)
+        for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
+      each(&CPhysic::PlaceBody);
+    }
+    TagCollisionLinks();
+    for (int i : meshBodies) {
       CPhysicObject* b = objects[i];
-      if (!b || b->type != PHYSIC_MESH || b->resting || !b->mesh) continue;
+      if (b->resting) continue;
       CObject3D* o = b->mesh;
       o->Calculate(&b->worldMatrix, &b->orientationMatrix);
       for (int f = 0; f < o->nFaces; ++f) {
@@ -460,62 +550,62 @@ void CPhysic::CalculateSceneNormal() {
     }
     // Integration of the free bodies; jointed bodies are moved by their
     // groups' solver, and without one they keep their place.
-    each(&CPhysic::IntegrateBody);
+    if (!pooled)
+      each(&CPhysic::IntegrateBody);
+    else if (!fused)
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledIntegrate);
     ParticlesIterate();
     JointPhase(pooled);
 
     if (staticCount >= 0) {
-      for (int i = 0; i < n; ++i)
-        if (objects[i]) objects[i]->wake = 0;
+      if (!pooled)
+        for (int i = 0; i < n; ++i)
+          if (objects[i]) objects[i]->wake = 0;
       ctx.enveloppe = ctx.smallf2;
-      pass(PHYSIC_JOB_STATE, &CPhysic::ProcessBodyStateUpdate, false);
+      if (pooled)
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledState);
+      else
+        pass(&CPhysic::ProcessBodyStateUpdate, false);
       ctx.enveloppe = 0;
-      for (int i = 0; i < n; ++i) {
-        CPhysicObject* b = objects[i];
-        if (b && b->wake == 1) {
-          b->resting = 0;
-          b->restCount = staticCount + 1;
+      if (!pooled)
+        for (int i = 0; i < n; ++i) {
+          CPhysicObject* b = objects[i];
+          if (b && b->wake == 1) {
+            b->resting = 0;
+            b->restCount = staticCount + 1;
+          }
         }
-      }
     }
 
-    each(&CPhysic::ResetBodyForces);
+    if (pooled)
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+    else
+      each(&CPhysic::ResetBodyForces);
     JointSpringForces();
 
     // Collision pass, in one go on this thread in heightOrder when there is a
     // single worker, or when a swept test may move a body while others read
     // it; otherwise in two halves on the pool.
-    bool serial = !pooled || pool->Size() == 1;
+    bool serial = !pooled || workers == 1;
     if (!serial) {
       bool meshes_respond = false;
       for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
       for (int i = 0; i < n && meshes_respond && !serial; ++i) {
         const CPhysicObject* b = objects[i];
-        serial = inPass(i) && !b->resting && b->collidesStatic &&
-                 PhysicLength(b->velocity) * timeInterval > b->radius;
+        serial = InPass(i) && !b->resting && b->collidesStatic && PhysicLength(b->velocity) * timeInterval > b->radius;
       }
     }
+    collideInHalves = !serial;
     if (serial) {
-      for (const HeightEntry& e : heightOrder)
-        if (inPass(e.index)) ProcessBodyCollisions(e.index, 0);
+      pass(&CPhysic::ProcessBodyCollisions, true);
     } else {
-      for (int i = 0; i < n; ++i)
-        if (objects[i]) {
-          bodyPass[static_cast<size_t>(i)].spin = objects[i]->angularVelocity;
-          bodyPass[static_cast<size_t>(i)].speed = objects[i]->velocity;
-        }
-      pass(PHYSIC_JOB_COLLISIONS, &CPhysic::CollideFirstHalf, true);
-      pass(PHYSIC_JOB_COLLISIONS, &CPhysic::CollideSecondHalf, true);
-      for (int i = 0; i < n; ++i)
-        if (objects[i] && inPass(i)) {
-          objects[i]->angularVelocity = bodyPass[static_cast<size_t>(i)].spin;
-          objects[i]->velocity = bodyPass[static_cast<size_t>(i)].speed;
-        }
+      pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledFirstHalf);
+      pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledSecondHalf);
     }
     // Events in the order of the bodies, whichever slot recorded them.
     {
       size_t cursor[PHYSIC_SLOTS] = {};
-      const int size = serial ? 1 : pool->Size();
+      const int size = serial ? 1 : workers;
       for (const HeightEntry& e : heightOrder) {
         const int s = serial ? 0 : e.index % size;
         SlotEventList& list = slotEvents[s];
@@ -524,7 +614,10 @@ void CPhysic::CalculateSceneNormal() {
       for (SlotEventList& list : slotEvents) list.clear();
     }
 
-    pass(PHYSIC_JOB_TIME, &CPhysic::ProcessBodyTime, false);
+    if (pooled)
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
+    else
+      pass(&CPhysic::ProcessBodyTime, false);
   }
 
   ParticlesEndStep();

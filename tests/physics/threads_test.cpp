@@ -25,7 +25,8 @@ using physics_threads::StepBytes;
 
 // A mixed scene: spheres raining on a floor between walls, box trees, a
 // sphere-tree body, a water plane, a resting stack woken by a falling sphere,
-// and a collision-mesh floor crossed by a fast ball.
+// and a collision-mesh floor crossed by a fast ball; with meshBodies, two
+// full-mesh bodies as well.
 struct ThreadsScene {
   std::unique_ptr<CPhysic> env{new CPhysic};
   std::vector<std::unique_ptr<CPhysicObject>> bodies;
@@ -70,7 +71,7 @@ struct ThreadsScene {
     return b;
   }
 
-  explicit ThreadsScene(int workers) {
+  explicit ThreadsScene(int workers, bool meshBodies = true) {
     env->nThreads = workers;
     env->SetIterations(10);
     env->SetTimeInterval(1.0f / 60);
@@ -110,8 +111,10 @@ struct ThreadsScene {
       b.sphereTree->nodes[0].radius = 0.5f;
       b.sphereTree->nodes[0].children[0] = b.sphereTree->nodes[0].children[1] = b.sphereTree->nodes[0].children[2] = -1;
     }
-    AddMesh({12, -6, 0}, {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
-    AddMesh({12, -6.3f, 0}, {{0, 1, 0}, {0.8f, -1, 0}, {-0.8f, -1, 0}}, {0, 1, 2});
+    if (meshBodies) {
+      AddMesh({12, -6, 0}, {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+      AddMesh({12, -6.3f, 0}, {{0, 1, 0}, {0.8f, -1, 0}, {-0.8f, -1, 0}}, {0, 1, 2});
+    }
     for (int i = 0; i < 3; ++i) Add({-12, -0.5f - 0.98f * static_cast<float>(i), 0}, 0.5f);
     Add({-12, -3.6f, 0}, 0.5f);
     Add({25, -8, 0}, 0.3f);
@@ -171,10 +174,18 @@ TEST(PhysicsThreads, TheSceneMeetsTheStackAndCatchesTheFastBall) {
   EXPECT_TRUE(bounced);
 }
 
+// Without mesh bodies the pooled step places and integrates in one pass.
+struct NoMeshBodiesScene : ThreadsScene {
+  explicit NoMeshBodiesScene(int workers) : ThreadsScene(workers, false) {}
+};
+
 TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
   const std::vector<unsigned char> alone = StepBytes<ThreadsScene>(0, 200);
   EXPECT_EQ(StepBytes<ThreadsScene>(0, 200), alone);
   for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<ThreadsScene>(workers, 200), alone) << workers;
+  const std::vector<unsigned char> spheres = StepBytes<NoMeshBodiesScene>(0, 200);
+  EXPECT_NE(spheres, alone);
+  for (int workers : {1, 2, 8, 32}) EXPECT_EQ(StepBytes<NoMeshBodiesScene>(workers, 200), spheres) << workers;
 }
 
 TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
