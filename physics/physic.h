@@ -522,8 +522,19 @@ class CPhysic {
   void PooledFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
-  // Set-up jobs: a body's candidates in heightOrder order, then each pair's
-  // place in the other body's list.
+  // Set-up jobs: a body's predicted place, margin and applied impulse, then
+  // its candidates in heightOrder order, then each pair's place in the other
+  // body's list.
+  void PrepareBody(int body, int slot);
+  // What the set-up reads of a body once the body's own job has run.
+  struct BodyPrep {
+    CVector predicted;
+    float radius, envelope;
+    float y;  // place in height at the start of the step
+    bool mesh, jointed;
+  };
+  std::vector<BodyPrep> prepared;
+  std::vector<int> pairStart, pairOther;  // partners of the broad phase, by body
   void SortCandidates(int body, int slot);
   void MirrorCandidates(int body, int slot);
   // The broad phase's sweep over one share of the sorted spans, into the

@@ -279,8 +279,31 @@ void CPhysic::PooledTime(int i, int slot) {
   ProcessBodyTime(i, slot);
 }
 
+void CPhysic::PrepareBody(int i, int) {
+  CPhysicObject* b = objects[i];
+  BodyPrep& p = prepared[static_cast<size_t>(i)];
+  p.y = b->position.y;
+  p.mesh = b->type == PHYSIC_MESH && b->mesh;
+  p.jointed = b->jointed != 0;
+  if (!BodyFinite(*b)) return;
+  const float t2 = timeInterval * timeInterval;
+  b->predicted = b->position + b->velocity * timeInterval;
+  b->envelope = b->inverseMass * t2 * PhysicLength(b->force);
+  if (!b->predicted.finite() || !std::isfinite(b->envelope)) return;
+  activeBodies[static_cast<size_t>(i)] = 1;
+  p.predicted = b->predicted;
+  p.radius = b->radius;
+  p.envelope = b->envelope;
+  const float inv = 1.0f / subStep;
+  b->force += b->appliedForce * inv;
+  b->torque += PhysicCross(b->appliedPoint - b->position, b->appliedForce) * inv;
+}
+
 void CPhysic::SortCandidates(int i, int) {
   std::vector<Candidate>& list = candidates[static_cast<size_t>(i)];
+  list.clear();
+  for (int k = pairStart[static_cast<size_t>(i)]; k < pairStart[static_cast<size_t>(i) + 1]; ++k)
+    list.push_back(Candidate{pairOther[static_cast<size_t>(k)], -1, 0, 0, -1, 0, 0, 0});
   std::sort(list.begin(), list.end(), [this](const Candidate& a, const Candidate& b) {
     return heightRank[static_cast<size_t>(a.body)] < heightRank[static_cast<size_t>(b.body)];
   });
@@ -356,21 +379,10 @@ void CPhysic::CalculateSceneNormal() {
   subStep = timeInterval / static_cast<float>(stepIterations);
   const float dt = subStep;
 
-  // Bodies taking part, their predicted places and margins.
   candidates.resize(static_cast<size_t>(n));
-  for (std::vector<Candidate>& c : candidates) c.clear();
   activeBodies.assign(static_cast<size_t>(n), 0);
   bodyPass.resize(static_cast<size_t>(n));
-  const float t2 = timeInterval * timeInterval;
-  for (int i = 0; i < n; ++i) {
-    CPhysicObject* b = objects[i];
-    if (!b) continue;
-    if (!BodyFinite(*b)) continue;
-    b->predicted = b->position + b->velocity * timeInterval;
-    b->envelope = b->inverseMass * t2 * PhysicLength(b->force);
-    if (b->predicted.finite() && std::isfinite(b->envelope)) activeBodies[static_cast<size_t>(i)] = 1;
-  }
-
+  prepared.assign(static_cast<size_t>(n), BodyPrep{});
   if (pooled) {
     if (nThreads < 0) nThreads = getNumThreads();
     nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
@@ -384,6 +396,17 @@ void CPhysic::CalculateSceneNormal() {
   }
   const int workers = pooled ? pool->Size() : 1;
 
+  // Bodies taking part, their predicted places and margins, and the applied
+  // impulses added to what the last iteration left.
+  if (pooled) {
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::PrepareBody);
+    for (int i = 0; i < n; ++i)
+      if (!objects[i]) candidates[static_cast<size_t>(i)].clear();
+  } else {
+    for (int i = 0; i < n; ++i)
+      if (objects[i]) PrepareBody(i, 0);
+  }
+
   // Broad phase: the pairs whose predicted places are closer than the sum of
   // their radii and margins along x, y and z. Swept along one axis with a
   // slack that covers rounding; each pair found is checked as the full loop
@@ -396,7 +419,7 @@ void CPhysic::CalculateSceneNormal() {
     int active = 0;
     for (int i = 0; i < n; ++i) {
       if (!activeBodies[static_cast<size_t>(i)]) continue;
-      const CVector& p = objects[i]->predicted;
+      const CVector& p = prepared[static_cast<size_t>(i)].predicted;
       const double c[3] = {p.x, p.y, p.z};
       for (int a = 0; a < 3; ++a) sum[a] += c[a], square[a] += c[a] * c[a];
       ++active;
@@ -413,10 +436,10 @@ void CPhysic::CalculateSceneNormal() {
     float reach = 0;
     for (int i = 0; i < n; ++i) {
       if (!activeBodies[static_cast<size_t>(i)]) continue;
-      const CPhysicObject* b = objects[i];
-      const float h = std::fmax(b->radius + b->envelope, 0.0f);
-      const float c = along(b->predicted);
-      spans.push_back(SweepSpan{c - h, c + h, i, b->radius, b->envelope, b->predicted});
+      const BodyPrep& b = prepared[static_cast<size_t>(i)];
+      const float h = std::fmax(b.radius + b.envelope, 0.0f);
+      const float c = along(b.predicted);
+      spans.push_back(SweepSpan{c - h, c + h, i, b.radius, b.envelope, b.predicted});
       reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
     sweepSlack = reach * 1e-5f + 1e-30f;
@@ -424,8 +447,7 @@ void CPhysic::CalculateSceneNormal() {
       return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
     });
     // The shares of the sweep may run on the pool (on the time pass's lists,
-    // free until then); a list's order does not matter here, since each is
-    // sorted by height below.
+    // free until then).
     sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? workers : 1;
     if (sweepShares > 1) {
       pool->Clear(PHYSIC_JOB_TIME);
@@ -434,39 +456,42 @@ void CPhysic::CalculateSceneNormal() {
     } else {
       SweepShare(0, 0);
     }
+    // Each body's partners in one array, from pairStart[i] on; the body's own
+    // list is filled from there when it is sorted by height below, so the
+    // order they are found in does not matter.
+    pairStart.assign(static_cast<size_t>(n) + 1, 0);
+    for (int s = 0; s < sweepShares; ++s)
+      for (const std::pair<int, int>& p : sweepPairs[s]) {
+        ++pairStart[static_cast<size_t>(p.first) + 1];
+        ++pairStart[static_cast<size_t>(p.second) + 1];
+      }
+    for (int i = 0; i < n; ++i) pairStart[static_cast<size_t>(i) + 1] += pairStart[static_cast<size_t>(i)];
+    pairOther.resize(static_cast<size_t>(pairStart[static_cast<size_t>(n)]));
+    std::vector<int> next(pairStart.begin(), pairStart.end() - 1);
     for (int s = 0; s < sweepShares; ++s) {
       for (const std::pair<int, int>& p : sweepPairs[s]) {
-        candidates[static_cast<size_t>(p.first)].push_back(Candidate{p.second, -1, 0, 0, -1, 0, 0, 0});
-        candidates[static_cast<size_t>(p.second)].push_back(Candidate{p.first, -1, 0, 0, -1, 0, 0, 0});
+        pairOther[static_cast<size_t>(next[static_cast<size_t>(p.first)]++)] = p.second;
+        pairOther[static_cast<size_t>(next[static_cast<size_t>(p.second)]++)] = p.first;
       }
       sweepPairs[s].clear();
     }
   }
-
-  // The applied impulses add to what the last iteration left.
-  const float inv = 1.0f / dt;
-  for (int i = 0; i < n; ++i) {
-    CPhysicObject* b = objects[i];
-    if (!b || !activeBodies[static_cast<size_t>(i)]) continue;
-    b->force += b->appliedForce * inv;
-    b->torque += PhysicCross(b->appliedPoint - b->position, b->appliedForce) * inv;
-  }
-  ParticlesApplyPush(inv);
+  ParticlesApplyPush(1.0f / dt);
 
   SetupJointGroups();
   // Shapes and joints do not change during a step.
   meshBodies.clear();
   jointedBodies.clear();
   for (int i = 0; i < n; ++i) {
-    const CPhysicObject* b = objects[i];
-    if (b && b->type == PHYSIC_MESH && b->mesh) meshBodies.push_back(i);
-    if (b && b->jointed) jointedBodies.push_back(i);
+    const BodyPrep& b = prepared[static_cast<size_t>(i)];
+    if (b.mesh) meshBodies.push_back(i);
+    if (b.jointed) jointedBodies.push_back(i);
   }
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
   heightOrder.clear();
   for (int i = 0; i < n; ++i)
-    if (objects[i]) heightOrder.push_back(HeightEntry{objects[i]->position.y, i});
+    if (objects[i]) heightOrder.push_back(HeightEntry{prepared[static_cast<size_t>(i)].y, i});
   {
     const std::vector<unsigned char>& act = activeBodies;
     std::sort(heightOrder.begin(), heightOrder.end(), [&act](const HeightEntry& a, const HeightEntry& b) {
