@@ -1,5 +1,7 @@
 // A pile of box-tree bodies, where most pairs are tested from both sides:
-// the step gives the literal reference's bytes, and the pool's.
+// the step gives the literal reference's bytes, and the pool's. A rain of
+// spheres, whose broad phase the pool sweeps in shares, gives the pool-off
+// bytes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,7 +15,7 @@ namespace {
 
 namespace ps = physics_scenes;
 
-void BoxPileRecord(const ps::Ours& o, std::vector<unsigned char>& out) {
+void SceneRecord(const ps::Ours& o, std::vector<unsigned char>& out) {
   const auto put = [&out](const void* p, size_t n) {
     const unsigned char* c = static_cast<const unsigned char*>(p);
     out.insert(out.end(), c, c + n);
@@ -47,13 +49,35 @@ TEST(PhysicsThreadsBoxPile, TheStepGivesTheReferenceAndThePoolBytes) {
     PhysicMultithreadToggle = 1;
     pooled.env->CalculateScene();
     std::vector<unsigned char> a, b, c;
-    BoxPileRecord(engine, a);
-    BoxPileRecord(plain, b);
-    BoxPileRecord(pooled, c);
+    SceneRecord(engine, a);
+    SceneRecord(plain, b);
+    SceneRecord(pooled, c);
     ASSERT_EQ(a, b) << f;
     ASSERT_EQ(a, c) << f;
     for (const CPhysicObject* o : engine.bodies) touching += (o->contactFlags & 2) != 0;
   }
   PhysicMultithreadToggle = saved;
   EXPECT_GT(touching, 0);  // boxes met boxes
+}
+
+TEST(PhysicsThreadsRain, TheSweepInSharesGivesThePoolOffBytes) {
+  const int saved = PhysicMultithreadToggle;
+  const ps::Scene scene = ps::Rain(200, 240);
+  ps::Ours plain, pooled;
+  ps::BuildOurs(scene, plain);
+  ps::BuildOurs(scene, pooled, 3);  // 200 spheres: three shares of the sweep
+  int touching = 0;
+  for (int f = 0; f < scene.frames; ++f) {
+    PhysicMultithreadToggle = 0;
+    plain.env->CalculateScene();
+    PhysicMultithreadToggle = 1;
+    pooled.env->CalculateScene();
+    std::vector<unsigned char> a, b;
+    SceneRecord(plain, a);
+    SceneRecord(pooled, b);
+    ASSERT_EQ(a, b) << f;
+    for (const CPhysicObject* o : plain.bodies) touching += (o->contactFlags & 2) != 0;
+  }
+  PhysicMultithreadToggle = saved;
+  EXPECT_GT(touching, 0);  // spheres met spheres
 }
