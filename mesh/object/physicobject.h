@@ -98,67 +98,72 @@ enum { PHYSIC_ANCHORS = 32 };
 class CPhysicObject;
 
 struct CPhysicObjectFields {
+  // Grouped by who reads and writes them during a step, so that what the
+  // pair tests and answers read of other bodies shares few cache lines with
+  // what the body's own passes write. First what changes only between steps:
   int index;       // place in the environment's table
   int jointSlot;   // slot in its joint group
   int jointGroup;  // bodies of one group never collide with each other
   unsigned char jointed;
   unsigned char immovable;
-  CVector anchors[PHYSIC_ANCHORS];
-  int nAnchors;
-  CVector position;  // centre of mass
-  CVector predicted;
-  CVector previousPosition;
-  CVector velocity;
-  CVector previousVelocity;
-  CVector endVelocity;
-  unsigned char resting;
-  CVector force;
-  CQuaternion orientation;
-  CQuaternion endOrientation;
-  CQuaternion previousOrientation;
-  float jointDamping;
-  CVector torque;
-  CVector appliedForce;  // set by scripts, acts as an impulse over the next step
-  CVector appliedPoint;
-  CVector endAngularVelocity;
-  CVector angularVelocity;
-  CVector previousAngularVelocity;
-  CVector rotationAxis;
-  CMatrix inertia;  // body space, diagonal
-  CMatrix inverseInertia;
-  CMatrix worldInverseInertia;
-  CMatrix worldInertia;
-  CMatrix localMatrix;
-  CMatrix worldMatrix;
-  CMatrix orientationMatrix;
-  CVector displacement;
-  float envelope;
-  float restitution;
-  float friction;
-  int contactFlags;  // +1 touched a plane or mesh, +2 touched a body
-  CPhysicObject* support;
-  float mass;
-  float inverseMass;
   short type;  // PHYSIC_* shape kind
   short noCollide;
-  CVector axisX, axisY, axisZ;  // cube axes, body space
-  float sizeX, sizeY, sizeZ;    // cube half sizes
-  float radius;                 // bounding radius of every kind
-  CVector cylinderAxis;
-  float length;                 // full cylinder length
-  CPOB* pob;                    // owned volume tree
-  CSphereTree* sphereTree;      // owned sphere tree (record allocated with new)
-  CSpherePartition* partition;  // owned sphere partition of the mesh
-  CObject3D* mesh;              // not owned
-  int restCount;
-  unsigned char wake;
   unsigned char fullMesh;
   unsigned char collidesStatic;
   unsigned char fluid;
   unsigned char meshBall;
-  int fastMoving;
+  float restitution;
+  float friction;
+  float mass;
+  float inverseMass;
+  float radius;                 // bounding radius of every kind
+  float length;                 // full cylinder length
+  CVector cylinderAxis;
+  CVector axisX, axisY, axisZ;  // cube axes, body space
+  float sizeX, sizeY, sizeZ;    // cube half sizes
+  CPOB* pob;                    // owned volume tree
+  CSphereTree* sphereTree;      // owned sphere tree (record allocated with new)
+  CSpherePartition* partition;  // owned sphere partition of the mesh
+  CObject3D* mesh;              // not owned
+  float jointDamping;
   float fluidForce;
+  CMatrix inertia;  // body space, diagonal
+  CMatrix inverseInertia;
+  CMatrix localMatrix;
+  // then what other bodies read and the body's passes set once an iteration:
+  CVector position;  // centre of mass
+  CVector velocity;
+  CVector angularVelocity;
+  CQuaternion orientation;
+  int fastMoving;
+  unsigned char resting;
+  CMatrix worldInverseInertia;
+  CMatrix worldMatrix;
+  CMatrix orientationMatrix;
+  // then the body's own working state.
+  CVector predicted;
+  CVector previousPosition;
+  CVector previousVelocity;
+  CVector endVelocity;
+  CVector force;
+  CVector torque;
+  CQuaternion endOrientation;
+  CQuaternion previousOrientation;
+  CVector appliedForce;  // set by scripts, acts as an impulse over the next step
+  CVector appliedPoint;
+  CVector endAngularVelocity;
+  CVector previousAngularVelocity;
+  CVector rotationAxis;
+  CMatrix worldInertia;
+  CVector displacement;
+  float envelope;
+  int contactFlags;  // +1 touched a plane or mesh, +2 touched a body
+  CPhysicObject* support;
+  int restCount;
+  unsigned char wake;
   float fluidDensity;
+  int nAnchors;
+  CVector anchors[PHYSIC_ANCHORS];
 };
 
 class CPhysicObject : public CPhysicObjectFields {
