@@ -446,8 +446,8 @@ void CPhysic::CalculateSceneNormal() {
     std::sort(spans.begin(), spans.end(), [](const SweepSpan& a, const SweepSpan& b) {
       return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
     });
-    // The shares of the sweep may run on the pool (on the time pass's lists,
-    // free until then).
+    // The shares of the sweep may run on the pool, on the lists of the time
+    // kind: the body passes all run on the lists posted above.
     sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? workers : 1;
     if (sweepShares > 1) {
       pool->Clear(PHYSIC_JOB_TIME);
