@@ -14,6 +14,21 @@ namespace {
 
 inline float length2d(float x, float y) { return PhysicLength(CVector{x, y, 0}); }
 
+// length2d(dx, dy) >= s for certain, from the squares alone: beyond a band of
+// 2^-20 about s * s they decide as the rounded root would.
+inline bool surelyApart(float dx, float dy, float s) {
+  const float n2 = dx * dx + dy * dy;
+  return (n2 >= s * s * (1 + 0x1p-20f)) & (s > 1e-18f) & (s < 1e18f);
+}
+
+// length2d(dx, dy) >= s, mostly without the square root.
+inline bool atLeast(float dx, float dy, float s) {
+  if (surelyApart(dx, dy, s)) return true;
+  const float n2 = dx * dx + dy * dy;
+  if ((n2 <= s * s * (1 - 0x1p-20f)) & (s > 1e-18f) & (s < 1e18f)) return false;
+  return length2d(dx, dy) >= s;
+}
+
 // (x, y) scaled to unit length; a zero vector stays zero.
 inline void unit2d(float* x, float* y) {
   CVector v{*x, *y, 0};
@@ -36,21 +51,11 @@ inline void wake(CPhysicObject2D* b) {
   b->wakeCounter = 1;
 }
 
-}  // namespace
-
-bool CSeg2D::intersection(const CSeg2D* other, float* px, float* py, float* nx, float* ny,
-                          float* depth) const {
-  const float a1x = worldStartX, a1y = worldStartY, a2x = worldEndX, a2y = worldEndY;
-  const float b1x = other->worldStartX, b1y = other->worldStartY;
-  const float b2x = other->worldEndX, b2y = other->worldEndY;
-  // Segments whose boxes are apart (by more than rounding) cannot cross.
-  const float slack = (fabsf(a1x) + fabsf(a1y) + fabsf(a2x) + fabsf(a2y) + fabsf(b1x) +
-                       fabsf(b1y) + fabsf(b2x) + fabsf(b2y)) * 1e-5f;
-  if (std::max(a1x, a2x) + slack < std::min(b1x, b2x) ||
-      std::max(b1x, b2x) + slack < std::min(a1x, a2x) ||
-      std::max(a1y, a2y) + slack < std::min(b1y, b2y) ||
-      std::max(b1y, b2y) + slack < std::min(a1y, a2y))
-    return false;
+// Crossing of a's world ends with b's, as CSeg2D::intersection gives it, for
+// segments whose boxes meet.
+bool crossing(const CSeg2D& a, const CSeg2D& b, float* px, float* py, float* nx, float* ny, float* depth) {
+  const float a1x = a.worldStartX, a1y = a.worldStartY, a2x = a.worldEndX, a2y = a.worldEndY;
+  const float b1x = b.worldStartX, b1y = b.worldStartY, b2x = b.worldEndX, b2y = b.worldEndY;
   const float la = length2d(a2x - a1x, a2y - a1y);
   const float lb = length2d(b2x - b1x, b2y - b1y);
   if (!(la > 0) || !(lb > 0)) return false;
@@ -75,6 +80,31 @@ bool CSeg2D::intersection(const CSeg2D* other, float* px, float* py, float* nx, 
   return true;
 }
 
+// Boxes (lo, hi) and (otherLo, otherHi) apart by more than slack.
+inline bool apart(const CVector2& lo, const CVector2& hi, const CVector2& otherLo, const CVector2& otherHi,
+                  float slack) {
+  return (hi.x + slack < otherLo.x) | (otherHi.x + slack < lo.x) | (hi.y + slack < otherLo.y) |
+         (otherHi.y + slack < lo.y);
+}
+
+}  // namespace
+
+bool CSeg2D::intersection(const CSeg2D* other, float* px, float* py, float* nx, float* ny,
+                          float* depth) const {
+  const float a1x = worldStartX, a1y = worldStartY, a2x = worldEndX, a2y = worldEndY;
+  const float b1x = other->worldStartX, b1y = other->worldStartY;
+  const float b2x = other->worldEndX, b2y = other->worldEndY;
+  // Segments whose boxes are apart (by more than rounding) cannot cross.
+  const float slack = (fabsf(a1x) + fabsf(a1y) + fabsf(a2x) + fabsf(a2y) + fabsf(b1x) +
+                       fabsf(b1y) + fabsf(b2x) + fabsf(b2y)) * 1e-5f;
+  if (std::max(a1x, a2x) + slack < std::min(b1x, b2x) ||
+      std::max(b1x, b2x) + slack < std::min(a1x, a2x) ||
+      std::max(a1y, a2y) + slack < std::min(b1y, b2y) ||
+      std::max(b1y, b2y) + slack < std::min(a1y, a2y))
+    return false;
+  return crossing(*this, *other, px, py, nx, ny, depth);
+}
+
 void CPhysic2D::appendContact(float px, float py, float nx, float ny, int other, float depth) {
   if (contactCount < 0 || contactCount >= PHYSIC2D_CONTACTS) return;  // past the table: dropped
   const int k = contactCount++;
@@ -86,8 +116,8 @@ void CPhysic2D::appendContact(float px, float py, float nx, float ny, int other,
 
 bool CPhysic2D::collisionballball(CPhysicObject2D* a, CPhysicObject2D* b) {
   float dx = b->position.x - a->position.x, dy = b->position.y - a->position.y;
+  if (atLeast(dx, dy, a->radius + b->radius)) return false;
   const float L = length2d(dx, dy);
-  if (L >= a->radius + b->radius) return false;
   if (!(L > 0)) return false;  // coincident centres: no direction to push along
   dx /= L, dy /= L;
   appendContact(a->position.x + a->radius * dx, a->position.y + a->radius * dy, -dx, -dy,
@@ -100,17 +130,20 @@ bool CPhysic2D::collisionballball(CPhysicObject2D* a, CPhysicObject2D* b) {
 bool CPhysic2D::ballAgainstOutline(CPhysicObject2D* ball, CPhysicObject2D* outlineBody, int other,
                                    float side) {
   const float cx = ball->position.x, cy = ball->position.y, r = ball->radius;
+  const float centre = fabsf(cx) + fabsf(cy);
+  // Beyond the reach of the segment of largest size from the outline's box, no
+  // segment's box is within its own reach.
+  const float reachAll = fabsf(r) * 1.0001f + (centre + outlineBody->worldSizeMax) * 1e-5f;
+  if ((outlineBody->worldBoxMin.x - reachAll > cx) | (outlineBody->worldBoxMax.x + reachAll < cx) |
+      (outlineBody->worldBoxMin.y - reachAll > cy) | (outlineBody->worldBoxMax.y + reachAll < cy))
+    return false;
   bool any = false;
   for (CElement<CSeg2D>* e = outlineBody->outline.First; e; e = e->next) {
     const CSeg2D& g = e->data;
     // A segment whose box is farther than the radius (and rounding) is not met.
-    const float reach = fabsf(r) * 1.0001f + (fabsf(cx) + fabsf(cy) + fabsf(g.worldStartX) +
-                                              fabsf(g.worldStartY) + fabsf(g.worldEndX) +
-                                              fabsf(g.worldEndY)) * 1e-5f;
-    if (std::min(g.worldStartX, g.worldEndX) - reach > cx ||
-        std::max(g.worldStartX, g.worldEndX) + reach < cx ||
-        std::min(g.worldStartY, g.worldEndY) - reach > cy ||
-        std::max(g.worldStartY, g.worldEndY) + reach < cy)
+    const float reach = fabsf(r) * 1.0001f + (centre + g.worldSize) * 1e-5f;
+    if ((g.worldMinX - reach > cx) | (g.worldMaxX + reach < cx) | (g.worldMinY - reach > cy) |
+        (g.worldMaxY + reach < cy))
       continue;
     const float dx = g.worldEndX - g.worldStartX, dy = g.worldEndY - g.worldStartY;
     const float ex = g.worldStartX - cx, ey = g.worldStartY - cy;
@@ -145,22 +178,36 @@ bool CPhysic2D::collisionballb(CPhysicObject2D* a, CPhysicObject2D* b) {
 
 bool CPhysic2D::collision(CPhysicObject2D* a, CPhysicObject2D* b) {
   if (!a || !b) return false;
-  if (length2d(a->position.x - b->position.x, a->position.y - b->position.y) >=
-      a->radius + b->radius)
+  if (atLeast(a->position.x - b->position.x, a->position.y - b->position.y, a->radius + b->radius))
     return false;
   const bool ballA = a->shape == PHYSIC2D_BALL, ballB = b->shape == PHYSIC2D_BALL;
   if (ballA && ballB) return collisionballball(a, b);
   if (ballA) return collisionballa(a, b);
   if (ballB) return collisionballb(a, b);
+  // Segments whose boxes are apart by more than rounding cannot cross (the
+  // slack of intersection, from the sizes calculate() keeps); nor can the
+  // segments of outlines, or a segment and an outline, apart by more than any
+  // pair's slack.
+  if (apart(a->worldBoxMin, a->worldBoxMax, b->worldBoxMin, b->worldBoxMax,
+            (a->worldSizeMax + b->worldSizeMax) * 1e-5f))
+    return false;
   bool any = false;
-  for (CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next)
+  for (CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next) {
+    const CSeg2D& g = ea->data;
+    const CVector2 lo{{g.worldMinX}, {g.worldMinY}}, hi{{g.worldMaxX}, {g.worldMaxY}};
+    if (apart(lo, hi, b->worldBoxMin, b->worldBoxMax, (g.worldSize + b->worldSizeMax) * 1e-5f)) continue;
     for (CElement<CSeg2D>* eb = b->outline.First; eb; eb = eb->next) {
+      const CSeg2D& h = eb->data;
       float px, py, nx, ny, depth;
-      if (ea->data.intersection(&eb->data, &px, &py, &nx, &ny, &depth)) {
+      if (apart(lo, hi, {{h.worldMinX}, {h.worldMinY}}, {{h.worldMaxX}, {h.worldMaxY}},
+                (g.worldSize + h.worldSize) * 1e-5f))
+        continue;
+      if (crossing(g, h, &px, &py, &nx, &ny, &depth)) {
         appendContact(px, py, nx, ny, b->identifier, depth);
         any = true;
       }
     }
+  }
   return any;
 }
 
@@ -188,33 +235,48 @@ void CPhysic2D::gridBuild() {
   float step = std::max(rmax, extent / (PHYSIC2D_GRID - 1));
   if (!isfinite(step) || !isfinite(extent)) return;
   if (!(step > 0)) step = 1;
-  gridStep = step;
+  gridPerStep = 1 / step;
   gridReach = rmax;
   gridX0 = minx, gridY0 = miny;
   gridW = std::min((int)((maxx - minx) / step) + 1, (int)PHYSIC2D_GRID);
   gridH = std::min((int)((maxy - miny) / step) + 1, (int)PHYSIC2D_GRID);
-  for (int c = 0; c < gridW * gridH; c++) gridHead[c] = -1;
+  // Counting sort by cell, each cell's bodies in slot order.
+  const int cells = gridW * gridH;
+  for (int c = 0; c <= cells; c++) gridStart[c] = 0;
   for (int i = 0; i < dynamicCount; i++) {
     gridCellOf[i] = -1;
+    gridStrayed[i] = 0;
     if (!dynamics[i]) continue;
-    const int c = gridCell(dynamics[i]->position.x, dynamics[i]->position.y);
-    gridX[i] = dynamics[i]->position.x, gridY[i] = dynamics[i]->position.y;
-    gridR[i] = dynamics[i]->radius;
-    gridCellOf[i] = c;
-    gridNext[i] = gridHead[c];
-    gridHead[c] = i;
+    gridCellOf[i] = gridRow(dynamics[i]->position.y) * gridW + gridColumn(dynamics[i]->position.x);
+    gridStart[gridCellOf[i] + 1]++;
   }
+  for (int c = 0; c < cells; c++) gridStart[c + 1] += gridStart[c];
+  for (int i = 0; i < dynamicCount; i++) {
+    if (gridCellOf[i] < 0) continue;
+    const int at = gridStart[gridCellOf[i]]++;
+    gridEntry[at] = {dynamics[i]->position.x, dynamics[i]->position.y, dynamics[i]->radius, i};
+    gridAt[i] = at;
+  }
+  for (int c = cells; c > 0; c--) gridStart[c] = gridStart[c - 1];
+  gridStart[0] = 0;
+  gridStrays = 0;
   gridOn = 1;
 }
 
-int CPhysic2D::gridCell(float x, float y) const {
-  const float fx = (x - gridX0) / gridStep, fy = (y - gridY0) / gridStep;
-  const int ix = !(fx >= 0) ? 0 : fx >= (float)gridW ? gridW - 1 : (int)fx;
-  const int iy = !(fy >= 0) ? 0 : fy >= (float)gridH ? gridH - 1 : (int)fy;
-  return iy * gridW + ix;
+// A position's column and row, clamped to the grid: any order-keeping map
+// serves, as a body is filed and looked for through the same one.
+int CPhysic2D::gridColumn(float x) const {
+  const float f = (x - gridX0) * gridPerStep;
+  return !(f >= 0) ? 0 : f >= (float)gridW ? gridW - 1 : (int)f;
 }
 
-// Files a body that has moved under its new cell.
+int CPhysic2D::gridRow(float y) const {
+  const float f = (y - gridY0) * gridPerStep;
+  return !(f >= 0) ? 0 : f >= (float)gridH ? gridH - 1 : (int)f;
+}
+
+// Keeps a body that has moved findable: its entry takes the new position, and
+// outside its filed cell it is listed with the strays, which every query tests.
 void CPhysic2D::gridMove(int slot) {
   if (!gridOn) return;
   const CPhysicObject2D* b = dynamics[slot];
@@ -222,17 +284,11 @@ void CPhysic2D::gridMove(int slot) {
     gridOn = 0;  // every pair is a candidate for such a body
     return;
   }
-  const int c = gridCell(b->position.x, b->position.y), old = gridCellOf[slot];
-  gridX[slot] = b->position.x, gridY[slot] = b->position.y;
-  if (c == old) return;
-  for (int* link = &gridHead[old]; *link >= 0; link = &gridNext[*link])
-    if (*link == slot) {
-      *link = gridNext[slot];
-      break;
-    }
-  gridNext[slot] = gridHead[c];
-  gridHead[c] = slot;
-  gridCellOf[slot] = c;
+  GridEntry& e = gridEntry[gridAt[slot]];
+  e.x = b->position.x, e.y = b->position.y;
+  if (gridStrayed[slot] || gridRow(e.y) * gridW + gridColumn(e.x) == gridCellOf[slot]) return;
+  gridStrayed[slot] = 1;
+  gridStray[gridStrays++] = slot;
 }
 
 // Marks in gridMask the dynamic slots near enough to body for its length test
@@ -244,16 +300,19 @@ bool CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
   // Rounding slack: a pair whose length test passes is always inside the range.
   const float slack = (fabsf(x) + fabsf(y)) * 1e-6f + 1e-30f;
   const float reach = (rb + gridReach) * 1.0001f + slack;
-  const int c0 = gridCell(x - reach, y - reach), c1 = gridCell(x + reach, y + reach);
-  const int x0 = c0 % gridW, y0 = c0 / gridW, x1 = c1 % gridW, y1 = c1 / gridW;
+  const int x0 = gridColumn(x - reach), x1 = gridColumn(x + reach);
+  const int y0 = gridRow(y - reach), y1 = gridRow(y + reach);
   for (int k = 0; k < PHYSIC2D_BODIES / 64; k++) gridMask[k] = 0;
+  // Only the pairs that the length test surely fails are left out, and without
+  // branches: which entries pass is as good as random.
+  auto test = [&](const GridEntry& e) {
+    const bool near = !surelyApart(x - e.x, y - e.y, body->radius + e.r);
+    gridMask[e.slot >> 6] |= (unsigned long long)near << (e.slot & 63);
+  };
   for (int cy = y0; cy <= y1; cy++)
-    for (int cx = x0; cx <= x1; cx++)
-      for (int i = gridHead[cy * gridW + cx]; i >= 0; i = gridNext[i]) {
-        const float r = (rb + gridR[i]) * 1.0001f + slack;
-        if (fabsf(gridX[i] - x) <= r && fabsf(gridY[i] - y) <= r)
-          gridMask[i >> 6] |= 1ull << (i & 63);
-      }
+    for (int at = gridStart[cy * gridW + x0], end = gridStart[cy * gridW + x1 + 1]; at < end; at++)
+      test(gridEntry[at]);
+  for (int k = 0; k < gridStrays; k++) test(gridEntry[gridAt[gridStray[k]]]);
   return true;
 }
 

@@ -5,7 +5,8 @@
 #include <math.h>    // Required for: cosf(), sinf(), isfinite()
 #include <string.h>  // Required for: memset()
 
-#include <new>  // Required for: std::nothrow
+#include <algorithm>  // Required for: std::min(), std::max()
+#include <new>        // Required for: std::nothrow
 
 #include "mesh/object/physicobject.h"  // Required for: PhysicLength()
 
@@ -47,6 +48,9 @@ CPhysicObject2D::CPhysicObject2D()
       staticMarker(0),
       boxMin{},
       boxMax{},
+      worldBoxMin{{INFINITY}, {INFINITY}},
+      worldBoxMax{{-INFINITY}, {-INFINITY}},
+      worldSizeMax(0),
       contactFlag(0),
       resting(0),
       wakeCounter(1),
@@ -104,12 +108,23 @@ void CPhysicObject2D::center() {
 
 void CPhysicObject2D::calculate() {
   const float c = cosf(angle), s = sinf(angle);
+  worldBoxMin.x = worldBoxMin.y = INFINITY;
+  worldBoxMax.x = worldBoxMax.y = -INFINITY;
+  worldSizeMax = 0;
   for (CElement<CSeg2D>* e = outline.First; e; e = e->next) {
     CSeg2D& g = e->data;
     g.worldStartX = g.startX * c + g.startY * s + position.x;
     g.worldStartY = g.startY * c - g.startX * s + position.y;
     g.worldEndX = g.endX * c + g.endY * s + position.x;
     g.worldEndY = g.endY * c - g.endX * s + position.y;
+    g.worldMinX = std::min(g.worldStartX, g.worldEndX), g.worldMaxX = std::max(g.worldStartX, g.worldEndX);
+    g.worldMinY = std::min(g.worldStartY, g.worldEndY), g.worldMaxY = std::max(g.worldStartY, g.worldEndY);
+    g.worldSize = fabsf(g.worldStartX) + fabsf(g.worldStartY) + fabsf(g.worldEndX) + fabsf(g.worldEndY);
+    // A coordinate that is no number leaves the box and the size alone: such a
+    // segment meets nothing.
+    worldBoxMin.x = std::min(worldBoxMin.x, g.worldMinX), worldBoxMax.x = std::max(worldBoxMax.x, g.worldMaxX);
+    worldBoxMin.y = std::min(worldBoxMin.y, g.worldMinY), worldBoxMax.y = std::max(worldBoxMax.y, g.worldMaxY);
+    worldSizeMax = std::max(worldSizeMax, g.worldSize);
   }
   // Without a positive mass or radius every derived value is 0.
   float o0, o1;
@@ -159,16 +174,17 @@ CPhysic2D::CPhysic2D() {
   allPairs = 0;
   gridOn = 0;
   gridX0 = gridY0 = 0;
-  gridStep = 1;
+  gridPerStep = 1;
   gridReach = 0;
   gridW = gridH = 1;
-  memset(gridHead, 0, sizeof(gridHead));
-  memset(gridNext, 0, sizeof(gridNext));
+  memset(gridStart, 0, sizeof(gridStart));
   memset(gridCellOf, 0, sizeof(gridCellOf));
+  memset(gridAt, 0, sizeof(gridAt));
+  memset(gridEntry, 0, sizeof(gridEntry));
+  memset(gridStray, 0, sizeof(gridStray));
+  gridStrays = 0;
+  memset(gridStrayed, 0, sizeof(gridStrayed));
   memset(gridMask, 0, sizeof(gridMask));
-  memset(gridX, 0, sizeof(gridX));
-  memset(gridY, 0, sizeof(gridY));
-  memset(gridR, 0, sizeof(gridR));
 }
 
 void CPhysic2D::free() {

@@ -24,6 +24,9 @@ enum {
 struct CSeg2D {
   float startX, startY, endX, endY;
   float worldStartX, worldStartY, worldEndX, worldEndY;
+  // Of the world ends, set with them by calculate(): their box, and the sum of
+  // their coordinates' sizes.
+  float worldMinX, worldMinY, worldMaxX, worldMaxY, worldSize;
   int tag;  // always 0
 
   // Crossing of this segment (world ends) with other's: the point on this one,
@@ -59,6 +62,10 @@ class CPhysicObject2D {
   int identifier;  // static: its slot; dynamic: ~slot
   int staticMarker;
   CVector2 boxMin, boxMax;  // of the outline's local end points
+  // Of the outline's world segments as calculate() left them: the box round
+  // theirs (empty: +inf to -inf) and the largest of their sizes.
+  CVector2 worldBoxMin, worldBoxMax;
+  float worldSizeMax;
   int contactFlag;
   unsigned char resting;
   int wakeCounter;
@@ -198,21 +205,30 @@ class CPhysic2D {
                           float side);
   bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
   void solveGroup(int group, float h);
-  void gridBuild();
-  int gridCell(float x, float y) const;
-  void gridMove(int slot);
-  bool gridCandidates(const CPhysicObject2D* body);
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
   // bodies of the cells within its radius plus the largest radius whose
-  // coordinates lie within the two radii.
+  // coordinates lie within the two radii. The bodies are held sorted by cell
+  // (gridStart: each cell's first entry), so a row of cells is one run; a body
+  // that moves to another cell keeps its entry and is also listed in gridStray.
+  struct GridEntry {
+    float x, y, r;
+    int slot;
+  };
+  void gridBuild();
+  int gridColumn(float x) const;
+  int gridRow(float y) const;
+  void gridMove(int slot);
+  bool gridCandidates(const CPhysicObject2D* body);
   int gridOn;
-  float gridX0, gridY0, gridStep, gridReach;
+  float gridX0, gridY0, gridPerStep, gridReach;  // gridPerStep: 1 / cell side
   int gridW, gridH;
-  int gridHead[PHYSIC2D_GRID * PHYSIC2D_GRID];
-  int gridNext[PHYSIC2D_BODIES];
+  int gridStart[PHYSIC2D_GRID * PHYSIC2D_GRID + 1];
   int gridCellOf[PHYSIC2D_BODIES];
-  float gridX[PHYSIC2D_BODIES], gridY[PHYSIC2D_BODIES], gridR[PHYSIC2D_BODIES];
+  int gridAt[PHYSIC2D_BODIES];  // a slot's entry
+  GridEntry gridEntry[PHYSIC2D_BODIES];
+  int gridStray[PHYSIC2D_BODIES], gridStrays;
+  unsigned char gridStrayed[PHYSIC2D_BODIES];
   unsigned long long gridMask[PHYSIC2D_BODIES / 64];
 };
 

@@ -305,6 +305,9 @@ TEST(Physic2DContacts, PairTests) {
       {"parallel segments", {0, 0, -1}, {0, 0, -1}, {-1, 0.1f, 1, 0.1f}, {-1, 0, 1, 0}, {}},
       {"collinear segments", {0, 0, -1}, {0, 0, -1}, {-1, 0, 0.5f, 0}, {-0.5f, 0, 1, 0}, {}},
       {"point segment", {0, 0, -1}, {0, 0, -1}, {0, 0, 0, 0}, {-1, 0, 1, 0}, {}},
+      {"segments meeting at their ends", {0, 0, -1}, {0, 0, -1}, {0, -1, 0, 0}, {0, 0, 1, 0},
+       {{0, 0, 0, 1, 0, 1}}},
+      {"segment ending on a circle", {0, 0, 1}, {0, 0, -1}, {}, {1, 0, 3, 0}, {{1, 0, -1, 0, 0, 0}}},
   };
   for (const Row& r : rows) {
     auto w = twodWorld();
@@ -326,6 +329,33 @@ TEST(Physic2DContacts, PairTests) {
     EXPECT_EQ(hit, r.expected.size() > 0) << r.name;
     twodExpectContacts(*w, r.expected, r.name);
   }
+}
+
+// Centres about the radius sum apart, a few roundings either way and along
+// several directions: two balls touch exactly when the rounded length of the
+// centres' difference is under the sum.
+TEST(Physic2DContacts, BallsTouchByTheRoundedLength) {
+  const float radii[][2] = {{1, 1}, {0.25f, 0.85f}, {3e-10f, 5e-10f}, {1e15f, 2e15f}};
+  const float turns[] = {0, 0.3f, 0.7853982f, 1.2f};
+  int touching = 0, apart = 0;
+  for (const auto& r : radii)
+    for (const float turn : turns)
+      for (int k = -40; k <= 40; k++) {
+        const float sum = r[0] + r[1], d = sum * (1 + k * 0x1p-24f);
+        auto w = twodWorld();
+        CPhysicObject2D* b = w->addDynamicBall(r[1]);
+        CPhysicObject2D* a = w->addDynamicBall(r[0]);
+        a->position.x = 0.5f, a->position.y = -0.25f;
+        b->position.x = a->position.x + d * cosf(turn), b->position.y = a->position.y + d * sinf(turn);
+        w->calculate();
+        w->contactCount = 0;
+        const float dx = a->position.x - b->position.x, dy = a->position.y - b->position.y;
+        const bool touch = PhysicLength(CVector{dx, dy, 0}) < sum && (dx != 0 || dy != 0);
+        EXPECT_EQ(w->collision(a, b), touch) << r[0] << " " << r[1] << " " << turn << " " << k;
+        (touch ? touching : apart)++;
+      }
+  EXPECT_GT(touching, 100);
+  EXPECT_GT(apart, 100);
 }
 
 TEST(Physic2DContacts, ContactsPastTheTableAreDropped) {
