@@ -319,11 +319,22 @@ bool CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
 // Empties the contact table and tests body (in dynamic slot) against every static,
 // then every dynamic body it may touch. *staticContacts gets the contact count
 // after the statics.
-bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts) {
+bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts,
+                           int* skipped) {
   contactCount = 0;
   bool any = false;
+  // A ball against an outline adds contacts of depth 0 only, at most two a
+  // segment.
+  auto test = [&](CPhysicObject2D* o) {
+    if (skipped && o && (body->shape == PHYSIC2D_BALL) != (o->shape == PHYSIC2D_BALL)) {
+      const int segments = (body->shape == PHYSIC2D_BALL ? o : body)->outline.Count();
+      *skipped = std::min(*skipped + 2 * std::min(segments, (int)PHYSIC2D_CONTACTS), PHYSIC2D_CONTACTS + 1);
+      return false;
+    }
+    return collision(body, o);
+  };
   for (int i = 0; i < staticCount; i++) {
-    if (collision(body, statics[i])) {
+    if (test(statics[i])) {
       any = true;
       if (markHits) body->hitStatic = 1;
     }
@@ -342,7 +353,7 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
     CPhysicObject2D* o = dynamics[i];
     if (i == slot || !o) continue;
     if (o->collisionOff != 0 && o->jointGroup == body->jointGroup) continue;
-    if (collision(body, o)) {
+    if (test(o)) {
       any = true;
       if (markHits) body->hitDynamic = 1;
     }
@@ -469,6 +480,15 @@ void CPhysic2D::pushOut() {
     CPhysicObject2D* B = dynamics[slot];
     if (!B || !B->movable()) continue;
     int ns = 0;
+    if (eps >= 0 && !allPairs) {
+      // Only contacts with a depth can push: without them (and with room in the
+      // table for every contact the pairs left out could add) nothing moves.
+      int skipped = 0;
+      const bool hit = testOthers(B, slot, false, &ns, &skipped);
+      float sd = 0;
+      for (int c = 0; c < contactCount; c++) sd += contactDepth[c];
+      if (contactCount + skipped <= PHYSIC2D_CONTACTS && !(hit && sd > eps)) continue;
+    }
     if (!testOthers(B, slot, false, &ns) || contactCount <= 0) continue;
     float sd = 0, snx = 0, sny = 0;
     for (int c = 0; c < contactCount; c++) {

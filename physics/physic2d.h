@@ -131,7 +131,8 @@ class CPhysic2D {
   int jointCount[PHYSIC2D_GROUPS];
   int groupsInUse;
   int currentGroup;  // the group the joint operations act on
-  // 1: every body tests every dynamic body, without the pair grid (same results).
+  // 1: every body tests every dynamic body, without the pair grid, and the
+  // push-out tests every pair (same results).
   unsigned char allPairs;
 
   CPhysic2D();
@@ -203,7 +204,10 @@ class CPhysic2D {
   void appendContact(float px, float py, float nx, float ny, int other, float depth);
   bool ballAgainstOutline(CPhysicObject2D* ball, CPhysicObject2D* outlineBody, int other,
                           float side);
-  bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
+  // With skipped, the pairs of a ball and an outline are left out, and *skipped
+  // grows by the most contacts each could add (up to PHYSIC2D_CONTACTS + 1).
+  bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts,
+                  int* skipped = nullptr);
   void solveGroup(int group, float h);
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
