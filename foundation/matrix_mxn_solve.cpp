@@ -262,10 +262,33 @@ inline unsigned NonZeroMask8(const float* p) {
 #endif
 }
 
+// True when none of p[0] .. p[31] is a non-zero (a NaN counts as one).
+inline bool Zeros32(const float* p) {
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (int k = 0; k < 32; k += 4) any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)));
+  any = _mm_and_si128(any, _mm_set1_epi32(0x7FFFFFFF));
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(any, _mm_setzero_si128()))) == 0xF;
+#else
+  uint32_t any = 0;
+  for (int k = 0; k < 32; k++) {
+    uint32_t u;
+    memcpy(&u, p + k, 4);
+    any |= u;
+  }
+  return (any & 0x7FFFFFFFu) == 0;
+#endif
+}
+
 // The indices in [from, to) whose elements are not 0, ascending, into out;
-// returns their count.
+// returns their count. Rows are mostly zeros: runs of 32 go at once.
 int NonZeros(const float* row, int from, int to, int* out) {
   int count = 0, l = from;
+  for (; l + 32 <= to; l += 32) {
+    if (Zeros32(row + l)) continue;
+    for (int c = l; c < l + 32; c += 8)
+      for (unsigned mask = NonZeroMask8(row + c); mask; mask &= mask - 1) out[count++] = c + __builtin_ctz(mask);
+  }
   for (; l + 8 <= to; l += 8)
     for (unsigned mask = NonZeroMask8(row + l); mask; mask &= mask - 1) out[count++] = l + __builtin_ctz(mask);
   for (; l < to; l++)

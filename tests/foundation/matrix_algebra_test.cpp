@@ -105,7 +105,7 @@ TEST(MathsMatrixAlgebra, ResolveAXBKnownAnswers) {
 TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
   AlgRandom rnd{12345};
   for (int n = 15; n <= 150; n += 9) {
-    for (int kind = 0; kind < 3; kind++) {
+    for (int kind = 0; kind < 4; kind++) {
       SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
       CMatrix_MxN A, b;
       A.Init(n, n);
@@ -113,13 +113,15 @@ TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
       for (int r = 0; r < n; r++) {
         for (int c = 0; c < n; c++) {
           const float v = rnd.Next();
-          // kind 0: dense; 1: about 10 % filled; 2: sparse with some empty diagonal entries.
+          // kind 0: dense; 1: about 10 % filled; 2: sparse with some empty diagonal
+          // entries; 3: sparse, its zeros -0, with a NaN and an infinity far out.
           const bool keep = kind == 0 || fabsf(v) < (kind == 1 ? 0.1f : 0.05f);
-          A.m[r * n + c] = keep ? v : 0.0f;
+          A.m[r * n + c] = keep ? v : kind == 3 ? -0.0f : 0.0f;
         }
         A.m[r * n + r] = (kind == 2 && r % 7 == 3) ? 0.0f : 4.0f + rnd.Next();
         b.m[r] = rnd.Next();
       }
+      if (kind == 3) A.m[(n - 2) * n + n / 3] = NAN, A.m[(n / 2) * n + n - 1] = INFINITY;
       std::unique_ptr<CMatrix_MxN> x(A.ResolveAXB(&b));
       ASSERT_NE(x, nullptr);
       const std::vector<float> want = LiteralResolveAXB(A.m, b.m, n);
