@@ -5,7 +5,9 @@
 #include <math.h>  // Required for: sqrtf(), floorf()
 
 #include <algorithm>  // Required for: std::stable_sort()
-#include <numeric>    // Required for: std::iota()
+#include <array>
+#include <numeric>  // Required for: std::iota()
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
@@ -357,6 +359,8 @@ struct Rim {
   Classes point;
   std::vector<std::pair<int, int>> open;  // point roots, in face order
   std::vector<int> points;                // the roots on an open edge
+  std::vector<int> face;                  // per open piece: the first face using it (in tris)
+  std::vector<int> excess;                // per open piece: its uses this way less the other
   Rim(const std::vector<CVector>& p, const std::vector<Tri>& tris, float weld) : point(int(p.size())) {
     const int nv = int(p.size());
     std::vector<int> all(nv);
@@ -365,21 +369,30 @@ struct Rim {
     auto key = [](int a, int b) { return (unsigned long long)(unsigned)a << 32 | (unsigned)b; };
     Counts edges(tris.size() * 3);
     std::vector<std::pair<int, int>> order;
-    for (const Tri& t : tris) {
+    std::vector<int> orderFace;
+    for (size_t f = 0; f < tris.size(); ++f) {
+      const Tri& t = tris[f];
       const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
       if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;  // collapsed: no edges
       for (int k = 0; k < 3; ++k)
-        if (edges[key(c[k], c[(k + 1) % 3])]++ == 0) order.push_back({c[k], c[(k + 1) % 3]});
+        if (edges[key(c[k], c[(k + 1) % 3])]++ == 0) {
+          order.push_back({c[k], c[(k + 1) % 3]});
+          orderFace.push_back(int(f));
+        }
     }
     auto get = [](const Counts& m, unsigned long long k) { return m.Get(k); };
     // An edge is matched when it is used once each way.
     std::vector<std::pair<int, int>> single;
+    std::vector<int> singleFace;
     std::vector<char> on(nv, 0);
-    for (const auto& e : order)
+    for (size_t i = 0; i < order.size(); ++i) {
+      const auto& e = order[i];
       if (get(edges, key(e.first, e.second)) != 1 || get(edges, key(e.second, e.first)) != 1) {
         single.push_back(e);
+        singleFace.push_back(orderFace[i]);
         on[e.first] = on[e.second] = 1;
       }
+    }
     if (single.empty()) return;
     std::vector<int> ends;
     std::vector<CBox> boxes;
@@ -391,8 +404,10 @@ struct Rim {
     // counted as often as its edge is used.
     Counts count = edges;
     std::vector<std::pair<int, int>> pieces;
+    std::vector<int> pieceFace;
     std::vector<std::pair<float, int>> inner;
-    for (const auto& e : single) {
+    for (size_t s = 0; s < single.size(); ++s) {
+      const auto& e = single[s];
       const int uses = get(edges, key(e.first, e.second));
       count[key(e.first, e.second)] = 0;
       const CVector &A = p[e.first], &B = p[e.second], ab = B - A;
@@ -409,7 +424,7 @@ struct Rim {
       std::sort(inner.begin(), inner.end());
       int from = e.first;
       auto add = [&](int a, int b) {
-        if (!count.Get(key(a, b))) pieces.push_back({a, b});
+        if (!count.Get(key(a, b))) pieces.push_back({a, b}), pieceFace.push_back(singleFace[s]);
         count[key(a, b)] += uses;
       };
       for (const auto& c : inner) {
@@ -420,11 +435,16 @@ struct Rim {
       add(from, e.second);
     }
     std::fill(on.begin(), on.end(), 0);
-    for (const auto& e : pieces)
-      if (get(count, key(e.first, e.second)) != 1 || get(count, key(e.second, e.first)) != 1) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const auto& e = pieces[i];
+      const int there = get(count, key(e.first, e.second)), back = get(count, key(e.second, e.first));
+      if (there != 1 || back != 1) {
         open.push_back(e);
+        face.push_back(pieceFace[i]);
+        excess.push_back(there - back);
         on[e.first] = on[e.second] = 1;
       }
+    }
     for (int i = 0; i < nv; ++i)
       if (on[i]) points.push_back(i);
   }
@@ -503,7 +523,168 @@ void MoveRim(std::vector<CVector>& p, std::vector<Tri>& tris, float weld, float 
   DropCollapsed(p, tris, weld);
 }
 
+// The open loops of a rim: chains of pieces used once more one way than the
+// other, each point leaving on one piece only; loops through a point with more
+// are left out. Each loop comes in the direction of its pieces.
+std::vector<std::vector<int>> OpenLoops(const Rim& r, std::vector<int>* firstPiece) {
+  std::vector<std::vector<int>> loops;
+  std::unordered_map<int, int> next;  // point -> piece leaving it, -1 for more than one
+  for (size_t i = 0; i < r.open.size(); ++i) {
+    if (r.excess[i] < 1) continue;
+    auto at = next.find(r.open[i].first);
+    if (at == next.end()) next[r.open[i].first] = int(i);
+    else at->second = -1;
+  }
+  std::unordered_map<int, char> done;
+  for (size_t i = 0; i < r.open.size(); ++i) {
+    if (r.excess[i] < 1 || done.count(r.open[i].first)) continue;
+    std::vector<int> loop;
+    int piece = int(i), first = piece;
+    bool closed = false;
+    while (piece >= 0 && loop.size() <= r.open.size()) {
+      const int a = r.open[piece].first;
+      if (done.count(a)) {
+        closed = a == r.open[i].first && loop.size() >= 3;
+        break;
+      }
+      done[a] = 1;
+      loop.push_back(a);
+      auto at = next.find(r.open[piece].second);
+      piece = at == next.end() ? -1 : at->second;
+    }
+    if (!closed) continue;
+    loops.push_back(loop);
+    firstPiece->push_back(first);
+  }
+  return loops;
+}
+
+// Triangles of the simple polygon q (indices into p), in its own turning
+// sense about n, by clipping ears in the plane across n's largest axis. Ears
+// of no area (points on a line) are taken too.
+std::vector<std::array<int, 3>> EarClip(const std::vector<CVector>& p, std::vector<int> q, const CVector& n) {
+  const int axis = fabsf(n.x) >= fabsf(n.y) && fabsf(n.x) >= fabsf(n.z) ? 0 : fabsf(n.y) >= fabsf(n.z) ? 1 : 2;
+  auto uv = [&](int i, double* u, double* v) {
+    const CVector& c = p[i];
+    *u = axis == 0 ? c.y : c.x;
+    *v = axis == 2 ? c.y : c.z;
+  };
+  auto turn = [&](int a, int b, int c) {
+    double au, av, bu, bv, cu, cv;
+    uv(a, &au, &av), uv(b, &bu, &bv), uv(c, &cu, &cv);
+    return (bu - au) * (cv - av) - (bv - av) * (cu - au);
+  };
+  double area = 0;
+  for (size_t i = 0; i < q.size(); ++i) area += turn(q[0], q[i], q[(i + 1) % q.size()]);
+  const double sense = area < 0 ? -1 : 1;
+  std::vector<std::array<int, 3>> out;
+  while (q.size() > 3) {
+    const size_t m = q.size();
+    size_t ear = m;
+    for (size_t i = 0; i < m && ear == m; ++i) {
+      const int a = q[(i + m - 1) % m], b = q[i], c = q[(i + 1) % m];
+      if (turn(a, b, c) * sense < 0) continue;  // a reflex corner
+      bool empty = true;
+      for (size_t k = 0; k < m && empty; ++k) {
+        const int d = q[k];
+        if (d == a || d == b || d == c) continue;
+        empty = !(turn(a, b, d) * sense > 0 && turn(b, c, d) * sense > 0 && turn(c, a, d) * sense > 0);
+      }
+      if (empty) ear = i;
+    }
+    if (ear == m) ear = 0;  // no clean ear (rounding): cut one anyway
+    out.push_back({q[(ear + m - 1) % m], q[ear], q[(ear + 1) % m]});
+    q.erase(q.begin() + long(ear));
+  }
+  out.push_back({q[0], q[1], q[2]});
+  return out;
+}
+
 }  // namespace
+
+// The most loops FillSlits looks at (each costs a pass over the object), and
+// the most points of one (its triangulation takes up to the cube of them).
+const size_t kMostSlits = 64, kMostSlitPoints = 256;
+
+int FillSlits(CObject3D* obj, float weld, float width) {
+  if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(width > 0) || !(weld >= 0)) return 0;
+  std::vector<CVector> p(obj->nVertices);
+  for (int i = 0; i < obj->nVertices; ++i) p[i] = obj->Vertices[i].Stok;
+  std::vector<Tri> tris(obj->nFaces);
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
+  }
+  const Rim rim(p, tris, weld);
+  if (rim.open.empty()) return 0;
+  std::vector<int> firstPiece;
+  const std::vector<std::vector<int>> loops = OpenLoops(rim, &firstPiece);
+  auto rimEdges = [](const Rim& r) {
+    int n = 0;
+    for (int e : r.excess) n += e != 0;
+    return n;
+  };
+  int rimNow = rimEdges(rim);
+  std::vector<Tri> more = tris;
+  std::vector<CFace> added;
+  for (size_t l = 0; l < loops.size() && l < kMostSlits; ++l) {
+    const std::vector<int>& q = loops[l];
+    if (q.size() > kMostSlitPoints) continue;
+    // The loop's plane and size: Newell's normal, its area, the perimeter.
+    double nx = 0, ny = 0, nz = 0, perimeter = 0, cx = 0, cy = 0, cz = 0;
+    for (size_t i = 0; i < q.size(); ++i) {
+      const CVector &a = p[q[i]], &b = p[q[(i + 1) % q.size()]];
+      nx += (double(a.y) - b.y) * (double(a.z) + b.z);
+      ny += (double(a.z) - b.z) * (double(a.x) + b.x);
+      nz += (double(a.x) - b.x) * (double(a.y) + b.y);
+      perimeter += (b - a).Norme();
+      cx += a.x, cy += a.y, cz += a.z;
+    }
+    // A slit is at most width across on average, and at least a weld: the faces
+    // of a narrower one would have corners within the weld.
+    const double len = sqrt(nx * nx + ny * ny + nz * nz), across = perimeter > 0 ? len / perimeter : 0;
+    if (!(across <= width) || !(across >= weld)) continue;
+    cx /= double(q.size()), cy /= double(q.size()), cz /= double(q.size());
+    bool flat = true;
+    if (len > 0)
+      for (int v : q)
+        flat = flat && fabs(((p[v].x - cx) * nx + (p[v].y - cy) * ny + (p[v].z - cz) * nz) / len) <= width;
+    if (!flat) continue;
+    // The faces run against the rim's pieces: the loop reversed.
+    std::vector<int> back(q.rbegin(), q.rend());
+    const CVector n{float(nx), float(ny), float(nz)};
+    const CFace& like = obj->Faces[tris[rim.face[firstPiece[l]]].face];
+    const size_t had = added.size();
+    for (const auto& t : EarClip(p, back, n)) {
+      CFace f = like;
+      f.v0 = t[0], f.v1 = t[1], f.v2 = t[2];
+      f.mp0 = f.mp1 = f.mp2 = CVector2{{0}, {0}};
+      f.f01 = f.f12 = f.f20 = -1;
+      f.tag = f.tag2 = 0;
+      CVector e;
+      e.cross(p[t[2]] - p[t[0]], p[t[1]] - p[t[0]]);
+      const float el = e.Norme();
+      if (el > 0) f.Norm = e * ((e.dot(like.Norm) < 0 ? -1.0f : 1.0f) / el);  // the rim face's side
+      added.push_back(f);
+      more.push_back(Tri{{f.v0, f.v1, f.v2}, -1});
+    }
+    // Kept only when the rim shrinks.
+    const int rimThen = rimEdges(Rim(p, more, weld));
+    if (rimThen < rimNow) {
+      rimNow = rimThen;
+    } else {
+      added.resize(had);
+      more.resize(tris.size() + had);
+    }
+  }
+  if (added.empty()) return 0;
+  CFace* faces = new CFace[size_t(obj->nFaces) + added.size()]();
+  for (int i = 0; i < obj->nFaces; ++i) faces[i] = obj->Faces[i];
+  for (size_t i = 0; i < added.size(); ++i) faces[size_t(obj->nFaces) + i] = added[i];
+  ReplaceArrays(obj, obj->Vertices, obj->nVertices, faces, obj->nFaces + int(added.size()));
+  obj->SetFaces();
+  return int(added.size());
+}
 
 int CloseGaps(CObject3D* obj, float weld, float gap) {
   if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(gap > 0) || !(weld >= 0)) return 0;

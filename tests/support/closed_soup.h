@@ -40,9 +40,10 @@ struct ClosedSoup {
   }
 };
 
-// The number of edges failing the test, corners welded within weld and
-// collapsed faces dropped: p holds three corners a face.
-inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
+// How often each directed edge is used, corners welded within weld, collapsed
+// faces dropped and edges split at the welded corners lying on them: p holds
+// three corners a face.
+inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector>& corners, float weld) {
   auto box = [](const CVector& c, float r) {
     return CBox{{c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}};
   };
@@ -97,6 +98,12 @@ inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
       }
       if (from != b) count[{from, b}]++;
     }
+  return count;
+}
+
+// The number of edges failing the test (once each way).
+inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
+  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(corners, weld);
   int open = 0;
   for (const auto& e : count) {
     auto back = count.find({e.first.second, e.first.first});
@@ -106,3 +113,17 @@ inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
 }
 
 inline int OpenSoupEdges(const ClosedSoup& s, float weld) { return OpenSoupEdges(s.p, weld); }
+
+// The number of edges used more often one way than the other: the rim of the
+// surface, which is empty for a closed surface even where more than two faces
+// meet at an edge (or where corners a little more than a weld apart make
+// several faces' edges split at the same points).
+inline int RimSoupEdges(const ClosedSoup& s, float weld) {
+  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(s.p, weld);
+  int rim = 0;
+  for (const auto& e : count) {
+    auto back = count.find({e.first.second, e.first.first});
+    if (e.second != (back == count.end() ? 0 : back->second)) rim++;
+  }
+  return rim;
+}

@@ -112,29 +112,28 @@ void ExpectSamePlane(const CVector& P, const CVector& N, const Plane& want) {
   EXPECT_NEAR(N.z, want.N.z, 1e-6);
 }
 
-// The most edges a piece of a run may leave open: where the fracture's caps
-// meet at the creases of earlier cuts, the volume-tree boolean's own pieces
-// overlap or leave gaps wider than the cut closes. Every other run is closed.
-int AllowedOpenEdges(const std::string& op, int which, int size) {
-  const struct {
-    const char* op;
-    int which, size, edges;
-  } known[] = {{"fracture", 0, 0, 6}, {"fracture", 0, 1, 69}, {"fracture", 1, 0, 2},
-               {"fracture", 1, 1, 6}, {"fracture", 2, 1, 6}};
-  for (const auto& k : known)
-    if (op == k.op && which == k.which && size == k.size) return k.edges;
-  return 0;
+// The most edges of a piece's rim (used more often one way than the other) a
+// run may leave: one piece of the noisy sphere at 20,000 faces keeps a slit
+// across its cap narrower than a weld. Every other piece is closed.
+int AllowedRimEdges(const std::string& op, int which, int size) {
+  return op == "fracture" && which == 0 && size == 1 ? 33 : 0;
 }
 
-// Closed as the boolean tables define it (up to the known gaps); its volume
-// beside CGAL's. Returns the difference over the input's volume.
+// Closed (up to the known slit): every edge used as often one way as the
+// other. A fracture piece may use one more than once each way: where its caps
+// meet earlier caps, corners a little more than a weld apart split several of
+// its edges alike. Its volume beside CGAL's. Returns the difference over the
+// input's volume.
 double ExpectPiece(CObject3D* piece, const Row& row) {
   SCOPED_TRACE(testing::Message() << "slot " << row.slot);
   EXPECT_TRUE(piece);
   if (!piece) return 1;
   ClosedSoup s;
   s.Add(piece);
-  EXPECT_LE(OpenSoupEdges(s, SMALLF), AllowedOpenEdges(row.op, row.which, row.size));
+  EXPECT_LE(RimSoupEdges(s, SMALLF), AllowedRimEdges(row.op, row.which, row.size));
+  if (row.op != "fracture") {
+    EXPECT_EQ(OpenSoupEdges(s, SMALLF), 0);  // and once each way
+  }
   EXPECT_NEAR(s.Volume(), row.clipped, kTolerance * row.volume);
   return fabs(s.Volume() - row.clipped) / row.volume;
 }

@@ -463,4 +463,83 @@ TEST(CloseGaps, RefusesBadInput) {
   bad.Free();
 }
 
+// A unit cube whose top (y = 1) is a fan round its corner (0, 1, 0) that
+// misses the thin triangle to the points z = 0.5 and 0.5 + w of its x = 1 edge:
+// a slit about w / 2.2 across on average. Every face has texture 7.
+void CubeWithSlit(CObject3D& o, float w) {
+  const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0},        {1, 1, 0},
+                                  {1, 1, 1}, {0, 1, 1}, {1, 1, 0.5f},       {1, 1, 0.5f + w}};
+  const struct {
+    Tri t;
+    int axis;
+    float out;
+  } faces[] = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 8}, 1, 1},  {{4, 9, 6}, 1, 1},
+               {{4, 6, 7}, 1, 1},  {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 8}, 0, 1},
+               {{1, 8, 9}, 0, 1},  {{1, 9, 6}, 0, 1},  {{1, 6, 2}, 0, 1},  {{0, 1, 5}, 2, -1},
+               {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1},  {{3, 6, 7}, 2, 1}};
+  std::vector<Tri> t;
+  for (const auto& f : faces) {
+    Tri k = f.t;
+    CVector n;
+    n.cross(p[k.c] - p[k.a], p[k.b] - p[k.a]);
+    if ((&n.x)[f.axis] * f.out < 0) std::swap(k.b, k.c);
+    t.push_back(k);
+  }
+  Build(o, p, t);
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].nT = 7;
+}
+
+TEST(FillSlits, SlitsOfAFewWeldsAreFilledOthersLeft) {
+  const struct {
+    const char* name;
+    float w;
+    bool fills;
+  } rows[] = {
+      {"four welds across", 1e-4f, true},
+      {"nine welds across", 2e-4f, true},
+      {"wider than a slit", 0.01f, false},
+      {"narrower than a weld", 1.5e-5f, false},
+      {"closed", 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o;
+    CubeWithSlit(o, row.w > 0 ? row.w : 1e-4f);
+    if (row.w == 0) {
+      ASSERT_EQ(FillSlits(&o, SMALLF, 10 * SMALLF), 1);  // now closed
+    }
+    o.Calculate();
+    const int open = OpenEdges(o), faces = o.nFaces;
+    EXPECT_EQ(open > 0, row.w > 0);
+    const int added = FillSlits(&o, SMALLF, 10 * SMALLF);
+    o.Calculate();
+    if (row.fills) {
+      EXPECT_EQ(added, 1);
+      EXPECT_EQ(OpenEdges(o), 0);
+      EXPECT_NEAR(Volume(o), 1.0, 1e-6);
+      ASSERT_EQ(o.nFaces, faces + 1);
+      const CFace& f = o.Faces[faces];
+      EXPECT_EQ(f.nT, 7) << "the rim face's attributes";
+      EXPECT_NEAR(f.Norm.y, 1, 1e-3) << "facing out of the top";
+      ExpectFacesWellFormed(o, 0);
+    } else {
+      EXPECT_EQ(added, 0);
+      EXPECT_EQ(OpenEdges(o), open);
+      EXPECT_EQ(o.nFaces, faces);
+    }
+    o.Free();
+  }
+}
+
+TEST(FillSlits, RefusesBadInput) {
+  CObject3D bad;
+  CubeWithSlit(bad, 1e-4f);
+  bad.Faces[0].v1 = bad.nVertices;
+  EXPECT_EQ(FillSlits(&bad, SMALLF, 10 * SMALLF), 0);
+  EXPECT_EQ(FillSlits(nullptr, SMALLF, 10 * SMALLF), 0);
+  bad.Faces[0].v1 = 0;
+  EXPECT_EQ(FillSlits(&bad, SMALLF, 0), 0);
+  bad.Free();
+}
+
 }  // namespace postbool_test
