@@ -615,7 +615,7 @@ int FillSlits(CObject3D* obj, float weld, float width) {
     const CFace& f = obj->Faces[i];
     tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
   }
-  const Rim rim(p, tris, weld);
+  Rim rim(p, tris, weld);
   if (rim.open.empty()) return 0;
   std::vector<int> firstPiece;
   const std::vector<std::vector<int>> loops = OpenLoops(rim, &firstPiece);
@@ -630,6 +630,7 @@ int FillSlits(CObject3D* obj, float weld, float width) {
   for (size_t l = 0; l < loops.size() && l < kMostSlits; ++l) {
     const std::vector<int>& q = loops[l];
     if (q.size() > kMostSlitPoints) continue;
+    const int rimBefore = rimNow;
     // The loop's plane and size: Newell's normal, its area, the perimeter.
     double nx = 0, ny = 0, nz = 0, perimeter = 0, cx = 0, cy = 0, cz = 0;
     for (size_t i = 0; i < q.size(); ++i) {
@@ -640,22 +641,53 @@ int FillSlits(CObject3D* obj, float weld, float width) {
       perimeter += (b - a).Norme();
       cx += a.x, cy += a.y, cz += a.z;
     }
-    // A slit is at most width across on average, and at least a weld: the faces
-    // of a narrower one would have corners within the weld.
+    // A slit is at most width across on average.
     const double len = sqrt(nx * nx + ny * ny + nz * nz), across = perimeter > 0 ? len / perimeter : 0;
-    if (!(across <= width) || !(across >= weld)) continue;
+    if (!(perimeter > 0) || !(across <= width)) continue;
     cx /= double(q.size()), cy /= double(q.size()), cz /= double(q.size());
     bool flat = true;
     if (len > 0)
       for (int v : q)
         flat = flat && fabs(((p[v].x - cx) * nx + (p[v].y - cy) * ny + (p[v].z - cz) * nz) / len) <= width;
     if (!flat) continue;
+    // A slit narrower than a weld runs along one long edge, its other side
+    // within a weld of the edge but not on it everywhere: its points go onto
+    // the edge, which may close it; faces filling it lie flat along the edge.
+    std::vector<CVector> moved = p;
+    int rimLaid = rimBefore;
+    if (across < weld) {
+      size_t longest = 0;
+      for (size_t i = 1; i < q.size(); ++i)
+        if ((p[q[(i + 1) % q.size()]] - p[q[i]]).Norme2() >
+            (p[q[(longest + 1) % q.size()]] - p[q[longest]]).Norme2())
+          longest = i;
+      const int a = q[longest], b = q[(longest + 1) % q.size()];
+      const CVector A = p[a], ab = p[b] - A;
+      const float l2 = ab.Norme2();
+      std::unordered_map<int, CVector> onto;  // point -> its place on the edge
+      for (int v : q) {
+        const float t = l2 > 0 ? (p[v] - A).dot(ab) / l2 : 0;
+        const CVector X = A + ab * t;
+        if (v != a && v != b && t > 0 && t < 1 && (p[v] - X).Norme2() <= weld * weld) onto[v] = X;
+      }
+      if (!onto.empty()) {
+        for (int i = 0; i < obj->nVertices; ++i) {
+          auto at = onto.find(rim.point.Root(i));
+          if (at != onto.end()) moved[i] = at->second;
+        }
+        rimLaid = rimEdges(Rim(moved, more, weld));
+      }
+    }
     // The faces run against the rim's pieces: the loop reversed.
     std::vector<int> back(q.rbegin(), q.rend());
     const CVector n{float(nx), float(ny), float(nz)};
     const CFace& like = obj->Faces[tris[rim.face[firstPiece[l]]].face];
     const size_t had = added.size();
     for (const auto& t : EarClip(p, back, n)) {
+      const float w2 = weld * weld;
+      if ((moved[t[1]] - moved[t[0]]).Norme2() <= w2 || (moved[t[2]] - moved[t[1]]).Norme2() <= w2 ||
+          (moved[t[0]] - moved[t[2]]).Norme2() <= w2)
+        continue;  // corners within a weld: no edge to close
       CFace f = like;
       f.v0 = t[0], f.v1 = t[1], f.v2 = t[2];
       f.mp0 = f.mp1 = f.mp2 = CVector2{{0}, {0}};
@@ -668,16 +700,22 @@ int FillSlits(CObject3D* obj, float weld, float width) {
       added.push_back(f);
       more.push_back(Tri{{f.v0, f.v1, f.v2}, -1});
     }
-    // Kept only when the rim shrinks.
-    const int rimThen = rimEdges(Rim(p, more, weld));
-    if (rimThen < rimNow) {
+    // Kept only when the rim shrinks, the faces only when they shrink it more
+    // than laying the points did.
+    const int rimThen = rimEdges(Rim(moved, more, weld));
+    if (rimThen < std::min(rimLaid, rimBefore)) {
       rimNow = rimThen;
     } else {
       added.resize(had);
       more.resize(tris.size() + had);
+      rimNow = std::min(rimLaid, rimBefore);
     }
+    if (rimNow < rimBefore) p.swap(moved);
   }
-  if (added.empty()) return 0;
+  int changed = int(added.size());
+  for (int i = 0; i < obj->nVertices; ++i)
+    if (!Same(obj->Vertices[i].Stok, p[i])) obj->Vertices[i].Stok = p[i], changed++;
+  if (added.empty()) return changed;
   CFace* faces = new CFace[size_t(obj->nFaces) + added.size()]();
   for (int i = 0; i < obj->nFaces; ++i) faces[i] = obj->Faces[i];
   for (size_t i = 0; i < added.size(); ++i) faces[size_t(obj->nFaces) + i] = added[i];

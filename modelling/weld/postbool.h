@@ -48,7 +48,9 @@ int CloseGaps(CObject3D* obj, float weld, float gap);
 // Fills the slits a cut leaves in a surface that should be closed: the loops
 // of open edges (as CloseGaps finds them) that lie in one plane within width
 // and are on average at most width across get faces, triangulated in their
-// plane, with the attributes of a face on their rim. In place, and only when
-// fewer edges stay open: returns the number of faces added, 0 when the object
-// is left as it was (also for a face corner outside the vertex array).
+// plane, with the attributes of a face on their rim. The points of a loop
+// narrower than a weld that lie within weld of its longest edge first go onto
+// that edge. In place, each loop only when fewer edges stay open: returns the
+// number of faces added and corners moved, 0 when the object is left as it
+// was (also for a face corner outside the vertex array).
 int FillSlits(CObject3D* obj, float weld, float width);

@@ -112,25 +112,17 @@ void ExpectSamePlane(const CVector& P, const CVector& N, const Plane& want) {
   EXPECT_NEAR(N.z, want.N.z, 1e-6);
 }
 
-// The most edges of a piece's rim (used more often one way than the other) a
-// run may leave: one piece of the noisy sphere at 20,000 faces keeps a slit
-// across its cap narrower than a weld. Every other piece is closed.
-int AllowedRimEdges(const std::string& op, int which, int size) {
-  return op == "fracture" && which == 0 && size == 1 ? 33 : 0;
-}
-
-// Closed (up to the known slit): every edge used as often one way as the
-// other. A fracture piece may use one more than once each way: where its caps
-// meet earlier caps, corners a little more than a weld apart split several of
-// its edges alike. Its volume beside CGAL's. Returns the difference over the
-// input's volume.
+// Closed: every edge used as often one way as the other. A fracture piece
+// may use one more than once each way: where its caps meet earlier caps,
+// corners a little more than a weld apart split several of its edges alike.
+// Its volume beside CGAL's. Returns the difference over the input's volume.
 double ExpectPiece(CObject3D* piece, const Row& row) {
   SCOPED_TRACE(testing::Message() << "slot " << row.slot);
   EXPECT_TRUE(piece);
   if (!piece) return 1;
   ClosedSoup s;
   s.Add(piece);
-  EXPECT_LE(RimSoupEdges(s, SMALLF), AllowedRimEdges(row.op, row.which, row.size));
+  EXPECT_EQ(RimSoupEdges(s, SMALLF), 0);
   if (row.op != "fracture") {
     EXPECT_EQ(OpenSoupEdges(s, SMALLF), 0);  // and once each way
   }

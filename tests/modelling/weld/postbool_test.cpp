@@ -498,7 +498,7 @@ TEST(FillSlits, SlitsOfAFewWeldsAreFilledOthersLeft) {
       {"four welds across", 1e-4f, true},
       {"nine welds across", 2e-4f, true},
       {"wider than a slit", 0.01f, false},
-      {"narrower than a weld", 1.5e-5f, false},
+      {"a weld and a half across at its wide end", 1.5e-5f, true},
       {"closed", 0, false},
   };
   for (const auto& row : rows) {
@@ -527,6 +527,68 @@ TEST(FillSlits, SlitsOfAFewWeldsAreFilledOthersLeft) {
       EXPECT_EQ(OpenEdges(o), open);
       EXPECT_EQ(o.nFaces, faces);
     }
+    o.Free();
+  }
+}
+
+
+// A cube whose top is split along its diagonal from (0, 1, 0) to (1, 1, 1):
+// one side's triangle runs along it, the other side's faces meet it in a chain
+// of points a and b welds off it, at a third and at two thirds of its length.
+void CubeWithChain(CObject3D& o, float a, float b) {
+  const float s = SMALLF / sqrtf(2.0f);
+  const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1},
+                                  {1 / 3.0f - a * s, 1, 1 / 3.0f + a * s}, {2 / 3.0f - b * s, 1, 2 / 3.0f + b * s}};
+  const struct {
+    Tri t;
+    int axis;
+    float out;
+  } faces[] = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 6}, 1, 1},  {{4, 8, 7}, 1, 1},  {{8, 9, 7}, 1, 1},
+               {{9, 6, 7}, 1, 1},  {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 6}, 0, 1},  {{1, 6, 2}, 0, 1},
+               {{0, 1, 5}, 2, -1}, {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1},  {{3, 6, 7}, 2, 1}};
+  std::vector<Tri> t;
+  for (const auto& f : faces) {
+    Tri k = f.t;
+    CVector n;
+    n.cross(p[k.c] - p[k.a], p[k.b] - p[k.a]);
+    if ((&n.x)[f.axis] * f.out < 0) std::swap(k.b, k.c);
+    t.push_back(k);
+  }
+  Build(o, p, t);
+}
+
+TEST(FillSlits, SlitsNarrowerThanAWeldCloseOnTheirLongEdge) {
+  const struct {
+    const char* name;
+    float a, b;  // the chain's offsets, in welds
+    int moved, added;
+  } rows[] = {
+      {"one point within a weld, one beyond: laid on the edge", 0.5f, 1.1f, 1, 0},
+      {"beyond a weld at its near end: laid too", 1.1f, 0.5f, 1, 0},
+      {"both beyond a weld: filled", 1.5f, 3.0f, 0, 2},
+      {"both within a weld: closed", 0.5f, 0.9f, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o;
+    CubeWithChain(o, row.a, row.b);
+    std::vector<CVector> was;
+    for (int i = 0; i < o.nVertices; ++i) was.push_back(o.Vertices[i].Stok);
+    const int faces = o.nFaces;
+    o.Calculate();
+    EXPECT_EQ(OpenEdges(o) > 0, row.moved + row.added > 0);
+    EXPECT_EQ(FillSlits(&o, SMALLF, 10 * SMALLF), row.moved + row.added);
+    o.Calculate();
+    EXPECT_EQ(OpenEdges(o), 0);
+    EXPECT_NEAR(Volume(o), 1.0, 1e-5);
+    EXPECT_EQ(o.nFaces, faces + row.added);
+    int moved = 0;
+    for (int i = 0; i < o.nVertices; ++i) {
+      const float d = (o.Vertices[i].Stok - was[i]).Norme();
+      EXPECT_LE(d, SMALLF) << "corner " << i;
+      moved += d > 0;
+    }
+    EXPECT_EQ(moved, row.moved);
     o.Free();
   }
 }
