@@ -600,6 +600,17 @@ std::vector<std::array<int, 3>> EarClip(const std::vector<CVector>& p, std::vect
   return out;
 }
 
+// The object's places and faces, for the rim.
+void Corners(const CObject3D& obj, std::vector<CVector>* p, std::vector<Tri>* tris) {
+  p->resize(obj.nVertices);
+  for (int i = 0; i < obj.nVertices; ++i) (*p)[i] = obj.Vertices[i].Stok;
+  tris->resize(obj.nFaces);
+  for (int i = 0; i < obj.nFaces; ++i) {
+    const CFace& f = obj.Faces[i];
+    (*tris)[i] = Tri{{f.v0, f.v1, f.v2}, i};
+  }
+}
+
 }  // namespace
 
 // The most loops FillSlits looks at (each costs a pass over the object), and
@@ -608,13 +619,9 @@ const size_t kMostSlits = 64, kMostSlitPoints = 256;
 
 int FillSlits(CObject3D* obj, float weld, float width) {
   if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(width > 0) || !(weld >= 0)) return 0;
-  std::vector<CVector> p(obj->nVertices);
-  for (int i = 0; i < obj->nVertices; ++i) p[i] = obj->Vertices[i].Stok;
-  std::vector<Tri> tris(obj->nFaces);
-  for (int i = 0; i < obj->nFaces; ++i) {
-    const CFace& f = obj->Faces[i];
-    tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
-  }
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(*obj, &p, &tris);
   Rim rim(p, tris, weld);
   if (rim.open.empty()) return 0;
   std::vector<int> firstPiece;
@@ -726,13 +733,9 @@ int FillSlits(CObject3D* obj, float weld, float width) {
 
 int CloseGaps(CObject3D* obj, float weld, float gap) {
   if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(gap > 0) || !(weld >= 0)) return 0;
-  std::vector<CVector> p(obj->nVertices);
-  for (int i = 0; i < obj->nVertices; ++i) p[i] = obj->Vertices[i].Stok;
-  std::vector<Tri> tris(obj->nFaces);
-  for (int i = 0; i < obj->nFaces; ++i) {
-    const CFace& f = obj->Faces[i];
-    tris[i] = Tri{{f.v0, f.v1, f.v2}, i};
-  }
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(*obj, &p, &tris);
   Rim first(p, tris, weld);
   const size_t before = first.open.size();
   if (!before) return 0;

@@ -453,30 +453,15 @@ TEST(CloseGaps, GapsWithinReachCloseOthersAreLeft) {
   }
 }
 
-TEST(CloseGaps, RefusesBadInput) {
-  CObject3D bad;
-  CubeWithLidApart(bad, 3e-5f);
-  bad.Faces[0].v1 = bad.nVertices;
-  EXPECT_EQ(CloseGaps(&bad, SMALLF, 10 * SMALLF), 0);
-  EXPECT_EQ(CloseGaps(nullptr, SMALLF, 10 * SMALLF), 0);
-  bad.Faces[0].v1 = 0;
-  bad.Free();
-}
+// One face, and the axis and sign its normal points to.
+struct OutwardFace {
+  Tri t;
+  int axis;
+  float out;
+};
 
-// A unit cube whose top (y = 1) is a fan round its corner (0, 1, 0) that
-// misses the thin triangle to the points z = 0.5 and 0.5 + w of its x = 1 edge:
-// a slit about w / 2.2 across on average. Every face has texture 7.
-void CubeWithSlit(CObject3D& o, float w) {
-  const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0},        {1, 1, 0},
-                                  {1, 1, 1}, {0, 1, 1}, {1, 1, 0.5f},       {1, 1, 0.5f + w}};
-  const struct {
-    Tri t;
-    int axis;
-    float out;
-  } faces[] = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 8}, 1, 1},  {{4, 9, 6}, 1, 1},
-               {{4, 6, 7}, 1, 1},  {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 8}, 0, 1},
-               {{1, 8, 9}, 0, 1},  {{1, 9, 6}, 0, 1},  {{1, 6, 2}, 0, 1},  {{0, 1, 5}, 2, -1},
-               {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1},  {{3, 6, 7}, 2, 1}};
+// The faces, each turned to point its way.
+void BuildOutward(CObject3D& o, const std::vector<CVector>& p, const std::vector<OutwardFace>& faces) {
   std::vector<Tri> t;
   for (const auto& f : faces) {
     Tri k = f.t;
@@ -486,6 +471,18 @@ void CubeWithSlit(CObject3D& o, float w) {
     t.push_back(k);
   }
   Build(o, p, t);
+}
+
+// A unit cube whose top (y = 1) is a fan round its corner (0, 1, 0) that
+// misses the thin triangle to the points z = 0.5 and 0.5 + w of its x = 1 edge:
+// a slit about w / 2.2 across on average. Every face has texture 7.
+void CubeWithSlit(CObject3D& o, float w) {
+  const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0},        {1, 1, 0},
+                                  {1, 1, 1}, {0, 1, 1}, {1, 1, 0.5f},       {1, 1, 0.5f + w}};
+  BuildOutward(o, p,
+               {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 8}, 1, 1}, {{4, 9, 6}, 1, 1}, {{4, 6, 7}, 1, 1},
+                {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 8}, 0, 1}, {{1, 8, 9}, 0, 1}, {{1, 9, 6}, 0, 1},
+                {{1, 6, 2}, 0, 1}, {{0, 1, 5}, 2, -1}, {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1}, {{3, 6, 7}, 2, 1}});
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].nT = 7;
 }
 
@@ -539,22 +536,10 @@ void CubeWithChain(CObject3D& o, float a, float b) {
   const float s = SMALLF / sqrtf(2.0f);
   const std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1},
                                   {1 / 3.0f - a * s, 1, 1 / 3.0f + a * s}, {2 / 3.0f - b * s, 1, 2 / 3.0f + b * s}};
-  const struct {
-    Tri t;
-    int axis;
-    float out;
-  } faces[] = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 6}, 1, 1},  {{4, 8, 7}, 1, 1},  {{8, 9, 7}, 1, 1},
-               {{9, 6, 7}, 1, 1},  {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 6}, 0, 1},  {{1, 6, 2}, 0, 1},
-               {{0, 1, 5}, 2, -1}, {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1},  {{3, 6, 7}, 2, 1}};
-  std::vector<Tri> t;
-  for (const auto& f : faces) {
-    Tri k = f.t;
-    CVector n;
-    n.cross(p[k.c] - p[k.a], p[k.b] - p[k.a]);
-    if ((&n.x)[f.axis] * f.out < 0) std::swap(k.b, k.c);
-    t.push_back(k);
-  }
-  Build(o, p, t);
+  BuildOutward(o, p,
+               {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{4, 5, 6}, 1, 1}, {{4, 8, 7}, 1, 1}, {{8, 9, 7}, 1, 1},
+                {{9, 6, 7}, 1, 1}, {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1}, {{1, 5, 6}, 0, 1}, {{1, 6, 2}, 0, 1},
+                {{0, 1, 5}, 2, -1}, {{0, 5, 4}, 2, -1}, {{3, 2, 6}, 2, 1}, {{3, 6, 7}, 2, 1}});
 }
 
 TEST(FillSlits, SlitsNarrowerThanAWeldCloseOnTheirLongEdge) {
@@ -593,15 +578,26 @@ TEST(FillSlits, SlitsNarrowerThanAWeldCloseOnTheirLongEdge) {
   }
 }
 
-TEST(FillSlits, RefusesBadInput) {
-  CObject3D bad;
-  CubeWithSlit(bad, 1e-4f);
-  bad.Faces[0].v1 = bad.nVertices;
-  EXPECT_EQ(FillSlits(&bad, SMALLF, 10 * SMALLF), 0);
-  EXPECT_EQ(FillSlits(nullptr, SMALLF, 10 * SMALLF), 0);
-  bad.Faces[0].v1 = 0;
-  EXPECT_EQ(FillSlits(&bad, SMALLF, 0), 0);
-  bad.Free();
+// A corner outside the vertex array, no object, or no reach: nothing done.
+TEST(CloseGapsAndFillSlits, RefuseBadInput) {
+  const struct {
+    const char* name;
+    int (*repair)(CObject3D*, float, float);
+    void (*build)(CObject3D&, float);
+    float d;
+  } rows[] = {{"CloseGaps", CloseGaps, CubeWithLidApart, 3e-5f}, {"FillSlits", FillSlits, CubeWithSlit, 1e-4f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D bad;
+    row.build(bad, row.d);
+    bad.Faces[0].v1 = bad.nVertices;
+    EXPECT_EQ(row.repair(&bad, SMALLF, 10 * SMALLF), 0);
+    EXPECT_EQ(row.repair(nullptr, SMALLF, 10 * SMALLF), 0);
+    bad.Faces[0].v1 = 0;
+    EXPECT_EQ(row.repair(&bad, SMALLF, 0), 0);
+    EXPECT_EQ(row.repair(&bad, -1, 10 * SMALLF), 0);
+    bad.Free();
+  }
 }
 
 }  // namespace postbool_test
