@@ -300,11 +300,17 @@ void JoinNear(const std::vector<CVector>& p, const std::vector<int>& which, floa
   if (!(r > 0) || which.empty()) return;
   const float s = 1.0f / r;
   auto key = [](long long x, long long y, long long z) {
-    return (unsigned long long)(x * 73856093LL ^ y * 19349663LL ^ z * 83492791LL);
+    return (unsigned long long)x * 73856093ull ^ (unsigned long long)y * 19349663ull ^
+           (unsigned long long)z * 83492791ull;
   };
-  auto cell = [&](const CVector& c, long long* k) {
-    k[0] = (long long)floorf(c.x * s), k[1] = (long long)floorf(c.y * s), k[2] = (long long)floorf(c.z * s);
+  // Cells far out (or of no number) share the last one: the distance test
+  // still decides.
+  const float most = 0x1p40f;
+  auto index = [&](float v) {
+    const float f = floorf(v * s);
+    return !(f > -most) ? -(long long)most : f < most ? (long long)f : (long long)most;
   };
+  auto cell = [&](const CVector& c, long long* k) { k[0] = index(c.x), k[1] = index(c.y), k[2] = index(c.z); };
   std::vector<std::pair<unsigned long long, int>> sorted;
   sorted.reserve(which.size());
   for (int i : which) {
