@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "foundation/hugepages.h"  // Required for: AdviseHugePages()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"  // Required for: ConvertLinear()
@@ -20,19 +21,19 @@ void LinkFaces(CObject3D* w, float& d0, int64_t& open) {
   const int n = w->nVertices, f = w->nFaces;
   const CVertex* V = w->Vertices;
   CFace* F = w->Faces;
-  std::vector<int> corner((size_t)f * 3);
-  std::vector<int> start((size_t)n + 1, 0);
+  HugeVector<int> corner((size_t)f * 3);
+  HugeVector<int> start((size_t)n + 1, 0);
   for (int k = 0; k < f; ++k) {
     const CFace& t = F[k];
     corner[(size_t)k * 3] = t.v0, corner[(size_t)k * 3 + 1] = t.v1, corner[(size_t)k * 3 + 2] = t.v2;
     ++start[(size_t)t.v0 + 1], ++start[(size_t)t.v1 + 1], ++start[(size_t)t.v2 + 1];
   }
   for (int v = 0; v < n; ++v) start[(size_t)v + 1] += start[(size_t)v];
-  std::vector<int> list((size_t)start[(size_t)n]), at(start.begin(), start.end() - 1);
+  HugeVector<int> list((size_t)start[(size_t)n]), at(start.begin(), start.end() - 1);
   for (int k = 0; k < f; ++k)
     for (int c = 0; c < 3; ++c) list[(size_t)at[(size_t)corner[(size_t)k * 3 + c]]++] = k;
   // For each vertex id met around a: the two lowest faces holding both.
-  std::vector<int> stamp((size_t)n, -1), first((size_t)n), second((size_t)n);
+  HugeVector<int> stamp((size_t)n, -1), first((size_t)n), second((size_t)n);
   d0 = 10000000.0f;
   open = 0;
   for (int a = 0; a < n; ++a) {
@@ -108,7 +109,7 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     CVector2 map;
     int count;
   };
-  std::vector<Use> use((size_t)nv, Use{CVector2{}, 0});
+  HugeVector<Use> use((size_t)nv, Use{CVector2{}, 0});
   struct Split {
     int face, corner, vertex;
     CVector2 map;
@@ -119,6 +120,8 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   // Every record is written whole, so the arrays are not zeroed first.
   CVertex* R = new CVertex[(size_t)nv];
   CFace* Q = new CFace[(size_t)nf];
+  AdviseHugePages(R, sizeof(CVertex) * (size_t)nv);
+  AdviseHugePages(Q, sizeof(CFace) * (size_t)nf);
   r->Vertices = R;
   r->Faces = Q;
   r->nVertices = (int)nv;
@@ -180,6 +183,7 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   if (extra) {
     delete[] R;
     R = new CVertex[(size_t)nv + extra];
+    AdviseHugePages(R, sizeof(CVertex) * ((size_t)nv + extra));
     r->Vertices = R;
     r->nVertices = (int)(nv + (int64_t)extra);
   }

@@ -9,6 +9,7 @@
 #include <algorithm>  // Required for: std::min(), std::stable_sort(), std::sort()
 #include <vector>
 
+#include "foundation/hugepages.h"  // Required for: AdviseHugePages()
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
@@ -122,10 +123,12 @@ std::vector<int> SamePlace(const CObject3D& o) {
 }
 
 // A new array of n records for the caller to write whole (every byte, as a
-// zeroed one would have them).
+// zeroed one would have them), in large pages where it is large.
 template <class T>
 T* FreshArray(int n) {
-  return new T[n];
+  T* p = new T[n];
+  AdviseHugePages(p, sizeof(T) * (size_t)n);
+  return p;
 }
 
 void ClearMarks(CObject3D* o) {
