@@ -4,10 +4,10 @@
 
 #include <math.h>  // Required for: sqrtf(), floorf()
 
-#include <algorithm>  // Required for: std::stable_sort()
-#include <array>
-#include <numeric>  // Required for: std::iota()
-#include <unordered_map>
+#include <algorithm>      // Required for: std::stable_sort()
+#include <array>          // Required for: std::array
+#include <numeric>        // Required for: std::iota()
+#include <unordered_map>  // Required for: std::unordered_map
 #include <vector>
 
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
@@ -734,7 +734,7 @@ int FillSlits(CObject3D* obj, float weld, float width) {
   for (size_t i = 0; i < added.size(); ++i) faces[size_t(obj->nFaces) + i] = added[i];
   ReplaceArrays(obj, obj->Vertices, obj->nVertices, faces, obj->nFaces + int(added.size()));
   obj->SetFaces();
-  return int(added.size());
+  return changed;
 }
 
 int CloseGaps(CObject3D* obj, float weld, float gap) {
