@@ -47,8 +47,9 @@ void CutSlot(CObject3D** tree, const Job& j, float sign, int limit, FracturePlan
   SplitObject(piece, face, sign, j.p, j.q, j.c, first, second);
 }
 
-// The widest gap closed and slit filled in a last piece, in welds.
-const float kSlitWelds = 10.0f;
+// The widest gap closed and slit filled in a last piece, and the longest
+// edge settled, in welds.
+const float kSlitWelds = 10.0f, kSettleWelds = 3.0f;
 
 void CleanUp(CObject3D** slot) {
   if (!*slot) return;
@@ -56,9 +57,11 @@ void CleanUp(CObject3D** slot) {
   if (!cleaned) return;  // nothing left to weld: the piece stays as cut
   DeleteObject(*slot);
   // The merges can leave a cap a few welds off its side, or lose a thin cap
-  // triangle, which leaves a slit across the cap.
+  // triangle, which leaves a slit across the cap; thin fans meeting earlier
+  // caps leave edges used twice each way.
   CloseGaps(cleaned, SMALLF, kSlitWelds * SMALLF);
   FillSlits(cleaned, SMALLF, kSlitWelds * SMALLF);
+  SettleEdges(cleaned, SMALLF, kSettleWelds * SMALLF);
   *slot = cleaned;
 }
 

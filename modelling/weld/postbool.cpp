@@ -6,6 +6,7 @@
 
 #include <algorithm>      // Required for: std::stable_sort()
 #include <array>          // Required for: std::array
+#include <memory>
 #include <numeric>        // Required for: std::iota()
 #include <unordered_map>  // Required for: std::unordered_map
 #include <vector>
@@ -617,6 +618,173 @@ void Corners(const CObject3D& obj, std::vector<CVector>* p, std::vector<Tri>* tr
   }
 }
 
+
+// Every edge split at the points lying within weld of its inside, as a
+// surface's closedness is judged: the pieces used other than once each way,
+// and the rings of the faces that use one of them (their corners and the
+// points on their edges, in order), which SettleEdges triangulates again.
+struct Strict {
+  struct Ring {
+    int face;         // in tris
+    int first, size;  // in at
+  };
+  struct At {
+    int point;  // a root
+    int edge;   // of the face: the point lies at t from corner edge to the next
+    float t;
+  };
+  Classes point;
+  int bad = 0, rim = 0;                     // pieces used other than once each way; more one way
+  std::vector<std::pair<int, int>> pieces;  // the bad ones, roots
+  std::vector<char> rimPiece;               // per bad piece: used more often one way
+  std::vector<Ring> rings;                  // of faces using a bad piece and split
+  std::vector<At> at;
+  std::vector<int> twins;  // in tris: faces laid back to back, in pairs
+  struct Tip {
+    int face, corner, point;  // tris index, 0..2, the point its edges first meet
+    float t;                  // where along the corner's leaving edge
+  };
+  std::vector<Tip> tips;
+  std::vector<std::vector<int>> groups;  // of rings sharing bad pieces' points
+  Strict(const std::vector<CVector>& p, const std::vector<Tri>& tris, float weld) : point(int(p.size())) {
+    const int nv = int(p.size());
+    // Only the corners of faces count.
+    std::vector<char> used(size_t(nv), 0);
+    for (const Tri& t : tris) used[size_t(t.v[0])] = used[size_t(t.v[1])] = used[size_t(t.v[2])] = 1;
+    std::vector<int> corners;
+    for (int i = 0; i < nv; ++i)
+      if (used[size_t(i)]) corners.push_back(i);
+    JoinNear(p, corners, weld, [&](int a, int b) { point.Join(a, b); });
+    std::vector<int> roots;
+    std::vector<CBox> boxes;
+    for (int i : corners)
+      if (point.Root(i) == i)
+        roots.push_back(i), boxes.push_back(CBox{{p[i].x, p[i].y, p[i].z}, {p[i].x, p[i].y, p[i].z}});
+    CBoxTree tree;
+    tree.Build(boxes);
+    auto key = [](int a, int b) { return (unsigned long long)(unsigned)a << 32 | (unsigned)b; };
+    Counts uses(tris.size() * 4);
+    std::vector<std::pair<int, int>> order;
+    std::vector<std::pair<float, int>> inner;
+    std::vector<Ring> split;  // every face with a point on an edge
+    const float w2 = weld * weld;
+    // Stretches of about four times the mean edge, and not under 16 welds.
+    double total = 0;
+    for (const Tri& tri : tris)
+      for (int k = 0; k < 3; ++k) total += (p[tri.v[(k + 1) % 3]] - p[tri.v[k]]).Norme();
+    const float stretch = std::max(16 * weld, tris.empty() ? 0.0f : float(4 * total / (3.0 * tris.size())));
+    for (size_t f = 0; f < tris.size(); ++f) {
+      const Tri& tri = tris[f];
+      const int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+      const int first = int(at.size());
+      for (int k = 0; k < 3; ++k) {
+        const int a = c[k], b = c[(k + 1) % 3];
+        const CVector &A = p[tri.v[k]], &B = p[tri.v[(k + 1) % 3]], ab = B - A;
+        const float l2 = ab.Norme2();
+        inner.clear();
+        // A long edge is searched in stretches, so that its box does not
+        // take in the points of a whole side.
+        const int stretches = l2 > stretch * stretch ? int(std::min(sqrtf(l2) / stretch, 4096.0f)) + 1 : 1;
+        for (int j = 0; j < stretches; ++j) {
+          const CVector S = A + ab * (float(j) / float(stretches)), E = A + ab * (float(j + 1) / float(stretches));
+          const float lo[3] = {fminf(S.x, E.x) - weld, fminf(S.y, E.y) - weld, fminf(S.z, E.z) - weld};
+          const float hi[3] = {fmaxf(S.x, E.x) + weld, fmaxf(S.y, E.y) + weld, fmaxf(S.z, E.z) + weld};
+          tree.Query(lo, hi, [&](int i) {
+            const int q = roots[i];
+            if (q == a || q == b || !(l2 > 0)) return;
+            const float t = (p[q] - A).dot(ab) / l2;
+            if (t > 0 && t < 1 && (p[q] - (A + ab * t)).Norme2() <= w2) inner.push_back({t, q});
+          });
+        }
+        std::sort(inner.begin(), inner.end());
+        if (stretches > 1) inner.erase(std::unique(inner.begin(), inner.end()), inner.end());
+        at.push_back(At{a, k, 0.0f});
+        for (const auto& q : inner)
+          if (q.second != at.back().point) at.push_back(At{q.second, k, q.first});
+      }
+      const int size = int(at.size()) - first;
+      for (int i = 0; i < size; ++i) {
+        const int a = at[first + i].point, b = at[first + (i + 1) % size].point;
+        if (uses[key(a, b)]++ == 0) order.push_back({a, b});
+      }
+      if (size > 3) split.push_back(Ring{int(f), first, size});
+      else at.resize(first);
+    }
+    for (const auto& e : order) {
+      const int there = uses.Get(key(e.first, e.second)), back = uses.Get(key(e.second, e.first));
+      if (there != 1 || back != 1) {
+        ++bad;
+        pieces.push_back(e);
+        rimPiece.push_back(there != back);
+      }
+      rim += there != back;
+    }
+    if (!bad) return;
+    auto badPiece = [&](int a, int b) { return uses.Get(key(a, b)) != 1 || uses.Get(key(b, a)) != 1; };
+    for (const Ring& r : split)
+      for (int i = 0; i < r.size; ++i)
+        if (badPiece(at[r.first + i].point, at[r.first + (i + 1) % r.size].point)) {
+          rings.push_back(r);
+          break;
+        }
+    // Tips: a corner whose two edges first meet the same point.
+    for (const Ring& r : rings)
+      for (int i = 0; i < r.size; ++i) {
+        const At& c = at[r.first + i];
+        const At& next = at[r.first + (i + 1) % r.size];
+        const At& last = at[r.first + (i + r.size - 1) % r.size];
+        if (c.t == 0 && next.t > 0 && last.t > 0 && next.point == last.point)
+          tips.push_back(Tip{r.face, c.edge, next.point, next.t});
+      }
+    // The groups of rings that share a bad piece's points.
+    if (!rings.empty()) {
+      Classes together(int(rings.size()));
+      std::unordered_map<int, int> ringOf;  // point -> a ring on a bad piece from it
+      for (size_t g = 0; g < rings.size(); ++g) {
+        const Ring& r = rings[g];
+        for (int i = 0; i < r.size; ++i) {
+          const int a = at[r.first + i].point, b = at[r.first + (i + 1) % r.size].point;
+          if (!badPiece(a, b)) continue;
+          for (int e : {a, b}) {
+            auto seen = ringOf.emplace(e, int(g));
+            if (!seen.second) together.Join(seen.first->second, int(g));
+          }
+        }
+      }
+      std::unordered_map<int, size_t> slot;
+      for (size_t g = 0; g < rings.size(); ++g) {
+        auto in = slot.emplace(together.Root(int(g)), groups.size());
+        if (in.second) groups.emplace_back();
+        groups[in.first->second].push_back(int(g));
+      }
+    }
+    // Faces of one corner points, one the other way round: each pair a
+    // membrane of no volume.
+    std::unordered_map<unsigned long long, std::vector<int>> byPoints;
+    for (size_t f = 0; f < tris.size(); ++f) {
+      const Tri& tri = tris[f];
+      int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+      if (!badPiece(c[0], c[1]) && !badPiece(c[1], c[2]) && !badPiece(c[2], c[0])) continue;
+      std::sort(c, c + 3);
+      byPoints[(unsigned long long)c[0] * 0x9E3779B97F4A7C15ull ^ (unsigned long long)c[1] * 0xC2B2AE3D27D4EB4Full ^
+               (unsigned long long)c[2]]
+          .push_back(int(f));
+    }
+    auto turn = [&](int f) {  // +1 for the corners' roots in increasing order turning one way
+      const Tri& t = tris[f];
+      const int a = point.Root(t.v[0]), b = point.Root(t.v[1]), c = point.Root(t.v[2]);
+      return ((a < b) + (b < c) + (c < a)) == 2 ? 1 : -1;
+    };
+    for (auto& g : byPoints) {
+      std::vector<int> up, down;
+      for (int f : g.second) (turn(f) > 0 ? up : down).push_back(f);
+      for (size_t i = 0; i < up.size() && i < down.size(); ++i) twins.push_back(up[i]), twins.push_back(down[i]);
+    }
+  }
+};
+
 }  // namespace
 
 // The most loops FillSlits looks at (each costs a pass over the object), and
@@ -760,6 +928,293 @@ int CloseGaps(CObject3D* obj, float weld, float gap) {
     obj->nFaces = int(kept.size());
     obj->Minimal();
   }
+  obj->SetFaces();
+  return changed;
+}
+
+// The most steps SettleEdges tries (each costs a pass over the object).
+const int kMostTrials = 8;
+
+int SettleEdges(CObject3D* obj, float weld, float reach) {
+  if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(reach > 0) || !(weld >= 0)) return 0;
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(*obj, &p, &tris);
+  std::unique_ptr<Strict> s(new Strict(p, tris, weld));
+  const int start = s->bad;
+  if (!start) return 0;
+  const int nv = obj->nVertices;
+  // The corners new faces take at points on their face's edges: where on the
+  // face (weights of its corners).
+  struct Fresh {
+    int face;  // in the object
+    float w[3];
+  };
+  std::vector<Fresh> fresh;
+  // The weights on its object face of a point t along a triangle's edge k.
+  auto along = [&](const Tri& tri, int k, float t, const std::vector<Fresh>& more) {
+    Fresh n{tri.face, {0, 0, 0}};
+    const CFace& face = obj->Faces[tri.face];
+    const int c[3] = {face.v0, face.v1, face.v2};
+    for (int e = 0; e < 2; ++e) {
+      const int v = tri.v[(k + e) % 3];
+      const float part = e ? t : 1 - t;
+      if (v < nv) {
+        for (int j = 0; j < 3; ++j)
+          if (c[j] == v) {
+            n.w[j] += part;
+            break;
+          }
+      } else {
+        const size_t i = size_t(v - nv);
+        const Fresh& f = i < fresh.size() ? fresh[i] : more[i - fresh.size()];
+        for (int j = 0; j < 3; ++j) n.w[j] += part * f.w[j];
+      }
+    }
+    return n;
+  };
+  int trials = 0;
+  auto accept = [&](std::vector<CVector>& q, std::vector<Tri>& t) {
+    if (t.empty() || ++trials > kMostTrials) return false;
+    std::unique_ptr<Strict> now(new Strict(q, t, weld));
+    if (now->rim > s->rim || now->bad >= s->bad) return false;
+    p.swap(q), tris.swap(t), s.swap(now);
+    return true;
+  };
+  const float r2 = reach * reach;
+  for (int round = 0; round < 16 && s->bad && trials < kMostTrials; ++round) {
+    bool better = false;
+    // Faces without area, and membranes.
+    {
+      std::vector<CVector> q = p;
+      std::vector<Tri> kept = tris;
+      if (!s->twins.empty()) {
+        std::vector<char> gone(tris.size(), 0);
+        for (int f : s->twins) gone[size_t(f)] = 1;
+        size_t n = 0;
+        for (size_t f = 0; f < tris.size(); ++f)
+          if (!gone[f]) kept[n++] = tris[f];
+        kept.resize(n);
+      }
+      DropCollapsed(q, kept, weld);
+      if (kept.size() < tris.size()) better = accept(q, kept);
+    }
+    // The faces on bad pieces take their points: each ring cut where a point
+    // comes back into simple loops, which are triangulated in the face's
+    // plane; those without area go.
+    auto build = [&](const std::vector<int>& which, std::vector<CVector>& q, std::vector<Tri>& t,
+                     std::vector<Fresh>& more) {
+      q = p;
+      t.clear();
+      more.clear();
+      std::vector<char> ringed(tris.size(), 0);
+      for (int w : which) ringed[size_t(s->rings[size_t(w)].face)] = 1;
+      for (size_t f = 0; f < tris.size(); ++f)
+        if (!ringed[f]) t.push_back(tris[f]);
+      std::vector<int> vert, loop;
+      std::unordered_map<int, int> open;  // point -> its place in loop
+      for (int w : which) {
+        const Strict::Ring& r = s->rings[size_t(w)];
+        const Tri& tri = tris[size_t(r.face)];
+        const CFace& face = obj->Faces[tri.face];
+        auto at = [&](int i) -> const Strict::At& { return s->at[size_t(r.first + i)]; };
+        // A vertex for each point of the ring: the face's own at its corners.
+        vert.assign(size_t(r.size), 0);
+        for (int i = 0; i < r.size; ++i) {
+          if (at(i).t == 0) {
+            vert[size_t(i)] = tri.v[at(i).edge];
+            continue;
+          }
+          const Fresh n = along(tri, at(i).edge, at(i).t, more);
+          vert[size_t(i)] = int(nv + fresh.size() + more.size());
+          q.push_back(p[size_t(at(i).point)]);
+          more.push_back(n);
+        }
+        auto emit = [&](size_t from) {
+          if (loop.size() - from >= 3) {
+            std::vector<int> poly;
+            for (size_t i = from; i < loop.size(); ++i) poly.push_back(vert[size_t(loop[i])]);
+            for (const auto& e : EarClip(q, poly, face.Norm)) t.push_back(Tri{{e[0], e[1], e[2]}, tri.face});
+          }
+          for (size_t i = from; i < loop.size(); ++i) open.erase(at(loop[i]).point);
+          loop.resize(from);
+        };
+        loop.clear();
+        open.clear();
+        for (int i = 0; i <= r.size; ++i) {
+          const int pos = i % r.size, pt = at(pos).point;
+          auto back = open.find(pt);
+          if (back != open.end()) {
+            const size_t from = size_t(back->second);
+            const int keep = loop[from];
+            emit(from);
+            if (i == r.size) break;
+            open[pt] = int(loop.size());
+            loop.push_back(keep);
+          } else if (i < r.size) {
+            open[pt] = int(loop.size());
+            loop.push_back(pos);
+          }
+        }
+        if (!loop.empty()) emit(0);
+      }
+      DropCollapsed(q, t, weld);
+    };
+    // Which of several changes, all made at once into q and t, lose bad
+    // pieces at their own points and gain no rim there.
+    auto judge = [&](const std::vector<std::vector<int>>& points, const std::vector<CVector>& q,
+                     const std::vector<Tri>& t) {
+      std::vector<char> good(points.size(), 0);
+      if (t.empty() || ++trials > kMostTrials) return good;
+      const Strict now(q, t, weld);
+      std::unordered_map<int, std::vector<int>> at;  // point -> changes
+      for (size_t g = 0; g < points.size(); ++g)
+        for (int e : points[g]) {
+          std::vector<int>& in = at[e];
+          if (in.empty() || in.back() != int(g)) in.push_back(int(g));
+        }
+      std::vector<int> before(points.size(), 0), after(points.size(), 0);
+      std::vector<char> hurt(points.size(), 0);
+      auto tally = [&](const Strict& x, std::vector<int>& n, bool rim) {
+        std::vector<int> seen;
+        for (size_t i = 0; i < x.pieces.size(); ++i) {
+          seen.clear();
+          for (int e : {x.pieces[i].first, x.pieces[i].second}) {
+            auto in = at.find(e);
+            if (in == at.end()) continue;
+            for (int g : in->second)
+              if (std::find(seen.begin(), seen.end(), g) == seen.end()) {
+                seen.push_back(g);
+                n[size_t(g)]++;
+                if (rim && x.rimPiece[i]) hurt[size_t(g)] = 1;
+              }
+          }
+        }
+      };
+      tally(*s, before, false);
+      tally(now, after, true);
+      for (size_t g = 0; g < points.size(); ++g) good[g] = after[g] < before[g] && !hurt[g];
+      return good;
+    };
+    // Changes made all at once, else those judged better on their own
+    // points. into(which, q, t, more) makes the changes which.
+    auto settle = [&](const std::vector<std::vector<int>>& points, const auto& into) {
+      std::vector<int> which(points.size());
+      std::iota(which.begin(), which.end(), 0);
+      std::vector<CVector> q;
+      std::vector<Tri> t;
+      std::vector<Fresh> more;
+      into(which, q, t, more);
+      {
+        std::vector<CVector> q2 = q;
+        std::vector<Tri> t2 = t;
+        if (accept(q2, t2)) return fresh.insert(fresh.end(), more.begin(), more.end()), true;
+      }
+      if (points.size() < 2) return false;
+      const std::vector<char> good = judge(points, q, t);
+      which.clear();
+      for (size_t i = 0; i < points.size(); ++i)
+        if (good[i]) which.push_back(int(i));
+      if (which.empty()) return false;
+      into(which, q, t, more);
+      if (!accept(q, t)) return false;
+      fresh.insert(fresh.end(), more.begin(), more.end());
+      return true;
+    };
+    // The groups of rings sharing bad pieces.
+    if (!better && !s->groups.empty()) {
+      std::vector<std::vector<int>> points(s->groups.size());
+      for (size_t g = 0; g < s->groups.size(); ++g)
+        for (int w : s->groups[g]) {
+          const Strict::Ring& r = s->rings[size_t(w)];
+          for (int i = 0; i < r.size; ++i) points[g].push_back(s->at[size_t(r.first + i)].point);
+        }
+      better = settle(points, [&](const std::vector<int>& groups, std::vector<CVector>& q, std::vector<Tri>& t,
+                                  std::vector<Fresh>& more) {
+        std::vector<int> rings;
+        for (int g : groups) rings.insert(rings.end(), s->groups[size_t(g)].begin(), s->groups[size_t(g)].end());
+        build(rings, q, t, more);
+      });
+    }
+    // A tip's corner onto the point its edges meet.
+    if (!better && !s->tips.empty()) {
+      std::vector<std::vector<int>> points(s->tips.size());
+      for (size_t i = 0; i < s->tips.size(); ++i) {
+        const Strict::Tip& tip = s->tips[i];
+        points[i] = {tip.point};
+        for (int v : tris[size_t(tip.face)].v) points[i].push_back(s->point.Root(v));
+      }
+      better = settle(points, [&](const std::vector<int>& which, std::vector<CVector>& q, std::vector<Tri>& t,
+                                  std::vector<Fresh>& more) {
+        q = p, t = tris;
+        more.clear();
+        for (int i : which) {
+          const Strict::Tip& tip = s->tips[size_t(i)];
+          Tri& tri = t[size_t(tip.face)];
+          more.push_back(along(tri, tip.corner, tip.t, more));
+          tri.v[tip.corner] = int(q.size());
+          q.push_back(p[size_t(tip.point)]);
+        }
+        DropCollapsed(q, t, weld);
+      });
+    }
+    // Short pieces: one end onto the other.
+    for (size_t i = 0; i < s->pieces.size() && !better; ++i) {
+      const int a = s->pieces[i].first, b = s->pieces[i].second;
+      if ((p[a] - p[b]).Norme2() > r2) continue;
+      for (int k = 0; k < 2 && !better; ++k) {
+        const int from = k ? a : b, to = k ? b : a;
+        std::vector<CVector> q = p;
+        for (size_t v = 0; v < p.size(); ++v)
+          if (s->point.Root(int(v)) == from) q[v] = p[to];
+        std::vector<Tri> kept = tris;
+        DropCollapsed(q, kept, weld);
+        better = accept(q, kept);
+      }
+    }
+    if (!better) break;
+  }
+
+  if (s->bad >= start) return 0;
+  int changed = obj->nFaces - int(tris.size()) + int(fresh.size());
+  // Only the fresh vertices still in use are kept by Minimal.
+  CVertex* v = new CVertex[size_t(nv) + fresh.size()]();
+  for (int i = 0; i < nv; ++i) {
+    v[i] = obj->Vertices[i];
+    if (!Same(v[i].Stok, p[i])) v[i].Stok = p[i], changed++;
+  }
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    const Fresh& f = fresh[i];
+    const CFace& face = obj->Faces[f.face];
+    const int c[3] = {face.v0, face.v1, face.v2};
+    const int most = f.w[0] >= f.w[1] && f.w[0] >= f.w[2] ? 0 : f.w[1] >= f.w[2] ? 1 : 2;
+    CVertex& n = v[size_t(nv) + i];
+    n = obj->Vertices[c[most]];
+    n.Stok = p[size_t(nv) + i];
+    n.Map = obj->Vertices[c[0]].Map * f.w[0] + obj->Vertices[c[1]].Map * f.w[1] + obj->Vertices[c[2]].Map * f.w[2];
+  }
+  CFace* faces = new CFace[tris.size()]();
+  for (size_t i = 0; i < tris.size(); ++i) {
+    const CFace& was = obj->Faces[tris[i].face];
+    CFace& f = faces[i];
+    f = was;
+    f.v0 = tris[i].v[0], f.v1 = tris[i].v[1], f.v2 = tris[i].v[2];
+    const int c[3] = {was.v0, was.v1, was.v2};
+    const CVector2 mp[3] = {was.mp0, was.mp1, was.mp2};
+    CVector2* out[3] = {&f.mp0, &f.mp1, &f.mp2};
+    for (int k = 0; k < 3; ++k) {
+      const int vk = tris[i].v[k];
+      if (vk >= nv) {
+        const Fresh& n = fresh[size_t(vk - nv)];
+        *out[k] = mp[0] * n.w[0] + mp[1] * n.w[1] + mp[2] * n.w[2];
+      } else {
+        for (int j = 0; j < 3; ++j)
+          if (c[j] == vk) *out[k] = mp[j];
+      }
+    }
+  }
+  ReplaceArrays(obj, v, nv + int(fresh.size()), faces, int(tris.size()));
+  obj->Minimal();
   obj->SetFaces();
   return changed;
 }

@@ -54,3 +54,15 @@ int CloseGaps(CObject3D* obj, float weld, float gap);
 // number of faces added and corners moved, 0 when the object is left as it
 // was (also for a face corner outside the vertex array).
 int FillSlits(CObject3D* obj, float weld, float width);
+
+// Settles the edges of a closed surface that meet other than once each way
+// once every edge is split at the points lying within weld of its inside:
+// faces without area and pairs laid back to back go; the faces on such edges
+// take the points on their edges, triangulated again in their plane, where a
+// corner's two edges meet one point that point takes the corner's place, and
+// the ends of such an edge at most reach long come together. Each step is kept
+// only when fewer edges are bad and none more is used more often one way than
+// the other, and eight steps at most are tried. In place: returns the number
+// of faces dropped and corners moved or added, 0 when the object is left as it
+// was (also for a face corner outside the vertex array).
+int SettleEdges(CObject3D* obj, float weld, float reach);

@@ -112,9 +112,9 @@ void ExpectSamePlane(const CVector& P, const CVector& N, const Plane& want) {
   EXPECT_NEAR(N.z, want.N.z, 1e-6);
 }
 
-// Closed: every edge used as often one way as the other. A fracture piece
-// may use one more than once each way: where its caps meet earlier caps,
-// corners a little more than a weld apart split several of its edges alike.
+// Closed: every edge used once each way. The fracture pieces of the larger
+// noisy sphere may still use a few more than once each way (as often one way
+// as the other), where thin cap fans meet the caps of earlier cuts.
 // Its volume beside CGAL's. Returns the difference over the input's volume.
 double ExpectPiece(CObject3D* piece, const Row& row) {
   SCOPED_TRACE(testing::Message() << "slot " << row.slot);
@@ -123,9 +123,8 @@ double ExpectPiece(CObject3D* piece, const Row& row) {
   ClosedSoup s;
   s.Add(piece);
   EXPECT_EQ(RimSoupEdges(s, SMALLF), 0);
-  if (row.op != "fracture") {
-    EXPECT_EQ(OpenSoupEdges(s, SMALLF), 0);  // and once each way
-  }
+  const bool fans = row.op == "fracture" && std::string(CutObjectName(row.which)) == "noisy_sphere" && row.size == 1;
+  EXPECT_LE(OpenSoupEdges(s, SMALLF), fans ? 14 : 0);
   EXPECT_NEAR(s.Volume(), row.clipped, kTolerance * row.volume);
   return fabs(s.Volume() - row.clipped) / row.volume;
 }

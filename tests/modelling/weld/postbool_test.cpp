@@ -407,6 +407,12 @@ int OpenEdges(CObject3D& o) {
   return OpenSoupEdges(s, SMALLF);
 }
 
+int RimEdges(CObject3D& o) {
+  ClosedSoup s;
+  s.Add(&o);
+  return RimSoupEdges(s, SMALLF);
+}
+
 TEST(CloseGaps, GapsWithinReachCloseOthersAreLeft) {
   const struct {
     const char* name;
@@ -578,14 +584,92 @@ TEST(FillSlits, SlitsNarrowerThanAWeldCloseOnTheirLongEdge) {
   }
 }
 
+// A unit cube with its top (y = 1) as a fan round (0, 1, 0). kind 0: closed;
+// 1: two faces laid back to back across the top's diagonal as well; 2: the
+// top's far side has a point 3e-4 short of (1, 1, 1), which leaves a thin
+// wedge, and the near side a point on the diagonal 0.05 from the fan's
+// corner, within a weld of both of the wedge's long edges. Each top corner's
+// mapping is its (x, z).
+void CubeWithTip(CObject3D& o, int kind) {
+  std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+  std::vector<OutwardFace> f = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}, {{0, 4, 7}, 0, -1}, {{0, 7, 3}, 0, -1},
+                                {{1, 5, 6}, 0, 1},  {{1, 6, 2}, 0, 1},  {{0, 1, 5}, 2, -1}, {{0, 5, 4}, 2, -1},
+                                {{3, 2, 6}, 2, 1},  {{3, 6, 7}, 2, 1}};
+  if (kind == 2) {
+    const float d = 0.05f / sqrtf(2.0f);
+    p.push_back(CVector{1 - 3e-4f, 1, 1});  // 8: on the far side, short of the corner
+    p.push_back(CVector{d, 1, d});          // 9: on the diagonal
+    for (OutwardFace t : std::vector<OutwardFace>{
+             {{4, 5, 9}, 1, 1}, {{9, 5, 6}, 1, 1}, {{4, 6, 8}, 1, 1}, {{4, 8, 7}, 1, 1}, {{3, 6, 8}, 2, 1}})
+      f.push_back(t);
+    f[9] = {{3, 8, 7}, 2, 1};
+  } else {
+    f.push_back({{4, 5, 6}, 1, 1});
+    f.push_back({{4, 6, 7}, 1, 1});
+    if (kind == 1) f.push_back({{4, 6, 1}, 0, 1}), f.push_back({{4, 6, 1}, 0, -1});
+  }
+  BuildOutward(o, p, f);
+  for (int i = 0; i < o.nVertices; ++i) o.Vertices[i].Map = CVector2{{o.Vertices[i].Stok.x}, {o.Vertices[i].Stok.z}};
+  for (int i = 0; i < o.nFaces; ++i) {
+    CFace& t = o.Faces[i];
+    t.nT = 7;
+    t.mp0 = o.Vertices[t.v0].Map, t.mp1 = o.Vertices[t.v1].Map, t.mp2 = o.Vertices[t.v2].Map;
+  }
+}
+
+TEST(SettleEdges, MembranesAndTipsGoClosedSurfacesStay) {
+  const struct {
+    const char* name;
+    int kind;
+    int faces;  // after
+  } rows[] = {
+      {"closed", 0, 12},
+      {"faces back to back", 1, 12},
+      {"a tip narrower than a weld", 2, 16},  // the wedge and its neighbour take the point
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o;
+    CubeWithTip(o, row.kind);
+    o.Calculate();
+    const int open = OpenEdges(o);
+    EXPECT_EQ(open > 0, row.kind > 0);
+    EXPECT_EQ(RimEdges(o), 0);
+    const int changed = SettleEdges(&o, SMALLF, 3 * SMALLF);
+    EXPECT_EQ(changed > 0, row.kind > 0);
+    o.Calculate();
+    EXPECT_EQ(OpenEdges(o), 0);
+    EXPECT_EQ(o.nFaces, row.faces);
+    EXPECT_NEAR(Volume(o), 1.0, 1e-6);
+    ExpectFacesWellFormed(o, 0);
+    // Every corner keeps the mapping of its place, the faces their texture.
+    for (int i = 0; i < o.nFaces; ++i) {
+      const CFace& t = o.Faces[i];
+      EXPECT_EQ(t.nT, 7);
+      const int c[3] = {t.v0, t.v1, t.v2};
+      const CVector2 mp[3] = {t.mp0, t.mp1, t.mp2};
+      for (int k = 0; k < 3; ++k) {
+        const CVector& at = o.Vertices[c[k]].Stok;
+        EXPECT_NEAR(o.Vertices[c[k]].Map.x, at.x, 1e-5);
+        EXPECT_NEAR(o.Vertices[c[k]].Map.y, at.z, 1e-5);
+        EXPECT_NEAR(mp[k].x, at.x, 1e-5);
+        EXPECT_NEAR(mp[k].y, at.z, 1e-5);
+      }
+    }
+    o.Free();
+  }
+}
+
 // A corner outside the vertex array, no object, or no reach: nothing done.
-TEST(CloseGapsAndFillSlits, RefuseBadInput) {
+TEST(Repairs, RefuseBadInput) {
   const struct {
     const char* name;
     int (*repair)(CObject3D*, float, float);
     void (*build)(CObject3D&, float);
     float d;
-  } rows[] = {{"CloseGaps", CloseGaps, CubeWithLidApart, 3e-5f}, {"FillSlits", FillSlits, CubeWithSlit, 1e-4f}};
+  } rows[] = {{"CloseGaps", CloseGaps, CubeWithLidApart, 3e-5f},
+              {"FillSlits", FillSlits, CubeWithSlit, 1e-4f},
+              {"SettleEdges", SettleEdges, [](CObject3D& o, float) { CubeWithTip(o, 2); }, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CObject3D bad;
