@@ -6,7 +6,7 @@
 
 #include <algorithm>      // Required for: std::stable_sort()
 #include <array>          // Required for: std::array
-#include <memory>
+#include <memory>         // Required for: std::unique_ptr
 #include <numeric>        // Required for: std::iota()
 #include <unordered_map>  // Required for: std::unordered_map
 #include <vector>
@@ -618,7 +618,6 @@ void Corners(const CObject3D& obj, std::vector<CVector>* p, std::vector<Tri>* tr
   }
 }
 
-
 // Every edge split at the points lying within weld of its inside, as a
 // surface's closedness is judged: the pieces used other than once each way,
 // and the rings of the faces that use one of them (their corners and the
@@ -1174,7 +1173,6 @@ int SettleEdges(CObject3D* obj, float weld, float reach) {
     }
     if (!better) break;
   }
-
   if (s->bad >= start) return 0;
   int changed = obj->nFaces - int(tris.size()) + int(fresh.size());
   // Only the fresh vertices still in use are kept by Minimal.
