@@ -4,10 +4,13 @@
 #include <math.h>
 #include <string.h>  // Required for: memcpy()
 
+#include <vector>
+
 #include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/booleans/boolean.h"
 #include "mesh/object/object3d.h"
+#include "mesh/booleans/workers.h"
 #include "modelling/cut/boolcut.h"  // Required for: PrismUnder()
 #include "modelling/weld/postbool.h"  // Required for: OptimizeCP()
 
@@ -112,7 +115,15 @@ enum FinishKind { CENTRED, CENTRED_NAMED, IN_PLACE };
 // The widest gap closed along a cut, in welds.
 const float kGapWelds = 10.0f;
 
-void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, FinishKind kind, float smallf) {
+// The fewest faces of an object whose two sides merge on two threads.
+const int kSharedFaces = 8192;
+
+// Brings a merged piece back to the input's space and closes it. With a plate
+// (in the input's space), the piece is one side alone, capped from its own cut
+// edges in the plate's plane: false, with the piece in the input's space but
+// not finished, where that cap cannot be built.
+bool Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, FinishKind kind, float smallf,
+            const CObject3D* plate) {
   CMatrix M4;
   M4.Id();
   M4.RotationDegre(piece->Rot);
@@ -123,9 +134,11 @@ void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, Fini
     v.Stok = w.FromUnit(v.Calc);
     v.tag = 0;
   }
-  // The cap and the side come from two booleans, whose crossing points may
-  // lie a few roundings apart.
-  CloseGaps(piece, smallf, kGapWelds * smallf);
+  int left = 1;
+  if (plate && !CapCut(piece, plate, smallf, kGapWelds * smallf, &left)) return false;
+  // The crossing points of two booleans (a side and the boolean cap), or of
+  // one boolean and the input's welds, may lie a few roundings apart.
+  if (left) CloseGaps(piece, smallf, kGapWelds * smallf);
   piece->Env = input->Env;
   piece->Rot = input->Rot;
   if (kind == IN_PLACE) {
@@ -139,21 +152,41 @@ void Finish(CObject3D* piece, const WorkingCopy& w, const CObject3D* input, Fini
   }
   if (kind != CENTRED) memcpy(piece->Name, input->Name, OBJECT_NAME_SIZE);
   piece->Modified = 1;
+  return true;
 }
 
-// Joins the cap (turned over for the second piece) with one side, merges and
-// finishes it into *out; a merge without faces leaves *out alone.
+// Joins the cap (turned over for the second piece; none where the side was
+// not cut) with one side, merges and finishes it into *out; a merge without
+// faces leaves *out alone.
 void MakePiece(CObject3D* cap, CObject3D* side, bool turned, bool fine, float smallf, const WorkingCopy& w,
                const CObject3D* input, FinishKind kind, CObject3D** out) {
-  CObject3D* joined = side ? (turned ? AddObjsI(cap, side) : AddObjs(cap, side)) : cap->Duplicate2();
+  CObject3D* joined = !cap ? side->Duplicate2()
+                      : side ? (turned ? AddObjsI(cap, side) : AddObjs(cap, side))
+                             : cap->Duplicate2();
   CObject3D* merged = fine ? OptimizeCPX(joined) : OptimizeCP(joined);
   if (merged && merged->nFaces >= 1) {
-    Finish(merged, w, input, kind, smallf);
+    Finish(merged, w, input, kind, smallf, nullptr);
     *out = merged;
   } else if (merged) {
     DeleteObject(merged);
   }
   DeleteObject(joined);
+}
+
+// Merges one side and caps it from its own cut edges in the plate's plane,
+// then finishes it into *out. False, leaving *out alone, where that cap cannot
+// be built.
+bool CapPiece(CObject3D* side, const CObject3D* plate, bool fine, float smallf, const WorkingCopy& w,
+              const CObject3D* input, FinishKind kind, CObject3D** out) {
+  if (!side || side->nFaces <= 0) return false;
+  CObject3D* merged = fine ? OptimizeCPX(side) : OptimizeCP(side);
+  if (!merged) return false;
+  if (merged->nFaces < 1 || !Finish(merged, w, input, kind, smallf, plate)) {
+    DeleteObject(merged);
+    return false;
+  }
+  *out = merged;
+  return true;
 }
 
 CObject3D* Join(CObject3D* a, CObject3D* b, bool turnA) {
@@ -211,18 +244,26 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
   bsp.GroupCoplanar = 0;
   bsp.SplitBias = 1.0f;
   const bool test = form == BY_POINT_TEST;
-  CObject3D* cap = Boolean(&bsp, triangle, w.obj, 1, 1.0f, test ? -set.smallf3 : -0.1f);
-  bsp.Free();
-  bool covered = true;
-  if (!cap || cap->nFaces <= 0) {
+  // The part of the triangle inside the object: the cap where a side cannot
+  // be capped from its own cut edges, and the test of the sculpting form.
+  CObject3D* cap = nullptr;
+  auto boolCap = [&]() {
+    if (!cap) {
+      cap = Boolean(&bsp, triangle, w.obj, 1, 1.0f, test ? -set.smallf3 : -0.1f);
+      bsp.Free();
+    }
+    return cap && cap->nFaces > 0;
+  };
+  auto missed = [&]() {
     if (cap) DeleteObject(cap);
     w.Release();
     *out1 = obj->Duplicate2();
     *out2 = nullptr;
     DeleteObject(triangle);
     return true;
-  }
-  if (test) {
+  };
+  bool covered = true;
+  if (test && boolCap()) {
     for (CObject3D* o : {triangle, cap}) {
       for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 0;
       for (int i = 0; i < o->nFaces; ++i) {
@@ -250,14 +291,59 @@ bool Cut(CObject3D* obj, WorkingCopy& w, SplitForm form, const CVector& n, const
   DeleteObject(behind);
   bsp.SplitBias = 1.0f;
   bsp.Free();
+  const FinishKind kind = form == BY_FACE ? CENTRED : form == BY_POINT ? CENTRED_NAMED : IN_PLACE;
+  // A plane that meets no face may still pass between parts of the object:
+  // each part goes to its side whole, with no cap.
+  if (!inside && !outside) {
+    std::vector<int> faces[2];
+    for (int i = 0; i < w.obj->nFaces; ++i) {
+      const CFace& f = w.obj->Faces[i];
+      const CVertex* v = w.obj->Vertices;
+      const CVector c = (v[f.v0].Stok + v[f.v1].Stok + v[f.v2].Stok) * (1.0f / 3);
+      faces[n.dot(c - p) > 0].push_back(i);
+    }
+    if (!faces[0].empty() && !faces[1].empty()) {
+      for (int k = 0; k < 2; ++k) {
+        CObject3D* part = new CObject3D;
+        if (AppendFacesOf(part, w.obj, faces[k].data(), int(faces[k].size())))
+          MakePiece(nullptr, part, false, test, set.smallf, w, obj, kind, k ? out2 : out1);
+        DeleteObject(part);
+      }
+      w.Release();
+      DeleteObject(triangle);
+      if (cap) DeleteObject(cap);
+      return covered;
+    }
+  }
+  // Each side capped from its own cut edges shares its points with its cap;
+  // where that fails, the boolean cap stands in. The two sides merge and take
+  // their caps side by side.
+  CObject3D* placed = triangle->Duplicate2();
+  for (int i = 0; i < placed->nVertices; ++i) placed->Vertices[i].Stok = w.FromUnit(placed->Vertices[i].Stok);
+  CObject3D* sides[2] = {inside, outside};
+  CObject3D* made[2] = {nullptr, nullptr};
+  bool capped[2] = {false, false};
+  {
+    CWorkerScope workers(w.obj->nFaces >= kSharedFaces ? BooleanWorkers() : 1);
+    RunTasks(2, SharedWorkers(), [&](int k) {
+      capped[k] = CapPiece(sides[k], placed, test, set.smallf, w, obj, kind, &made[k]);
+    });
+  }
+  DeleteObject(placed);
+  if ((!capped[0] || !capped[1]) && !boolCap()) {
+    for (CObject3D* o : {made[0], made[1], inside, outside})
+      if (o) DeleteObject(o);
+    return missed();
+  }
   // The pieces go back to the input's space through the copy's box.
   w.Release();
-  const FinishKind kind = form == BY_FACE ? CENTRED : form == BY_POINT ? CENTRED_NAMED : IN_PLACE;
-  MakePiece(cap, inside, false, test, set.smallf, w, obj, kind, out1);
-  if (inside) DeleteObject(inside);
-  MakePiece(cap, outside, true, test, set.smallf, w, obj, kind, out2);
-  if (outside) DeleteObject(outside);
-  DeleteObject(cap);
+  for (int k = 0; k < 2; ++k) {
+    CObject3D** out = k ? out2 : out1;
+    if (capped[k]) *out = made[k];
+    else MakePiece(cap, sides[k], k == 1, test, set.smallf, w, obj, kind, out);
+    if (sides[k]) DeleteObject(sides[k]);
+  }
+  if (cap) DeleteObject(cap);
   DeleteObject(triangle);
   return covered;
 }

@@ -1,6 +1,8 @@
-// Splitting an object into two closed pieces along a plane: the part of a
-// large triangle inside the object caps the cut, the surface is cut into its
-// two sides and each side is joined with the cap (turned over for the second).
+// Splitting an object into two closed pieces along a plane: the surface is cut
+// into its two sides and each side is capped from its own cut edges, the cap
+// mapped as a large triangle in the plane maps it. Where those edges do not
+// close into loops, or a loop turns against the others (a hole), the part of
+// that triangle inside the object caps the side (turned over for the second).
 // None of these changes its input; the pieces are new objects the caller owns.
 #pragma once
 
@@ -26,9 +28,10 @@ void SplitObject(CObject3D* obj, int nf, float s, float rx, float ry, float rz, 
 // (no face nf, no normal).
 bool SplitObjectPlane(CObject3D* obj, int nf, float s, float rx, float ry, float rz, CVector* P, CVector* N);
 // The plane through P (placed space of the input) with normal N times s; the
-// pieces take the input's name. Only the disc of radius 0.866 (in the object's
-// unit box) about P is sure to be cut. A face corner outside the vertex array:
-// both null (and true from the test form).
+// pieces take the input's name. Where a side takes the triangle's cap, only the
+// disc of radius 0.866 (in the object's unit box) about P is sure to be capped.
+// A face corner outside the vertex array: both null (and true from the test
+// form).
 void SplitObjectPN(CObject3D* obj, CVector P, CVector N, float s, CObject3D** out1, CObject3D** out2);
 // The sculpting tool's cut: a triangle twice as large, a finer bias and merge,
 // the pieces left in placed space (Coo 0). True when the plane misses or the

@@ -4,7 +4,7 @@
 
 #include <math.h>  // Required for: sqrtf(), floorf()
 
-#include <algorithm>      // Required for: std::stable_sort()
+#include <algorithm>      // Required for: std::sort(), std::stable_sort()
 #include <array>          // Required for: std::array
 #include <memory>         // Required for: std::unique_ptr
 #include <numeric>        // Required for: std::iota()
@@ -568,8 +568,11 @@ std::vector<std::vector<int>> OpenLoops(const Rim& r, std::vector<int>* firstPie
 
 // Triangles of the simple polygon q (indices into p), in its own turning
 // sense about n, by clipping ears in the plane across n's largest axis. Ears
-// of no area (points on a line) are taken too.
-std::vector<std::array<int, 3>> EarClip(const std::vector<CVector>& p, std::vector<int> q, const CVector& n) {
+// of no area (points on a line) are taken too. With a weld, an ear is clean
+// only where no other point of p lies within weld of the inside of its new
+// edge.
+std::vector<std::array<int, 3>> EarClip(const std::vector<CVector>& p, std::vector<int> q, const CVector& n,
+                                        float weld = 0) {
   const int axis = fabsf(n.x) >= fabsf(n.y) && fabsf(n.x) >= fabsf(n.z) ? 0 : fabsf(n.y) >= fabsf(n.z) ? 1 : 2;
   auto uv = [&](int i, double* u, double* v) {
     const CVector& c = p[i];
@@ -596,6 +599,15 @@ std::vector<std::array<int, 3>> EarClip(const std::vector<CVector>& p, std::vect
         const int d = q[k];
         if (d == a || d == b || d == c) continue;
         empty = !(turn(a, b, d) * sense > 0 && turn(b, c, d) * sense > 0 && turn(c, a, d) * sense > 0);
+      }
+      if (weld > 0) {
+        const CVector ac = p[c] - p[a];
+        const float l2 = ac.Norme2();
+        for (size_t d = 0; d < p.size() && empty && l2 > 0; ++d) {
+          if (int(d) == a || int(d) == b || int(d) == c) continue;
+          const float t = (p[d] - p[a]).dot(ac) / l2;
+          empty = !(t > 0 && t < 1 && (p[d] - (p[a] + ac * t)).Norme2() <= weld * weld);
+        }
       }
       if (empty) ear = i;
     }
@@ -929,6 +941,251 @@ int CloseGaps(CObject3D* obj, float weld, float gap) {
   }
   obj->SetFaces();
   return changed;
+}
+
+// The most gaps CapCut bridges, holes it joins to their outlines, and points
+// an edge of its faces passes.
+const size_t kMostBridges = 64, kMostHoles = 64, kMostPassed = 64;
+
+int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int* left) {
+  if (!obj || !plate || obj->nFaces <= 0 || plate->nFaces < 1 || plate->nVertices < 3 || !AllFaceCornersValid(*obj) ||
+      !AllFaceCornersValid(*plate) || !(width > 0) || !(weld >= 0))
+    return 0;
+  const CFace& like = plate->Faces[0];
+  const CVertex* corner[3] = {&plate->Vertices[like.v0], &plate->Vertices[like.v1], &plate->Vertices[like.v2]};
+  CVector n;
+  n.cross(corner[1]->Stok - corner[0]->Stok, corner[2]->Stok - corner[0]->Stok);
+  const float area2 = n.Norme();
+  if (!(area2 > 0) || !isfinite(area2)) return 0;
+  n = n * (1.0f / area2);
+  const float d = n.dot(corner[0]->Stok);
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(*obj, &p, &tris);
+  Rim rim(p, tris, weld);
+  // The cut's open edges: both ends in the plane, each point leaving on one
+  // and reached by one.
+  auto there = [&](int v) { return fabsf(n.dot(p[v]) - d) <= width; };
+  std::unordered_map<int, int> next, reached;  // point -> the point after it / how often reached
+  int elsewhere = 0;
+  for (size_t i = 0; i < rim.open.size(); ++i) {
+    const auto& e = rim.open[i];
+    if (!there(e.first) || !there(e.second)) {
+      elsewhere++;
+      continue;
+    }
+    if (rim.excess[i] != 1 || !next.emplace(e.first, e.second).second) return 0;
+    if (++reached[e.second] > 1) return 0;
+  }
+  if (next.empty()) return 0;
+  // A chain that stops short of the next one's start, across a gap narrower
+  // than width (the mouth of a crack in the surface), is bridged to it.
+  std::vector<int> from, ends, starts;  // in point order, for the same faces on every run
+  for (const auto& e : next) from.push_back(e.first);
+  std::sort(from.begin(), from.end());
+  for (int v : from)
+    if (!reached.count(v)) starts.push_back(v);
+  for (const auto& e : reached)
+    if (!next.count(e.first)) ends.push_back(e.first);
+  std::sort(ends.begin(), ends.end());
+  if (ends.size() != starts.size() || ends.size() > kMostBridges) return 0;
+  for (int a : ends) {
+    size_t best = starts.size();
+    for (size_t k = 0; k < starts.size(); ++k)
+      if ((p[starts[k]] - p[a]).Norme2() <= width * width &&
+          (best == starts.size() || (p[starts[k]] - p[a]).Norme2() < (p[starts[best]] - p[a]).Norme2()))
+        best = k;
+    if (best == starts.size()) return 0;
+    next[a] = starts[best];
+    starts.erase(starts.begin() + long(best));
+  }
+  // They close into loops: outlines turning about the plane as the largest
+  // does, holes the other way.
+  std::vector<std::vector<int>> loops;
+  std::vector<double> area;
+  std::unordered_map<int, char> done;
+  for (int first : from) {
+    if (done.count(first)) continue;
+    std::vector<int> q;
+    int at = first;
+    while (!done.count(at)) {
+      done[at] = 1;
+      q.push_back(at);
+      auto step = next.find(at);
+      if (step == next.end()) return 0;  // a chain that does not close
+      at = step->second;
+    }
+    if (at != first || q.size() < 3) return 0;
+    double turn = 0;
+    for (size_t i = 0; i < q.size(); ++i) {
+      CVector c;
+      c.cross(p[q[i]], p[q[(i + 1) % q.size()]]);
+      turn += double(c.dot(n));
+    }
+    loops.push_back(std::move(q));
+    area.push_back(turn / 2);
+  }
+  size_t largest = 0;
+  for (size_t l = 1; l < loops.size(); ++l)
+    if (fabs(area[l]) > fabs(area[largest])) largest = l;
+  const int sense = area[largest] > 0 ? 1 : area[largest] < 0 ? -1 : 0;
+  if (!sense) return 0;
+  // Each loop's corners: a point within weld of the edge passing it gets none
+  // (that edge is split there, as closedness is judged, where a face of no
+  // area along it would use its edges twice), its neighbours keep theirs.
+  std::vector<std::vector<int>> kept(loops.size());
+  std::vector<CVector> passed;  // the points that got no corner
+  for (size_t l = 0; l < loops.size(); ++l) {
+    const std::vector<int>& q = loops[l];
+    const size_t m = q.size();
+    auto on = [&](size_t a, size_t c, size_t b) {  // b within weld of the inside of a-c
+      const CVector &A = p[q[a % m]], ac = p[q[c % m]] - A, &B = p[q[b % m]];
+      const float l2 = ac.Norme2(), t = l2 > 0 ? (B - A).dot(ac) / l2 : -1;
+      return t > 0 && t < 1 && (B - (A + ac * t)).Norme2() <= weld * weld;
+    };
+    size_t start = m;
+    for (size_t i = 0; i < m && start == m; ++i)
+      if (!on(i + m - 1, i + 1, i)) start = i;
+    if (start == m) return 0;  // no corner
+    for (size_t a = start; a < start + m;) {
+      kept[l].push_back(q[a % m]);
+      size_t c = a + 1;
+      while (c < start + m && c - a < kMostPassed) {
+        bool all = true;
+        for (size_t b = a + 1; b <= c && all; ++b) all = on(a, c + 1, b);
+        if (!all) break;
+        passed.push_back(p[q[c % m]]);
+        ++c;
+      }
+      a = c;
+    }
+    if (kept[l].size() < 3) return 0;
+  }
+  // In the plane across n's largest axis: each hole goes into the smallest
+  // outline around its point furthest along u.
+  const int axis = fabsf(n.x) >= fabsf(n.y) && fabsf(n.x) >= fabsf(n.z) ? 0 : fabsf(n.y) >= fabsf(n.z) ? 1 : 2;
+  auto u = [&](int v) { return double(axis == 0 ? p[v].y : p[v].x); };
+  auto w = [&](int v) { return double(axis == 2 ? p[v].y : p[v].z); };
+  auto furthest = [&](const std::vector<int>& k) {
+    size_t f = 0;
+    for (size_t i = 1; i < k.size(); ++i)
+      if (u(k[i]) > u(k[f])) f = i;
+    return f;
+  };
+  auto inside = [&](int v, const std::vector<int>& k) {
+    bool in = false;
+    for (size_t i = 0, j = k.size() - 1; i < k.size(); j = i++) {
+      const double wi = w(k[i]), wj = w(k[j]);
+      if ((wi > w(v)) != (wj > w(v)) && u(v) < (u(k[j]) - u(k[i])) * (w(v) - wi) / (wj - wi) + u(k[i])) in = !in;
+    }
+    return in;
+  };
+  std::vector<int> owner(loops.size(), -1);
+  size_t holes = 0;
+  for (size_t h = 0; h < loops.size(); ++h) {
+    if ((area[h] > 0 ? 1 : -1) == sense) continue;
+    const int at = kept[h][furthest(kept[h])];
+    for (size_t o = 0; o < loops.size(); ++o)
+      if ((area[o] > 0 ? 1 : -1) == sense && inside(at, kept[o]) &&
+          (owner[h] < 0 || fabs(area[o]) < fabs(area[size_t(owner[h])])))
+        owner[h] = int(o);
+    if (owner[h] < 0 || ++holes > kMostHoles) return 0;
+  }
+  // Segments a-b and c-d cross inside both.
+  auto cross = [&](int a, int b, int c, int d) {
+    auto side = [&](int x, int y, int z) { return (u(y) - u(x)) * (w(z) - w(x)) - (w(y) - w(x)) * (u(z) - u(x)); };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+  };
+  // New corners at the loops' points, mapped by where they lie on the plate.
+  const CVector e1 = corner[1]->Stok - corner[0]->Stok, e2 = corner[2]->Stok - corner[0]->Stok;
+  const float d11 = e1.dot(e1), d12 = e1.dot(e2), d22 = e2.dot(e2), det = d11 * d22 - d12 * d12;
+  if (!(det != 0)) return 0;
+  std::vector<CVertex> fresh;
+  std::vector<CFace> added;
+  const int nv = obj->nVertices;
+  // A face's normal is (P2 - P0) x (P1 - P0).
+  const CVector outward = n * float(sense);
+  for (size_t o = 0; o < loops.size(); ++o) {
+    if ((area[o] > 0 ? 1 : -1) != sense) continue;
+    // Its holes, furthest along u first, each joined to the outline by a
+    // bridge to the nearest point it reaches crossing no edge (run both ways).
+    std::vector<size_t> mine;
+    for (size_t h = 0; h < loops.size(); ++h)
+      if (owner[h] == int(o)) mine.push_back(h);
+    std::sort(mine.begin(), mine.end(),
+              [&](size_t a, size_t b) { return u(kept[a][furthest(kept[a])]) > u(kept[b][furthest(kept[b])]); });
+    std::vector<int> poly = kept[o];
+    for (size_t k = 0; k < mine.size(); ++k) {
+      const std::vector<int>& hole = kept[mine[k]];
+      const size_t m = furthest(hole);
+      const int M = hole[m];
+      std::vector<std::pair<float, size_t>> near;
+      for (size_t i = 0; i < poly.size(); ++i) near.push_back({(p[poly[i]] - p[M]).Norme2(), i});
+      std::sort(near.begin(), near.end());
+      size_t bridge = poly.size();
+      for (const auto& c : near) {
+        const int P = poly[c.second];
+        auto clear = [&](const std::vector<int>& e) {
+          for (size_t i = 0; i < e.size(); ++i) {
+            const int a = e[i], b = e[(i + 1) % e.size()];
+            if (a == P || b == P || a == M || b == M) continue;
+            if (cross(M, P, a, b)) return false;
+          }
+          return true;
+        };
+        bool ok = clear(poly);
+        for (size_t r = k; r < mine.size() && ok; ++r) ok = clear(kept[mine[r]]);
+        if (ok) {
+          bridge = c.second;
+          break;
+        }
+      }
+      if (bridge == poly.size()) return 0;
+      std::vector<int> joined(poly.begin(), poly.begin() + long(bridge) + 1);
+      for (size_t i = 0; i <= hole.size(); ++i) joined.push_back(hole[(m + i) % hole.size()]);
+      joined.insert(joined.end(), poly.begin() + long(bridge), poly.end());
+      poly.swap(joined);
+    }
+    // The faces run against the rim: the corners in reverse, then the points
+    // that got none, which no new edge may pass within weld of either.
+    std::vector<CVector> local;
+    for (size_t i = poly.size(); i-- > 0;) local.push_back(p[poly[i]]);
+    const size_t corners = local.size();
+    local.insert(local.end(), passed.begin(), passed.end());
+    const int base = nv + int(fresh.size());
+    for (size_t i = 0; i < corners; ++i) {
+      const CVector r = local[i] - corner[0]->Stok;
+      const float a = r.dot(e1), b = r.dot(e2);
+      const float w1 = (d22 * a - d12 * b) / det, w2 = (d11 * b - d12 * a) / det, w0 = 1 - w1 - w2;
+      CVertex c = *corner[0];
+      c.Stok = local[i];
+      c.Norm = outward;
+      c.Map = corner[0]->Map * w0 + corner[1]->Map * w1 + corner[2]->Map * w2;
+      fresh.push_back(c);
+    }
+    std::vector<int> order(corners);
+    std::iota(order.begin(), order.end(), 0);
+    for (const auto& t : EarClip(local, order, outward, weld)) {
+      CFace f = like;
+      f.v0 = base + t[0], f.v1 = base + t[1], f.v2 = base + t[2];
+      f.mp0 = f.mp1 = f.mp2 = CVector2{{0}, {0}};
+      f.f01 = f.f12 = f.f20 = -1;
+      f.tag = f.tag2 = 0;
+      f.Norm = outward;
+      added.push_back(f);
+    }
+  }
+  if (added.empty()) return 0;
+  CVertex* v = new CVertex[size_t(nv) + fresh.size()]();
+  for (int i = 0; i < nv; ++i) v[i] = obj->Vertices[i];
+  for (size_t i = 0; i < fresh.size(); ++i) v[size_t(nv) + i] = fresh[i];
+  CFace* faces = new CFace[size_t(obj->nFaces) + added.size()]();
+  for (int i = 0; i < obj->nFaces; ++i) faces[i] = obj->Faces[i];
+  for (size_t i = 0; i < added.size(); ++i) faces[size_t(obj->nFaces) + i] = added[i];
+  ReplaceArrays(obj, v, nv + int(fresh.size()), faces, obj->nFaces + int(added.size()));
+  obj->SetFaces();
+  if (left) *left = elsewhere + int(ends.size());
+  return int(added.size());
 }
 
 // The most steps SettleEdges tries (each costs a pass over the object).

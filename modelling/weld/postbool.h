@@ -55,6 +55,18 @@ int CloseGaps(CObject3D* obj, float weld, float gap);
 // was (also for a face corner outside the vertex array).
 int FillSlits(CObject3D* obj, float weld, float width);
 
+// Closes a surface cut through by the plane of plate's first face from its own
+// open edges (as CloseGaps finds them): the open edges whose ends lie within
+// width of the plane must form loops, all turning one way about it (no holes);
+// each loop is triangulated in the plane against the rim. The new faces take
+// the plate face's attributes, their corners new vertices copied from the
+// plate's first corner, at the loops' points, mapped by where they lie on the
+// plate. Returns the faces added, and in *left (when given) the open edges
+// it leaves: those off the plane and the gaps bridged. 0 leaves the object as
+// it was (no open edge in the plane, one left out of the loops or used more
+// than once one way, a hole, a face corner outside either vertex array).
+int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int* left = nullptr);
+
 // Settles the edges of a closed surface that meet other than once each way
 // once every edge is split at the points lying within weld of its inside:
 // faces without area and pairs laid back to back go; the faces on such edges

@@ -181,7 +181,7 @@ TEST_F(SuperRenduTest, OutsideSuperRenderingNothingChanges) {
 
 TEST_F(SuperRenduTest, AChangedSourceIsRebuiltAndItsSharersTakeItsBuffer) {
   Scene.SuperRendu = 1;
-  CVertexBuffer* old0 = Add(-1, true);   // 0: rebuilt
+  const int old0Capacity = Add(-1, true)->vertex_capacity;  // 0: rebuilt
   Add(0, false);                         // 1: takes 0's new buffer
   Add(0, true);                          // 2: unmarked, takes 0's new buffer
   CVertexBuffer* own3 = Add(-1, false);  // 3: left alone
@@ -189,7 +189,8 @@ TEST_F(SuperRenduTest, AChangedSourceIsRebuiltAndItsSharersTakeItsBuffer) {
   const int liveBefore = VertexBufferContainer.Count();
   UpdateAddedSuperRendu();
   ASSERT_NE(Scene.AddedVB[0], nullptr);
-  EXPECT_NE(Scene.AddedVB[0], old0);
+  // A new buffer of the cube (the old one's place may come back from the heap).
+  EXPECT_GT(Scene.AddedVB[0]->vertex_capacity, old0Capacity);
   EXPECT_EQ(Scene.AddedVB[1], Scene.AddedVB[0]);
   EXPECT_EQ(Scene.AddedVB[2], Scene.AddedVB[0]);
   EXPECT_EQ(Scene.AddedVB[3], own3);
@@ -206,14 +207,14 @@ TEST_F(SuperRenduTest, AChangedSourceIsRebuiltAndItsSharersTakeItsBuffer) {
 TEST_F(SuperRenduTest, SharersBeforeTheSourceAndSelfSharersFollowTheTableOrder) {
   Scene.SuperRendu = 1;
   Add(1, true);                          // 0: shares 1, its own buffer
-  CVertexBuffer* old1 = Add(-1, true);   // 1: rebuilt
+  const int old1Capacity = Add(-1, true)->vertex_capacity;  // 1: rebuilt
   CVertexBuffer* self2 = Add(2, true);   // 2: its own source, only unmarked
   Scene.AddedEdgesVB[0] = MakeBuffer();
   Scene.AddedEdgesVB[1] = MakeBuffer();
   const int liveBefore = VertexBufferContainer.Count();
   UpdateAddedSuperRendu();
   ASSERT_NE(Scene.AddedVB[1], nullptr);
-  EXPECT_NE(Scene.AddedVB[1], old1);
+  EXPECT_GT(Scene.AddedVB[1]->vertex_capacity, old1Capacity);
   EXPECT_EQ(Scene.AddedVB[0], Scene.AddedVB[1]);
   EXPECT_EQ(Scene.AddedEdgesVB[0], Scene.AddedEdgesVB[1]);
   EXPECT_EQ(Scene.AddedVB[2], self2);

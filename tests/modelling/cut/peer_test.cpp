@@ -112,19 +112,15 @@ void ExpectSamePlane(const CVector& P, const CVector& N, const Plane& want) {
   EXPECT_NEAR(N.z, want.N.z, 1e-6);
 }
 
-// Closed: every edge used once each way. The fracture pieces of the larger
-// noisy sphere may still use a few more than once each way (as often one way
-// as the other), where thin cap fans meet the caps of earlier cuts.
-// Its volume beside CGAL's. Returns the difference over the input's volume.
+// Closed: every edge used once each way. Its volume beside CGAL's. Returns the
+// difference over the input's volume.
 double ExpectPiece(CObject3D* piece, const Row& row) {
   SCOPED_TRACE(testing::Message() << "slot " << row.slot);
   EXPECT_TRUE(piece);
   if (!piece) return 1;
   ClosedSoup s;
   s.Add(piece);
-  EXPECT_EQ(RimSoupEdges(s, SMALLF), 0);
-  const bool fans = row.op == "fracture" && std::string(CutObjectName(row.which)) == "noisy_sphere" && row.size == 1;
-  EXPECT_LE(OpenSoupEdges(s, SMALLF), fans ? 14 : 0);
+  EXPECT_EQ(OpenSoupEdges(s, SMALLF), 0);
   EXPECT_NEAR(s.Volume(), row.clipped, kTolerance * row.volume);
   return fabs(s.Volume() - row.clipped) / row.volume;
 }

@@ -6,6 +6,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
+#include "closed_soup.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
 #include "mesh/object/object3d.h"
@@ -84,6 +87,75 @@ TEST(PlaneSplit, PointAndNormalFormsCutWhereAsked) {
   ASSERT_TRUE(t.b);
   EXPECT_EQ(t.a->Coo.x, 0);  // left in place
   EXPECT_NEAR(LowestY(*t.b), 0.5f, 1e-4f);
+}
+
+// A cut across the ring leaves two loops on each side, capped from their own
+// edges; one through the hole leaves a loop inside another, where the
+// triangle's cap stands in. Both give closed halves.
+TEST(PlaneSplit, CutsAcrossATorusAndThroughItsHoleGiveClosedHalves) {
+  const struct {
+    const char* name;
+    CVector N;
+  } rows[] = {{"across the ring", {1, 0, 0}}, {"through the hole", {0, 1, 0}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HeapObj torus;
+    torus->Tore(1.0f, 0.35f, 24);
+    const double whole = Volume(*torus.o);
+    Pieces p;
+    SplitObjectPN(torus.o, CVector{0, 0.01f, 0.01f}, row.N, 1, &p.a, &p.b);
+    ASSERT_TRUE(p.a);
+    ASSERT_TRUE(p.b);
+    double total = 0;
+    for (CObject3D* h : {p.a, p.b}) {
+      ClosedSoup s;
+      s.Add(h);
+      EXPECT_EQ(OpenSoupEdges(s, SMALLF), 0);
+      EXPECT_EQ(RimSoupEdges(s, SMALLF), 0);
+      EXPECT_GT(fabs(s.Volume()), 0.4 * fabs(whole));
+      total += s.Volume();
+    }
+    EXPECT_NEAR(total, whole, 1e-4 * fabs(whole));
+  }
+}
+
+// A plane between two parts of an object meets none of its faces: each part
+// goes to its side whole.
+TEST(PlaneSplit, APlaneBetweenPartsGivesEachPartWhole) {
+  CObject3D a, b;
+  BuildCubeOutward(a, 0, 1);
+  BuildCubeOutward(b, 0, 1);
+  std::vector<CVector> points;
+  std::vector<Tri> tris;
+  for (CObject3D* o : {&a, &b}) {
+    const int base = int(points.size());
+    for (int i = 0; i < o->nVertices; ++i) points.push_back(o->Vertices[i].Stok + CVector{o == &b ? 3.0f : 0, 0, 0});
+    for (int i = 0; i < o->nFaces; ++i) {
+      const CFace& f = o->Faces[i];
+      tris.push_back({base + f.v0, base + f.v1, base + f.v2});
+    }
+  }
+  a.Free();
+  b.Free();
+  HeapObj two;
+  Build(*two.o, points, tris);
+  for (bool test : {false, true}) {
+    SCOPED_TRACE(test ? "the test cut" : "the point and normal cut");
+    Pieces p;
+    if (test) SplitObjectPNTest(two.o, CVector{2, 0.5f, 0.5f}, CVector{1, 0, 0}, 1, &p.a, &p.b);
+    else SplitObjectPN(two.o, CVector{2, 0.5f, 0.5f}, CVector{1, 0, 0}, 1, &p.a, &p.b);
+    ASSERT_TRUE(p.a);
+    ASSERT_TRUE(p.b);
+    for (CObject3D* h : {p.a, p.b}) {
+      EXPECT_EQ(h->nFaces, 12);
+      EXPECT_NEAR(PlacedVolume(*h), 1.0, 1e-4);
+    }
+    // Behind the plane first: the cube at x from 0 to 1.
+    p.a->Calculate();
+    p.b->Calculate();
+    EXPECT_LT(p.a->Vertices[0].Calc.x, 1.5f);
+    EXPECT_GT(p.b->Vertices[0].Calc.x, 2.5f);
+  }
 }
 
 TEST(PlaneSplit, MissesAndUndefinedPlanesGiveACopy) {

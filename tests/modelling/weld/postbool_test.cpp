@@ -660,6 +660,180 @@ TEST(SettleEdges, MembranesAndTipsGoClosedSurfacesStay) {
   }
 }
 
+// The plate CapCut takes: a triangle of circumradius 4 about the y axis at
+// height h, mapped (0.5 + x / 8, 0.5 + z / 8), with texture 5 and light map 3.
+void Plate(CObject3D& t, float h) {
+  t.EquiTriangle(4);
+  for (int i = 0; i < t.nVertices; ++i) t.Vertices[i].Stok.y = h;
+  t.Faces[0].nT = 5;
+  t.Faces[0].nL = 3;
+}
+
+// The unit cube without its top (y = 1): each side wall a fan from a bottom
+// corner, its top edge in k pieces whose inner points move across the edge,
+// in the top's plane, by +-jitter in turn. With crack, the x = 1 wall's top
+// midpoint is doubled 3 welds apart along z and the thin triangle between the
+// two and the corner (1, 0, 0) left out: a crack up from that corner.
+void OpenBox(CObject3D& o, int k, float jitter, bool crack = false) {
+  std::vector<CVector> p = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
+  std::vector<OutwardFace> faces = {{{0, 1, 2}, 1, -1}, {{0, 2, 3}, 1, -1}};
+  const struct {
+    int b0, b1, t0, t1, axis;
+    float out;
+  } walls[] = {{0, 1, 4, 5, 2, -1}, {1, 2, 5, 6, 0, 1}, {2, 3, 6, 7, 2, 1}, {3, 0, 7, 4, 0, -1}};
+  for (const auto& w : walls) {
+    std::vector<int> top = {w.t0};
+    const CVector a = p[w.t0], ab = p[w.t1] - a;
+    const CVector across = w.axis == 0 ? CVector{1, 0, 0} : CVector{0, 0, 1};
+    for (int i = 1; i < k; ++i) {
+      top.push_back(int(p.size()));
+      p.push_back(a + ab * (float(i) / k) + across * (i % 2 ? jitter : -jitter));
+    }
+    top.push_back(w.t1);
+    if (crack && w.axis == 0 && w.out > 0) {
+      const int m1 = int(p.size()), m2 = m1 + 1;
+      p.push_back({1, 1, 0.5f});
+      p.push_back({1, 1, 0.5f + 3 * SMALLF});
+      faces.push_back({{w.b0, w.t0, m1}, 0, 1});
+      faces.push_back({{w.b0, m2, w.t1}, 0, 1});
+      faces.push_back({{w.b0, w.t1, w.b1}, 0, 1});
+      continue;
+    }
+    for (size_t i = 0; i + 1 < top.size(); ++i) faces.push_back({{w.b0, top[i], top[i + 1]}, w.axis, w.out});
+    faces.push_back({{w.b0, w.t1, w.b1}, w.axis, w.out});
+  }
+  BuildOutward(o, p, faces);
+}
+
+// An open box with one of half its size turned inside out hanging in its top
+// half (a well, its rim a hole in the top), or beside it when shifted along x.
+void BoxWithWell(CObject3D& o, float shift) {
+  CObject3D outer, inner;
+  OpenBox(outer, 2, 0);
+  OpenBox(inner, 2, 0);
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  for (int i = 0; i < outer.nVertices; ++i) p.push_back(outer.Vertices[i].Stok);
+  for (int i = 0; i < outer.nFaces; ++i) tris.push_back({outer.Faces[i].v0, outer.Faces[i].v1, outer.Faces[i].v2});
+  const int base = int(p.size());
+  for (int i = 0; i < inner.nVertices; ++i) {
+    const CVector& c = inner.Vertices[i].Stok;
+    p.push_back({0.25f + 0.5f * c.x + shift, 0.5f + 0.5f * c.y, 0.25f + 0.5f * c.z});
+  }
+  for (int i = 0; i < inner.nFaces; ++i)
+    tris.push_back({base + inner.Faces[i].v0, base + inner.Faces[i].v2, base + inner.Faces[i].v1});
+  Build(o, p, tris);
+  outer.Free();
+  inner.Free();
+}
+
+TEST(CapCut, ClosesACutAgainstItsOwnRim) {
+  const struct {
+    const char* name;
+    void (*build)(CObject3D&);
+    double volume;
+  } rows[] = {
+      {"a square", [](CObject3D& o) { OpenBox(o, 1, 0); }, 1},
+      {"points on the edges", [](CObject3D& o) { OpenBox(o, 8, 0); }, 1},
+      {"points within a weld of the edges", [](CObject3D& o) { OpenBox(o, 40, 0.45f * SMALLF); }, 1},
+      {"a hole", [](CObject3D& o) { BoxWithWell(o, 0); }, 0.875},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o, plate;
+    row.build(o);
+    Plate(plate, 1);
+    const int nv = o.nVertices, nf = o.nFaces;
+    std::vector<CVector> was;
+    for (int i = 0; i < nv; ++i) was.push_back(o.Vertices[i].Stok);
+    EXPECT_GT(RimEdges(o), 0);
+    int left = -1;
+    const int added = CapCut(&o, &plate, SMALLF, 10 * SMALLF, &left);
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(o.nFaces, nf + added);
+    o.Calculate();
+    EXPECT_EQ(OpenEdges(o), 0);  // once each way, also where points lie off the edges
+    EXPECT_NEAR(Volume(o), row.volume, 1e-5);
+    for (int i = 0; i < nv; ++i) EXPECT_EQ((o.Vertices[i].Stok - was[size_t(i)]).Norme(), 0.0f);
+    for (int i = nf; i < o.nFaces; ++i) {
+      const CFace& f = o.Faces[i];
+      EXPECT_EQ(f.nT, 5);
+      EXPECT_EQ(f.nL, 3);
+      EXPECT_GT(f.Norm.y, 0.999f);
+      for (int v : {f.v0, f.v1, f.v2}) {
+        EXPECT_GE(v, nv);  // corners of their own
+        const CVertex& c = o.Vertices[v];
+        EXPECT_NEAR(c.Map.x, 0.5f + c.Stok.x / 8, 1e-6f);
+        EXPECT_NEAR(c.Map.y, 0.5f + c.Stok.z / 8, 1e-6f);
+      }
+    }
+    o.Free();
+    plate.Free();
+  }
+}
+
+TEST(CapCut, BridgesTheMouthOfACrack) {
+  CObject3D o, plate;
+  OpenBox(o, 1, 0, true);
+  Plate(plate, 1);
+  int left = 0;
+  EXPECT_GT(CapCut(&o, &plate, SMALLF, 10 * SMALLF, &left), 0);
+  EXPECT_EQ(left, 3);  // the crack's two sides and its bridged mouth
+  o.Calculate();
+  EXPECT_GT(RimEdges(o), 0);
+  EXPECT_GT(FillSlits(&o, SMALLF, 10 * SMALLF), 0);
+  o.Calculate();
+  EXPECT_EQ(OpenEdges(o), 0);
+  EXPECT_NEAR(Volume(o), 1.0, 1e-5);
+  o.Free();
+  plate.Free();
+}
+
+TEST(CapCut, LeavesWhatItCannotCapAsItWas) {
+  const struct {
+    const char* name;
+    void (*build)(CObject3D& o, CObject3D& plate);
+  } rows[] = {
+      {"closed", [](CObject3D& o, CObject3D& t) { BuildCubeOutward(o, 0, 1), Plate(t, 1); }},
+      {"no open edge in the plane", [](CObject3D& o, CObject3D& t) { OpenBox(o, 4, 0), Plate(t, 0.5f); }},
+      {"a hole outside every outline", [](CObject3D& o, CObject3D& t) { BoxWithWell(o, 2.0f), Plate(t, 1); }},
+      {"a rim that does not close", [](CObject3D& o, CObject3D& t) {
+         OpenBox(o, 2, 0);
+         o.nFaces -= 3;  // the last wall's faces go
+         Plate(t, 1);
+       }},
+      {"a plate without area", [](CObject3D& o, CObject3D& t) {
+         OpenBox(o, 2, 0);
+         Plate(t, 1);
+         for (int i = 0; i < t.nVertices; ++i) t.Vertices[i].Stok = CVector{0, 1, 0};
+       }},
+      {"a corner outside the vertex array", [](CObject3D& o, CObject3D& t) {
+         OpenBox(o, 2, 0);
+         o.Faces[0].v1 = o.nVertices;
+         Plate(t, 1);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CObject3D o, plate;
+    row.build(o, plate);
+    const int nv = o.nVertices, nf = o.nFaces;
+    std::vector<CVector> was;
+    for (int i = 0; i < nv; ++i) was.push_back(o.Vertices[i].Stok);
+    EXPECT_EQ(CapCut(&o, &plate, SMALLF, 10 * SMALLF), 0);
+    EXPECT_EQ(o.nVertices, nv);
+    EXPECT_EQ(o.nFaces, nf);
+    for (int i = 0; i < nv; ++i) EXPECT_EQ((o.Vertices[i].Stok - was[size_t(i)]).Norme(), 0.0f);
+    o.Free();
+    plate.Free();
+  }
+  CObject3D plate;
+  Plate(plate, 1);
+  EXPECT_EQ(CapCut(nullptr, &plate, SMALLF, 10 * SMALLF), 0);
+  plate.Free();
+}
+
 // A corner outside the vertex array, no object, or no reach: nothing done.
 TEST(Repairs, RefuseBadInput) {
   const struct {
