@@ -4,7 +4,8 @@
 // the same tree; and one plane split (SplitObject, CuttingPlane) beside the two
 // clips that give both sides, and beside one clip. The planes are read from our
 // tree: each cut piece's plane is the one SplitObject builds from the face
-// GetLargerFace picks. The piece volumes are compared before timing.
+// GetLargerFace picks. The piece volumes are compared, and our pieces checked
+// closed, before timing.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "boolean_inputs.h"
+#include "closed_soup.h"
 #include "foundation/matrix.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
@@ -202,6 +204,7 @@ Input& In(int which) {
     RunPeer(in, all, t);
     in.same[all] = true;
     double worst = 0;
+    int closed = 0, strict = 0;
     for (int l = 0; l < kLeaves; ++l) {
       CObject3D* o = tree[kFirstLeaf + l];
       const bool cgal = t[kFirstLeaf + l].number_of_faces() > 0;
@@ -212,6 +215,16 @@ Input& In(int which) {
       }
       if (!o) continue;
       ++in.count[all];
+      // Closed: every edge used as often one way as the other.
+      ClosedSoup soup;
+      soup.Add(o);
+      if (RimSoupEdges(soup, SMALLF)) {
+        in.same[all] = false;
+        in.why[all] += " piece " + std::to_string(l) + " open";
+      } else {
+        ++closed;
+      }
+      strict += OpenSoupEdges(soup, SMALLF) == 0;
       const double ours = Volume(o), peer = fabs(CGAL::to_double(PMP::volume(t[kFirstLeaf + l])));
       in.pieces[all].push_back(ours);
       worst = fmax(worst, fabs(ours - peer));
@@ -220,8 +233,10 @@ Input& In(int which) {
       in.same[all] = false;
       in.why[all] += " volumes differ by " + std::to_string(worst / in.volume) + " of the object's";
     }
-    fprintf(stderr, "fracture %d faces, %s: %d pieces, largest volume difference %.2e of the object's\n", in.faces,
-            all ? "without the limit" : "as built", in.count[all], worst / in.volume);
+    fprintf(stderr,
+            "fracture %d faces, %s: %d pieces, %d closed, %d using every edge once each way, largest volume "
+            "difference %.2e of the object's\n",
+            in.faces, all ? "without the limit" : "as built", in.count[all], closed, strict, worst / in.volume);
     Free(tree);
   }
   return in;
