@@ -1,9 +1,11 @@
 // Splitting an object into two closed pieces along a plane: the surface is cut
 // into its two sides and each side is capped from its own cut edges, the cap
 // mapped as a large triangle in the plane maps it. Where those edges do not
-// close into loops, or a loop turns against the others (a hole), the part of
-// that triangle inside the object caps the side (turned over for the second).
-// None of these changes its input; the pieces are new objects the caller owns.
+// close into loops (or a hole lies in no outline), the part of that triangle
+// inside the object caps the side (turned over for the second). A plane that
+// meets no face but passes between parts of the object sends each part whole
+// to its side. None of these changes its input; the pieces are new objects
+// the caller owns.
 #pragma once
 
 #include "foundation/vector.h"
