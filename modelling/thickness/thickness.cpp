@@ -10,24 +10,24 @@
 #include "foundation/hugepages.h"  // Required for: AdviseHugePages()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/object/object3d.h"
-#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
+#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainNormalsBegin()
+#include "modelling/weld/weld.h"  // Required for: WeldVertices()
 
 namespace {
 
-// The face neighbours of SetF012 (across each edge the lowest-numbered other
-// face holding both its vertices, -1 for none), the shortest edge longer than
-// SMALLF3 and the count of open edges, in one walk over the faces of each vertex.
-void LinkFaces(CObject3D* w, float& d0, int64_t& open) {
-  const int n = w->nVertices, f = w->nFaces;
-  const CVertex* V = w->Vertices;
-  CFace* F = w->Faces;
-  HugeVector<int> corner((size_t)f * 3);
+// A welded vertex: its position and, once the surface's faces are summed, its
+// normal.
+struct Point {
+  CVector p, n;
+};
+
+// The face neighbours of SetF012 for faces of corners c[3k..3k+2] (across each
+// edge the lowest-numbered other face holding both its vertices, -1 for none)
+// into nb[3k..3k+2], the shortest edge longer than SMALLF3 and the count of open
+// edges, in one walk over the faces of each vertex.
+void LinkFaces(const int* corner, int f, const Point* P, int n, int* nb, float& d0, int64_t& open) {
   HugeVector<int> start((size_t)n + 1, 0);
-  for (int k = 0; k < f; ++k) {
-    const CFace& t = F[k];
-    corner[(size_t)k * 3] = t.v0, corner[(size_t)k * 3 + 1] = t.v1, corner[(size_t)k * 3 + 2] = t.v2;
-    ++start[(size_t)t.v0 + 1], ++start[(size_t)t.v1 + 1], ++start[(size_t)t.v2 + 1];
-  }
+  for (size_t k = 0; k < (size_t)f * 3; ++k) ++start[(size_t)corner[k] + 1];
   for (int v = 0; v < n; ++v) start[(size_t)v + 1] += start[(size_t)v];
   HugeVector<int> list((size_t)start[(size_t)n]), at(start.begin(), start.end() - 1);
   for (int k = 0; k < f; ++k)
@@ -57,17 +57,15 @@ void LinkFaces(CObject3D* w, float& d0, int64_t& open) {
       for (int c = 0; c < 3; ++c) {
         if (v[c] != a) continue;
         const int b = v[(c + 1) % 3];
-        const int nb = first[(size_t)b] != x ? first[(size_t)b] : second[(size_t)b];
-        CFace& t = F[x];
-        (c == 0 ? t.f01 : c == 1 ? t.f12 : t.f20) = nb;
-        const float l2 = (V[b].Stok - V[a].Stok).Norme2();
+        const int other = first[(size_t)b] != x ? first[(size_t)b] : second[(size_t)b];
+        nb[(size_t)x * 3 + c] = other;
+        const float l2 = (P[b].p - P[a].p).Norme2();
         const float l = l2 < 1.1754944e-38f ? 0.0f : sqrtf(l2);
         if (l > SMALLF3 && l < d0) d0 = l;
-        if (nb < 0) ++open;
+        if (other < 0) ++open;
       }
     }
   }
-  w->F012 = 1;
 }
 
 }  // namespace
@@ -75,36 +73,47 @@ void LinkFaces(CObject3D* w, float& d0, int64_t& open) {
 CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   if (!source || source->nFaces <= 0 || source->nVertices <= 0 || !AllFaceCornersValid(*source)) return nullptr;
   source->SetMappingFacesFromVertices();
-  CObject3D* w = ConvertLinear(source, SMALLF, 100.0f, 1);
-  if (!w) return nullptr;
-  // The weld's corners all lie in its vertex array.
-  if (w->nFaces <= 0 || w->nVertices <= 0) {
-    DeleteObject(w);
-    return nullptr;
+  // The weld (ConvertLinear within SMALLF, any mapping) as indices: the shell is
+  // written from the source's records, with no welded copy in between. A
+  // welded face keeps its source face's mapping, texture, reference, light-map
+  // values and coef; the weld gives it no flags and no third mark.
+  thread_local std::vector<int> where, from;
+  if (!WeldVertices(source, SMALLF, 100.0f, where, from)) return nullptr;
+  const CVertex* S = source->Vertices;
+  const CFace* SF = source->Faces;
+  HugeVector<int> corner, face;
+  corner.reserve((size_t)source->nFaces * 3);
+  face.reserve((size_t)source->nFaces);
+  for (int i = 0; i < source->nFaces; ++i) {
+    const CFace& t = SF[i];
+    const int a = where[(size_t)t.v0], b = where[(size_t)t.v1], c = where[(size_t)t.v2];
+    if (a == b || b == c || c == a) continue;
+    corner.push_back(a), corner.push_back(b), corner.push_back(c);
+    face.push_back(i);
   }
+  for (int i = 0; i < source->nVertices; ++i) source->Vertices[i].tag2 = (short)where[(size_t)i];
+  const int n = (int)from.size(), f = (int)face.size();
+  if (f == 0 || n == 0) return nullptr;
+  HugeVector<Point> P((size_t)n);
+  for (int j = 0; j < n; ++j) P[(size_t)j].p = S[from[(size_t)j]].Stok;
   // Face neighbours, shortest real edge and open edges.
   float d0;
   int64_t open;
-  LinkFaces(w, d0, open);
-  const int n = w->nVertices, f = w->nFaces;
-  const CVertex* V = w->Vertices;
-  const CFace* F = w->Faces;
+  HugeVector<int> nb((size_t)f * 3);
+  LinkFaces(corner.data(), f, P.data(), n, nb.data(), d0, open);
   const float d = d0 * factor;
   const int64_t nv = 4 * (int64_t)n, nf = 2 * ((int64_t)f + open);
-  if (nv > 0x7fffffff || nf > 0x7fffffff) {
-    DeleteObject(w);
-    return nullptr;
-  }
+  if (nv > 0x7fffffff || nf > 0x7fffffff) return nullptr;
 
   // The shell is written in the form SetMappingVerticesFromFaces gives it:
-  // every face keeps its corners, neighbours, mapping, texture, reference,
-  // light-map values, flags, coef and third mark (the others zero); a corner
-  // whose mapping is off its vertex's (by more than SMALLF) takes a vertex of
-  // its own, numbered after the four blocks in face order; every vertex keeps
-  // the position of its block and the light-map coordinates and colour of its
-  // welded vertex, takes the mapping of its corners and counts them in tag.
-  // Each block is used by one kind of face (inner, outer, side) only, so the
-  // mapping of a vertex goes through its faces in face order.
+  // every face keeps its corners, neighbours and welded face's attributes (the
+  // others zero); a corner whose mapping is off its vertex's (by more than
+  // SMALLF) takes a vertex of its own, numbered after the four blocks in face
+  // order; every vertex keeps the position of its block and the light-map
+  // coordinates and colour of its welded vertex, takes the mapping of its
+  // corners and counts them in tag. Each block is used by one kind of face
+  // (inner, outer, side) only, so the mapping of a vertex goes through its
+  // faces in face order.
   struct Use {
     CVector2 map;
     int count;
@@ -126,11 +135,14 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   r->Faces = Q;
   r->nVertices = (int)nv;
   r->nFaces = (int)nf;
-  auto put = [&](int at, int kind, const CFace& t, int a, int b, int c, const CVector2& m0, const CVector2& m1,
-                 const CVector2& m2) {
+  // Records start as copies of blank ones, which compile to plain moves.
+  const CFace blankFace = CFace();
+  const CVertex blankVertex = CVertex();
+  auto put = [&](int at, int kind, const CFace& t, const int* link, int a, int b, int c, const CVector2& m0,
+                 const CVector2& m1, const CVector2& m2, const CVector& norm) {
     const int w[3] = {a, b, c};
     const CVector2 m[3] = {m0, m1, m2};
-    CFace q = CFace();
+    CFace q = blankFace;
     q.Init(a, b, c);
     for (int k = 0; k < 3; ++k) {
       Use& x = use[(size_t)w[k]];
@@ -143,41 +155,47 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
       ++x.count;
       q.v[k] = R + w[k];
     }
-    q.f01 = t.f01, q.f12 = t.f12, q.f20 = t.f20;
+    q.Norm = norm;
+    q.f01 = link[0], q.f12 = link[1], q.f20 = link[2];
     q.ref = t.ref;
     q.nT = t.nT, q.nT2 = t.nT2;
     q.tag2 = (short)(kind == 1 ? 1 : 0);
-    q.tag3 = t.tag3;
-    q.flags = t.flags;
     q.coef = t.coef;
     q.mp0 = m0, q.mp1 = m1, q.mp2 = m2;
     q.nL = t.nL, q.nLV = t.nLV;
     memcpy(static_cast<void*>(&Q[at]), &q, sizeof q);
   };
+  // The surface's faces take their normals here and sum them into their
+  // vertices, as the plain normal pass does, giving the welded normals.
+  const CVector zero{0, 0, 0};
   int side = 2 * f;
   const int i2 = 2 * n, o3 = 3 * n;
   for (int k = 0; k < f; ++k) {
-    const CFace& t = F[k];
-    const int a = t.v0, b = t.v1, c = t.v2;
-    put(k, 0, t, a, b, c, t.mp0, t.mp1, t.mp2);
-    put(f + k, 1, t, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1);
-    if (t.f01 < 0) {
-      put(side++, 2, t, i2 + b, i2 + a, o3 + a, t.mp0, t.mp1, t.mp2);
-      put(side++, 2, t, i2 + b, o3 + a, o3 + b, t.mp0, t.mp1, t.mp2);
+    const CFace& t = SF[face[(size_t)k]];
+    const int* l = &nb[(size_t)k * 3];
+    const int a = corner[(size_t)k * 3], b = corner[(size_t)k * 3 + 1], c = corner[(size_t)k * 3 + 2];
+    CVector norm;
+    if (PlainFaceNormal(P[(size_t)a].p, P[(size_t)b].p, P[(size_t)c].p, norm))
+      P[(size_t)a].n += norm, P[(size_t)b].n += norm, P[(size_t)c].n += norm;
+    put(k, 0, t, l, a, b, c, t.mp0, t.mp1, t.mp2, norm);
+    put(f + k, 1, t, l, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1, zero);
+    if (l[0] < 0) {
+      put(side++, 2, t, l, i2 + b, i2 + a, o3 + a, t.mp0, t.mp1, t.mp2, zero);
+      put(side++, 2, t, l, i2 + b, o3 + a, o3 + b, t.mp0, t.mp1, t.mp2, zero);
     }
-    if (t.f12 < 0) {
-      put(side++, 2, t, i2 + c, i2 + b, o3 + b, t.mp0, t.mp1, t.mp2);
-      put(side++, 2, t, i2 + c, o3 + b, o3 + c, t.mp0, t.mp1, t.mp2);
+    if (l[1] < 0) {
+      put(side++, 2, t, l, i2 + c, i2 + b, o3 + b, t.mp0, t.mp1, t.mp2, zero);
+      put(side++, 2, t, l, i2 + c, o3 + b, o3 + c, t.mp0, t.mp1, t.mp2, zero);
     }
-    if (t.f20 < 0) {
-      put(side++, 2, t, i2 + a, i2 + c, o3 + c, t.mp0, t.mp1, t.mp2);
-      put(side++, 2, t, i2 + a, o3 + c, o3 + a, t.mp0, t.mp1, t.mp2);
+    if (l[2] < 0) {
+      put(side++, 2, t, l, i2 + a, i2 + c, o3 + c, t.mp0, t.mp1, t.mp2, zero);
+      put(side++, 2, t, l, i2 + a, o3 + c, o3 + a, t.mp0, t.mp1, t.mp2, zero);
     }
   }
+  for (int j = 0; j < n; ++j) PlainVertexNormal(P[(size_t)j].n);
   const size_t extra = splits[0].size() + splits[1].size() + splits[2].size();
   if (nv + (int64_t)extra > 0x7fffffff) {
     DeleteObject(r);
-    DeleteObject(w);
     return nullptr;
   }
   if (extra) {
@@ -190,10 +208,12 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
   // A vertex of the shell: welded vertex v in block b (the outer ones, 1 and 3,
   // moved by d along its normal).
   auto vertex = [&](CVertex& out, int b, int v, const CVector2& map, int count) {
-    CVertex x = CVertex();
-    x.Stok = b == 0 || b == 2 ? V[v].Stok : V[v].Stok + V[v].Norm * d;
-    x.Map2 = V[v].Map2;
-    x.Diffuse = V[v].Diffuse;
+    const Point& w = P[(size_t)v];
+    const CVertex& s = S[from[(size_t)v]];
+    CVertex x = blankVertex;
+    x.Stok = b == 0 || b == 2 ? w.p : w.p + w.n * d;
+    x.Map2 = s.Map2;
+    x.Diffuse = s.Diffuse;
     x.Map = map;
     x.tag = count;
     memcpy(static_cast<void*>(&out), &x, sizeof x);
@@ -207,14 +227,22 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
       CFace& q = Q[s.face];
       (s.corner == 0 ? q.v0 : s.corner == 1 ? q.v1 : q.v2) = next++;
     }
-  // The corner pointers were set with the faces unless the array had to grow.
-  if (extra) r->SetFaces();
-  r->CalculateNormals(-1);
+  if (extra) {
+    // The corner pointers were set with the faces unless the array had to grow.
+    r->SetFaces();
+    r->CalculateNormals(-1);
+  } else {
+    // The surface's vertices are used by its faces only, which gave them the
+    // welded normals; the plain pass gives the rest theirs.
+    PlainNormalsBegin(R, (int)nv);
+    PlainNormalsFaces(Q + f, (int)nf - f);
+    PlainNormalsFinish(R);
+    for (int j = 0; j < n; ++j) R[j].Norm = P[(size_t)j].n;
+  }
   r->Modified = 1;
   CopyObjectValues(r, source);
   memcpy(r->Name, source->Name, sizeof r->Name);
   r->Name[sizeof r->Name - 1] = 0;
-  DeleteObject(w);
   return r;
 }
 

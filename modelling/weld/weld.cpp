@@ -191,16 +191,18 @@ int CleanNaN(CObject3D* obj) {
 
 namespace {
 
-CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
-  if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return nullptr;
-  if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return nullptr;
+}  // namespace
+
+bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from) {
+  if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return false;
+  if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return false;
   // The corner test (AllFaceCornersValid) and the selection in one pass; the
   // repair may drop faces.
   bool anySelected = false;
   const unsigned n = (unsigned)obj->nVertices;
   for (int i = 0; i < obj->nFaces; ++i) {
     const CFace& f = obj->Faces[i];
-    if ((unsigned)f.v0 >= n || (unsigned)f.v1 >= n || (unsigned)f.v2 >= n) return nullptr;
+    if ((unsigned)f.v0 >= n || (unsigned)f.v1 >= n || (unsigned)f.v2 >= n) return false;
     anySelected = anySelected || f.tag2 != 0;
   }
   if (CleanNaN(obj, true)) {
@@ -220,8 +222,8 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
   }
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
-  // Work lists kept between calls: fresh pages cost more than the pass.
-  thread_local std::vector<int> target, where, keptFrom;
+  // The work list is kept between calls: fresh pages cost more than the pass.
+  thread_local std::vector<int> target;
   weld_search::WindowSearch(
       obj, w, d2, false, [&](int i) { return V[i].tag == 1; },
       [&](int i, int k) {
@@ -231,17 +233,28 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
       },
       target);
   where.resize(nv > 0 ? nv : 0);
-  keptFrom.clear();
-  keptFrom.reserve(nv > 0 ? nv : 0);
+  from.clear();
+  from.reserve(nv > 0 ? nv : 0);
   for (int i = 0; i < nv; ++i) {
     if (target[i] >= 0) {
       where[i] = where[target[i]];  // targets have lower indices
     } else {
-      where[i] = (int)keptFrom.size();
-      keptFrom.push_back(i);
+      where[i] = (int)from.size();
+      from.push_back(i);
     }
     SetLink(V[i], target[i]);
   }
+  return true;
+}
+
+namespace {
+
+CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
+  // Work lists kept between calls: fresh pages cost more than the pass.
+  thread_local std::vector<int> where, keptFrom;
+  if (!WeldVertices(obj, dist, mapDist, where, keptFrom)) return nullptr;
+  const int nv = obj->nVertices;
+  CVertex* V = obj->Vertices;
   // The faces left are written as they are counted, into room for all.
   const int kept = (int)keptFrom.size();
   CVertex* vertices = kept > 0 ? FreshArray<CVertex>(kept) : nullptr;

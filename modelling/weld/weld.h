@@ -5,6 +5,8 @@
 // order (ReorderY), vertex marks and, through CleanNaN, its arrays.
 #pragma once
 
+#include <vector>
+
 class CObject3D;
 
 // The weld. A negative mapping tolerance accepts any mapping difference. With
@@ -15,6 +17,13 @@ class CObject3D;
 // index of the source face it came from. Null when no face survives or a face
 // corner lies outside the vertex array.
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag);
+// The vertex half of that weld, for a caller that builds its own result: obj is
+// repaired, reordered and marked as ConvertLinear leaves it but for the vertex
+// tag2, which the caller sets to where[i] once it has read the old marks. Vertex
+// i becomes welded vertex where[i]; welded vertex j keeps vertex from[j]; a face
+// stays where its three welded corners differ. False where a face corner lies
+// outside the vertex array.
+bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from);
 // The same without computing the normals: the result keeps the normals of the
 // vertices and faces it was made from, for a caller that recomputes them.
 CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/vector.h"
 #include "mesh/object/object3d.h"
+#include "modelling/weld/weld.h"
 #include "fixture.h"
 #include "mesh_helpers.h"
 
@@ -119,6 +121,75 @@ TEST(SurfaceThickness, CloseVerticesMergeWhateverTheirMapping) {
   Owned r(MakeThickNessRaw(src.o, 1.0f));
   ASSERT_NE(r.o, nullptr);
   EXPECT_EQ(r.o->nFaces, 12);  // four open edges, not six
+}
+
+// The shell's surface block is the weld of the source: an unwelded, jittered
+// grid soup with face attributes, with and without mapping seams (the seams
+// give corners vertices of their own). The source is left as the weld leaves it.
+TEST(SurfaceThickness, SurfaceIsTheWeldOfTheSource) {
+  for (const bool seams : {false, true}) {
+    Owned grid(Grid(12, 0.5f));
+    HeapObj src;
+    src->Init(grid.o->nFaces * 3, grid.o->nFaces);
+    for (int i = 0; i < grid.o->nFaces; ++i) {
+      const CFace& g = grid.o->Faces[i];
+      const int c[3] = {g.v0, g.v1, g.v2};
+      for (int k = 0; k < 3; ++k) {
+        CVertex& v = src->Vertices[i * 3 + k];
+        v.Stok = grid.o->Vertices[c[k]].Stok;
+        v.Stok.y += 0.02f * sinf((float)c[k]) + (float)((i + k) % 3) * 1e-7f;
+        v.Map = CVector2{seams ? (float)(i % 4) : 0.25f, 0.5f};
+        v.Diffuse.Init(0.25f, (float)(c[k] % 5) * 0.1f, 1, 1);
+      }
+      CFace& f = src->Faces[i];
+      f.Init(i * 3, i * 3 + 1, i * 3 + 2);
+      f.nT = (short)(i % 3), f.nT2 = (short)(i % 2), f.ref = (unsigned char)(i % 4);
+      f.nL = i, f.nLV = 2 * i, f.coef = 0.5f * (float)i, f.flags = 3, f.tag3 = 5;
+    }
+    src->SetFaces();
+    src->CalculateNormals(-1);
+    src->SetMappingFacesFromVertices();
+    CObject3D copy = src->Duplicate();
+    Owned weld(ConvertLinear(&copy, SMALLF, 100.0f, 1));
+    ASSERT_NE(weld.o, nullptr);
+    Owned r(MakeThickNessRaw(src.o, 1.0f));
+    ASSERT_NE(r.o, nullptr);
+    const int n = weld.o->nVertices, f = weld.o->nFaces;
+    ASSERT_GE(r.o->nVertices, 4 * n);
+    ASSERT_GT(r.o->nFaces, 2 * f);
+    const bool split = r.o->nVertices > 4 * n;
+    EXPECT_EQ(split, seams);
+    for (int k = 0; k < f; ++k) {
+      const CFace &a = r.o->Faces[k], &b = weld.o->Faces[k];
+      const int ra[3] = {a.v0, a.v1, a.v2}, rb[3] = {b.v0, b.v1, b.v2};
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(memcmp(&r.o->Vertices[ra[c]].Stok, &weld.o->Vertices[rb[c]].Stok, sizeof(CVector)), 0) << k;
+      EXPECT_EQ(memcmp(&a.Norm, &b.Norm, sizeof(CVector)), 0) << k;
+      EXPECT_EQ(memcmp(&a.mp0, &b.mp0, 3 * sizeof(CVector2)), 0) << k;
+      EXPECT_EQ(a.nT, b.nT);
+      EXPECT_EQ(a.nT2, b.nT2);
+      EXPECT_EQ(a.ref, b.ref);
+      EXPECT_EQ(a.nL, b.nL);
+      EXPECT_EQ(a.nLV, b.nLV);
+      EXPECT_EQ(a.coef, b.coef);
+      EXPECT_EQ(a.flags, 0);
+      EXPECT_EQ(a.tag3, 0);
+    }
+    for (int j = 0; j < n; ++j) {
+      const CVertex &a = r.o->Vertices[j], &b = weld.o->Vertices[j];
+      EXPECT_EQ(memcmp(&a.Stok, &b.Stok, sizeof(CVector)), 0) << j;
+      EXPECT_EQ(memcmp(&a.Diffuse, &b.Diffuse, sizeof a.Diffuse), 0) << j;
+      if (!seams) EXPECT_EQ(memcmp(&a.Norm, &b.Norm, sizeof(CVector)), 0) << j;
+    }
+    // The source's marks: the welded index in tag2 and the merge link in coef.
+    ASSERT_EQ(src->nVertices, copy.nVertices);
+    for (int i = 0; i < src->nVertices; ++i) {
+      EXPECT_EQ(src->Vertices[i].tag2, copy.Vertices[i].tag2) << i;
+      EXPECT_EQ(memcmp(&src->Vertices[i].coef, &copy.Vertices[i].coef, 4), 0) << i;
+      EXPECT_EQ(memcmp(&src->Vertices[i].Stok, &copy.Vertices[i].Stok, sizeof(CVector)), 0) << i;
+    }
+    copy.Free();
+  }
 }
 
 // Flat sheets against the volume of CGAL's extrude_mesh by the same offset
