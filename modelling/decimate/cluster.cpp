@@ -9,12 +9,10 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <new>       // Required for: std::nothrow
-#if defined(__linux__)
-#include <sys/mman.h>  // Required for: madvise()
-#endif
 #include <algorithm>  // Required for: std::sort(), std::fill()
 #include <vector>     // Required for: std::vector
 
+#include "foundation/hugepages.h"  // Required for: AdviseHugePages()
 #include "mesh/object/object3d.h"
 #include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainVertexNormal()
 
@@ -108,6 +106,12 @@ struct Patch {
   unsigned char c[3][4];
 };
 
+// A representative's cell: the colour sum and count of its vertices, and its key.
+struct Cell {
+  float sum[3];
+  int key, count;
+};
+
 // A vertex's position and mapping.
 struct Point {
   CVector p;
@@ -155,37 +159,6 @@ void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& ke
     }
   }
 }
-
-// Maps the fresh pages of a large new array a block at a time just ahead of
-// its writes, one call per block instead of one fault per page (Linux); the
-// pages stay small. Ahead(p) covers at least the block after p.
-class Prefault {
- public:
-  Prefault(const void* p, size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (bytes >= kMin) {
-      done_ = ((uintptr_t)p + kPage - 1) & ~(uintptr_t)(kPage - 1);
-      end_ = ((uintptr_t)p + bytes) & ~(uintptr_t)(kPage - 1);
-    }
-#else
-    (void)p, (void)bytes;
-#endif
-  }
-  void Ahead(const void* p) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (done_ >= end_ || (uintptr_t)p + kBlock <= done_) return;
-    const uintptr_t to = std::min(end_, (((uintptr_t)p + 2 * kBlock) & ~(uintptr_t)(kPage - 1)));
-    if (to > done_ && madvise((void*)done_, to - done_, MADV_POPULATE_WRITE) != 0) end_ = 0;  // unsupported: plain faults
-    done_ = to;
-#else
-    (void)p;
-#endif
-  }
-
- private:
-  enum : size_t { kPage = 4096, kBlock = (size_t)1 << 20, kMin = (size_t)16 << 20 };
-  uintptr_t done_ = 0, end_ = 0;
-};
 
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
   return image.Pixels + ClusterTexelOffset(image.Width, image.Height, u, v);
@@ -249,23 +222,24 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // Cells and representatives, in index order; the representative's colour
   // sums the samples of its cell's vertices and its count is theirs.
   const ClusterImage* t0 = nf > 0 ? Slot(slots, nSlots, F[0].nT) : nullptr;
-  std::vector<int> key((size_t)nv), rep((size_t)nv), count((size_t)nv, 0);
-  std::vector<float> sum((size_t)nv * 3);
+  std::vector<int> key((size_t)nv), rep((size_t)nv);
   for (int i = 0; i < nv; ++i) {
     const CVector& p = pts[(size_t)i].p;
     key[(size_t)i] = Axis(p.x, mn.x, mx.x) + kCells * Axis(p.y, mn.y, mx.y) + kCells * kCells * Axis(p.z, mn.z, mx.z);
   }
   Representatives(key, rep);
+  std::vector<Cell> cell((size_t)nv);
   for (int i = 0; i < nv; ++i) {
     const int r = rep[(size_t)i];
     const unsigned char* c = Sample(t0, pts[(size_t)i].m);
-    float* s = &sum[(size_t)r * 3];
+    Cell& s = cell[(size_t)r];
     if (r == i) {
-      s[0] = c[0], s[1] = c[1], s[2] = c[2];
+      s.sum[0] = c[0], s.sum[1] = c[1], s.sum[2] = c[2];
+      s.key = key[(size_t)i], s.count = 1;
     } else {
-      s[0] += c[0], s[1] += c[1], s[2] += c[2];
+      s.sum[0] += c[0], s.sum[1] += c[1], s.sum[2] += c[2];
+      ++s.count;
     }
-    ++count[(size_t)r];
   }
 
   // Collapsed faces (a corner merged), in index order, with the
@@ -312,6 +286,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // array, which never has fewer entries than the result.
   const int nvNew = nv + 3 * collapsed, nfNew = copied + kept;
   CVertex* W = new (std::nothrow) CVertex[nvNew > 0 ? nvNew : 1];
+  if (W) AdviseHugePages(W, sizeof(CVertex) * (size_t)(nvNew > 0 ? nvNew : 1));
   CFace* G = nf > 0 ? F : new (std::nothrow) CFace[1];
   if (!W || !G) {
     delete[] W;
@@ -361,9 +336,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       nsum[(size_t)d.v2] += n;
     }
   }
-  Prefault fresh(W, sizeof(CVertex) * (size_t)nvNew);
   for (int i = 0; i < nv; ++i) {
-    if ((i & 1023) == 0) fresh.Ahead(W + i);
     CVertex& d = W[i];
     d = V[i];
     if (plain) {
@@ -377,8 +350,16 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // copies are used by that face alone. Kept faces follow the copied ones.
   const int row = side / 2;
   const float T = (float)side;
+  const CFace blank = CFace();
   for (int k = 0, next = nv, fr = copied; k < collapsed; ++k, next += 3) {
-    if ((k & 511) == 0) fresh.Ahead(W + next);
+    // The representatives' records a few faces ahead are fetched meanwhile.
+    if (k + kAhead < collapsed)
+      for (const int a : col[(size_t)k + kAhead].r) {
+        const char* v = (const char*)(V + a);
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + sizeof(CVertex) - 1);
+        __builtin_prefetch(&cell[(size_t)a]);
+      }
     const int* r = col[(size_t)k].r;
     const bool keepIt = first[(size_t)k] != 0;
     const int cx = k % row, cy = k / row;
@@ -393,11 +374,12 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     for (int j = 0; j < 3; ++j) {
       CVertex& d = W[next + j];
       const size_t s = (size_t)r[j];
+      const Cell& e = cell[s];
       d = V[s];
-      d.tag = key[s];
+      d.tag = e.key;
       d.tag2 = 0;
-      d.Diffuse.Init(sum[s * 3], sum[s * 3 + 1], sum[s * 3 + 2]);
-      d.flags = (short)(unsigned short)count[s];
+      d.Diffuse.Init(e.sum[0], e.sum[1], e.sum[2]);
+      d.flags = (short)(unsigned short)e.count;
       d.Map.x = mu[j];
       d.Map.y = mv[j];
       if (plain) d.Norm = vn;
@@ -418,7 +400,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     }
     if (keepIt) {
       CFace& e = G[fr++];
-      memset(&e, 0, sizeof e);
+      e = blank;
       e.Init(next, next + 1, next + 2);
       e.v[0] = W + next;
       e.v[1] = W + next + 1;
