@@ -125,7 +125,7 @@ inline bool Before(const Rebuilt& x, const Rebuilt& y) {
 // Marks kept[rank] for the first of every repeat group among the collapsed
 // faces (in rank order): they are gathered by the lower of their first two
 // representatives, each bucket in rank order.
-void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& kept) {
+void KeepFirsts(const HugeVector<Collapsed>& col, int nv, std::vector<char>& kept) {
   const size_t m = col.size();
   auto lower = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[0] : f.r[1]; };
   auto higher = [](const Collapsed& f) { return f.r[0] < f.r[1] ? f.r[1] : f.r[0]; };
@@ -155,13 +155,21 @@ void KeepFirsts(const std::vector<Collapsed>& col, int nv, std::vector<char>& ke
       }
       std::sort(big.begin(), big.end(), Before);
       for (int i = 0; i < size; ++i)
-        kept[(size_t)big[(size_t)i].rank] = i == 0 || big[(size_t)i].hi != big[(size_t)i - 1].hi || big[(size_t)i].c != big[(size_t)i - 1].c;
+        kept[(size_t)big[(size_t)i].rank] =
+            i == 0 || big[(size_t)i].hi != big[(size_t)i - 1].hi || big[(size_t)i].c != big[(size_t)i - 1].c;
     }
   }
 }
 
+inline long long TexelOffset(int width, int height, float u, float v) {
+  // Offsets of an image past 2^61 texels would not fit: texel 0.
+  if (width <= 0 || height <= 0 || (long long)width * height > LLONG_MAX / 4) return 0;
+  const long long x = Wrap(u, width), y = Wrap(v, height);
+  return 4 * (x + (long long)width * y);
+}
+
 inline const unsigned char* Texel(const ClusterImage& image, float u, float v) {
-  return image.Pixels + ClusterTexelOffset(image.Width, image.Height, u, v);
+  return image.Pixels + TexelOffset(image.Width, image.Height, u, v);
 }
 
 const unsigned char kWhite[4] = {255, 255, 255, 255};
@@ -179,12 +187,7 @@ inline const unsigned char* Sample(const ClusterImage* image, const CVector2& m)
 
 }  // namespace
 
-long long ClusterTexelOffset(int width, int height, float u, float v) {
-  // Offsets of an image past 2^61 texels would not fit: texel 0.
-  if (width <= 0 || height <= 0 || (long long)width * height > LLONG_MAX / 4) return 0;
-  const long long x = Wrap(u, width), y = Wrap(v, height);
-  return 4 * (x + (long long)width * y);
-}
+long long ClusterTexelOffset(int width, int height, float u, float v) { return TexelOffset(width, height, u, v); }
 
 void ClusterSample(const ClusterImage& image, float u, float v, int* r, int* g, int* b) {
   const ClusterImage* s = image.Pixels && image.Width > 0 && image.Height > 0 ? &image : nullptr;
@@ -206,7 +209,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
 
   // Positions and mappings in compact records (the later passes reach them at
   // random), and the box as Box() makes it.
-  std::vector<Point> pts((size_t)nv);
+  HugeVector<Point> pts((size_t)nv);
   CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
   for (int i = 0; i < nv; ++i) {
     const CVector& p = V[i].Stok;
@@ -228,10 +231,13 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
     key[(size_t)i] = Axis(p.x, mn.x, mx.x) + kCells * Axis(p.y, mn.y, mx.y) + kCells * kCells * Axis(p.z, mn.z, mx.z);
   }
   Representatives(key, rep);
-  std::vector<Cell> cell((size_t)nv);
+  HugeVector<Cell> cell((size_t)nv);
+  // Each vertex's texel in that texture, which the faces showing it reuse.
+  std::vector<uint32_t> seen((size_t)nv);
   for (int i = 0; i < nv; ++i) {
     const int r = rep[(size_t)i];
     const unsigned char* c = Sample(t0, pts[(size_t)i].m);
+    memcpy(&seen[(size_t)i], c, 4);
     Cell& s = cell[(size_t)r];
     if (r == i) {
       s.sum[0] = c[0], s.sum[1] = c[1], s.sum[2] = c[2];
@@ -245,21 +251,28 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // Collapsed faces (a corner merged), in index order, with the
   // representatives of their corners and the texels their own texture shows
   // at the corners' mappings; then which of them are kept.
-  std::vector<Collapsed> col;
-  std::vector<Patch> patch;
+  HugeVector<Collapsed> col;
+  HugeVector<Patch> patch;
   col.reserve((size_t)nf);  // untouched room costs no pages
   patch.reserve((size_t)nf);
   for (int i = 0; i < nf; ++i) {
     const CFace& f = F[i];
-    if ((unsigned)f.v0 >= (unsigned)nv || (unsigned)f.v1 >= (unsigned)nv || (unsigned)f.v2 >= (unsigned)nv) return false;
+    if ((unsigned)f.v0 >= (unsigned)nv || (unsigned)f.v1 >= (unsigned)nv || (unsigned)f.v2 >= (unsigned)nv)
+      return false;
     const int r0 = rep[(size_t)f.v0], r1 = rep[(size_t)f.v1], r2 = rep[(size_t)f.v2];
     if (r0 == f.v0 && r1 == f.v1 && r2 == f.v2) continue;
     col.push_back(Collapsed{i, {r0, r1, r2}});
     const ClusterImage* own = Slot(slots, nSlots, f.nT);
     Patch t;
-    memcpy(t.c[0], Sample(own, pts[(size_t)f.v0].m), 4);
-    memcpy(t.c[1], Sample(own, pts[(size_t)f.v1].m), 4);
-    memcpy(t.c[2], Sample(own, pts[(size_t)f.v2].m), 4);
+    if (own == t0) {
+      memcpy(t.c[0], &seen[(size_t)f.v0], 4);
+      memcpy(t.c[1], &seen[(size_t)f.v1], 4);
+      memcpy(t.c[2], &seen[(size_t)f.v2], 4);
+    } else {
+      memcpy(t.c[0], Sample(own, pts[(size_t)f.v0].m), 4);
+      memcpy(t.c[1], Sample(own, pts[(size_t)f.v1].m), 4);
+      memcpy(t.c[2], Sample(own, pts[(size_t)f.v2].m), 4);
+    }
     patch.push_back(t);
   }
   const int collapsed = (int)col.size(), copied = nf - collapsed;
@@ -281,6 +294,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   if (side > 0) {
     pixels = (unsigned char*)malloc((size_t)side * (size_t)side * 4);
     if (!pixels) return false;
+    AdviseHugePages(pixels, (size_t)side * (size_t)side * 4);
   }
   // Every vertex is written whole below. The faces are rebuilt in their own
   // array, which never has fewer entries than the result.
@@ -300,7 +314,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   // With key frames the whole normal pass runs at the end instead, from the
   // vertices' own normals.
   const bool plain = KeyCount(obj) == 0;
-  std::vector<CVector> nsum(plain ? (size_t)nv : 0, CVector{0, 0, 0});
+  HugeVector<CVector> nsum(plain ? (size_t)nv : 0, CVector{0, 0, 0});
   // (i, k) steps to the next copied face; a second cursor kAhead copied faces
   // ahead fetches their records meanwhile, the copied faces being scattered.
   auto toCopied = [&](int& i, int& k) {
@@ -351,7 +365,10 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
   const int row = side / 2;
   const float T = (float)side;
   const CFace blank = CFace();
-  for (int k = 0, next = nv, fr = copied; k < collapsed; ++k, next += 3) {
+  // Texel centres (i + 0.5) / side; the cell (cx, cy) is (k % row, k / row).
+  std::vector<float> centre((size_t)side + 1);
+  for (int i = 0; i <= side; ++i) centre[(size_t)i] = ((float)i + 0.5f) / T;
+  for (int k = 0, next = nv, fr = copied, cx = 0, cy = 0; k < collapsed; ++k, next += 3) {
     // The representatives' records a few faces ahead are fetched meanwhile.
     if (k + kAhead < collapsed)
       for (const int a : col[(size_t)k + kAhead].r) {
@@ -362,15 +379,15 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       }
     const int* r = col[(size_t)k].r;
     const bool keepIt = first[(size_t)k] != 0;
-    const int cx = k % row, cy = k / row;
     // A dropped face's copies have no face: their normals are zero.
     CVector n{0, 0, 0}, vn{0, 0, 0};
     if (keepIt && PlainFaceNormal(pts[(size_t)r[0]].p, pts[(size_t)r[1]].p, pts[(size_t)r[2]].p, n)) {
       vn += n;
       PlainVertexNormal(vn);
     }
-    const float mu[3] = {(2 * cx + 0.5f) / T, (2 * cx + 1.5f) / T, (2 * cx + 0.5f) / T};
-    const float mv[3] = {(2 * cy + 0.5f) / T, (2 * cy + 0.5f) / T, (2 * cy + 1.5f) / T};
+    const float u0 = centre[(size_t)2 * cx], u1 = centre[(size_t)2 * cx + 1];
+    const float v0 = centre[(size_t)2 * cy], v1 = centre[(size_t)2 * cy + 1];
+    const float mu[3] = {u0, u1, u0}, mv[3] = {v0, v0, v1};
     for (int j = 0; j < 3; ++j) {
       CVertex& d = W[next + j];
       const size_t s = (size_t)r[j];
@@ -398,6 +415,7 @@ bool Delaunay(CObject3D* obj, const ClusterImage* slots, int nSlots, int newSlot
       }
       p00[3] = p10[3] = p01[3] = p11[3] = 255;
     }
+    if (++cx == row) cx = 0, ++cy;
     if (keepIt) {
       CFace& e = G[fr++];
       e = blank;
