@@ -10,7 +10,7 @@
 #include "foundation/hugepages.h"  // Required for: AdviseHugePages()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/object/object3d.h"
-#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainNormalsBegin()
+#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainVertexNormal()
 #include "modelling/weld/weld.h"  // Required for: WeldVertices()
 
 namespace {
@@ -165,34 +165,48 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     q.nL = t.nL, q.nLV = t.nLV;
     memcpy(static_cast<void*>(&Q[at]), &q, sizeof q);
   };
-  // The surface's faces take their normals here and sum them into their
-  // vertices, as the plain normal pass does, giving the welded normals.
-  const CVector zero{0, 0, 0};
-  int side = 2 * f;
+  // The surface's face normals, summed into its vertices as the plain normal
+  // pass does: the welded normals.
+  HugeVector<CVector> fn((size_t)f);
+  for (int k = 0; k < f; ++k) {
+    const int* v = &corner[(size_t)k * 3];
+    Point &a = P[(size_t)v[0]], &b = P[(size_t)v[1]], &c = P[(size_t)v[2]];
+    CVector& m = fn[(size_t)k];
+    if (PlainFaceNormal(a.p, b.p, c.p, m)) a.n += m, b.n += m, c.n += m;
+  }
+  for (int j = 0; j < n; ++j) PlainVertexNormal(P[(size_t)j].n);
+  // Every block's positions (the outer ones, 1 and 3, moved by d along the
+  // welded normal). The other faces take their normals as they are written
+  // and sum them into their blocks, in face order.
   const int i2 = 2 * n, o3 = 3 * n;
+  HugeVector<CVector> at((size_t)nv), sum((size_t)nv);
+  for (int j = 0; j < n; ++j) {
+    const Point& w = P[(size_t)j];
+    at[(size_t)j] = at[(size_t)i2 + j] = w.p;
+    at[(size_t)n + j] = at[(size_t)o3 + j] = w.p + w.n * d;
+  }
+  auto normal = [&](int a, int b, int c) {
+    CVector m;
+    if (PlainFaceNormal(at[(size_t)a], at[(size_t)b], at[(size_t)c], m))
+      sum[(size_t)a] += m, sum[(size_t)b] += m, sum[(size_t)c] += m;
+    return m;
+  };
+  int side = 2 * f;
   for (int k = 0; k < f; ++k) {
     const CFace& t = SF[face[(size_t)k]];
     const int* l = &nb[(size_t)k * 3];
     const int a = corner[(size_t)k * 3], b = corner[(size_t)k * 3 + 1], c = corner[(size_t)k * 3 + 2];
-    CVector norm;
-    if (PlainFaceNormal(P[(size_t)a].p, P[(size_t)b].p, P[(size_t)c].p, norm))
-      P[(size_t)a].n += norm, P[(size_t)b].n += norm, P[(size_t)c].n += norm;
-    put(k, 0, t, l, a, b, c, t.mp0, t.mp1, t.mp2, norm);
-    put(f + k, 1, t, l, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1, zero);
-    if (l[0] < 0) {
-      put(side++, 2, t, l, i2 + b, i2 + a, o3 + a, t.mp0, t.mp1, t.mp2, zero);
-      put(side++, 2, t, l, i2 + b, o3 + a, o3 + b, t.mp0, t.mp1, t.mp2, zero);
-    }
-    if (l[1] < 0) {
-      put(side++, 2, t, l, i2 + c, i2 + b, o3 + b, t.mp0, t.mp1, t.mp2, zero);
-      put(side++, 2, t, l, i2 + c, o3 + b, o3 + c, t.mp0, t.mp1, t.mp2, zero);
-    }
-    if (l[2] < 0) {
-      put(side++, 2, t, l, i2 + a, i2 + c, o3 + c, t.mp0, t.mp1, t.mp2, zero);
-      put(side++, 2, t, l, i2 + a, o3 + c, o3 + a, t.mp0, t.mp1, t.mp2, zero);
-    }
+    put(k, 0, t, l, a, b, c, t.mp0, t.mp1, t.mp2, fn[(size_t)k]);
+    put(f + k, 1, t, l, n + a, n + c, n + b, t.mp0, t.mp2, t.mp1, normal(n + a, n + c, n + b));
+    auto band = [&](int p, int q) {
+      put(side++, 2, t, l, i2 + q, i2 + p, o3 + p, t.mp0, t.mp1, t.mp2, normal(i2 + q, i2 + p, o3 + p));
+      put(side++, 2, t, l, i2 + q, o3 + p, o3 + q, t.mp0, t.mp1, t.mp2, normal(i2 + q, o3 + p, o3 + q));
+    };
+    if (l[0] < 0) band(a, b);
+    if (l[1] < 0) band(b, c);
+    if (l[2] < 0) band(c, a);
   }
-  for (int j = 0; j < n; ++j) PlainVertexNormal(P[(size_t)j].n);
+  for (size_t j = (size_t)n; j < (size_t)nv; ++j) PlainVertexNormal(sum[j]);
   const size_t extra = splits[0].size() + splits[1].size() + splits[2].size();
   if (nv + (int64_t)extra > 0x7fffffff) {
     DeleteObject(r);
@@ -205,13 +219,12 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     r->Vertices = R;
     r->nVertices = (int)(nv + (int64_t)extra);
   }
-  // A vertex of the shell: welded vertex v in block b (the outer ones, 1 and 3,
-  // moved by d along its normal).
-  auto vertex = [&](CVertex& out, int b, int v, const CVector2& map, int count) {
-    const Point& w = P[(size_t)v];
+  // Vertex j of the blocks, a copy of welded vertex v (j % n).
+  auto vertex = [&](CVertex& out, int j, int v, const CVector2& map, int count) {
     const CVertex& s = S[from[(size_t)v]];
     CVertex x = blankVertex;
-    x.Stok = b == 0 || b == 2 ? w.p : w.p + w.n * d;
+    x.Stok = at[(size_t)j];
+    x.Norm = j < n ? P[(size_t)v].n : sum[(size_t)j];
     x.Map2 = s.Map2;
     x.Diffuse = s.Diffuse;
     x.Map = map;
@@ -219,25 +232,20 @@ CObject3D* MakeThickNessRaw(CObject3D* source, float factor) {
     memcpy(static_cast<void*>(&out), &x, sizeof x);
   };
   for (int b = 0; b < 4; ++b)
-    for (int v = 0, j = b * n; v < n; ++v, ++j) vertex(R[j], b, v, use[(size_t)j].map, use[(size_t)j].count);
+    for (int v = 0, j = b * n; v < n; ++v, ++j) vertex(R[j], j, v, use[(size_t)j].map, use[(size_t)j].count);
   int next = (int)nv;
   for (const std::vector<Split>& list : splits)
     for (const Split& s : list) {
-      vertex(R[next], s.vertex / n, s.vertex % n, s.map, 1);
+      vertex(R[next], s.vertex, s.vertex % n, s.map, 1);
       CFace& q = Q[s.face];
       (s.corner == 0 ? q.v0 : s.corner == 1 ? q.v1 : q.v2) = next++;
     }
+  // A corner with a vertex of its own changes its vertex's normal: the whole
+  // pass runs again. The corner pointers were set with the faces unless the
+  // array had to grow.
   if (extra) {
-    // The corner pointers were set with the faces unless the array had to grow.
     r->SetFaces();
     r->CalculateNormals(-1);
-  } else {
-    // The surface's vertices are used by its faces only, which gave them the
-    // welded normals; the plain pass gives the rest theirs.
-    PlainNormalsBegin(R, (int)nv);
-    PlainNormalsFaces(Q + f, (int)nf - f);
-    PlainNormalsFinish(R);
-    for (int j = 0; j < n; ++j) R[j].Norm = P[(size_t)j].n;
   }
   r->Modified = 1;
   CopyObjectValues(r, source);
