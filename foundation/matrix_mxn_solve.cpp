@@ -318,6 +318,12 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
   uint64_t* colRows = (uint64_t*)calloc((size_t)n * (size_t)words, sizeof(uint64_t));
   // Rows marked at every column past the current pivot: fill adds nothing to them.
   unsigned char* full = (unsigned char*)malloc((size_t)n);
+  // Each row's non-zero columns as first found, kept while no elimination has
+  // written the row (start[i] .. start[i + 1] in cols), and whether it has.
+  // Without room for them every row is scanned again.
+  int* start = (int*)malloc(((size_t)n + 1) * sizeof(int));
+  int* cols = (int*)malloc((size_t)n * (size_t)n * sizeof(int));
+  unsigned char* written = (unsigned char*)calloc((size_t)n, 1);
   const auto release = [&] {
     free(rowsBelow);
     free(factors);
@@ -326,19 +332,38 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     free(last);
     free(colRows);
     free(full);
+    free(start);
+    free(cols);
+    free(written);
   };
-  if (!rowsBelow || !factors || !used || !idx || !last || !colRows || !full) {
+  if (!rowsBelow || !factors || !used || !idx || !last || !colRows || !full || !start || !written) {
     release();
     return false;
   }
   const auto mark = [&](int row, int col) { colRows[(size_t)col * words + row / 64] |= 1ull << (row % 64); };
+  start[0] = 0;
   for (int i = 0; i < n; i++) {
     const float* src = w + (size_t)i * n;
-    const int marked = NonZeros(src, 0, n, idx);
-    for (int k = 0; k < marked; k++) mark(i, idx[k]);
-    last[i] = marked ? idx[marked - 1] : -1;
+    int* found = cols ? cols + start[i] : idx;
+    const int marked = NonZeros(src, 0, n, found);
+    for (int k = 0; k < marked; k++) mark(i, found[k]);
+    last[i] = marked ? found[marked - 1] : -1;
     full[i] = marked == n;
+    start[i + 1] = start[i] + marked;
   }
+  // The non-zero columns of row i past column from (up to last[i]) into *list,
+  // from the first scan while the row is as it was.
+  const auto nonZerosAfter = [&](int i, int from, int* scratch, const int** list) {
+    if (written[i] || !cols) {
+      *list = scratch;
+      return NonZeros(w + (size_t)i * n, from + 1, last[i] + 1, scratch);
+    }
+    const int* b = cols + start[i];
+    const int* e = cols + start[i + 1];
+    while (b < e && *b <= from) ++b;
+    *list = b;
+    return (int)(e - b);
+  };
   for (int j = 0; j < n; j++) {
     const float* pivotRow = w + (size_t)j * n;
     const float p = pivotRow[j];
@@ -362,7 +387,8 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     if (!below) continue;
     // Subtracting a zero of the pivot row changes at most the sign of a zero, unless the
     // factor is not finite: such a row takes every column.
-    const int inA = NonZeros(pivotRow, j + 1, last[j] + 1, used);  // used columns of A
+    const int* usedA;
+    const int inA = nonZerosAfter(j, j, used, &usedA);  // used columns of A
     const float pr = r[j];
     const bool withRhs = pr != 0.0f;
     const bool dense = inA + (withRhs ? 1 : 0) == n - j;
@@ -370,11 +396,12 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
       const int i = rowsBelow[k];
       float* row = w + (size_t)i * n;
       const float f = factors[k];
+      written[i] = 1;
       if (isfinite(f) && !dense) {
-        for (int u = 0; u < inA; u++) row[used[u]] -= pivotRow[used[u]] * f;
+        for (int u = 0; u < inA; u++) row[usedA[u]] -= pivotRow[usedA[u]] * f;
         if (withRhs) r[i] -= pr * f;
         if (!full[i])
-          for (int u = 0; u < inA; u++) mark(i, used[u]);
+          for (int u = 0; u < inA; u++) mark(i, usedA[u]);
         if (last[j] > last[i]) last[i] = last[j];
       } else {
         for (int l = j + 1; l < n; l++) row[l] -= pivotRow[l] * f;
@@ -392,8 +419,9 @@ bool EliminateAndSolve(float* w, float* r, int n, float* out, int* fault) {
     const float* row = w + (size_t)i * n;
     float sum = 0.0f;
     if (finite) {
-      const int count = NonZeros(row, i + 1, last[i] + 1, idx);
-      for (int k = 0; k < count; k++) sum += row[idx[k]] * out[idx[k]];
+      const int* list;
+      const int count = nonZerosAfter(i, i, idx, &list);
+      for (int k = 0; k < count; k++) sum += row[list[k]] * out[list[k]];
     } else {
       for (int l = i + 1; l < n; l++) sum += row[l] * out[l];
     }

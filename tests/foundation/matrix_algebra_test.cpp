@@ -105,17 +105,21 @@ TEST(MathsMatrixAlgebra, ResolveAXBKnownAnswers) {
 TEST(MathsMatrixAlgebra, ResolveAXBMatchesLiteralElimination) {
   AlgRandom rnd{12345};
   for (int n = 15; n <= 150; n += 9) {
-    for (int kind = 0; kind < 4; kind++) {
+    for (int kind = 0; kind < 5; kind++) {
       SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind);
       CMatrix_MxN A, b;
       A.Init(n, n);
       b.Init(n, 1);
+      const int top = 2 * n / 3;
       for (int r = 0; r < n; r++) {
         for (int c = 0; c < n; c++) {
           const float v = rnd.Next();
           // kind 0: dense; 1: about 10 % filled; 2: sparse with some empty diagonal
-          // entries; 3: sparse, its zeros -0, with a NaN and an infinity far out.
-          const bool keep = kind == 0 || fabsf(v) < (kind == 1 ? 0.1f : 0.05f);
+          // entries; 3: sparse, its zeros -0, with a NaN and an infinity far out;
+          // 4: the joint systems' layout, a diagonal top block coupled only to the
+          // rows and columns past it, so that no elimination writes its rows.
+          const bool coupled = (r < top) != (c < top) && fabsf(v) < 0.1f;
+          const bool keep = kind == 4 ? coupled : kind == 0 || fabsf(v) < (kind == 1 ? 0.1f : 0.05f);
           A.m[r * n + c] = keep ? v : kind == 3 ? -0.0f : 0.0f;
         }
         A.m[r * n + r] = (kind == 2 && r % 7 == 3) ? 0.0f : 4.0f + rnd.Next();
