@@ -33,7 +33,10 @@ void LinkFaces(const int* corner, int f, const Point* P, int n, int* nb, float& 
   for (int k = 0; k < f; ++k)
     for (int c = 0; c < 3; ++c) list[(size_t)at[(size_t)corner[(size_t)k * 3 + c]]++] = k;
   // For each vertex id met around a: the two lowest faces holding both.
-  HugeVector<int> stamp((size_t)n, -1), first((size_t)n), second((size_t)n);
+  struct Met {
+    int stamp, first, second;
+  };
+  HugeVector<Met> met((size_t)n, Met{-1, 0, 0});
   d0 = 10000000.0f;
   open = 0;
   for (int a = 0; a < n; ++a) {
@@ -42,11 +45,11 @@ void LinkFaces(const int* corner, int f, const Point* P, int n, int* nb, float& 
       const int x = list[(size_t)k];
       if (k > from && x == list[(size_t)k - 1]) continue;
       for (int c = 0; c < 3; ++c) {
-        const size_t id = (size_t)corner[(size_t)x * 3 + c];
-        if (stamp[id] != a) {
-          stamp[id] = a, first[id] = x, second[id] = -1;
-        } else if (first[id] != x && second[id] < 0) {
-          second[id] = x;
+        Met& m = met[(size_t)corner[(size_t)x * 3 + c]];
+        if (m.stamp != a) {
+          m.stamp = a, m.first = x, m.second = -1;
+        } else if (m.first != x && m.second < 0) {
+          m.second = x;
         }
       }
     }
@@ -57,7 +60,8 @@ void LinkFaces(const int* corner, int f, const Point* P, int n, int* nb, float& 
       for (int c = 0; c < 3; ++c) {
         if (v[c] != a) continue;
         const int b = v[(c + 1) % 3];
-        const int other = first[(size_t)b] != x ? first[(size_t)b] : second[(size_t)b];
+        const Met& m = met[(size_t)b];
+        const int other = m.first != x ? m.first : m.second;
         nb[(size_t)x * 3 + c] = other;
         const float l2 = (P[b].p - P[a].p).Norme2();
         const float l = l2 < 1.1754944e-38f ? 0.0f : sqrtf(l2);
