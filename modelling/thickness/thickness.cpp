@@ -21,10 +21,11 @@ struct Point {
   CVector p, n;
 };
 
-// The face neighbours of SetF012 for faces of corners c[3k..3k+2] (across each
-// edge the lowest-numbered other face holding both its vertices, -1 for none)
-// into nb[3k..3k+2], the shortest edge longer than SMALLF3 and the count of open
-// edges, in one walk over the faces of each vertex.
+// The face neighbours of SetF012 for the f faces whose corners are
+// corner[3k..3k+2] (across each edge the lowest-numbered other face holding
+// both its vertices, -1 for none) into nb[3k..3k+2], the shortest edge longer
+// than SMALLF3 and the count of open edges, in one walk over the faces of each
+// vertex.
 void LinkFaces(const int* corner, int f, const Point* P, int n, int* nb, float& d0, int64_t& open) {
   HugeVector<int> start((size_t)n + 1, 0);
   for (size_t k = 0; k < (size_t)f * 3; ++k) ++start[(size_t)corner[k] + 1];
