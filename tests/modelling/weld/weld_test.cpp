@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "foundation/vector.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
@@ -60,6 +62,44 @@ TEST(Weld, SourceMarksGiveResultIndexAndTarget) {
   EXPECT_EQ(w->Faces[1].nL, 1);
   ExpectFace(w->Faces[1], 1, 2, 3);
   DeleteObject(w);
+}
+
+// The vertex half gives the map the whole weld applies: the kept vertices in
+// order, each source vertex's result index and merge link, and the same repair
+// (a non-number vertex loses its face); bad corners are refused untouched.
+TEST(Weld, VertexHalfGivesTheWeldsMap) {
+  for (const bool broken : {false, true}) {
+    SCOPED_TRACE(broken);
+    HeapObj a, b;
+    TwoTriangles(*a.o);
+    TwoTriangles(*b.o);
+    for (CObject3D* o : {a.o, b.o}) {
+      o->Faces[1].tag2 = 1;  // only its corners may merge away
+      if (broken) o->Vertices[5].Stok.x = NAN;
+    }
+    std::vector<int> where, from;
+    ASSERT_TRUE(WeldVertices(a.o, SMALLF, SMALLF2, where, from));
+    CObject3D* w = ConvertLinear(b.o, SMALLF, SMALLF2, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->nFaces, broken ? 1 : 2);
+    ASSERT_EQ(a->nVertices, b->nVertices);
+    ASSERT_EQ(a->nFaces, b->nFaces);
+    ASSERT_EQ((int)where.size(), a->nVertices);
+    for (int i = 0; i < a->nVertices; ++i) {
+      EXPECT_EQ(where[(size_t)i], b->Vertices[i].tag2) << i;
+      EXPECT_EQ(Link(a->Vertices[i]), Link(b->Vertices[i])) << i;
+    }
+    ASSERT_EQ((int)from.size(), w->nVertices);
+    for (int j = 0; j < w->nVertices; ++j)
+      EXPECT_EQ(memcmp(&a->Vertices[from[(size_t)j]].Stok, &w->Vertices[j].Stok, sizeof(CVector)), 0) << j;
+    DeleteObject(w);
+  }
+  HeapObj o;
+  TwoTriangles(*o.o);
+  o->Faces[1].v2 = 99;
+  std::vector<int> where{7}, from{7};
+  EXPECT_FALSE(WeldVertices(o.o, SMALLF, SMALLF2, where, from));
+  EXPECT_EQ(o->nFaces, 2);
 }
 
 TEST(Weld, CollapsedTrianglesGoAndNothingLeftGivesNull) {
