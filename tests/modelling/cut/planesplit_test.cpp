@@ -11,8 +11,10 @@
 #include "closed_soup.h"
 #include "foundation/matrix.h"
 #include "foundation/vector.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "modelling/weld/compare.h"
 
 namespace planesplit_test {
 
@@ -117,6 +119,24 @@ TEST(PlaneSplit, CutsAcrossATorusAndThroughItsHoleGiveClosedHalves) {
     }
     EXPECT_NEAR(total, whole, 1e-4 * fabs(whole));
   }
+}
+
+// An object large enough that its two sides merge and take their caps on two
+// threads gives the pieces one worker gives.
+TEST(PlaneSplit, ThreadsCapBothSidesAsOneWorkerDoes) {
+  HeapObj torus;
+  torus->Tore(1.0f, 0.35f, 72);
+  ASSERT_GE(torus->nFaces, 8192);
+  const int workers = BooleanWorkers();
+  Pieces one, many;
+  SetBooleanWorkers(1);
+  SplitObjectPN(torus.o, CVector{0, 0.01f, 0.01f}, CVector{1, 0.2f, 0}, 1, &one.a, &one.b);
+  SetBooleanWorkers(4);
+  SplitObjectPN(torus.o, CVector{0, 0.01f, 0.01f}, CVector{1, 0.2f, 0}, 1, &many.a, &many.b);
+  SetBooleanWorkers(workers);
+  ASSERT_TRUE(one.a && one.b && many.a && many.b);
+  EXPECT_TRUE(OBJ_Compare(one.a, many.a));
+  EXPECT_TRUE(OBJ_Compare(one.b, many.b));
 }
 
 // A plane between two parts of an object meets none of its faces: each part
