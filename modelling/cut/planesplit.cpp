@@ -9,8 +9,8 @@
 #include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF3
 #include "mesh/booleans/boolean.h"
+#include "mesh/booleans/workers.h"  // Required for: CWorkerScope, RunTasks()
 #include "mesh/object/object3d.h"
-#include "mesh/booleans/workers.h"
 #include "modelling/cut/boolcut.h"  // Required for: PrismUnder()
 #include "modelling/weld/postbool.h"  // Required for: OptimizeCP()
 
