@@ -287,14 +287,81 @@ bool ThinFace(const CTriangulationOutput& out, int first, const std::vector<CVec
   return false;
 }
 
+// One group of MergeByTag: its seed, its members in the shared list (index
+// order), its tag value and the normal its outline is traced about.
+struct TagGroup {
+  int seed, first, count, value;
+  CVector N;
+};
+
+// The triangles of the groups [from, to) into out, in group order; groupTag
+// gets each triangle's group value. keep marks the outline corners that stay.
+// False when a triangulation failed.
+bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std::vector<int>& members, int from,
+                    int to, const unsigned char* keep, Mode mode, const CTriangulationContext& ctx,
+                    CTriangulationOutput& out, std::vector<int>& groupTag) {
+  CFace* F = o->Faces;
+  bool failed = false;
+  std::vector<int> candidates;
+  std::vector<CVector> outline;
+  // One edge table for all groups, emptied for each and made anew only when a
+  // group needs more room.
+  _EdgeListD el;
+  for (int g = from; g < to; ++g) {
+    const TagGroup& group = groups[size_t(g)];
+    const int* first = &members[size_t(group.first)];
+    const int edges = 3 * group.count;
+    if (!el.Open || !el.Inner || el.nMax < edges)
+      el.Init(edges);
+    else
+      el.nOpen = el.nInner = 0;
+    for (int k = 0; k < group.count; ++k) AddFaceEdges(el, F[first[k]]);
+    CList<CFigure> figures;
+    TraceLoops(el, o->Vertices, group.N, &figures, candidates);
+    CElement<CFigure>* e = figures.First;
+    while (e) {
+      CElement<CFigure>* next = e->next;
+      if (mode == kPreserve)
+        e->data.OptimizeFromPreserve(o->Vertices);
+      else
+        e->data.OptimizeFromKeeping(o->Vertices, keep);
+      if (e->data.Count() < 3) figures.DelEl(e);
+      e = next;
+    }
+    if (figures.Count() > 0) {
+      const CFace& seed = F[group.seed];
+      const int facesBefore = out.nFaces, verticesBefore = out.nVertices;
+      if (!Triangularisation2(o->Vertices, &figures, group.N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
+                              mode == kTag ? group.value : 0, &ctx))
+        failed = true;
+      outline.clear();
+      if (mode == kTag) {
+        for (CElement<CFigure>* q = figures.First; q; q = q->next)
+          for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
+        std::sort(outline.begin(), outline.end(), [](const CVector& a, const CVector& b) { return a.x < b.x; });
+      }
+      if (mode == kTag && !failed && !out.Failed && ThinFace(out, facesBefore, outline)) {
+        // A triangle thinner than the weld would open the surface: the
+        // group keeps its own faces.
+        out.nFaces = facesBefore;
+        out.nVertices = verticesBefore;
+        for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      }
+      groupTag.resize((size_t)out.nFaces, group.value);
+    }
+    figures.Free();
+  }
+  el.Free();
+  return !failed;
+}
+
 // OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2.
 CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   if (!CornersValid(*o)) return nullptr;
-  CTriangulationOutput out;
-  std::vector<int> groupTag;
-  bool failed = false;
   CFace* F = o->Faces;
   const int nf = o->nFaces;
+  CWorkerScope pool(nf >= 8192 ? BooleanWorkers() : 1);
+  const int workers = SharedWorkers();
   if (nf > 0) {
     o->SetF012();
     for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
@@ -309,7 +376,10 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   // A group's outline corner that a face outside the group uses stays, or
   // that face would meet the new outline at a T-junction. Vertices kept apart
   // by their mapping count as one point: per point its number of face
-  // corners, and per group those within the group.
+  // corners, and per group those within the group. The marks are all set
+  // before any group is triangulated: a vertex's mark is the same for every
+  // group it is a corner of (set when a face of another group, or of none,
+  // uses its point).
   std::vector<int> point, uses, inGroup;
   std::vector<unsigned char> keep;
   if (mode == kTag) {
@@ -322,14 +392,10 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++uses[(size_t)point[(size_t)v]];
   }
 
-  CTriangulationContext ctx = TriangulationContext();
-  if (mode == kPreserve) ctx.fordegen = 1;
-  std::vector<int> members;  // the group's faces in index order
-  std::vector<int> candidates;
-  std::vector<CVector> outline;
-  // One edge table for all groups, emptied for each and made anew only when a
-  // group needs more room.
-  _EdgeListD el;
+  // The groups first, in the order the faces seed them; then their outlines
+  // and triangles, runs of groups on several workers, joined in group order.
+  std::vector<TagGroup> groups;
+  std::vector<int> members;  // each group's faces in index order
   for (int k : values) {
     for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
     for (int s = 0; s < nf; ++s) {
@@ -338,74 +404,59 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
       o->TagObjetCoplanarFacesTag(s, s, -1, k);
       F[s].tag2 = -1;
       const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
-
-      members.clear();
+      TagGroup group{s, int(members.size()), 0, k, F[s].Norm};
       for (int i = lo; i <= hi; ++i)
         if (F[i].tag2 < 0) members.push_back(i);
-      const int edges = 3 * int(members.size());
-      CVector N = F[s].Norm;
-      for (int i : members)
-        if (F[i].coef > 0.25f) N = F[i].Norm;
-      if (!el.Open || !el.Inner || el.nMax < edges)
-        el.Init(edges);
-      else
-        el.nOpen = el.nInner = 0;
-      for (int i : members) AddFaceEdges(el, F[i]);
+      group.count = int(members.size()) - group.first;
+      const int* first = &members[size_t(group.first)];
+      for (int m = 0; m < group.count; ++m)
+        if (F[first[m]].coef > 0.25f) group.N = F[first[m]].Norm;
       if (mode == kTag) {
-        for (int i : members)
-          for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++inGroup[(size_t)point[(size_t)v]];
-        for (int i : members)
-          for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
+        for (int m = 0; m < group.count; ++m)
+          for (int v : {F[first[m]].v0, F[first[m]].v1, F[first[m]].v2}) ++inGroup[(size_t)point[(size_t)v]];
+        for (int m = 0; m < group.count; ++m)
+          for (int v : {F[first[m]].v0, F[first[m]].v1, F[first[m]].v2}) {
             const size_t p = (size_t)point[(size_t)v];
             keep[(size_t)v] = uses[p] > inGroup[p];
           }
       }
-      CList<CFigure> figures;
-      TraceLoops(el, o->Vertices, N, &figures, candidates);
-      CElement<CFigure>* e = figures.First;
-      while (e) {
-        CElement<CFigure>* next = e->next;
-        if (mode == kPreserve)
-          e->data.OptimizeFromPreserve(o->Vertices);
-        else
-          e->data.OptimizeFromKeeping(o->Vertices, keep.data());
-        if (e->data.Count() < 3) figures.DelEl(e);
-        e = next;
-      }
-      if (figures.Count() > 0) {
-        const CFace& seed = F[s];
-        const int facesBefore = out.nFaces, verticesBefore = out.nVertices;
-        if (!Triangularisation2(o->Vertices, &figures, N, &out, seed.nT, seed.nT2, seed.nL, seed.nLV, seed.ref,
-                                mode == kTag ? k : 0, &ctx))
-          failed = true;
-        outline.clear();
-        if (mode == kTag) {
-          for (CElement<CFigure>* q = figures.First; q; q = q->next)
-            for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
-          std::sort(outline.begin(), outline.end(), [](const CVector& a, const CVector& b) { return a.x < b.x; });
-        }
-        if (mode == kTag && !failed && !out.Failed && ThinFace(out, facesBefore, outline)) {
-          // A triangle thinner than the weld would open the surface: the
-          // group keeps its own faces.
-          out.nFaces = facesBefore;
-          out.nVertices = verticesBefore;
-          for (int i : members) CopyFace(*o, F[i], out);
-        }
-        groupTag.resize((size_t)out.nFaces, k);
-      }
-      figures.Free();
-      for (int i : members) {
-        F[i].tag2 = 1;
+      for (int m = 0; m < group.count; ++m) {
+        const CFace& f = F[first[m]];
+        F[first[m]].tag2 = 1;
         if (mode == kTag)
-          for (int v : {F[i].v0, F[i].v1, F[i].v2}) inGroup[(size_t)point[(size_t)v]] = 0;
+          for (int v : {f.v0, f.v1, f.v2}) inGroup[(size_t)point[(size_t)v]] = 0;
       }
+      groups.push_back(group);
     }
   }
-  if (failed || out.Failed) {
-    out.Free();
+
+  CTriangulationContext ctx = TriangulationContext();
+  if (mode == kPreserve) ctx.fordegen = 1;
+  // Runs of about equal face counts, a few for each worker.
+  const long total = long(members.size());
+  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
+  std::vector<int> bounds(1, 0);
+  long sum = 0;
+  for (int g = 0; g < int(groups.size()); ++g) {
+    sum += groups[size_t(g)].count;
+    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
+  }
+  bounds.push_back(int(groups.size()));
+  std::vector<CTriangulationOutput> outs(bounds.size() - 1);
+  std::vector<std::vector<int>> tags(outs.size());
+  std::vector<unsigned char> ok(outs.size(), 0);
+  RunTasks(int(outs.size()), workers, [&](int r) {
+    ok[size_t(r)] = MergeTagGroups(o, groups, members, bounds[size_t(r)], bounds[size_t(r) + 1], keep.data(), mode,
+                                   ctx, outs[size_t(r)], tags[size_t(r)]);
+  });
+  bool failed = false;
+  for (size_t r = 0; r < outs.size(); ++r) failed = failed || !ok[r] || outs[r].Failed;
+  if (failed) {
+    for (CTriangulationOutput& out : outs) out.Free();
     return nullptr;
   }
-  std::vector<CTriangulationOutput> outs(1, out);
+  std::vector<int> groupTag;
+  for (const std::vector<int>& t : tags) groupTag.insert(groupTag.end(), t.begin(), t.end());
   return BuildResult(o, outs, groupTag, mode, noColour);
 }
 

@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "boolean_inputs.h"
 #include "mesh/booleans/boolean.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "optimize_reference.h"
+#include "thread_count.h"
 
 namespace {
 
@@ -628,6 +631,70 @@ TEST(CoplanarTest, FineCurvedMeshesKeepTheirSide) {
     }
     EXPECT_EQ(against, 0);
   }
+}
+
+// Every record of a merge's result, its face pointers aside.
+std::vector<unsigned char> RecordBytes(const CObject3D* o) {
+  std::vector<unsigned char> out;
+  if (!o) return out;
+  auto put = [&](const void* d, size_t n) {
+    out.insert(out.end(), (const unsigned char*)d, (const unsigned char*)d + n);
+  };
+  for (int i = 0; i < o->nVertices; ++i) put(&o->Vertices[i], sizeof(CVertex));
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace f = o->Faces[i];
+    f.v[0] = f.v[1] = f.v[2] = nullptr;
+    put(&f, sizeof f);
+  }
+  return out;
+}
+
+// The tag merges of large objects triangulate their groups on several
+// workers: the result, and the marks they leave on the source, are those of
+// one worker. The sources: the side of a boolean (groups of two faces, tags
+// 0 and 1 by runs of faces) and a flat grid (groups of many faces).
+TEST(CoplanarThreads, TagMergesOnWorkersGiveOneWorkersBytes) {
+  std::thread([] {}).join();
+  const int before = ThreadCount();
+  const int workers = BooleanWorkers();
+  Obj a, b;
+  BooleanPair(0, 90, &a, &b);
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  Result side(Boolean(&bsp, &a, &b, 2, 1, -1.0f));
+  ASSERT_TRUE(side);
+  side.reset(Result(side->Duplicate2())->ConvertLinear(1.0f));
+  ASSERT_TRUE(side);
+  Obj grid;
+  std::vector<int> tags;
+  for (int j = 0; j < 72; ++j)
+    for (int i = 0; i < 72; ++i) tags.push_back((i / 9 + j / 12) % 2);
+  BuildGrid(grid, 72, 72, tags);
+  CObject3D* sources[2] = {side.get(), &grid};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_GE(sources[k]->nFaces, 8192);
+    for (int op = 0; op < 2; ++op) {
+      SCOPED_TRACE(testing::Message() << "source " << k << (op ? " preserve" : " tag"));
+      std::vector<unsigned char> first[2];
+      for (int count : {1, 4}) {
+        SetBooleanWorkers(count);
+        Result source(sources[k]->Duplicate2());
+        for (int f = 0; f < source->nFaces; ++f)
+          source->Faces[f].tag = k == 1 ? sources[k]->Faces[f].tag : (f / 40) % 2;
+        for (int v = 0; v < source->nVertices; ++v) source->Vertices[v].tag2 = v % 3 == 0;
+        Result merged(op ? source->OptimizeMeshBooleanPreserveTag2() : source->OptimizeMeshBooleanTag(2, false));
+        ASSERT_TRUE(merged);
+        EXPECT_LT(merged->nFaces, source->nFaces);
+        const std::vector<unsigned char> bytes[2] = {RecordBytes(merged.get()), RecordBytes(source.get())};
+        for (int r = 0; r < 2; ++r) {
+          if (count == 1) first[r] = bytes[r];
+          EXPECT_TRUE(bytes[r] == first[r]) << count << " workers, " << (r ? "source" : "result");
+        }
+      }
+    }
+  }
+  SetBooleanWorkers(workers);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 }  // namespace
