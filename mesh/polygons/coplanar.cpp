@@ -287,6 +287,21 @@ bool ThinFace(const CTriangulationOutput& out, int first, const std::vector<CVec
   return false;
 }
 
+// The first group of each run and, last, the group count: runs of groups
+// of about equal face counts (total in all), a few for each worker.
+template <class G>
+std::vector<int> RunBounds(const std::vector<G>& groups, long total, int workers) {
+  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
+  std::vector<int> bounds(1, 0);
+  long sum = 0;
+  for (int g = 0; g < int(groups.size()); ++g) {
+    sum += groups[size_t(g)].count;
+    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
+  }
+  bounds.push_back(int(groups.size()));
+  return bounds;
+}
+
 // One group of MergeByTag: its seed, its members in the shared list (index
 // order), its tag value and the normal its outline is traced about.
 struct TagGroup {
@@ -432,16 +447,7 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
 
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
-  // Runs of about equal face counts, a few for each worker.
-  const long total = long(members.size());
-  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
-  std::vector<int> bounds(1, 0);
-  long sum = 0;
-  for (int g = 0; g < int(groups.size()); ++g) {
-    sum += groups[size_t(g)].count;
-    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
-  }
-  bounds.push_back(int(groups.size()));
+  const std::vector<int> bounds = RunBounds(groups, long(members.size()), workers);
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   std::vector<std::vector<int>> tags(outs.size());
   std::vector<unsigned char> ok(outs.size(), 0);
@@ -965,16 +971,7 @@ CObject3D* MergeSimple(CObject3D* o, float keep) {
     groups.push_back(Group{s, int(members.size()), int(group.size()), CVector{}});
     members.insert(members.end(), group.begin(), group.end());
   }
-  // Runs of about equal face counts, a few for each worker.
-  const long total = long(members.size());
-  const int runs = total < 4096 || workers <= 1 ? 1 : 4 * workers;
-  std::vector<int> bounds(1, 0);
-  long sum = 0;
-  for (int g = 0; g < int(groups.size()); ++g) {
-    sum += groups[size_t(g)].count;
-    if (sum * runs >= total * long(bounds.size()) && g + 1 < int(groups.size())) bounds.push_back(g + 1);
-  }
-  bounds.push_back(int(groups.size()));
+  const std::vector<int> bounds = RunBounds(groups, long(members.size()), workers);
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   RunTasks(int(outs.size()), workers, [&](int k) {
     TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, outs[size_t(k)]);
