@@ -34,8 +34,14 @@ const unsigned kSkinnedFormat = 0x20808d;
 const int kWhite = 1023;
 const float kMarkerPull = 0.1f;
 
-// The tree last refused per object, so that a refusal is logged once.
-const CTree* refused[SCENE_OBJECTS];
+// The tree last refused per object and its count of node ids, so that a
+// refusal is logged once: a new tree at a freed tree's address is told
+// apart by its count, or else would log the same line.
+struct Refusal {
+  const CTree* tree;
+  int count;
+};
+Refusal refused[SCENE_OBJECTS];
 
 int WorldCount(const QEL& q) { return q.nbWorld < SCENE_OBJECTS ? (q.nbWorld > 0 ? q.nbWorld : 0) : SCENE_OBJECTS; }
 
@@ -86,8 +92,8 @@ bool DrawSkinned(int n, CObject3D* O, CTree* T, bool marked) {
   Mobj.Translation(T->Position);
   const int count = NodeIds(T);
   if (count > kPaletteMatrices) {
-    if (refused[n] != T) {
-      refused[n] = T;
+    if (refused[n].tree != T || refused[n].count != count) {
+      refused[n] = Refusal{T, count};
       char line[160];
       snprintf(line, sizeof line, "world object %d: its bone tree has %d node ids, more than the %d of the palette",
                n, count, kPaletteMatrices);
@@ -95,7 +101,7 @@ bool DrawSkinned(int n, CObject3D* O, CTree* T, bool marked) {
     }
     return false;
   }
-  refused[n] = nullptr;
+  refused[n] = Refusal{nullptr, 0};
   if (!Scene.WorldVB[n]) {
     Scene.CalcApproxCubes(T, Mobj, O, 1.0f);
     NodeIds(T);
