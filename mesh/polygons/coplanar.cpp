@@ -451,10 +451,15 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   std::vector<std::vector<int>> tags(outs.size());
   std::vector<unsigned char> ok(outs.size(), 0);
-  RunTasks(int(outs.size()), workers, [&](int r) {
-    ok[size_t(r)] = MergeTagGroups(o, groups, members, bounds[size_t(r)], bounds[size_t(r) + 1], keep.data(), mode,
-                                   ctx, outs[size_t(r)], tags[size_t(r)]);
-  });
+  try {
+    RunTasks(int(outs.size()), workers, [&](int r) {
+      ok[size_t(r)] = MergeTagGroups(o, groups, members, bounds[size_t(r)], bounds[size_t(r) + 1], keep.data(), mode,
+                                     ctx, outs[size_t(r)], tags[size_t(r)]);
+    });
+  } catch (...) {
+    for (CTriangulationOutput& out : outs) out.Free();
+    throw;
+  }
   bool failed = false;
   for (size_t r = 0; r < outs.size(); ++r) failed = failed || !ok[r] || outs[r].Failed;
   if (failed) {
