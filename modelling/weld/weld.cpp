@@ -189,10 +189,6 @@ int CleanNaN(CObject3D* obj) {
   return CleanNaN(obj, AllFaceCornersValid(*obj));
 }
 
-namespace {
-
-}  // namespace
-
 bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from) {
   if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return false;
   if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return false;
