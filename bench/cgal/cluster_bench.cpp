@@ -1,7 +1,10 @@
 // Delaunay (the vertex clustering) of a textured bumpy sphere of about 1M faces
 // beside meshoptimizer's meshopt_simplifySloppy to the face count the
 // clustering gives. The clustering changes its object: it gets a fresh copy
-// outside the timing. Both face counts are checked before timing.
+// outside the timing. Both face counts are checked before timing. The warm
+// rows time calls after an untimed one on each side (memory freed for a second
+// or more goes back to this machine's host, and the next call meets it cold);
+// the first-call rows time one call in a fresh child.
 #include <benchmark/benchmark.h>
 
 #if defined(VELMORA_MESHOPTIMIZER)
@@ -10,10 +13,12 @@
 
 #include <meshoptimizer.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "boolean_inputs.h"
+#include "first_call.h"
 #include "mesh/object/object3d.h"
 #include "modelling/decimate/cluster.h"
 #include "pairs.h"
@@ -103,6 +108,9 @@ void Register() {
       s.SkipWithError(("faces " + std::to_string(want) + " / " + std::to_string(theirs)).c_str());
       return;
     }
+    CObject3D* warm = Source()->Duplicate2();
+    Ours(warm);
+    DeleteObject(warm);
     int faces = 0;
     for (auto _ : s) {
       s.PauseTiming();
@@ -117,6 +125,10 @@ void Register() {
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("meshopt_simplify_sloppy/1M", [want](benchmark::State& s) {
     size_t faces = 0;
+    {
+      std::vector<unsigned> warm(Arrays().indices.size());
+      Peer(warm, (size_t)want);
+    }
     for (auto _ : s) {
       // A fresh output per call, as the clustering makes its arrays per call.
       std::vector<unsigned> out(Arrays().indices.size());
@@ -124,8 +136,32 @@ void Register() {
     }
     s.counters["faces"] = (double)faces;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
-  AddPair("Delaunay clustering vs meshopt_simplifySloppy", "delaunay_clustering/1M/real_time",
+  // First calls, each in a fresh child that copies the input before the timing.
+  auto timeFirsts = [](benchmark::State& s, const std::function<void()>& setup, const std::function<bool()>& timed) {
+    for (auto _ : s) {
+      const double ms = FirstCallMs(setup, timed);
+      if (ms < 0) {
+        s.SkipWithError("the first call failed");
+        return;
+      }
+      s.SetIterationTime(ms / 1e3);
+    }
+  };
+  benchmark::RegisterBenchmark("delaunay_clustering_first_call/1M", [timeFirsts, want](benchmark::State& s) {
+    CObject3D* copy = nullptr;
+    timeFirsts(s, [&] { copy = Source()->Duplicate2(); }, [&] { return Ours(copy) == want; });
+  })->Unit(benchmark::kMillisecond)->UseManualTime();
+  benchmark::RegisterBenchmark("meshopt_simplify_sloppy_first_call/1M", [timeFirsts, want](benchmark::State& s) {
+    timeFirsts(s, nullptr, [want] {
+      std::vector<unsigned> out(Arrays().indices.size());
+      const size_t theirs = Peer(out, (size_t)want);
+      return theirs <= (size_t)want && theirs >= (size_t)(want * 0.95);
+    });
+  })->Unit(benchmark::kMillisecond)->UseManualTime();
+  AddPair("Delaunay clustering vs meshopt_simplifySloppy, warm", "delaunay_clustering/1M/real_time",
           "meshopt_simplify_sloppy/1M/real_time", 2.0);
+  AddPair("Delaunay clustering vs meshopt_simplifySloppy, first call", "delaunay_clustering_first_call/1M/manual_time",
+          "meshopt_simplify_sloppy_first_call/1M/manual_time", 2.0);
 }
 const BenchSetup setup(Register);
 
