@@ -397,10 +397,12 @@ TEST_F(TextureDetails, NewPixelsRebuildTheReducedCopy) {
   EditorProcessCompressTextures(i);
   DynamicallyTexturesDetails();
   ASSERT_EQ(Scene.Textures[4].Reduced[0], 1);
-  // The slot's pixels replaced, as painting or a script does.
+  // The slot's pixels replaced as the slot loaders replace them: the new buffer
+  // is made before the old one is freed, so it cannot take the old address.
+  unsigned char* fresh = (unsigned char*)malloc((size_t)2048 * 2048 * 4);
+  memset(fresh, 77, (size_t)2048 * 2048 * 4);
   free(Scene.Textures[4].Pixels);
-  Scene.Textures[4].Pixels = (unsigned char*)malloc((size_t)2048 * 2048 * 4);
-  memset(Scene.Textures[4].Pixels, 77, (size_t)2048 * 2048 * 4);
+  Scene.Textures[4].Pixels = fresh;
   DynamicallyTexturesDetails();
   EXPECT_EQ(Scene.Textures[4].Reduced[0], 77);
   EXPECT_EQ(Scene.TextureDetails[0][4], 0);
