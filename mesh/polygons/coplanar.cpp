@@ -302,6 +302,18 @@ std::vector<int> RunBounds(const std::vector<G>& groups, long total, int workers
   return bounds;
 }
 
+// Runs task(r, outs[r]) for every run on the workers; when one throws, every
+// run's triangles are freed before the exception goes on.
+template <class Task>
+void RunIntoOutputs(std::vector<CTriangulationOutput>& outs, int workers, Task task) {
+  try {
+    RunTasks(int(outs.size()), workers, [&](int r) { task(r, outs[size_t(r)]); });
+  } catch (...) {
+    for (CTriangulationOutput& out : outs) out.Free();
+    throw;
+  }
+}
+
 // One group of MergeByTag: its seed, its members in the shared list (index
 // order), its tag value and the normal its outline is traced about.
 struct TagGroup {
@@ -451,15 +463,10 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   std::vector<std::vector<int>> tags(outs.size());
   std::vector<unsigned char> ok(outs.size(), 0);
-  try {
-    RunTasks(int(outs.size()), workers, [&](int r) {
-      ok[size_t(r)] = MergeTagGroups(o, groups, members, bounds[size_t(r)], bounds[size_t(r) + 1], keep.data(), mode,
-                                     ctx, outs[size_t(r)], tags[size_t(r)]);
-    });
-  } catch (...) {
-    for (CTriangulationOutput& out : outs) out.Free();
-    throw;
-  }
+  RunIntoOutputs(outs, workers, [&](int r, CTriangulationOutput& out) {
+    ok[size_t(r)] = MergeTagGroups(o, groups, members, bounds[size_t(r)], bounds[size_t(r) + 1], keep.data(), mode,
+                                   ctx, out, tags[size_t(r)]);
+  });
   bool failed = false;
   for (size_t r = 0; r < outs.size(); ++r) failed = failed || !ok[r] || outs[r].Failed;
   if (failed) {
@@ -978,8 +985,8 @@ CObject3D* MergeSimple(CObject3D* o, float keep) {
   }
   const std::vector<int> bounds = RunBounds(groups, long(members.size()), workers);
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
-  RunTasks(int(outs.size()), workers, [&](int k) {
-    TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, outs[size_t(k)]);
+  RunIntoOutputs(outs, workers, [&](int k, CTriangulationOutput& out) {
+    TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, out);
   });
   long nv = 0, nf = 0;
   bool failed = false;
