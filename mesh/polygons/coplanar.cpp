@@ -17,6 +17,7 @@
 #include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/tagging.h"
 
 namespace {
 
@@ -428,12 +429,12 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
     for (int s = 0; s < nf; ++s) {
       if (F[s].tag2 != 0 || F[s].tag != k || !(F[s].coef > 0.25f)) continue;
       o->TagMin = o->TagMax = s;
-      o->TagObjetCoplanarFacesTag(s, s, -1, k);
-      F[s].tag2 = -1;
-      const int lo = o->TagMin < s ? o->TagMin : s, hi = o->TagMax > s ? o->TagMax : s;
       TagGroup group{s, int(members.size()), 0, k, F[s].Norm};
-      for (int i = lo; i <= hi; ++i)
-        if (F[i].tag2 < 0) members.push_back(i);
+      TagObjectGroupFaces(*o, s, s, -1, k, &members);
+      // The seed joins its group even where the fill refused it.
+      if (F[s].tag2 == 0) members.push_back(s);
+      F[s].tag2 = -1;
+      std::sort(members.begin() + group.first, members.end());
       group.count = int(members.size()) - group.first;
       const int* first = &members[size_t(group.first)];
       for (int m = 0; m < group.count; ++m)

@@ -3,6 +3,8 @@
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <vector>     // Required for: std::vector (fill stack, edge index)
 
+#include "mesh/topology/tagging.h"
+
 #include "mesh/object/object3d.h"
 #include "mesh/topology/edge_index.h"
 
@@ -27,6 +29,7 @@ struct FillRule {
   bool linear;          // neighbours by linear search instead of the neighbour fields
   int group;            // kObjectGroup
   bool trackRange;      // widen TagMin / TagMax
+  std::vector<int>* reached;  // when given, the faces marked, in the order marked
 };
 
 // A pending visit: the face, its reference, and the face and edge (0 for v0-v1,
@@ -109,6 +112,7 @@ void RunFill(CObject3D& o, int face, int ref, int value, const FillRule& rule, N
       if (at.face < o.TagMin) o.TagMin = at.face;
       if (at.face > o.TagMax) o.TagMax = at.face;
     }
+    if (rule.reached) rule.reached->push_back(at.face);
     int n[3];
     neighbours.Get(at.face, n);
     const int ref2 = rule.fromReached ? at.face : at.ref;
@@ -153,6 +157,7 @@ FillRule Rule(FillTest test, float minDot, bool shortNormals, bool linear) {
   r.linear = linear;
   r.group = 0;
   r.trackRange = false;
+  r.reached = nullptr;
   return r;
 }
 
@@ -202,10 +207,15 @@ void CObject3D::TagNearToNearFaces(int face, int ref, int value) {
 }
 
 void CObject3D::TagObjetCoplanarFacesTag(int face, int ref, int value, int group) {
+  TagObjectGroupFaces(*this, face, ref, value, group, nullptr);
+}
+
+void TagObjectGroupFaces(CObject3D& o, int face, int ref, int value, int group, std::vector<int>* reached) {
   FillRule r = Tag2Rule(Rule(kObjectGroup, 1.0f - COEF_MUL_OPTIMIZEFROM * SMALLF, false, false));
   r.group = group;
   r.trackRange = true;
-  Fill(*this, face, ref, value, r);
+  r.reached = reached;
+  Fill(o, face, ref, value, r);
 }
 
 void CObject3D::TagCloseToCloseFaces2(int face, int ref, int value) {

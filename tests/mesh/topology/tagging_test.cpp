@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "mesh/topology/tagging.h"
 #include "mesh_helpers.h"
 
 namespace {
@@ -277,6 +279,23 @@ TEST(MeshTagging, ObjectTagFillKeepsToItsGroupAndWidensTheRange) {
   o.TagObjetCoplanarFacesTag(0, 0, 1, 1);
   EXPECT_EQ(Marked(o, true), Range(0, 8));
   EXPECT_EQ(o.TagMax, 7);
+  // The faces reached come out as marked, after what the list held; faces
+  // marked before the fill are not reached again.
+  ClearMarks(o);
+  for (int f : {0, 1, 2, 3, 5, 6}) o.Faces[f].tag = 5;
+  o.Faces[3].Norm = o.Faces[0].Norm;
+  o.Faces[1].tag2 = 9;
+  std::vector<int> reached{-7};
+  TagObjectGroupFaces(o, 3, 3, 2, 5, &reached);
+  ASSERT_FALSE(reached.empty());
+  EXPECT_EQ(reached[0], -7);
+  std::vector<int> sorted(reached.begin() + 1, reached.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> marked;
+  for (int i = 0; i < o.nFaces; ++i)
+    if (o.Faces[i].tag2 == 2) marked.push_back(i);
+  EXPECT_EQ(sorted, marked);
+  EXPECT_EQ(marked, (std::vector<int>{0, 2, 3, 5}));  // face 1 was marked before
   o.Free();
 }
 
