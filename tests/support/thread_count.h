@@ -5,8 +5,24 @@
 #include <stdio.h>
 #include <unistd.h>  // Required for: usleep()
 
+#include <thread>
+
+// ThreadSanitizer starts a thread of its own along with the process's first
+// other one: one started and joined before the first count has it counted
+// before a run as after it.
+inline void StartSanitizerThread() {
+#if defined(__SANITIZE_THREAD__)
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)started;
+#endif
+}
+
 // The count now, -1 when unknown.
 inline int ThreadCount() {
+  StartSanitizerThread();
   int n = -1;
   if (FILE* f = fopen("/proc/self/status", "r")) {
     char line[256];
