@@ -14,6 +14,7 @@
 
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/workers.h"  // Required for: CWorkerScope, RunTasks(), BooleanWorkers()
 #include "mesh/object/object3d.h"
 #include "mesh/weld/weld_search.h"  // Required for: weld_search::CellHash
 #include "modelling/groups/grouptags.h"  // Required for: tagNL()
@@ -92,38 +93,54 @@ CObject3D* pairB = nullptr;
 bool failed[2] = {false, false};
 
 // One half: the copies, the cut, the clean-up; its result into its global.
+// Large operands get one pool for the half: the cut and the clean-up share it,
+// and the add's ghost is merged on it beside them.
 void Work(int k) {
   const Half& h = kHalves[k];
   CObject3D*& out = k % 2 == 0 ? thread_obj1 : thread_obj2;
   out = nullptr;
   failed[k % 2] = false;
   try {
-    Held x((h.bFirst ? pairB : pairA)->Duplicate2());
-    Held y((h.bFirst ? pairA : pairB)->Duplicate2());
-    x.o->ReorderY();
-    y.o->ReorderY();
-    CBSPVolumic own;
-    own.SplitBias = 1.0f;
-    own.FullCut = boolean_full;
-    own.GroupCoplanar = 0;
-    CBSPVolumic* tree = k == CUT1 ? &BSP : &own;
-    const float orientation = h.orientation == SIGN_OF_A   ? Sign(pairA)
-                              : h.orientation == SIGN_OF_B ? Sign(pairB)
-                                                           : -1.0f;
-    Held r(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
-    own.Free();
-    if (r.o && h.post) r.Reset(PostBool(r.o));
     // The add keeps the shape its operand had before its first add: the
-    // operand's ghost, or the operand.
-    // The merge welds a copy of its own and only reads the operand.
-    if (r.o && (k == ADD1 || k == ADD2) && GHOST_MANIA) {
-      CObject3D* operand = k == ADD1 ? pairA : pairB;
-      r.o->child1 = (operand->child1 ? operand->child1 : operand)->OptimizeMeshBoolean();
-    }
+    // operand's ghost, or the operand. The merge welds a copy of its own and
+    // only reads the operand.
+    CObject3D* operand = k == ADD1 ? pairA : pairB;
+    const bool ghost = (k == ADD1 || k == ADD2) && GHOST_MANIA;
+    const bool large = long(pairA->nFaces) + long(pairB->nFaces) >= 8192 && BooleanWorkers() > 1;
+    CWorkerScope pool(large ? BooleanWorkers() + (ghost ? 1 : 0) : 1);
+    Held r, g;
+    RunTasks(ghost ? 2 : 1, large ? 2 : 1, [&](int task) {
+      if (task == 1) {
+        g.Reset((operand->child1 ? operand->child1 : operand)->OptimizeMeshBoolean());
+        return;
+      }
+      Held x((h.bFirst ? pairB : pairA)->Duplicate2());
+      Held y((h.bFirst ? pairA : pairB)->Duplicate2());
+      x.o->ReorderY();
+      y.o->ReorderY();
+      CBSPVolumic own;
+      own.SplitBias = 1.0f;
+      own.FullCut = boolean_full;
+      own.GroupCoplanar = 0;
+      CBSPVolumic* tree = k == CUT1 ? &BSP : &own;
+      const float orientation = h.orientation == SIGN_OF_A   ? Sign(pairA)
+                                : h.orientation == SIGN_OF_B ? Sign(pairB)
+                                                             : -1.0f;
+      r.Reset(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
+      own.Free();
+      if (r.o && h.post) r.Reset(PostBool(r.o));
+    });
+    if (r.o && ghost) r.o->child1 = g.Take();
     out = r.Take();
   } catch (...) {
     failed[k % 2] = true;
   }
+}
+
+// The group numbers of both operands, side by side when both are large.
+void TagOperands(CObject3D* a, CObject3D* b) {
+  const bool large = a != b && a->nFaces >= 8192 && b->nFaces >= 8192 && BooleanWorkers() > 1;
+  RunTasks(2, large ? 2 : 1, [a, b](int k) { tagNL(k == 0 ? a : b); });
 }
 
 bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
@@ -325,64 +342,120 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
 
   // The faces with three distinct corners, each turned to start at its lowest
   // corner; a face of the part and one of the result alike cancel, and faces
-  // alike are interchangeable.
+  // alike are interchangeable. The faces are keyed on the workers, filed by
+  // the top bits of their hash and matched bucket by bucket.
   struct Turned {
     uint64_t hash;
-    uint32_t c[9];
-    int face[2];  // a face of each side with these corners
-    int count;    // the part's faces less the result's
+    int face;  // -1: two corners in one place weld into one, the face counts for nothing
+    short side;
+    short first;  // the lowest corner
   };
-  std::vector<Turned> turned;
-  const size_t total = size_t(before->nFaces) + size_t(after->nFaces);
-  turned.reserve(total);
-  size_t slots = 16;
-  while (slots < 2 * total) slots <<= 1;
-  std::vector<int> slot(slots, -1);
-  for (int side = 0; side < 2; ++side) {
-    const CObject3D* o = both[side];
-    for (int i = 0; i < o->nFaces; ++i) {
+  // Whether two keyed faces have the same corners in the same turn.
+  auto same = [&both](const Turned& a, const Turned& b) {
+    const CFace &fa = both[a.side]->Faces[a.face], &fb = both[b.side]->Faces[b.face];
+    const int va[3] = {fa.v0, fa.v1, fa.v2}, vb[3] = {fb.v0, fb.v1, fb.v2};
+    for (int k = 0; k < 3; ++k)
+      if (memcmp(&both[a.side]->Vertices[va[(a.first + k) % 3]].Stok, &both[b.side]->Vertices[vb[(b.first + k) % 3]].Stok,
+                 3 * sizeof(uint32_t)))
+        return false;
+    return true;
+  };
+  const int nbf = before->nFaces;
+  const int total = nbf + after->nFaces;
+  std::vector<Turned> turned(static_cast<size_t>(total));
+  const int workers = SharedWorkers();
+  const int parts = total < 4096 ? 1 : workers;
+  RunRanges(total, parts, 1024, [&](int, int from, int to) {
+    for (int g = from; g < to; ++g) {
+      const int side = g < nbf ? 0 : 1, i = side == 0 ? g : g - nbf;
+      const CObject3D* o = both[side];
       const CFace& f = o->Faces[i];
+      Turned& t = turned[size_t(g)];
       uint32_t c[3][3];
       const int v[3] = {f.v0, f.v1, f.v2};
       for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
-      // Two corners in one place weld into one: the face counts for nothing.
+      t.side = short(side);
+      t.face = -1;
+      t.hash = 0;
       if (!memcmp(c[0], c[1], sizeof c[0]) || !memcmp(c[1], c[2], sizeof c[0]) || !memcmp(c[2], c[0], sizeof c[0]))
         continue;
       int first = 0;
       for (int k = 1; k < 3; ++k)
         if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
-      Turned t;
       uint64_t h = 1469598103934665603ull;
       for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m) {
-          t.c[3 * k + m] = c[(first + k) % 3][m];
-          h = (h ^ t.c[3 * k + m]) * 1099511628211ull;
-        }
+        for (int m = 0; m < 3; ++m) h = (h ^ c[(first + k) % 3][m]) * 1099511628211ull;
       t.hash = h ^ (h >> 31);
-      size_t at = size_t(t.hash) & (slots - 1);
-      while (slot[at] >= 0) {
-        const Turned& u = turned[size_t(slot[at])];
-        if (u.hash == t.hash && !memcmp(u.c, t.c, sizeof t.c)) break;
-        at = (at + 1) & (slots - 1);
-      }
-      if (slot[at] < 0) {
-        t.face[0] = t.face[1] = -1;
-        t.count = 0;
-        slot[at] = int(turned.size());
-        turned.push_back(t);
-      }
-      Turned& u = turned[size_t(slot[at])];
-      u.face[side] = i;
-      u.count += side == 0 ? 1 : -1;
+      t.face = i;
+      t.first = short(first);
     }
+  });
+  enum { kBucketBits = 8, kBuckets = 1 << kBucketBits };
+  auto bucketOf = [](const Turned& t) { return int(t.hash >> (64 - kBucketBits)); };
+  // Per range and bucket its count, then its first place: each bucket holds
+  // its faces in face order.
+  std::vector<int> at(size_t(parts) * kBuckets, 0);
+  RunRanges(total, parts, 1024, [&](int r, int from, int to) {
+    int* counts = &at[size_t(r) * kBuckets];
+    for (int g = from; g < to; ++g)
+      if (turned[size_t(g)].face >= 0) ++counts[bucketOf(turned[size_t(g)])];
+  });
+  std::vector<int> bucketStart(kBuckets + 1, 0);
+  for (int b = 0, sum = 0; b < kBuckets; ++b) {
+    bucketStart[size_t(b)] = sum;
+    for (int r = 0; r < parts; ++r) {
+      int& place = at[size_t(r) * kBuckets + size_t(b)];
+      const int c = place;
+      place = sum;
+      sum += c;
+    }
+    bucketStart[size_t(b) + 1] = sum;
   }
-  std::vector<int>().swap(slot);
-  std::vector<std::pair<int, int>> left;  // side, face
-  for (const Turned& t : turned) {
-    const int side = t.count > 0 ? 0 : 1;
-    for (int k = 0; k < (t.count < 0 ? -t.count : t.count); ++k) left.push_back({side, t.face[side]});
-  }
+  std::vector<int> filed(static_cast<size_t>(bucketStart[kBuckets]));
+  RunRanges(total, parts, 1024, [&](int r, int from, int to) {
+    int* place = &at[size_t(r) * kBuckets];
+    for (int g = from; g < to; ++g)
+      if (turned[size_t(g)].face >= 0) filed[size_t(place[bucketOf(turned[size_t(g)])]++)] = g;
+  });
+  // Each bucket's faces that no face alike of the other side cancels (side,
+  // face), as often as they are left over.
+  std::vector<std::vector<std::pair<int, int>>> leftOf(kBuckets);
+  RunTasks(kBuckets, parts, [&](int b) {
+    const int lo = bucketStart[size_t(b)], hi = bucketStart[size_t(b) + 1];
+    struct Entry {
+      int g;         // the first face with these corners
+      int face[2];   // the last face of each side with them
+      int count;     // the part's faces less the result's
+    };
+    std::vector<Entry> entries;
+    size_t slots = 16;
+    while (slots < 2 * size_t(hi - lo)) slots <<= 1;
+    std::vector<int> slot(slots, -1);
+    for (int k = lo; k < hi; ++k) {
+      const Turned& t = turned[size_t(filed[size_t(k)])];
+      size_t s = size_t(t.hash) & (slots - 1);
+      while (slot[s] >= 0) {
+        const Turned& u = turned[size_t(entries[size_t(slot[s])].g)];
+        if (u.hash == t.hash && same(u, t)) break;
+        s = (s + 1) & (slots - 1);
+      }
+      if (slot[s] < 0) {
+        slot[s] = int(entries.size());
+        entries.push_back(Entry{filed[size_t(k)], {-1, -1}, 0});
+      }
+      Entry& e = entries[size_t(slot[s])];
+      e.face[t.side] = t.face;
+      e.count += t.side == 0 ? 1 : -1;
+    }
+    std::vector<std::pair<int, int>>& out = leftOf[size_t(b)];
+    for (const Entry& e : entries) {
+      const int side = e.count > 0 ? 0 : 1;
+      for (int k = 0; k < (e.count < 0 ? -e.count : e.count); ++k) out.push_back({side, e.face[side]});
+    }
+  });
   std::vector<Turned>().swap(turned);
+  std::vector<std::pair<int, int>> left;  // side, face
+  for (const auto& l : leftOf) left.insert(left.end(), l.begin(), l.end());
 
   // The welded point of each point asked for: the lowest of the points that a
   // chain of steps within SMALLF joins to it.
@@ -703,8 +776,7 @@ bool BooleanAddSub(QEL* scene, bool sub, BooleanMarks* marks) {
   if (!BooleanOperands(scene)) return false;
   CObject3D* A = scene->World[scene->Focus];
   CObject3D* B = scene->World[scene->FocusOld];
-  tagNL(A);
-  tagNL(B);
+  TagOperands(A, B);
   if (!BooleanWorkerPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
@@ -731,8 +803,7 @@ bool BooleanSplit(QEL* scene) {
   CObject3D* A = scene->World[a];
   char name[OBJECT_NAME_SIZE];
   memcpy(name, A->Name, OBJECT_NAME_SIZE);
-  tagNL(A);
-  tagNL(scene->World[scene->FocusOld]);
+  TagOperands(A, scene->World[scene->FocusOld]);
   if (!BooleanWorkerPair(scene, BOOLEAN_PAIR_CUT)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
