@@ -93,31 +93,41 @@ CObject3D* pairB = nullptr;
 bool failed[2] = {false, false};
 
 // One half: the copies, the cut, the clean-up; its result into its global.
-// Large operands get one pool for the half: the cut and the clean-up share it,
-// and the add's ghost is merged on it beside them.
+// The object cut is cut with each face's index in nL, beside the numbering of
+// its face groups on a copy; each result face then takes the number of the
+// face it was cut from. Large operands get one pool for the half: the cut and
+// the clean-up share it, and the add's ghost is merged on it beside the
+// clean-up. The operands themselves are only read: both halves copy them.
 void Work(int k) {
   const Half& h = kHalves[k];
   CObject3D*& out = k % 2 == 0 ? thread_obj1 : thread_obj2;
   out = nullptr;
   failed[k % 2] = false;
   try {
-    // The add keeps the shape its operand had before its first add: the
-    // operand's ghost, or the operand. The merge welds a copy of its own and
-    // only reads the operand.
-    CObject3D* operand = k == ADD1 ? pairA : pairB;
+    CObject3D* source = h.bFirst ? pairB : pairA;
+    CObject3D* cutter = h.bFirst ? pairA : pairB;
+    // The add keeps the shape its operand (the object cut) had before its
+    // first add: the operand's ghost, or the operand with its group numbers.
     const bool ghost = (k == ADD1 || k == ADD2) && GHOST_MANIA;
     const bool large = long(pairA->nFaces) + long(pairB->nFaces) >= 8192 && BooleanWorkers() > 1;
-    CWorkerScope pool(large ? BooleanWorkers() + (ghost ? 1 : 0) : 1);
-    Held r, g;
-    RunTasks(ghost ? 2 : 1, large ? 2 : 1, [&](int task) {
+    CWorkerScope pool(large ? BooleanWorkers() + 1 : 1);
+    Held x, y, numbered, r, g;
+    RunTasks(2, large ? 2 : 1, [&](int task) {
       if (task == 1) {
-        g.Reset((operand->child1 ? operand->child1 : operand)->OptimizeMeshBoolean());
+        y.Reset(cutter->Duplicate2());
+        y.o->ReorderY();
         return;
       }
-      Held x((h.bFirst ? pairB : pairA)->Duplicate2());
-      Held y((h.bFirst ? pairA : pairB)->Duplicate2());
+      x.Reset(source->Duplicate2());
+      for (int i = 0; i < x.o->nFaces; ++i) x.o->Faces[i].nL = i;
       x.o->ReorderY();
-      y.o->ReorderY();
+    });
+    RunTasks(2, large ? 2 : 1, [&](int task) {
+      if (task == 1) {
+        numbered.Reset(source->Duplicate2());
+        tagNL(numbered.o);
+        return;
+      }
       CBSPVolumic own;
       own.SplitBias = 1.0f;
       own.FullCut = boolean_full;
@@ -128,6 +138,21 @@ void Work(int k) {
                                                              : -1.0f;
       r.Reset(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
       own.Free();
+      x.Reset(nullptr);
+      y.Reset(nullptr);
+    });
+    if (r.o) {
+      const CObject3D* n = numbered.o;
+      for (int i = 0; i < r.o->nFaces; ++i) {
+        const int from = r.o->Faces[i].nL;
+        r.o->Faces[i].nL = from >= 0 && from < n->nFaces ? n->Faces[from].nL : 0;
+      }
+    }
+    RunTasks(ghost ? 2 : 1, large ? 2 : 1, [&](int task) {
+      if (task == 1) {
+        g.Reset((source->child1 ? source->child1 : numbered.o)->OptimizeMeshBoolean());
+        return;
+      }
       if (r.o && h.post) r.Reset(PostBool(r.o));
     });
     if (r.o && ghost) r.o->child1 = g.Take();
@@ -135,12 +160,6 @@ void Work(int k) {
   } catch (...) {
     failed[k % 2] = true;
   }
-}
-
-// The group numbers of both operands, side by side when both are large.
-void TagOperands(CObject3D* a, CObject3D* b) {
-  const bool large = a != b && a->nFaces >= 8192 && b->nFaces >= 8192 && BooleanWorkers() > 1;
-  RunTasks(2, large ? 2 : 1, [a, b](int k) { tagNL(k == 0 ? a : b); });
 }
 
 bool Start(pthread_t* thread, void* (*proc)(void*), int worker) {
@@ -774,9 +793,6 @@ bool BooleanSplitFits(const QEL* scene) { return scene && scene->nbWorld >= 0 &&
 
 bool BooleanAddSub(QEL* scene, bool sub, BooleanMarks* marks) {
   if (!BooleanOperands(scene)) return false;
-  CObject3D* A = scene->World[scene->Focus];
-  CObject3D* B = scene->World[scene->FocusOld];
-  TagOperands(A, B);
   if (!BooleanWorkerPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
@@ -803,7 +819,6 @@ bool BooleanSplit(QEL* scene) {
   CObject3D* A = scene->World[a];
   char name[OBJECT_NAME_SIZE];
   memcpy(name, A->Name, OBJECT_NAME_SIZE);
-  TagOperands(A, scene->World[scene->FocusOld]);
   if (!BooleanWorkerPair(scene, BOOLEAN_PAIR_CUT)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);

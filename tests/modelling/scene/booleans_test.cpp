@@ -86,7 +86,7 @@ double Area(const CObject3D* o) {
 }
 
 // Positions, placement and face corners: what the booleans must leave alone
-// in an object they do not replace (they renumber its face groups, nL).
+// in an object they do not replace.
 std::string Shape(const CObject3D* o) {
   if (!o) return "null";
   std::string s;
@@ -245,7 +245,8 @@ TEST_F(SceneBooleans, SplitKeepsTheInsideInPlaceAndAppendsTheOutside) {
   Scene.World[0]->Layer = 7;
   Scene.World[1]->Layer = 3;
   AddWorld(Box("C", CVector{10, 10, 10}, CVector{11, 11, 11}, 1, 3));
-  const std::string b = Shape(Scene.World[1]), c = Shape(Scene.World[2]);
+  for (int i = 0; i < Scene.World[1]->nFaces; ++i) Scene.World[1]->Faces[i].nL = 5;  // a light map
+  const std::string b = Bytes(Scene.World[1]), c = Shape(Scene.World[2]);
   ASSERT_TRUE(BooleanSplit(&Scene));
   ASSERT_EQ(Scene.nbWorld, 4);
   const CObject3D* first = Scene.World[0];
@@ -257,7 +258,7 @@ TEST_F(SceneBooleans, SplitKeepsTheInsideInPlaceAndAppendsTheOutside) {
     EXPECT_EQ(part->Layer, 7);
     EXPECT_TRUE(AllOf(part, 1));
   }
-  EXPECT_EQ(Shape(Scene.World[1]), b);  // the cutter
+  EXPECT_EQ(Bytes(Scene.World[1]), b);  // the cutter, its light maps too
   EXPECT_EQ(Shape(Scene.World[2]), c);
   EXPECT_EQ(Scene.Focus, 0);
   EXPECT_EQ(Scene.FocusOld, 1);
