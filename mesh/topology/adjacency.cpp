@@ -2,6 +2,7 @@
 // shared vertex indices, and the one-face neighbour queries Face_01/12/20.
 #include <vector>  // Required for: std::vector (per-vertex face lists)
 
+#include "mesh/booleans/workers.h"  // Required for: RunRanges(), SharedWorkers()
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -71,12 +72,15 @@ int ReverseNeighbour(const CObject3D& o, int c, int from, int to) {
 void LinkByVertices(CObject3D& o) {
   o.F012 = 1;
   const VertexFaces vf(o);
-  for (int i = 0; i < o.nFaces; ++i) {
-    CFace& f = o.Faces[i];
-    f.f01 = SharedFace(vf, i, f.v0, f.v1);
-    f.f12 = SharedFace(vf, i, f.v1, f.v2);
-    f.f20 = SharedFace(vf, i, f.v2, f.v0);
-  }
+  // Each face writes only its own links: ranges of faces on the call's workers.
+  RunRanges(o.nFaces, o.nFaces < 16384 ? 1 : SharedWorkers(), 4096, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      CFace& f = o.Faces[i];
+      f.f01 = SharedFace(vf, i, f.v0, f.v1);
+      f.f12 = SharedFace(vf, i, f.v1, f.v2);
+      f.f20 = SharedFace(vf, i, f.v2, f.v0);
+    }
+  });
 }
 
 }  // namespace

@@ -571,20 +571,29 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
 // faces: the sum of one hash a face over its corners' positions, taken from
 // the lowest corner on.
 uint64_t SurfaceKey(const CObject3D* o) {
-  uint64_t sum = uint64_t(o->nFaces);
-  for (int i = 0; i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
-    uint32_t c[3][3];
-    const int v[3] = {f.v0, f.v1, f.v2};
-    for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
-    int first = 0;
-    for (int k = 1; k < 3; ++k)
-      if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
-    uint64_t h = 1469598103934665603ull;
-    for (int k = 0; k < 3; ++k)
-      for (uint32_t word : c[(first + k) % 3]) h = (h ^ word) * 1099511628211ull;
-    sum += h ^ (h >> 29);
-  }
+  // A sum: ranges of faces on the workers give the same key.
+  const int nf = o->nFaces;
+  const int parts = nf < 16384 ? 1 : SharedWorkers();
+  std::vector<uint64_t> sums(size_t(parts), 0);
+  RunRanges(nf, parts, 4096, [&](int r, int from, int to) {
+    uint64_t sum = 0;
+    for (int i = from; i < to; ++i) {
+      const CFace& f = o->Faces[i];
+      uint32_t c[3][3];
+      const int v[3] = {f.v0, f.v1, f.v2};
+      for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
+      int first = 0;
+      for (int k = 1; k < 3; ++k)
+        if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
+      uint64_t h = 1469598103934665603ull;
+      for (int k = 0; k < 3; ++k)
+        for (uint32_t word : c[(first + k) % 3]) h = (h ^ word) * 1099511628211ull;
+      sum += h ^ (h >> 29);
+    }
+    sums[size_t(r)] = sum;
+  });
+  uint64_t sum = uint64_t(nf);
+  for (uint64_t s : sums) sum += s;
   return sum;
 }
 
