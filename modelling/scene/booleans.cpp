@@ -333,20 +333,34 @@ class PointCells {
 bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
   const CObject3D* both[2] = {before, after};
+  const int nbf = before->nFaces;
+  const int total = nbf + after->nFaces;
+  const int workers = SharedWorkers();
+  const int parts = total < 4096 ? 1 : workers;
   // The volume first: it refuses most steps that move the surface at once.
+  // Each face's share is found on the workers, the sums are taken in order.
   double volume = 0, area = 0;
-  for (const CObject3D* o : both)
-    for (int i = 0; i < o->nFaces; ++i) {
-      const CFace& f = o->Faces[i];
-      const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
-      CVector w;
-      w.cross(C - A, B - A);
-      const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
-                        double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
-                        double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
-      volume += o == before ? v : -v;
-      area += 0.5 * w.Norme();
+  {
+    std::vector<double> share(2 * static_cast<size_t>(total));
+    RunRanges(total, parts, 1024, [&](int, int from, int to) {
+      for (int g = from; g < to; ++g) {
+        const CObject3D* o = both[g < nbf ? 0 : 1];
+        const CFace& f = o->Faces[g < nbf ? g : g - nbf];
+        const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+        CVector w;
+        w.cross(C - A, B - A);
+        const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
+                          double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
+                          double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
+        share[2 * size_t(g)] = o == before ? v : -v;
+        share[2 * size_t(g) + 1] = 0.5 * w.Norme();
+      }
+    });
+    for (size_t k = 0; k < share.size(); k += 2) {
+      volume += share[k];
+      area += share[k + 1];
     }
+  }
   if (fabs(volume) > SMALLF * area) return false;
   const float weld = SMALLF;
   std::vector<CVector> p;  // the vertices of both
@@ -379,11 +393,7 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
         return false;
     return true;
   };
-  const int nbf = before->nFaces;
-  const int total = nbf + after->nFaces;
   std::vector<Turned> turned(static_cast<size_t>(total));
-  const int workers = SharedWorkers();
-  const int parts = total < 4096 ? 1 : workers;
   RunRanges(total, parts, 1024, [&](int, int from, int to) {
     for (int g = from; g < to; ++g) {
       const int side = g < nbf ? 0 : 1, i = side == 0 ? g : g - nbf;
