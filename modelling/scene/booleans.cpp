@@ -333,8 +333,8 @@ class PointCells {
 bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
   const CObject3D* both[2] = {before, after};
-  const int nbf = before->nFaces;
-  const int total = nbf + after->nFaces;
+  const int nbf = std::max(before->nFaces, 0);
+  const int total = nbf + std::max(after->nFaces, 0);
   const int workers = SharedWorkers();
   const int parts = total < 4096 ? 1 : workers;
   // The volume first: it refuses most steps that move the surface at once.
@@ -385,12 +385,13 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   };
   // Whether two keyed faces have the same corners in the same turn.
   auto same = [&both](const Turned& a, const Turned& b) {
-    const CFace &fa = both[a.side]->Faces[a.face], &fb = both[b.side]->Faces[b.face];
+    const CObject3D *oa = both[a.side], *ob = both[b.side];
+    const CFace &fa = oa->Faces[a.face], &fb = ob->Faces[b.face];
     const int va[3] = {fa.v0, fa.v1, fa.v2}, vb[3] = {fb.v0, fb.v1, fb.v2};
-    for (int k = 0; k < 3; ++k)
-      if (memcmp(&both[a.side]->Vertices[va[(a.first + k) % 3]].Stok, &both[b.side]->Vertices[vb[(b.first + k) % 3]].Stok,
-                 3 * sizeof(uint32_t)))
-        return false;
+    for (int k = 0; k < 3; ++k) {
+      const CVector &pa = oa->Vertices[va[(a.first + k) % 3]].Stok, &pb = ob->Vertices[vb[(b.first + k) % 3]].Stok;
+      if (memcmp(&pa, &pb, 3 * sizeof(uint32_t))) return false;
+    }
     return true;
   };
   std::vector<Turned> turned(static_cast<size_t>(total));
