@@ -379,20 +379,9 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
   // the top bits of their hash and matched bucket by bucket.
   struct Turned {
     uint64_t hash;
-    int face;  // -1: two corners in one place weld into one, the face counts for nothing
-    short side;
-    short first;  // the lowest corner
-  };
-  // Whether two keyed faces have the same corners in the same turn.
-  auto same = [&both](const Turned& a, const Turned& b) {
-    const CObject3D *oa = both[a.side], *ob = both[b.side];
-    const CFace &fa = oa->Faces[a.face], &fb = ob->Faces[b.face];
-    const int va[3] = {fa.v0, fa.v1, fa.v2}, vb[3] = {fb.v0, fb.v1, fb.v2};
-    for (int k = 0; k < 3; ++k) {
-      const CVector &pa = oa->Vertices[va[(a.first + k) % 3]].Stok, &pb = ob->Vertices[vb[(b.first + k) % 3]].Stok;
-      if (memcmp(&pa, &pb, 3 * sizeof(uint32_t))) return false;
-    }
-    return true;
+    uint32_t c[9];  // the corners from the lowest on
+    int face;       // -1: two corners in one place weld into one, the face counts for nothing
+    int side;
   };
   std::vector<Turned> turned(static_cast<size_t>(total));
   RunRanges(total, parts, 1024, [&](int, int from, int to) {
@@ -404,7 +393,7 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
       uint32_t c[3][3];
       const int v[3] = {f.v0, f.v1, f.v2};
       for (int k = 0; k < 3; ++k) memcpy(c[k], &o->Vertices[v[k]].Stok, sizeof c[k]);
-      t.side = short(side);
+      t.side = side;
       t.face = -1;
       t.hash = 0;
       if (!memcmp(c[0], c[1], sizeof c[0]) || !memcmp(c[1], c[2], sizeof c[0]) || !memcmp(c[2], c[0], sizeof c[0]))
@@ -414,16 +403,18 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
         if (memcmp(c[k], c[first], sizeof c[k]) < 0) first = k;
       uint64_t h = 1469598103934665603ull;
       for (int k = 0; k < 3; ++k)
-        for (int m = 0; m < 3; ++m) h = (h ^ c[(first + k) % 3][m]) * 1099511628211ull;
+        for (int m = 0; m < 3; ++m) {
+          t.c[3 * k + m] = c[(first + k) % 3][m];
+          h = (h ^ t.c[3 * k + m]) * 1099511628211ull;
+        }
       t.hash = h ^ (h >> 31);
       t.face = i;
-      t.first = short(first);
     }
   });
   enum { kBucketBits = 8, kBuckets = 1 << kBucketBits };
   auto bucketOf = [](const Turned& t) { return int(t.hash >> (64 - kBucketBits)); };
   // Per range and bucket its count, then its first place: each bucket holds
-  // its faces in face order.
+  // its faces in face order, the records themselves, read in turn.
   std::vector<int> at(size_t(parts) * kBuckets, 0);
   RunRanges(total, parts, 1024, [&](int r, int from, int to) {
     int* counts = &at[size_t(r) * kBuckets];
@@ -441,37 +432,38 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
     }
     bucketStart[size_t(b) + 1] = sum;
   }
-  std::vector<int> filed(static_cast<size_t>(bucketStart[kBuckets]));
+  std::vector<Turned> filed(static_cast<size_t>(bucketStart[kBuckets]));
   RunRanges(total, parts, 1024, [&](int r, int from, int to) {
     int* place = &at[size_t(r) * kBuckets];
     for (int g = from; g < to; ++g)
-      if (turned[size_t(g)].face >= 0) filed[size_t(place[bucketOf(turned[size_t(g)])]++)] = g;
+      if (turned[size_t(g)].face >= 0) filed[size_t(place[bucketOf(turned[size_t(g)])]++)] = turned[size_t(g)];
   });
+  std::vector<Turned>().swap(turned);
   // Each bucket's faces that no face alike of the other side cancels (side,
   // face), as often as they are left over.
   std::vector<std::vector<std::pair<int, int>>> leftOf(kBuckets);
   RunTasks(kBuckets, parts, [&](int b) {
     const int lo = bucketStart[size_t(b)], hi = bucketStart[size_t(b) + 1];
     struct Entry {
-      int g;         // the first face with these corners
-      int face[2];   // the last face of each side with them
-      int count;     // the part's faces less the result's
+      int k;        // the first record filed with these corners
+      int face[2];  // the last face of each side with them
+      int count;    // the part's faces less the result's
     };
     std::vector<Entry> entries;
     size_t slots = 16;
     while (slots < 2 * size_t(hi - lo)) slots <<= 1;
     std::vector<int> slot(slots, -1);
     for (int k = lo; k < hi; ++k) {
-      const Turned& t = turned[size_t(filed[size_t(k)])];
+      const Turned& t = filed[size_t(k)];
       size_t s = size_t(t.hash) & (slots - 1);
       while (slot[s] >= 0) {
-        const Turned& u = turned[size_t(entries[size_t(slot[s])].g)];
-        if (u.hash == t.hash && same(u, t)) break;
+        const Turned& u = filed[size_t(entries[size_t(slot[s])].k)];
+        if (u.hash == t.hash && !memcmp(u.c, t.c, sizeof t.c)) break;
         s = (s + 1) & (slots - 1);
       }
       if (slot[s] < 0) {
         slot[s] = int(entries.size());
-        entries.push_back(Entry{filed[size_t(k)], {-1, -1}, 0});
+        entries.push_back(Entry{k, {-1, -1}, 0});
       }
       Entry& e = entries[size_t(slot[s])];
       e.face[t.side] = t.face;
@@ -483,7 +475,7 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
       for (int k = 0; k < (e.count < 0 ? -e.count : e.count); ++k) out.push_back({side, e.face[side]});
     }
   });
-  std::vector<Turned>().swap(turned);
+  std::vector<Turned>().swap(filed);
   std::vector<std::pair<int, int>> left;  // side, face
   for (const auto& l : leftOf) left.insert(left.end(), l.begin(), l.end());
 
