@@ -8,6 +8,8 @@
 #include <sys/wait.h>  // Required for: waitpid()
 #include <unistd.h>    // Required for: fork(), pipe()
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -72,4 +74,19 @@ inline double FirstCallMsOnThread(const std::function<void()>& setup, const std:
     std::thread([&] { ms = TimedOnceMs(setup, timed); }).join();
     return ms;
   });
+}
+
+// Each iteration of state one first call (on a thread of its own in the child
+// when onThread), its time as manual time; a failed call stops the run with
+// failure as its error.
+inline void TimeFirstCalls(benchmark::State& state, const std::function<void()>& setup,
+                           const std::function<bool()>& timed, const char* failure, bool onThread = false) {
+  for (auto _ : state) {
+    const double ms = onThread ? FirstCallMsOnThread(setup, timed) : FirstCallMs(setup, timed);
+    if (ms < 0) {
+      state.SkipWithError(failure);
+      return;
+    }
+    state.SetIterationTime(ms / 1e3);
+  }
 }

@@ -313,31 +313,23 @@ void Register() {
   // The first load of a process: each iteration a child forked with its free
   // memory handed back, so that every page either side writes is new to it.
   benchmark::RegisterBenchmark("scenefile_load_200x5000_first_call", [](benchmark::State& s) {
-    for (auto _ : s) {
-      QEL* q = nullptr;
-      const double ms = FirstCallMs([&q] { q = new QEL; }, [&q] {
-        q->Load(full.c_str(), 0x400 | 0x10000);
-        return !q->LoadFailed && q->nbWorld == kObjects;
-      });
-      if (ms < 0) {
-        s.SkipWithError("the first load failed");
-        return;
-      }
-      s.SetIterationTime(ms / 1e3);
-    }
+    QEL* q = nullptr;  // made in each child
+    TimeFirstCalls(
+        s, [&q] { q = new QEL; },
+        [&q] {
+          q->Load(full.c_str(), 0x400 | 0x10000);
+          return !q->LoadFailed && q->nbWorld == kObjects;
+        },
+        "the first load failed");
   })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("fread_uncompress_copy_into_new_arrays_200x5000_first_call", [](benchmark::State& s) {
-    for (auto _ : s) {
-      std::vector<PeerObject> objects;
-      const double ms = FirstCallMs(nullptr, [&objects] {
-        return PeerLoad(peerFile, &objects) && objects.size() == kObjects;
-      });
-      if (ms < 0) {
-        s.SkipWithError("the peer's first read failed");
-        return;
-      }
-      s.SetIterationTime(ms / 1e3);
-    }
+    TimeFirstCalls(
+        s, nullptr,
+        [] {
+          std::vector<PeerObject> objects;
+          return PeerLoad(peerFile, &objects) && objects.size() == kObjects;
+        },
+        "the peer's first read failed");
   })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   AddPair("Scene load of 200 world objects of 5,000 faces vs reading, inflating and copying into new arrays, "
           "first call",

@@ -278,19 +278,13 @@ void Register() {
           s.SkipWithError("the two sides weld differently");
           return;
         }
-        for (auto _ : s) {
-          // A working copy made untimed, then one weld of it, both on a thread
-          // of their own.
-          CObject3D* o = nullptr;
-          const double ms = FirstCallMsOnThread([&] { o = source->Duplicate2(); }, [&] {
-            return (side ? HashGridWeld(o, SMALLF, SMALLF2) : o->ConvertLinear(1)) != nullptr;
-          });
-          if (ms < 0) {
-            s.SkipWithError("the child failed");
-            break;
-          }
-          s.SetIterationTime(ms / 1e3);
-        }
+        // A working copy made untimed, then one weld of it, both on a thread
+        // of their own.
+        CObject3D* o = nullptr;
+        TimeFirstCalls(
+            s, [&] { o = source->Duplicate2(); },
+            [&] { return (side ? HashGridWeld(o, SMALLF, SMALLF2) : o->ConvertLinear(1)) != nullptr; },
+            "the child failed", true);
       })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
     // The names the library gives them.
     const std::string suffix = "/iterations:1/manual_time";

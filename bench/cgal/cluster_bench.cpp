@@ -13,7 +13,6 @@
 
 #include <meshoptimizer.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,26 +136,20 @@ void Register() {
     s.counters["faces"] = (double)faces;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   // First calls, each in a fresh child that copies the input before the timing.
-  auto timeFirsts = [](benchmark::State& s, const std::function<void()>& setup, const std::function<bool()>& timed) {
-    for (auto _ : s) {
-      const double ms = FirstCallMs(setup, timed);
-      if (ms < 0) {
-        s.SkipWithError("the first call failed");
-        return;
-      }
-      s.SetIterationTime(ms / 1e3);
-    }
-  };
-  benchmark::RegisterBenchmark("delaunay_clustering_first_call/1M", [timeFirsts, want](benchmark::State& s) {
+  benchmark::RegisterBenchmark("delaunay_clustering_first_call/1M", [want](benchmark::State& s) {
     CObject3D* copy = nullptr;
-    timeFirsts(s, [&] { copy = Source()->Duplicate2(); }, [&] { return Ours(copy) == want; });
+    TimeFirstCalls(
+        s, [&] { copy = Source()->Duplicate2(); }, [&] { return Ours(copy) == want; }, "the first call failed");
   })->Unit(benchmark::kMillisecond)->UseManualTime();
-  benchmark::RegisterBenchmark("meshopt_simplify_sloppy_first_call/1M", [timeFirsts, want](benchmark::State& s) {
-    timeFirsts(s, nullptr, [want] {
-      std::vector<unsigned> out(Arrays().indices.size());
-      const size_t theirs = Peer(out, (size_t)want);
-      return theirs <= (size_t)want && theirs >= (size_t)(want * 0.95);
-    });
+  benchmark::RegisterBenchmark("meshopt_simplify_sloppy_first_call/1M", [want](benchmark::State& s) {
+    TimeFirstCalls(
+        s, nullptr,
+        [want] {
+          std::vector<unsigned> out(Arrays().indices.size());
+          const size_t theirs = Peer(out, (size_t)want);
+          return theirs <= (size_t)want && theirs >= (size_t)(want * 0.95);
+        },
+        "the first call failed");
   })->Unit(benchmark::kMillisecond)->UseManualTime();
   AddPair("Delaunay clustering vs meshopt_simplifySloppy, warm", "delaunay_clustering/1M/real_time",
           "meshopt_simplify_sloppy/1M/real_time", 2.0);
