@@ -172,7 +172,10 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
 // faces (optimise): that merge takes faces within SMALLF2 of one normal as
 // one plane and drops their inner corners, which moves a finely curved surface
 // by up to about 1e-3, so the booleans cut along b's own faces.
-bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B, CBoxTree* faces) {
+// With adopt, a and b are the call's own copies: they are used in place (b
+// only when it has no ghost) and never freed here.
+bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B, CBoxTree* faces,
+             bool adopt = false) {
   *A = *B = nullptr;
   if (!a || !b || !AllFaceCornersValid(*a)) return false;
   CObject3D* source = b->child1 ? b->child1 : b;
@@ -180,9 +183,16 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
   // The two copies side by side (each only reads its own operand).
   CObject3D *pa = nullptr, *pb = nullptr;
   bool valid[2] = {false, false};
+  auto drop = [&] {
+    if (pa != a || !adopt) DeleteObject(pa);
+    if (pb != b || !adopt) DeleteObject(pb);
+  };
   try {
     RunTasks(2, SharedWorkers(), [&](int k) {
-      CObject3D* o = k == 0 ? a->Duplicate2() : optimise ? source->OptimizeMeshBoolean() : source->Duplicate2();
+      CObject3D* o = k == 0                    ? (adopt ? a : a->Duplicate2())
+                     : optimise                ? source->OptimizeMeshBoolean()
+                     : adopt && source == b ? b
+                                               : source->Duplicate2();
       (k == 0 ? pa : pb) = o;
       valid[k] = o && AllFaceCornersValid(*o);
       if (valid[k]) {
@@ -193,15 +203,13 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
       }
     });
   } catch (...) {
-    DeleteObject(pa);
-    DeleteObject(pb);
+    drop();
     throw;
   }
   bool ok = valid[0] && valid[1] && pb->nFaces > 0;
   if (ok) ok = BooleanCollide(pa, pb, faces);
   if (!ok) {
-    DeleteObject(pa);
-    DeleteObject(pb);
+    drop();
     return false;
   }
   *A = pa;
@@ -681,9 +689,9 @@ CObject3D* Write(CBSPVolumic* bsp, CObject3D* A, const std::vector<unsigned char
 
 // Both booleans: kept and, for two parts, other.
 void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
-            CObject3D** keptOut, CObject3D** other, CObject3D** A, CObject3D** B) {
+            CObject3D** keptOut, CObject3D** other, CObject3D** A, CObject3D** B, bool adopt) {
   CBoxTree faces;  // B's faces, for the inside test
-  if (!Prepare(a, b, false, A, B, &faces)) return;
+  if (!Prepare(a, b, false, A, B, &faces, adopt)) return;
   bool ok = FillWorking(bsp, *A);
   CInsideTest inside;
   std::vector<int> polygon;  // pieces cut along the seam: the piece of each face
@@ -722,18 +730,30 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
   }
 }
 
-// A cut whose pieces outgrow the memory gives no result.
+// A cut whose pieces outgrow the memory gives no result. With adopt, a and b
+// are the call's to change and free.
 void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias, bool twoParts,
-         CObject3D** keptOut, CObject3D** other) {
+         CObject3D** keptOut, CObject3D** other, bool adopt = false) {
   *keptOut = nullptr;
   if (other) *other = nullptr;
-  if (!bsp) return;
   CObject3D *A = nullptr, *B = nullptr;
+  // The working objects go on every way out, the adopted operands with them.
+  struct Release {
+    CObject3D *&A, *&B, *a, *b;
+    bool adopt;
+    ~Release() {
+      if (adopt && a != A) DeleteObject(a);
+      if (adopt && b != B) DeleteObject(b);
+      DeleteObject(A);
+      DeleteObject(B);
+    }
+  } release{A, B, a, b, adopt};
+  if (!bsp) return;
   // Threads for the call only when there is work enough to share.
   const long faces = (a ? long(a->nFaces) : 0) + (b ? long(b->nFaces) : 0);
   CWorkerScope workers(faces >= 8192 ? BooleanWorkers() : 1);
   try {
-    RunCut(bsp, a, b, mode, orientation, bias, twoParts, keptOut, other, &A, &B);
+    RunCut(bsp, a, b, mode, orientation, bias, twoParts, keptOut, other, &A, &B, adopt);
   } catch (const std::bad_alloc&) {
     bsp->Free();
     DeleteObject(*keptOut);
@@ -744,8 +764,6 @@ void Run(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientati
     }
   }
   bsp->FreeWorking();
-  DeleteObject(A);
-  DeleteObject(B);
 }
 
 }  // namespace
@@ -972,6 +990,12 @@ bool CInsideTest::Answer(const CVector& p, float bias, const CVector* normal) co
 CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias) {
   CObject3D* kept;
   Run(bsp, a, b, mode, orientation, bias, false, &kept, nullptr);
+  return kept;
+}
+
+CObject3D* BooleanOfCopies(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias) {
+  CObject3D* kept;
+  Run(bsp, a, b, mode, orientation, bias, false, &kept, nullptr, true);
   return kept;
 }
 

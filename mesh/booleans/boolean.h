@@ -17,6 +17,9 @@ class CObject3D;
 // (+1) or in front (-1). a and b are only read; bsp's working state is used
 // and left empty.
 CObject3D* Boolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias);
+// Boolean of two copies the call takes over: it works on them in place of
+// copies of its own and frees them, with the same result.
+CObject3D* BooleanOfCopies(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orientation, float bias);
 // Both sides: *kept what Boolean would return, *other the rest (possibly
 // without faces), b taken as it is. Both null when nothing falls on the kept
 // side.

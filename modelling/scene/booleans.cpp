@@ -136,10 +136,8 @@ void Work(int k) {
       const float orientation = h.orientation == SIGN_OF_A   ? Sign(pairA)
                                 : h.orientation == SIGN_OF_B ? Sign(pairB)
                                                              : -1.0f;
-      r.Reset(Boolean(tree, x.o, y.o, h.mode, orientation, h.bias));
+      r.Reset(BooleanOfCopies(tree, x.Take(), y.Take(), h.mode, orientation, h.bias));
       own.Free();
-      x.Reset(nullptr);
-      y.Reset(nullptr);
     });
     if (r.o) {
       const CObject3D* n = numbered.o;

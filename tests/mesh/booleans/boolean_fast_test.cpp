@@ -679,6 +679,37 @@ TEST(Boolean, SideBySideFlatTrianglesLeaveNoGap) {
   b.Free();
 }
 
+// The form that takes its copies over gives Boolean's bytes: with a ghost on
+// b (then cut by the ghost), and without a meeting (nothing, the copies freed).
+TEST(Boolean, OfCopiesGivesBooleansBytes) {
+  CObject3D a, b;
+  BooleanPair(0, 12, &a, &b);
+  CObject3D* far = CubeAt({40, 0, 0}, 1);
+  for (int ghost = 0; ghost < 2; ++ghost) {
+    if (ghost) b.child1 = CubeAt({0.3f, 0.2f, 0.1f}, 1.2f);
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "ghost " << ghost << ", mode " << mode);
+      CBSPVolumic bsp;
+      bsp.SplitBias = 1.0f;
+      CObject3D* copied = Boolean(&bsp, &a, &b, mode, 1, -1);
+      CObject3D* taken = BooleanOfCopies(&bsp, a.Duplicate2(), ghost ? [&] {
+        CObject3D* c = b.Duplicate2();
+        c->child1 = b.child1->Duplicate2();
+        return c;
+      }() : b.Duplicate2(), mode, 1, -1);
+      ASSERT_TRUE(copied && taken);
+      EXPECT_EQ(Bytes(taken), Bytes(copied));
+      DeleteObject(copied);
+      DeleteObject(taken);
+      EXPECT_EQ(BooleanOfCopies(&bsp, a.Duplicate2(), far->Duplicate2(), mode, 1, -1), nullptr);
+      EXPECT_EQ(BooleanOfCopies(nullptr, a.Duplicate2(), b.Duplicate2(), mode, 1, -1), nullptr);
+    }
+  }
+  DeleteObject(far);
+  a.Free();
+  b.Free();
+}
+
 TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
   CObject3D a, b;
   BooleanPair(0, 12, &a, &b);
