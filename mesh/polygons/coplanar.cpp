@@ -8,7 +8,7 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
-#include <utility>    // Required for: std::pair
+#include <utility>    // Required for: std::pair, std::move
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
 #include "mesh/booleans/boolean.h"
@@ -134,7 +134,7 @@ void TraceLoops(_EdgeListD& el, CVertex* V, const CVector& N, CList<CFigure>* fi
       E = next;
     }
     el.Open[S].mark = 1;
-    if (keep) figures->InsertLast()->Copy(&loop);
+    if (keep) *figures->InsertLast() = std::move(loop);
   }
 }
 
