@@ -722,6 +722,23 @@ bool BooleanWorkerPair(QEL* scene, int pair) {
   return true;
 }
 
+namespace {
+
+// Faces from which the clean-up's first merge has company on a pool.
+constexpr int kBesideFaces = 2048;
+
+// The weld that keeps face groups apart, each face's group its nL: the
+// surface is replaced when the weld gives an object.
+bool GroupWeld(Held& surface) {
+  CObject3D* o = surface.o;
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = o->Faces[i].nL;
+  CObject3D* next = ConvertLinearTag(o, SMALLF, SMALLF2);
+  if (next) surface.Reset(next);
+  return next != nullptr;
+}
+
+}  // namespace
+
 CObject3D* PostBool(CObject3D* r) {
   if (!r) return nullptr;
   for (int i = 0; i < r->nVertices && r->Vertices; ++i) r->Vertices[i].tag = r->Vertices[i].tag2 = 0;
@@ -754,11 +771,56 @@ CObject3D* PostBool(CObject3D* r) {
   };
   auto groupWeld = [&step, &keyed] {
     keyed = nullptr;
-    for (int i = 0; i < step.o->nFaces; ++i) step.o->Faces[i].tag = step.o->Faces[i].nL;
-    if (CObject3D* next = ConvertLinearTag(step.o, SMALLF, SMALLF2)) step.Reset(next);
+    GroupWeld(step);
   };
-  guarded(Optimize);
-  groupWeld();
+  if (SharedWorkers() > 1 && step.o->nFaces >= kBesideFaces) {
+    // The first merge on the pool beside the steps that follow its refusal,
+    // the usual outcome on a finely curved part. They run on a copy ordered as
+    // the merge's weld orders the surface: the group weld and, while the
+    // surface is the one refused, the second group weld. A merge taken drops
+    // them.
+    Held copy(step.o->Duplicate2()), next, welded;
+    uint64_t copyKey = 0, weldedKey = 0;
+    bool kept = false;
+    bool last = false;  // welded is the clean-up's result if the merge is refused
+    RunTasks(2, 2, [&](int task) {
+      if (task == 0) {
+        next.Reset(Optimize(step.o));
+        kept = next.o && KeepsSurface(step.o, next.o);
+        return;
+      }
+      if (!AllFaceCornersValid(*copy.o)) return;
+      CleanNaN(copy.o);
+      copy.o->ReorderY();
+      copyKey = SurfaceKey(copy.o);
+      if (!GroupWeld(copy)) return;
+      welded.Reset(copy.Take());
+      weldedKey = SurfaceKey(welded.o);
+      if (weldedKey != copyKey) return;
+      // Neither Degen nor the second merge would be offered this surface.
+      GroupWeld(welded);
+      last = true;
+    });
+    keyed = nullptr;
+    if (kept) {
+      step.Reset(next.Take());
+      groupWeld();
+    } else {
+      refused = true;
+      refusedKey = welded.o ? copyKey : key();
+      if (!welded.o) {
+        groupWeld();
+      } else {
+        if (last) return welded.Take();
+        step.Reset(welded.Take());
+        keyed = step.o;
+        stepKey = weldedKey;
+      }
+    }
+  } else {
+    guarded(Optimize);
+    groupWeld();
+  }
   guarded(Degen);
   guarded(Optimize);
   groupWeld();

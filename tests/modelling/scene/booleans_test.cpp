@@ -594,4 +594,40 @@ TEST_F(SceneBooleanThreads, WorkersGiveTheHalvesInSequence) {
   EXPECT_EQ(SettledThreadCount(), threads);
 }
 
+// The clean-up on a pool (its first merge beside the steps after a refusal)
+// gives the bytes of the clean-up on one thread: parts whose first merge is
+// refused (the spheres) and taken (the box's flat sides), outside and inside.
+TEST_F(SceneBooleanThreads, CleanUpOnAPoolGivesOneThreadsBytes) {
+  for (int which : {0, 2})
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << BooleanPairName(which) << ", mode " << mode);
+      CObject3D a, b;
+      BooleanPair(which, 80, &a, &b);
+      CBSPVolumic bsp;
+      bsp.SplitBias = 1.0f;
+      CObject3D* part = Boolean(&bsp, &a, &b, mode, -1.0f, -1.0f);
+      ASSERT_TRUE(part);
+      ASSERT_GE(part->nFaces, 2048);
+      SetBooleanWorkers(1);
+      CObject3D* copy = part->Duplicate2();
+      CObject3D* alone = PostBool(copy);
+      DeleteObject(copy);
+      SetBooleanWorkers(4);
+      CObject3D* pooled;
+      {
+        CWorkerScope pool(4);
+        copy = part->Duplicate2();
+        pooled = PostBool(copy);
+        DeleteObject(copy);
+      }
+      ASSERT_TRUE(alone && pooled);
+      EXPECT_EQ(Bytes(pooled), Bytes(alone));
+      DeleteObject(alone);
+      DeleteObject(pooled);
+      DeleteObject(part);
+      a.Free();
+      b.Free();
+    }
+}
+
 }  // namespace booleans_test
