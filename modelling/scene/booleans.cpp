@@ -8,6 +8,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::sort, std::min, std::max, std::min_element
+#include <memory>  // Required for: std::unique_ptr
 #include <unordered_map>
 #include <utility>  // Required for: std::pair
 #include <vector>
@@ -316,61 +317,9 @@ class PointCells {
   std::vector<int> next_;
 };
 
-// Whether a clean-up step kept the surface of a part: the part and the
-// step's result turned over close each other (corners within SMALLF of one
-// another taken as one, edges split at the corners lying within SMALLF of
-// them, every edge then met as often each way) and enclose no more than
-// SMALLF times their area. The merges and the removal of degenerate faces move
-// points of a finely curved part, its seam with the other part among them, by
-// up to SMALLF2 (or drop faces that are not flat); such a step is not taken.
-//
-// Faces the step left as they were (the same corners in the same turn) meet
-// their turned copy edge for edge and are passed over; the corners are welded
-// only as far as the other faces and the edges left open ask, each to the
-// lowest point of its chain of points within SMALLF.
-bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
-  if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
-  const CObject3D* both[2] = {before, after};
-  const int nbf = std::max(before->nFaces, 0);
-  const int total = nbf + std::max(after->nFaces, 0);
-  const int workers = SharedWorkers();
-  const int parts = total < 4096 ? 1 : workers;
-  // The volume first: it refuses most steps that move the surface at once.
-  // Each face's share is found on the workers, the sums are taken in order.
-  double volume = 0, area = 0;
-  {
-    std::vector<double> share(2 * static_cast<size_t>(total));
-    RunRanges(total, parts, 1024, [&](int, int from, int to) {
-      for (int g = from; g < to; ++g) {
-        const CObject3D* o = both[g < nbf ? 0 : 1];
-        const CFace& f = o->Faces[g < nbf ? g : g - nbf];
-        const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
-        CVector w;
-        w.cross(C - A, B - A);
-        const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
-                          double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
-                          double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
-        share[2 * size_t(g)] = o == before ? v : -v;
-        share[2 * size_t(g) + 1] = 0.5 * w.Norme();
-      }
-    });
-    for (size_t k = 0; k < share.size(); k += 2) {
-      volume += share[k];
-      area += share[k + 1];
-    }
-  }
-  if (fabs(volume) > SMALLF * area) return false;
-  const float weld = SMALLF;
-  std::vector<CVector> p;  // the vertices of both
-  p.reserve(size_t(before->nVertices) + size_t(after->nVertices));
-  for (const CObject3D* o : both)
-    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
-  bool finite = weld >= 0 && weld < 1e30f;
-  for (const CVector& c : p) finite = finite && fabsf(c.x) < 1e30f && fabsf(c.y) < 1e30f && fabsf(c.z) < 1e30f;
-  if (!finite) return KeepsSurfaceAll(before, after);
-  const int n = int(p.size());
-  const int nb = before->nVertices;
-
+// The faces of both that no face alike of the other side cancels (side,
+// face), as often as they are left over, in *left.
+void Match(const CObject3D* const both[2], int nbf, int total, int parts, std::vector<std::pair<int, int>>* left) {
   // The faces with three distinct corners, each turned to start at its lowest
   // corner; a face of the part and one of the result alike cancel, and faces
   // alike are interchangeable. The faces are keyed on the workers, filed by
@@ -474,15 +423,78 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
     }
   });
   std::vector<Turned>().swap(filed);
-  std::vector<std::pair<int, int>> left;  // side, face
-  for (const auto& l : leftOf) left.insert(left.end(), l.begin(), l.end());
+  for (const auto& l : leftOf) left->insert(left->end(), l.begin(), l.end());
+}
 
-  // The welded point of each point asked for: the lowest of the points that a
-  // chain of steps within SMALLF joins to it.
+// Whether a clean-up step kept the surface of a part: the part and the
+// step's result turned over close each other (corners within SMALLF of one
+// another taken as one, edges split at the corners lying within SMALLF of
+// them, every edge then met as often each way) and enclose no more than
+// SMALLF times their area. The merges and the removal of degenerate faces move
+// points of a finely curved part, its seam with the other part among them, by
+// up to SMALLF2 (or drop faces that are not flat); such a step is not taken.
+//
+// Faces the step left as they were (the same corners in the same turn) meet
+// their turned copy edge for edge and are passed over; the corners are welded
+// only as far as the other faces and the edges left open ask, each to the
+// lowest point of its chain of points within SMALLF.
+bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
+  if (!AllFaceCornersValid(*before) || !AllFaceCornersValid(*after)) return false;
+  const CObject3D* both[2] = {before, after};
+  const int nbf = std::max(before->nFaces, 0);
+  const int total = nbf + std::max(after->nFaces, 0);
+  const int workers = SharedWorkers();
+  const int parts = total < 4096 ? 1 : workers;
+  // The volume first: it refuses most steps that move the surface at once.
+  // Each face's share is found on the workers, the sums are taken in order.
+  double volume = 0, area = 0;
+  {
+    std::vector<double> share(2 * static_cast<size_t>(total));
+    RunRanges(total, parts, 1024, [&](int, int from, int to) {
+      for (int g = from; g < to; ++g) {
+        const CObject3D* o = both[g < nbf ? 0 : 1];
+        const CFace& f = o->Faces[g < nbf ? g : g - nbf];
+        const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+        CVector w;
+        w.cross(C - A, B - A);
+        const double v = (double(A.x) * (double(C.y) * B.z - double(C.z) * B.y) +
+                          double(A.y) * (double(C.z) * B.x - double(C.x) * B.z) +
+                          double(A.z) * (double(C.x) * B.y - double(C.y) * B.x)) / 6.0;
+        share[2 * size_t(g)] = o == before ? v : -v;
+        share[2 * size_t(g) + 1] = 0.5 * w.Norme();
+      }
+    });
+    for (size_t k = 0; k < share.size(); k += 2) {
+      volume += share[k];
+      area += share[k + 1];
+    }
+  }
+  if (fabs(volume) > SMALLF * area) return false;
+  const float weld = SMALLF;
+  std::vector<CVector> p;  // the vertices of both
+  p.reserve(size_t(before->nVertices) + size_t(after->nVertices));
+  for (const CObject3D* o : both)
+    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+  bool finite = weld >= 0 && weld < 1e30f;
+  for (const CVector& c : p) finite = finite && fabsf(c.x) < 1e30f && fabsf(c.y) < 1e30f && fabsf(c.z) < 1e30f;
+  if (!finite) return KeepsSurfaceAll(before, after);
+  const int n = int(p.size());
+  const int nb = before->nVertices;
+  // The points filed by cell for the welds asked for below, beside the
+  // matching of the faces.
   double spacing = n > 0 ? sqrt(area / double(n)) : 1.0;
   if (!(spacing > 4.0 * weld)) spacing = 4.0 * weld;
   if (!(spacing > 0)) spacing = 1.0;
-  const PointCells cells(p, spacing);
+  std::unique_ptr<PointCells> filedPoints;
+  std::vector<std::pair<int, int>> left;  // side, face
+  RunTasks(2, parts > 1 ? 2 : 1, [&](int task) {
+    if (task == 1) {
+      filedPoints.reset(new PointCells(p, spacing));
+      return;
+    }
+    Match(both, nbf, total, parts, &left);
+  });
+  const PointCells& cells = *filedPoints;
   auto in = [weld](const CVector& c, const CVector& q) {  // q in c's weld box
     const float lo[3] = {c.x - weld, c.y - weld, c.z - weld}, hi[3] = {c.x + weld, c.y + weld, c.z + weld};
     const CBox b{{q.x, q.y, q.z}, {q.x, q.y, q.z}};
