@@ -746,9 +746,6 @@ TEST(BooleanThreads, TwoCallsAtOnceGiveTheSequentialBytes) {
 // one worker with 2 and 8, and no thread left behind. Sizes large enough for
 // every split.
 TEST(BooleanThreads, WorkersInsideOneCallGiveOneWorkersBytes) {
-  // A first thread started and joined: a runtime that keeps a thread of its
-  // own from then on (ThreadSanitizer's) counts in both figures.
-  std::thread([] {}).join();
   const int before = ThreadCount();
   const int workers = BooleanWorkers();
   for (int which : {0, 2}) {

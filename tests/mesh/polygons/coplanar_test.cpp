@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -654,7 +653,6 @@ std::vector<unsigned char> RecordBytes(const CObject3D* o) {
 // one worker. The sources: the side of a boolean (groups of two faces, tags
 // 0 and 1 by runs of faces) and a flat grid (groups of many faces).
 TEST(CoplanarThreads, TagMergesOnWorkersGiveOneWorkersBytes) {
-  std::thread([] {}).join();
   const int before = ThreadCount();
   const int workers = BooleanWorkers();
   Obj a, b;
