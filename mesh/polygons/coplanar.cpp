@@ -390,17 +390,6 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   const int nf = o->nFaces;
   CWorkerScope pool(nf >= 8192 ? BooleanWorkers() : 1);
   const int workers = SharedWorkers();
-  if (nf > 0) {
-    o->SetF012();
-    for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
-  }
-  // Only the tag values that some face carries can seed a group.
-  std::vector<int> values;
-  for (int i = 0; i < nf; ++i)
-    if (F[i].tag >= 0 && F[i].tag < n) values.push_back(F[i].tag);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-
   // A group's outline corner that a face outside the group uses stays, or
   // that face would meet the new outline at a T-junction. Vertices kept apart
   // by their mapping count as one point: per point its number of face
@@ -410,15 +399,38 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   // uses its point).
   std::vector<int> point, uses, inGroup;
   std::vector<unsigned char> keep;
-  if (mode == kTag) {
-    const int nv = o->nVertices;
-    point = SamePoints(o->Vertices, nv, SMALLF);
-    uses.assign((size_t)nv, 0);
-    inGroup.assign((size_t)nv, 0);
-    keep.assign((size_t)nv, 0);
-    for (int i = 0; i < nf; ++i)
-      for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++uses[(size_t)point[(size_t)v]];
-  }
+  // Only the tag values that some face carries can seed a group, in
+  // ascending order.
+  std::vector<int> values;
+  // The faces' neighbours and the tag values beside the points of the marks.
+  RunTasks(mode == kTag ? 2 : 1, nf >= 8192 ? workers : 1, [&](int task) {
+    if (task == 1) {
+      const int nv = o->nVertices;
+      point = SamePoints(o->Vertices, nv, SMALLF);
+      uses.assign((size_t)nv, 0);
+      inGroup.assign((size_t)nv, 0);
+      keep.assign((size_t)nv, 0);
+      for (int i = 0; i < nf; ++i)
+        for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++uses[(size_t)point[(size_t)v]];
+      return;
+    }
+    if (nf > 0) {
+      o->SetF012();
+      for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
+    }
+    if (n > 0 && n <= nf) {
+      std::vector<unsigned char> carried(size_t(n), 0);
+      for (int i = 0; i < nf; ++i)
+        if (F[i].tag >= 0 && F[i].tag < n) carried[size_t(F[i].tag)] = 1;
+      for (int k = 0; k < n; ++k)
+        if (carried[size_t(k)]) values.push_back(k);
+    } else {
+      for (int i = 0; i < nf; ++i)
+        if (F[i].tag >= 0 && F[i].tag < n) values.push_back(F[i].tag);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
+    }
+  });
 
   // The groups first, in the order the faces seed them; then their outlines
   // and triangles, runs of groups on several workers, joined in group order.
