@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>  // Required for: getrusage()
+#include <time.h>          // Required for: clock_gettime()
 
 #include <algorithm>
 #include <map>
@@ -78,6 +80,24 @@ std::string ExactFilter(const std::string& name) {
   return f + "$";
 }
 
+// Seconds of wall time, and of CPU time of this process and its waited-for
+// children (the first-call benchmarks time forked children).
+double WallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double CpuSeconds() {
+  double s = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage u;
+    if (getrusage(who, &u) != 0) continue;
+    s += double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+  }
+  return s;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -136,6 +156,8 @@ int main(int argc, char** argv) {
   for (const Pair& p : Pairs())
     if (reporter.measures.seconds.count(p.ours) && reporter.measures.seconds.count(p.peer)) pairs.push_back(&p);
   std::map<std::string, std::vector<double>> times;
+  // Per benchmark, the cores its rounds kept busy: CPU time over wall time.
+  std::map<std::string, std::vector<double>> busy;
   for (const auto& m : reporter.measures.seconds) times[m.first].push_back(m.second);
   for (int round = 1; round < rounds; ++round) {
     fprintf(stderr, "pair round %d of %d\n", round + 1, rounds);
@@ -145,7 +167,10 @@ int main(int argc, char** argv) {
       for (const std::string& name : order) {
         if (!done.insert(name).second) continue;
         QuietReporter quiet;
+        const double wall = WallSeconds(), cpu = CpuSeconds();
         benchmark::RunSpecifiedBenchmarks(&quiet, ExactFilter(name));
+        const double took = WallSeconds() - wall;
+        if (took > 0) busy[name].push_back((CpuSeconds() - cpu) / took);
         // A round that gave no measure (the benchmark stopped with an error)
         // keeps its place, so that each ratio pairs one round's two sides.
         auto t = quiet.measures.seconds.find(name);
@@ -155,8 +180,10 @@ int main(int argc, char** argv) {
   }
   benchmark::Shutdown();
 
-  printf("\n%-60s %10s %10s %6s %6s %6s  %s\n", "pair (ms: medians)", "ours", "peer", "min", "median", "goal",
-         "sizes ours/peer");
+  // Cores: the median over the rounds of each side's CPU time over its wall
+  // time, setup included; "-" with no round after the first.
+  printf("\n%-60s %10s %10s %6s %6s %6s  %-4s %-9s %s\n", "pair (ms: medians)", "ours", "peer", "min", "median", "goal",
+         "", "cores", "sizes ours/peer");
   for (const Pair* p : pairs) {
     const std::vector<double>& x = times[p->ours];
     const std::vector<double>& y = times[p->peer];
@@ -175,9 +202,13 @@ int main(int argc, char** argv) {
       sizes = Size(sa->second) + "/" + Size(sb->second);
     if (int(ratios.size()) < rounds)
       sizes += (sizes.empty() ? "" : " ") + std::to_string(ratios.size()) + " of " + std::to_string(rounds) + " rounds";
-    printf("%-60s %10.3f %10.3f %6.2f %6.2f %5.2fx %-4s %s\n", p->label.c_str(), 1e3 * Median(a), 1e3 * Median(b),
+    char cores[32] = "-";
+    auto ca = busy.find(p->ours), cb = busy.find(p->peer);
+    if (ca != busy.end() && cb != busy.end())
+      snprintf(cores, sizeof cores, "%.1f/%.1f", Median(ca->second), Median(cb->second));
+    printf("%-60s %10.3f %10.3f %6.2f %6.2f %5.2fx %-4s %-9s %s\n", p->label.c_str(), 1e3 * Median(a), 1e3 * Median(b),
            *std::min_element(ratios.begin(), ratios.end()), median, p->target, median <= p->target ? "ok" : "OVER",
-           sizes.c_str());
+           cores, sizes.c_str());
   }
   return 0;
 }

@@ -164,6 +164,7 @@ case "${1:-}" in
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
+      velmora_lightstages_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench
     shift
     # In two processes: the codec pairs' inputs are large, and one process running
@@ -174,8 +175,11 @@ case "${1:-}" in
     build/release/bench/script/velmora_script_bench "$@"
     build/release/bench/script/velmora_script_luajit_bench "$@"
     build/release/bench/glslang/velmora_shader_bench "$@"
-    # The Duzod device and the translator draw on a surfaceless EGL context.
-    LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/velmora_duzod_gl_bench "$@"
+    # The Duzod device, the translator and the editor's 3D view draw on a surfaceless
+    # EGL context.
+    for b in velmora_duzod_gl_bench velmora_editview_gl_bench velmora_details_gl_bench; do
+      LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
+    done
     # The viewer's back end and the editor's shell need a display: a virtual one when
     # there is none.
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -193,6 +197,7 @@ case "${1:-}" in
     build/release/bench/muparser/velmora_muparser_bench "$@"
     build/release/bench/velmora_softraster_bench "$@"
     build/release/bench/velmora_lightbsp_bench "$@"
+    build/release/bench/velmora_lightstages_bench "$@"
     build/release/bench/pixman/velmora_pixman_bench "$@"
     build/release/bench/physics_peers/velmora_physics_bench "$@"
     build/release/bench/physics_peers/velmora_dense_bench "$@"
