@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>  // Required for: getrusage()
-#include <time.h>          // Required for: clock_gettime()
 
 #include <algorithm>
 #include <map>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "elapsed.h"
 #include "pairs.h"
 
 namespace {
@@ -80,14 +80,8 @@ std::string ExactFilter(const std::string& name) {
   return f + "$";
 }
 
-// Seconds of wall time, and of CPU time of this process and its waited-for
-// children (the first-call benchmarks time forked children).
-double WallSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
+// Seconds of CPU time of this process and its waited-for children (the
+// first-call benchmarks time forked children).
 double CpuSeconds() {
   double s = 0;
   for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
@@ -167,9 +161,10 @@ int main(int argc, char** argv) {
       for (const std::string& name : order) {
         if (!done.insert(name).second) continue;
         QuietReporter quiet;
-        const double wall = WallSeconds(), cpu = CpuSeconds();
+        const auto wall = std::chrono::steady_clock::now();
+        const double cpu = CpuSeconds();
         benchmark::RunSpecifiedBenchmarks(&quiet, ExactFilter(name));
-        const double took = WallSeconds() - wall;
+        const double took = 1e-3 * MillisSince(wall);
         if (took > 0) busy[name].push_back((CpuSeconds() - cpu) / took);
         // A round that gave no measure (the benchmark stopped with an error)
         // keeps its place, so that each ratio pairs one round's two sides.
