@@ -2,7 +2,9 @@
 // recording device, pacing off, beside a loop that draws the same 1,000 buffers
 // through the rendering interface between BEGIN and the presentation. The
 // device's call log checks both before timing and is off while they are timed:
-// it is the test device's own work, and it took most of either side's time.
+// it is the test device's own work, and it took most of either side's time. The
+// back end's log is emptied after each frame on both sides, so that it does not
+// grow with the iterations.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 
@@ -17,7 +19,7 @@
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "platform/duzod/recording.h"
-#include "platform/duzodkit/duzod_record.h"  // Required for: SetLogging()
+#include "platform/duzodkit/duzod_record.h"  // Required for: SetLogging(), Logging()
 #include "platform/kit/screen.h"
 #include "render/api.h"
 #include "render/shaderhooks.h"
@@ -116,9 +118,13 @@ void Register() {
     const std::multiset<const void*> drawn = ObjectDraws();
     if (drawn.size() != kObjects || std::set<const void*>(drawn.begin(), drawn.end()).size() != kObjects)
       s.SkipWithError("not every object drawn once");
+    const bool logging = duzod::record::Logging();
     duzod::record::SetLogging(false);
-    for (auto _ : s) Rendu();
-    duzod::record::SetLogging(true);
+    for (auto _ : s) {
+      Rendu();
+      DuzodClearLog();
+    }
+    duzod::record::SetLogging(logging);
     EmptyScene();
   })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("plain_draw_loop/1000_objects", [](benchmark::State& s) {
@@ -128,9 +134,13 @@ void Register() {
     const std::multiset<const void*> drawn = ObjectDraws();
     if (drawn.size() != kObjects || std::set<const void*>(drawn.begin(), drawn.end()).size() != kObjects)
       s.SkipWithError("not every object drawn once");
+    const bool logging = duzod::record::Logging();
     duzod::record::SetLogging(false);
-    for (auto _ : s) PlainFrame();
-    duzod::record::SetLogging(true);
+    for (auto _ : s) {
+      PlainFrame();
+      DuzodClearLog();
+    }
+    duzod::record::SetLogging(logging);
     EmptyScene();
   })->Unit(benchmark::kMicrosecond);
   AddPair("Idle frame: Rendu, 1,000 objects, pacing off vs the same 1,000 buffers drawn in a loop",

@@ -60,6 +60,7 @@ class Setting {
  public:
   explicit Setting(CObject3D* sheet) {
     StartEditorSceneOnce();
+    logging_ = duzod::record::Logging();
     duzod::record::SetLogging(false);
     world0_ = Scene.World[0];
     count_ = Scene.nbWorld;
@@ -84,12 +85,13 @@ class Setting {
     Scene.nbWorld = count_;
     MAPPEREDIT_MANIA = 0;
     FRONT_WINDOW = 0;
-    duzod::record::SetLogging(true);
+    duzod::record::SetLogging(logging_);
   }
 
  private:
   CObject3D* world0_ = nullptr;
   int count_ = 0;
+  bool logging_ = false;
 };
 
 void FullView() { Render.SetViewport(0, 0, Render.width, Render.height); }

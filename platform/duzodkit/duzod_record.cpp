@@ -49,6 +49,7 @@ const std::vector<DrawRecord>& Draws() { return rec.draws; }
 int Failures() { return (int)rec.messages.size(); }
 const std::vector<std::string>& Messages() { return rec.messages; }
 void SetLogging(bool on) { rec.logging = on; }
+bool Logging() { return rec.logging; }
 unsigned long DrawsIssued() { return rec.issued; }
 void ClearLog() {
   rec.calls.clear();

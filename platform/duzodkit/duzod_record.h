@@ -62,6 +62,7 @@ void ClearLog();
 unsigned long DrawsIssued();
 // Calls and draws are kept while on (the default); failures are always counted.
 void SetLogging(bool on);
+bool Logging();
 // A call as text, for messages.
 std::string Describe(const Call& call);
 
