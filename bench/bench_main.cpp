@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "elapsed.h"
+#include "foundation/hugepages.h"  // Required for: KeepLargeBlocksInHeap()
 #include "pairs.h"
 
 namespace {
@@ -121,6 +122,8 @@ BenchSetup::BenchSetup(void (*setup)()) { Setups().push_back(setup); }
 //   --pair_rounds=N   rounds of each pair (default 5, the full run counting as the first)
 // Without --benchmark_min_time, every benchmark runs for at least 0.5 s.
 int main(int argc, char** argv) {
+  // The heap as the editor and the viewer set it at start-up.
+  KeepLargeBlocksInHeap();
   int rounds = 5;
   bool minTime = false;
   std::vector<char*> args;

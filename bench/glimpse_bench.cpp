@@ -8,7 +8,6 @@
 #include <GL/glu.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>  // Required for: mallopt()
 #include <stdio.h>
 #include <string.h>
 
@@ -151,11 +150,6 @@ void BM_Texture_Peer(benchmark::State& state) {
 }
 
 void Setup() {
-  // Freed texture storage stays with the process: otherwise, depending on what ran
-  // before, each texture's pages go back to the system and are faulted in again
-  // (and zeroed by the driver), which swamps what is being measured.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   if (!OpenViewer()) {
     fprintf(stderr, "glimpse_bench: no OpenGL window (%s): run under xvfb-run\n", SDL_GetError());
     return;

@@ -58,6 +58,7 @@
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
 #include "foundation/hostwindows.h"  // Required for: InitProgressBarC(), SetProgressBarC(), CloseProgressBarC()
+#include "foundation/hugepages.h"    // Required for: KeepLargeBlocksInHeap()
 #include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "net/netscript.h"     // Required for: NetFrameStepHook
@@ -365,6 +366,7 @@ void InstallHooks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepLargeBlocksInHeap();
   InstallHooks();
   // Before the shell reads the drive file, which parses the lines at once.
   RegisterEditorDriveKinds();

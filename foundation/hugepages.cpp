@@ -1,5 +1,6 @@
 #include "foundation/hugepages.h"
 
+#include <malloc.h>  // Required for: mallopt()
 #include <stdint.h>  // Required for: uintptr_t
 #include <sys/mman.h>  // Required for: madvise()
 
@@ -12,5 +13,17 @@ void AdviseHugePages(void* block, size_t bytes) {
 #else
   (void)block;
   (void)bytes;
+#endif
+}
+
+bool KeepLargeBlocksInHeap() {
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+  // A fixed threshold also ends glibc's own raising of it, which follows the
+  // blocks freed so far and so differs from one run to the next.
+  const bool mmap = mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1;
+  const bool trim = mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
+  return mmap && trim;
+#else
+  return false;
 #endif
 }

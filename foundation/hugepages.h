@@ -12,6 +12,13 @@
 // (none in a small block). Only advice: nothing changes where it fails.
 void AdviseHugePages(void* block, size_t bytes);
 
+// Sets the heap for large blocks, once at a program's start: blocks up to 64 MB
+// come from the heap instead of mappings of their own, and up to 256 MB of freed
+// heap stays with the process, so that a command that frees arrays of tens of
+// megabytes and makes them again reuses pages already faulted in. False where
+// the allocator takes no such settings (a sanitizer's).
+bool KeepLargeBlocksInHeap();
+
 // std::allocator that gives large blocks the advice above.
 template <class T>
 struct HugePageAllocator {
