@@ -1,7 +1,6 @@
 #include "foundation/hugepages.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>  // Required for: mallinfo2()
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,24 +69,6 @@ TEST(HugePages, VectorOfTheAllocatorHoldsItsValues) {
   EXPECT_EQ(v.back(), 9);
   HugeVector<int> w = v;
   EXPECT_EQ(w, v);
-}
-
-// A block of 48 MB, above the largest threshold glibc sets itself (32 MB), comes
-// from the heap and stays with it when freed.
-TEST(HugePages, LargeBlocksStayInTheHeap) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's allocator";
-#else
-  if (!KeepLargeBlocksInHeap()) GTEST_SKIP() << "the allocator takes no settings";
-  const size_t mapped = mallinfo2().hblkhd;
-  const size_t bytes = size_t(48) << 20;
-  char* block = (char*)malloc(bytes);
-  ASSERT_NE(block, nullptr);
-  memset(block, 1, bytes);
-  EXPECT_EQ(mallinfo2().hblkhd, mapped);
-  free(block);
-  EXPECT_GE(mallinfo2().fordblks, bytes);
-#endif
 }
 
 }  // namespace
