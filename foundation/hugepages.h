@@ -1,6 +1,8 @@
 // Large blocks in 2 MB pages where the kernel allows it: a fresh block of
 // hundreds of megabytes then takes a few hundred faults instead of one a 4 KB
 // page, each of which costs microseconds on a virtual machine.
+// And the heap set to keep large blocks, so that a block made again reuses pages
+// already faulted in.
 #pragma once
 
 #include <stddef.h>

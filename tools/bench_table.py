@@ -19,6 +19,8 @@ ESCAPES = re.compile(r"\x1b\[[0-9;]*m")
 FIRST = re.compile(r"first (call|load)", re.I)
 # A line printed beside the pairs worth keeping, and a benchmark's own row.
 NOTE = re.compile(r"first (call|load|pass)|over \d+ shapes", re.I)
+# A measured figure: a time or a ratio.
+TIMING = re.compile(r"\d[\d.,]*(?= ?(ms\b|x\)))")
 BENCHMARK_ROW = re.compile(r"^\S+\s+[\d.]+ (ns|us|ms|s)\s+[\d.]+ (ns|us|ms|s)\s+\d+")
 
 
@@ -88,9 +90,12 @@ def main(paths):
     if notes:
         print("\nFirst calls and summaries printed beside the pairs:")
     for program, note in notes:
-        if (program, note[0]) in seen:
+        # A program run twice (with two filters) prints its set-up's first calls
+        # each time: the first run's stand, whatever their figures.
+        key = (program, TIMING.sub("#", note[0]))
+        if key in seen:
             continue
-        seen.add((program, note[0]))
+        seen.add(key)
         if program != shown:
             print(f"\n`{program}`:\n")
             shown = program
