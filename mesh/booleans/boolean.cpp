@@ -696,23 +696,33 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
   CInsideTest inside;
   std::vector<int> polygon;  // pieces cut along the seam: the piece of each face
   std::vector<CVector> probes;
-  if (ok) {
+  // The two parts need the cutting tree in any case; one part only where the
+  // seam cannot be followed.
+  bool built = false;
+  if (ok && twoParts) {
     bsp->Build(*B, orientation, bsp->SplitBias);
-    ok = !(twoParts && !bsp->Root);
+    built = true;
+    ok = bsp->Root != nullptr;
   }
   if (ok) {
-    // The cut and the inside test's set-up only read B: side by side.
+    // The cut along the seam and the inside test's set-up only read B: side
+    // by side.
     const Context ctx = Context::Now();
+    bool seam = false;
     RunTasks(2, SharedWorkers(), [&](int k) {
       if (k == 0) {
         // Along the seam taken from the triangle pairs, the same for both
-        // halves of a composition; by the tree where the seam cannot be
-        // followed.
-        if (!CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes)) ok = Cut(bsp, *B, bias, ctx);
+        // halves of a composition.
+        seam = CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes);
       } else {
         inside.Build(*B, orientation, std::move(faces));
       }
     });
+    if (!seam) {
+      // By the tree, which marks and places B's faces anew.
+      if (!built) bsp->Build(*B, orientation, bsp->SplitBias);
+      ok = Cut(bsp, *B, bias, ctx);
+    }
     ok = ok && !(twoParts && inside.Empty());
   }
   bsp->Free();

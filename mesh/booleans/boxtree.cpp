@@ -24,51 +24,70 @@ void Grow(CBox* into, const CBox& b) {
 
 }  // namespace
 
+// Splits the entries of span at its median on the longest axis of the
+// centres (ties by item): the runs of its two halves, the lower first.
+void CBoxTree::Split(std::vector<Entry>& entries, const Span& s, Span children[2]) {
+  float clo[3], chi[3];
+  for (int k = 0; k < 3; ++k) clo[k] = chi[k] = 0.5f * entries[s.first].twice[k];
+  for (int i = s.first; i < s.first + s.count; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const float c = 0.5f * entries[i].twice[k];
+      clo[k] = std::min(clo[k], c);
+      chi[k] = std::max(chi[k], c);
+    }
+  }
+  int axis = 0;
+  for (int k = 1; k < 3; ++k)
+    if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
+  const int half = s.count / 2;
+  std::vector<Entry>::iterator begin = entries.begin() + s.first;
+  // Twice the centres, ties by item.
+  std::nth_element(begin, begin + half, begin + s.count, [axis](const Entry& x, const Entry& y) {
+    const float cx = x.twice[axis], cy = y.twice[axis];
+    return cx < cy || (cx == cy && x.item < y.item);
+  });
+  children[0] = Span{s.node, s.first, half};  // nodes are given by the caller
+  children[1] = Span{s.node, s.first + half, s.count - half};
+}
+
 // Splits the entries of span until its leaves hold at most four items, its
-// nodes in nodes (span.node already there); spans of at most defer items
-// (when defer > 0) are left whole in *deferred. The nodes' boxes are set
-// after, from their items.
-void CBoxTree::BuildSpan(std::vector<Node>& nodes, std::vector<Entry>& entries, Span span, int defer,
-                         std::vector<Span>* deferred) {
+// nodes in nodes (span.node already there). The nodes' boxes are set after,
+// from their items.
+void CBoxTree::BuildSpan(std::vector<Node>& nodes, std::vector<Entry>& entries, Span span) {
   std::vector<Span> stack(1, span);
   while (!stack.empty()) {
     const Span s = stack.back();
     stack.pop_back();
-    if (defer > 0 && s.count <= defer) {
-      deferred->push_back(s);
-      continue;
-    }
     if (s.count <= 4) {
       nodes[s.node].first = s.first;
       nodes[s.node].count = s.count;
       continue;
     }
-    float clo[3], chi[3];
-    for (int k = 0; k < 3; ++k) clo[k] = chi[k] = 0.5f * entries[s.first].twice[k];
-    for (int i = s.first; i < s.first + s.count; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        const float c = 0.5f * entries[i].twice[k];
-        clo[k] = std::min(clo[k], c);
-        chi[k] = std::max(chi[k], c);
-      }
-    }
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-      if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
-    const int half = s.count / 2;
-    std::vector<Entry>::iterator begin = entries.begin() + s.first;
-    // Twice the centres, ties by item.
-    std::nth_element(begin, begin + half, begin + s.count, [axis](const Entry& x, const Entry& y) {
-      const float cx = x.twice[axis], cy = y.twice[axis];
-      return cx < cy || (cx == cy && x.item < y.item);
-    });
+    Span halves[2];
+    Split(entries, s, halves);
     const int child = int(nodes.size());
     nodes.push_back(Node{});
     nodes.push_back(Node{});
     nodes[s.node].first = child;
     nodes[s.node].count = 0;
-    stack.push_back(Span{child, s.first, half});
-    stack.push_back(Span{child + 1, s.first + half, s.count - half});
+    stack.push_back(Span{child, halves[0].first, halves[0].count});
+    stack.push_back(Span{child + 1, halves[1].first, halves[1].count});
+  }
+}
+
+// The boxes of nodes [from, to) from the leaves up: children come after their
+// parent.
+void CBoxTree::SetBoxes(std::vector<Node>& nodes, const std::vector<CBox>& boxes, const std::vector<int>& items,
+                        size_t from, size_t to) {
+  for (size_t i = to; i-- > from;) {
+    Node& node = nodes[i];
+    if (node.count) {
+      node.box = boxes[size_t(items[size_t(node.first)])];
+      for (int k = 1; k < node.count; ++k) Grow(&node.box, boxes[size_t(items[size_t(node.first + k)])]);
+    } else {
+      node.box = nodes[size_t(node.first)].box;
+      Grow(&node.box, nodes[size_t(node.first) + 1].box);
+    }
   }
 }
 
@@ -89,41 +108,58 @@ void CBoxTree::Build(std::vector<CBox> boxes) {
     entries[i] = Entry{{b.lo[0] + b.hi[0], b.lo[1] + b.hi[1], b.lo[2] + b.hi[2]}, items_[i]};
   }
   nodes_.push_back(Node{});
-  // A large tree: its top levels here, then the subtrees below (each its own
-  // run of entries) side by side, their nodes appended in span order. The
-  // split does not depend on the number of workers.
-  const int defer = n >= 8192 ? n / 16 : 0;
-  std::vector<Span> deferred;
-  BuildSpan(nodes_, entries, Span{0, 0, n}, defer, &deferred);
-  if (!deferred.empty()) {
-    std::vector<std::vector<Node>> subtrees(deferred.size());
-    RunTasks(int(deferred.size()), SharedWorkers(), [&](int k) {
-      std::vector<Node>& local = subtrees[size_t(k)];
-      local.reserve(size_t(deferred[size_t(k)].count / 2 + 1));
-      local.push_back(Node{});
-      BuildSpan(local, entries, Span{0, deferred[size_t(k)].first, deferred[size_t(k)].count}, 0, nullptr);
-    });
-    for (size_t k = 0; k < deferred.size(); ++k) {
-      const std::vector<Node>& local = subtrees[k];
-      const int root = deferred[k].node, base = int(nodes_.size()) - 1;
-      for (size_t i = 0; i < local.size(); ++i) {
-        Node node = local[i];
-        if (node.count == 0) node.first += base;  // children are never the local root
-        if (i == 0) nodes_[size_t(root)] = node;
-        else nodes_.push_back(node);
+  if (n < 8192) {
+    BuildSpan(nodes_, entries, Span{0, 0, n});
+    for (size_t i = 0; i < entries.size(); ++i) items_[i] = entries[i].item;
+    SetBoxes(nodes_, boxes_, items_, 0, nodes_.size());
+    return;
+  }
+  // A large tree: its top levels one level at a time, the spans of a level
+  // split side by side; then the subtrees below (each its own run of entries)
+  // side by side, their nodes appended in span order. Each span is split as
+  // the one-by-one build would split it: the tree does not depend on the
+  // number of workers.
+  const int defer = n / 16;
+  const int workers = SharedWorkers();
+  std::vector<Span> level(1, Span{0, 0, n}), deferred;
+  while (!level.empty()) {
+    std::vector<Span> halves(2 * level.size());
+    RunTasks(int(level.size()), workers,
+             [&](int k) { Split(entries, level[size_t(k)], &halves[2 * size_t(k)]); });
+    std::vector<Span> next;
+    for (size_t k = 0; k < level.size(); ++k) {
+      const int child = int(nodes_.size());
+      nodes_.push_back(Node{});
+      nodes_.push_back(Node{});
+      nodes_[size_t(level[k].node)].first = child;
+      nodes_[size_t(level[k].node)].count = 0;
+      for (int h = 0; h < 2; ++h) {
+        const Span c{child + h, halves[2 * k + size_t(h)].first, halves[2 * k + size_t(h)].count};
+        (c.count <= defer ? deferred : next).push_back(c);
       }
     }
+    level.swap(next);
   }
-  for (size_t i = 0; i < entries.size(); ++i) items_[i] = entries[i].item;
-  // Boxes from the leaves up: children come after their parent.
-  for (size_t i = nodes_.size(); i-- > 0;) {
-    Node& node = nodes_[i];
-    if (node.count) {
-      node.box = boxes_[items_[node.first]];
-      for (int k = 1; k < node.count; ++k) Grow(&node.box, boxes_[items_[node.first + k]]);
-    } else {
-      node.box = nodes_[size_t(node.first)].box;
-      Grow(&node.box, nodes_[size_t(node.first) + 1].box);
+  const size_t top = nodes_.size();
+  std::vector<std::vector<Node>> subtrees(deferred.size());
+  RunTasks(int(deferred.size()), workers, [&](int k) {
+    std::vector<Node>& local = subtrees[size_t(k)];
+    const Span& d = deferred[size_t(k)];
+    local.reserve(size_t(d.count / 2 + 1));
+    local.push_back(Node{});
+    BuildSpan(local, entries, Span{0, d.first, d.count});
+    for (int i = d.first; i < d.first + d.count; ++i) items_[size_t(i)] = entries[size_t(i)].item;
+    SetBoxes(local, boxes_, items_, 0, local.size());
+  });
+  for (size_t k = 0; k < deferred.size(); ++k) {
+    const std::vector<Node>& local = subtrees[k];
+    const int root = deferred[k].node, base = int(nodes_.size()) - 1;
+    for (size_t i = 0; i < local.size(); ++i) {
+      Node node = local[i];
+      if (node.count == 0) node.first += base;  // children are never the local root
+      if (i == 0) nodes_[size_t(root)] = node;
+      else nodes_.push_back(node);
     }
   }
+  SetBoxes(nodes_, boxes_, items_, 0, top);
 }

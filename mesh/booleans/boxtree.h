@@ -2,6 +2,8 @@
 // a ray may pass through. Built once, read by any number of threads.
 #pragma once
 
+#include <stddef.h>  // Required for: size_t
+
 #include <vector>
 
 struct CBox {
@@ -95,8 +97,10 @@ class CBoxTree {
   struct Span {
     int node, first, count;
   };
-  static void BuildSpan(std::vector<Node>& nodes, std::vector<Entry>& entries, Span span, int defer,
-                        std::vector<Span>* deferred);
+  static void Split(std::vector<Entry>& entries, const Span& s, Span children[2]);
+  static void BuildSpan(std::vector<Node>& nodes, std::vector<Entry>& entries, Span span);
+  static void SetBoxes(std::vector<Node>& nodes, const std::vector<CBox>& boxes, const std::vector<int>& items,
+                       size_t from, size_t to);
   std::vector<CBox> boxes_;
   std::vector<int> items_;
   std::vector<Node> nodes_;

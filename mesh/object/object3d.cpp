@@ -5,6 +5,9 @@
 #include <stdlib.h>  // Required for: free(), malloc()
 #include <string.h>  // Required for: memcpy(), strnlen()
 
+#include <atomic>  // Required for: std::atomic
+
+#include "mesh/booleans/workers.h"
 #include "mesh/topology/edges.h"
 
 int SIZE_LIGHTMAPS = 16;
@@ -286,9 +289,17 @@ bool FaceCornersValid(const CObject3D& o, const CFace& f) {
 bool AllFaceCornersValid(const CObject3D& o) {
   if (o.nFaces < 0 || o.nVertices < 0) return false;
   if ((o.nFaces > 0 && !o.Faces) || (o.nVertices > 0 && !o.Vertices)) return false;
-  for (int i = 0; i < o.nFaces; ++i)
-    if (!FaceCornersValid(o, o.Faces[i])) return false;
-  return true;
+  // The scan reads a line of every face record: large meshes in ranges on the
+  // workers of the running call.
+  std::atomic<bool> valid{true};
+  RunRanges(o.nFaces, o.nFaces >= 32768 ? SharedWorkers() : 1, 16384, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i)
+      if (!FaceCornersValid(o, o.Faces[i])) {
+        valid.store(false, std::memory_order_relaxed);
+        return;
+      }
+  });
+  return valid.load(std::memory_order_relaxed);
 }
 
 void CopyObjectValues(CObject3D* dst, const CObject3D* src) {

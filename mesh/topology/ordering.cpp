@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/hugepages.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -217,23 +218,31 @@ int Reorder(CObject3D* o, bool faceWindow) {
     return faceWindow ? (int)window : fullest;
   }
 
-  // Move the records, renumbering the faces' corners on the way.
+  // Move the records, renumbering the faces' corners on the way; every record
+  // goes to a place of its own, so large meshes move in ranges on the workers
+  // of the running call.
   CVertex* vertices = spareVertices.Take(nv);
-  for (int i = 0; i < nv; ++i) {
-    CVertex& to = vertices[vertexAt[i]];
-    memcpy(static_cast<void*>(&to), &V[i], sizeof(CVertex));
-    if (faceWindow) to.coef = coord[i];
-  }
   CFace* faces = spareFaces.Take(nf);
-  for (int i = 0; i < nf; ++i) {
-    const CFace& from = o->Faces[i];
-    const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
-    CFace& to = faces[faceAt[i]];
-    memcpy(static_cast<void*>(&to), &from, sizeof(CFace));
-    to.coef = key[i];
-    to.v0 = a, to.v1 = b, to.v2 = c;
-    to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
-  }
+  const int parts = nv + nf >= 65536 ? SharedWorkers() : 1;
+  RunRanges(nv, parts, 16384, [&](int, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      CVertex& d = vertices[vertexAt[i]];
+      memcpy(static_cast<void*>(&d), &V[i], sizeof(CVertex));
+      if (faceWindow) d.coef = coord[i];
+    }
+  });
+  CFace* F = o->Faces;
+  RunRanges(nf, parts, 16384, [&](int, int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const CFace& from = F[i];
+      const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
+      CFace& to = faces[faceAt[i]];
+      memcpy(static_cast<void*>(&to), &from, sizeof(CFace));
+      to.coef = key[i];
+      to.v0 = a, to.v1 = b, to.v2 = c;
+      to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
+    }
+  });
   spareFaces.Keep(o->Faces, nf);
   o->Faces = faces;
   spareVertices.Keep(o->Vertices, nv);

@@ -500,6 +500,23 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
     const CBox b{{q.x, q.y, q.z}, {q.x, q.y, q.z}};
     return CBoxTree::Meets(b, lo, hi);
   };
+  // Points u and j are one when within weld of each other and each in the
+  // other's weld box (either way round): the relation the chains follow.
+  auto near = [&](int u, auto visit) {
+    const CVector pu = p[size_t(u)];
+    const double c[3] = {pu.x, pu.y, pu.z};
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+      const double margin = 2.0 * weld + 1e-6 * (fabs(c[k]) + weld);
+      lo[k] = c[k] - margin;
+      hi[k] = c[k] + margin;
+    }
+    cells.Near(lo, hi, [&](int j) {
+      if (j == u || (p[size_t(j)] - pu).Norme() > weld) return;
+      if (!in(pu, p[size_t(j)]) && !in(p[size_t(j)], pu)) return;
+      visit(j);
+    });
+  };
   std::vector<int> id(static_cast<size_t>(n), -1);
   std::vector<int> chain, todo;
   auto root = [&](int i) {
@@ -510,18 +527,8 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
     while (!todo.empty()) {
       const int u = todo.back();
       todo.pop_back();
-      const CVector pu = p[size_t(u)];
-      const double c[3] = {pu.x, pu.y, pu.z};
-      double lo[3], hi[3];
-      for (int k = 0; k < 3; ++k) {
-        const double margin = 2.0 * weld + 1e-6 * (fabs(c[k]) + weld);
-        lo[k] = c[k] - margin;
-        hi[k] = c[k] + margin;
-      }
-      cells.Near(lo, hi, [&](int j) {
+      near(u, [&](int j) {
         if (id[size_t(j)] >= 0) return;
-        if ((p[size_t(j)] - pu).Norme() > weld) return;
-        if (!in(pu, p[size_t(j)]) && !in(p[size_t(j)], pu)) return;
         id[size_t(j)] = n;
         chain.push_back(j);
         todo.push_back(j);
@@ -531,20 +538,80 @@ bool KeepsSurface(const CObject3D* before, const CObject3D* after) {
     for (int j : chain) id[size_t(j)] = low;
     return low;
   };
+  // The corners of the faces left over and their whole chains at once: the
+  // neighbours of the points met, found on the workers a round at a time,
+  // joined under the lowest point of each chain (what root gives).
+  {
+    std::vector<int> round;
+    std::vector<unsigned char> met(static_cast<size_t>(n), 0);
+    auto meet = [&](int v) {
+      if (met[size_t(v)]) return;
+      met[size_t(v)] = 1;
+      id[size_t(v)] = v;
+      round.push_back(v);
+    };
+    for (const auto& s : left) {
+      const CFace& f = both[s.first]->Faces[s.second];
+      const int offset = s.first == 0 ? 0 : nb;
+      for (int v : {f.v0, f.v1, f.v2}) meet(offset + v);
+    }
+    auto find = [&id](int i) {
+      while (id[size_t(i)] != i) i = id[size_t(i)] = id[size_t(id[size_t(i)])];
+      return i;
+    };
+    std::vector<std::vector<std::pair<int, int>>> links(static_cast<size_t>(std::max(parts, 1)));
+    while (!round.empty()) {
+      RunRanges(int(round.size()), parts, 1024, [&](int r, int from, int to) {
+        std::vector<std::pair<int, int>>& out = links[size_t(r)];
+        out.clear();
+        for (int k = from; k < to; ++k) {
+          const int u = round[size_t(k)];
+          near(u, [&](int j) { out.push_back({u, j}); });
+        }
+      });
+      round.clear();
+      for (std::vector<std::pair<int, int>>& out : links) {
+        for (const auto& l : out) {
+          meet(l.second);
+          const int a = find(l.first), b = find(l.second);
+          if (a != b) id[size_t(std::max(a, b))] = std::min(a, b);
+        }
+        out.clear();
+      }
+    }
+    for (int v = 0; v < n; ++v)
+      if (met[size_t(v)]) id[size_t(v)] = find(v);
+  }
 
   // Net count of each edge between welded corners: + one way, - the other;
-  // the part's faces as they are, the result's turned over.
+  // the part's faces as they are, the result's turned over. The counts of the
+  // faces left over are summed in key order, only edges left open kept.
   std::unordered_map<uint64_t, int> net;
   auto key = [](int a, int b) { return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)); };
   auto count = [&](int a, int b, int k) { net[key(a, b)] += a < b ? k : -k; };
-  for (const auto& s : left) {
-    const CObject3D* o = both[s.first];
-    const int offset = s.first == 0 ? 0 : nb;
-    const CFace& f = o->Faces[s.second];
-    const int c[3] = {root(offset + f.v0), root(offset + (s.first == 0 ? f.v1 : f.v2)),
-                      root(offset + (s.first == 0 ? f.v2 : f.v1))};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-    for (int k = 0; k < 3; ++k) count(c[k], c[(k + 1) % 3], 1);
+  {
+    std::vector<std::pair<uint64_t, int>> edges;
+    edges.reserve(3 * left.size());
+    for (const auto& s : left) {
+      const CObject3D* o = both[s.first];
+      const int offset = s.first == 0 ? 0 : nb;
+      const CFace& f = o->Faces[s.second];
+      const int c[3] = {id[size_t(offset + f.v0)], id[size_t(offset + (s.first == 0 ? f.v1 : f.v2))],
+                        id[size_t(offset + (s.first == 0 ? f.v2 : f.v1))]};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+      for (int k = 0; k < 3; ++k) {
+        const int a = c[k], b = c[(k + 1) % 3];
+        edges.push_back({key(a, b), a < b ? 1 : -1});
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size();) {
+      int sum = 0;
+      size_t j = i;
+      for (; j < edges.size() && edges[j].first == edges[i].first; ++j) sum += edges[j].second;
+      if (sum != 0) net[edges[i].first] = sum;
+      i = j;
+    }
   }
   // The edges left unmatched, split at the corners lying on them.
   std::vector<std::pair<int, int>> open;  // from, to, as often as unmatched
@@ -708,9 +775,11 @@ void* ThreadBooleanCut2Proc(void*) {
   pthread_exit(nullptr);
 }
 
-bool BooleanWorkerPair(QEL* scene, int pair) {
+namespace {
+
+// BooleanWorkerPair on operands already checked (ValidPair).
+bool RunPair(QEL* scene, int pair) {
   thread_obj1 = thread_obj2 = nullptr;
-  if (pair < BOOLEAN_PAIR_ADD || pair > BOOLEAN_PAIR_CUT || !ValidPair(scene)) return false;
   static void* (*const procs[3][2])(void*) = {{ThreadBooleanAdd1Proc, ThreadBooleanAdd2Proc},
                                               {ThreadBooleanSub1Proc, ThreadBooleanSub2Proc},
                                               {ThreadBooleanCut1Proc, ThreadBooleanCut2Proc}};
@@ -732,6 +801,14 @@ bool BooleanWorkerPair(QEL* scene, int pair) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool BooleanWorkerPair(QEL* scene, int pair) {
+  thread_obj1 = thread_obj2 = nullptr;
+  if (pair < BOOLEAN_PAIR_ADD || pair > BOOLEAN_PAIR_CUT || !ValidPair(scene)) return false;
+  return RunPair(scene, pair);
 }
 
 namespace {
@@ -877,7 +954,7 @@ bool BooleanSplitFits(const QEL* scene) { return scene && scene->nbWorld >= 0 &&
 
 bool BooleanAddSub(QEL* scene, bool sub, BooleanMarks* marks) {
   if (!BooleanOperands(scene)) return false;
-  if (!BooleanWorkerPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
+  if (!RunPair(scene, sub ? BOOLEAN_PAIR_SUB : BOOLEAN_PAIR_ADD)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
   PlaceResults(scene, first, second, marks);
@@ -903,7 +980,7 @@ bool BooleanSplit(QEL* scene) {
   CObject3D* A = scene->World[a];
   char name[OBJECT_NAME_SIZE];
   memcpy(name, A->Name, OBJECT_NAME_SIZE);
-  if (!BooleanWorkerPair(scene, BOOLEAN_PAIR_CUT)) return false;
+  if (!RunPair(scene, BOOLEAN_PAIR_CUT)) return false;
   CObject3D *first, *second;
   TakeResults(&first, &second);
   const int layer = A->Layer;

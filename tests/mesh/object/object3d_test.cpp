@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "mesh/booleans/workers.h"
 #include "mesh/topology/edges.h"
 
 namespace {
@@ -222,6 +223,29 @@ TEST(Object3D, SmallHelpers) {
   SetLightMapSize(32);
   EXPECT_EQ(SIZE_LIGHTMAPS, 32);
   SetLightMapSize(16);
+}
+
+// A large mesh is scanned in ranges on the running call's workers: a bad
+// corner in the first, a middle or the last face is found alone and on a pool.
+TEST(Object3D, CornerCheckFindsABadCornerInAnyRange) {
+  const int n = 100000;
+  CObject3D o;
+  o.Init(3, n);
+  for (int i = 0; i < n; ++i) o.Faces[i].Init(0, 1, 2);
+  const int workers = BooleanWorkers();
+  SetBooleanWorkers(4);
+  for (bool pooled : {false, true}) {
+    CWorkerScope pool(pooled ? 4 : 1);
+    EXPECT_TRUE(AllFaceCornersValid(o)) << pooled;
+    for (int bad : {0, n / 2 + 7, n - 1})
+      for (int value : {3, -1}) {
+        o.Faces[bad].v2 = value;
+        EXPECT_FALSE(AllFaceCornersValid(o)) << pooled << " face " << bad << " corner " << value;
+        o.Faces[bad].v2 = 2;
+      }
+  }
+  SetBooleanWorkers(workers);
+  o.Free();
 }
 
 TEST(Object3D, DeleteObjectReleasesThePhysicsBody) {

@@ -2,11 +2,13 @@
 // faces and key frames, the windows returned and the cases left untouched.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <string.h>  // Required for: memcmp()
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "test_rng.h"
 
@@ -129,6 +131,38 @@ TEST(MeshOrdering, FacesCornersAndKeysFollowTheNewOrder) {
     }
   }
   for (int i = 0; i < 500; ++i) EXPECT_TRUE(seen[i]) << "face " << i << " kept";
+}
+
+// A large mesh moves its records in ranges on the running call's workers:
+// the same records in the same places as alone, the cached corners pointing
+// into the new vertex array.
+TEST(MeshOrdering, LargeMeshesMoveAlikeOnAPool) {
+  Rng rng{9};
+  const int nv = 50000, nf = 60000;
+  std::vector<CVector> p(nv);
+  for (CVector& c : p) c = {0.001f * (float)rng.Below(1000), 0.01f * (float)rng.Below(100000), 0.5f};
+  std::vector<Tri> f(nf);
+  for (Tri& t : f) t = {(int)rng.Below(nv), (int)rng.Below(nv), (int)rng.Below(nv)};
+  Mesh alone(p, f), pooled(p, f);
+  const int workers = BooleanWorkers();
+  SetBooleanWorkers(4);
+  const int slice = alone->ReorderY();
+  {
+    CWorkerScope pool(4);
+    EXPECT_EQ(pooled->ReorderY(), slice);
+  }
+  SetBooleanWorkers(workers);
+  ASSERT_EQ(memcmp(pooled->Vertices, alone->Vertices, sizeof(CVertex) * nv), 0);
+  for (int i = 0; i < nf; ++i) {
+    const CFace &a = alone->Faces[i], &b = pooled->Faces[i];
+    ASSERT_EQ(a.tag, b.tag) << i;
+    ASSERT_EQ(a.coef, b.coef) << i;
+    const int c[3] = {b.v0, b.v1, b.v2}, was[3] = {a.v0, a.v1, a.v2};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(c[k], was[k]) << i;
+      ASSERT_EQ(b.v[k], pooled->Vertices + c[k]) << i;
+    }
+  }
 }
 
 TEST(MeshOrdering, AxisOfLargestExtent) {
