@@ -4,6 +4,7 @@
 #include <math.h>      // Required for: sqrtf()
 #include <string.h>    // Required for: memcpy()
 
+#include <memory>  // Required for: std::unique_ptr
 #include <vector>
 
 #include "foundation/hugepages.h"
@@ -80,13 +81,16 @@ thread_local Spare<CVertex> spareVertices;
 thread_local Spare<CFace> spareFaces;
 
 // Work arrays kept from call to call for the same reason; every pass below
-// writes the entries it reads.
+// writes the entries it reads. A reordering that starts while another one on
+// the same thread waits for its workers (a task taken meanwhile) uses arrays
+// of its own.
 struct Scratch {
   HugeVector<CVector> p;
   HugeVector<float> coord, key;
   HugeVector<int> uses, faceAt, vertexAt;
 };
 thread_local Scratch scratch;
+thread_local bool scratchTaken = false;
 
 // Stable counting sort by slice: where[i] becomes the new position of element i.
 // Returns the population of the fullest slice.
@@ -114,9 +118,16 @@ int Reorder(CObject3D* o, bool faceWindow) {
   const int nv = o->nVertices, nf = o->nFaces;
   if (nv < SMALL_MESH || !o->Vertices) return nv;
   CVertex* V = o->Vertices;
+  std::unique_ptr<Scratch> own(scratchTaken ? new Scratch : nullptr);
+  Scratch& work = own ? *own : scratch;
+  struct Taken {
+    bool was;
+    ~Taken() { scratchTaken = was; }
+  } taken{scratchTaken};
+  scratchTaken = true;
 
   // The positions in a compact copy: the passes below read them at random.
-  HugeVector<CVector>& p = scratch.p;
+  HugeVector<CVector>& p = work.p;
   p.resize(nv);
   CVector mn{10000000.0f, 10000000.0f, 10000000.0f}, mx{-10000000.0f, -10000000.0f, -10000000.0f};
   for (int i = 0; i < nv; ++i) {
@@ -130,15 +141,15 @@ int Reorder(CObject3D* o, bool faceWindow) {
   }
   const float dx = mx.x - mn.x, dy = mx.y - mn.y, dz = mx.z - mn.z;
   const int axis = dx >= dy && dx >= dz ? 0 : dy >= dz ? 1 : 2;
-  HugeVector<float>& coord = scratch.coord;
+  HugeVector<float>& coord = work.coord;
   coord.resize(nv);
   for (int i = 0; i < nv; ++i) coord[i] = axis == 0 ? p[i].x : axis == 1 ? p[i].y : p[i].z;
 
   // Face keys: the mean of the corner coordinates. A face with a corner outside
   // the vertex array leaves the mesh as it is.
-  HugeVector<float>& key = scratch.key;
+  HugeVector<float>& key = work.key;
   key.resize(nf);
-  HugeVector<int>& uses = scratch.uses;
+  HugeVector<int>& uses = work.uses;
   uses.assign(faceWindow ? nv : 0, 0);
   float u = 10000000.0f, w = -10000000.0f;
   float longest = 0.0f, shortest = 100000.0f;
@@ -177,8 +188,8 @@ int Reorder(CObject3D* o, bool faceWindow) {
 
   // New places of the faces (by key) and of the vertices (by coordinate).
   const float lo = u - small, inv = 1.0f / (w + small - lo);
-  HugeVector<int>& faceAt = scratch.faceAt;
-  HugeVector<int>& vertexAt = scratch.vertexAt;
+  HugeVector<int>& faceAt = work.faceAt;
+  HugeVector<int>& vertexAt = work.vertexAt;
   const int fullestFaces = Positions(key, lo, inv, faceAt);
   float m = 10000000.0f, M = -10000000.0f;
   for (int i = 0; i < nv; ++i) {

@@ -5,6 +5,7 @@
 #include <string.h>  // Required for: memcmp()
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,32 +136,48 @@ TEST(MeshOrdering, FacesCornersAndKeysFollowTheNewOrder) {
 
 // A large mesh moves its records in ranges on the running call's workers:
 // the same records in the same places as alone, the cached corners pointing
-// into the new vertex array.
+// into the new vertex array. Several meshes reordered as tasks of one pool:
+// a thread waiting for its ranges takes another mesh's reordering meanwhile.
 TEST(MeshOrdering, LargeMeshesMoveAlikeOnAPool) {
-  Rng rng{9};
-  const int nv = 50000, nf = 60000;
-  std::vector<CVector> p(nv);
-  for (CVector& c : p) c = {0.001f * (float)rng.Below(1000), 0.01f * (float)rng.Below(100000), 0.5f};
-  std::vector<Tri> f(nf);
-  for (Tri& t : f) t = {(int)rng.Below(nv), (int)rng.Below(nv), (int)rng.Below(nv)};
-  Mesh alone(p, f), pooled(p, f);
+  // Growing sizes: a reordering run inside another needs larger arrays.
+  const int meshes = 8;
+  auto make = [&](unsigned seed) {
+    Rng rng{seed};
+    const int nv = 40000 + 5000 * int(seed % 8), nf = nv + 10000;
+    std::vector<CVector> p(nv);
+    for (CVector& c : p) c = {0.001f * (float)rng.Below(1000), 0.01f * (float)rng.Below(100000), 0.5f};
+    std::vector<Tri> f(nf);
+    for (Tri& t : f) t = {(int)rng.Below(nv), (int)rng.Below(nv), (int)rng.Below(nv)};
+    return std::unique_ptr<Mesh>(new Mesh(p, f));
+  };
+  std::vector<std::unique_ptr<Mesh>> alone, pooled;
+  std::vector<int> slices(meshes, -1), pooledSlices(meshes, -1);
+  for (int k = 0; k < meshes; ++k) {
+    alone.push_back(make(unsigned(k)));
+    pooled.push_back(make(unsigned(k)));
+    slices[size_t(k)] = (*alone.back())->ReorderY();
+  }
   const int workers = BooleanWorkers();
-  SetBooleanWorkers(4);
-  const int slice = alone->ReorderY();
+  SetBooleanWorkers(3);
   {
-    CWorkerScope pool(4);
-    EXPECT_EQ(pooled->ReorderY(), slice);
+    CWorkerScope pool(3);
+    RunTasks(meshes, 3, [&](int k) { pooledSlices[size_t(k)] = (*pooled[size_t(k)])->ReorderY(); });
   }
   SetBooleanWorkers(workers);
-  ASSERT_EQ(memcmp(pooled->Vertices, alone->Vertices, sizeof(CVertex) * nv), 0);
-  for (int i = 0; i < nf; ++i) {
-    const CFace &a = alone->Faces[i], &b = pooled->Faces[i];
-    ASSERT_EQ(a.tag, b.tag) << i;
-    ASSERT_EQ(a.coef, b.coef) << i;
-    const int c[3] = {b.v0, b.v1, b.v2}, was[3] = {a.v0, a.v1, a.v2};
-    for (int k = 0; k < 3; ++k) {
-      ASSERT_EQ(c[k], was[k]) << i;
-      ASSERT_EQ(b.v[k], pooled->Vertices + c[k]) << i;
+  for (int m = 0; m < meshes; ++m) {
+    SCOPED_TRACE(m);
+    Mesh &a = *alone[size_t(m)], &b = *pooled[size_t(m)];
+    EXPECT_EQ(pooledSlices[size_t(m)], slices[size_t(m)]);
+    ASSERT_EQ(memcmp(b->Vertices, a->Vertices, sizeof(CVertex) * size_t(a->nVertices)), 0);
+    for (int i = 0; i < a->nFaces; ++i) {
+      const CFace &x = a->Faces[i], &y = b->Faces[i];
+      ASSERT_EQ(x.tag, y.tag) << i;
+      ASSERT_EQ(x.coef, y.coef) << i;
+      const int c[3] = {y.v0, y.v1, y.v2}, was[3] = {x.v0, x.v1, x.v2};
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(c[k], was[k]) << i;
+        ASSERT_EQ(y.v[k], b->Vertices + c[k]) << i;
+      }
     }
   }
 }
