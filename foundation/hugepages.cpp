@@ -17,12 +17,17 @@ void AdviseHugePages(void* block, size_t bytes) {
 }
 
 bool KeepLargeBlocksInHeap() {
-#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && defined(M_TOP_PAD)
   // A fixed threshold also ends glibc's own raising of it, which follows the
   // blocks freed so far and so differs from one run to the next.
   const bool mmap = mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1;
   const bool trim = mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
-  return mmap && trim;
+  // A thread's heap is made writable whole (64 MB) when it is made, and the
+  // main heap grows by 64 MB at a time: growing them a little at a time
+  // changes the mapping each time, which stops every core running one of the
+  // program's threads (the workers' first calls spent most of their time so).
+  const bool pad = mallopt(M_TOP_PAD, 64 << 20) == 1;
+  return mmap && trim && pad;
 #else
   return false;
 #endif

@@ -17,8 +17,9 @@ void AdviseHugePages(void* block, size_t bytes);
 // Sets the heap for large blocks, once at a program's start: blocks up to 64 MB
 // come from the heap instead of mappings of their own, and up to 256 MB of freed
 // heap stays with the process, so that a command that frees arrays of tens of
-// megabytes and makes them again reuses pages already faulted in. False where
-// the allocator takes no such settings (a sanitizer's).
+// megabytes and makes them again reuses pages already faulted in. The heaps
+// grow 64 MB at a time. False where the allocator takes no such settings (a
+// sanitizer's).
 bool KeepLargeBlocksInHeap();
 
 // std::allocator that gives large blocks the advice above.
