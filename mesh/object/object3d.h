@@ -591,6 +591,12 @@ class CObject3D : public CObject3DFields {
   // vertex colours at zero. Null when a group came out turned against its normal
   // or a face corner is outside the vertex array.
   CObject3D* OptimizeMeshBooleanTag(int n, bool noColour);
+  // OptimizeMeshBooleanTag given up (null, *dropped set) once a group's new
+  // triangles leave out a corner of the open rim (edges no other face shares)
+  // farther than 1.25 SMALLF from the outline that replaces it, with no other
+  // point or edge near it: another part meeting the rim there would be met at
+  // a gap. The groups along the rim are asked first.
+  CObject3D* OptimizeMeshBooleanTagKeepRim(int n, bool noColour, bool* dropped);
   // Tag 0 only; outline points whose tag2 differs from a neighbour's are kept.
   CObject3D* OptimizeMeshBooleanPreserveTag2();
   // Welds coincident vertices of a copy first, then OptimizeMeshBoolean_simple.

@@ -8,6 +8,7 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
+#include <atomic>     // Required for: std::atomic
 #include <utility>    // Required for: std::pair, std::move
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
@@ -315,6 +316,34 @@ void RunIntoOutputs(std::vector<CTriangulationOutput>& outs, int workers, Task t
   }
 }
 
+// What the group fills of MergeByTag read of a face, side by side: its
+// normal, squared normal length, tag value and neighbours (-1 none).
+struct GroupFace {
+  CVector norm;
+  float coef;
+  int tag;
+  int across[3];
+};
+
+// The fill of TagObjectGroupFaces from seed s: the connected free faces of tag
+// value whose normal meets s's above minDot (or whose coef is below 0.01),
+// marked -1 and appended to reached in the order marked.
+void GroupFill(const std::vector<GroupFace>& faces, std::vector<signed char>& mark, int s, int value, float minDot,
+               std::vector<int>& stack, std::vector<int>& reached) {
+  const CVector n = faces[(size_t)s].norm;
+  stack.assign(1, s);
+  while (!stack.empty()) {
+    const int c = stack.back();
+    stack.pop_back();
+    const GroupFace& f = faces[(size_t)c];
+    if (mark[(size_t)c] != 0 || f.tag != value || !(n.dot(f.norm) > minDot || f.coef < 0.01f)) continue;
+    mark[(size_t)c] = -1;
+    reached.push_back(c);
+    for (int e = 2; e >= 0; --e)
+      if (f.across[e] >= 0) stack.push_back(f.across[e]);
+  }
+}
+
 // One group of MergeByTag: its seed, its members in the shared list (index
 // order), its tag value and the normal its outline is traced about.
 struct TagGroup {
@@ -322,20 +351,114 @@ struct TagGroup {
   CVector N;
 };
 
+// Whether corner c of o (outline neighbours l and r) stands alone: no other
+// vertex within 3 reach of c, l or r, no edge but c's own within 3 reach of
+// c, and the edges l-c and c-r each on one face only.
+bool AloneOnRim(const CObject3D& o, int c, int l, int r, double reach) {
+  const double far2 = 9.0 * reach * reach;
+  auto d2 = [](const CVector& a, const CVector& b) {
+    const double x = double(a.x) - b.x, y = double(a.y) - b.y, z = double(a.z) - b.z;
+    return x * x + y * y + z * z;
+  };
+  const CVertex* V = o.Vertices;
+  for (int v = 0; v < o.nVertices; ++v)
+    for (int m : {c, l, r})
+      if (v != m && !(d2(V[v].Stok, V[m].Stok) > far2)) return false;
+  const CVector& p = V[c].Stok;
+  int lc = 0, cr = 0;
+  for (int i = 0; i < o.nFaces; ++i) {
+    const CFace& f = o.Faces[i];
+    const int k[3] = {f.v0, f.v1, f.v2};
+    bool hasC = false, hasL = false, hasR = false;
+    for (int j : k) hasC = hasC || j == c, hasL = hasL || j == l, hasR = hasR || j == r;
+    lc += hasC && hasL;
+    cr += hasC && hasR;
+    for (int e = 0; e < 3; ++e) {
+      const int a = k[e], b = k[(e + 1) % 3];
+      if (a == c || b == c) continue;
+      const CVector &A = V[a].Stok, &B = V[b].Stok;
+      const double ab[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
+      const double ap[3] = {double(p.x) - A.x, double(p.y) - A.y, double(p.z) - A.z};
+      const double ll = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+      double t = ll > 0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / ll : 0;
+      t = t < 0 ? 0 : t > 1 ? 1 : t;
+      const double x = ap[0] - t * ab[0], y = ap[1] - t * ab[1], z = ap[2] - t * ab[2];
+      if (!(x * x + y * y + z * z > far2)) return false;
+    }
+  }
+  return lc == 1 && cr == 1;
+}
+
+// A corner of a rim whose clean-up left it out, with its neighbours on the
+// outline traced.
+struct RimCorner {
+  int c, l, r;
+};
+
+// The corners marked in rim that the clean-up of an outline (its corners
+// before, in turn) left out and that lie farther than reach from the line
+// between the corners kept on either side of it (those of after, the same
+// turn), appended to found. Only a corner lying between its neighbours on the
+// outline, each more than reach away, counts: a spike's tip, or a corner of a
+// short edge, may go with the edges around it.
+void LeftOutRim(const CVertex* V, const std::vector<int>& before, const CFigure& after, const unsigned char* rim,
+                double reach, std::vector<int>& kept, std::vector<int>& at, std::vector<RimCorner>& found) {
+  kept.clear();
+  for (const CElement<int>* e = after.First; e; e = e->next) kept.push_back(e->data);
+  const int n = int(before.size()), k = int(kept.size());
+  if (k < 3) return;
+  // The kept corners are a run of the first ones, in turn: at[i] is corner
+  // i's place among them (-1 when left out), matched in order.
+  at.assign(size_t(n), -1);
+  int j = 0;
+  for (int i = 0; i < n && j < k; ++i)
+    if (before[size_t(i)] == kept[size_t(j)]) at[size_t(i)] = j++;
+  if (j < k) return;  // not a run of the first ones: no claim
+  auto far = [reach](const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > reach * reach; };
+  for (int i = 0; i < n; ++i) {
+    const int c = before[size_t(i)];
+    if (at[size_t(i)] >= 0 || !rim[c] || std::find(kept.begin(), kept.end(), c) != kept.end()) continue;
+    const int l = before[size_t((i + n - 1) % n)], r = before[size_t((i + 1) % n)];
+    const CVector &p = V[c].Stok, &pl = V[l].Stok, &pr = V[r].Stok;
+    const double x[3] = {double(pl.x) - p.x, double(pl.y) - p.y, double(pl.z) - p.z};
+    const double y[3] = {double(pr.x) - p.x, double(pr.y) - p.y, double(pr.z) - p.z};
+    if (!(x[0] * y[0] + x[1] * y[1] + x[2] * y[2] < 0) || !far(x) || !far(y)) continue;
+    int a = i, b = i;
+    while (at[size_t(a)] < 0) a = (a + n - 1) % n;
+    while (at[size_t(b)] < 0) b = (b + 1) % n;
+    const CVector &u = V[before[size_t(a)]].Stok, &w = V[before[size_t(b)]].Stok;
+    const double d[3] = {double(w.x) - u.x, double(w.y) - u.y, double(w.z) - u.z};
+    const double q[3] = {double(p.x) - u.x, double(p.y) - u.y, double(p.z) - u.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double t = dd > 0 ? (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / dd : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double e[3] = {q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]};
+    if (far(e)) found.push_back(RimCorner{c, l, r});
+  }
+}
+
 // The triangles of the groups [from, to) into out, in group order; groupTag
 // gets each triangle's group value. keep marks the outline corners that stay.
-// False when a triangulation failed.
+// False when a triangulation failed. With rim marks, the groups are those of
+// list [from, to), and the rim corners their triangles leave out (LeftOutRim)
+// go to found, the run ending once it holds most.
 bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std::vector<int>& members, int from,
                     int to, const unsigned char* keep, Mode mode, const CTriangulationContext& ctx,
-                    CTriangulationOutput& out, std::vector<int>& groupTag) {
+                    CTriangulationOutput& out, std::vector<int>& groupTag, const unsigned char* rim = nullptr,
+                    const int* list = nullptr, std::vector<RimCorner>* found = nullptr, size_t most = 0) {
   CFace* F = o->Faces;
   bool failed = false;
   std::vector<int> candidates;
   std::vector<CVector> outline;
+  std::vector<int> traced, kept, place;  // with rim marks: an outline's corners before its clean-up
+  std::vector<RimCorner> left;           // and the rim corners a group leaves out
+  const double reach = 1.25 * double(SMALLF);
   // One edge table for all groups, emptied for each and made anew only when a
   // group needs more room.
   _EdgeListD el;
-  for (int g = from; g < to; ++g) {
+  for (int at = from; at < to; ++at) {
+    if (rim && found->size() >= most) break;
+    const int g = rim ? list[at] : at;
     const TagGroup& group = groups[size_t(g)];
     const int* first = &members[size_t(group.first)];
     const int edges = 3 * group.count;
@@ -347,12 +470,18 @@ bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std
     CList<CFigure> figures;
     TraceLoops(el, o->Vertices, group.N, &figures, candidates);
     CElement<CFigure>* e = figures.First;
+    left.clear();
     while (e) {
       CElement<CFigure>* next = e->next;
+      if (rim) {
+        traced.clear();
+        for (const CElement<int>* u = e->data.First; u; u = u->next) traced.push_back(u->data);
+      }
       if (mode == kPreserve)
         e->data.OptimizeFromPreserve(o->Vertices);
       else
         e->data.OptimizeFromKeeping(o->Vertices, keep);
+      if (rim) LeftOutRim(o->Vertices, traced, e->data, rim, reach, kept, place, left);
       if (e->data.Count() < 3) figures.DelEl(e);
       e = next;
     }
@@ -374,6 +503,8 @@ bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std
         out.nFaces = facesBefore;
         out.nVertices = verticesBefore;
         for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
+      } else if (rim && !failed && !out.Failed) {
+        found->insert(found->end(), left.begin(), left.end());
       }
       groupTag.resize((size_t)out.nFaces, group.value);
     }
@@ -383,8 +514,10 @@ bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std
   return !failed;
 }
 
-// OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2.
-CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
+// OptimizeMeshBooleanTag and OptimizeMeshBooleanPreserveTag2; with dropped,
+// OptimizeMeshBooleanTagKeepRim.
+CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode, bool* dropped = nullptr) {
+  if (dropped) *dropped = false;
   if (!CornersValid(*o)) return nullptr;
   CFace* F = o->Faces;
   const int nf = o->nFaces;
@@ -392,31 +525,28 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   const int workers = SharedWorkers();
   // A group's outline corner that a face outside the group uses stays, or
   // that face would meet the new outline at a T-junction. Vertices kept apart
-  // by their mapping count as one point: per point its number of face
-  // corners, and per group those within the group. The marks are all set
-  // before any group is triangulated: a vertex's mark is the same for every
-  // group it is a corner of (set when a face of another group, or of none,
-  // uses its point).
-  std::vector<int> point, uses, inGroup;
-  std::vector<unsigned char> keep;
+  // by their mapping count as one point. The marks are all set before any
+  // group is triangulated: a vertex's mark is the same for every group it is a
+  // corner of (set when a face of another group, or of none, uses its point).
+  std::vector<int> point;
   // Only the tag values that some face carries can seed a group, in
   // ascending order.
   std::vector<int> values;
-  // The faces' neighbours and the tag values beside the points of the marks.
+  // What the fills read of each face, beside the tag values; the points.
+  std::vector<GroupFace> fill((size_t)std::max(nf, 0));
   RunTasks(mode == kTag ? 2 : 1, nf >= 8192 ? workers : 1, [&](int task) {
     if (task == 1) {
-      const int nv = o->nVertices;
-      point = SamePoints(o->Vertices, nv, SMALLF);
-      uses.assign((size_t)nv, 0);
-      inGroup.assign((size_t)nv, 0);
-      keep.assign((size_t)nv, 0);
-      for (int i = 0; i < nf; ++i)
-        for (int v : {F[i].v0, F[i].v1, F[i].v2}) ++uses[(size_t)point[(size_t)v]];
+      point = SamePoints(o->Vertices, o->nVertices, SMALLF);
       return;
     }
     if (nf > 0) {
       o->SetF012();
-      for (int i = 0; i < nf; ++i) F[i].coef = F[i].Norm.Norme2();
+      for (int i = 0; i < nf; ++i) {
+        CFace& f = F[i];
+        f.coef = f.Norm.Norme2();
+        auto face = [nf](int x) { return x >= 0 && x < nf ? x : -1; };
+        fill[(size_t)i] = GroupFace{f.Norm, f.coef, f.tag, {face(f.f01), face(f.f12), face(f.f20)}};
+      }
     }
     if (n > 0 && n <= nf) {
       std::vector<unsigned char> carried(size_t(n), 0);
@@ -436,42 +566,110 @@ CObject3D* MergeByTag(CObject3D* o, int n, bool noColour, Mode mode) {
   // and triangles, runs of groups on several workers, joined in group order.
   std::vector<TagGroup> groups;
   std::vector<int> members;  // each group's faces in index order
-  for (int k : values) {
-    for (int i = 0; i < nf; ++i) F[i].tag2 = 0;
-    for (int s = 0; s < nf; ++s) {
-      if (F[s].tag2 != 0 || F[s].tag != k || !(F[s].coef > 0.25f)) continue;
-      o->TagMin = o->TagMax = s;
-      TagGroup group{s, int(members.size()), 0, k, F[s].Norm};
-      TagObjectGroupFaces(*o, s, s, -1, k, &members);
-      // The seed joins its group even where the fill refused it.
-      if (F[s].tag2 == 0) members.push_back(s);
-      F[s].tag2 = -1;
-      std::sort(members.begin() + group.first, members.end());
-      group.count = int(members.size()) - group.first;
-      const int* first = &members[size_t(group.first)];
-      for (int m = 0; m < group.count; ++m)
-        if (F[first[m]].coef > 0.25f) group.N = F[first[m]].Norm;
-      if (mode == kTag) {
-        for (int m = 0; m < group.count; ++m)
-          for (int v : {F[first[m]].v0, F[first[m]].v1, F[first[m]].v2}) ++inGroup[(size_t)point[(size_t)v]];
-        for (int m = 0; m < group.count; ++m)
-          for (int v : {F[first[m]].v0, F[first[m]].v1, F[first[m]].v2}) {
-            const size_t p = (size_t)point[(size_t)v];
-            keep[(size_t)v] = uses[p] > inGroup[p];
-          }
+  std::vector<int> faceGroup((size_t)std::max(nf, 0), -1);
+  {
+    // Per face its mark of the pass: 0 free, -1 reached by the running fill,
+    // 1 in a group.
+    std::vector<signed char> mark;
+    std::vector<int> stack;
+    const float minDot = 1.0f - COEF_MUL_OPTIMIZEFROM * SMALLF;
+    for (int k : values) {
+      mark.assign((size_t)nf, 0);
+      for (int s = 0; s < nf; ++s) {
+        if (mark[(size_t)s] != 0 || fill[(size_t)s].tag != k || !(fill[(size_t)s].coef > 0.25f)) continue;
+        TagGroup group{s, int(members.size()), 0, k, fill[(size_t)s].norm};
+        GroupFill(fill, mark, s, k, minDot, stack, members);
+        // The seed joins its group even where the fill refused it.
+        if (mark[(size_t)s] == 0) members.push_back(s);
+        std::sort(members.begin() + group.first, members.end());
+        group.count = int(members.size()) - group.first;
+        for (size_t m = (size_t)group.first; m < members.size(); ++m) {
+          const int f = members[m];
+          if (fill[(size_t)f].coef > 0.25f) group.N = fill[(size_t)f].norm;
+          mark[(size_t)f] = 1;
+          faceGroup[(size_t)f] = int(groups.size());
+        }
+        groups.push_back(group);
       }
-      for (int m = 0; m < group.count; ++m) {
-        const CFace& f = F[first[m]];
-        F[first[m]].tag2 = 1;
-        if (mode == kTag)
-          for (int v : {f.v0, f.v1, f.v2}) inGroup[(size_t)point[(size_t)v]] = 0;
+      for (int i = 0; i < nf; ++i) F[i].tag2 = mark[(size_t)i];
+    }
+    if (!groups.empty()) {
+      // The fills widen the range of the last group, from its seed.
+      const TagGroup& last = groups.back();
+      o->TagMin = members[(size_t)last.first];
+      o->TagMax = members[(size_t)last.first + (size_t)last.count - 1];
+    }
+  }
+  std::vector<unsigned char> keep;
+  if (mode == kTag) {
+    // Per point the one group whose faces hold all its corners, or kMixed.
+    enum { kUnset = -3, kNone = -2, kMixed = -4 };
+    std::vector<int> owner((size_t)o->nVertices, kUnset);
+    for (int i = 0; i < nf; ++i) {
+      const int g = faceGroup[(size_t)i] >= 0 ? faceGroup[(size_t)i] : kNone;
+      for (int v : {F[i].v0, F[i].v1, F[i].v2}) {
+        int& w = owner[(size_t)point[(size_t)v]];
+        w = w == kUnset || w == g ? g : kMixed;
       }
-      groups.push_back(group);
+    }
+    keep.assign((size_t)o->nVertices, 0);
+    for (int i = 0; i < nf; ++i)
+      if (faceGroup[(size_t)i] >= 0)
+        for (int v : {F[i].v0, F[i].v1, F[i].v2}) keep[(size_t)v] = owner[(size_t)point[(size_t)v]] == kMixed;
+  }
+  // The rim: the corners of edges no other face shares, each alone at its
+  // point (as is the other end).
+  std::vector<unsigned char> rim;
+  if (dropped && mode == kTag) {
+    std::vector<int> sharing((size_t)o->nVertices, 0);  // per point its vertices
+    for (int v = 0; v < o->nVertices; ++v) ++sharing[(size_t)point[(size_t)v]];
+    rim.assign((size_t)o->nVertices, 0);
+    for (int i = 0; i < nf; ++i) {
+      const CFace& f = F[i];
+      const int c[3] = {f.v0, f.v1, f.v2}, across[3] = {f.f01, f.f12, f.f20};
+      for (int e = 0; e < 3; ++e) {
+        const int a = c[e], b = c[(e + 1) % 3];
+        if (across[e] >= 0 || sharing[(size_t)point[(size_t)a]] != 1 || sharing[(size_t)point[(size_t)b]] != 1)
+          continue;
+        rim[(size_t)a] = rim[(size_t)b] = 1;
+      }
     }
   }
 
   CTriangulationContext ctx = TriangulationContext();
   if (mode == kPreserve) ctx.fordegen = 1;
+  if (!rim.empty()) {
+    // The groups at the rim first, their triangles thrown away: a rim corner
+    // they leave out that stands alone gives the merge up. The first few such
+    // corners of each run are asked, in turn, a few in all (each asks a pass
+    // over the object).
+    std::vector<int> list;
+    for (int g = 0; g < int(groups.size()); ++g) {
+      const int* m = &members[size_t(groups[size_t(g)].first)];
+      bool at = false;
+      for (int k = 0; k < groups[size_t(g)].count && !at; ++k)
+        at = rim[(size_t)F[m[k]].v0] || rim[(size_t)F[m[k]].v1] || rim[(size_t)F[m[k]].v2];
+      if (at) list.push_back(g);
+    }
+    const int runs = int(list.size()) < 64 || workers <= 1 ? 1 : 4 * workers;
+    std::vector<CTriangulationOutput> trial((size_t)runs);
+    std::vector<std::vector<RimCorner>> found((size_t)runs);
+    RunIntoOutputs(trial, workers, [&](int r, CTriangulationOutput& out) {
+      const int n = int(list.size());
+      std::vector<int> tag;
+      MergeTagGroups(o, groups, members, int(long(n) * r / runs), int(long(n) * (r + 1) / runs), keep.data(), mode,
+                     ctx, out, tag, rim.data(), list.data(), &found[(size_t)r], 4);
+      out.Free();
+    });
+    const double reach = 1.25 * double(SMALLF);
+    int asked = 0;
+    for (const std::vector<RimCorner>& corners : found)
+      for (const RimCorner& k : corners)
+        if (asked++ < 16 && AloneOnRim(*o, k.c, k.l, k.r, reach)) {
+          *dropped = true;
+          return nullptr;
+        }
+  }
   const std::vector<int> bounds = RunBounds(groups, long(members.size()), workers);
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
   std::vector<std::vector<int>> tags(outs.size());
@@ -621,6 +819,13 @@ void CoplanarFill(std::vector<FillFace>& faces, const std::vector<int>& across, 
 }  // namespace
 
 CObject3D* CObject3D::OptimizeMeshBooleanTag(int n, bool noColour) { return MergeByTag(this, n, noColour, kTag); }
+
+CObject3D* CObject3D::OptimizeMeshBooleanTagKeepRim(int n, bool noColour, bool* dropped) {
+  bool left = false;
+  CObject3D* r = MergeByTag(this, n, noColour, kTag, &left);
+  if (dropped) *dropped = left;
+  return r;
+}
 
 CObject3D* CObject3D::OptimizeMeshBooleanPreserveTag2() { return MergeByTag(this, 1, false, kPreserve); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/hugepages.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 
 namespace weld_search {
@@ -111,6 +112,63 @@ inline SearchScratch& Scratch() {
   return scratch;
 }
 
+// The cell coordinates of p (scaled by inv) and the cells a search about it
+// reaches on each axis; false for a point off the finite range, which passes
+// no test and stays out of the grid.
+inline bool Cells(const CVector& p, double inv, int c[3], int range[3][2]) {
+  const double edge = 0.25, far = 1e9;
+  double q[3] = {p.x * inv, p.y * inv, p.z * inv};
+  if (!(q[0] - q[0] == 0 && q[1] - q[1] == 0 && q[2] - q[2] == 0)) return false;
+  for (int a = 0; a < 3; ++a) {
+    q[a] = q[a] < -far ? -far : q[a] > far ? far : q[a];
+    c[a] = (int)floor(q[a]);
+    // The neighbour cell on an axis is searched when the point lies within
+    // reach of that side.
+    const double f = q[a] - c[a];
+    range[a][0] = f < edge ? c[a] - 1 : c[a];
+    range[a][1] = f > 1.0 - edge ? c[a] + 1 : c[a];
+  }
+  return true;
+}
+
+// The lowest k below best (or any, best -1) of grid's cells in range, from
+// lo on, for which pass(k) holds; best when there is none.
+template <class Pass>
+inline int FirstIn(CellHash& grid, const int range[3][2], long long lo, const HugeVector<int>& next, int best,
+                   Pass& pass) {
+  for (int x = range[0][0]; x <= range[0][1]; ++x)
+    for (int y = range[1][0]; y <= range[1][1]; ++y)
+      for (int z = range[2][0]; z <= range[2][1]; ++z) {
+        Cell* cell = grid.Find(x, y, z);
+        if (!cell) continue;
+        while (cell->head >= 0 && cell->head < lo) cell->head = next[cell->head];
+        for (int k = cell->head; k >= 0 && (best < 0 || k < best); k = next[k])
+          if (pass(k)) {
+            best = k;
+            break;
+          }
+      }
+  return best;
+}
+
+// Files vertex i (at cell c) at the end of its cell of grid.
+inline void File(CellHash& grid, const int c[3], int i, HugeVector<int>& next) {
+  Cell* cell = grid.Make(c[0], c[1], c[2]);
+  next[i] = -1;
+  if (cell->head < 0)
+    cell->head = i;
+  else
+    next[cell->tail] = i;
+  cell->tail = i;
+}
+
+// The cell scale of a search whose tests fail beyond the squared distance
+// bound2: cells 4 reach wide; a ball of radius reach (with a margin for
+// rounding) about a point meets at most two cells per axis. Cell coordinates
+// are clamped to +-1e9: far points share the border cells, where the window
+// still bounds the walk, and neighbours across the border stay adjacent.
+inline double CellScale(double bound2) { return 1.0 / (4.0 * (sqrt(bound2) * 1.01 + 1e-30)); }
+
 template <class Admit, class Test, class Target>
 inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly, Admit admit, Test test,
                          Target& target) {
@@ -123,12 +181,7 @@ inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly,
     for (int i = 0; i < nv; ++i) admit(i);
     return;
   }
-  // Cells 4 reach wide; a ball of radius reach (with a margin for rounding)
-  // about a point meets at most two cells per axis. Cell coordinates are
-  // clamped to +-1e9: far points share the border cells, where the window
-  // still bounds the walk, and neighbours across the border stay adjacent.
-  const double reach = sqrt(bound2) * 1.01 + 1e-30;
-  const double inv = 1.0 / (4.0 * reach), edge = 0.25, far = 1e9;
+  const double inv = CellScale(bound2);
   // The vertices go into one table per span of 2w indices: the window of
   // vertex i lies in the spans of i and of the one before, so two tables small
   // enough to stay in the cache hold all it needs, and the entries of the older
@@ -149,6 +202,9 @@ inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly,
   long long spanEnd = span;
   HugeVector<int>& next = s.next;
   if (next.size() < (size_t)nv) next.resize(nv);
+  auto pass = [&](int i) {
+    return [&, i](int k) { return (!repsOnly || V[k].tag == 1) && test(i, k); };
+  };
   for (int i = 0; i < nv; ++i) {
     if (i >= spanEnd) {
       CellHash* t = older;
@@ -158,54 +214,68 @@ inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly,
       spanEnd += span;
     }
     const bool candidate = admit(i);
-    const CVector& p = V[i].Stok;
-    double q[3] = {p.x * inv, p.y * inv, p.z * inv};
-    // A vertex off the finite range passes no test and stays out of the grid.
-    if (!(q[0] - q[0] == 0 && q[1] - q[1] == 0 && q[2] - q[2] == 0)) continue;
-    int c[3];
-    for (int a = 0; a < 3; ++a) {
-      q[a] = q[a] < -far ? -far : q[a] > far ? far : q[a];
-      c[a] = (int)floor(q[a]);
-    }
+    int c[3], range[3][2];
+    if (!Cells(V[i].Stok, inv, c, range)) continue;
     if (candidate) {
       const long long lo = i - 2 * w;
-      // The neighbour cell on an axis is searched when the point lies within
-      // reach of that side.
-      int range[3][2];
-      for (int a = 0; a < 3; ++a) {
-        const double f = q[a] - c[a];
-        range[a][0] = f < edge ? c[a] - 1 : c[a];
-        range[a][1] = f > 1.0 - edge ? c[a] + 1 : c[a];
-      }
-      int best = -1;
+      auto passes = pass(i);
       // The newer table only when the older one has no match.
-      for (CellHash* grid : {older, newer}) {
-        for (int x = range[0][0]; x <= range[0][1]; ++x)
-          for (int y = range[1][0]; y <= range[1][1]; ++y)
-            for (int z = range[2][0]; z <= range[2][1]; ++z) {
-              Cell* cell = grid->Find(x, y, z);
-              if (!cell) continue;
-              while (cell->head >= 0 && cell->head < lo) cell->head = next[cell->head];
-              for (int k = cell->head; k >= 0 && (best < 0 || k < best); k = next[k]) {
-                if (repsOnly && V[k].tag != 1) continue;
-                if (test(i, k)) {
-                  best = k;
-                  break;
-                }
-              }
-            }
-        if (best >= 0) break;
-      }
+      int best = FirstIn(*older, range, lo, next, -1, passes);
+      if (best < 0) best = FirstIn(*newer, range, lo, next, -1, passes);
       if (best >= 0) {
         V[i].tag = 0;
         target[i] = target[best] < 0 ? best : target[best];
       }
     }
-    Cell* cell = newer->Make(c[0], c[1], c[2]);
-    next[i] = -1;
-    if (cell->head < 0) cell->head = i;
-    else next[cell->tail] = i;
-    cell->tail = i;
+    File(*newer, c, i, next);
+  }
+}
+
+// WindowSearch without representatives, its vertices in ranges on the running
+// call's workers: each range files the window before it and its own vertices
+// in a table of its own. admit and test are called from several threads and
+// must only read; the merged candidates' tag is cleared after the ranges, as
+// the search in turn leaves it. The same targets as WindowSearch with repsOnly
+// false.
+template <class Admit, class Test, class Target>
+inline void WindowSearchRanges(CObject3D* o, int window, double bound2, Admit admit, Test test, Target& target) {
+  const int nv = o->nVertices;
+  const int parts = SharedWorkers();
+  const long long w = window < 0 ? 0 : window;
+  const long long lead = 2 * w;
+  // Too few vertices a range for the window each one files again: in turn.
+  if (!(bound2 > 0) || w <= 0 || parts <= 1 || (long long)nv < 8 * lead * parts || nv < 16384) {
+    WindowSearch(o, window, bound2, false, admit, test, target);
+    return;
+  }
+  CVertex* V = o->Vertices;
+  target.assign(nv, -1);
+  const double inv = CellScale(bound2);
+  // Per candidate the first passing vertex of its window, resolved after.
+  RunRanges(nv, parts, 4096, [&](int, int from, int to) {
+    SearchScratch& s = Scratch();
+    const long long first = from - lead > 0 ? from - lead : 0;
+    const size_t count = (size_t)(to - first);
+    s.grid[0].Reset(count / 4 > 1024 ? count / 4 : 1024);
+    if (s.next.size() < (size_t)nv) s.next.resize(nv);
+    int c[3], range[3][2];
+    for (long long k = first; k < from; ++k)
+      if (Cells(V[k].Stok, inv, c, range)) File(s.grid[0], c, (int)k, s.next);
+    for (int i = from; i < to; ++i) {
+      const bool candidate = admit(i);
+      if (!Cells(V[i].Stok, inv, c, range)) continue;
+      if (candidate) {
+        auto passes = [&, i](int k) { return test(i, k); };
+        target[i] = FirstIn(s.grid[0], range, i - lead, s.next, -1, passes);
+      }
+      File(s.grid[0], c, i, s.next);
+    }
+  });
+  for (int i = 0; i < nv; ++i) {
+    const int best = target[i];
+    if (best < 0) continue;
+    V[i].tag = 0;
+    target[i] = target[best] < 0 ? best : target[best];
   }
 }
 

@@ -20,7 +20,7 @@
 #include "mesh/weld/weld_search.h"  // Required for: weld_search::CellHash
 #include "modelling/groups/grouptags.h"  // Required for: tagNL()
 #include "modelling/weld/postbool.h"     // Required for: ConvertLinearTag()
-#include "modelling/weld/weld.h"         // Required for: ConvertLinear(), Optimize(), Degen()
+#include "modelling/weld/weld.h"         // Required for: ConvertLinear(), OptimizeKeepingRim(), Degen()
 #include "scene/ghosts.h"                // Required for: GHOST_MANIA
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -874,7 +874,7 @@ CObject3D* PostBool(CObject3D* r) {
     bool last = false;  // welded is the clean-up's result if the merge is refused
     RunTasks(2, 2, [&](int task) {
       if (task == 0) {
-        next.Reset(Optimize(step.o));
+        next.Reset(OptimizeKeepingRim(step.o));
         kept = next.o && KeepsSurface(step.o, next.o);
         return;
       }
@@ -907,11 +907,11 @@ CObject3D* PostBool(CObject3D* r) {
       }
     }
   } else {
-    guarded(Optimize);
+    guarded(OptimizeKeepingRim);
     groupWeld();
   }
   guarded(Degen);
-  guarded(Optimize);
+  guarded(OptimizeKeepingRim);
   groupWeld();
   return step.Take();
 }

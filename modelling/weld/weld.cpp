@@ -219,9 +219,19 @@ bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& w
   const float d2 = dist * dist;
   const float m2 = mapDist < 0 ? 1000000.0f : mapDist * mapDist;
   // The work list is kept between calls: fresh pages cost more than the pass.
-  thread_local std::vector<int> target;
-  weld_search::WindowSearch(
-      obj, w, d2, false, [&](int i) { return V[i].tag == 1; },
+  // A weld started while another one on this thread waits for its workers (a
+  // task taken meanwhile) uses a list of its own.
+  thread_local std::vector<int> list;
+  thread_local bool listTaken = false;
+  std::vector<int> own;
+  std::vector<int>& target = listTaken ? own : list;
+  struct Taken {
+    bool was;
+    ~Taken() { listTaken = was; }
+  } taken{listTaken};
+  listTaken = true;
+  weld_search::WindowSearchRanges(
+      obj, w, d2, [&](int i) { return V[i].tag == 1; },
       [&](int i, int k) {
         const CVector d = V[i].Stok - V[k].Stok;
         const float du = V[i].Map.x - V[k].Map.x, dv = V[i].Map.y - V[k].Map.y;
@@ -360,17 +370,28 @@ CObject3D* ConvertLinearSel(CObject3D* obj, float dist, float mapDist) {
   return rest;
 }
 
-CObject3D* Optimize(CObject3D* obj) {
+namespace {
+
+CObject3D* OptimizeWith(CObject3D* obj, bool keepRim) {
   CObject3D* welded = ConvertLinear(obj, SMALLF, 0.001f, 1);
   if (!welded) return nullptr;
   for (int i = 0; i < welded->nFaces; ++i) welded->Faces[i].tag2 = welded->Faces[i].tag = 0;
-  CObject3D* r = welded->OptimizeMeshBooleanTag(1, false);
-  if (!r) r = welded->Duplicate2();
+  bool dropped = false;
+  CObject3D* r =
+      keepRim ? welded->OptimizeMeshBooleanTagKeepRim(1, false, &dropped) : welded->OptimizeMeshBooleanTag(1, false);
+  if (!r && !dropped) r = welded->Duplicate2();
   DeleteObject(welded);
+  if (!r) return nullptr;
   r->Layer = obj->Layer;
   r->NurbsLevel = obj->NurbsLevel;
   return r;
 }
+
+}  // namespace
+
+CObject3D* Optimize(CObject3D* obj) { return OptimizeWith(obj, false); }
+
+CObject3D* OptimizeKeepingRim(CObject3D* obj) { return OptimizeWith(obj, true); }
 
 int MarkDegenerateFaces(CObject3D* o, float edge, float flat, float collapse, bool byPosition) {
   if (!o || o->nFaces <= 0) return 0;

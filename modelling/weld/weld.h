@@ -42,6 +42,10 @@ CObject3D* ConvertLinearSel(CObject3D* obj, float dist, float mapDist);
 // The weld (SMALLF, 0.001) and then the coplanar merge of its faces. Null when
 // the weld leaves nothing.
 CObject3D* Optimize(CObject3D* obj);
+// Optimize, or null where its merge would leave out a corner of the object's
+// open rim (OptimizeMeshBooleanTagKeepRim): the clean-up of a boolean's part,
+// whose rim the other part meets.
+CObject3D* OptimizeKeepingRim(CObject3D* obj);
 // The weld (SMALLF, SMALLF2), the coplanar merge and the removal of degenerate
 // and folded faces. Null when the weld leaves nothing.
 CObject3D* Degen(CObject3D* obj);

@@ -648,6 +648,42 @@ std::vector<unsigned char> RecordBytes(const CObject3D* o) {
   return out;
 }
 
+// Two faces of one plane whose rim corner P (0, -off) lies between (-1, 0)
+// and (1, 0): the merge leaves P out. The merge keeping the rim gives up where
+// P stands alone farther than 1.25 SMALLF from the new outline; otherwise it
+// is the plain merge, byte for byte.
+TEST(CoplanarTest, KeepRimGivesUpOnlyWhereALoneRimCornerGoes) {
+  const struct {
+    float off;
+    bool near, dropped;
+  } cases[] = {{5e-4f, false, true}, {5e-6f, false, false}, {5e-4f, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.off << (c.near ? " with a point beside P" : ""));
+    std::vector<CVector> points = {{-1, 0, 0}, {0, -c.off, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<Tri> tris = {{0, 1, 3}, {1, 2, 3}};
+    if (c.near) {
+      // A face upright beside P, one corner 2 SMALLF from it.
+      points.insert(points.end(), {{0, -c.off, 2 * SMALLF}, {0, -c.off, 1}, {0.5f, -c.off, 1}});
+      tris.push_back({4, 5, 6});
+    }
+    Obj a, b;
+    BuildSmooth(a, points, tris);
+    BuildSmooth(b, points, tris);
+    bool dropped = !c.dropped;
+    Result kept(a.OptimizeMeshBooleanTagKeepRim(1, false, &dropped));
+    Result plain(b.OptimizeMeshBooleanTag(1, false));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->nFaces, c.near ? 2 : 1);
+    EXPECT_EQ(dropped, c.dropped);
+    if (c.dropped) {
+      EXPECT_FALSE(kept);
+      continue;
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(RecordBytes(kept.get()) == RecordBytes(plain.get()));
+  }
+}
+
 // The tag merges of large objects triangulate their groups on several
 // workers: the result, and the marks they leave on the source, are those of
 // one worker. The sources: the side of a boolean (groups of two faces, tags

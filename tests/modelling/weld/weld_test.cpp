@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "test_rng.h"
 
 namespace weld_test {
 
@@ -372,6 +374,58 @@ TEST(Weld, ObjectsWithCornersOutsideAreRefused) {
   EXPECT_EQ(Optimize(o.o), nullptr);
   o->Vertices[0].tag2 = 1;
   EXPECT_EQ(ReMakeVertices(o.o), nullptr);
+}
+
+// A large weld on a call's workers searches its vertices in ranges: near
+// copies whose first lies in the range before, chains of them and copies kept
+// apart by their mapping weld as in one pass, to the same object and links.
+TEST(WeldThreads, LargeWeldOnWorkersMatchesOnePass) {
+  auto make = [](HeapObj& o) {
+    Rng rng{7};
+    std::vector<CVector> p;
+    std::vector<Tri> f;
+    for (int i = 0; i < 60000; ++i) {
+      const int kind = int(rng.Below(4));
+      if (kind > 0 && !p.empty()) {
+        // Within half SMALLF of a recent vertex, or of the last one (a chain).
+        const CVector& q = kind == 3 ? p.back() : p[p.size() - 1 - rng.Below(std::min<size_t>(p.size(), 50))];
+        p.push_back({q.x + 0.5f * SMALLF * (rng.Below(3) - 1.0f), q.y, q.z + 0.4f * SMALLF});
+      } else {
+        p.push_back({0.001f * float(rng.Below(100000)), 0.01f * float(rng.Below(100)), 0.5f});
+      }
+    }
+    for (int i = 0; i < 70000; ++i) f.push_back({int(rng.Below(60000)), int(rng.Below(60000)), int(rng.Below(60000))});
+    Build(*o.o, p, f);
+    for (int i = 0; i < 60000; i += 7) o->Vertices[i].Map = {0.5f, 0.5f};
+  };
+  HeapObj alone, pooled;
+  make(alone);
+  make(pooled);
+  CObject3D* one = ConvertLinear(alone.o, SMALLF, SMALLF2);
+  const int workers = BooleanWorkers();
+  SetBooleanWorkers(4);
+  CObject3D* four;
+  {
+    CWorkerScope pool(4);
+    four = ConvertLinear(pooled.o, SMALLF, SMALLF2);
+  }
+  SetBooleanWorkers(workers);
+  ASSERT_TRUE(one && four);
+  EXPECT_LT(one->nVertices, 40000);
+  ASSERT_EQ(four->nVertices, one->nVertices);
+  ASSERT_EQ(four->nFaces, one->nFaces);
+  EXPECT_EQ(memcmp(four->Vertices, one->Vertices, sizeof(CVertex) * size_t(one->nVertices)), 0);
+  for (int i = 0; i < one->nFaces; ++i) {
+    ASSERT_EQ(four->Faces[i].v0, one->Faces[i].v0) << i;
+    ASSERT_EQ(four->Faces[i].v1, one->Faces[i].v1) << i;
+    ASSERT_EQ(four->Faces[i].v2, one->Faces[i].v2) << i;
+  }
+  for (int i = 0; i < alone->nVertices; ++i) {
+    ASSERT_EQ(Link(pooled->Vertices[i]), Link(alone->Vertices[i])) << i;
+    ASSERT_EQ(pooled->Vertices[i].tag2, alone->Vertices[i].tag2) << i;
+  }
+  DeleteObject(one);
+  DeleteObject(four);
 }
 
 }  // namespace weld_test
