@@ -18,7 +18,6 @@
 #include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
-#include "mesh/topology/tagging.h"
 
 namespace {
 
