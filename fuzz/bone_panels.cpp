@@ -27,6 +27,7 @@
 #include "foundation/matrix.h"
 #include "modelling/scene/boneeditor.h"
 #include "modelling/scene/bonepanels.h"
+#include "scratch_folder.h"
 
 namespace bone_panels_fuzz {
 
@@ -128,8 +129,7 @@ void ScratchFolder() {
   static bool made = false;
   if (made) return;
   made = true;
-  char folder[] = "/tmp/bone_panels_XXXXXX";
-  if (mkdtemp(folder)) snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder);
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", scratch::MakeFolder("bone_panels_").c_str());
 }
 
 // A selection index from four bits: one of the table's, one past, or odd.

@@ -5,14 +5,13 @@
 // name must be an entry of its folder that the filter accepts, every accepted
 // entry must be listed, the order must be total, and the shown names and icons
 // must follow from the names.
-#include <dirent.h>    // Required for: opendir(), readdir()
 #include <fcntl.h>     // Required for: open()
 #include <stdint.h>
 #include <stdio.h>     // Required for: snprintf()
 #include <stdlib.h>    // Required for: mkdtemp(), getenv()
 #include <string.h>    // Required for: strlen(), strcmp(), memcpy()
-#include <sys/stat.h>  // Required for: mkdir(), lstat()
-#include <unistd.h>    // Required for: close(), unlink(), rmdir()
+#include <sys/stat.h>  // Required for: mkdir()
+#include <unistd.h>    // Required for: close()
 
 #include <map>
 #include <set>
@@ -22,28 +21,12 @@
 #include "editor/dialogs/browsing.h"
 #include "editor/toolkit/filesystemnode.h"
 #include "foundation/hostwindows.h"  // Required for: urlstart
+#include "scratch_folder.h"
 
 namespace {
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
-}
-
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
-      closedir(d);
-      for (const std::string& n : names) RemoveTree(path + "/" + n);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
 }
 
 unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? (unsigned char)(c - 32) : c; }
@@ -224,6 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(fb.FileDoubleClicked == node.children()[(size_t)rows - 1]->path());
     }
   }
-  RemoveTree(root);
+  scratch::RemoveTree(root);
   return 0;
 }

@@ -3,20 +3,17 @@
 #pragma once
 
 #include <stdint.h>  // Required for: uint8_t
-#include <stdlib.h>  // Required for: abort(), mkdtemp()
+#include <stdlib.h>  // Required for: abort()
 
 #include <string>
 
 #include "formats/basic3d.h"
 #include "formats/fbx.h"
 #include "model_checks.h"
+#include "scratch_folder.h"
 
 inline void FbxImportWhole(const uint8_t* data, size_t size) {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/velmora_fbxfuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "");
-  }();
+  static const std::string folder = scratch::MakeFolder("velmora_fbxfuzz_");
   BASIC3D model;
   const int status = FBX_LoadMemory(data, size, &model, folder.empty() ? nullptr : folder.c_str());
   if (status < 0 || (status > 4 && status != FBX_STATUS_INVALID)) abort();

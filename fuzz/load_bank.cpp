@@ -16,6 +16,7 @@
 #include "editor/tabs/banks.h"
 #include "foundation/globals.h"  // Required for: ExecutablePath
 #include "mesh/object/object3d.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -25,10 +26,9 @@ void Check(bool ok) {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    char name[] = "/tmp/velmora_fuzz_bank_XXXXXX";
-    Check(mkdtemp(name) != nullptr);
-    mkdir((std::string(name) + "/Banks").c_str(), 0755);
-    return std::string(name);
+    std::string name = scratch::MakeFolder("velmora_fuzz_bank_");
+    mkdir((name + "/Banks").c_str(), 0755);
+    return name;
   }();
   return folder;
 }

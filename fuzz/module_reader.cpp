@@ -18,6 +18,7 @@
 #include "harness_limits.h"
 #include "menu_titles.h"
 #include "script/rsscript.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -41,11 +42,9 @@ std::string Expected(const std::string& bytes, const std::string& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char name[] = "/tmp/velmora_modules_fuzz_XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) __builtin_trap();
-    mkdir((std::string(made) + "/Modules").c_str(), 0700);
-    return std::string(made);
+    std::string made = scratch::MakeFolder("velmora_modules_fuzz_");
+    mkdir((made + "/Modules").c_str(), 0700);
+    return made;
   }();
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
   const std::string input((const char*)data, size);

@@ -11,6 +11,7 @@
 #include "editor/text/clipboard.h"
 #include "editor/text/publicvalues.h"
 #include "foundation/globals.h"
+#include "scratch_folder.h"
 
 char* GetClipBoard() {
   char* empty = (char*)malloc(1);
@@ -20,10 +21,7 @@ char* GetClipBoard() {
 void SetClipBoard(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string folder = [] {
-    char name[] = "/tmp/velmora_presets_fuzz_XXXXXX";
-    return std::string(mkdtemp(name) ? name : "/tmp");
-  }();
+  static const std::string folder = scratch::MakeFolder("velmora_presets_fuzz_");
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
   const std::string path = folder + "/color_vector_presets.cfg";
   FILE* f = fopen(path.c_str(), "wb");

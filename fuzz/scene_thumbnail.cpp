@@ -6,7 +6,7 @@
 // as thumb_temp.png, byte for byte.
 #include <stdint.h>
 #include <stdio.h>   // Required for: snprintf(), remove()
-#include <stdlib.h>  // Required for: mkdtemp()
+#include <stdlib.h>
 #include <string.h>  // Required for: memcpy(), memcmp()
 #include <unistd.h>  // Required for: getpid()
 
@@ -20,6 +20,7 @@
 #include "image/png.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"  // Required for: SCENE_HEADER_SIZE
+#include "scratch_folder.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char name[] = "/tmp/velmora_thumb_fuzz_XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) __builtin_trap();
-    return std::string(made);
+    return scratch::MakeFolder("velmora_thumb_fuzz_");
   }();
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
   const std::string kept = folder + "/thumb_temp.png";

@@ -24,6 +24,7 @@
 #include "platform/duzod/startup.h"
 #include "platform/kit/screen.h"
 #include "scene/qel.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -78,9 +79,7 @@ void Load(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char name[] = "/tmp/velmora_settings_fuzz_XXXXXX";
-    const char* made = mkdtemp(name);
-    if (!made) __builtin_trap();
+    std::string made = scratch::MakeFolder("velmora_settings_fuzz_");
     snprintf(DefaultNameOfBackGroundImage, sizeof DefaultNameOfBackGroundImage, "/bundle/Gfx/background.jp2");
     kit::SetScreenInfoFunction(Screen);
     return std::string(made);

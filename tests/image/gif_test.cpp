@@ -11,6 +11,7 @@
 #include "fixture.h"
 #include "image/gif.h"
 #include "image/gif_decoder.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -48,26 +49,11 @@ void SetU16(Bytes& b, size_t at, unsigned v) {
   b[at + 1] = (unsigned char)(v >> 8);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/velmora_gifXXXXXX";
-    if (mkdtemp(name) != nullptr) dir = name;
-  }
-  ~TempDir() {
-    if (!dir.empty()) (void)system(("rm -rf " + dir).c_str());
-  }
-  std::string Write(const std::string& name, const unsigned char* data, size_t size) const {
-    std::string path = dir + "/" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (f != nullptr) {
-      if (size) fwrite(data, 1, size, f);
-      fclose(f);
-    }
-    return path;
-  }
-  std::string dir;
-};
+// The bytes as the file name in tmp, and its path.
+std::string Write(const TempDir& tmp, const std::string& name, const unsigned char* data, size_t size) {
+  WriteBytes(tmp.File(name), std::vector<unsigned char>(data, data + size));
+  return tmp.File(name);
+}
 
 // A record whose every field is a sentinel, to see that a failed read leaves it alone.
 IMAGE_DATAS Sentinel(unsigned char* marker) { return IMAGE_DATAS{marker, -7, -8, 99, 5, 6}; }
@@ -163,7 +149,7 @@ TEST(GifFrames, NoFramesGivesAnEmptySetWithDefaultDelay) {
   TempDir tmp;
   unsigned char marker;
   IMAGE_DATAS im = Sentinel(&marker);
-  READ_GIF((char*)tmp.Write("none.gif", g.data(), g.size()).c_str(), &im, 0);
+  READ_GIF((char*)Write(tmp, "none.gif", g.data(), g.size()).c_str(), &im, 0);
   ExpectUntouched(im, &marker);
 }
 
@@ -202,14 +188,14 @@ TEST(ReadGif, FailuresLeaveTheRecordUntouched) {
     SCOPED_TRACE(c.name);
     unsigned char marker;
     IMAGE_DATAS im = Sentinel(&marker);
-    READ_GIF((char*)tmp.Write(c.name, c.bytes.data(), c.bytes.size()).c_str(), &im, 0);
+    READ_GIF((char*)Write(tmp, c.name, c.bytes.data(), c.bytes.size()).c_str(), &im, 0);
     ExpectUntouched(im, &marker);
   }
   unsigned char marker;
   IMAGE_DATAS im = Sentinel(&marker);
-  READ_GIF((char*)(tmp.dir + "/missing.gif").c_str(), &im, 0);
+  READ_GIF((char*)(tmp.path + "/missing.gif").c_str(), &im, 0);
   ExpectUntouched(im, &marker);
-  EXPECT_EQ(READ_MULTIPLEGIF((char*)(tmp.dir + "/missing.gif").c_str()), nullptr);
+  EXPECT_EQ(READ_MULTIPLEGIF((char*)(tmp.path + "/missing.gif").c_str()), nullptr);
 }
 
 TEST(GifTruncated, EveryShorterLengthFailsCleanly) {
@@ -229,7 +215,7 @@ TEST(GifTruncated, EveryShorterLengthFailsCleanly) {
       // frame is there every longer cut gives it too.
       unsigned char marker;
       IMAGE_DATAS im = Sentinel(&marker);
-      READ_GIF((char*)tmp.Write("cut.gif", g.data(), n).c_str(), &im, 0);
+      READ_GIF((char*)Write(tmp, "cut.gif", g.data(), n).c_str(), &im, 0);
       if (im.data == &marker) {
         ExpectUntouched(im, &marker);
         EXPECT_FALSE(firstFrameRead) << "length " << n;

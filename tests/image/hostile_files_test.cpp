@@ -2,12 +2,14 @@
 // that are damaged or longer than their label, and legitimate picture bombs. Each
 // row is read in a child process under a memory and a time limit: it must be
 // refused cleanly or give its correct picture, within its memory budget.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>  // Required for: memfd_create()
+#include <sys/stat.h>  // Required for: mkdir()
 #include <unistd.h>
 #include <zlib.h>
 
@@ -633,6 +635,50 @@ TEST(LimitedChild, ReportsWrongResultsAllocationsPastTheLimitAndTimeouts) {
       quick);
   EXPECT_TRUE(slow.timedOut && !slow.Good()) << slow.Describe();
   EXPECT_LT(slow.seconds, 3) << slow.Describe();
+}
+
+// A test's folder goes with the folders in it, and a child leaves none of its own,
+// whether it shares the parent's (a fork) or makes its own (a started copy).
+TEST(LimitedChild, LeavesNoTemporaryFolders) {
+  // A started copy runs this body again: it finds the parent's folder named.
+  if (getenv("VELMORA_LEAVES_ROOT")) {
+    TempDir dir;
+    RunLimited([&dir] {
+      WriteBytes(dir.File("c.bin"), {4});
+      return true;
+    });
+    return;
+  }
+  const std::string root = MakeTempFolder("velmora_root_");
+  ASSERT_FALSE(root.empty());
+  const char* was = getenv("TMPDIR");
+  const std::string saved = was ? was : "";
+  setenv("TMPDIR", root.c_str(), 1);
+  setenv("VELMORA_LEAVES_ROOT", root.c_str(), 1);
+  {
+    TempDir dir;
+    ASSERT_EQ(dir.path.compare(0, root.size(), root), 0);
+    ASSERT_EQ(mkdir(dir.File("a").c_str(), 0700), 0);
+    WriteBytes(dir.File("a/b.bin"), {1, 2, 3});
+    const ChildOutcome out = RunLimited([&dir] {
+      WriteBytes(dir.File("a/c.bin"), {4});
+      return ReadBytes(dir.File("a/b.bin")).size() == 3;
+    });
+    EXPECT_TRUE(out.Good()) << out.Describe();
+  }
+  unsetenv("VELMORA_LEAVES_ROOT");
+  if (was)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  DIR* d = opendir(root.c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> left;
+  while (dirent* e = readdir(d))
+    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) left.push_back(e->d_name);
+  closedir(d);
+  EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left[0];
+  RemoveTree(root);
 }
 
 // Names the row in test reports instead of its bytes.

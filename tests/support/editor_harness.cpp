@@ -7,9 +7,8 @@
 #include <limits.h>    // Required for: PATH_MAX
 #include <stdio.h>     // Required for: fopen(), snprintf()
 #include <stdlib.h>    // Required for: setenv(), getenv(), mkdtemp()
-#include <string.h>    // Required for: strcmp()
 #include <sys/stat.h>  // Required for: mkdir(), lstat()
-#include <unistd.h>    // Required for: chdir(), getcwd(), unlink(), rmdir()
+#include <unistd.h>    // Required for: chdir(), getcwd()
 
 #include "editor/core/core.h"  // Required for: CopyDirectoryIfChanged()
 #include "mesh/object/object3d.h"
@@ -26,6 +25,7 @@
 #include "scene/savestate.h"  // Required for: thumbnailoption
 #include "script/stop.h"      // Required for: ScriptSetStopPoll()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
+#include "temp_dir.h"                // Required for: RemoveTree()
 
 #ifndef VELMORA_RESOURCES
 #error "the harness copies the build's fonts: define VELMORA_RESOURCES"
@@ -86,21 +86,6 @@ bool CopyFolderFiles(const std::string& from, const std::string& to) {
   }
   closedir(d);
   return ok;
-}
-
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) RemoveTree(path + "/" + e->d_name);
-    closedir(d);
-  }
-  rmdir(path.c_str());
 }
 
 // A scene of its own (the editor's Scene stays as it is) saved as a module:

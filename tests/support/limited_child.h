@@ -8,7 +8,8 @@
 // options (largest allocation, resident size, allocations that fail return null).
 // Either way the parent kills a child that outlives its time, reads the peak
 // resident size from wait4, and shows the first and last lines the child wrote to
-// standard error (a sanitizer's report, a library's complaints).
+// standard error (a sanitizer's report, a library's complaints). A started copy
+// makes its temporary folders in one the parent removes after it, however it ended.
 #pragma once
 
 #include <ctype.h>
@@ -29,6 +30,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_CHILD_SANITIZER "ASAN_OPTIONS"
@@ -300,9 +303,11 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
   for (char** e = environ; *e != nullptr; ++e) {
     if (strncmp(*e, VELMORA_CHILD_SANITIZER "=", strlen(VELMORA_CHILD_SANITIZER) + 1) == 0)
       options = *e + strlen(VELMORA_CHILD_SANITIZER) + 1;
-    else if (strncmp(*e, d::kChildVariable, strlen(d::kChildVariable)) != 0)
+    else if (strncmp(*e, d::kChildVariable, strlen(d::kChildVariable)) != 0 && strncmp(*e, "TMPDIR=", 7) != 0)
       environment.push_back(*e);
   }
+  const std::string childTemp = MakeTempFolder("velmora_child_");
+  if (!childTemp.empty()) environment.push_back("TMPDIR=" + childTemp);
   // Later options win over earlier ones; leak detection stays as it was set.
   options += (options.empty() ? "" : ":") + std::string("allocator_may_return_null=1") +
              ":max_allocation_size_mb=" + std::to_string(limits.largestAllocationBytes >> 20) +
@@ -334,6 +339,7 @@ inline ChildOutcome RunLimited(const std::function<bool()>& body, const ChildLim
     d::Collect(pid, limits, started, &out);
   }
   d::ShowErrors(errors);
+  if (!childTemp.empty()) RemoveTree(childTemp);
   if (peak >= 0) {
     char text[64] = {};
     long long base = 0, top = 0;

@@ -1,8 +1,9 @@
-// A folder under /tmp for the files a test writes, removed with them at the end,
+// A folder under /tmp for the files a test writes, removed with all in it at the end,
 // and whole-file reads and writes for tests.
 #pragma once
 
 #include <dirent.h>
+#include <ftw.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -14,17 +15,26 @@
 #include <string>
 #include <vector>
 
+inline int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;
+}
+
+// Removes path and everything under it; links are removed, not followed.
+inline void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+// A new folder <prefix>XXXXXX under TMPDIR when it is set, else under /tmp; empty
+// when it cannot be made.
+inline std::string MakeTempFolder(const char* prefix) {
+  const char* base = getenv("TMPDIR");
+  std::string name = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  return mkdtemp(&name[0]) ? name : std::string();
+}
+
 struct TempDir {
   std::string path;
-  TempDir() {
-    char name[] = "/tmp/velmora_test_XXXXXX";
-    EXPECT_NE(mkdtemp(name), nullptr);
-    path = name;
-  }
-  ~TempDir() {
-    for (const std::string& f : Files()) unlink((path + "/" + f).c_str());
-    rmdir(path.c_str());
-  }
+  TempDir() : path(MakeTempFolder("velmora_test_")) { EXPECT_FALSE(path.empty()); }
+  ~TempDir() { RemoveTree(path); }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   std::string File(const std::string& name) const { return path + "/" + name; }

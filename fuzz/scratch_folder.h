@@ -1,0 +1,36 @@
+// A folder of the run's own for the files a harness writes: made on first use,
+// removed at exit with everything in it.
+#pragma once
+
+#include <ftw.h>     // Required for: nftw()
+#include <stdio.h>   // Required for: remove()
+#include <stdlib.h>  // Required for: mkdtemp(), atexit()
+
+#include <string>
+#include <vector>
+
+namespace scratch {
+
+inline int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  remove(path);
+  return 0;
+}
+
+// Removes path and everything under it; links are removed, not followed.
+inline void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+// A new folder /tmp/<prefix>XXXXXX, gone at exit; traps when none can be made.
+inline std::string MakeFolder(const char* prefix) {
+  static std::vector<std::string>* made = [] {
+    atexit([] {
+      for (const std::string& f : *made) RemoveTree(f);
+    });
+    return new std::vector<std::string>;
+  }();
+  std::string name = std::string("/tmp/") + prefix + "XXXXXX";
+  if (!mkdtemp(&name[0])) __builtin_trap();
+  made->push_back(name);
+  return name;
+}
+
+}  // namespace scratch
