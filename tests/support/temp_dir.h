@@ -1,5 +1,5 @@
-// A folder under /tmp for the files a test writes, removed with all in it at the end,
-// and whole-file reads and writes for tests.
+// A folder (under TMPDIR, else /tmp) for the files a test writes, removed with all
+// in it at the end, and whole-file reads and writes for tests.
 #pragma once
 
 #include <dirent.h>
