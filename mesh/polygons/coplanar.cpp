@@ -8,7 +8,6 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
-#include <atomic>     // Required for: std::atomic
 #include <utility>    // Required for: std::pair, std::move
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
@@ -350,6 +349,17 @@ struct TagGroup {
   CVector N;
 };
 
+// The squared distance from p to the segment a-b, in double.
+double SegmentDistance2(const CVector& p, const CVector& a, const CVector& b) {
+  const double ab[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+  const double ap[3] = {double(p.x) - a.x, double(p.y) - a.y, double(p.z) - a.z};
+  const double ll = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  double t = ll > 0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / ll : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  const double x = ap[0] - t * ab[0], y = ap[1] - t * ab[1], z = ap[2] - t * ab[2];
+  return x * x + y * y + z * z;
+}
+
 // Whether corner c of o (outline neighbours l and r) stands alone: no other
 // vertex within 3 reach of c, l or r, no edge but c's own within 3 reach of
 // c, and the edges l-c and c-r each on one face only.
@@ -375,14 +385,7 @@ bool AloneOnRim(const CObject3D& o, int c, int l, int r, double reach) {
     for (int e = 0; e < 3; ++e) {
       const int a = k[e], b = k[(e + 1) % 3];
       if (a == c || b == c) continue;
-      const CVector &A = V[a].Stok, &B = V[b].Stok;
-      const double ab[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
-      const double ap[3] = {double(p.x) - A.x, double(p.y) - A.y, double(p.z) - A.z};
-      const double ll = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-      double t = ll > 0 ? (ap[0] * ab[0] + ap[1] * ab[1] + ap[2] * ab[2]) / ll : 0;
-      t = t < 0 ? 0 : t > 1 ? 1 : t;
-      const double x = ap[0] - t * ab[0], y = ap[1] - t * ab[1], z = ap[2] - t * ab[2];
-      if (!(x * x + y * y + z * z > far2)) return false;
+      if (!(SegmentDistance2(p, V[a].Stok, V[b].Stok) > far2)) return false;
     }
   }
   return lc == 1 && cr == 1;
@@ -425,14 +428,8 @@ void LeftOutRim(const CVertex* V, const std::vector<int>& before, const CFigure&
     int a = i, b = i;
     while (at[size_t(a)] < 0) a = (a + n - 1) % n;
     while (at[size_t(b)] < 0) b = (b + 1) % n;
-    const CVector &u = V[before[size_t(a)]].Stok, &w = V[before[size_t(b)]].Stok;
-    const double d[3] = {double(w.x) - u.x, double(w.y) - u.y, double(w.z) - u.z};
-    const double q[3] = {double(p.x) - u.x, double(p.y) - u.y, double(p.z) - u.z};
-    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    double t = dd > 0 ? (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / dd : 0;
-    t = t < 0 ? 0 : t > 1 ? 1 : t;
-    const double e[3] = {q[0] - t * d[0], q[1] - t * d[1], q[2] - t * d[2]};
-    if (far(e)) found.push_back(RimCorner{c, l, r});
+    if (SegmentDistance2(p, V[before[size_t(a)]].Stok, V[before[size_t(b)]].Stok) > reach * reach)
+      found.push_back(RimCorner{c, l, r});
   }
 }
 
