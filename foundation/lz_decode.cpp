@@ -3,8 +3,8 @@
 // tree gives, incomplete codes included; an oversubscribed code is settled by
 // building the tree itself.
 #include <string.h>  // Required for: memcpy(), memset()
-#include <zlib.h>    // Required for: adler32()
 
+#include "foundation/adler32.h"
 #include "foundation/lzcompress.h"
 
 namespace {
@@ -1022,13 +1022,7 @@ unsigned LZCOMPRESS::Decode(const unsigned char* in, unsigned inLength, unsigned
       if (o != limit || byte + 4 != inLength) return o;
       const uint32_t stored = ((uint32_t)in[byte] << 24) | ((uint32_t)in[byte + 1] << 16) |
                               ((uint32_t)in[byte + 2] << 8) | in[byte + 3];
-      uLong sum = adler32(0L, Z_NULL, 0);
-      for (unsigned at = start; at < o;) {
-        const unsigned piece = o - at < (1u << 30) ? o - at : 1u << 30;
-        sum = adler32(sum, out + at, piece);
-        at += piece;
-      }
-      *whole = sum == stored;
+      *whole = Adler32(1, out + start, o - start) == stored;
       return o;
     }
   }

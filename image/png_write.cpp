@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/adler32.h"
+#include "foundation/adler32.h"
 #include "image/png.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "editor/state/extra_drawing.h"    // Required for: selectedwo, LOCAL_CREATE_OBJECT
 #include "editor/text/clipboard.h"         // Required for: GetClipBoard(), SetClipBoard()
+#include "foundation/adler32.h"            // Required for: Adler32()
 #include "foundation/datacontainer.h"      // Required for: CDataContainer, CDataReader
-#include "image/adler32.h"                 // Required for: Adler32()
 #include "image/imagedata.h"               // Required for: IMAGE_DATAS
 #include "mesh/object/object3d.h"          // Required for: CObject3D
 #include "modelling/bones/bonetree.h"            // Required for: CTree

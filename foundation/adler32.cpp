@@ -2,7 +2,7 @@
 // 65,521. Sixteen bytes at a time add to a their sum and to b their sum weighted
 // 16 down to 1, plus 16 times the a before them; blocks are short enough that
 // no 32-bit lane overflows before the modulo.
-#include "image/adler32.h"
+#include "foundation/adler32.h"
 
 #include <stdint.h>
 
