@@ -4,7 +4,7 @@
 // (zlib) and copying each object's vertices and faces into new arrays, warm and
 // as the first load of a process; the full and packed file sizes and the load
 // from a memory image beside the load from disk; and the new records alone,
-// zeroed, beside the same peer as the load.
+// zeroed, beside the same peer as the load, warm and first.
 #include <benchmark/benchmark.h>
 #include <malloc.h>  // Required for: malloc_trim
 #include <math.h>
@@ -356,6 +356,27 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("New zeroed records of 200 objects of 5,000 faces alone vs reading, inflating and copying into new arrays",
           "new_zeroed_records_200x5000", "fread_uncompress_copy_into_new_arrays_200x5000", 1.5);
+  // The same floor as a process's first load meets it.
+  benchmark::RegisterBenchmark("new_zeroed_records_200x5000_first_call", [](benchmark::State& s) {
+    TimeFirstCalls(
+        s, nullptr,
+        [] {
+          std::vector<CObject3D*> objects;
+          const int n = kSide + 1, nv = n * n, nf = kSide * kSide * 2;
+          for (int i = 0; i < kObjects; ++i) {
+            CObject3D* o = new CObject3D;
+            o->Init(nv, nf);
+            objects.push_back(o);
+          }
+          benchmark::DoNotOptimize(objects.data());
+          return true;  // the child's exit frees them
+        },
+        "the records could not be made");
+  })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  AddPair("New zeroed records of 200 objects of 5,000 faces alone vs reading, inflating and copying into new arrays, "
+          "first call",
+          "new_zeroed_records_200x5000_first_call/iterations:3/manual_time",
+          "fread_uncompress_copy_into_new_arrays_200x5000_first_call/iterations:3/manual_time", 1.5);
 
   benchmark::RegisterBenchmark("scenefile_load_200x5000_image", [](benchmark::State& s) {
     for (auto _ : s) {

@@ -257,6 +257,13 @@ bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out) {
   return whole;
 }
 
+bool InflateZlibBodyInto(const unsigned char* body, unsigned length, unsigned char* out, unsigned size) {
+  if ((!body && length) || (!out && size) || size > MaxUnpackedSize(length)) return false;
+  LZCOMPRESS& decoder = ThreadCoder();
+  decoder.outputLimit = size;
+  return decoder.DEFLATE_checked(body, length, out);
+}
+
 unsigned char* DeflateDatasZLIB(const Inflate* record) {
   if (!UnpackableRecord(record) || !record->payload) return nullptr;
   const unsigned size = record->unpackedSize;

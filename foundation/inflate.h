@@ -39,6 +39,11 @@ unsigned char* DeflateDatasZLIB(const Inflate* record);
 // DeflateDatasZLIB into out, which holds unpackedSize bytes: true when the
 // record unpacks whole (out then holds its bytes; otherwise they are undefined).
 bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out);
+// The own decoder alone on a zlib stream's bytes after its two header bytes:
+// true when they unpack to exactly size bytes at out and end as the stream must
+// (its final block and Adler-32, or the own coder's end), else false with out
+// undefined.
+bool InflateZlibBodyInto(const unsigned char* body, unsigned length, unsigned char* out, unsigned size);
 // DeflateDatas, and when the own decoder refuses the payload, the same record
 // read as a plain DEFLATE stream (final block, no checksum) that other writers
 // store: zlib's raw inflate of exactly packedLength bytes giving exactly

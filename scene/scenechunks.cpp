@@ -19,6 +19,9 @@ const long long kWindowBytes = 1 << 18;
 const long long kInputBytes = 1 << 16;
 // What zlib's inflate keeps besides the window (its state and history).
 const long long kInflateBytes = 48 << 10;
+// The largest chunk the own decoder unpacks whole into the window, rather than
+// zlib as it is read.
+const long long kWholeBytes = 1 << 24;
 
 unsigned LE32(const unsigned char* p) {
   return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
@@ -176,6 +179,8 @@ bool SceneChunkStream::Open() {
     open = in->Skip(packed, what);
     return open;
   }
+  if (!raw && DecodeWhole()) return true;
+  if (in->Failed()) return false;
   if (!raw) {
     if (!in->Reserve(kInflateBytes, what)) return false;
     counted += kInflateBytes;
@@ -193,6 +198,39 @@ bool SceneChunkStream::Open() {
     z->avail_in = 2;
   }
   return true;
+}
+
+// A chunk up to kWholeBytes that fits the budget, unpacked whole by the own
+// decoder into the window, with the reader after it; false with nothing kept
+// and the reader where it was when the decoder refuses it (zlib then reads it).
+bool SceneChunkStream::DecodeWhole() {
+  if (unpacked > kWholeBytes || unpacked + packed > SceneLoadCap - in->Reserved()) return false;
+  const unsigned char* body = in->Peek(packed);
+  const bool fromFile = !body;
+  unsigned char* bytes = nullptr;
+  if (fromFile) {
+    bytes = (unsigned char*)malloc((size_t)packed);
+    if (!bytes || !in->Read(bytes, packed, what)) {
+      free(bytes);
+      return false;
+    }
+    body = bytes;
+  }
+  in->Reserve(unpacked, what);  // fits: checked above
+  unsigned char* out = (unsigned char*)malloc((size_t)unpacked);
+  const bool whole = out && InflateZlibBodyInto(body, (unsigned)packed, out, (unsigned)unpacked);
+  free(bytes);
+  if (!whole) {
+    free(out);
+    in->Unreserve(unpacked);
+    if (fromFile) in->Back(packed, what);
+    return false;
+  }
+  counted += unpacked;
+  window = out;
+  capacity = end = unpacked;
+  decoded = true;
+  return fromFile || in->Skip(packed, what);
 }
 
 // Grows the window to hold n bytes after the ones not yet taken.
@@ -346,6 +384,7 @@ const unsigned char* SceneChunkStream::Take(long long n) {
 bool SceneChunkStream::Close() {
   if (in->Failed() || !open) return false;
   open = false;
+  if (decoded) return true;  // the reader is past it already
   if (whole) return in->Skip(packed, what);
   if (raw) return in->Skip(Left() - (end - at), what);  // what was not read ahead
   if (!z) return true;  // an empty chunk

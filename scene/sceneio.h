@@ -144,6 +144,7 @@ class SceneChunkStream {
   bool Supply();
   bool Unpack(long long n);
   bool Whole();
+  bool DecodeWhole();
   bool Room(long long n);
 
   SceneReader* in;
@@ -156,6 +157,7 @@ class SceneChunkStream {
   long long consumed = 0;  // packed bytes given to zlib
   z_stream_s* z = nullptr;
   bool ended = false;      // zlib saw the stream's end
+  bool decoded = false;    // unpacked whole into the window, the reader past it
   unsigned char* window = nullptr;
   long long capacity = 0, at = 0, end = 0;  // window[at, end) not yet taken
   unsigned char* input = nullptr;           // packed bytes read from a file

@@ -470,7 +470,7 @@ bool ReadVertices(Source& s, const Form& f, int nv, CObject3D* o) {
   });
 }
 
-// The faces of a world-object record.
+// The faces of a world-object record, with their corners set.
 bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceBytes, const TextureShift& t,
                     CObject3D* o) {
   const int iw = f.indexInt ? 4 : 2;
@@ -504,6 +504,9 @@ bool ReadWorldFaces(Source& s, const Form& f, int nv, int nf, long long faceByte
       s.Fail("has a face naming a vertex past the vertex count");
       return false;
     }
+    c.v[0] = o->Vertices + c.v0;  // the corners, while the face is at hand
+    c.v[1] = o->Vertices + c.v1;
+    c.v[2] = o->Vertices + c.v2;
     if (f.raw) {
       c.tag = 0;
       if (c.ref >= 2) c.ref = 0;
@@ -581,7 +584,6 @@ bool ReadWorldRecord(QEL* q, Source& s, const Form& f, int version, const Textur
     for (int i = 0; copy->Faces && i < copy->nFaces; ++i)
       if (copy->Faces[i].nL == 0) copy->Faces[i].nL = 1;
   }
-  o->SetFaces();
   o->CalculateNormals(-1);
   o->Radius = o->CalculateRadius();
   return true;
@@ -793,8 +795,8 @@ void ReadSection(QEL* q, SceneReader* in, const char* what, bool perObject, int 
     for (int i = 0; i < count && !s.Failed(); ++i) read(s, f);
     return;
   }
-  // Chunks are read as they unpack: a record's counts are checked against the
-  // load's budget before its arrays exist, and no chunk is held whole.
+  // A record's counts are checked against the load's budget before its arrays
+  // exist; chunks over 16 MB are read as they unpack, smaller ones unpacked whole.
   const bool rawChunks = q->Header.RawContainers != 0;
   if (perObject) {
     int count = s.Int();

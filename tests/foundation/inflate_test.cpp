@@ -298,6 +298,10 @@ TEST(Inflate, StreamsMustEndAtTheirSizeAndChecksum) {
     Inflate zrecord{r.type, (unsigned)payload.size(), r.size, withHeader.data()};
     unsigned char* a = DeflateDatas(&record);
     unsigned char* b = DeflateDatasZLIB(&zrecord);
+    // The own decoder alone takes the same streams (before any filter).
+    Bytes body(r.size);
+    EXPECT_EQ(InflateZlibBodyInto(payload.data(), (unsigned)payload.size(), body.data(), r.size), r.expected != nullptr);
+    if (r.expected && r.type == 0) EXPECT_EQ(body, *r.expected);
     if (r.expected) {
       ASSERT_TRUE(a && b);
       EXPECT_EQ(Bytes(a, a + r.size), *r.expected);
