@@ -142,6 +142,27 @@ bool OwnCoderChunk() {
   return true;
 }
 
+// A chunk whose stream is damaged (its last byte, the Adler-32's, changed): refused
+// from memory and from a file, with the scene loaded before kept.
+bool DamagedChunkRefused() {
+  Bytes good = hostile_scenes::WorldObjectFile(3, 1);
+  LoadBytes(good);
+  if (!Loaded() || Scene.nbWorld != 1) return Fail("the good file did not load");
+  Bytes bad = good;
+  bad.back() ^= 1;
+  for (int file = 0; file < 2; ++file) {
+    if (file)
+      Scene.Load(MemoryFile(bad).c_str(), 0x400);
+    else
+      LoadBytes(bad);
+    if (!Refused("world-object section holds a damaged chunk")) return false;
+    const CObject3D* o = Scene.nbWorld == 1 ? Scene.World[0] : nullptr;
+    if (!o || strcmp(o->Name, "BOMB") || o->nVertices != 3 || o->Vertices[2].Stok.z != 3.0f)
+      return Fail("the scene lost its object");
+  }
+  return true;
+}
+
 // Textures ---------------------------------------------------------------------------
 
 bool TexturesRefused(const char* fixture) {
@@ -259,6 +280,7 @@ const Row kRows[] = {
     {"WorldObjectsPastTheLoadCapRefused", WorldObjectsPastTheCap, kSmall},
     {"WorldObjectOf1MVerticesWithinItsRecords", WorldObjectWithinItsRecords, ChildDataBudget(kLegitObject)},
     {"OwnCoderChunkReadWhole", OwnCoderChunk, kSmall},
+    {"DamagedChunkRefusedFromMemoryAndFile", DamagedChunkRefused, kSmall},
     {"FourJpeg2000SlotsOf8192Refused", Textures8192x4, kSmall},
     {"SixteenJpeg2000SlotsOf8192Refused", Textures8192x16, kSmall},
     {"EveryJpeg2000SlotOf8192Refused", Textures8192x448, kSmall},
