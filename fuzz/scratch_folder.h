@@ -2,22 +2,16 @@
 // removed at exit with everything in it.
 #pragma once
 
-#include <ftw.h>     // Required for: nftw()
-#include <stdio.h>   // Required for: remove()
 #include <stdlib.h>  // Required for: mkdtemp(), atexit()
 
 #include <string>
 #include <vector>
 
+#include "../tests/support/remove_tree.h"
+
 namespace scratch {
 
-inline int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-  remove(path);
-  return 0;
-}
-
-// Removes path and everything under it; links are removed, not followed.
-inline void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+using ::RemoveTree;
 
 // A new folder /tmp/<prefix>XXXXXX, gone at exit; traps when none can be made.
 inline std::string MakeFolder(const char* prefix) {

@@ -70,8 +70,6 @@ int gltfwrite_Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-void gltfwrite_RemoveTree(const std::string& folder) { CommandOutput("rm -rf '" + folder + "'"); }
-
 using gltfwrite_Keys = KeyCountGuard;
 
 }  // namespace
@@ -129,7 +127,7 @@ TEST(GltfWrite, DocumentsPassTheStructureCheckAndReadBackInAssimp) {
     delete tree;
     o->Free();
     delete o;
-    gltfwrite_RemoveTree(folder);
+    RemoveTree(folder);
   }
 }
 
@@ -170,7 +168,7 @@ TEST(GltfWrite, DocumentsReadBackInTinyGltf) {
     delete tree;
     o->Free();
     delete o;
-    gltfwrite_RemoveTree(dir.File("model"));
+    RemoveTree(dir.File("model"));
   }
 }
 
@@ -245,7 +243,7 @@ TEST(GltfWrite, BufferHoldsTheLayoutsNumbersAndTheBonesDepthFirst) {
   EXPECT_EQ(check.rfind("OK\n", 0), 0u) << check;
   o->Free();
   delete o;
-  gltfwrite_RemoveTree(dir.File("m"));
+  RemoveTree(dir.File("m"));
 }
 
 TEST(GltfWrite, FolderAndTitleComeFromThePath) {
@@ -274,13 +272,13 @@ TEST(GltfWrite, FolderAndTitleComeFromThePath) {
     EXPECT_EQ(stat((c.folder + "/scene.bin").c_str(), &st), 0);
     const std::string check = gltfwrite_Check(c.folder);
     EXPECT_NE(check.find("OK\ntitle " + c.title + "\n"), std::string::npos) << check;
-    gltfwrite_RemoveTree(c.folder);
+    RemoveTree(c.folder);
   }
   EXPECT_EQ(chdir(here), 0);
   EXPECT_FALSE(WriteGLTF(dir.File("a/").c_str(), o, nullptr));  // no name
   o->Free();
   delete o;
-  gltfwrite_RemoveTree(dir.File("a"));
+  RemoveTree(dir.File("a"));
 }
 
 TEST(GltfWrite, FailuresWriteNothingAndKeepThePreviousFiles) {
@@ -303,7 +301,7 @@ TEST(GltfWrite, FailuresWriteNothingAndKeepThePreviousFiles) {
   delete o;
   empty->Free();
   delete empty;
-  gltfwrite_RemoveTree(dir.File("m"));
+  RemoveTree(dir.File("m"));
 }
 
 TEST(GltfWrite, LimitsLargeTreesKeyCountsAndMissingPixels) {
@@ -319,7 +317,7 @@ TEST(GltfWrite, LimitsLargeTreesKeyCountsAndMissingPixels) {
     EXPECT_EQ(json.find("\"skins\""), std::string::npos);
     EXPECT_EQ(json.find("JOINTS_0"), std::string::npos);
     EXPECT_EQ(gltfwrite_Check(dir.File("big")).rfind("OK\n", 0), 0u);
-    gltfwrite_RemoveTree(dir.File("big"));
+    RemoveTree(dir.File("big"));
   }
   {  // K capped at 1023: 1024 keys within the bones' key tables
     KeyedTree t({-1, 0});
@@ -328,7 +326,7 @@ TEST(GltfWrite, LimitsLargeTreesKeyCountsAndMissingPixels) {
     const std::string check = gltfwrite_Check(dir.File("keys"));
     EXPECT_EQ(check.rfind("OK\n", 0), 0u) << check;
     EXPECT_NE(check.find("animation channels 6 keys 1024 max 102.3"), std::string::npos) << check;
-    gltfwrite_RemoveTree(dir.File("keys"));
+    RemoveTree(dir.File("keys"));
   }
   {  // slot 3 only packed: decoded first; slot 5 without pixels: no material
     gltfwrite_Slot s3(3, false), s5(5, false);
@@ -349,7 +347,7 @@ TEST(GltfWrite, LimitsLargeTreesKeyCountsAndMissingPixels) {
     EXPECT_NE(check.find("mesh topo1 vertices 3 faces 1 material none\n"), std::string::npos) << check;
     EXPECT_NE(check.find("image textures/diffuse0.png 3x2\n"), std::string::npos) << check;
     EXPECT_EQ(check.find("diffuse1"), std::string::npos) << check;
-    gltfwrite_RemoveTree(dir.File("tex"));
+    RemoveTree(dir.File("tex"));
   }
   o->Free();
   delete o;

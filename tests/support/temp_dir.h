@@ -3,7 +3,6 @@
 #pragma once
 
 #include <dirent.h>
-#include <ftw.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -15,13 +14,7 @@
 #include <string>
 #include <vector>
 
-inline int RemoveTreeEntry(const char* path, const struct stat*, int, struct FTW*) {
-  remove(path);
-  return 0;
-}
-
-// Removes path and everything under it; links are removed, not followed.
-inline void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+#include "remove_tree.h"
 
 // A new folder <prefix>XXXXXX under TMPDIR when it is set, else under /tmp; empty
 // when it cannot be made.

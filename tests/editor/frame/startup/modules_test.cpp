@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sys/time.h>
@@ -46,35 +45,6 @@ std::string ModuleBytes(bool announced, const std::string& text) {
   return header + text;
 }
 
-// Removes a folder with what it holds (TempDir removes only its own files).
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d))
-        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) RemoveTree(path + "/" + e->d_name);
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-// A temporary folder removed whole at the end.
-struct Folder {
-  TempDir dir;
-  std::string path = dir.path;
-  ~Folder() {
-    DIR* d = opendir(path.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d))
-      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) RemoveTree(path + "/" + e->d_name);
-    closedir(d);
-  }
-};
-
 class ModuleFolder : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,7 +69,7 @@ class ModuleFolder : public ::testing::Test {
   std::string Scripts() const { return dir.path + "/bundle/Contents/Resources/Scripts"; }
   const ModuleAppRecord* Named(const char* name) const { return GetModuleApp(name); }
 
-  Folder dir;
+  TempDir dir;  // removed with everything the tests make in it
   char savedPath[VELMORA_PATH_SIZE], savedBundle[VELMORA_PATH_SIZE];
 };
 
@@ -190,7 +160,7 @@ void SetTime(const std::string& path, time_t t) {
 // A target of the same size and a later time stays; one of another size is
 // replaced; a missing one is made.
 TEST(DataMirror, CopiesWhatChanged) {
-  Folder dir;
+  TempDir dir;  // removed with everything the tests make in it
   const std::string from = dir.path + "/from", to = dir.path + "/to";
   mkdir(from.c_str(), 0700);
   mkdir((from + "/Fonts").c_str(), 0700);
@@ -221,7 +191,7 @@ TEST(DataMirror, CopiesWhatChanged) {
 }
 
 TEST(ModuleHelpers, SmallFunctions) {
-  Folder dir;
+  TempDir dir;  // removed with everything the tests make in it
   const std::string file = dir.path + "/a.txt";
   ASSERT_TRUE(WriteBytes(file, "x"));
   SetTime(file, 1234567);
