@@ -139,6 +139,13 @@ LZCOMPRESS& ThreadCoder() {
   return *coder;
 }
 
+// The own decoder on n bytes of a whole stream into exactly size bytes at out.
+bool OwnDecode(const unsigned char* in, unsigned n, unsigned char* out, unsigned size) {
+  LZCOMPRESS& decoder = ThreadCoder();
+  decoder.outputLimit = size;
+  return decoder.DEFLATE_checked(in, n, out);
+}
+
 // Types 1 to 4: filter, then the own coder (quick setting for type 2).
 Inflate* PackOwn(const void* bytes, unsigned n, unsigned type) {
   if (!bytes && n) return nullptr;
@@ -196,9 +203,7 @@ unsigned char* DeflateDatas(const Inflate* record) {
   if (!UnpackableRecord(record)) return nullptr;
   const unsigned size = record->unpackedSize;
   unsigned char* out = new unsigned char[size ? size : 1];
-  LZCOMPRESS& decoder = ThreadCoder();
-  decoder.outputLimit = size;
-  if (!decoder.DEFLATE_checked(record->payload, record->packedLength, out)) {
+  if (!OwnDecode(record->payload, record->packedLength, out, size)) {
     delete[] out;
     return nullptr;
   }
@@ -209,9 +214,7 @@ unsigned char* DeflateDatas(const Inflate* record) {
 bool DeflateDatasOrPlainInto(const Inflate* record, unsigned char* out) {
   if (!UnpackableRecord(record) || !out) return false;
   const unsigned size = record->unpackedSize;
-  LZCOMPRESS& decoder = ThreadCoder();
-  decoder.outputLimit = size;
-  bool whole = decoder.DEFLATE_checked(record->payload, record->packedLength, out);
+  bool whole = OwnDecode(record->payload, record->packedLength, out, size);
   if (!whole && record->payload) {
     z_stream z;
     memset(&z, 0, sizeof z);
@@ -245,9 +248,7 @@ bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out) {
   // those without a final block or with incomplete codes, which the own coder
   // writes. zlib decides only what it refuses, so together they take what
   // either takes.
-  LZCOMPRESS& decoder = ThreadCoder();
-  decoder.outputLimit = size;
-  bool whole = decoder.DEFLATE_checked(record->payload + 2, record->packedLength, out);
+  bool whole = OwnDecode(record->payload + 2, record->packedLength, out, size);
   if (!whole) {
     uLongf produced = size;
     uLong consumed = length;
@@ -259,9 +260,7 @@ bool DeflateDatasZLIBInto(const Inflate* record, unsigned char* out) {
 
 bool InflateZlibBodyInto(const unsigned char* body, unsigned length, unsigned char* out, unsigned size) {
   if ((!body && length) || (!out && size) || size > MaxUnpackedSize(length)) return false;
-  LZCOMPRESS& decoder = ThreadCoder();
-  decoder.outputLimit = size;
-  return decoder.DEFLATE_checked(body, length, out);
+  return OwnDecode(body, length, out, size);
 }
 
 unsigned char* DeflateDatasZLIB(const Inflate* record) {
