@@ -215,16 +215,17 @@ Input& In(int which) {
       }
       if (!o) continue;
       ++in.count[all];
-      // Closed: every edge used as often one way as the other.
+      // Closed: every edge used as often one way as the other, every edge split
+      // at every corner on it (the strict form, which the fracture settles).
       ClosedSoup soup;
       soup.Add(o);
-      if (RimSoupEdges(soup, SMALLF)) {
+      if (RimSoupEdges(soup, SMALLF, true)) {
         in.same[all] = false;
         in.why[all] += " piece " + std::to_string(l) + " open";
       } else {
         ++closed;
       }
-      strict += OpenSoupEdges(soup, SMALLF) == 0;
+      strict += OpenSoupEdges(soup, SMALLF, true) == 0;
       const double ours = Volume(o), peer = fabs(CGAL::to_double(PMP::volume(t[kFirstLeaf + l])));
       in.pieces[all].push_back(ours);
       worst = fmax(worst, fabs(ours - peer));

@@ -1,7 +1,11 @@
 // The boolean tables' definition of a closed surface, for the tests of other
 // operations that must leave closed pieces: the faces as a soup of world
-// triangles, corners welded within a distance, edges split at welded corners
-// lying on them; then every edge appears once each way.
+// triangles, corners welded within a distance; the edges not met once each
+// way whole (the rim) split at the rim's corners lying on them; then every
+// edge appears once each way. A closed surface with needles (a corner within
+// the distance of an edge it is not on) is closed. The strict form splits
+// every edge at every corner lying on it, as the clean-up after the add and
+// sub commands settles them.
 #pragma once
 
 #include <math.h>
@@ -41,9 +45,10 @@ struct ClosedSoup {
 };
 
 // How often each directed edge is used, corners welded within weld, collapsed
-// faces dropped and edges split at the welded corners lying on them: p holds
-// three corners a face.
-inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector>& corners, float weld) {
+// faces dropped and the rim's edges split at the rim's welded corners lying on
+// them (strict: every edge at every corner): p holds three corners a face.
+inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector>& corners, float weld,
+                                                       bool strict = false) {
   auto box = [](const CVector& c, float r) {
     return CBox{{c.x - r, c.y - r, c.z - r}, {c.x + r, c.y + r, c.z + r}};
   };
@@ -70,10 +75,28 @@ inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector
     });
   }
   for (int i = 0; i < n; ++i) id[i] = root(i);
+  auto collapsed = [&](int f) { return id[f] == id[f + 1] || id[f + 1] == id[f + 2] || id[f + 2] == id[f]; };
+  // The edges met once each way whole stand; the others and their corners
+  // are the rim.
+  std::map<std::pair<int, int>, int> whole;
+  for (int f = 0; f < n; f += 3)
+    for (int k = 0; k < 3 && !collapsed(f); ++k) whole[{id[f + k], id[f + (k + 1) % 3]}]++;
+  auto matched = [&](int a, int b) {
+    if (strict) return false;
+    auto there = whole.find({a, b}), back = whole.find({b, a});
+    return there != whole.end() && there->second == 1 && back != whole.end() && back->second == 1;
+  };
+  std::vector<char> rim(size_t(n), strict ? 1 : 0);
+  for (const auto& e : whole)
+    if (!matched(e.first.first, e.first.second)) rim[size_t(e.first.first)] = rim[size_t(e.first.second)] = 1;
   std::map<std::pair<int, int>, int> count;
   for (int f = 0; f < n; f += 3)
-    for (int k = 0; k < 3 && id[f] != id[f + 1] && id[f + 1] != id[f + 2] && id[f + 2] != id[f]; ++k) {
+    for (int k = 0; k < 3 && !collapsed(f); ++k) {
       const int a = id[f + k], b = id[f + (k + 1) % 3];
+      if (matched(a, b)) {
+        count[{a, b}]++;
+        continue;
+      }
       const CVector pa = s.p[f + k], pb = s.p[f + (k + 1) % 3];
       std::vector<std::pair<float, int>> inner;
       CBox q = box(pa, weld);
@@ -84,7 +107,7 @@ inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector
       const CVector ab = pb - pa;
       const float l2 = ab.Norme2();
       points.Query(q.lo, q.hi, [&](int j) {
-        if (id[j] != j || j == a || j == b) return;
+        if (id[j] != j || j == a || j == b || !rim[size_t(j)]) return;
         const float t = l2 > 0 ? (s.p[j] - pa).dot(ab) / l2 : 0;
         const float c = t < 0 ? 0 : t > 1 ? 1 : t;
         if ((s.p[j] - (pa + ab * c)).Norme() <= weld && t > 0 && t < 1) inner.push_back({t, j});
@@ -102,8 +125,8 @@ inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector
 }
 
 // The number of edges failing the test (once each way).
-inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
-  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(corners, weld);
+inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld, bool strict = false) {
+  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(corners, weld, strict);
   int open = 0;
   for (const auto& e : count) {
     auto back = count.find({e.first.second, e.first.first});
@@ -112,14 +135,16 @@ inline int OpenSoupEdges(const std::vector<CVector>& corners, float weld) {
   return open;
 }
 
-inline int OpenSoupEdges(const ClosedSoup& s, float weld) { return OpenSoupEdges(s.p, weld); }
+inline int OpenSoupEdges(const ClosedSoup& s, float weld, bool strict = false) {
+  return OpenSoupEdges(s.p, weld, strict);
+}
 
 // The number of edges used more often one way than the other: the rim of the
 // surface, which is empty for a closed surface even where more than two faces
 // meet at an edge (or where corners a little more than a weld apart make
 // several faces' edges split at the same points).
-inline int RimSoupEdges(const ClosedSoup& s, float weld) {
-  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(s.p, weld);
+inline int RimSoupEdges(const ClosedSoup& s, float weld, bool strict = false) {
+  const std::map<std::pair<int, int>, int> count = SoupEdgeUses(s.p, weld, strict);
   int rim = 0;
   for (const auto& e : count) {
     auto back = count.find({e.first.second, e.first.first});

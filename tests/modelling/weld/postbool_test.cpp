@@ -401,16 +401,18 @@ void CubeWithPointOffEdge(CObject3D& o, float d) {
   cube.Free();
 }
 
+// The clean-up settles edges to the strict form of closedness: every edge
+// split at every corner lying within a weld of it.
 int OpenEdges(CObject3D& o) {
   ClosedSoup s;
   s.Add(&o);
-  return OpenSoupEdges(s, SMALLF);
+  return OpenSoupEdges(s, SMALLF, true);
 }
 
 int RimEdges(CObject3D& o) {
   ClosedSoup s;
   s.Add(&o);
-  return RimSoupEdges(s, SMALLF);
+  return RimSoupEdges(s, SMALLF, true);
 }
 
 TEST(CloseGaps, GapsWithinReachCloseOthersAreLeft) {
