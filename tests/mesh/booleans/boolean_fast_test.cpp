@@ -61,9 +61,7 @@ float SegmentDistance(const CVector& p, const CVector& a, const CVector& b, floa
   return (p - (a + ab * c)).Norme();
 }
 
-// Closed as the comparison tables define it: corners welded within weld,
-// collapsed edges dropped, edges split at welded corners lying within weld of
-// their inside; then every edge appears once each way. Returns the number of
+// Closed as the comparison tables define it (closed_soup.h): the number of
 // edges failing that.
 int OpenEdges(const Soup& s, float weld) { return OpenSoupEdges(s.p, weld); }
 
@@ -529,33 +527,96 @@ TEST(Boolean, FineCylinderDifferenceStaysSmall) {
   b.Free();
 }
 
-// The box's faces are cut by the 64 cylinders' planes into convex pieces with
-// corners in straight runs (along the box's face diagonals): no triangle of a
-// piece is flatter than the weld, where a corner would lie on the side across
-// from it (a sliver covering nothing, which the closedness count sees as an
-// edge used twice each way).
-TEST(Boolean, PiecesHaveNoFlatTriangles) {
-  CObject3D a, b;
-  BooleanPair(2, 100, &a, &b);
+// A unit cube whose top (y = 1) is cut along its diagonal A-C in the ways
+// below, the points E (at its middle) and F (at 0.3) beside the diagonal, off
+// it by the given part of a weld; each triangle is turned to face out.
+TEST(ClosedSoup, NeedlesAndTJunctionsWithinAWeldClose) {
+  const float w = SMALLF;
+  const CVector A{0, 1, 0}, B{1, 1, 0}, C{1, 1, 1}, D{0, 1, 1};
+  // Off the diagonal towards D (e > 0) or B (e < 0), at t along it.
+  auto beside = [&](float e, float t) { return CVector{t - e * w / sqrtf(2.0f), 1, t + e * w / sqrtf(2.0f)}; };
+  const struct {
+    const char* name;
+    float e, f;  // E and F off the diagonal, in welds; 0 for none
+    bool open, strictOpen;
+  } rows[] = {
+      {"two triangles", 0, 0, false, false},
+      {"a needle A-C-E on D's side", 0.5f, 0, false, true},
+      {"a T-junction at E on D's side", 0.5f, 0, false, false},
+      {"a crack to E, two welds wide", 2.0f, 0, true, true},
+      {"a T-junction at E, a needle at F on B's side", 0.5f, -0.5f, false, true},
+  };
+  for (size_t r = 0; r < sizeof rows / sizeof rows[0]; ++r) {
+    const auto& row = rows[r];
+    SCOPED_TRACE(row.name);
+    const CVector E = beside(row.e, 0.5f), F = beside(row.f, 0.3f);
+    std::vector<std::vector<CVector>> top;
+    if (r == 0) top = {{A, B, C}, {A, C, D}};
+    if (r == 1) top = {{A, B, C}, {A, C, E}, {A, E, D}, {E, C, D}};
+    if (r == 2 || r == 3) top = {{A, B, C}, {A, E, D}, {E, C, D}};
+    if (r == 4) top = {{A, B, F}, {B, C, F}, {F, C, A}, {A, E, D}, {E, C, D}};
+    std::vector<std::vector<CVector>> faces = top;
+    const CVector c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, A, B, C, D};
+    const int quads[5][4] = {{0, 1, 2, 3}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& q : quads) {
+      faces.push_back({c[q[0]], c[q[1]], c[q[2]]});
+      faces.push_back({c[q[0]], c[q[2]], c[q[3]]});
+    }
+    Soup s;
+    const CVector middle{0.5f, 0.5f, 0.5f};
+    for (auto& t : faces) {
+      CVector n;
+      n.cross(t[2] - t[0], t[1] - t[0]);
+      if (n.dot((t[0] + t[1] + t[2]) * (1.0f / 3.0f) - middle) < 0) std::swap(t[1], t[2]);
+      s.p.insert(s.p.end(), t.begin(), t.end());
+    }
+    ASSERT_NEAR(s.Volume(), 1.0, 1e-5);
+    EXPECT_EQ(OpenSoupEdges(s, w) > 0, row.open);
+    EXPECT_EQ(OpenSoupEdges(s, w, true) > 0, row.strictOpen);
+  }
+}
+
+// One of the 64 cylinders of the box pair at 100,000 faces a side (392
+// segments): the top face's diagonal passes 6e-4 outside its rim, where the
+// rim runs parallel to it, so that the pieces between them fan into flat
+// triangles side by side. Dropping those left the union and the difference
+// with 3 open edges, the rim's corners more than a weld from the side that
+// stayed; kept, both close.
+TEST(Boolean, RimAlongADiagonalStaysClosed) {
+  CObject3D box, all;
+  BooleanPair(2, 224, &box, &all);
+  const int k = 42, nv = all.nVertices / 64, nf = all.nFaces / 64;
+  CObject3D rod;
+  rod.Init(nv, nf);
+  for (int v = 0; v < nv; ++v) rod.Vertices[v] = all.Vertices[k * nv + v];
+  for (int f = 0; f < nf; ++f) {
+    const CFace& c = all.Faces[k * nf + f];
+    rod.Faces[f].Init(c.v0 - k * nv, c.v1 - k * nv, c.v2 - k * nv);
+  }
+  all.Free();
+  rod.SetFaces();
+  rod.CalculateNormals(-1);
+  rod.Calculate();
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
-  for (int mode = 1; mode <= 2; ++mode) {
-    CObject3D* r = Boolean(&bsp, &a, &b, mode, 1, -1);
-    ASSERT_NE(r, nullptr);
-    int flat = 0;
-    for (int i = 0; i < r->nFaces; ++i) {
-      const CFace& f = r->Faces[i];
-      const CVector p = r->Vertices[f.v0].Calc, q = r->Vertices[f.v1].Calc, t = r->Vertices[f.v2].Calc;
-      CVector n;
-      n.cross(q - p, t - p);
-      const float side = std::max((q - p).Norme(), std::max((t - p).Norme(), (t - q).Norme()));
-      flat += !(n.Norme() > SMALLF * side);
-    }
-    EXPECT_EQ(flat, 0) << mode;
-    DeleteObject(r);
+  CObject3D* boxOut = Boolean(&bsp, &box, &rod, 2, 1, -1);
+  CObject3D* rodOut = Boolean(&bsp, &rod, &box, 2, 1, 1);
+  CObject3D* rodIn = Boolean(&bsp, &rod, &box, 1, 1, 1);
+  ASSERT_TRUE(boxOut && rodOut && rodIn);
+  CObject3D* rodInTurned = rodIn->Inverse2();
+  const struct {
+    const char* name;
+    CObject3D* parts[2];
+  } ops[2] = {{"union", {boxOut, rodOut}}, {"difference", {boxOut, rodInTurned}}};
+  for (const auto& op : ops) {
+    Soup s;
+    s.Add(op.parts[0]);
+    s.Add(op.parts[1]);
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0) << op.name;
   }
-  a.Free();
-  b.Free();
+  for (CObject3D* o : {boxOut, rodOut, rodIn, rodInTurned}) DeleteObject(o);
+  box.Free();
+  rod.Free();
 }
 
 // Thin cylinders standing in the middle of a cube's faces: the seam is a closed
@@ -657,7 +718,7 @@ TEST(Boolean, HalvesShareTheirSeamPoints) {
 
 // Two bumpy spheres of about 100,000 faces a side: the seam runs nearly
 // straight across a face, its points two SMALLF from each other, and the fan
-// to the far corner gave flat triangles side by side; dropped together, their
+// to the far corner gives flat triangles side by side; dropped together, their
 // corners drifted past the weld from the side that stayed and the union kept
 // 3 open edges.
 TEST(Boolean, SideBySideFlatTrianglesLeaveNoGap) {
