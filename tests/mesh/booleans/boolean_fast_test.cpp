@@ -28,6 +28,13 @@
 
 namespace {
 
+// Faces' corners set, normals and world positions.
+void Finish(CObject3D* o) {
+  o->SetFaces();
+  o->CalculateNormals(-1);
+  o->Calculate();
+}
+
 // World triangles of several objects, three points a face, with their area
 // and an object of them.
 struct Soup : ClosedSoup {
@@ -46,9 +53,7 @@ struct Soup : ClosedSoup {
     o->Init(int(p.size()), Faces());
     for (size_t i = 0; i < p.size(); ++i) o->Vertices[i].Stok = p[i];
     for (int f = 0; f < Faces(); ++f) o->Faces[f].Init(3 * f, 3 * f + 1, 3 * f + 2);
-    o->SetFaces();
-    o->CalculateNormals(-1);
-    o->Calculate();
+    Finish(o);
     return o;
   }
 };
@@ -356,9 +361,7 @@ TEST(Boolean, CollisionPassMatchesAllPairs) {
       for (int k = 0; k < 3; ++k) o->Vertices[3 * f + k].Stok = p[k];
       o->Faces[f].Init(3 * f, 3 * f + 1, 3 * f + 2);
     }
-    o->SetFaces();
-    o->CalculateNormals(-1);
-    o->Calculate();
+    Finish(o);
   };
   CObject3D a, b;
   make(&a, nullptr);
@@ -594,9 +597,7 @@ TEST(Boolean, RimAlongADiagonalStaysClosed) {
     rod.Faces[f].Init(c.v0 - k * nv, c.v1 - k * nv, c.v2 - k * nv);
   }
   all.Free();
-  rod.SetFaces();
-  rod.CalculateNormals(-1);
-  rod.Calculate();
+  Finish(&rod);
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
   CObject3D* boxOut = Boolean(&bsp, &box, &rod, 2, 1, -1);
@@ -653,9 +654,7 @@ TEST(Boolean, SeamLoopsInsideOneFace) {
     }
   }
   rod.Free();
-  rods.SetFaces();
-  rods.CalculateNormals(-1);
-  rods.Calculate();
+  Finish(&rods);
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
   CObject3D* boxOut = Boolean(&bsp, &box, &rods, 2, 1, -1);
