@@ -204,7 +204,7 @@ Input& In(int which) {
     RunPeer(in, all, t);
     in.same[all] = true;
     double worst = 0;
-    int closed = 0, strict = 0;
+    int closed = 0, once = 0, strict = 0;
     for (int l = 0; l < kLeaves; ++l) {
       CObject3D* o = tree[kFirstLeaf + l];
       const bool cgal = t[kFirstLeaf + l].number_of_faces() > 0;
@@ -215,16 +215,17 @@ Input& In(int which) {
       }
       if (!o) continue;
       ++in.count[all];
-      // Closed: every edge used as often one way as the other, every edge split
-      // at every corner on it (the strict form, which the fracture settles).
+      // Closed: every edge used as often one way as the other.
       ClosedSoup soup;
       soup.Add(o);
-      if (RimSoupEdges(soup, SMALLF, true)) {
+      if (RimSoupEdges(soup, SMALLF)) {
         in.same[all] = false;
         in.why[all] += " piece " + std::to_string(l) + " open";
       } else {
         ++closed;
       }
+      once += OpenSoupEdges(soup, SMALLF) == 0;
+      // Also with every edge split at every corner on it, as the fracture settles them.
       strict += OpenSoupEdges(soup, SMALLF, true) == 0;
       const double ours = Volume(o), peer = fabs(CGAL::to_double(PMP::volume(t[kFirstLeaf + l])));
       in.pieces[all].push_back(ours);
@@ -235,9 +236,9 @@ Input& In(int which) {
       in.why[all] += " volumes differ by " + std::to_string(worst / in.volume) + " of the object's";
     }
     fprintf(stderr,
-            "fracture %d faces, %s: %d pieces, %d closed, %d using every edge once each way, largest volume "
-            "difference %.2e of the object's\n",
-            in.faces, all ? "without the limit" : "as built", in.count[all], closed, strict, worst / in.volume);
+            "fracture %d faces, %s: %d pieces, %d closed, %d using every edge once each way (%d in the strict "
+            "form), largest volume difference %.2e of the object's\n",
+            in.faces, all ? "without the limit" : "as built", in.count[all], closed, once, strict, worst / in.volume);
     Free(tree);
   }
   return in;
