@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/remove_tree.h"
+#include "tests/support/remove_tree.h"
 
 namespace scratch {
 
