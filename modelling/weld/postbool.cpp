@@ -964,12 +964,15 @@ int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int*
   Corners(*obj, &p, &tris);
   Rim rim(p, tris, weld);
   // The cut's open edges: both ends in the plane, each point leaving on one
-  // and reached by one.
+  // and reached by one. An edge used once more one way than the other is open
+  // that way (a flat face folded over the cut uses it twice); the other way
+  // goes.
   auto there = [&](int v) { return fabsf(n.dot(p[v]) - d) <= width; };
   std::unordered_map<int, int> next, reached;  // point -> the point after it / how often reached
   int elsewhere = 0;
   for (size_t i = 0; i < rim.open.size(); ++i) {
     const auto& e = rim.open[i];
+    if (rim.excess[i] < 0) continue;
     if (!there(e.first) || !there(e.second)) {
       elsewhere++;
       continue;

@@ -58,16 +58,17 @@ int FillSlits(CObject3D* obj, float weld, float width);
 // Closes a surface cut through by the plane of plate's first face from its own
 // open edges (as CloseGaps finds them): the open edges whose ends lie within
 // width of the plane must close into loops (a gap narrower than width between
-// two chains is bridged); loops turning against the largest are holes, each
-// joined to the smallest outline around it; each outline is triangulated in
-// the plane against the rim, no new edge passing within weld of a loop point.
-// The new faces take the plate face's attributes, their corners new vertices
-// copied from the plate's first corner, at the loops' points, mapped by where
-// they lie on the plate. Returns the faces added, and in *left (when given)
-// the open edges it leaves: those off the plane and the gaps bridged. 0
-// leaves the object as it was (no open edge in the plane, one left out of the
-// loops or used more than once one way, a hole in no outline, a face corner
-// outside either vertex array).
+// two chains is bridged; an edge used once more one way than the other is open
+// that way); loops turning against the largest are holes, each joined to the
+// smallest outline around it; each outline is triangulated in the plane
+// against the rim, no new edge passing within weld of a loop point. The new
+// faces take the plate face's attributes, their corners new vertices copied
+// from the plate's first corner, at the loops' points, mapped by where they
+// lie on the plate. Returns the faces added, and in *left (when given) the
+// open edges it leaves: those off the plane and the gaps bridged. 0 leaves the
+// object as it was (no open edge in the plane, one left out of the loops or
+// used two more times one way than the other, a hole in no outline, a face
+// corner outside either vertex array).
 int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int* left = nullptr);
 
 // Settles the edges of a closed surface that meet other than once each way

@@ -775,6 +775,42 @@ TEST(CapCut, ClosesACutAgainstItsOwnRim) {
   }
 }
 
+// A flat face folded over the rim uses a piece of it twice one way and once
+// the other: the cut is open there once, the way the wall runs.
+TEST(CapCut, TakesAFoldOverItsRimOnce) {
+  CObject3D o, plate;
+  OpenBox(o, 2, 0);
+  Plate(plate, 1);
+  // The wall face on the top edge from (0, 1, 0) to its midpoint, and the
+  // way it runs there.
+  int from = -1, to = -1;
+  for (int i = 0; i < o.nFaces && from < 0; ++i) {
+    const CFace& f = o.Faces[i];
+    const int c[3] = {f.v0, f.v1, f.v2};
+    for (int k = 0; k < 3; ++k) {
+      const CVector &a = o.Vertices[c[k]].Stok, &b = o.Vertices[c[(k + 1) % 3]].Stok;
+      if (a.y == 1 && b.y == 1 && a.z == 0 && b.z == 0 && (a.x == 0 || b.x == 0)) from = c[k], to = c[(k + 1) % 3];
+    }
+  }
+  ASSERT_GE(from, 0);
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  for (int i = 0; i < o.nVertices; ++i) p.push_back(o.Vertices[i].Stok);
+  for (int i = 0; i < o.nFaces; ++i) tris.push_back({o.Faces[i].v0, o.Faces[i].v1, o.Faces[i].v2});
+  p.push_back((p[size_t(from)] + p[size_t(to)]) * 0.5f);
+  tris.push_back({from, to, int(p.size()) - 1});
+  o.Free();
+  Build(o, p, tris);
+  EXPECT_GT(CapCut(&o, &plate, SMALLF, 10 * SMALLF), 0);
+  o.Calculate();
+  ClosedSoup s;
+  s.Add(&o);
+  EXPECT_EQ(RimSoupEdges(s, SMALLF, true), 0);  // every edge as often one way as the other
+  EXPECT_NEAR(Volume(o), 1.0, 1e-5);
+  o.Free();
+  plate.Free();
+}
+
 TEST(CapCut, BridgesTheMouthOfACrack) {
   CObject3D o, plate;
   OpenBox(o, 1, 0, true);
