@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <queue>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>  // Required for: std::pair
 
 #include "mesh/booleans/boxtree.h"
@@ -347,60 +346,6 @@ double RingArea(const std::vector<int>& ring, const Plane& plane) {
   return area;
 }
 
-// Whether p lies within tolerance of the segment ab, between its ends.
-bool NearChord(const CVector& p, const CVector& a, const CVector& b, double tolerance) {
-  double e[3], r[3];
-  Sub(b, a, e);
-  Sub(p, a, r);
-  const double l2 = Dot(e, e);
-  if (!(l2 > 0)) return false;
-  const double t = Dot(e, r) / l2;
-  if (!(t > 0 && t < 1)) return false;
-  const double d[3] = {r[0] - e[0] * t, r[1] - e[1] * t, r[2] - e[2] * t};
-  return Dot(d, d) <= tolerance * tolerance;
-}
-
-// The ring without the corners lying within tolerance of the chord between
-// the corners kept on either side (every corner a chord passes over within
-// it): the weld splits the chord at them again, so the outline stays, and no
-// fan of slivers is left along a nearly straight run. Runs are at most 64
-// corners.
-template <class Position>
-std::vector<int> Straighten(const std::vector<int>& ring, const Position& position, double tolerance) {
-  const size_t n = ring.size();
-  if (n <= 3) return ring;
-  // Starting at the corner farthest from the chord of its neighbours.
-  size_t start = 0;
-  double farthest = -1;
-  for (size_t k = 0; k < n; ++k) {
-    double e[3], r[3], c[3];
-    Sub(position(ring[(k + 1) % n]), position(ring[(k + n - 1) % n]), e);
-    Sub(position(ring[k]), position(ring[(k + n - 1) % n]), r);
-    Cross(e, r, c);
-    const double l2 = Dot(e, e);
-    const double d = l2 > 0 ? Dot(c, c) / l2 : Dot(r, r);
-    if (d > farthest) farthest = d, start = k;
-  }
-  std::vector<int> out;
-  size_t i = 0;  // steps from start
-  while (i < n) {
-    out.push_back(ring[(start + i) % n]);
-    // The farthest corner the chord from i reaches with every corner between
-    // within tolerance of it.
-    size_t j = i + 1;
-    while (j + 1 <= n && j - i < 64) {
-      const CVector& a = position(ring[(start + i) % n]);
-      const CVector& b = position(ring[(start + j + 1) % n]);
-      bool near = true;
-      for (size_t k = i + 1; k <= j && near; ++k) near = NearChord(position(ring[(start + k) % n]), a, b, tolerance);
-      if (!near) break;
-      ++j;
-    }
-    i = j;
-  }
-  return out.size() >= 3 ? out : ring;
-}
-
 // Whether the point p of the plane lies inside the ring (crossing count).
 template <class Plane>
 bool Holds(const std::vector<int>& ring, const double p[2], const Plane& plane) {
@@ -546,54 +491,6 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
 }
 
 namespace {
-
-// Flat triangles sharing a side: each covers nothing on its own (its middle
-// corner lies within flat of its long side), but where that side is a side of
-// another flat triangle, both dropped, the corners drift from the side that
-// stays, past the weld. A ring (its vertices, their places in the plane at
-// uv[2 * k]) whose triangles (corner numbers into the ring, three a triangle,
-// counter-clockwise) have such a pair is straightened and cut again, when the
-// new triangles cover it; a ring standing on a vertex twice (a bridge) stays
-// as it was.
-template <class Position>
-void Recut(const std::vector<int>& ring, const std::vector<double>& uv, const Position& position, float flat,
-           std::vector<int>* triangles) {
-  std::vector<int>& t = *triangles;
-  const int count = int(t.size() / 3);
-  auto at = [&](int k) -> const CVector& { return position(ring[size_t(k)]); };
-  std::unordered_map<uint64_t, int> sides;  // of the flat triangles
-  auto key = [](int a, int b) { return (uint64_t(uint32_t(std::min(a, b))) << 32) | uint32_t(std::max(a, b)); };
-  bool paired = false;
-  for (int k = 0; k < count && !paired; ++k) {
-    const int* c = &t[size_t(k) * 3];
-    if (!FlatTriangle(at(c[0]), at(c[1]), at(c[2]), flat)) continue;
-    for (int j = 0; j < 3 && !paired; ++j) paired = !sides.emplace(key(c[j], c[(j + 1) % 3]), k).second;
-  }
-  if (!paired || std::unordered_set<int>(ring.begin(), ring.end()).size() != ring.size()) return;
-  std::vector<int> all(ring.size());
-  for (size_t k = 0; k < all.size(); ++k) all[k] = int(k);
-  const std::vector<int> straight = Straighten(all, at, 0.5 * flat);
-  if (straight.size() == all.size()) return;
-  // Ears takes the corners' places in the order of the corners.
-  std::vector<double> place(straight.size() * 2);
-  std::vector<int> local(straight.size());
-  for (size_t k = 0; k < straight.size(); ++k) {
-    place[2 * k] = uv[size_t(straight[k]) * 2];
-    place[2 * k + 1] = uv[size_t(straight[k]) * 2 + 1];
-    local[k] = int(k);
-  }
-  std::vector<int> cut;
-  if (!Ears(local, place, &cut)) return;
-  for (int& v : cut) v = straight[size_t(v)];
-  Flip(uv, 8.0 * flat, &cut);
-  double area = 0, covered = 0;
-  for (size_t k = 0; k < straight.size(); ++k)
-    area += Area2(&uv[0], &uv[size_t(straight[k]) * 2], &uv[size_t(straight[(k + 1) % straight.size()]) * 2]);
-  for (size_t k = 0; k < cut.size(); k += 3)
-    covered += Area2(&uv[size_t(cut[k]) * 2], &uv[size_t(cut[k + 1]) * 2], &uv[size_t(cut[k + 2]) * 2]);
-  if (!(fabs(covered - area) <= 1e-9 * fabs(area) + 1e-18)) return;
-  t = std::move(cut);
-}
 
 bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon, std::vector<CVector>* probes) {
   if (!bsp || !B || !bsp->Faces || !bsp->Vertices || B->nFaces <= 0) return false;
@@ -909,7 +806,6 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
       for (size_t k = 0; k < triangles.size(); k += 3)
         covered += Area2(&uv[size_t(triangles[k]) * 2], &uv[size_t(triangles[k + 1]) * 2], &uv[size_t(triangles[k + 2]) * 2]);
       if (!(fabs(covered - ringArea) <= 1e-9 * scale * scale * double(ring.size()) + 1e-12 * fabs(ringArea))) return false;
-      Recut(ring, uv, position, flat, &triangles);
       const int id = int(probes->size());
       double largest = -1;
       CVector probe;
@@ -919,9 +815,6 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
         piece.v1 = ring[size_t(triangles[k + 1])];
         piece.v2 = ring[size_t(triangles[k + 2])];
         piece.Cut = 1;
-        // A triangle flatter than SMALLF (flat) covers nothing: its middle corner
-        // lies on the long side of the triangle beside it too.
-        if (FlatTriangle(position(piece.v0), position(piece.v1), position(piece.v2), flat)) continue;
         faces.push_back(piece);
         polygon->push_back(id);
         const double area = Area2(&uv[size_t(triangles[k]) * 2], &uv[size_t(triangles[k + 1]) * 2],

@@ -24,10 +24,9 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
 
 // Splits the working faces of bsp (the first mesh's colliding faces over its
 // vertices) along the curve where B's surface crosses them, each piece cut
-// into triangles with its face's attributes, Cut set when split; a triangle
-// with a corner within flat (SMALLF) of the side across gets no face (where
-// two such triangles share a side, the outline's corners within flat / 2 of
-// a chord between others are left to the weld and it is cut again).
+// into triangles with its face's attributes, Cut set when split (the
+// diagonals turned where triangles lower than 8 flat get thicker; every
+// triangle kept, so that the pieces meet the seam point for point).
 // polygon[i] numbers the piece of working face i; probes[k] is a point inside
 // piece k. Four points on one plane take the side they would have with each
 // point moved a little along a direction fixed by its position. False, with

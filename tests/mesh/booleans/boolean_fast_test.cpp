@@ -579,33 +579,45 @@ TEST(ClosedSoup, NeedlesAndTJunctionsWithinAWeldClose) {
   }
 }
 
-// The box's faces are cut by the 64 cylinders' planes into convex pieces with
-// corners in straight runs (along the box's face diagonals): no triangle of a
-// piece is flatter than the weld, where a corner would lie on the side across
-// from it (a sliver covering nothing, which the closedness count sees as an
-// edge used twice each way).
-TEST(Boolean, PiecesHaveNoFlatTriangles) {
-  CObject3D a, b;
-  BooleanPair(2, 100, &a, &b);
+// One of the 64 cylinders of the box pair at 100,000 faces a side (392
+// segments): the top face's diagonal passes 6e-4 outside its rim, where the
+// rim runs parallel to it, so that the pieces between them fan into flat
+// triangles side by side. Dropping those left the union and the difference
+// with 3 open edges, the rim's corners more than a weld from the side that
+// stayed; kept, both close.
+TEST(Boolean, RimAlongADiagonalStaysClosed) {
+  CObject3D box, all;
+  BooleanPair(2, 224, &box, &all);
+  const int k = 42, nv = all.nVertices / 64, nf = all.nFaces / 64;
+  CObject3D rod;
+  rod.Init(nv, nf);
+  for (int v = 0; v < nv; ++v) rod.Vertices[v] = all.Vertices[k * nv + v];
+  for (int f = 0; f < nf; ++f) {
+    const CFace& c = all.Faces[k * nf + f];
+    rod.Faces[f].Init(c.v0 - k * nv, c.v1 - k * nv, c.v2 - k * nv);
+  }
+  all.Free();
+  Finish(&rod);
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
-  for (int mode = 1; mode <= 2; ++mode) {
-    CObject3D* r = Boolean(&bsp, &a, &b, mode, 1, -1);
-    ASSERT_NE(r, nullptr);
-    int flat = 0;
-    for (int i = 0; i < r->nFaces; ++i) {
-      const CFace& f = r->Faces[i];
-      const CVector p = r->Vertices[f.v0].Calc, q = r->Vertices[f.v1].Calc, t = r->Vertices[f.v2].Calc;
-      CVector n;
-      n.cross(q - p, t - p);
-      const float side = std::max((q - p).Norme(), std::max((t - p).Norme(), (t - q).Norme()));
-      flat += !(n.Norme() > SMALLF * side);
-    }
-    EXPECT_EQ(flat, 0) << mode;
-    DeleteObject(r);
+  CObject3D* boxOut = Boolean(&bsp, &box, &rod, 2, 1, -1);
+  CObject3D* rodOut = Boolean(&bsp, &rod, &box, 2, 1, 1);
+  CObject3D* rodIn = Boolean(&bsp, &rod, &box, 1, 1, 1);
+  ASSERT_TRUE(boxOut && rodOut && rodIn);
+  CObject3D* rodInTurned = rodIn->Inverse2();
+  const struct {
+    const char* name;
+    CObject3D* parts[2];
+  } ops[2] = {{"union", {boxOut, rodOut}}, {"difference", {boxOut, rodInTurned}}};
+  for (const auto& op : ops) {
+    Soup s;
+    s.Add(op.parts[0]);
+    s.Add(op.parts[1]);
+    EXPECT_EQ(OpenEdges(s, SMALLF), 0) << op.name;
   }
-  a.Free();
-  b.Free();
+  for (CObject3D* o : {boxOut, rodOut, rodIn, rodInTurned}) DeleteObject(o);
+  box.Free();
+  rod.Free();
 }
 
 // Thin cylinders standing in the middle of a cube's faces: the seam is a closed
@@ -705,7 +717,7 @@ TEST(Boolean, HalvesShareTheirSeamPoints) {
 
 // Two bumpy spheres of about 100,000 faces a side: the seam runs nearly
 // straight across a face, its points two SMALLF from each other, and the fan
-// to the far corner gave flat triangles side by side; dropped together, their
+// to the far corner gives flat triangles side by side; dropped together, their
 // corners drifted past the weld from the side that stayed and the union kept
 // 3 open edges.
 TEST(Boolean, SideBySideFlatTrianglesLeaveNoGap) {
