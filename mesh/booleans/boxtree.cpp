@@ -2,6 +2,9 @@
 // explicit stack; leaves of at most four items.
 #include "mesh/booleans/boxtree.h"
 
+#include <stdint.h>  // Required for: uint64_t
+#include <string.h>  // Required for: memcpy()
+
 #include <algorithm>
 #include <utility>  // Required for: std::move
 
@@ -22,29 +25,45 @@ void Grow(CBox* into, const CBox& b) {
   }
 }
 
+// The bits of a float, turned so that they order as the floats do (-0 taken
+// as 0), and back.
+unsigned Ordered(float f) {
+  if (f == 0) f = 0;
+  unsigned u;
+  memcpy(&u, &f, 4);
+  return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+float Unordered(unsigned u) {
+  u = u & 0x80000000u ? u & 0x7FFFFFFFu : ~u;
+  float f;
+  memcpy(&f, &u, 4);
+  return f;
+}
+
 }  // namespace
 
 // Splits the entries of span at its median on the longest axis of the
 // centres (ties by item): the runs of its two halves, the lower first.
 void CBoxTree::Split(std::vector<Entry>& entries, const Span& s, Span children[2]) {
-  float clo[3], chi[3];
-  for (int k = 0; k < 3; ++k) clo[k] = chi[k] = 0.5f * entries[s.first].twice[k];
+  unsigned lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) lo[k] = hi[k] = entries[s.first].key[k];
   for (int i = s.first; i < s.first + s.count; ++i) {
     for (int k = 0; k < 3; ++k) {
-      const float c = 0.5f * entries[i].twice[k];
-      clo[k] = std::min(clo[k], c);
-      chi[k] = std::max(chi[k], c);
+      lo[k] = std::min(lo[k], entries[i].key[k]);
+      hi[k] = std::max(hi[k], entries[i].key[k]);
     }
   }
+  float clo[3], chi[3];
+  for (int k = 0; k < 3; ++k) clo[k] = 0.5f * Unordered(lo[k]), chi[k] = 0.5f * Unordered(hi[k]);
   int axis = 0;
   for (int k = 1; k < 3; ++k)
     if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
   const int half = s.count / 2;
   std::vector<Entry>::iterator begin = entries.begin() + s.first;
-  // Twice the centres, ties by item.
+  // Twice the centres, ties by item: one comparison of 64 bits.
   std::nth_element(begin, begin + half, begin + s.count, [axis](const Entry& x, const Entry& y) {
-    const float cx = x.twice[axis], cy = y.twice[axis];
-    return cx < cy || (cx == cy && x.item < y.item);
+    return (uint64_t(x.key[axis]) << 32 | unsigned(x.item)) < (uint64_t(y.key[axis]) << 32 | unsigned(y.item));
   });
   children[0] = Span{s.node, s.first, half};  // nodes are given by the caller
   children[1] = Span{s.node, s.first + half, s.count - half};
@@ -105,7 +124,8 @@ void CBoxTree::Build(std::vector<CBox> boxes) {
   std::vector<Entry> entries(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     const CBox& b = boxes_[items_[i]];
-    entries[i] = Entry{{b.lo[0] + b.hi[0], b.lo[1] + b.hi[1], b.lo[2] + b.hi[2]}, items_[i]};
+    entries[i] = Entry{{Ordered(b.lo[0] + b.hi[0]), Ordered(b.lo[1] + b.hi[1]), Ordered(b.lo[2] + b.hi[2])},
+                       items_[i]};
   }
   nodes_.push_back(Node{});
   if (n < 8192) {

@@ -88,10 +88,10 @@ class CBoxTree {
     int first;  // leaf: first of its items; inner: the first of two children
     int count;  // items of a leaf, 0 for an inner node
   };
-  // Twice a box's centre beside its item, and a run of them under one node
-  // while building.
+  // Twice a box's centre, each coordinate as bits that order as the floats
+  // do, beside its item; and a run of them under one node while building.
   struct Entry {
-    float twice[3];
+    unsigned key[3];
     int item;
   };
   struct Span {

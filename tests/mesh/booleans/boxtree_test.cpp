@@ -104,6 +104,31 @@ TEST(BoxTree, RaysVisitEveryBoxTheyCross) {
   }
 }
 
+// The splits order the centres as numbers, negative ones included: 64 boxes
+// on a line across 0, numbered out of order, split into leaves of four
+// along it, which a query of them all visits from the top end down.
+TEST(BoxTree, SplitsOrderCentresAcrossZero) {
+  std::vector<CBox> boxes(64);
+  for (int i = 0; i < 64; ++i) {
+    const float x = -1.5f + 3.0f * float((i * 37) % 64) / 63.0f;
+    boxes[size_t(i)] = CBox{{x - 0.01f, -0.01f, -0.01f}, {x + 0.01f, 0.01f, 0.01f}};
+  }
+  CBoxTree tree;
+  tree.Build(boxes);
+  const float lo[3] = {-2, -1, -1}, hi[3] = {2, 1, 1};
+  const std::vector<int> got = Visits(tree, lo, hi);
+  ASSERT_EQ(got.size(), 64u);
+  auto x = [&](int item) { return boxes[size_t(item)].lo[0]; };
+  for (size_t leaf = 1; leaf < 16; ++leaf) {
+    float above = x(got[4 * leaf - 4]), below = x(got[4 * leaf]);
+    for (size_t k = 1; k < 4; ++k) {
+      above = std::min(above, x(got[4 * leaf - 4 + k]));
+      below = std::max(below, x(got[4 * leaf + k]));
+    }
+    EXPECT_LT(below, above) << "leaf " << leaf;
+  }
+}
+
 // The callers take the visits in the tree's order (the seam's points are
 // numbered as met): a large tree built on a pool of several workers visits
 // in the order of one built alone.
