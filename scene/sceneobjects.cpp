@@ -13,6 +13,7 @@
 #include <cmath>      // Required for: std::isfinite, std::fabs
 
 #include "foundation/datacontainer.h"
+#include "foundation/floatorder.h"
 #include "foundation/hugepages.h"
 #include "mesh/object/object3d.h"
 #include "scene/sceneio.h"
@@ -826,19 +827,6 @@ void ReadSection(QEL* q, SceneReader* in, const char* what, bool perObject, int 
 // Packed positions -------------------------------------------------------------
 
 namespace {
-
-// Floats in an order that follows their values (negatives reversed).
-unsigned OrderKey(float f) {
-  unsigned bits;
-  memcpy(&bits, &f, 4);
-  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
-float FromOrderKey(unsigned key) {
-  const unsigned bits = key & 0x80000000u ? key & 0x7FFFFFFFu : ~key;
-  float f;
-  memcpy(&f, &bits, 4);
-  return f;
-}
 
 // The largest maximum whose top word rebuilds to no more than mx. The rebuilt
 // top grows with the maximum, so a search over the floats between the minimum

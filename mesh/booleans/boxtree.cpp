@@ -3,11 +3,11 @@
 #include "mesh/booleans/boxtree.h"
 
 #include <stdint.h>  // Required for: uint64_t
-#include <string.h>  // Required for: memcpy()
 
 #include <algorithm>
 #include <utility>  // Required for: std::move
 
+#include "foundation/floatorder.h"
 #include "mesh/booleans/workers.h"
 
 namespace {
@@ -25,21 +25,8 @@ void Grow(CBox* into, const CBox& b) {
   }
 }
 
-// The bits of a float, turned so that they order as the floats do (-0 taken
-// as 0), and back.
-unsigned Ordered(float f) {
-  if (f == 0) f = 0;
-  unsigned u;
-  memcpy(&u, &f, 4);
-  return u & 0x80000000u ? ~u : u | 0x80000000u;
-}
-
-float Unordered(unsigned u) {
-  u = u & 0x80000000u ? u & 0x7FFFFFFFu : ~u;
-  float f;
-  memcpy(&f, &u, 4);
-  return f;
-}
+// A centre coordinate's key, -0 taken as 0 (the floats compare them equal).
+unsigned Key(float f) { return OrderKey(f == 0 ? 0.0f : f); }
 
 }  // namespace
 
@@ -55,7 +42,7 @@ void CBoxTree::Split(std::vector<Entry>& entries, const Span& s, Span children[2
     }
   }
   float clo[3], chi[3];
-  for (int k = 0; k < 3; ++k) clo[k] = 0.5f * Unordered(lo[k]), chi[k] = 0.5f * Unordered(hi[k]);
+  for (int k = 0; k < 3; ++k) clo[k] = 0.5f * FromOrderKey(lo[k]), chi[k] = 0.5f * FromOrderKey(hi[k]);
   int axis = 0;
   for (int k = 1; k < 3; ++k)
     if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
@@ -124,7 +111,7 @@ void CBoxTree::Build(std::vector<CBox> boxes) {
   std::vector<Entry> entries(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     const CBox& b = boxes_[items_[i]];
-    entries[i] = Entry{{Ordered(b.lo[0] + b.hi[0]), Ordered(b.lo[1] + b.hi[1]), Ordered(b.lo[2] + b.hi[2])},
+    entries[i] = Entry{{Key(b.lo[0] + b.hi[0]), Key(b.lo[1] + b.hi[1]), Key(b.lo[2] + b.hi[2])},
                        items_[i]};
   }
   nodes_.push_back(Node{});
