@@ -4,8 +4,8 @@
 // way whole (the rim) split at the rim's corners lying on them; then every
 // edge appears once each way. A closed surface with needles (a corner within
 // the distance of an edge it is not on) is closed. The strict form splits
-// every edge at every corner lying on it, as the clean-up after the add and
-// sub commands settles them.
+// every edge at every corner lying on it, as the fracture's clean-up
+// settles them.
 #pragma once
 
 #include <math.h>
