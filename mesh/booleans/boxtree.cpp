@@ -1,7 +1,9 @@
 // Building the box tree: median splits on the longest axis of the centres, on an
-// explicit stack; leaves of at most four items.
+// explicit stack, or splits along the Morton curve of the centres; leaves of at
+// most four items.
 #include "mesh/booleans/boxtree.h"
 
+#include <math.h>  // Required for: isfinite
 #include <stdint.h>  // Required for: uint64_t
 
 #include <algorithm>
@@ -169,4 +171,109 @@ void CBoxTree::Build(std::vector<CBox> boxes) {
     }
   }
   SetBoxes(nodes_, boxes_, items_, 0, top);
+}
+
+namespace {
+
+// The low 21 bits of x spread to every third bit.
+uint64_t Spread(uint64_t x) {
+  x &= 0x1FFFFF;
+  x = (x | x << 32) & 0x1F00000000FFFFull;
+  x = (x | x << 16) & 0x1F0000FF0000FFull;
+  x = (x | x << 8) & 0x100F00F00F00F00Full;
+  x = (x | x << 4) & 0x10C30C30C30C30C3ull;
+  x = (x | x << 2) & 0x1249249249249249ull;
+  return x;
+}
+
+struct Coded {
+  uint64_t code;
+  int item;
+};
+
+// Sorts by code, ties in their given order: eleven bits a pass.
+void SortCodes(std::vector<Coded>& v) {
+  std::vector<Coded> other(v.size());
+  for (int shift = 0; shift < 63; shift += 11) {
+    size_t count[2048] = {};
+    for (const Coded& c : v) count[(c.code >> shift) & 2047]++;
+    if (count[(v[0].code >> shift) & 2047] == v.size()) continue;  // one digit throughout
+    size_t at = 0;
+    for (size_t& c : count) {
+      const size_t n = c;
+      c = at;
+      at += n;
+    }
+    for (const Coded& c : v) other[count[(c.code >> shift) & 2047]++] = c;
+    v.swap(other);
+  }
+}
+
+}  // namespace
+
+void CBoxTree::BuildByCurve(std::vector<CBox> boxes) {
+  boxes_ = std::move(boxes);
+  items_.clear();
+  nodes_.clear();
+  std::vector<Coded> coded;
+  coded.reserve(boxes_.size());
+  float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (int i = 0; i < int(boxes_.size()); ++i) {
+    const CBox& b = boxes_[size_t(i)];
+    if (!Valid(b)) continue;
+    for (int k = 0; k < 3; ++k) {
+      const float c = b.lo[k] + b.hi[k];
+      if (coded.empty() || c < lo[k]) lo[k] = c;
+      if (coded.empty() || c > hi[k]) hi[k] = c;
+    }
+    coded.push_back(Coded{0, i});
+  }
+  if (coded.empty()) return;
+  // Twice the centres on a grid of 2^21 steps an axis over their bounds.
+  double scale[3];
+  for (int k = 0; k < 3; ++k) {
+    const double extent = double(hi[k]) - lo[k];
+    scale[k] = extent > 0 && isfinite(extent) ? 2097151.0 / extent : 0.0;
+  }
+  for (Coded& c : coded) {
+    const CBox& b = boxes_[size_t(c.item)];
+    uint64_t code = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double q = (double(b.lo[k] + b.hi[k]) - lo[k]) * scale[k];
+      code |= Spread(q > 0 ? uint64_t(std::min(q, 2097151.0)) : 0) << k;
+    }
+    c.code = code;
+  }
+  SortCodes(coded);
+  items_.resize(coded.size());
+  for (size_t i = 0; i < coded.size(); ++i) items_[i] = coded[i].item;
+  // A run splits at the first code with the highest bit its ends differ in;
+  // a run of one code at its middle.
+  nodes_.reserve(coded.size() / 2 + 1);
+  nodes_.push_back(Node{});
+  std::vector<Span> stack(1, Span{0, 0, int(coded.size())});
+  while (!stack.empty()) {
+    const Span s = stack.back();
+    stack.pop_back();
+    if (s.count <= 4) {
+      nodes_[size_t(s.node)].first = s.first;
+      nodes_[size_t(s.node)].count = s.count;
+      continue;
+    }
+    const uint64_t first = coded[size_t(s.first)].code, last = coded[size_t(s.first + s.count - 1)].code;
+    int half = s.count / 2;
+    if (first != last) {
+      const uint64_t bit = uint64_t(1) << (63 - __builtin_clzll(first ^ last));
+      const auto begin = coded.begin() + s.first, end = begin + s.count;
+      half = int(std::partition_point(begin, end, [&](const Coded& c) { return !(c.code & bit); }) - begin);
+    }
+    const int child = int(nodes_.size());
+    nodes_.push_back(Node{});
+    nodes_.push_back(Node{});
+    nodes_[size_t(s.node)].first = child;
+    nodes_[size_t(s.node)].count = 0;
+    stack.push_back(Span{child, s.first, half});
+    stack.push_back(Span{child + 1, s.first + half, s.count - half});
+  }
+  SetBoxes(nodes_, boxes_, items_, 0, nodes_.size());
 }

@@ -15,6 +15,10 @@ class CBoxTree {
   // Items are the indices of boxes; an item whose box has a lower bound above
   // its upper bound (or a NaN) is left out.
   void Build(std::vector<CBox> boxes);
+  // The same items in a tree built in a few passes: the centres in the order
+  // of a Morton curve, each node split where its run's codes first differ.
+  // Queries find the same items, in another order.
+  void BuildByCurve(std::vector<CBox> boxes);
   bool Empty() const { return nodes_.empty(); }
   static bool Meets(const CBox& b, const float lo[3], const float hi[3]) {
     return !(b.lo[0] > hi[0] || b.hi[0] < lo[0] || b.lo[1] > hi[1] || b.hi[1] < lo[1] || b.lo[2] > hi[2] ||

@@ -1,6 +1,6 @@
-// The box tree: the boxes a query meets (touching included, malformed boxes
-// left out), the candidates of a ray, and large trees that visit alike however
-// many workers built them.
+// The box tree, built by median splits and along the Morton curve: the boxes a
+// query meets (touching included, malformed boxes left out), the candidates of
+// a ray, and large trees that visit alike however many workers built them.
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -32,6 +32,22 @@ std::vector<CBox> Boxes(int n, unsigned seed) {
   return boxes;
 }
 
+void Build(CBoxTree* tree, const std::vector<CBox>& boxes, bool curve) {
+  if (curve) tree->BuildByCurve(boxes);
+  else tree->Build(boxes);
+}
+
+// The items whose boxes meet q, by a scan.
+std::vector<int> Meeting(const std::vector<CBox>& boxes, const CBox& q) {
+  std::vector<int> want;
+  for (int i = 0; i < int(boxes.size()); ++i) {
+    const CBox& b = boxes[size_t(i)];
+    const bool formed = b.lo[0] <= b.hi[0] && b.lo[1] <= b.hi[1] && b.lo[2] <= b.hi[2];
+    if (formed && CBoxTree::Meets(b, q.lo, q.hi)) want.push_back(i);
+  }
+  return want;
+}
+
 std::vector<int> Visits(const CBoxTree& tree, const float lo[3], const float hi[3]) {
   std::vector<int> v;
   tree.Query(lo, hi, [&](int item) { v.push_back(item); });
@@ -60,47 +76,82 @@ std::vector<CBox> Queries(const std::vector<CBox>& boxes, unsigned seed) {
 }
 
 TEST(BoxTree, QueriesMeetExactlyTheWellFormedBoxes) {
-  for (int n : {0, 1, 3, 5, 300, 9000}) {
-    SCOPED_TRACE(n);
-    std::vector<CBox> boxes = Boxes(n, 7u + unsigned(n));
-    CBoxTree tree;
-    tree.Build(boxes);
-    EXPECT_EQ(tree.Empty(), n == 0);
-    if (n == 0) continue;
-    for (const CBox& q : Queries(boxes, 11u)) {
-      std::vector<int> want;
-      for (int i = 0; i < n; ++i) {
-        const CBox& b = boxes[size_t(i)];
-        const bool formed = b.lo[0] <= b.hi[0] && b.lo[1] <= b.hi[1] && b.lo[2] <= b.hi[2];
-        if (formed && CBoxTree::Meets(b, q.lo, q.hi)) want.push_back(i);
+  for (bool curve : {false, true})
+    for (int n : {0, 1, 3, 5, 300, 9000}) {
+      SCOPED_TRACE(testing::Message() << n << (curve ? " along the curve" : ""));
+      std::vector<CBox> boxes = Boxes(n, 7u + unsigned(n));
+      CBoxTree tree;
+      Build(&tree, boxes, curve);
+      EXPECT_EQ(tree.Empty(), n == 0);
+      if (n == 0) continue;
+      for (const CBox& q : Queries(boxes, 11u)) {
+        std::vector<int> got = Visits(tree, q.lo, q.hi);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, Meeting(boxes, q));
       }
-      std::vector<int> got = Visits(tree, q.lo, q.hi);
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, want);
     }
-  }
 }
 
 TEST(BoxTree, RaysVisitEveryBoxTheyCross) {
   const std::vector<CBox> boxes = Boxes(9000, 3u);
-  CBoxTree tree;
-  tree.Build(boxes);
-  const double origins[][3] = {{-1, 0.5, 0.5}, {0.3, 0.2, 0.9}, {0.5, 0.5, 0.5}};
-  const double directions[][3] = {{1, 0.01, -0.02}, {0.2, 0.7, -1}, {0, 0, 1}};
-  for (int r = 0; r < 3; ++r) {
-    double inv[3];
-    for (int k = 0; k < 3; ++k) inv[k] = 1.0 / directions[r][k];
-    std::vector<int> got = RayVisits(tree, origins[r], directions[r]);
-    std::sort(got.begin(), got.end());
-    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end());
-    int crossed = 0;
-    for (int i = 0; i < int(boxes.size()); ++i) {
-      const CBox& b = boxes[size_t(i)];
-      if (!(b.lo[1] <= b.hi[1]) || !CBoxTree::Crosses(b, origins[r], inv)) continue;
-      ++crossed;
-      EXPECT_TRUE(std::binary_search(got.begin(), got.end(), i)) << "ray " << r << " box " << i;
+  for (bool curve : {false, true}) {
+    SCOPED_TRACE(curve ? "along the curve" : "median splits");
+    CBoxTree tree;
+    Build(&tree, boxes, curve);
+    const double origins[][3] = {{-1, 0.5, 0.5}, {0.3, 0.2, 0.9}, {0.5, 0.5, 0.5}};
+    const double directions[][3] = {{1, 0.01, -0.02}, {0.2, 0.7, -1}, {0, 0, 1}};
+    for (int r = 0; r < 3; ++r) {
+      double inv[3];
+      for (int k = 0; k < 3; ++k) inv[k] = 1.0 / directions[r][k];
+      std::vector<int> got = RayVisits(tree, origins[r], directions[r]);
+      std::sort(got.begin(), got.end());
+      EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end());
+      int crossed = 0;
+      for (int i = 0; i < int(boxes.size()); ++i) {
+        const CBox& b = boxes[size_t(i)];
+        if (!(b.lo[1] <= b.hi[1]) || !CBoxTree::Crosses(b, origins[r], inv)) continue;
+        ++crossed;
+        EXPECT_TRUE(std::binary_search(got.begin(), got.end(), i)) << "ray " << r << " box " << i;
+      }
+      EXPECT_GT(crossed, 0);
     }
-    EXPECT_GT(crossed, 0);
+  }
+}
+
+// The curve build where its codes give little to split by: every centre one
+// point, centres on one plane or line, centres halving towards 0 (codes that
+// part a bit at a time, then alike), huge and infinite boxes.
+TEST(BoxTree, CurveBuildTakesTiesFlatsAndChains) {
+  const float big = 3e38f, inf = INFINITY;
+  std::vector<std::vector<CBox>> sets(5);
+  for (int i = 0; i < 2000; ++i) sets[0].push_back(CBox{{-1, -1, -1}, {1, 1, 1}});
+  for (int i = 0; i < 2000; ++i) {
+    const float x = float(i % 50) * 0.1f, y = float(i / 50) * 0.1f;
+    sets[1].push_back(CBox{{x, y, 2}, {x + 0.05f, y + 0.05f, 2}});
+    sets[2].push_back(CBox{{x + 5 * y, -1, 0}, {x + 5 * y + 0.01f, -1, 0}});
+  }
+  for (int i = 0; i < 120; ++i) {
+    const float x = ldexpf(1.0f, -i);
+    sets[3].push_back(CBox{{x, x, 0}, {x, x, 0}});
+  }
+  for (int i = 0; i < 300; ++i) {
+    const float x = float(i) * 1e36f;
+    sets[4].push_back(CBox{{x, -big, 0}, {x + 1e35f, big, 1}});
+  }
+  sets[4].push_back(CBox{{-inf, -inf, -inf}, {inf, inf, inf}});
+  sets[4].push_back(CBox{{0, 0, 0}, {inf, 1, 1}});
+  for (size_t k = 0; k < sets.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<CBox>& boxes = sets[k];
+    CBoxTree tree;
+    tree.BuildByCurve(boxes);
+    std::vector<CBox> queries = Queries(boxes, 17u);
+    queries.push_back(CBox{{-inf, -inf, -inf}, {inf, inf, inf}});
+    for (const CBox& q : queries) {
+      std::vector<int> got = Visits(tree, q.lo, q.hi);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, Meeting(boxes, q));
+    }
   }
 }
 
@@ -129,9 +180,8 @@ TEST(BoxTree, SplitsOrderCentresAcrossZero) {
   }
 }
 
-// The callers take the visits in the tree's order (the seam's points are
-// numbered as met): a large tree built on a pool of several workers visits
-// in the order of one built alone.
+// Callers may take the visits in the tree's order: a large tree built on a
+// pool of several workers visits in the order of one built alone.
 TEST(BoxTree, LargeTreesVisitAlikeOnAnyPool) {
   const int workers = BooleanWorkers();
   const std::vector<CBox> boxes = Boxes(40000, 5u);
