@@ -35,6 +35,9 @@ using doublevec::Len;
 using doublevec::Sub;
 using doublevec::TightBox;
 
+// fmax(a, b) for an a that is not a NaN, without a call.
+inline double Larger(double a, double b) { return b > a ? b : a; }
+
 // The box holding every crossing point the triangle test of a face accepts,
 // the face as the first triangle (its edges, SMALLF past their ends) or as the
 // second (its plane within rounding, SMALLF-wide wedges outside its edges).
@@ -56,8 +59,8 @@ bool AcceptBox(const CFace& f, const Context& ctx, double scale, CBox* box) {
   for (int k = 0; k < 3; ++k) {
     Sub(q[(k + 1) % 3], q[k], edge[k]);
     len[k] = Len(edge[k]);
-    L = fmax(L, len[k]);
-    M = fmax(M, fmax(fabs(q[k].x), fmax(fabs(q[k].y), fabs(q[k].z))));
+    L = Larger(L, len[k]);
+    M = Larger(M, Larger(fabs(q[k].x), Larger(fabs(q[k].y), fabs(q[k].z))));
   }
   const double eps = ctx.f;
   const double rounding = 8.0 * FLT_EPSILON * (M + L) + 1e-30;
@@ -70,47 +73,50 @@ bool AcceptBox(const CFace& f, const Context& ctx, double scale, CBox* box) {
     if (nlen < 0.5 || nlen > 2.0) return false;
     for (int k = 0; k < 3; ++k)
       if (!(len[k] > 0)) return false;
-    const double unit[3] = {ng[0] / nlen, ng[1] / nlen, ng[2] / nlen};
+    const double inv = 1.0 / nlen;
+    const double unit[3] = {ng[0] * inv, ng[1] * inv, ng[2] * inv};
     // Heights of the crossing point and of the corners over the plane.
-    const double delta = 64.0 * FLT_EPSILON * scale / nlen + 1e-30;
+    const double delta = 64.0 * FLT_EPSILON * scale * inv + 1e-30;
     double h = 0;
     for (int k = 1; k < 3; ++k) {
       double r[3];
       Sub(q[k], q[0], r);
-      h = fmax(h, fabs(Dot(unit, r)));
+      h = Larger(h, fabs(Dot(unit, r)));
     }
     h += rounding;
     const double extent = 3.0 * L;
     double w[3];
     for (int k = 0; k < 3; ++k) {
-      const double e[3] = {edge[k][0] / len[k], edge[k][1] / len[k], edge[k][2] / len[k]};
-      const double along = Dot(ng, e);
+      const double along = Dot(ng, edge[k]) / len[k];
       const double across2 = nlen * nlen - along * along;
       if (!(across2 > 4.0 * eps * eps)) return false;
-      const double s = fabs(along) / nlen;
+      const double s = fabs(along) * inv;
       if (s > 0.5) return false;
-      const double z = (delta + h + s * extent) / sqrt(1.0 - s * s);
-      w[k] = eps * z / sqrt(across2 - eps * eps);
+      // eps z / sqrt(across2 - eps^2), with z = (delta + h + s extent) / sqrt(1 - s^2)
+      w[k] = eps * (delta + h + s * extent) / sqrt((1.0 - s * s) * (across2 - eps * eps));
     }
     // Corner k joins edges k - 1 and k: the wedges' corner moves out by at
-    // most (w_a + w_b) / sin(angle).
+    // most (w_a + w_b) / sin(angle), the sine twice the area over the edges'
+    // lengths.
+    double c[3];
+    Cross(edge[0], edge[2], c);
+    const double area = Len(c);
+    if (!(area > 0)) return false;
+    const double perArea = 1.0 / area;
     double reach = 0;
     for (int k = 0; k < 3; ++k) {
       const int j = (k + 2) % 3;
-      double c[3];
-      Cross(edge[k], edge[j], c);
-      const double sine = Len(c) / (len[k] * len[j]);
-      if (!(sine > 0)) return false;
-      reach = fmax(reach, (w[k] + w[j]) / sine);
+      reach = Larger(reach, (w[k] + w[j]) * (len[k] * len[j]) * perArea);
     }
     if (!(reach <= L)) return false;  // beyond the extent assumed above
-    pad = fmax(pad, 2.0 * (reach + delta + fmax(w[0], fmax(w[1], w[2]))) + rounding);
+    pad = Larger(pad, 2.0 * (reach + delta + Larger(w[0], Larger(w[1], w[2]))) + rounding);
   }
   for (int a = 0; a < 3; ++a) {
     float lo = (&q[0].x)[a], hi = lo;
     for (int k = 1; k < 3; ++k) {
-      lo = fminf(lo, (&q[k].x)[a]);
-      hi = fmaxf(hi, (&q[k].x)[a]);
+      const float c = (&q[k].x)[a];
+      lo = c < lo ? c : lo;
+      hi = c > hi ? c : hi;
     }
     box->lo[a] = float(lo - pad * 1.0001) - FLT_EPSILON * fabsf(lo);
     box->hi[a] = float(hi + pad * 1.0001) + FLT_EPSILON * fabsf(hi);
@@ -122,7 +128,7 @@ double Scale(CObject3D* o) {
   double m = 0;
   for (int i = 0; i < o->nVertices; ++i) {
     const CVector& c = o->Vertices[i].Calc;
-    m = fmax(m, fmax(fabs(c.x), fmax(fabs(c.y), fabs(c.z))));
+    for (const float x : {c.x, c.y, c.z}) m = Larger(m, fabs(x));  // NaNs passed over
   }
   return m;
 }
@@ -713,11 +719,12 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
       if (k == 0) {
         // Along the seam taken from the triangle pairs, the same for both
         // halves of a composition.
-        seam = CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes);
+        seam = CutAlongSeam(bsp, *B, ctx.f, &polygon, &probes, &faces);
       } else {
-        inside.Build(*B, orientation, std::move(faces));
+        inside.BuildRecords(*B, orientation);
       }
     });
+    inside.Adopt(std::move(faces));
     if (!seam) {
       // By the tree, which marks and places B's faces anew.
       if (!built) bsp->Build(*B, orientation, bsp->SplitBias);
@@ -802,7 +809,7 @@ bool BooleanCollide(CObject3D* A, CObject3D* B, CBoxTree* faces) {
   for (int k = 0; k < nB; ++k)
     if (unbounded[k]) allB.push_back(k);
   CBoxTree tree;
-  tree.Build(std::move(boxesB));
+  tree.BuildByCurve(std::move(boxesB));
   // Runs of A's faces on several workers, each marking the faces of B it
   // meets in its own array.
   std::vector<std::vector<unsigned char>> met(static_cast<size_t>(parts));
@@ -852,10 +859,14 @@ void CInsideTest::Build(CObject3D* B, float orientation) {
 }
 
 void CInsideTest::Build(CObject3D* B, float orientation, CBoxTree&& faces) {
+  BuildRecords(B, orientation);
+  Adopt(std::move(faces));
+}
+
+void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
   const Context ctx = Context::Now();
   smallf_ = ctx.f;
   smallf2_ = ctx.f2;
-  tree_ = std::move(faces);
   const int n = B && B->nFaces > 0 ? B->nFaces : 0;
   tris_.assign(size_t(n), Tri{});
   // Each face's record on its own worker; the volume summed after, in order.

@@ -2,6 +2,7 @@
 // outside another mesh's volume, the faces touching it and the planes involved.
 #pragma once
 
+#include <utility>  // Required for: std::move
 #include <vector>
 
 #include "mesh/booleans/boxtree.h"
@@ -59,6 +60,10 @@ class CInsideTest {
   // whose boxes hold each face's box: the faces are taken within their own
   // boxes only.
   void Build(CObject3D* B, float orientation, CBoxTree&& faces);
+  // The same in two steps, the tree given after the faces' records (read by
+  // others meanwhile).
+  void BuildRecords(CObject3D* B, float orientation);
+  void Adopt(CBoxTree&& faces) { tree_ = std::move(faces); }
   // True when the tree would be empty (no usable face): every answer false.
   bool Empty() const { return !usable_; }
   bool Inside(const CVector& p, float bias) const;

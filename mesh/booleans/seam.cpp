@@ -492,20 +492,37 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
 
 namespace {
 
-bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon, std::vector<CVector>* probes) {
+bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
+
+bool Split(CBSPVolumic* bsp, CObject3D* B, const CBoxTree* given, float flat, std::vector<int>* polygon,
+           std::vector<CVector>* probes) {
   if (!bsp || !B || !bsp->Faces || !bsp->Vertices || B->nFaces <= 0) return false;
   const int nW = bsp->nFaces;
   auto corner = [B](int g, int k) -> const CVector& {
     const CFace& f = B->Faces[g];
     return B->Vertices[k == 0 ? f.v0 : k == 1 ? f.v1 : f.v2].Calc;
   };
-  std::vector<CBox> boxes(size_t(B->nFaces));
-  for (int g = 0; g < B->nFaces; ++g) {
+  auto tight = [&](int g) {
     const CVector G[3] = {corner(g, 0), corner(g, 1), corner(g, 2)};
-    boxes[size_t(g)] = TightBox(G);
+    return TightBox(G);
+  };
+  // The given tree holds B's finite faces; the others are tried with every
+  // face, as a tree of tight boxes would hold them.
+  CBoxTree own;
+  std::vector<int> left;
+  if (given) {
+    for (int g = 0; g < B->nFaces; ++g) {
+      if (Finite(corner(g, 0)) && Finite(corner(g, 1)) && Finite(corner(g, 2))) continue;
+      const CBox b = tight(g);
+      if (b.lo[0] <= b.hi[0] && b.lo[1] <= b.hi[1] && b.lo[2] <= b.hi[2]) left.push_back(g);
+    }
+  } else {
+    std::vector<CBox> boxes(size_t(B->nFaces));
+    for (int g = 0; g < B->nFaces; ++g) boxes[size_t(g)] = tight(g);
+    own.Build(std::move(boxes));
   }
-  CBoxTree tree;
-  tree.Build(std::move(boxes));
+  const CBoxTree& tree = given ? *given : own;
+  std::vector<int> near;  // the faces of B met by a working face, in order
 
   // The seam points and each face's segments.
   std::unordered_map<Key, int, KeyHash> index;
@@ -517,8 +534,17 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
     const CShortFaceMap& face = bsp->Faces[w];
     const CVector F[3] = {bsp->Vertices[face.v0].Calc, bsp->Vertices[face.v1].Calc, bsp->Vertices[face.v2].Calc};
     const CBox box = TightBox(F);
+    near.clear();
     tree.Query(box.lo, box.hi, [&](int g) {
-      if (degenerate) return;
+      if (!given || CBoxTree::Meets(tight(g), box.lo, box.hi)) near.push_back(g);
+    });
+    for (int g : left)
+      if (CBoxTree::Meets(tight(g), box.lo, box.hi)) near.push_back(g);
+    // In the order of B's faces, whatever tree found them: the points are
+    // numbered and placed as they are first met.
+    std::sort(near.begin(), near.end());
+    for (int g : near) {
+      if (degenerate) break;
       const CVector G[3] = {corner(g, 0), corner(g, 1), corner(g, 2)};
       int hit[2], side[2], n = 0;
       for (int k = 0; k < 3 && !degenerate; ++k) {
@@ -554,10 +580,10 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
           n++;
         }
       }
-      if (degenerate || n == 0) return;
+      if (degenerate || n == 0) continue;
       if (n != 2) {
         degenerate = true;
-        return;
+        break;
       }
       FaceSeam& s = seams[size_t(w)];
       s.segments.push_back({hit[0], hit[1]});
@@ -565,7 +591,7 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
         uses[size_t(hit[j])]++;
         if (side[j] >= 0) s.sides.push_back({side[j], hit[j]});
       }
-    });
+    }
   }
   if (degenerate) return false;
   // Every point ends two segments: in the two faces beside a crossed edge of
@@ -846,11 +872,11 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon
 
 }  // namespace
 
-bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon,
-                  std::vector<CVector>* probes) {
+bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon, std::vector<CVector>* probes,
+                  const CBoxTree* faces) {
   polygon->clear();
   probes->clear();
-  if (Split(bsp, B, flat, polygon, probes)) return true;
+  if (Split(bsp, B, faces, flat, polygon, probes)) return true;
   polygon->clear();
   probes->clear();
   return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/vector.h"
+#include "mesh/booleans/boxtree.h"
 #include "mesh/booleans/volumebsp.h"
 
 class CObject3D;
@@ -32,6 +33,8 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
 // point moved a little along a direction fixed by its position. False, with
 // bsp unchanged, when even that leaves a test undecided, when the seam is not
 // closed or a piece cannot be cut into triangles, or when the arrays cannot
-// grow: the caller then cuts by the tree.
-bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon,
-                  std::vector<CVector>* probes);
+// grow: the caller then cuts by the tree. faces, when given, holds B's faces
+// with finite corners under boxes that hold their corners (the collision
+// pass's tree); else one is built.
+bool CutAlongSeam(CBSPVolumic* bsp, CObject3D* B, float flat, std::vector<int>* polygon, std::vector<CVector>* probes,
+                  const CBoxTree* faces = nullptr);

@@ -21,6 +21,7 @@
 #include "fixture.h"
 #include "mesh/booleans/boolean.h"
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
@@ -710,6 +711,73 @@ TEST(Boolean, HalvesShareTheirSeamPoints) {
     EXPECT_EQ(OpenEdges(s, SMALLF), 0);
     DeleteObject(aIn);
     DeleteObject(bIn);
+    a.Free();
+    b.Free();
+  }
+}
+
+// A's colliding faces over all its vertices, as the booleans give them to the
+// seam cut.
+void Working(CBSPVolumic* bsp, CObject3D* A) {
+  int n = 0;
+  for (int i = 0; i < A->nFaces; ++i) n += A->Faces[i].tag == 0;
+  ASSERT_TRUE(bsp->Reserve(A->nVertices, n));
+  for (int j = 0; j < A->nVertices; ++j) {
+    CShortVertexMap& v = bsp->Vertices[j];
+    v = CShortVertexMap{};
+    v.Stok = A->Vertices[j].Stok;
+    v.Calc = A->Vertices[j].Calc;
+    v.Map = A->Vertices[j].Map;
+    v.Source = j;
+  }
+  n = 0;
+  for (int i = 0; i < A->nFaces; ++i) {
+    const CFace& f = A->Faces[i];
+    if (f.tag != 0) continue;
+    CShortFaceMap& w = bsp->Faces[n++];
+    w = CShortFaceMap{};
+    w.v0 = f.v0, w.v1 = f.v1, w.v2 = f.v2;
+    w.vp0 = &bsp->Vertices[f.v0], w.vp1 = &bsp->Vertices[f.v1], w.vp2 = &bsp->Vertices[f.v2];
+    w.Face = i;
+  }
+  bsp->nVertices = A->nVertices;
+  bsp->nFaces = n;
+}
+
+// The seam cut over the collision pass's tree (wide boxes, its own order of
+// visits) cuts the same pieces, bit for bit, as over a tree of B's tight
+// boxes: the faces met are taken in B's order (in the order of visits, the
+// points came out numbered and placed otherwise).
+TEST(Boolean, SeamCutDoesNotDependOnTheTree) {
+  for (int which : {0, 2, 5}) {
+    SCOPED_TRACE(BooleanPairName(which));
+    CObject3D a, b;
+    BooleanPair(which, 32, &a, &b);
+    Finish(&a);
+    Finish(&b);
+    CBoxTree faces;
+    ASSERT_TRUE(BooleanCollide(&a, &b, &faces));
+    CBSPVolumic given, own;
+    Working(&given, &a);
+    Working(&own, &a);
+    std::vector<int> polygon[2];
+    std::vector<CVector> probes[2];
+    const bool cut = CutAlongSeam(&given, &b, SMALLF, &polygon[0], &probes[0], &faces);
+    EXPECT_EQ(CutAlongSeam(&own, &b, SMALLF, &polygon[1], &probes[1]), cut);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(polygon[0], polygon[1]);
+    ASSERT_EQ(probes[0].size(), probes[1].size());
+    EXPECT_EQ(memcmp(probes[0].data(), probes[1].data(), probes[0].size() * sizeof(CVector)), 0);
+    ASSERT_EQ(given.nFaces, own.nFaces);
+    ASSERT_EQ(given.nVertices, own.nVertices);
+    for (int i = 0; i < given.nFaces; ++i) {
+      const CShortFaceMap &x = given.Faces[i], &y = own.Faces[i];
+      ASSERT_TRUE(x.v0 == y.v0 && x.v1 == y.v1 && x.v2 == y.v2 && x.Face == y.Face && x.Cut == y.Cut) << i;
+    }
+    for (int j = 0; j < given.nVertices; ++j)
+      ASSERT_EQ(memcmp(&given.Vertices[j].Calc, &own.Vertices[j].Calc, sizeof(CVector)), 0) << j;
+    given.FreeWorking();
+    own.FreeWorking();
     a.Free();
     b.Free();
   }
