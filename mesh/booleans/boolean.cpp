@@ -27,10 +27,9 @@ struct Context {
   static Context Now() { return Context{SMALLF, SMALLF2, SMALLF3}; }
 };
 
-bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
-
 using doublevec::Cross;
 using doublevec::Dot;
+using doublevec::Finite;
 using doublevec::Len;
 using doublevec::Sub;
 using doublevec::TightBox;
@@ -223,7 +222,8 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
   return true;
 }
 
-// Working vertices (every vertex of A) and faces (A's colliding faces).
+}  // namespace
+
 bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
   int n = 0;
   for (int i = 0; i < A->nFaces; ++i) n += A->Faces[i].tag == 0;
@@ -254,6 +254,8 @@ bool FillWorking(CBSPVolumic* bsp, CObject3D* A) {
   bsp->nFaces = n;
   return true;
 }
+
+namespace {
 
 // The pieces of the working faces down the cutting tree, kept as convex
 // polygons: a face crossing a plane is clipped into its two sides, so that the

@@ -48,6 +48,11 @@ int NumberOfPlanes(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // place under its own box).
 bool BooleanCollide(CObject3D* A, CObject3D* B, CBoxTree* tree = nullptr);
 
+// The working arrays of a boolean cutting A, after the collision pass: every
+// vertex of A, and A's faces that met (tag 0) with their attributes. False
+// when the arrays cannot grow.
+bool FillWorking(CBSPVolumic* bsp, CObject3D* A);
+
 // Whether points lie in the volume tree of a mesh's faces, without the tree:
 // signed ray crossings over a box tree, and the tree's rule for a point
 // within bias * SMALLF of a face (behind it with bias > 0, in front with

@@ -22,6 +22,8 @@ inline void Cross(const double a[3], const double b[3], double out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+inline bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
+
 // The box of a face's three corners.
 inline CBox TightBox(const CVector c[3]) {
   CBox box;

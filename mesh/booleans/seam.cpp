@@ -28,6 +28,7 @@ bool Lower(const CVector& a, const CVector& b) {
 
 using doublevec::Cross;
 using doublevec::Dot;
+using doublevec::Finite;
 using doublevec::Sub;
 using doublevec::TightBox;
 
@@ -491,8 +492,6 @@ bool FlatTriangle(const CVector& x, const CVector& y, const CVector& z, float to
 }
 
 namespace {
-
-bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinite(v.z); }
 
 bool Split(CBSPVolumic* bsp, CObject3D* B, const CBoxTree* given, float flat, std::vector<int>* polygon,
            std::vector<CVector>* probes) {

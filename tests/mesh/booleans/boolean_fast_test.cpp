@@ -716,34 +716,6 @@ TEST(Boolean, HalvesShareTheirSeamPoints) {
   }
 }
 
-// A's colliding faces over all its vertices, as the booleans give them to the
-// seam cut.
-void Working(CBSPVolumic* bsp, CObject3D* A) {
-  int n = 0;
-  for (int i = 0; i < A->nFaces; ++i) n += A->Faces[i].tag == 0;
-  ASSERT_TRUE(bsp->Reserve(A->nVertices, n));
-  for (int j = 0; j < A->nVertices; ++j) {
-    CShortVertexMap& v = bsp->Vertices[j];
-    v = CShortVertexMap{};
-    v.Stok = A->Vertices[j].Stok;
-    v.Calc = A->Vertices[j].Calc;
-    v.Map = A->Vertices[j].Map;
-    v.Source = j;
-  }
-  n = 0;
-  for (int i = 0; i < A->nFaces; ++i) {
-    const CFace& f = A->Faces[i];
-    if (f.tag != 0) continue;
-    CShortFaceMap& w = bsp->Faces[n++];
-    w = CShortFaceMap{};
-    w.v0 = f.v0, w.v1 = f.v1, w.v2 = f.v2;
-    w.vp0 = &bsp->Vertices[f.v0], w.vp1 = &bsp->Vertices[f.v1], w.vp2 = &bsp->Vertices[f.v2];
-    w.Face = i;
-  }
-  bsp->nVertices = A->nVertices;
-  bsp->nFaces = n;
-}
-
 // The seam cut over the collision pass's tree (wide boxes, its own order of
 // visits) cuts the same pieces, bit for bit, as over a tree of B's tight
 // boxes: the faces met are taken in B's order (in the order of visits, the
@@ -758,8 +730,8 @@ TEST(Boolean, SeamCutDoesNotDependOnTheTree) {
     CBoxTree faces;
     ASSERT_TRUE(BooleanCollide(&a, &b, &faces));
     CBSPVolumic given, own;
-    Working(&given, &a);
-    Working(&own, &a);
+    ASSERT_TRUE(FillWorking(&given, &a));
+    ASSERT_TRUE(FillWorking(&own, &a));
     std::vector<int> polygon[2];
     std::vector<CVector> probes[2];
     const bool cut = CutAlongSeam(&given, &b, SMALLF, &polygon[0], &probes[0], &faces);
