@@ -802,6 +802,21 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, const CBoxTree* given, float flat, st
       for (size_t r = 0; r < rings.size(); ++r) {
         std::vector<std::vector<int>> pending;
         for (int l : holes[r]) pending.emplace_back(loops[size_t(l)].rbegin(), loops[size_t(l)].rend());
+        // The holes reaching farthest along u first: each bridge then runs
+        // clear of the holes still to come, whatever order the seam met them in.
+        std::vector<std::pair<double, size_t>> reach;
+        for (size_t k = 0; k < pending.size(); ++k) {
+          double far = -HUGE_VAL, x[2];
+          for (int v : pending[k]) far = (plane(v, x), std::max(far, x[0]));
+          reach.push_back({-far, k});
+        }
+        std::stable_sort(reach.begin(), reach.end(),
+                         [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
+                           return a.first < b.first;
+                         });
+        std::vector<std::vector<int>> sorted;
+        for (const auto& e : reach) sorted.push_back(std::move(pending[e.second]));
+        pending.swap(sorted);
         for (size_t k = 0; k < pending.size(); ++k)
           if (!Bridge(&rings[r], pending, k, plane)) return false;
       }
