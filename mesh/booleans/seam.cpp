@@ -807,7 +807,10 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, const CBoxTree* given, float flat, st
         std::vector<std::pair<double, size_t>> reach;
         for (size_t k = 0; k < pending.size(); ++k) {
           double far = -HUGE_VAL, x[2];
-          for (int v : pending[k]) far = (plane(v, x), std::max(far, x[0]));
+          for (int v : pending[k]) {
+            plane(v, x);
+            far = std::max(far, x[0]);
+          }
           reach.push_back({-far, k});
         }
         std::stable_sort(reach.begin(), reach.end(),
