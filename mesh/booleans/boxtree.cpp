@@ -248,7 +248,8 @@ void CBoxTree::BuildByCurve(std::vector<CBox> boxes) {
   items_.resize(coded.size());
   for (size_t i = 0; i < coded.size(); ++i) items_[i] = coded[i].item;
   // A run splits at the first code with the highest bit its ends differ in;
-  // a run of one code at its middle.
+  // a run of one code at its middle. A path down takes at most 63 bit splits
+  // and 31 middle ones, within the queries' stack of 128.
   nodes_.reserve(coded.size() / 2 + 1);
   nodes_.push_back(Node{});
   std::vector<Span> stack(1, Span{0, 0, int(coded.size())});

@@ -813,10 +813,7 @@ bool Split(CBSPVolumic* bsp, CObject3D* B, const CBoxTree* given, float flat, st
           }
           reach.push_back({-far, k});
         }
-        std::stable_sort(reach.begin(), reach.end(),
-                         [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
-                           return a.first < b.first;
-                         });
+        std::sort(reach.begin(), reach.end());  // ties in the order met
         std::vector<std::vector<int>> sorted;
         for (const auto& e : reach) sorted.push_back(std::move(pending[e.second]));
         pending.swap(sorted);
