@@ -112,11 +112,14 @@ inline SearchScratch& Scratch() {
   return scratch;
 }
 
+// The width of a cell in reaches (see CellScale).
+constexpr double kCellReaches = 8.0;
+
 // The cell coordinates of p (scaled by inv) and the cells a search about it
 // reaches on each axis; false for a point off the finite range, which passes
 // no test and stays out of the grid.
 inline bool Cells(const CVector& p, double inv, int c[3], int range[3][2]) {
-  const double edge = 0.25, far = 1e9;
+  const double edge = 1.0 / kCellReaches, far = 1e9;
   double q[3] = {p.x * inv, p.y * inv, p.z * inv};
   if (!(q[0] - q[0] == 0 && q[1] - q[1] == 0 && q[2] - q[2] == 0)) return false;
   for (int a = 0; a < 3; ++a) {
@@ -163,11 +166,14 @@ inline void File(CellHash& grid, const int c[3], int i, HugeVector<int>& next) {
 }
 
 // The cell scale of a search whose tests fail beyond the squared distance
-// bound2: cells 4 reach wide; a ball of radius reach (with a margin for
-// rounding) about a point meets at most two cells per axis. Cell coordinates
+// bound2: cells 8 reach wide; a ball of radius reach (with a margin for
+// rounding) about a point meets at most two cells per axis, and a second one
+// only from the outer eighths of a cell. Wider cells mean fewer lookups a
+// vertex; narrower ones fewer entries to walk where vertices lie closer than
+// a cell. Cell coordinates
 // are clamped to +-1e9: far points share the border cells, where the window
 // still bounds the walk, and neighbours across the border stay adjacent.
-inline double CellScale(double bound2) { return 1.0 / (4.0 * (sqrt(bound2) * 1.01 + 1e-30)); }
+inline double CellScale(double bound2) { return 1.0 / (kCellReaches * (sqrt(bound2) * 1.01 + 1e-30)); }
 
 template <class Admit, class Test, class Target>
 inline void WindowSearch(CObject3D* o, int window, double bound2, bool repsOnly, Admit admit, Test test,
