@@ -199,9 +199,13 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
                      : adopt && source == b ? b
                                                : source->Duplicate2();
       (k == 0 ? pa : pb) = o;
-      valid[k] = o && AllFaceCornersValid(*o);
+      // a and b's source were checked above, and a copy of one (Duplicate2)
+      // comes with its face pointers set.
+      const bool merged = k == 1 && optimise;
+      const bool copied = !merged && o != a && o != b;
+      valid[k] = o && (!merged || AllFaceCornersValid(*o));
       if (valid[k]) {
-        o->SetFaces();
+        if (!copied) o->SetFaces();
         // The merge's result comes with its normals.
         if (k == 0 || !optimise) o->CalculateNormals(-1);
         o->Calculate();
