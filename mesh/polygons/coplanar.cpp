@@ -17,6 +17,7 @@
 #include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/ordering.h"
 
 namespace {
 
@@ -1223,7 +1224,7 @@ CObject3D* CObject3D::OptimizeMeshBoolean() {
   if (!CornersValid(*this)) return EmptyResult(this);
   // The welder reorders the object it runs on: weld a copy so that this one
   // keeps its vertex and face order.
-  CObject3D* copy = Duplicate2();
+  CObject3D* copy = Duplicate2ReorderY(this);
   CObject3D* welded = copy->ConvertLinear(1.0f);
   DeleteObject(copy);
   if (!welded) return EmptyResult(this);
@@ -1239,7 +1240,7 @@ CObject3D* OptimizeBooleanPart(CObject3D* part) {
   // Only corners at one point are welded (squared distance below 1e-18):
   // the halves place each seam point alike, and a weld at a tolerance moves
   // the corners of the slivers along finely curved seams off the other half.
-  CObject3D* copy = part->Duplicate2();
+  CObject3D* copy = Duplicate2ReorderY(part);
   CObject3D* welded = copy->ConvertLinear(1e-13f);
   DeleteObject(copy);
   if (!welded) return EmptyResult(part);

@@ -10,6 +10,7 @@
 #include "foundation/hugepages.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/ordering.h"
 
 namespace {
 
@@ -113,10 +114,12 @@ int Positions(const HugeVector<float>& key, float lo, float inv, HugeVector<int>
 }
 
 // Both orderings; with faceWindow the result is the window from the face slices
-// and the edge lengths, otherwise the fullest vertex slice.
-int Reorder(CObject3D* o, bool faceWindow) {
+// and the edge lengths, otherwise the fullest vertex slice. With into (an object
+// without records, o having no keys), o stays as it is and its records move
+// straight into new arrays of into; -1 when none move (into left empty).
+int Reorder(CObject3D* o, bool faceWindow, CObject3D* into = nullptr) {
   const int nv = o->nVertices, nf = o->nFaces;
-  if (nv < SMALL_MESH || !o->Vertices) return nv;
+  if (nv < SMALL_MESH || !o->Vertices) return into ? -1 : nv;
   CVertex* V = o->Vertices;
   std::unique_ptr<Scratch> own(scratchTaken ? new Scratch : nullptr);
   Scratch& work = own ? *own : scratch;
@@ -156,7 +159,7 @@ int Reorder(CObject3D* o, bool faceWindow) {
   for (int i = 0; i < nf; ++i) {
     const CFace& f = o->Faces[i];
     if ((unsigned)f.v0 >= (unsigned)nv || (unsigned)f.v1 >= (unsigned)nv || (unsigned)f.v2 >= (unsigned)nv)
-      return nv;
+      return into ? -1 : nv;
     const float c0 = coord[f.v0], c1 = coord[f.v1], c2 = coord[f.v2];
     const float k = key[i] = (c1 + c0 + c2) * 0.33333334f;
     if (!faceWindow) {
@@ -178,6 +181,7 @@ int Reorder(CObject3D* o, bool faceWindow) {
     }
   }
   const float small = SMALLF2;
+  if (into && !(w - u > small)) return -1;
   if (!(w - u > small)) {
     // Nothing moves; the keys stay written.
     for (int i = 0; i < nf; ++i) o->Faces[i].coef = key[i];
@@ -218,6 +222,7 @@ int Reorder(CObject3D* o, bool faceWindow) {
   bool same = true;
   for (int i = 0; i < nv && same; ++i) same = vertexAt[i] == i;
   for (int i = 0; i < nf && same; ++i) same = faceAt[i] == i;
+  if (into && same) return -1;
   if (same) {
     if (faceWindow)
       for (int i = 0; i < nv; ++i) V[i].coef = coord[i];
@@ -254,6 +259,11 @@ int Reorder(CObject3D* o, bool faceWindow) {
       to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
     }
   });
+  if (into) {
+    into->Faces = faces, into->nFaces = nf;
+    into->Vertices = vertices, into->nVertices = nv;
+    return faceWindow ? (int)window : fullest;
+  }
   spareFaces.Keep(o->Faces, nf);
   o->Faces = faces;
   spareVertices.Keep(o->Vertices, nv);
@@ -273,5 +283,22 @@ int Reorder(CObject3D* o, bool faceWindow) {
 }  // namespace
 
 int CObject3D::ReorderY() { return Reorder(this, false); }
+
+CObject3D* Duplicate2ReorderY(CObject3D* o) {
+  if (o->nKeys <= 0 && o->Vertices && o->Faces) {
+    // The copy of everything but the records, which the reordering fills.
+    CVertex* V = o->Vertices;
+    CFace* F = o->Faces;
+    const int nv = o->nVertices, nf = o->nFaces;
+    o->Vertices = nullptr, o->Faces = nullptr, o->nVertices = o->nFaces = 0;
+    CObject3D* r = o->Duplicate2();
+    o->Vertices = V, o->Faces = F, o->nVertices = nv, o->nFaces = nf;
+    if (Reorder(o, false, r) >= 0) return r;
+    DeleteObject(r);
+  }
+  CObject3D* r = o->Duplicate2();
+  r->ReorderY();
+  return r;
+}
 
 int CObject3D::ReorderYFaces() { return Reorder(this, true); }

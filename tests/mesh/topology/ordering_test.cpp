@@ -11,6 +11,7 @@
 
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/ordering.h"
 #include "test_rng.h"
 
 namespace {
@@ -265,6 +266,67 @@ TEST(MeshOrdering, HostileInputIsRefusedWithoutDamage) {
       EXPECT_TRUE(face.v0 >= 0 && face.v0 < 300 && face.v1 >= 0 && face.v1 < 300 && face.v2 >= 0 && face.v2 < 300);
     }
     delete m;
+  }
+}
+
+// The faces with their corner pointers made relative to the vertex array.
+std::vector<CFace> Relative(const CObject3D* o) {
+  std::vector<CFace> f(o->Faces, o->Faces + o->nFaces);
+  for (CFace& x : f)
+    for (CVertex*& c : x.v) c = reinterpret_cast<CVertex*>(c - o->Vertices);
+  return f;
+}
+
+TEST(MeshOrdering, ReorderedCopyIsTheCopyReordered) {
+  struct Row {
+    const char* name;
+    int vertices, faces;
+    bool bad, key, ordered, flat;  // flat: every vertex at one point
+  } rows[] = {
+      {"moved", 3000, 4000, false, false, false, false},
+      {"small", 255, 100, false, false, false, false},
+      {"corner past the vertex array", 3000, 4000, true, false, false, false},
+      {"with a key", 3000, 4000, false, true, false, false},
+      {"already in order", 3000, 4000, false, false, true, false},
+      {"flat", 3000, 4000, false, false, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Rng rng{7};
+    std::vector<CVector> p((size_t)r.vertices);
+    for (CVector& c : p)
+      c = r.flat ? CVector{1.0f, 2.0f, 0.5f}
+                 : CVector{0.01f * (float)rng.Below(1000), 0.01f * (float)rng.Below(5000), 0.5f};
+    std::vector<Tri> f((size_t)r.faces);
+    for (Tri& t : f) t = {(int)rng.Below(r.vertices), (int)rng.Below(r.vertices), (int)rng.Below(r.vertices)};
+    Mesh m(p, f);
+    if (r.bad) m->Faces[7].v2 = r.vertices;
+    if (r.key) {
+      m->nKeys = 1;
+      m->Keys[0] = new CShortVertex[(size_t)r.vertices]();
+      for (int i = 0; i < r.vertices; ++i) m->Keys[0][i].Stok = p[(size_t)i] * 2.0f;
+    }
+    if (r.ordered) m->ReorderY();
+    const std::vector<CVertex> vertices(m->Vertices, m->Vertices + r.vertices);
+    const std::vector<CFace> faces(m->Faces, m->Faces + r.faces);
+    CObject3D* once = Duplicate2ReorderY(m.o);
+    CObject3D* twice = m->Duplicate2();
+    twice->ReorderY();
+    // The source as it was, bit for bit.
+    EXPECT_EQ(memcmp(m->Vertices, vertices.data(), sizeof(CVertex) * vertices.size()), 0);
+    EXPECT_EQ(memcmp(m->Faces, faces.data(), sizeof(CFace) * faces.size()), 0);
+    ASSERT_EQ(once->nVertices, twice->nVertices);
+    ASSERT_EQ(once->nFaces, twice->nFaces);
+    EXPECT_EQ(memcmp(once->Vertices, twice->Vertices, sizeof(CVertex) * (size_t)once->nVertices), 0);
+    const std::vector<CFace> a = Relative(once), b = Relative(twice);
+    EXPECT_EQ(memcmp(a.data(), b.data(), sizeof(CFace) * a.size()), 0);
+    ASSERT_EQ(once->nKeys, twice->nKeys);
+    if (r.key) {
+      EXPECT_NE(once->Keys[0], m->Keys[0]);
+      EXPECT_EQ(memcmp(once->Keys[0], twice->Keys[0], sizeof(CShortVertex) * (size_t)r.vertices), 0);
+    }
+    DeleteObject(once);
+    DeleteObject(twice);
   }
 }
 
