@@ -182,10 +182,10 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
 bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D** B, CBoxTree* faces,
              bool adopt = false) {
   *A = *B = nullptr;
-  if (!a || !b || !AllFaceCornersValid(*a)) return false;
+  if (!a || !b) return false;
   CObject3D* source = b->child1 ? b->child1 : b;
-  if (!AllFaceCornersValid(*source)) return false;
-  // The two copies side by side (each only reads its own operand).
+  // The two copies side by side (each only reads its own operand), each checked
+  // while its records are still in the cache.
   CObject3D *pa = nullptr, *pb = nullptr;
   bool valid[2] = {false, false};
   auto drop = [&] {
@@ -199,13 +199,10 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
                      : adopt && source == b ? b
                                                : source->Duplicate2();
       (k == 0 ? pa : pb) = o;
-      // a and b's source were checked above, and a copy of one (Duplicate2)
-      // comes with its face pointers set.
-      const bool merged = k == 1 && optimise;
-      const bool copied = !merged && o != a && o != b;
-      valid[k] = o && (!merged || AllFaceCornersValid(*o));
+      valid[k] = o && AllFaceCornersValid(*o);
       if (valid[k]) {
-        if (!copied) o->SetFaces();
+        // A copy (Duplicate2) comes with its face pointers set.
+        if (o == a || o == b || (k == 1 && optimise)) o->SetFaces();
         // The merge's result comes with its normals.
         if (k == 0 || !optimise) o->CalculateNormals(-1);
         o->Calculate();
