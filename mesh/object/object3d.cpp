@@ -8,6 +8,7 @@
 #include <atomic>  // Required for: std::atomic
 
 #include "mesh/booleans/workers.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/topology/edges.h"
 
 int SIZE_LIGHTMAPS = 16;
@@ -172,14 +173,25 @@ void CObject3D::SetFaces() {
   }
 }
 
-CObject3D* CObject3D::Duplicate2() {
+CObject3D* DuplicateWithoutRecords(const CObject3D& o) {
   CObject3D* r = new CObject3D;
-  naming(r->Name, Name);
+  naming(r->Name, o.Name);
+  if (o.AnimString) {
+    const int n = anim_stringlen(&o);
+    r->AnimString = static_cast<char*>(calloc(n + 1, 1));
+    memcpy(r->AnimString, o.AnimString, n);
+  }
+  CopyObjectValues(r, &o);
+  r->Impostor = o.Impostor;
+  return r;
+}
+
+CObject3D* CObject3D::Duplicate2() {
+  CObject3D* r = DuplicateWithoutRecords(*this);
   r->Vertices = NewCopy(Vertices, nVertices);
   r->Faces = NewCopy(Faces, nFaces);
   r->nVertices = nVertices > 0 ? nVertices : 0;
   r->nFaces = nFaces > 0 ? nFaces : 0;
-  r->Status = 0;
   if (nKeys > 0) {
     r->nKeys = nKeys;
     for (int k = 0; k < nKeys; ++k) {
@@ -187,14 +199,7 @@ CObject3D* CObject3D::Duplicate2() {
       if (Keys[k] && nVertices > 0) memcpy(r->Keys[k], Keys[k], sizeof(CShortVertex) * nVertices);
     }
   }
-  if (AnimString) {
-    const int n = anim_stringlen(this);
-    r->AnimString = static_cast<char*>(calloc(n + 1, 1));
-    memcpy(r->AnimString, AnimString, n);
-  }
   r->SetFaces();
-  CopyObjectValues(r, this);
-  r->Impostor = Impostor;
   return r;
 }
 

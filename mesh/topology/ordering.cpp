@@ -9,6 +9,7 @@
 
 #include "foundation/hugepages.h"
 #include "mesh/booleans/workers.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/ordering.h"
 
@@ -286,13 +287,7 @@ int CObject3D::ReorderY() { return Reorder(this, false); }
 
 CObject3D* Duplicate2ReorderY(CObject3D* o) {
   if (o->nKeys <= 0 && o->Vertices && o->Faces) {
-    // The copy of everything but the records, which the reordering fills.
-    CVertex* V = o->Vertices;
-    CFace* F = o->Faces;
-    const int nv = o->nVertices, nf = o->nFaces;
-    o->Vertices = nullptr, o->Faces = nullptr, o->nVertices = o->nFaces = 0;
-    CObject3D* r = o->Duplicate2();
-    o->Vertices = V, o->Faces = F, o->nVertices = nv, o->nFaces = nf;
+    CObject3D* r = DuplicateWithoutRecords(*o);
     if (Reorder(o, false, r) >= 0) return r;
     DeleteObject(r);
   }

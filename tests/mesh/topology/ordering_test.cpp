@@ -307,6 +307,9 @@ TEST(MeshOrdering, ReorderedCopyIsTheCopyReordered) {
       for (int i = 0; i < r.vertices; ++i) m->Keys[0][i].Stok = p[(size_t)i] * 2.0f;
     }
     if (r.ordered) m->ReorderY();
+    naming(m->Name, "part");
+    m->Coo.Init(1, 2, 3);
+    m->Status3 = 5;
     const std::vector<CVertex> vertices(m->Vertices, m->Vertices + r.vertices);
     const std::vector<CFace> faces(m->Faces, m->Faces + r.faces);
     CObject3D* once = Duplicate2ReorderY(m.o);
@@ -321,6 +324,9 @@ TEST(MeshOrdering, ReorderedCopyIsTheCopyReordered) {
     const std::vector<CFace> a = Relative(once), b = Relative(twice);
     EXPECT_EQ(memcmp(a.data(), b.data(), sizeof(CFace) * a.size()), 0);
     ASSERT_EQ(once->nKeys, twice->nKeys);
+    EXPECT_STREQ(once->Name, "part");
+    EXPECT_EQ(once->Coo.z, 3.0f);
+    EXPECT_EQ(once->Status3, 5);
     if (r.key) {
       EXPECT_NE(once->Keys[0], m->Keys[0]);
       EXPECT_EQ(memcmp(once->Keys[0], twice->Keys[0], sizeof(CShortVertex) * (size_t)r.vertices), 0);

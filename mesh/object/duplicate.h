@@ -1,0 +1,9 @@
+// Copies of a mesh object in parts, for the operations that fill its records
+// themselves.
+#pragma once
+
+class CObject3D;
+
+// A new object with everything Duplicate2 copies but the vertex and face records
+// and the morph keys (their counts 0); o is only read.
+CObject3D* DuplicateWithoutRecords(const CObject3D& o);
