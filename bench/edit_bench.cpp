@@ -16,15 +16,6 @@
 #include "editor/toolkit/fontgen.h"
 #include "pairs.h"
 
-// The benchmark program's clipboard: kept in memory.
-static std::string BenchClipboard;
-char* GetClipBoard() {
-  char* copy = (char*)malloc(BenchClipboard.size() + 1);
-  if (copy) memcpy(copy, BenchClipboard.c_str(), BenchClipboard.size() + 1);
-  return copy;
-}
-void SetClipBoard(const char* text) { BenchClipboard = text ? text : ""; }
-
 namespace {
 
 const char* kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";

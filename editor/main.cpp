@@ -122,6 +122,7 @@ void ShowBoneKey(int key) {
 void InstallHooks() {
   // Effects compile through the shader compiler's Duzod target.
   ShaderInstallCompiler();
+  InstallShellClipboard();
   shellHooks.init = GAMES_PROGRAMME_PRINCIPAL_INIT;
   shellHooks.play = GAMES_PROGRAMME_PRINCIPAL_PLAY;
   shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;

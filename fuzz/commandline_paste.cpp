@@ -28,15 +28,6 @@
 #include "scene/savestate.h"
 #include "shader/vertexprogram.h"
 
-static std::string Clipboard;
-
-char* GetClipBoard() {
-  char* copy = (char*)malloc(Clipboard.size() + 1);
-  if (copy) memcpy(copy, Clipboard.c_str(), Clipboard.size() + 1);
-  return copy;
-}
-void SetClipBoard(const char* text) { Clipboard = text ? text : ""; }
-
 namespace {
 
 // The global interface over the recording back end, a script editor font of
@@ -92,7 +83,7 @@ void CheckLine() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Ready()) abort();
   const unsigned flags = size > 0 ? data[0] : 0;
-  Clipboard.assign(size > 1 ? (const char*)data + 1 : "", size > 1 ? strnlen((const char*)data + 1, size - 1) : 0);
+  SetClipBoard(size > 1 ? std::string((const char*)data + 1, strnlen((const char*)data + 1, size - 1)).c_str() : "");
 
   ClearEditInput();
   str_commandline[0] = 0;

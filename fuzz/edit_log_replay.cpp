@@ -28,9 +28,6 @@
 #include "scene/savestate.h"
 #include "scene/selection.h"
 
-char* GetClipBoard() { return (char*)calloc(1, 1); }
-void SetClipBoard(const char*) {}
-
 namespace {
 
 enum { MAX_LINES = 256, MAX_LINE = 1023, FULL_LOG = 8400 };

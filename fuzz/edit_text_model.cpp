@@ -19,15 +19,6 @@
 #include "render/api.h"
 #include "shader/vertexprogram.h"
 
-static std::string Clipboard;
-
-char* GetClipBoard() {
-  char* copy = (char*)malloc(Clipboard.size() + 1);
-  if (copy) memcpy(copy, Clipboard.c_str(), Clipboard.size() + 1);
-  return copy;
-}
-void SetClipBoard(const char* text) { Clipboard = text ? text : ""; }
-
 namespace {
 
 // An interface with video over the recording back end, and an editor whose font
@@ -64,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = (size_t)data[1] | (size_t)data[2] << 8;
   if (n > size - 3) n = size - 3;
   std::string text((const char*)data + 3, n);
-  Clipboard.assign((const char*)data + 3 + n, size - 3 - n);
-  Clipboard = Clipboard.c_str();  // the clipboard text ends at its first zero byte
+  // The clipboard text ends at its first zero byte.
+  SetClipBoard(std::string((const char*)data + 3 + n, size - 3 - n).c_str());
 
   ed->clearUndo();
   ed->messages.Free();

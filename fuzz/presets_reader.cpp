@@ -8,17 +8,9 @@
 
 #include <string>
 
-#include "editor/text/clipboard.h"
 #include "editor/text/publicvalues.h"
 #include "foundation/globals.h"
 #include "scratch_folder.h"
-
-char* GetClipBoard() {
-  char* empty = (char*)malloc(1);
-  if (empty) empty[0] = 0;
-  return empty;
-}
-void SetClipBoard(const char*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = scratch::MakeFolder("velmora_presets_fuzz_");

@@ -144,9 +144,11 @@ case "${1:-}" in
     # build: some faults (the order of static destruction at exit) show only there.
     # Only what runs here is built: the benchmarks are left to tools/dev.sh bench.
     # -O1: a quarter less compile than -O3, and the programs' runs (Mesa's) as fast.
+    # The platform's default linker here, which takes archives in link order: the
+    # programs link without mold too.
     configure build/plain -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_REPLAYS=ON \
       -DVELMORA_BENCH=OFF -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-      "${cache[@]}"
+      -DVELMORA_HAVE_MOLD=OFF "${cache[@]}"
     cmake --build build/plain
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/plain --output-on-failure -j"$jobs"

@@ -67,7 +67,9 @@ void UpdateMainMenuC();
 void UpdateDirectoryC();
 void SetLoadURLC(const char* folder);
 
-// Clipboard: SetClipBoard and GetClipBoard are editor/text/clipboard.h's.
+// Clipboard: SetClipBoard and GetClipBoard are editor/text/clipboard.h's; this
+// shell's pair goes there once installed.
+void InstallShellClipboard();
 void UpdateClipBoard();
 
 // Conversions. Strings are UTF-8 texts here.

@@ -460,9 +460,7 @@ void ShellStartFrames() {
   framesOn = 1;
 }
 
-char* GetClipBoard() { return kit::ClipboardLatin1(); }
-
-void SetClipBoard(const char* text) { kit::SetClipboardLatin1(text); }
+void InstallShellClipboard() { InstallClipboard(kit::ClipboardLatin1, kit::SetClipboardLatin1); }
 
 int ShellUserFolder() {
   const char* data = getenv("XDG_DATA_HOME");
@@ -509,6 +507,7 @@ int GlimpseMain(int argc, char** argv) {
   else if (programFolder[0])
     snprintf(captureFolder, sizeof captureFolder, "%s/../artifacts/glimpse", programFolder);
   kit::SetCaptureFolder(captureFolder);
+  InstallShellClipboard();
 
   if (argc > 1 && !SetSceneName(argv[1])) {
     fprintf(stderr, "glimpse: the scene path is empty or longer than %d bytes\n", SHELL_PATH_SIZE - 1);

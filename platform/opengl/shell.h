@@ -38,6 +38,8 @@ extern ShellInput MyUI;
 // keys, Return, Escape, Tab, backspace, forward delete); -1 for other keys.
 int ShellKeyIndex(int sdlKeycode);
 // Utf8ToLatin1 and Latin1ToUtf8 convert typed text and the clipboard.
+// Makes the system clipboard (as Latin-1) the text editors' clipboard.
+void InstallShellClipboard();
 
 // Applies one SDL event to MyUI (and the open-file names and the quit flag).
 void ShellHandleEvent(const SDL_Event* event);

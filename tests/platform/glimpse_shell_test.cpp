@@ -325,6 +325,7 @@ TEST(GlimpseText, Latin1ToUtf8) {
 // above 255 put there by others are dropped.
 TEST(GlimpseClipboard, RoundTripThroughTheSystemClipboard) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << "no display: run under Xvfb (" << SDL_GetError() << ")";
+  InstallShellClipboard();  // as glimpse's start-up does
   SetClipBoard("caf\xE9 \xFF");
   char* text = GetClipBoard();
   ASSERT_NE(text, nullptr);
@@ -340,6 +341,7 @@ TEST(GlimpseClipboard, RoundTripThroughTheSystemClipboard) {
 // viewer's editor arrives unchanged, and its copy puts back the same UTF-8.
 TEST(GlimpseClipboard, AccentedLettersRoundTripThroughTheEditor) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << "no display: run under Xvfb (" << SDL_GetError() << ")";
+  InstallShellClipboard();
   const int variant = EDIT_VARIANT;
   SetEditVariant(EDIT_VARIANT_GLIMPSE);
   std::unique_ptr<Edit> ed(new Edit);

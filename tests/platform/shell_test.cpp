@@ -126,8 +126,10 @@ class Shell : public ::testing::Test {
     kit::SetExecutablePathForTests((base + "/program/editor").c_str());
     ASSERT_NE(getcwd(startFolder, sizeof startFolder), nullptr);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    InstallShellClipboard();  // as the editor's start-up does
   }
   static void TearDownTestSuite() {
+    InstallClipboard(nullptr, nullptr);
     SDL_Quit();
     const std::string cmd = "rm -rf '" + base + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);

@@ -25,10 +25,6 @@
 #include "script/virtualtextfile.h"
 #include "temp_dir.h"
 
-// The text library asks the program for its clipboard; nothing here uses it.
-char* GetClipBoard() { return strdup(""); }
-void SetClipBoard(const char*) {}
-
 namespace {
 
 // The entry files as rows a test can walk.

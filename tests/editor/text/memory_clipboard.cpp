@@ -1,4 +1,5 @@
-// An in-memory clipboard for the tests, standing in for the shell's.
+// An in-memory clipboard for the tests that read and set its text directly,
+// installed before any case runs.
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,10 +9,16 @@
 
 std::string TestClipboard;
 
-char* GetClipBoard() {
+namespace {
+
+char* ReadTestClipboard() {
   char* copy = (char*)malloc(TestClipboard.size() + 1);
   if (copy) memcpy(copy, TestClipboard.c_str(), TestClipboard.size() + 1);
   return copy;
 }
 
-void SetClipBoard(const char* text) { TestClipboard = text ? text : ""; }
+void WriteTestClipboard(const char* text) { TestClipboard = text ? text : ""; }
+
+const bool installed = (InstallClipboard(ReadTestClipboard, WriteTestClipboard), true);
+
+}  // namespace

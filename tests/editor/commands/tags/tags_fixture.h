@@ -13,6 +13,7 @@
 #include "editor/state/modes.h"
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "mesh/object/object3d.h"
+#include "platform/duzod/bridge.h"  // Required for: InstallShellClipboard()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -73,6 +74,10 @@ inline void ExpectNear(const CVector& a, const CVector& b, float tolerance = 1e-
 
 class TagsTest : public CommandFixture {
  protected:
+  void SetUp() override {
+    CommandFixture::SetUp();
+    InstallShellClipboard();  // the editor's, as its start-up installs it
+  }
   // The information messages shown since the fixture's last clear.
   static std::vector<std::string> Infos() { return Shown("infos"); }
 };

@@ -19,15 +19,6 @@
 #include "editor/text/clipboard.h"
 #include "panels_fixture.h"
 
-// The clipboard the paste reads.
-static std::string Clipboard;
-char* GetClipBoard() {
-  char* copy = (char*)malloc(Clipboard.size() + 1);
-  if (copy) memcpy(copy, Clipboard.c_str(), Clipboard.size() + 1);
-  return copy;
-}
-void SetClipBoard(const char* text) { Clipboard = text ? text : ""; }
-
 namespace {
 
 using namespace panels_test;
@@ -49,7 +40,7 @@ class CommandLineTest : public PanelsTest {
     TOGGLE_POZGREEN = TOGGLE_POZADDED = 0;
     GEOMETRY_BLENDING = GEOMETRY_TAPING = 0;
     TextEditor.zoom = 2;  // glyph scale 1 on the bar and on the help rows
-    Clipboard.clear();
+    SetClipBoard("");
   }
   void TearDown() override {
     prevcommandlines.Free();
@@ -291,7 +282,7 @@ TEST_F(CommandLineTest, PasteReplacesTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetLine("OLD LINE", 8);
-    Clipboard = c.clip;
+    SetClipBoard(c.clip.c_str());
     TabKeys[338] = 1;
     timelapse[338] = -20;
     TabKeys[c.key] = 1;
@@ -306,7 +297,7 @@ TEST_F(CommandLineTest, PasteReplacesTheLine) {
   }
   // Command without v leaves the frame's input alone.
   SetLine("KEEP", 4);
-  Clipboard = "OTHER";
+  SetClipBoard("OTHER");
   TabKeys[338] = 1;
   TabKeys['A'] = 1;
   LastKeyDown = 'A';

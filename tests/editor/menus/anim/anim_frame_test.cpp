@@ -45,6 +45,7 @@ class AnimFrame : public ::testing::Test {
     ASSERT_TRUE(RegisterEditorDriveKinds());
     ASSERT_TRUE(h.Open()) << h.error();
     GAMES_PROGRAMME_PRINCIPAL_INIT();
+    InstallShellClipboard();
     // What the program's entry gives the panel.
     AnimPanelSlots& s = ANIM_PANEL_SLOTS;
     s.GetKey = ANIM_GetKey;

@@ -76,6 +76,7 @@ class AnimPanels : public ::testing::Test {
   WPanel* attribs = nullptr;
 
   void SetUp() override {
+    InstallShellClipboard();  // the editor's, as its start-up installs it
     calls.clear();
     sent.clear();
     scriptSlot = 0;
