@@ -404,11 +404,6 @@ TEST_F(Decals, ClipKeepsTheSquareWhenTheCutGivesNothing) {
   const int face = FaceAt(o, P);
   CObject3D* q = ImpostorQuad(o, face, P, CVector{0, 0, 0}, 1, 0, 1, true, true);
   ASSERT_NE(q, nullptr);
-  if (q->nFaces == 2) {
-    DeleteObject(q);
-    DeleteObject(o);
-    GTEST_SKIP() << "the cut by tagged faces gives nothing yet";
-  }
   // The cut keeps the parts standing on the grid, laid a hundredth above it.
   EXPECT_GT(q->nFaces, 2);
   for (int i = 0; i < q->nVertices; ++i) EXPECT_NEAR(q->Vertices[i].Calc.z, 2.99f, 1e-4f);

@@ -558,7 +558,7 @@ TEST_F(Replicate, WrapCommitFoldsTheCopyIntoOneSingleObject) {
   CObject3D* probe = Box(1);
   CObject3D* cut = CutByPlaneSelectedFaces(probe, 0, 1, 0, 0);
   DeleteObject(probe);
-  if (!cut) GTEST_SKIP() << "the plane cut is not built yet";
+  ASSERT_NE(cut, nullptr) << "the plane cut gives nothing";
   DeleteObject(cut);
   Stage();
   TabKeys[332] = 1;

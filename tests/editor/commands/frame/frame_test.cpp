@@ -210,7 +210,7 @@ TEST_F(CommandFrame, CreationOnAOneFrameAnimationLeavesTheChangedFlag) {
     Reset();
     Anim.nbFrames = r.frames;
     Run(40069);
-    if (Scene.nbWorld == 0) GTEST_SKIP() << "the creation commands are not in this build";
+    ASSERT_GT(Scene.nbWorld, 0) << "the cube command made nothing";
     EXPECT_EQ(FLAG_NEWOBJECT, r.expected) << r.frames << " frames";
   }
 }

@@ -147,7 +147,7 @@ TEST_F(PanelList, RowsStartFromTheCurrentSettings) {
   METABALLS_ITER = 4;
   Scene.NotBumpFromHeight = Scene.TextureRawDataOption = 0;
   KEYFRAMER_KEYNUM = 0;
-  if (found == 0) GTEST_SKIP() << "the built-in tables are not filled yet";
+  EXPECT_GT(found, 0) << "no built-in table is filled";
 }
 
 TEST_F(PanelList, ViewDistancesThatAreNoNumberOrTooLargeStayInAnInt) {
@@ -159,7 +159,7 @@ TEST_F(PanelList, ViewDistancesThatAreNoNumberOrTooLargeStayInAnInt) {
     Render.focal = c.focal;
     InitUserOptions();
     const WItem* it = GetPanelItem(GetPanelByName("Render Parameters / Animations"), 1);
-    if (!it) GTEST_SKIP() << "the animation table is not filled yet";
+    ASSERT_NE(it, nullptr) << "the animation table is empty";
     EXPECT_EQ(it->value, c.shown) << c.focal;
   }
 }
@@ -337,7 +337,7 @@ TEST_F(PanelList, FilledTablesHaveTheirRowCountsAndTextIds) {
       EXPECT_EQ(it->kind, 0x40002) << id;
     }
   }
-  if (filled == 0) GTEST_SKIP() << "the built-in tables are not filled yet";
+  EXPECT_GT(filled, 0) << "no built-in table is filled";
 }
 
 }  // namespace

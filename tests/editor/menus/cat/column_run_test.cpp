@@ -60,7 +60,7 @@ TEST_F(ColumnRun, F2ShowsTheColumnAndACubePressMakesACube) {
   WPanel* create = GetPanelByName("Create Objects");
   ASSERT_NE(create, nullptr);
   const WItem* cube = GetPanelItem(create, 1);
-  if (!cube) GTEST_SKIP() << "the creation table is not filled yet";
+  ASSERT_NE(cube, nullptr) << "the creation table is empty";
   for (CElement<WPanel>* e = Panels.First; e; e = e->next) e->data.open = false;
   create->open = true;
   create->foldProgress = -666;

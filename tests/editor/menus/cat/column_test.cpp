@@ -182,7 +182,7 @@ TEST_F(ColumnTest, ThePendingClickReachesItsHandlerByTitle) {
   // "Cube" of the built-in "Create Objects" queues its creation.
   InitUserOptions();
   WPanel* create = GetPanelByName("Create Objects");
-  if (!GetPanelItem(create, 1)) GTEST_SKIP() << "the creation table is not filled yet";
+  ASSERT_NE(GetPanelItem(create, 1), nullptr) << "the creation table is empty";
   COMMAND_CREATE_FUNCTION = -1;
   command_panel = create;
   res_command_panel = 257;
