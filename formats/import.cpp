@@ -135,6 +135,14 @@ bool Listed(const char* const (&names)[N], const char* ext) {
   return false;
 }
 
+// The library's own readers, registered once before the first registration or import.
+void RegisterOwnReaders() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterFormatReaders();
+}
+
 Reader* FindReader(const char* ext) {
   for (int i = 0; i < nReaders; i++)
     if (!strcmp(readers[i].extension, ext)) return &readers[i];
@@ -322,8 +330,7 @@ bool LoadRegistered(const char* path, const Reader& r) {
 }  // namespace
 
 bool PreLoadImport(const char* path) {
-  static const bool ownReaders = (RegisterFormatReaders(), true);
-  (void)ownReaders;
+  RegisterOwnReaders();
   initLisBox();
   f3DS = MD2 = XML = 0;
   // Whatever an earlier load or a failed reader left goes first.
@@ -349,6 +356,7 @@ bool PreLoadImport(const char* path) {
 }
 
 bool RegisterModelReader(const char* extension, ModelReaderFunction read, ModelReaderKind kind, int xmlKind) {
+  RegisterOwnReaders();  // first, so that a host's reader replaces ours and not the other way round
   if (!extension || !extension[0] || strlen(extension) >= sizeof readers[0].extension) return false;
   if (Listed(kBuiltIn, extension)) return false;
   for (const char* c = extension; *c; c++)

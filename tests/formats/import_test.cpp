@@ -338,6 +338,7 @@ TEST_F(ImportDispatch, RegisteredReadersAndTheirStatus) {
   ImportErrors().clear();
   EXPECT_FALSE(PreLoadImport(Make("car.fbx", ImportBytes("x")).c_str()));
   EXPECT_EQ(ImportErrors(), std::vector<std::string>{"Error: File is in wrong format."});
+  RegisterFormatReaders();  // the library's own readers back for the other cases
 }
 
 CObject3D* ImportFakeVolume(const char*, int* resolution) {

@@ -21,6 +21,7 @@
 #include "scene/secondaryscene.h"
 #include "script/program.h"
 #include "../tabs_fixture.h"
+#include "editor/tabs/builtintextures.h"  // Required for: MAIN_INIT_SCENE_TEXTURES()
 
 namespace tabs_test {
 namespace {
@@ -58,6 +59,7 @@ class LoadScene : public TabsTest {
 
   void SetUp() override {
     TabsTest::SetUp();
+    MAIN_INIT_SCENE_TEXTURES();  // the built-in slots, as the editor's start-up uploads them
     snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
     path = dir.File("small.qel");
   }

@@ -302,6 +302,7 @@ TEST_F(CalcScene, VisibilityAroundTheReflection) {
     const int cam = Added("CAMERA 2", CVector{1, 1, 1});
     const int bot = Added("BOTTLE", CVector{1, 1, 2});
     ANIM = r.anim;
+    Scene.DrawClones[2] = 0;  // as the frame sets it before the drawing
     Scene.WaterEffect[0] = r.water;
     clearInMirror = true;
     notes.clear();

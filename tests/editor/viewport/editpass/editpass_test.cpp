@@ -18,6 +18,9 @@ class EditPass : public PassTest {
   void SetUp() override {
     PassTest::SetUp();
     Scene.Focus = Scene.FocusOld = -1;
+    // No object under the pointer: the hover search runs in a frame of its own.
+    count_tempwo = 1;
+    TMPSELWO = -1;
   }
 };
 
