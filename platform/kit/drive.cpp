@@ -458,6 +458,21 @@ Control* FirstOfKind(DialogWindow* w, int kind) {
   return nullptr;
 }
 
+// A text view's line: \n a line break, \t a tab, \" a quote and \\ a
+// backslash, as the control tree writes them; any other byte as it is.
+std::string Unescaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; p++) {
+    if (*p == '\\' && (p[1] == 'n' || p[1] == 't' || p[1] == '"' || p[1] == '\\')) {
+      out += p[1] == 'n' ? '\n' : p[1] == 't' ? '\t' : p[1];
+      p++;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 // The lines that act on windows and controls by outlet.
 void ApplyControlStep(const DriveStep& d) {
   if (d.kind == DRIVE_TREE) {
@@ -483,7 +498,7 @@ void ApplyControlStep(const DriveStep& d) {
   bool done = false;
   switch (d.kind) {
     case DRIVE_FIELD:
-      done = DriverSetText(c, d.text);
+      done = DriverSetText(c, c->kind == KIND_TEXT_VIEW ? Unescaped(d.text).c_str() : d.text);
       break;
     case DRIVE_PRESS_CONTROL:
       done = DriverClickControl(w, c);
@@ -863,8 +878,16 @@ Control* FindControlByOutlet(const char* windowOutlet, const char* controlOutlet
 }
 
 bool DriverSetText(Control* c, const char* latin1) {
-  if (!c || c->kind != KIND_TEXT_FIELD || !static_cast<TextField*>(c)->editable) return false;
-  static_cast<TextField*>(c)->SetString(latin1);
+  if (!c || !latin1) return false;
+  if (c->kind == KIND_TEXT_FIELD && static_cast<TextField*>(c)->editable) {
+    static_cast<TextField*>(c)->SetString(latin1);
+  } else if (c->kind == KIND_TEXT_VIEW && static_cast<TextView*>(c)->editable) {
+    TextView* v = static_cast<TextView*>(c);
+    v->SetString(latin1);
+    v->caret = v->anchor = (int)v->text.size();  // typed: the caret after the text
+  } else {
+    return false;
+  }
   c->SendAction();
   return true;
 }
