@@ -368,7 +368,7 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
   if (!TabKeys[KEY_SPACE]) ACT_SPACE = 0;
 
   ReadEvents(ANIM || contextmenuvalue < 0 ? 0 : 1);
-  if (TABCOMMAND) ManageCommandLine();
+  if (CommandLineTakesKeys()) ManageCommandLine();
   WHEEL_VALUE = (int)WHEEL;
   if (RELOAD_TEXTUREWINDOW == 1) {
     RELOAD_TEXTUREWINDOW = 0;
