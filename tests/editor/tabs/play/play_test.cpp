@@ -572,3 +572,42 @@ TEST_F(SceneScript, ASceneLoadCompilesTheOtherSlotsThatHoldText) {
 
 }  // namespace
 }  // namespace tabs_test
+namespace tabs_test {
+namespace {
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// A scene script with CR LF line ends (as scene files may hold) is reported on
+// the same lines as with LF ends: a compile message and a run-time error.
+TEST_F(PlayReport, LinesOfATextWithCrLfEndsAreTheLinesShown) {
+  const std::string text = LoopScript({"i = 5;", "if (i == 5)", "{", "fa[i] = 1;", "}"});
+  const std::string wrong = LoopScript({"i = 5;", "if (i == 5)", "{", "nothing_of_that_name(1);", "}"});
+  for (const std::string& t : {text, WithCrLf(text)}) {
+    SCOPED_TRACE(t.find('\r') == std::string::npos ? "LF" : "CR LF");
+    Clear();
+    ANIM_SetNbFrames(4);
+    SetScript(t);
+    ASSERT_TRUE(AnimScript(1));
+    TextEditor.messages.Free();
+    edscript = 0;
+    Start();
+    ANIM_Play();
+    ASSERT_EQ(TextEditor.messages.Count(), 1);
+    EXPECT_EQ(TextEditor.messages.Last->data.number, 15);
+
+    SetScript(t == text ? wrong : WithCrLf(wrong));
+    EXPECT_FALSE(AnimScript(1));
+    ASSERT_NE(list_debug_strings.First, nullptr);
+    int line = -1;
+    EXPECT_EQ(sscanf(list_debug_strings.First->data, "In line %d", &line), 1);
+    EXPECT_EQ(line, 15) << list_debug_strings.First->data;
+    CleanDebug();
+  }
+}
+
+}  // namespace
+}  // namespace tabs_test
