@@ -9,6 +9,8 @@
 #include <sys/stat.h>  // Required for: mkdir()
 #include <unistd.h>    // Required for: unlink()
 
+#include <string>  // Required for: the text last compiled
+
 #include "editor/menus/menus.h"    // Required for: GetPanelByName(), GetPanelItem()
 #include "editor/state/extra_drawing.h"  // Required for: ScenePlayMarker
 #include "editor/state/folders.h"  // Required for: QEL_FILENAME
@@ -77,6 +79,10 @@ bool ScriptTextBuffer::Set(const char* text) {
 }
 
 namespace {
+
+// The text the last compile of AnimScript took (none since the program was dropped).
+std::string compiledText;
+bool compiledOnce = false;
 
 int ObjectCount(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
@@ -251,10 +257,13 @@ bool AnimScript(int mode) {
       Copy(SCRIPT_INFOS_MISC, sizeof SCRIPT_INFOS_MISC, "...");
       DropCurrentProgram();
       init_anim_prog = 0;
+      compiledOnce = false;
       return true;
     }
     DropCurrentProgram();
     init_anim_prog = 0;
+    compiledText = Text_script_anim;
+    compiledOnce = true;
     AnimProg = CompileAndVerifyErrorsScript(Text_script_anim);
     if (AnimProg) {
       CleanDebug();
@@ -282,6 +291,11 @@ bool AnimScript(int mode) {
     }
   }
   return result;
+}
+
+bool CompileEditedScript() {
+  if (!compiledOnce || !Text_script_anim[0] || compiledText == Text_script_anim.data()) return true;
+  return AnimScript(1);
 }
 
 void EditScriptAnimation() { TextEditor.setText(Text_script_anim); }

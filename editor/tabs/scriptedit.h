@@ -76,6 +76,9 @@ void LogScriptErrors();
 // 0), or compiles every slot of a loaded scene (mode 666). True when it
 // compiled without error, or when the text is empty.
 bool AnimScript(int mode);
+// Before play: compiles the text again (AnimScript 1) when it changed since the
+// last compile; false when it does not compile.
+bool CompileEditedScript();
 void EditScriptAnimation();
 void EditScriptAnimationClose2();
 void EditScriptAnimationClose();

@@ -41,6 +41,7 @@
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
+#include "script/program.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -131,6 +132,35 @@ TEST_F(FrameStep, ScriptThatDoesNotCompileDoesNotStartPlay) {
   EXPECT_EQ(edscript, 1);
   EXPECT_EQ(RELOAD_EDITSCRIPT_STOPANIM, 0);
   edscript = 0;
+}
+
+// With the script editor closed, F3 plays the script as last edited: a text
+// changed since the last compile is compiled first, and play is refused when
+// it does not compile.
+TEST_F(FrameStep, F3CompilesTheScriptEditedSinceTheLastCompile) {
+  edscript = 0;
+  const std::string tail = "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n";
+  Text_script_anim.Set(tail.c_str());
+  ASSERT_TRUE(AnimScript(1));
+  Text_script_anim.Set(("void BROKEN()\n{\n  int a = ;\n}\n" + tail).c_str());
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(LastInfo(), "Error(s) in script.");
+
+  Text_script_anim.Set(("void EDITED()\n{\n}\n" + tail).c_str());
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 1);
+  ASSERT_NE(AnimProg, nullptr);
+  bool edited = false;
+  for (Fonction* f = AnimProg->functions; f; f = f->next) edited = edited || (f->name && !strcmp(f->name, "EDITED"));
+  EXPECT_TRUE(edited);
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  ResetScriptAnimation();
+  AnimScript(0);
 }
 
 // Each queue runs its command once; a side-panel script's command as well.
