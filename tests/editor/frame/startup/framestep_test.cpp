@@ -438,6 +438,21 @@ TEST_F(FrameStep, AClosingCommandLineLetsTheKeysGo) {
   CloseCommandLine();
 }
 
+// The script editor's End, Home and forward Delete move and delete: they type
+// no character of their own.
+TEST_F(FrameStep, TheScriptEditorsEndHomeAndDeleteTypeNothing) {
+  edscript = 0;
+  Text_script_anim.Set("abc\nlast\n");
+  h.Drive(
+      "frame 2 key F6\nframe 12 key End\nframe 14 key x\nframe 16 key Home\nframe 18 key Delete\n"
+      "frame 20 key y\n");
+  Frames(22);
+  EXPECT_EQ(edscript, 1);
+  EXPECT_EQ(std::string(TextEditor.getText()), "ybcx\nlast\n");
+  edscript = 0;
+  ResetScriptAnimation();
+}
+
 // F1 shows the strip with the used slots in order; F2 hides the panel column.
 TEST_F(FrameStep, F1AndF2ChangeTheLayout) {
   const int strip = TOGGLE_SHOWTEXTURES, column = TOGGLE_SHOWRIGHTWINDOW;
