@@ -9,8 +9,6 @@
 #include <sys/stat.h>  // Required for: mkdir()
 #include <unistd.h>    // Required for: unlink()
 
-#include <string>  // Required for: the text last compiled
-
 #include "editor/menus/menus.h"    // Required for: GetPanelByName(), GetPanelItem()
 #include "editor/state/extra_drawing.h"  // Required for: ScenePlayMarker
 #include "editor/state/folders.h"  // Required for: QEL_FILENAME
@@ -80,9 +78,9 @@ bool ScriptTextBuffer::Set(const char* text) {
 
 namespace {
 
-// The text the last compile of AnimScript took (none since the program was dropped).
-std::string compiledText;
-bool compiledOnce = false;
+// The editor's text went into the scene script since AnimScript last compiled
+// or dropped the program.
+bool editedSinceCompile = false;
 
 int ObjectCount(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
@@ -257,13 +255,12 @@ bool AnimScript(int mode) {
       Copy(SCRIPT_INFOS_MISC, sizeof SCRIPT_INFOS_MISC, "...");
       DropCurrentProgram();
       init_anim_prog = 0;
-      compiledOnce = false;
+      editedSinceCompile = false;
       return true;
     }
     DropCurrentProgram();
     init_anim_prog = 0;
-    compiledText = Text_script_anim;
-    compiledOnce = true;
+    editedSinceCompile = false;
     AnimProg = CompileAndVerifyErrorsScript(Text_script_anim);
     if (AnimProg) {
       CleanDebug();
@@ -293,14 +290,12 @@ bool AnimScript(int mode) {
   return result;
 }
 
-bool CompileEditedScript() {
-  if (!compiledOnce || !Text_script_anim[0] || compiledText == Text_script_anim.data()) return true;
-  return AnimScript(1);
-}
+bool CompileEditedScript() { return !editedSinceCompile || AnimScript(1); }
 
 void EditScriptAnimation() { TextEditor.setText(Text_script_anim); }
 
 void EditScriptAnimationClose2() {
+  if (strcmp(Text_script_anim, TextEditor.getText()) != 0) editedSinceCompile = true;
   Text_script_anim.Set(TextEditor.getText());
   SetSceneScript(0, Text_script_anim);
 }

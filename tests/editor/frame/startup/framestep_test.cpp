@@ -134,28 +134,57 @@ TEST_F(FrameStep, ScriptThatDoesNotCompileDoesNotStartPlay) {
   edscript = 0;
 }
 
-// With the script editor closed, F3 plays the script as last edited: a text
-// changed since the last compile is compiled first, and play is refused when
-// it does not compile.
+bool HasFunction(const char* name) {
+  for (Fonction* f = AnimProg ? AnimProg->functions : nullptr; f; f = f->next)
+    if (f->name && !strcmp(f->name, name)) return true;
+  return false;
+}
+
+// With the script editor closed, F3 plays the script as last edited: edits
+// made since the last compile are compiled first, and play is refused when
+// they do not compile; an unedited script is not compiled again.
 TEST_F(FrameStep, F3CompilesTheScriptEditedSinceTheLastCompile) {
+  // The script editor given text and closed with F6, as a user edits.
+  auto EditAndClose = [this](const std::string& text) {
+    edscript = 1;
+    TextEditor.setText(text.c_str());
+    TabKeys[265] = 1;
+    Frames(1);
+    EXPECT_EQ(edscript, 0);
+  };
   edscript = 0;
   const std::string tail = "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n";
   Text_script_anim.Set(tail.c_str());
   ASSERT_TRUE(AnimScript(1));
-  Text_script_anim.Set(("void BROKEN()\n{\n  int a = ;\n}\n" + tail).c_str());
+  EditAndClose("void BROKEN()\n{\n  int a = ;\n}\n" + tail);
   TabKeys[262] = 1;
   Frames(1);
   EXPECT_EQ(ANIM, 0);
   EXPECT_EQ(LastInfo(), "Error(s) in script.");
 
-  Text_script_anim.Set(("void EDITED()\n{\n}\n" + tail).c_str());
+  EditAndClose("void EDITED()\n{\n}\n" + tail);
   TabKeys[262] = 1;
   Frames(1);
   EXPECT_EQ(ANIM, 1);
-  ASSERT_NE(AnimProg, nullptr);
-  bool edited = false;
-  for (Fonction* f = AnimProg->functions; f; f = f->next) edited = edited || (f->name && !strcmp(f->name, "EDITED"));
-  EXPECT_TRUE(edited);
+  EXPECT_TRUE(HasFunction("EDITED"));
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 0);
+  const Program* compiled = AnimProg;
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(AnimProg, compiled);
+  TabKeys[262] = 1;
+  Frames(1);
+
+  // A script never compiled (the program dropped), edited: compiled at F3.
+  AnimScript(0);
+  EditAndClose("void FRESH()\n{\n}\n" + tail);
+  TabKeys[262] = 1;
+  Frames(1);
+  EXPECT_EQ(ANIM, 1);
+  EXPECT_TRUE(HasFunction("FRESH"));
   TabKeys[262] = 1;
   Frames(1);
   EXPECT_EQ(ANIM, 0);
