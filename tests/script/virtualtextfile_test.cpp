@@ -66,6 +66,7 @@ TEST(VirtualText, GetSCountsLines) {
   f.Free();
 
   // Lines ending in CR LF count as lines ending in LF do.
+  f = VirtualTextFile();
   f.Mem("one\r\n/* a\r\nb\r\nc */\r\nfive");
   want = {"one", "", "", "", "five"};
   EXPECT_EQ(AllLines(f), want);

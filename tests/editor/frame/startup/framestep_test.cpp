@@ -152,42 +152,35 @@ TEST_F(FrameStep, F3CompilesTheScriptEditedSinceTheLastCompile) {
     Frames(1);
     EXPECT_EQ(edscript, 0);
   };
+  // F3 in one frame; the play state after it.
+  auto F3 = [this] {
+    TabKeys[262] = 1;
+    Frames(1);
+    return ANIM;
+  };
   edscript = 0;
   const std::string tail = "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n";
   Text_script_anim.Set(tail.c_str());
   ASSERT_TRUE(AnimScript(1));
   EditAndClose("void BROKEN()\n{\n  int a = ;\n}\n" + tail);
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(F3(), 0);
   EXPECT_EQ(LastInfo(), "Error(s) in script.");
 
   EditAndClose("void EDITED()\n{\n}\n" + tail);
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(F3(), 1);
   EXPECT_TRUE(HasFunction("EDITED"));
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(F3(), 0);
   const Program* compiled = AnimProg;
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(F3(), 1);
   EXPECT_EQ(AnimProg, compiled);
-  TabKeys[262] = 1;
-  Frames(1);
+  EXPECT_EQ(F3(), 0);
 
   // A script never compiled (the program dropped), edited: compiled at F3.
   AnimScript(0);
   EditAndClose("void FRESH()\n{\n}\n" + tail);
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 1);
+  EXPECT_EQ(F3(), 1);
   EXPECT_TRUE(HasFunction("FRESH"));
-  TabKeys[262] = 1;
-  Frames(1);
-  EXPECT_EQ(ANIM, 0);
+  EXPECT_EQ(F3(), 0);
   ResetScriptAnimation();
   AnimScript(0);
 }
