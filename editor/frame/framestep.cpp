@@ -34,7 +34,7 @@
 #include "editor/state/view.h"       // Required for: TA_last, aBouton
 #include "editor/tabs/animkeys.h"    // Required for: ANIM_Start(), ANIM_GetKey(), ANIM_PLAY_FIRST
 #include "editor/tabs/scriptanim.h"  // Required for: StartScriptAnim(), StopScriptAnim()
-#include "editor/tabs/scriptedit.h"  // Required for: Text_script_anim, AnimScript(), EditScriptAnimation()
+#include "editor/tabs/scriptedit.h"  // Required for: Text_script_anim, AnimScript(), CompileEditedScript()
 #include "editor/text/edit.h"        // Required for: TextEditor
 #include "editor/text/editinput.h"   // Required for: TabKeys, Bouton, xMouse, yMouse, WHEEL, LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript, edshaders, ALPHA_COUNTER_SHDEDITOR
@@ -255,6 +255,9 @@ void StartPlay() {
     RELOAD_EDITSCRIPT_STOPANIM = edshaders ? 2 : 1;
     edshaders = 0;
     edscript = 0;
+  } else if (!CompileEditedScript()) {
+    DialogInfos(kScriptErrors);
+    return;
   }
   ANIM_Start();
   StartPlaying();
@@ -368,7 +371,7 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
   if (!TabKeys[KEY_SPACE]) ACT_SPACE = 0;
 
   ReadEvents(ANIM || contextmenuvalue < 0 ? 0 : 1);
-  if (TABCOMMAND) ManageCommandLine();
+  if (CommandLineTakesKeys()) ManageCommandLine();
   WHEEL_VALUE = (int)WHEEL;
   if (RELOAD_TEXTUREWINDOW == 1) {
     RELOAD_TEXTUREWINDOW = 0;

@@ -43,7 +43,8 @@ RegisteredKind kinds[DRIVE_KINDS];
 int kindCount = 0;
 
 const char* const kBuiltinWords[] = {"key",   "text",  "move",  "click",  "press", "wheel", "drag",  "capture",
-                                     "close", "field", "row",   "browse", "tree",  "down",  "up",    "release"};
+                                     "close", "field", "row",   "browse", "tree",  "down",  "up",    "release",
+                                     "tap"};
 char captureFolder[4096] = "";
 
 int FindKind(const char* word) {
@@ -138,10 +139,13 @@ bool ParseLine(const char* line, DriveStep* d) {
   }
   int v[4];
   const char* after = nullptr;
-  if (!strcmp(what, "key") || !strcmp(what, "down") || !strcmp(what, "up")) {
+  if (!strcmp(what, "key") || !strcmp(what, "down") || !strcmp(what, "up") || !strcmp(what, "tap")) {
     char name[32] = "";
     if (sscanf(rest, "%31s", name) != 1) return false;
-    d->kind = what[0] == 'k' ? DRIVE_KEY : what[0] == 'd' ? DRIVE_KEY_DOWN : DRIVE_KEY_UP;
+    d->kind = what[0] == 'k'   ? DRIVE_KEY
+              : what[0] == 'd' ? DRIVE_KEY_DOWN
+              : what[0] == 't' ? DRIVE_KEY_TAP
+                               : DRIVE_KEY_UP;
     d->key = DriveKeyCode(name);
     return d->key != 0 && Blank(rest + strspn(rest, " \t") + strlen(name));
   }
@@ -532,6 +536,14 @@ void HoldKey(const DriveStep& d, SDL_Window* window) {
   PressKey(d.key, window);
 }
 
+// Down and up within the pass, before the next pump.
+void TapKey(const DriveStep& d, SDL_Window* window) {
+  PressKey(d.key, window);
+  heldMod &= ~ModOfKey(d.key);
+  heldMod |= DownMods();
+  PushKey(d.key, false, heldMod, window);
+}
+
 void LetKeyGo(const DriveStep& d, SDL_Window* window) {
   int at = 0;
   while (at < downCount && downKeys[at] != d.key) at++;
@@ -597,6 +609,9 @@ void DriveBeforePump(int pass, SDL_Window* window) {
         break;
       case DRIVE_KEY_UP:
         LetKeyGo(d, window);
+        break;
+      case DRIVE_KEY_TAP:
+        TapKey(d, window);
         break;
       case DRIVE_PRESS: {
         // One one-pass button at a time: a later press in the pass lets it go.

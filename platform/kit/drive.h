@@ -16,6 +16,8 @@
 //                               modifier (ShiftLeft ...) with it, until its
 //                               up line (the names as for key)
 //   frame N up KEY              lets a held key go
+//   frame N tap KEY             a key pressed and let go within the pass (the
+//                               next pump reads both; several make a burst)
 //   frame N press X Y [right]   press there; held across passes (move lines
 //                               drag it) until the file's next release line of
 //                               that button, else released before the next
@@ -83,6 +85,7 @@ enum DriveKind {
   DRIVE_KEY_DOWN,
   DRIVE_KEY_UP,
   DRIVE_RELEASE,
+  DRIVE_KEY_TAP,
 };
 enum {
   DRIVE_STEPS = 8192,
