@@ -32,15 +32,6 @@ PY
 "$checker" fixtures "$base" || { echo "the fixture scenes cannot be written"; exit 1; }
 cp "$base/bad/damaged.qel" "$base/damaged_pristine.qel"
 "$checker" drive "$base/kept.drive" "$base" || { echo "the drive file cannot be written"; exit 1; }
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_EDITOR_DRIVE="$base/kept.drive" VELMORA_EDITOR_CAPTURES="$base/captures" VELMORA_EDITOR_LOG="$base/log.txt" \
-  LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
+run_editor "$editor" "$home" "$base/kept.drive" "$base/captures" "$base/log.txt" "$base/out.txt" "$suppressions" ||
   exit 1
-fi
 "$checker" check "$base/log.txt" "$base"
