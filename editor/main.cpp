@@ -110,7 +110,7 @@
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
 #include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
 #include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile(), ContextFilesbarON()
-#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
+#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters(), CreationPoint()
 
 namespace {
 
@@ -358,8 +358,8 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Each scene tab keeps its own path.
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
-  // Pastes land at the creation point of the commands.
-  PasteCreationPointHook = ProcessGenerateParameters;
+  // Pastes land where they were copied, moved by the creation point.
+  PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.
   ReplicationBaseHook = ProcessGenerateParameters;
 }

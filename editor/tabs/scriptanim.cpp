@@ -319,6 +319,9 @@ void StartScriptAnim() {
   Render.SetLOD(false);
   Reset3DSounds();
   INIT_QUICKBALLS();
+  // The editor's multiplier, which the stop gives back: taken before the
+  // shadow set-up of play replaces it.
+  vector_multi_value = VECTOR_MULTI;
   Scene.SetupVarsShadowMapping(-1);
   Scene.savedMultiplier = VECTOR_MULTI;
   // 2. The settings scripts change, at their play-start values.
@@ -337,7 +340,6 @@ void StartScriptAnim() {
   SCALE_DEFORM = 1.0f;
   // 3.
   Scene.SetParams(31);
-  vector_multi_value = VECTOR_MULTI;
   INITBRUSHMANIASCRIPTS();
   IblissReset();
   snprintf(loadanotherqel, sizeof loadanotherqel, "%s", NameOfQEL);

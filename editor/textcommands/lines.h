@@ -161,6 +161,9 @@ int ForEachTarget(QEL* scene, Each each) {
 // A row whose operation is not part of the editor yet: one line
 // "not available: KEYWORD" in the message log, nothing changed, result 0.
 int NotAvailable(const char* keyword);
+// A line whose words are out of range: "WORDS: why" in the information window,
+// nothing changed, result 0; script_refused() then tells the caller.
+int RefuseLine(const LineWords& w, const char* why);
 
 // Appending to a table of the scene: false, with "Number of -World Objects- is
 // overpassed." (or "-Additionnals-") shown, when the table is full.

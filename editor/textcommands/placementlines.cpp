@@ -2,6 +2,8 @@
 // (MOVETO, EULERS), pivots moved without moving the geometry in the world
 // (BOUNDING CENTER, CENTERSIMILI, BOUNDCENTERSIMILI, RECENTERVERTICES...) and
 // the snap of one object onto another (CLOSECLOSE).
+#include <stdio.h>  // Required for: snprintf()
+
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"  // Required for: TaggedMean()
 #include "foundation/matrix.h"
@@ -14,9 +16,20 @@ namespace {
 
 int Selected(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "SELECTED")) return LINE_GOES_ON;
-  // No range test: the index is the one the editor had when it logged the line.
+  int n = 0;
+  if (!ReadInt(w[1], &n)) {
+    scene->FocusOld = scene->Focus;
+    return 1;
+  }
+  // An object of the active table, or -1 for none.
+  const int count = ActiveCount(scene);
+  if (n < -1 || n >= count) {
+    char why[96];
+    snprintf(why, sizeof why, "there is no object %d (the table holds %d)", n, count);
+    return RefuseLine(w, why);
+  }
   scene->FocusOld = scene->Focus;
-  ReadInt(w[1], &scene->Focus);
+  scene->Focus = n;
   return 1;
 }
 

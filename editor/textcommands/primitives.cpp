@@ -1,5 +1,7 @@
 // The ADD lines: one new world object from a primitive generator or a bank copy,
 // placed, optionally bevelled, and made the current object.
+#include <math.h>    // Required for: fabsf(), isfinite()
+#include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/state/banks.h"      // Required for: Bank_Object
@@ -49,6 +51,46 @@ const Row kRows[ADD_OBJ4 + 1] = {
     {1, true, true},   {1, true, true},                                         // CONE TORUS
     {0, false, false}, {0, false, false}, {0, false, false}, {0, false, false},  // OBJ1 ... OBJ4
 };
+
+// The number words of each row from word 2 on: 'f' a real, 'n' an integer.
+const char* const kWords[ADD_OBJ4 + 1] = {
+    "",    "fff", "ffn", "fffnn", "ffffnff", "ffffnff", "fn", "ffn", "ff", "ffn",  // unused, CUBE ... ARC
+    "fn",  "f",   "fn",  "ffn",   "ffn",                                         // SPHERETRI to TORUS
+    "",    "",    "",    "",                                                     // OBJ1 ... OBJ4
+};
+// Sizes past this many units make no primitive the editor can show.
+const float kLargestSize = 1e6f;
+
+// Why the row's number words make no primitive, or null: a word that is there
+// but no number, or a size past kLargestSize. A missing word reads 0.
+const char* BadNumbers(int index, const LineWords& w, char* why, size_t size) {
+  const char* kinds = kWords[index];
+  for (int k = 0; kinds[k]; ++k) {
+    const char* word = w[2 + k];
+    if (!word[0]) continue;
+    int n = 0;
+    float f = 0;
+    if (kinds[k] == 'n' ? !ReadInt(word, &n) : !ReadFloat(word, &f)) {
+      snprintf(why, size, "%s is not a number", word);
+      return why;
+    }
+    if (kinds[k] == 'f' && !(fabsf(f) <= kLargestSize)) {
+      snprintf(why, size, "%s is past the largest size, %.0f", word, kLargestSize);
+      return why;
+    }
+  }
+  return nullptr;
+}
+
+// True when the generator made faces on finite vertices.
+bool Whole(const CObject3D* o) {
+  if (!o || o->nVertices <= 0 || o->nFaces <= 0 || !o->Vertices || !o->Faces) return false;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& v = o->Vertices[i].Stok;
+    if (!isfinite(v.x) || !isfinite(v.y) || !isfinite(v.z)) return false;
+  }
+  return true;
+}
 
 // Number words from word 2 on; 0 where a word is missing or not a number.
 struct Numbers {
@@ -167,11 +209,17 @@ int PrimitiveLine(const LineWords& w, QEL* scene) {
     return 1;
   }
 
+  char why[160];
+  if (const char* bad = BadNumbers(index, w, why, sizeof why)) return RefuseLine(w, bad);
   const Numbers numbers{w};
-  // Placed by the table being edited, stored in the world table whatever it is.
-  const CVector p = TOGGLE_ADDED ? ProcessGenerateParametersSAdded() : ProcessGenerateParametersSWorld();
   CObject3D* o = Generate(index, numbers);
   if (!o) return 1;
+  if (index < ADD_OBJ1 && !Whole(o)) {
+    DeleteObject(o);
+    return RefuseLine(w, "these numbers make no faces");
+  }
+  // Placed by the table being edited, stored in the world table whatever it is.
+  const CVector p = TOGGLE_ADDED ? ProcessGenerateParametersSAdded() : ProcessGenerateParametersSWorld();
   const Row& row = kRows[index];
   o->Rot = CVector{0, 0, 0};
   o->Coo = p;

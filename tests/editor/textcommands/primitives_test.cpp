@@ -256,14 +256,54 @@ TEST_F(Primitives, HostileNumbersMakeSafeObjects) {
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     const int before = Scene.nbWorld;
-    EXPECT_EQ(Run(line), 1);
-    EXPECT_LE(Scene.nbWorld, before + 1);
+    // Refused with a message, or a safe object.
+    str_Attention[0] = 0;
+    const int result = Run(line);
+    EXPECT_EQ(result == 0, script_refused());
+    EXPECT_EQ(result == 0, str_Attention[0] != 0);
+    EXPECT_LE(Scene.nbWorld, before + (result == 0 ? 0 : 1));
     if (Scene.nbWorld == before) continue;
     const CObject3D* o = Last();
     for (int i = 0; i < o->nVertices; ++i)
       ASSERT_TRUE(isfinite(o->Vertices[i].Stok.x) && isfinite(o->Vertices[i].Stok.y) &&
                   isfinite(o->Vertices[i].Stok.z));
     for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(FaceCornersValid(*o, o->Faces[f]));
+  }
+}
+
+// Numbers that make no primitive are refused with the line and why; the
+// logged forms, negative stair words and a missing tunnel variant among them, run.
+TEST_F(Primitives, OutOfRangeNumbersAreRefusedWithTheLine) {
+  const struct {
+    const char* line;
+    const char* said;  // null: the object is made
+  } cases[] = {
+      {"ADD SPHERE 3 -4", "ADD SPHERE 3 -4: these numbers make no faces"},
+      {"ADD CUBE -5 1e30 nan", "ADD CUBE -5 1e30 nan: 1e30 is past the largest size, 1000000"},
+      {"ADD CUBE 2 nan 2", "ADD CUBE 2 nan 2: nan is not a number"},
+      {"ADD CYLINDER 3 1 many", "ADD CYLINDER 3 1 many: many is not a number"},
+      {"ADD ENVIRO -2000000", "ADD ENVIRO -2000000: -2000000 is past the largest size, 1000000"},
+      {"ADD STAIRS1 8.000 4.000 4.000 2.000 8 -1.000 0.000", nullptr},
+      {"ADD TUNNEL 4 4 2 8", nullptr},
+      {"ADD CUBE 2 2", nullptr},
+      {"ADD SPHERE 1000000 8", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int before = Scene.nbWorld, focus = Scene.Focus;
+    str_Attention[0] = 0;
+    const int result = Run(c.line);
+    if (c.said) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(script_refused());
+      EXPECT_STREQ(str_Attention, c.said);
+      EXPECT_EQ(Scene.nbWorld, before);
+      EXPECT_EQ(Scene.Focus, focus);
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_FALSE(script_refused());
+      EXPECT_EQ(Scene.nbWorld, before + 1);
+    }
   }
 }
 

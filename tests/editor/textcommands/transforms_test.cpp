@@ -560,6 +560,7 @@ TEST_F(Transforms, DirectPlacement) {
 }
 
 TEST_F(Transforms, SelectedKeepsThePreviousIndex) {
+  MakeScene(6, 0);
   EXPECT_EQ(Run("SELECTED 5"), 1);
   EXPECT_EQ(Run("SELECTED 2"), 1);
   EXPECT_EQ(Scene.Focus, 2);

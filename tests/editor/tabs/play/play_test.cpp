@@ -247,6 +247,35 @@ TEST_F(Play, StoppingPutsTheFolderPlanesAndSelectionBack) {
   current_path[0] = 0;
 }
 
+TEST_F(Play, PlayAndStopWithoutKeysGiveTheSceneBackAsItWas) {
+  // Moved after its creation: the start pose the animation holds is older.
+  const int world = AddWorld(MakeCube("BOX", 1));
+  const int added = AddAdded(MakeCube("ROCK", 1));
+  ANIM_SetNbFrames(0);
+  Anim.startPosition[world].Init(0, 0, 0);
+  Anim.startPositionAdded[added].Init(0, 0, 0);
+  Scene.World[world]->Coo.Init(5, 0, 0);
+  Scene.Added[added]->Coo.Init(0, 3, 0);
+  const CVector multi = VECTOR_MULTI;
+  VECTOR_MULTI.Init(0, 10, 0);
+  SetScript(Script("", "", ""));
+  ASSERT_TRUE(AnimScript(1));
+  Start();
+  // What play moves, as a script would.
+  Scene.World[world]->Coo.Init(9, 9, 9);
+  Scene.Added[added]->Coo.Init(9, 9, 9);
+  Stop();
+  EXPECT_FLOAT_EQ(Scene.World[world]->Coo.x, 5);
+  EXPECT_FLOAT_EQ(Scene.World[world]->Coo.y, 0);
+  EXPECT_FLOAT_EQ(Scene.Added[added]->Coo.x, 0);
+  EXPECT_FLOAT_EQ(Scene.Added[added]->Coo.y, 3);
+  // The shadow set-up of play leaves the editor's multiplier, which scenes store.
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.x, 0);
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.y, 10);
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.z, 0);
+  VECTOR_MULTI = multi;
+}
+
 TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
   struct FloatSetting {
     const char* name;
