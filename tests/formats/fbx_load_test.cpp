@@ -774,3 +774,31 @@ TEST(FbxImport, WriterOutputReadsBack) {
 }
 
 }  // namespace fbx_load_tests
+
+namespace fbx_load_tests {
+TEST(FbxForms, Explore) {
+  for (const char* name : {"forms/forms_binary.fbx", "forms/forms_7400.fbx", "forms/forms_text.fbx"}) {
+    Import im(Fixture(name));
+    printf("== %s status %d meshes %d\n", name, im.status, im.Meshes());
+    for (CMapElement<int, BASIC3D_Mesh>* e = im.model.meshes.First; e; e = e->next) {
+      BASIC3D_Mesh& m = e->value;
+      if (!m.object) { printf(" mesh %d %s no object\n", e->key, m.name); continue; }
+      CObject3D* o = m.object;
+      for (int i = 0; i < o->nVertices; i++) o->Vertices[i].Stok.y = -o->Vertices[i].Stok.y, o->Vertices[i].Stok.z = -o->Vertices[i].Stok.z;
+      o->Calculate();
+      CVector lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+      for (int i = 0; i < o->nVertices; i++) {
+        const CVector& c = o->Vertices[i].Calc;
+        lo.x = std::min(lo.x, c.x); lo.y = std::min(lo.y, c.y); lo.z = std::min(lo.z, c.z);
+        hi.x = std::max(hi.x, c.x); hi.y = std::max(hi.y, c.y); hi.z = std::max(hi.z, c.z);
+      }
+      printf(" mesh %d '%s' flags %d v %d f %d Coo %g %g %g Rot %g %g %g box (%g %g %g)-(%g %g %g)\n", e->key, m.name,
+             m.flags, o->nVertices, o->nFaces, o->Coo.x, o->Coo.y, o->Coo.z, o->Rot.x, o->Rot.y, o->Rot.z, lo.x, lo.y,
+             lo.z, hi.x, hi.y, hi.z);
+      for (int n = 0; n < BASIC3D_MESH_NODES && m.nodes[n]; n++)
+        printf("   node %d '%s' pivot %g %g %g parent %d\n", n, m.nodes[n]->Name, m.nodes[n]->Pivot.x,
+               m.nodes[n]->Pivot.y, m.nodes[n]->Pivot.z, m.nodes[n]->Prev ? m.nodes[n]->Prev->Id : -1);
+    }
+  }
+}
+}  // namespace fbx_load_tests

@@ -261,6 +261,34 @@ TEST_F(ImportExportTest, ExportHandsTheTypedPathToTheNextFrame) {
   }
 }
 
+// The formats that hold one object say so in the dialog, at each opening; the
+// others say nothing.
+TEST_F(ImportExportTest, SingleObjectFormatsSayOnlyTheSelectedObjectIsWritten) {
+  const std::string dir = Folder("exportscope");
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  const struct {
+    int format;
+    const char* says;
+  } cases[] = {
+      {25, "only the selected object is written"}, {28, "only the selected object is written"},
+      {32, "only the selected object is written"}, {33, "only the selected object is written"},
+      {27, nullptr},                               {29, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    export_file_format = c.format;
+    Export2C();
+    ASSERT_TRUE(Window("export2")->visible);
+    const kit::TextField* scope = Get<kit::TextField>("export2", "scope");
+    ASSERT_NE(scope, nullptr);
+    if (c.says)
+      EXPECT_NE(std::string(scope->value).find(c.says), std::string::npos) << scope->value;
+    else
+      EXPECT_STREQ(scope->value, "");
+    ASSERT_TRUE(kit::SendControllerMessage(file, "export2", "doForget:"));
+  }
+}
+
 TEST_F(ImportExportTest, ExportDoubleClickFillsTheNameForTheFormatsExtension) {
   const std::string dir = Folder("exportclick");
   MakeFiles(dir, {"model.OBJ", "ship.3ds", "sub/"});
