@@ -102,6 +102,21 @@ TEST_F(ImportExportTest, DoubleClickedModelIsReadAndItsPartsListed) {
   }
 }
 
+// Both model import dialogs say which forms the import reads, glTF's binary
+// form and ASCII PLY among those it does not.
+TEST_F(ImportExportTest, ImportDialogsSayWhichFormsTheyRead) {
+  const std::string dir = Folder("forms");
+  for (const char* outlet : {"import", "importbank"}) {
+    SCOPED_TRACE(outlet);
+    OpenBrowser(file, outlet, kModels, dir);
+    const kit::TextField* forms = Get<kit::TextField>(outlet, "forms");
+    ASSERT_NE(forms, nullptr);
+    EXPECT_STREQ(forms->value, kImportForms);
+    for (const char* form : {".gltf", ".ply (binary little-endian)", "not .glb"})
+      EXPECT_NE(std::string(forms->value).find(form), std::string::npos) << form;
+  }
+}
+
 TEST_F(ImportExportTest, ImportChoosesExactlyTheSelectedRows) {
   const std::string dir = Folder("choose");
   MakeFiles(dir, {"ship.3ds"});
