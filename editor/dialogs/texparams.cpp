@@ -19,7 +19,10 @@
 #include "editor/dialogs/spray.h"
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), EditorInfos()
+#include "foundation/hostwindows.h"       // Required for: InitProgressBarC(), SetProgressBarC(), POK_INFO()
 #include "foundation/random.h"            // Required for: initrandom(), staticrandom()
+#include "mesh/volumes/scene/surfaces.h"  // Required for: CSurfaces
+#include "script/scriptlog.h"             // Required for: ActiveDebug()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/proceduraltexture.h"  // Required for: ProcessTextureProcedural()
 #include "scene/qel.h"
@@ -476,9 +479,65 @@ void AppEquation::change() {
   if (slider2) SetFieldNumber(val2, "%3.3f", slider2->value);
 }
 
+namespace {
+
+void EquationProgress(float fraction, int) { SetProgressBarC("Processing...", fraction); }
+
+// The welded surface turned inside out, finished as a created world object;
+// false when the table is full or the surface is empty.
+bool AddSurfaceObject(QEL* scene, CObject3D* surface) {
+  if (!surface) return false;
+  const int k = scene->nbWorld;
+  if (k < 0 || k >= SCENE_OBJECTS || surface->nFaces <= 0) {
+    DeleteObject(surface);
+    return false;
+  }
+  surface->InverseOrientation();
+  surface->SetRefTexture();
+  surface->Rot.Init(0, 0, 0);
+  surface->Status = 0;
+  surface->Layer = scene->CurrentGroup;
+  surface->Modified = 1;
+  scene->World[k] = surface;
+  TOGGLE_ADDED = 0;
+  scene->FocusOld = scene->Focus;
+  scene->Focus = k;
+  scene->CamZoom = 10.0f;
+  scene->nbWorld = k + 1;
+  return true;
+}
+
+}  // namespace
+
+bool BuildEquationSurface(QEL* scene, const char* formula, const char* declarations, float cell, float level) {
+  CSurfaces* surface = new CSurfaces;
+  surface->CellSize = cell;
+  surface->SetEquipotentielle(level, 0.0001f);
+  bool made = false;
+  if (!surface->Init(formula ? formula : "", declarations ? declarations : "")) {
+    POK_INFO("Surfaces equation must be on the form f(x,y,z) where f(x,y,z)=0.");
+  } else {
+    surface->VertexBuffer = 0;
+    surface->Normals = 0;
+    InitProgressBarC();
+    SurfaceProgressFunction before = surface_fonction_progress_calculate;
+    surface_fonction_progress_calculate = EquationProgress;
+    SetProgressBarC("Processing...", 0);
+    surface->Calculate();
+    surface_fonction_progress_calculate = before;
+    CloseProgressBarC();
+    ActiveDebug(DEBUG_OFF);
+    made = AddSurfaceObject(scene, surface->Result.nVertices > 0 ? surface->Result.Regroupe2() : nullptr);
+    if (!made) POK_NOTHING();
+  }
+  surface->Free();
+  delete surface;
+  return made;
+}
+
 void AppEquation::doOk() {
-  // The implicit surfaces are not part of the editor yet: nothing is built.
-  POK_NOTHING();
+  BuildEquationSurface(&Scene, eq ? eq->value : "", func ? func->String() : "", slider1 ? (float)slider1->value : 1.0f,
+                       slider2 ? (float)slider2->value : 0.5f);
   dialogs::CloseDialog(window);
 }
 

@@ -128,6 +128,12 @@ class AppClouds {
   void show();
 };
 
+// The implicit surface f(x, y, z) = level of the formula (with the script
+// declarations before it) sampled at the cell size, welded and made the new
+// current world object; false with a message when the formula does not compile
+// or the surface is empty.
+bool BuildEquationSurface(QEL* scene, const char* formula, const char* declarations, float cell, float level);
+
 class AppEquation {
  public:
   kit::DialogWindow* window = nullptr;
