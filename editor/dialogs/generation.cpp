@@ -12,6 +12,7 @@
 #include "editor/dialogs/fur.h"        // Required for: RegisterFurDialogs()
 #include "editor/dialogs/impostors.h"  // Required for: CG_pc ... CG_Z, RegisterImpostorDialogs()
 #include "editor/dialogs/registry.h"
+#include "editor/dialogs/texparams.h"  // Required for: FinishCreatedWorldObject()
 #include "editor/dialogs/trees.h"  // Required for: RegisterTreeDialogs()
 #include "editor/state/interface.h"  // Required for: PGEdit, PGActif
 #include "editor/state/messages.h"   // Required for: POK_NOTHING()
@@ -199,16 +200,7 @@ bool MetaballsToWorldObject(QEL* scene) {
   }
   surface->CalculateNormals(-1);
   surface->SetRefTexture();
-  surface->Rot.Init(0, 0, 0);
-  surface->Status = 0;
-  surface->Layer = scene->CurrentGroup;
-  surface->Modified = 1;
-  scene->World[k] = surface;
-  scene->FocusOld = scene->Focus;
-  scene->Focus = k;
-  scene->CamZoom = 10.0f;
-  scene->nbWorld = k + 1;
-  return true;
+  return FinishCreatedWorldObject(scene, surface);
 }
 
 // Over added objects OK only closes.

@@ -150,6 +150,26 @@ CObject3D* BumpHeightField(const unsigned char* heights, int w, int h, int n, in
   return o;
 }
 
+bool FinishCreatedWorldObject(QEL* scene, CObject3D* o) {
+  if (!o) return false;
+  const int k = scene->nbWorld;
+  if (k < 0 || k >= SCENE_OBJECTS) {
+    DeleteObject(o);
+    return false;
+  }
+  o->Rot.Init(0, 0, 0);
+  o->Status = 0;
+  o->Layer = scene->CurrentGroup;
+  o->Modified = 1;
+  scene->World[k] = o;
+  TOGGLE_ADDED = 0;
+  scene->FocusOld = scene->Focus;
+  scene->Focus = k;
+  scene->CamZoom = 10.0f;
+  scene->nbWorld = k + 1;
+  return true;
+}
+
 bool DumpBump3D(QEL* scene, int slot, int n, int cut) {
   const bool size = n == 8 || n == 16 || n == 32 || n == 64 || n == 128;
   const TextureSlot* bump = scene && slot >= 0 && slot < SCENE_SLOTS ? &scene->BumpMaps[slot] : nullptr;
@@ -163,18 +183,8 @@ bool DumpBump3D(QEL* scene, int slot, int n, int cut) {
     POK_NOTHING();
     return false;
   }
-  o->Rot.Init(0, 0, 0);
   o->Coo.Init(0, 0, 0);
-  o->Status = 0;
-  o->Layer = scene->CurrentGroup;
-  o->Modified = 1;
-  const int k = scene->nbWorld;
-  scene->World[k] = o;
-  TOGGLE_ADDED = 0;
-  scene->FocusOld = scene->Focus;
-  scene->Focus = k;
-  scene->CamZoom = 10.0f;
-  scene->nbWorld = k + 1;
+  FinishCreatedWorldObject(scene, o);
   EditorInfos("An object has been created with the values of the bump map.");
   return true;
 }
@@ -487,24 +497,13 @@ void EquationProgress(float fraction, int) { SetProgressBarC("Processing...", fr
 // false when the table is full or the surface is empty.
 bool AddSurfaceObject(QEL* scene, CObject3D* surface) {
   if (!surface) return false;
-  const int k = scene->nbWorld;
-  if (k < 0 || k >= SCENE_OBJECTS || surface->nFaces <= 0) {
+  if (surface->nFaces <= 0) {
     DeleteObject(surface);
     return false;
   }
   surface->InverseOrientation();
   surface->SetRefTexture();
-  surface->Rot.Init(0, 0, 0);
-  surface->Status = 0;
-  surface->Layer = scene->CurrentGroup;
-  surface->Modified = 1;
-  scene->World[k] = surface;
-  TOGGLE_ADDED = 0;
-  scene->FocusOld = scene->Focus;
-  scene->Focus = k;
-  scene->CamZoom = 10.0f;
-  scene->nbWorld = k + 1;
-  return true;
+  return FinishCreatedWorldObject(scene, surface);
 }
 
 }  // namespace
