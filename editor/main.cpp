@@ -65,7 +65,7 @@
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
-#include "editor/dialogs/poses.h"             // Required for: quadriped
+#include "editor/dialogs/poses.h"             // Required for: quadriped, WalkNodesStoredHook
 #include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
 #include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
@@ -152,6 +152,7 @@ void InstallHooks() {
     return volume;
   };
   SendMessageHook = EditorSendMessage;
+  WalkNodesStoredHook = StoreTreeNamesAndNums;
   EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
   ModellingMessageHook = POK_INFO;
   ModellingWaitHook = POK_WAIT;

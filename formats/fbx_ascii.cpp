@@ -852,6 +852,7 @@ bool LinkedMeshModel(const char* line) {
 // The placement a 2013 mesh model gives its geometry, for each vector it sets.
 struct ModelPlacement {
   std::string id;
+  std::string name;  // the model's name, its "Model::" left out
   CVector v[3];  // translation, rotation (negated), scaling
   bool set[3] = {false, false, false};
 };
@@ -861,6 +862,12 @@ ModelPlacement ReadModelPlacement(FILE* f, const char* line) {
   const char* digits;
   size_t n;
   if (LineId(line, &digits, &n)) p.id.assign(digits, n);
+  if (const char* open = strchr(line, '"')) {
+    const char* close = strchr(open + 1, '"');
+    std::string quoted(open + 1, close ? (size_t)(close - open - 1) : strlen(open + 1));
+    if (quoted.compare(0, 7, "Model::") == 0) quoted.erase(0, 7);
+    p.name = quoted;
+  }
   char l[FBX_LINE];
   int depth = HasChar(line, '{') ? 1 : 0;
   while (depth > 0 && FBXReadLine(f, l)) {
@@ -891,10 +898,24 @@ void PlaceGeometries(const std::vector<ModelPlacement>& placements) {
     auto g = geometry.find(e->data.Child);
     if (g == geometry.end()) continue;
     FBXModel& m = doc->Models(g->second);
+    // The mesh takes the model's name, not its geometry's (often empty).
+    if (!p->second->name.empty()) snprintf(m.Name, FBX_NAME, "%s", p->second->name.c_str());
     if (p->second->set[0]) m.Translation = p->second->v[0];
     if (p->second->set[1]) m.Rotation = p->second->v[1];
     if (p->second->set[2]) m.Scaling = p->second->v[2];
   }
+}
+
+// The up axis of the global settings: the last number of its property line.
+void ReadUpAxis(const char* line) {
+  FBXBinary* doc = FBX;
+  const char* comma = strrchr(line, ',');
+  if (!doc || !comma) return;
+  const int v = atoi(comma + 1);
+  if (Has(line, "\"UpAxisSign\""))
+    doc->UpAxisSign = v < 0 ? -1 : 1;
+  else if (Has(line, "\"UpAxis\"") && v >= 0 && v <= 2)
+    doc->UpAxis = v;
 }
 
 }  // namespace
@@ -906,6 +927,7 @@ void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
   while (FBXReadLine(f, line)) {
     if (Has(line, "Objects:")) state = 1;
     if (Has(line, "Relations:")) state = 2;
+    if (state == 0 && Has(line, "P:") && Has(line, "\"UpAxis")) ReadUpAxis(line);
     if (Has(line, "Connections:")) FBXReadConnections(model, f, line);
     if (state == 1) {
       if (Has(line, "\"Mesh\"")) {

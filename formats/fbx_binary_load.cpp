@@ -293,6 +293,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   CGenerator* gen = NewGenerator((int)vertices + 1000, (int)faces + 1000);
   if (!gen) return;
   const int n = d.nModels;
+  int source = -1;
   for (int k = 0; k < n; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = GeometryOf(d, m);
@@ -319,11 +320,17 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     g->Calculate(&a, &b);
     for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
     gen->AddCalc(g);
+    m.Merged = 1;
+    source = k;
   }
   *slot = gen->pResObjet();
   DeleteGenerator(gen);
   FBXModel& merged = d.Models(d.nModels);
-  snprintf(merged.Name, sizeof merged.Name, "COMPILED TREE (%d)", meshes);
+  // One skinned model keeps its own name; several are named by their count.
+  if (meshes == 1 && source >= 0)
+    snprintf(merged.Name, sizeof merged.Name, "%s", d.Models(source).Name);
+  else
+    snprintf(merged.Name, sizeof merged.Name, "COMPILED TREE (%d)", meshes);
   merged.MeshIndex = d.nGeometries;
   merged.HasCluster = 1;
   merged.Scaling.Init(1, 1, 1);

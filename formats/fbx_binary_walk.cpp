@@ -180,6 +180,10 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
   Pos = node->PropertyEnd;
 
   if (!strcmp(name, "FBXVersion") && !nv.ints.empty()) FBXVersion = nv.ints[0];
+  if (!strcmp(name, "P") && !strcmp(parent, "Properties70") && !strcmp(grand, "GlobalSettings") && !nv.ints.empty()) {
+    if (!strcmp(nv.Text(0), "UpAxis") && nv.ints[0] >= 0 && nv.ints[0] <= 2) UpAxis = nv.ints[0];
+    if (!strcmp(nv.Text(0), "UpAxisSign")) UpAxisSign = nv.ints[0] < 0 ? -1 : 1;
+  }
   if (!strcmp(name, "Default") && CurrentCurve && !nv.reals.empty()) CurrentCurve->Default = nv.reals[0];
 
   // Connections, keyed on the first text.

@@ -58,6 +58,7 @@ void FBXModel::Reset() {
   MatrixId(LimbPose);
   Id = -1;
   MeshIndex = -1;
+  Merged = 0;
   Name[0] = 0;
   Name[FBX_NAME] = 0;  // the id text kept after the name
   MaterialLinks.Free();
@@ -174,6 +175,8 @@ FBXBinary::FBXBinary()
   memset(SkinNames, 0, sizeof SkinNames);
   memset(TakeLocalTimes, 0, sizeof TakeLocalTimes);
   FBXVersion = 0;
+  UpAxis = 1;
+  UpAxisSign = 1;
   ModelIsMesh = 0;
   nOPConnections = nOOConnections = 0;
   Reset();
@@ -214,6 +217,8 @@ void FBXBinary::ReleaseRecords() {
 
 void FBXBinary::Reset() {
   SceneRootName[0] = 0;
+  UpAxis = 1;
+  UpAxisSign = 1;
   nLimbs = 0;
   LastNullModel = -1;
   RandomIndex = 0;

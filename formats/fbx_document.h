@@ -109,6 +109,9 @@ struct FBXModel {
   char Name[260];
   long long Id;
   unsigned char IsRoot;
+  // 1 for a skinned mesh model whose geometry went into the merged skinned
+  // mesh: the import lists that one copy only.
+  unsigned char Merged;
   CMatrix LimbTransform, LimbTransformLink, LimbPose;
   CMatrix PoseMatrix;
   unsigned char HasPose;
@@ -293,6 +296,9 @@ class FBXBinary {
   char SceneRootName[FBX_NAME];
   int LastNullModel;
   int FBXVersion;
+  // The file's up axis from its global settings: 0 x, 1 y (also when the file
+  // says none), 2 z; and its sign, 1 or -1.
+  int UpAxis, UpAxisSign;
   unsigned char ModelIsMesh;
   int nOPConnections, nOOConnections;
 

@@ -513,6 +513,8 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
       ++s->NullModels;
       continue;
     }
+    // A skinned model merged into the skinned mesh is listed through it alone.
+    if (m.Merged) continue;
     CObject3D* g = d.Geometries[m.MeshIndex];
     if (!g) continue;
     BASIC3D_Mesh* mesh = nullptr;
@@ -757,9 +759,19 @@ void TextTextures(BASIC3D* model, FBXBinary& d) {
   }
 }
 
+// A point of a file whose up axis is `up` (0 x, 1 y, 2 z) pointing along its
+// sign, in the editor's frame: the up axis turned to y, then y and z negated
+// (the editor's y points down); turns, never a mirror.
+CVector ToEditorFrame(const CVector& p, int up, int sign) {
+  CVector q = up == 2 ? CVector{p.x, p.z, -p.y} : up == 0 ? CVector{-p.y, p.x, p.z} : p;
+  if (sign < 0) q = CVector{q.x, -q.y, -q.z};
+  return CVector{q.x, -q.y, -q.z};
+}
+
 // Placement, skeleton and axis passes over the meshes.
 void FinalPasses(BASIC3D* model, FBXAssembly* s) {
   const CVector size = s->BoxMax - s->BoxMin;
+  const int upAxis = FBX ? FBX->UpAxis : 1, upSign = FBX ? FBX->UpAxisSign : 1;
   for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
     BASIC3D_Mesh& mesh = e->value;
     CObject3D* o = mesh.object;
@@ -786,7 +798,7 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
         CVector& p = o->Vertices[v].Stok;
         p.Init(p.x * sc.x, p.y * sc.y, p.z * sc.z);
       }
-      o->Coo.Init(t.x, t.z, t.y);
+      o->Coo = t;  // in the file's axes, turned up with the vertices below
       o->Rot = mesh.fbxVectors[2];
     }
     o->CalculateNormals(-1);
@@ -828,13 +840,11 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
       mesh.clusters.Free();
       mesh.limbRefs.Free();
     } else {
-      CMatrix M = Identity();
-      if (s->Text)
-        M.Scaling(1, -1, -1);
-      else
-        M.RotationDegre(-90, 0, 0);
-      o->Coo.y = -o->Coo.y;
-      for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Stok = o->Vertices[v].Stok * M;
+      // Both forms read the file's axes: its up axis turned to y, then into
+      // the editor's frame, whose y points down (y and z negated), for the
+      // vertices and the position alike.
+      for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Stok = ToEditorFrame(o->Vertices[v].Stok, upAxis, upSign);
+      o->Coo = ToEditorFrame(o->Coo, upAxis, upSign);
       o->CalculateNormals(-1);
     }
   }

@@ -526,7 +526,11 @@ bool WriteGLTF(const char* path, CObject3D* object, CTree* tree) {
       Line(r, 4, i + 1 < rootChildren.size() ? "%d," : "%d", rootChildren[i]);
     Line(r, 2, "],");
     Line(r, 3, "\"name\": \"root\",");
-    Rotation(r, back);
+    // The root also turns the scene's y-down frame back up: a half turn about x
+    // after the object's own turn (glTF's y is up).
+    CQuaternion up;
+    up.Init(-back.x, back.s, -back.z, back.y);
+    Rotation(r, up);
     Line(r, 2, "}");
     nodes.push_back(r);
     if (skin) {

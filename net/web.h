@@ -34,6 +34,9 @@ extern int64_t WEB_DOWNLOAD_CAP;
 // Longest wait of a connect and of each receive, in milliseconds (10 s);
 // tests lower it.
 extern int WEB_TIMEOUT_MS;
+// Longest whole request, from the connect to the last byte of the reply, in
+// milliseconds (2 minutes); tests lower it.
+extern int WEB_REQUEST_MS;
 
 // GET of http://host/path: the reply's body (a 2xx reply, its declared
 // length at most WEB_DOWNLOAD_CAP) in a new zero-terminated buffer, or null:

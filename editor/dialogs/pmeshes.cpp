@@ -7,7 +7,9 @@
 #include "editor/dialogs/controller.h"
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
-#include "editor/state/messages.h"       // Required for: POK_NOTHING(), TooltipMessage()
+#include "editor/state/messages.h"       // Required for: TooltipMessage()
+#include "mesh/object/object3d.h"
+#include "modelling/refine/relief.h"      // Required for: ProceduralMesh()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
@@ -19,8 +21,17 @@ void ApplyProceduralMesh(int n) {
   char text[64];
   snprintf(text, sizeof text, "PROCEDURAL MESH WITH BANK %d", n + 1);
   TooltipMessage(text);
-  // The mesh generator is not part of the editor yet: the target stays.
-  POK_NOTHING();
+  CObject3D*& target = TOGGLE_ADDED ? Scene.Added[i] : Scene.World[i];
+  CObject3D* result = ProceduralMesh(target, Bank_Object[n]);
+  // A target of more than 2000 faces among others, or a relief with no face
+  // left: the target stays as it was.
+  if (!result || result->nFaces <= 0) {
+    DeleteObject(result);
+    return;
+  }
+  DeleteObject(target);
+  result->Modified = 1;
+  target = result;
 }
 
 namespace {

@@ -3,7 +3,10 @@
 // cropping and the overglow colour of every texture.
 #include <stdlib.h>  // Required for: free()
 
+#include <vector>
+
 #include "editor/textcommands/lines.h"
+#include "modelling/mapping/dispatch.h"  // Required for: DispatchMapCoord()
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/sphere.h"    // Required for: MapAplatir()
@@ -104,18 +107,23 @@ int MapCoord(const LineWords& w, QEL* scene) {
   return 1;
 }
 
+// The tagged face groups' mapping shifted at random: the faces of slot nt, or
+// every face without a slot word; an object without a face of that slot stays.
 int DispatchMap(const LineWords& w, QEL* scene) {
   int n = 0;  // a word that is no number compares with slot 0
   ReadInt(w[1], &n);
-  bool any = false;
-  auto wanted = [&](CObject3D* o) {
-    if (!w[1][0]) return true;
-    for (int f = 0; o->Faces && f < o->nFaces; ++f)
-      if (o->Faces[f].nT == (short)n) return true;
-    return false;
-  };
-  ForEachTarget(scene, [&](CObject3D* o, int) { any = any || wanted(o); });
-  return any ? NotAvailable("DISPATCHMAP") : LINE_GOES_ON;
+  std::vector<int> slots;
+  ForEachTarget(scene, [&](CObject3D* o, int i) {
+    bool any = !w[1][0];
+    for (int f = 0; o->Faces && f < o->nFaces; ++f) {
+      o->Faces[f].tag = !w[1][0] || o->Faces[f].nT == (short)n ? 1 : 0;
+      any = any || o->Faces[f].tag;
+    }
+    if (any) slots.push_back(i);
+  });
+  for (int i : slots)
+    if (CObject3D* o = ActiveObject(scene, i)) ReplaceActive(scene, i, DispatchMapCoord(o, 500));
+  return LINE_GOES_ON;
 }
 
 int RecursMapping(const LineWords&, QEL* scene) { return Single(scene) ? NotAvailable("RECURS MAPPING") : 1; }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "editor/dialogs/fur.h"            // Required for: GrowFur()
 #include "editor/state/extra_creation.h"  // Required for: the fur parameters
 #include "editor/textcommands/lines.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator, NewGenerator()
@@ -239,8 +240,22 @@ int Replace(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// Fur strands come with the mesh operations that grow them.
-int Plume(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// Fur over the selected world object, in one direction or four; the words
+// that are no number leave their parameter as it was.
+int Plume(const LineWords& w, QEL* scene) {
+  ReadFloat(w[1], &furdir.x);
+  ReadFloat(w[2], &furdir.y);
+  ReadFloat(w[3], &furdir.z);
+  int slot = 0;
+  ReadInt(w[4], &slot);
+  ReadInt(w[5], &furdens);
+  ReadInt(w[6], &furdens2);
+  ReadInt(w[7], &furdensity);
+  ReadInt(w[8], &furhazard);
+  ReadInt(w[9], &furseed);
+  GrowFur(scene, furdir, slot, w.Is(0, "PLUME4"), false);
+  return LINE_GOES_ON;
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
-// Single-object modelling lines: the smoothing of normals; the operations of
-// the later modelling libraries answer that they are not available.
+// Single-object modelling lines: the smoothing of normals, the warp along the
+// shaping path; the operations of the later modelling libraries answer that
+// they are not available.
+#include "editor/dialogs/shaped.h"  // Required for: WarpAlongPath()
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -18,9 +20,8 @@ int SmoothNormals(const LineWords&, QEL* scene) {
 }
 
 // Only the first character of word 1 names the axis; the line goes on.
-int Warp(const LineWords& w, QEL*) {
-  const char axis = w[1][0];
-  if (axis == 'X' || axis == 'Y' || axis == 'Z') return NotAvailable("WARP");
+int Warp(const LineWords& w, QEL* scene) {
+  WarpAlongPath(scene, w[1][0]);
   return LINE_GOES_ON;
 }
 

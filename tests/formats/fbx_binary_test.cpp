@@ -682,9 +682,17 @@ TEST(FbxFixtures, AssimpExportsInBothWidthsMatchAssimpCounts) {
     EXPECT_EQ(faces, want.at("Faces")) << name;
     EXPECT_EQ(d.nLimbs, want.at("Bones")) << name;
     EXPECT_EQ(d.Clusters.Count(), want.at("Bones")) << name;
-    // The skinned meshes merged into one, every vertex weighted whole to one joint.
-    const int merged = d.GetModel("COMPILED TREE (1)");
+    // The skinned meshes merged into one, which takes the name of the one mesh
+    // merged (the source stays marked merged), every vertex weighted whole to
+    // one joint.
+    int merged = -1;
+    for (int k = 0; k < d.nModels && merged < 0; ++k)
+      if (d.Models(k).HasCluster >= 0 && d.Models(k).MeshIndex >= 0) merged = k;
     ASSERT_GE(merged, 0) << name;
+    EXPECT_STREQ(d.Models(merged).Name, "Strip") << name;
+    const int source = d.GetModel("Strip");
+    ASSERT_GE(source, 0) << name;
+    EXPECT_EQ(d.Models(source).Merged, 1) << name;
     const CObject3D* g = d.Geometries[d.Models(merged).MeshIndex];
     ASSERT_EQ(g->nVertices, want.at("Vertices")) << name;
     std::vector<int> perBone(3, 0);

@@ -128,22 +128,23 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     ASSERT_EQ(want.count("Bones"), 1u);
     Import im(Fixture(name));
     ASSERT_EQ(im.status, 0);
-    // The source meshes as plain meshes, and their skinned merge with its tree.
-    int plain = 0, plainVertices = 0, plainFaces = 0;
+    // The skinned source mesh once, as its skinned merge with the tree, under
+    // its own name: as many meshes as assimp lists.
+    int listed = 0, plain = 0;
     BASIC3D_Mesh* skin = nullptr;
     for (CMapElement<int, BASIC3D_Mesh>* e = im.model.meshes.First; e; e = e->next) {
       BASIC3D_Mesh& m = e->value;
+      if (m.object) ++listed;
       if (m.flags == 1) {
-        ++plain, plainVertices += m.object->nVertices, plainFaces += m.object->nFaces;
+        ++plain;
       } else if (!skin) {
         skin = &m;
       }
     }
-    EXPECT_EQ(plain, want.at("Meshes"));
-    EXPECT_EQ(plainVertices, want.at("Vertices"));
-    EXPECT_EQ(plainFaces, want.at("Faces"));
+    EXPECT_EQ(listed, want.at("Meshes"));
+    EXPECT_EQ(plain, 0);
     ASSERT_NE(skin, nullptr);
-    EXPECT_STREQ(skin->name, "COMPILED TREE (1)");
+    EXPECT_STREQ(skin->name, "Strip");
     EXPECT_EQ(skin->object->nVertices, want.at("Vertices"));
     EXPECT_EQ(skin->object->nFaces, want.at("Faces"));
     ASSERT_NE(skin->tree, nullptr);
@@ -237,10 +238,11 @@ TEST(FbxImport, TextMeshesPlacedAndSkinned) {
     BASIC3D_Mesh& m = plain.model.meshes.First->value;
     EXPECT_EQ(m.flags, 1);
     EXPECT_EQ(m.tree, nullptr);
-    // Placed at its translation with y negated, its vertices turned by (1, -1, -1).
+    // Placed at its translation turned into the editor's frame as its vertices
+    // are, (1, -1, -1).
     EXPECT_FLOAT_EQ(m.object->Coo.x, 1);
     EXPECT_FLOAT_EQ(m.object->Coo.y, -2);
-    EXPECT_FLOAT_EQ(m.object->Coo.z, 3);
+    EXPECT_FLOAT_EQ(m.object->Coo.z, -3);
     EXPECT_EQ(plain.model.globalSettingCount, 3);
   }
   Import im(SkinnedText());
@@ -736,17 +738,16 @@ TEST(FbxImport, WriterOutputReadsBack) {
     BASIC3D model;
     const int status = FBX_Load(file.c_str(), &model);
     EXPECT_EQ(status, 0);
-    int plain = 0, vertices = 0, faces = 0;
+    int listed = 0;
     BASIC3D_Mesh* skin = nullptr;
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
-      if (e->value.flags == 1) ++plain, vertices += e->value.object->nVertices, faces += e->value.object->nFaces;
+      if (e->value.object) ++listed;
       if (e->value.tree && !skin) skin = &e->value;
     }
-    // assimp splits every corner (12 vertices): ours keep the written 6.
-    EXPECT_EQ(plain, AssimpCount(info, "Meshes")) << info;
-    EXPECT_EQ(vertices, o->nVertices);
+    // One mesh, the skinned one; assimp splits every corner (12 vertices): ours
+    // keep the written 6.
+    EXPECT_EQ(listed, AssimpCount(info, "Meshes")) << info;
     EXPECT_EQ(AssimpCount(info, "Vertices"), 3 * o->nFaces) << info;
-    EXPECT_EQ(faces, AssimpCount(info, "Faces")) << info;
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->object->nVertices, o->nVertices);
     EXPECT_EQ(skin->object->nFaces, AssimpCount(info, "Faces"));
@@ -770,6 +771,50 @@ TEST(FbxImport, WriterOutputReadsBack) {
       EXPECT_EQ(doc.Models(k).KeyCount(FBX_KEYS_TX, 0), N + 1) << name;
     }
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
+  }
+}
+
+}  // namespace fbx_load_tests
+
+namespace fbx_load_tests {
+
+// forms/: one scene (make_forms.py) exported by assimp as binary FBX (7500 and
+// its 7400 twin) and as text FBX: a body skinned to three joints and a prop box
+// from (3, 1, -2) to (4, 3, 1). Both forms list the same meshes, each geometry
+// once, named after their models, and place the prop in the editor's frame:
+// the source with y and z negated.
+TEST(FbxForms, EitherFormGivesTheSameMeshesOnce) {
+  const std::vector<unsigned char> info = Fixture("forms/forms_info.txt");
+  ASSERT_FALSE(info.empty());
+  for (const char* name : {"forms/forms_binary.fbx", "forms/forms_7400.fbx", "forms/forms_text.fbx"}) {
+    SCOPED_TRACE(name);
+    Import im(Fixture(name));
+    ASSERT_EQ(im.status, 0);
+    std::map<std::string, const BASIC3D_Mesh*> listed;
+    for (CMapElement<int, BASIC3D_Mesh>* e = im.model.meshes.First; e; e = e->next)
+      if (e->value.object) listed[e->value.name ? e->value.name : ""] = &e->value;
+    std::vector<std::string> names;
+    for (const auto& l : listed) names.push_back(l.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Body", "Prop"})) << "one entry a geometry";
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed["Body"]->object->nVertices, 12);
+    EXPECT_EQ(listed["Body"]->object->nFaces, 20);
+    // The prop as the scene import places it: turned by Rot, moved by Coo.
+    CObject3D* prop = listed["Prop"]->object;
+    ASSERT_EQ(prop->nFaces, 12);
+    CMatrix turn;
+    turn.Id();
+    turn.RotationDegre(prop->Rot);
+    CVector lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (int v = 0; v < prop->nVertices; ++v) {
+      const CVector& p = prop->Vertices[v].Stok;
+      const CVector w = p * turn + prop->Coo;
+      lo = CVector{std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+      hi = CVector{std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    const float want[6] = {3, -3, -1, 4, -1, 2};
+    const float got[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-3f) << k;
   }
 }
 

@@ -111,6 +111,8 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
       {"cube.blend", "cube.blend", true, 0, nullptr},  // Blender: not a Blender file, nothing read
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
+      // Forms no reader takes are named, not read as nothing.
+      {"cube.glb", "cube.glb", false, 0, "Error: binary glTF (.glb) is not read: save the model as .gltf with its .bin."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);
@@ -131,6 +133,33 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       EXPECT_STREQ(getSubStringAt(0), m->name);
     }
   }
+}
+
+// A PLY file of another form than binary little-endian is named as such; the
+// form the reader takes is read.
+TEST_F(ImportDispatch, PlyFormsOtherThanBinaryLittleEndianAreNamed) {
+  const std::vector<unsigned char> ascii = ReadFixture("formats/ply/ascii.ply");
+  const std::vector<unsigned char> binary = ReadFixture("formats/ply/cube_assimp.ply");
+  ASSERT_FALSE(ascii.empty());
+  ASSERT_FALSE(binary.empty());
+  std::string big(binary.begin(), binary.end());
+  big.replace(big.find("binary_little_endian"), 20, "binary_big_endian   ");
+  const std::string form = "Error: File invalid. PLY files are read in binary little-endian form only.";
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool ok;
+  } rows[] = {{"ascii.ply", ascii, false}, {"big.ply", {big.begin(), big.end()}, false}, {"little.ply", binary, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ImportErrors().clear();
+    EXPECT_EQ(PreLoadImport(Make(r.name, r.bytes).c_str()), r.ok);
+    EXPECT_EQ(ImportErrors(), r.ok ? std::vector<std::string>{} : std::vector<std::string>{form});
+    EXPECT_EQ(getNumberSub(), r.ok ? 1 : 0);
+  }
+  // The import dialogs show what the dispatcher reads.
+  for (const char* form : {".gltf (with its .bin)", "not .glb", "ASCII", ".fbx (binary or text)"})
+    EXPECT_NE(std::string(kImportForms).find(form), std::string::npos) << form;
 }
 
 // Each built-in extension reaches its reader, and the list names the meshes

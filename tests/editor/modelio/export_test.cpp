@@ -7,10 +7,15 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "command_output.h"
+#include "editor/core/undo/undo.h"
+#include "editor/modelio/sceneimport.h"
+#include "formats/import.h"
+#include "fixture.h"
 #include "editor/dialogs/settingsdialog.h"  // Required for: RESOLUTION_ERL
 #include "editor/modelio/export.h"
 #include "editor/modelio/video.h"
@@ -255,12 +260,12 @@ TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
     EXPECT_EQ(o->Vertices[0].Stok.z, 3.0f);
   }
 
-  // 3DS vertices are moved by the mesh position (1, 2, 3), then written (x, -z, -y).
+  // 3DS vertices are moved by the mesh position (1, 2, 3), then written z up, (x, z, -y).
   ExportAs(2, "m.3ds");
   const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("m.3ds") + "' 2>&1");
-  EXPECT_NE(ds.find("vertex 2 -6 -4\n"), std::string::npos) << ds;
-  EXPECT_NE(ds.find("vertex 1 -3 -2\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 2 6 -4\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 1 3 -2\n"), std::string::npos) << ds;
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + dir.File("m.3ds") + "' 2>&1");
   EXPECT_NE(info.find("Meshes:             1"), std::string::npos) << info;
@@ -272,10 +277,10 @@ TEST_F(ExportTest, RotationIsBakedIntoTheCopyAndTheSceneIsLeftAlone) {
   o->Rot.Init(180, 0, 0);
   AddWorld(o);
   ExportAs(2, "turned.3ds");
-  // (1, 2, 3) turned half a turn about x is (1, -2, -3), written (1, 3, 2).
+  // (1, 2, 3) turned half a turn about x is (1, -2, -3), written z up (1, -3, 2).
   const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("turned.3ds") + "' 2>&1");
-  EXPECT_NE(ds.find("vertex 1 3 2\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 1 -3 2\n"), std::string::npos) << ds;
   EXPECT_EQ(o->Rot.x, 180.0f);
   EXPECT_EQ(o->Vertices[0].Stok.y, 2.0f);
   EXPECT_EQ(o->Faces[0].tag, 7);
@@ -521,6 +526,55 @@ TEST_F(ExportTest, AFailedWriteLeavesNoFile) {
   for (int i = 0; i < 200; ++i) AddWorld(Triangle("W", CVector{0, 0, 0}));
   WithFileSizeLimit(before.size() + 10, [&] { ExportAs(2, kept); });
   EXPECT_EQ(ReadBytes(kept), before);
+}
+
+// The "Minimum point" and "Maximum point" lines of `assimp info`: six numbers,
+// or none when the lines are missing.
+std::vector<float> AssimpBox(const std::string& info) {
+  std::vector<float> box;
+  for (const char* key : {"Minimum point", "Maximum point"}) {
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return {};
+    float x, y, z;
+    if (sscanf(info.c_str() + at + strlen(key), " (%f %f %f)", &x, &y, &z) != 3) return {};
+    box.insert(box.end(), {x, y, z});
+  }
+  return box;
+}
+
+// An off-centre box read from an OBJ file into the scene, then exported in every
+// format assimp reads: each file holds the box where the source holds it.
+TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
+  ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the files back: apt-get install assimp-utils";
+  const std::string source = FixturePath("formats/exports/source.obj");
+  const std::vector<unsigned char> boxText = ReadFixture("formats/exports/source_box.txt");
+  const std::vector<float> want = AssimpBox(std::string(boxText.begin(), boxText.end()));
+  ASSERT_EQ(want.size(), 6u);
+  InitUndo();
+  IMPORT_TEXTURES = IMPORT_MERGEALL = IMPORT_TO_ADDED = PRESERVE_TEXTURE_INDEX = TAG_MULTISELECT = 0;
+  snprintf(filename_import, sizeof filename_import, "%s", source.c_str());
+  ASSERT_TRUE(PreLoadImport(filename_import));
+  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
+  ImportSubClassFile(filename_import);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  Scene.Focus = 0;
+  const struct {
+    int format;
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"},          {32, "box.ply", "box.ply"},
+      {28, "gl", "gl/scene.gltf"}, {29, "box.fbx", "box.fbx"},         {2, "box.3ds", "box.3ds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExportAs(c.format, c.name);
+    const std::string info = CommandOutput("assimp info '" + dir.File(c.file) + "' 2>&1");
+    const std::vector<float> box = AssimpBox(info);
+    ASSERT_EQ(box.size(), 6u) << info;
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(box[i], want[i], 1e-3) << "value " << i << "\n" << info;
+  }
+  FreeUndo();
 }
 
 }  // namespace export_test

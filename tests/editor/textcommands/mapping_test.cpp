@@ -207,6 +207,40 @@ TEST_F(MappingLines, MapperQualifiersPickTheirProjection) {
   EXPECT_EQ(Run("MAPPER PLANAR RADIAL"), 1);
 }
 
+// DISPATCHMAP shifts the mapping of the face groups of its slot (every face
+// without one) at random: each target replaced by the result, the others and
+// an object without a face of the slot left as they were. The line goes on.
+TEST_F(MappingLines, DispatchMapReplacesItsTargets) {
+  const struct {
+    const char* line;
+    int selection;
+    std::vector<bool> replaced;  // world objects 0 to 2
+  } cases[] = {
+      {"DISPATCHMAP", 0, {false, true, false}},
+      {"DISPATCHMAP 5", 0, {false, true, false}},
+      {"DISPATCHMAP 3", 0, {false, false, false}},  // no face on slot 3
+      {"DISPATCHMAP 5", 1, {true, false, true}},    // the flagged objects
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection));
+    Empty();
+    MakeScene(3, 0);
+    for (int i = 0; i < 3; ++i) Scene.World[i]->Faces[0].nT = 5;
+    TOGGLE_SELECTION = c.selection;
+    WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+    Scene.Focus = 1;
+    CObject3D* before[3] = {Scene.World[0], Scene.World[1], Scene.World[2]};
+    const int faces = before[0]->nFaces;
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), 0);
+    EXPECT_EQ(LastCommandLog(), "");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Scene.World[i] != before[i], c.replaced[(size_t)i]) << i;
+      EXPECT_EQ(Scene.World[i]->nFaces, faces) << i;
+    }
+  }
+}
+
 TEST_F(MappingLines, RowsWaitingForTheirOperation) {
   const struct {
     const char* line;
@@ -217,9 +251,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
       {"MAPPER DORADOVE", 0, 0, 1, 0, "command not available: MAPPER DORADOVE"},
       {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
       {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
-      {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
-      {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3
-      {"DISPATCHMAP 5", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection) + " focus " +

@@ -264,8 +264,6 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
     bool multiple;
     const char* logged;  // "" when the line goes on without a word
   } cases[] = {
-      {"PLUME 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME"},
-      {"PLUME4 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME4"},
       {"LOD HALF", false, "command not available: LOD HALF"},
       {"LOD QUARTER", false, "command not available: LOD QUARTER"},
       {"LOD SIXTH", false, "command not available: LOD SIXTH"},
@@ -285,9 +283,43 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
     EXPECT_EQ(LastLine(), c.logged) << c.line;
     EXPECT_EQ(SceneTablesText(Scene), before) << c.line;
   }
-  EXPECT_EQ(furdens, 100);
-  EXPECT_EQ(furseed, 100);
-  EXPECT_EQ(furdir.y, 0.0f);
+}
+
+// PLUME grows fur over the selected world object in one direction, PLUME4 in
+// four: one added "FUR" object a direction, its faces on the line's slot; the
+// words set the fur parameters. No selected world object: nothing grows.
+TEST_F(MarkerLines, FurLinesGrowStrandsOverTheSelectedObject) {
+  const struct {
+    const char* line;
+    int focus;
+    int grown;
+  } cases[] = {
+      {"PLUME 0 1 0 2 50 50 1000 100 100", 0, 1},
+      {"PLUME4 0 1 0 2 50 50 1000 100 100", 0, 4},
+      {"PLUME 0 1 0 2 50 50 1000 100 100", -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    MakeScene(2, 0);
+    Scene.World[0]->Status = 1;
+    Scene.Focus = c.focus;
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), 0);
+    EXPECT_EQ(LastLine(), "");
+    EXPECT_EQ(furdens, 50);
+    EXPECT_EQ(furdensity, 1000);
+    EXPECT_EQ(furseed, 100);
+    EXPECT_EQ(furdir.y, 1.0f);
+    ASSERT_EQ(Scene.nbAdded, c.grown);
+    for (int i = 0; i < c.grown; ++i) {
+      EXPECT_STREQ(Scene.Added[i]->Name, "FUR");
+      ASSERT_GT(Scene.Added[i]->nFaces, 0);
+      EXPECT_EQ(Scene.Added[i]->Faces[0].nT, 2);
+    }
+  }
+  furdens = furdens2 = furdensity = furhazard = furseed = 100;
+  furdir.Init(0, 0, 0);
 }
 
 // ---- Level of detail -----------------------------------------------------------

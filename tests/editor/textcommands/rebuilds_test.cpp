@@ -12,6 +12,7 @@
 #include "command_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
 #include "editor/state/interface.h"            // Required for: SELECTED_TEXTURE
+#include "editor/state/extra_drawing.h"  // Required for: SHAPING
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/random.h"
 #include "platform/kit/log.h"
@@ -293,8 +294,7 @@ TEST_F(RebuildLines, WaitingRowsAnswerNotAvailable) {
       {"CUT LOCAL TWICE", false, "CUT"}, {"FIT AFFINE", false, "FIT"},
       {"PLANE APPROX", false, "PLANE"}, {"BORDER FIT", false, "BORDER"},
       {"BORDER SMOOTH", false, "BORDER"}, {"INSIDE REPLICATE", false, "INSIDE"},
-      {"INSIDE REPLICATE ORIENTED", false, "INSIDE"}, {"WARP Z", false, "WARP"},
-      {"WARP XY", false, "WARP"},       {"ALTER Y OBJECT", false, "ALTER"},
+      {"INSIDE REPLICATE ORIENTED", false, "INSIDE"}, {"ALTER Y OBJECT", false, "ALTER"},
       {"NURBS", false, "NURBS"},        {"NURBSLOW", true, "NURBSLOW"},
       {"OPTIMIZE", false, "OPTIMIZE"},  {"OPTIMIZE", true, "OPTIMIZE"},
   };
@@ -312,10 +312,37 @@ TEST_F(RebuildLines, WaitingRowsAnswerNotAvailable) {
     EXPECT_STREQ(shown ? shown : "", ("command not available: " + std::string(c.keyword)).c_str());
     EXPECT_EQ(SceneTablesText(Scene), tables);
   }
-  // A warp axis that is none of X, Y, Z does nothing and the line goes on.
-  kit::ClearLog();
-  EXPECT_EQ(Run("WARP W"), 0);
-  EXPECT_EQ(kit::LastLogLine("command"), nullptr);
+}
+
+// WARP bends the current world object along the shaping path by the axis its
+// first character names; another axis does nothing. The line goes on.
+TEST_F(RebuildLines, WarpBendsTheCurrentObjectAlongThePath) {
+  const struct {
+    const char* line;
+    bool bends;
+  } cases[] = {{"WARP X", true}, {"WARP Y", true}, {"WARP ZX", true}, {"WARP W", false}, {"WARP", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    MakeScene(2, 0);
+    Scene.Focus = 1;
+    SHAPING.Free();
+    SHAPING.Add(CVector{0, 0, 0});
+    SHAPING.Add(CVector{3, 1, -2});
+    SHAPING.Add(CVector{6, 0, 0});
+    CObject3D* o = Scene.World[1];
+    std::vector<CVector> before;
+    for (int v = 0; v < o->nVertices; ++v) before.push_back(o->Vertices[v].Stok);
+    const CVector other = Scene.World[0]->Vertices[0].Stok;
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), 0);
+    EXPECT_EQ(kit::LastLogLine("command"), nullptr) << "no line waits for its operation";
+    bool moved = false;
+    for (int v = 0; v < o->nVertices; ++v) moved = moved || (o->Vertices[v].Stok - before[(size_t)v]).Norme() > 1e-3f;
+    EXPECT_EQ(moved, c.bends);
+    EXPECT_EQ((Scene.World[0]->Vertices[0].Stok - other).Norme(), 0.0f) << "only the current object";
+  }
+  SHAPING.Free();
 }
 
 TEST_F(RebuildLines, DegenRemovesObjectsLeftWithoutFaces) {

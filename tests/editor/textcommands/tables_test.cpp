@@ -835,30 +835,32 @@ TEST_F(TableLines, DetachAndExtractWithoutTaggedFacesOrRoomChangeNothing) {
   }
 }
 
-// The fracture operation is not part of the editor yet; the lines it refuses
-// still give 0 without reaching it, and no line changes the scene.
-TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
+// The fracture lines: a world object of kind other than 0 broken into its
+// pieces, which become the selection; the lines they refuse (the added table
+// edited, an object of kind 0 or outside the table) give 0 and change nothing.
+TEST_F(TableLines, FractureLinesBreakTheirObjectsOrRefuseThem) {
   const struct {
     const char* line;
     bool added, multiple;
     int focus;
-    const char* waiting;
+    int result;
+    int broken;  // the world object gone into pieces (P 1, X 2)
   } cases[] = {
-      {"BROKE 1 20", false, false, 0, "not available: BROKE"},
-      {"BROKE 0 20", false, false, 0, ""},  // kind 0
-      {"BROKE 3 20", false, false, 0, ""},  // outside the table
-      {"BROKE -1 20", false, false, 0, ""},
-      {"BROKE 2147483647 20", false, false, 0, ""},
-      {"BROKE", false, false, 0, ""},
-      {"BROKE 1 20", true, false, 0, ""},  // added table edited
-      {"BROKEPATCH 2 0 5", false, false, 0, "not available: BROKEPATCH"},
-      {"BROKEPATCH 7 0 5", false, false, 0, ""},
-      {"BROKEDOWN 1 4", false, false, 0, "not available: BROKEDOWN"},
-      {"BROKEDOWN 1 4", true, false, 0, ""},
-      {"BROKEN 10", false, false, 1, "not available: BROKEN"},
-      {"BROKEN 10", false, false, 0, ""},
-      {"BROKEN 10", false, false, 9, ""},
-      {"BROKEN 10", false, true, 0, "not available: BROKEN"},
+      {"BROKE 1 1", false, false, 0, 1, 1},
+      {"BROKE 0 20", false, false, 0, 0, -1},  // kind 0
+      {"BROKE 3 20", false, false, 0, 0, -1},  // outside the table
+      {"BROKE -1 20", false, false, 0, 0, -1},
+      {"BROKE 2147483647 20", false, false, 0, 0, -1},
+      {"BROKE", false, false, 0, 0, -1},
+      {"BROKE 1 20", true, false, 0, 0, -1},  // added table edited
+      {"BROKEPATCH 2 0 1", false, false, 0, 1, 2},
+      {"BROKEPATCH 7 0 5", false, false, 0, 0, -1},
+      {"BROKEDOWN 1 1", false, false, 0, 1, 1},
+      {"BROKEDOWN 1 4", true, false, 0, 0, -1},
+      {"BROKEN 1", false, false, 1, 1, 1},
+      {"BROKEN 10", false, false, 0, 0, -1},
+      {"BROKEN 10", false, false, 9, 0, -1},
+      {"BROKEN 1", false, true, 0, 1, 2},  // flagged: E (kind 0) and X
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -871,9 +873,24 @@ TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
     Scene.Focus = c.focus;
     const std::string before = SceneTablesText(Scene);
-    EXPECT_EQ(Run(c.line), 0);
-    EXPECT_EQ(Waiting(), c.waiting);
-    EXPECT_EQ(SceneTablesText(Scene), before);
+    const CObject3D* gone = c.broken >= 0 ? Scene.World[c.broken] : nullptr;
+    const std::string name = gone ? gone->Name : "";
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(Waiting(), "") << "no line waits for its operation";
+    if (!c.result) {
+      EXPECT_EQ(SceneTablesText(Scene), before);
+      continue;
+    }
+    int pieces = 0;
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      EXPECT_NE(Scene.World[i], gone) << "the broken object left the table";
+      pieces += Scene.World[i]->Name == name;
+    }
+    EXPECT_GE(pieces, 2) << "its pieces, named like it";
+    int selected = 0;
+    for (int i = 0; i < Scene.nbWorld; ++i) selected += WorldObjectSelected[i] == 1;
+    EXPECT_GT(selected, 0);
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
   }
 }
 
