@@ -59,6 +59,10 @@ struct Row {
   int id;
 };
 
+// Beside the menus: the replications from the current object ("World Objects"
+// menu), whose dialogs drop the newest record when cancelled.
+const int kAlso[] = {16343, 16344, 16345, 16346, 16347};
+
 bool Excepted(int id) {
   for (const Exception& e : kExceptions)
     if (e.id == id) return true;
@@ -73,8 +77,8 @@ void AddOnce(std::vector<Row>* rows, Fixture fixture, int id) {
 }
 
 // The command rows of the object menu (every variant), then those of the two
-// menus of the bar, each id once, on the world cube; the rows only the added
-// variants of the object menu show, and Delete, on the added cube.
+// menus of the bar and kAlso, each id once, on the world cube; the rows only
+// the added variants of the object menu show, and Delete, on the added cube.
 std::vector<Row> TableRows() {
   std::vector<Row> rows;
   int count = 0;
@@ -99,6 +103,7 @@ std::vector<Row> TableRows() {
       AddOnce(&rows, WORLD, r.number);
     }
   }
+  for (int id : kAlso) AddOnce(&rows, WORLD, id);
   for (int i = 0; i < count; i++)
     if (menu[i].row.kind == MENU_COMMAND && (menu[i].types & OBJ_ADDED) && !(menu[i].types & OBJ_WORLD))
       AddOnce(&rows, ADDED, menu[i].row.number);
