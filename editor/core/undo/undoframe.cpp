@@ -203,8 +203,9 @@ CObject3D* CopyOf(int opened, int added, int i) {
   return nullptr;
 }
 
-// Kinds whose undo removes nothing the command appended: the frame does.
-bool TakesAppends(const Modification& r) {
+// Whether the record's kind leaves what the command appended to the table
+// (1 added) in place: the frame removes it then.
+bool TakesAppends(const Modification& r, int added) {
   if (r.sceneOnly) return true;
   switch (UndoKindOf(r.kind)) {
     case KIND_COPIES:
@@ -213,6 +214,10 @@ bool TakesAppends(const Modification& r) {
     case KIND_ROTATION:
     case KIND_TRANSLATION:
       return true;
+    case KIND_APPENDED:
+    case KIND_ALL:
+    case KIND_DUPLICATES:
+      return r.added != added;  // these give back their own table
     default:
       return false;
   }
@@ -292,7 +297,6 @@ struct Changes {
     return values || newSlots || world.grew || added.grew || !world.moved.empty() || !added.moved.empty() ||
            lights || shapes || !trees.empty() || rest;
   }
-  bool Appends() const { return world.grew || added.grew; }
 };
 
 Changes Measure(int opened) {
@@ -384,10 +388,8 @@ void Keep(const Changes& c, int opened) {
     for (int s = 0; s < SCENE_SLOTS; ++s)
       if (Bit(c.fresh[b], s)) SetBit(b ? r.newBumps : r.newTextures, s);
   if (c.newSlots) r.newSlots = 1;
-  if (c.Appends() && TakesAppends(r)) {
-    if (c.world.grew) r.worldBefore = (int)frame.world.size();
-    if (c.added.grew) r.addedBefore = (int)frame.added.size();
-  }
+  if (c.world.grew && TakesAppends(r, 0)) r.worldBefore = (int)frame.world.size();
+  if (c.added.grew && TakesAppends(r, 1)) r.addedBefore = (int)frame.added.size();
   // The object-list kinds keep the table themselves.
   if (c.shapes && UndoKindOf(r.kind) != KIND_LISTS && !r.shapesBack) {
     memcpy(r.shapes, frame.shapes, sizeof r.shapes);
