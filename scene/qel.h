@@ -1635,6 +1635,14 @@ class QEL : public QELFields {
   void CompleteBumpMap();
   void SaveBackupTexture(int slot);
   void LoadBackupTexture(int slot);
+  // A slot kept whole elsewhere: copy gets the slot's values with copies of
+  // its pixels and packed streams (the renderer's and derived images are not
+  // kept). The copy owns them until PutSlotBack gives them to the slot.
+  static void KeepSlot(const TextureSlot& slot, TextureSlot* copy, int bytesPerPixel);
+  // Texture and bump map of slot from kept copies (an empty copy empties that
+  // half): the slot's own buffers released, a reduced slot's 512 x 512 copy
+  // made again; the copies are left empty. The caller reloads the renderer's images.
+  void PutSlotBack(int slot, TextureSlot* texture, TextureSlot* bump);
   void CleanUpdates();
   void StatusIT(CObject3D* obj);
   // New 512 x 512 nearest-pixel copies (malloc); null for a size below 1 or no pixels.

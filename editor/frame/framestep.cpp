@@ -10,6 +10,7 @@
 #include "editor/core/interface/toolbar.h"     // Required for: SetEnablingStateToolBar()
 #include "editor/core/interface/uitextures.h"  // Required for: ReloadTextureColorRightMenus()
 #include "editor/core/undo/undo.h"             // Required for: backup_undo()
+#include "editor/core/undo/undoframe.h"        // Required for: UndoFrameEnded()
 #include "editor/dialogs/bridges.h"            // Required for: the dialogs of the space bar, TEXModifierC()
 #include "editor/frame/captures.h"             // Required for: StartMovieCapture()
 #include "editor/frame/commandline.h"          // Required for: ManageCommandLine()
@@ -420,5 +421,8 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
     Render.SaveScreenTGA(path);
   }
   ServeShadowKey();
+  // A command that changed nothing by its end is judged once this frame has
+  // served what it asked for.
+  UndoFrameEnded();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "cube_scene.h"  // Required for: ReadWholeFile()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 
@@ -23,21 +24,11 @@ void Expect(bool ok, const std::string& what) {
   failures++;
 }
 
-bool ReadFile(const std::string& path, std::string* s) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  s->clear();
-  char b[65536];
-  for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s->append(b, n);
-  fclose(f);
-  return true;
-}
-
 std::string Scene(const std::string& dir, int n) { return dir + "/s" + std::to_string(n) + ".qel"; }
 
 void ExpectSameBytes(const std::string& a, const std::string& b) {
   std::string x, y;
-  if (!ReadFile(a, &x) || !ReadFile(b, &y)) {
+  if (!ReadWholeFile(a, &x) || !ReadWholeFile(b, &y)) {
     Expect(false, "missing " + (x.empty() ? a : b));
     return;
   }
@@ -92,16 +83,16 @@ int Check(const std::string& dir, const std::string& output, const char* second)
   // The steps changed the scene where they should: a save of each state exists
   // and the commands did something.
   std::string s0, s1, s4, s7;
-  Expect(ReadFile(Scene(dir, 0), &s0) && ReadFile(Scene(dir, 1), &s1) && s0 != s1, "the second cube changed nothing");
-  Expect(ReadFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
-  Expect(ReadFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
+  Expect(ReadWholeFile(Scene(dir, 0), &s0) && ReadWholeFile(Scene(dir, 1), &s1) && s0 != s1, "the second cube changed nothing");
+  Expect(ReadWholeFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
+  Expect(ReadWholeFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
   // The replay rebuilds the objects unnamed, so its save differs from the
   // scene it rebuilt in bytes but not in the world table.
   std::string s8, s9;
-  Expect(ReadFile(Scene(dir, 8), &s8) && ReadFile(Scene(dir, 9), &s9) && s8 != s9, "the replay rebuilt nothing");
+  Expect(ReadWholeFile(Scene(dir, 8), &s8) && ReadWholeFile(Scene(dir, 9), &s9) && s8 != s9, "the replay rebuilt nothing");
   ExpectSameWorld(Scene(dir, 9), Scene(dir, 8));
   std::string out;
-  Expect(ReadFile(output, &out), "no log " + output);
+  Expect(ReadWholeFile(output, &out), "no log " + output);
   Expect(out.find("\ninfos ") == std::string::npos && out.rfind("infos ", 0) != 0,
          "the run showed an information message:\n" + out);
   if (second)

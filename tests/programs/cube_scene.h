@@ -1,6 +1,6 @@
 // The check programs' fixture scenes: a cube on a plain texture, seen by the
-// editor's start-up camera, the release of a scene written out, and the count
-// of a saved scene's world objects.
+// editor's start-up camera, the release of a scene written out, the count of a
+// saved scene's world objects and the bytes of a saved file.
 #pragma once
 
 #include <stdio.h>
@@ -62,4 +62,15 @@ inline int SavedWorldObjects(const std::string& path) {
   const int n = q->LoadFailed ? -1 : q->nbWorld;
   FreeScene(q);
   return n;
+}
+
+// The whole file into *s; false when it cannot be opened.
+inline bool ReadWholeFile(const std::string& path, std::string* s) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  s->clear();
+  char b[65536];
+  for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s->append(b, n);
+  fclose(f);
+  return true;
 }
