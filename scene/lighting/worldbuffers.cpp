@@ -220,8 +220,9 @@ void QEL::FinishVertexBuffer(int w) {
   }
   WorldDynamicVB[w] = nullptr;
   if (DynamicLightingData && WorldLightingMode[w] == 0) {
-    CObject3D* o = World[w];
-    CObject3D* m = o->Status != 0 ? o->Inverse2() : o->Duplicate2();
+    // From the drawing copy: the lit passes test their depth against what the main
+    // buffer drew, which a differently cut mesh would miss in stripes.
+    CObject3D* m = World[w]->Status != 0 ? d->Inverse2() : d->Duplicate2();
     if (m) {
       White(m);
       for (int f = 0; f < Faces(m); ++f) m->Faces[f].flags = 0, m->Faces[f].tag = 0;
