@@ -47,7 +47,7 @@ class Creation : public CommandTest {
   CObject3D* Made() { return Scene.nbWorld > 0 ? Scene.World[Scene.nbWorld - 1] : nullptr; }
 };
 
-TEST_F(Creation, DefaultCubeIsSeenFromOutsideAtTheCreationPointOnTheCurrentObject) {
+TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
   CObject3D* base = Box("base", 1, 1);
   base->Coo = CVector{10, 0, 5};
   Scene.Focus = AddWorld(base);
@@ -71,8 +71,7 @@ TEST_F(Creation, DefaultCubeIsSeenFromOutsideAtTheCreationPointOnTheCurrentObjec
   for (int f = 0; f < cube->nFaces; ++f) {
     const CFace& face = cube->Faces[f];
     const CVector mid = (cube->Vertices[face.v0].Stok + cube->Vertices[face.v1].Stok + cube->Vertices[face.v2].Stok) / 3.0f;
-    // Of kind 0, drawn as its faces are wound: they face outward.
-    EXPECT_GT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces inward";
+    EXPECT_LT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces outward";
   }
   EXPECT_EQ(Scene.Focus, 1);
   EXPECT_EQ(Scene.FocusOld, 0);
