@@ -1845,6 +1845,9 @@ class QEL : public QELFields {
   void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
   void FinalizeVertexBuffer(int w);
   void FinishVertexBuffer(int w);
+  // A new dynamic-light buffer of world object w drawn from d, the geometry its main
+  // buffer draws (turned over as the object's kind asks); null without a renderer.
+  CVertexBuffer* DynamicLightBuffer(int w, CObject3D* d);
   void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
