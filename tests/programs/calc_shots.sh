@@ -20,16 +20,8 @@ for scene in calc edit meta; do
   "$checker" scene "$scene" "$base/$scene.qel" || { echo "the $scene fixture scene cannot be written"; exit 1; }
 done
 # F2 first: the panel column goes and the view fills the window. The lit scene
-# is captured still, then in play (F3, long enough for the column's width to
-# slide away), and stopped again before the close.
-cat >"$base/calc.drive" <<DRIVE
-frame 1 key F2
-frame 8 capture calc_still
-frame 10 key F3
-frame 40 capture calc_play
-frame 42 key F3
-frame 46 close
-DRIVE
+# takes its light from the command line and is calculated before its captures.
+"$checker" drive "$base/calc.drive" || { echo "the drive file cannot be written"; exit 1; }
 cat >"$base/edit.drive" <<DRIVE
 frame 1 key F2
 frame 8 capture calc_editing
