@@ -3,10 +3,10 @@
 // before the editor calculates the scene; two metaball objects), the drive file
 // of the calculated run and the view-marker fuzz seeds, then probes the captures
 // at the places the scenes project to.
-//   calc_shots_check scene calc|edit|meta PATH
+//   calc_shots_check scene calc|edit|meta|sky PATH
 //   calc_shots_check drive PATH
 //   calc_shots_check seeds DIR
-//   calc_shots_check check CALC_LOG EDIT_LOG META_LOG
+//   calc_shots_check check CALC_LOG EDIT_LOG META_LOG SKY_LOG
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,6 +55,10 @@ const float kBallRadius = 0.6f, kBallApart = 1.6f;
 const V3 kShadowSpot = {0.9f, kGround, 0};
 const V3 kLitSpot = {-1.2f, kGround, 2.0f};
 const V3 kFarSpot = {2.1f, kGround, -1.2f};
+// The camera's second angle looking straight up: a quarter of its 4,096 steps.
+const int kCamUp = 1024;
+// The start-up sky's colour at the zenith, clear of clouds.
+const unsigned char kZenith[3] = {38, 86, 176};
 // The scene's light fade radius and attenuation scale, as a new scene has them.
 const float kFadeRadius = 12, kAttenuationScale = 1;
 
@@ -192,6 +196,15 @@ bool WriteMetaScene(const char* path) {
   q->MetaballsPotential = 7;
   Light(q, 0);
   Grey(q);
+  return SaveAndFree(q, path, 0);
+}
+
+// Nothing but the camera, looking straight up (the world's y points down): in
+// play the view shows the sky round the zenith.
+bool WriteSkyScene(const char* path) {
+  QEL* q = NewScene();
+  q->CamXDep = 0;
+  q->CamYDep = kCamUp;
   return SaveAndFree(q, path, 0);
 }
 
@@ -431,16 +444,48 @@ void Metaballs(const Shot& s) {
   Skip("metaballs", detail + " (the metaball generator builds no surface yet)");
 }
 
-int Check(const char* calcLog, const char* editLog, const char* metaLog) {
+// In play the start-up sky is drawn round the scene. Looking straight up, the
+// middle of the view is the zenith; clouds only whiten the sky, so the clearest
+// sky of a patch (the 5th percentile of each channel over 41 x 41 pixels, about
+// 6 degrees) shows the colour of its elevation: the zenith's deep blue in the
+// middle, and 300 pixels to each side, some 36 degrees down, a paler sky, its
+// red at least 10 higher (towards the horizon's 205).
+void Zenith(const Shot& s) {
+  auto clearest = [&](Pixel c, unsigned char out[3]) {
+    for (int k = 0; k < 3; k++) {
+      std::vector<unsigned char> v;
+      for (int dy = -20; dy <= 20; dy++)
+        for (int dx = -20; dx <= 20; dx++) v.push_back(s.At(c.x + dx, c.y + dy)[k]);
+      std::nth_element(v.begin(), v.begin() + v.size() / 20, v.end());
+      out[k] = v[v.size() / 20];
+    }
+  };
+  unsigned char middle[3];
+  const Pixel centre = {kViewW / 2, kViewH / 2};
+  clearest(centre, middle);
+  bool ok = Near(middle, kZenith, 10);
+  std::string detail = "middle " + Rgb(middle) + " (the zenith " + Rgb(kZenith) + ")";
+  for (const Pixel& d : {Pixel{-300, 0}, Pixel{300, 0}, Pixel{0, -300}, Pixel{0, 300}}) {
+    const Pixel at = {centre.x + d.x, centre.y + d.y};
+    unsigned char side[3];
+    clearest(at, side);
+    ok = ok && side[0] >= middle[0] + 10;
+    detail += "; at " + Where(at) + " " + Rgb(side);
+  }
+  Report("zenith", ok, detail);
+}
+
+int Check(const char* calcLog, const char* editLog, const char* metaLog, const char* skyLog) {
   const std::string calc = ReadText(calcLog), edit = ReadText(editLog), meta = ReadText(metaLog);
-  Shot still, play, editing, balls;
+  const std::string sky = ReadText(skyLog);
+  Shot still, play, editing, balls, up;
   if (!still.Read(calc, "calc_still") || !play.Read(calc, "calc_play") || !editing.Read(edit, "calc_editing") ||
-      !balls.Read(meta, "calc_metaballs")) {
-    fprintf(stderr, "calculated view shots: a capture is missing or cannot be read\n%s%s%s", calc.c_str(),
-            edit.c_str(), meta.c_str());
+      !balls.Read(meta, "calc_metaballs") || !up.Read(sky, "calc_sky")) {
+    fprintf(stderr, "calculated view shots: a capture is missing or cannot be read\n%s%s%s%s", calc.c_str(),
+            edit.c_str(), meta.c_str(), sky.c_str());
     return 1;
   }
-  for (const Shot* s : {&still, &play, &editing, &balls})
+  for (const Shot* s : {&still, &play, &editing, &balls, &up})
     if (s->w != kViewW || s->h != kViewH) {
       fprintf(stderr, "calculated view shots: the view is %dx%d, not the %dx%d the settings ask for\n", s->w, s->h,
               kViewW, kViewH);
@@ -450,6 +495,7 @@ int Check(const char* calcLog, const char* editLog, const char* metaLog) {
   Editing(editing);
   Fog(play);
   Metaballs(balls);
+  Zenith(up);
   int failures = 0;
   for (const Probe& p : probes) {
     printf("probe %s %s: %s\n", p.name.c_str(), p.status.c_str(), p.detail.c_str());
@@ -465,12 +511,13 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[2], "calc")) return WriteLitScene(argv[3], false) ? 0 : 1;
     if (!strcmp(argv[2], "edit")) return WriteLitScene(argv[3], true) ? 0 : 1;
     if (!strcmp(argv[2], "meta")) return WriteMetaScene(argv[3]) ? 0 : 1;
+    if (!strcmp(argv[2], "sky")) return WriteSkyScene(argv[3]) ? 0 : 1;
   }
   if (argc == 3 && !strcmp(argv[1], "drive")) return WriteCalcDrive(argv[2]) ? 0 : 1;
   if (argc == 3 && !strcmp(argv[1], "seeds")) return WriteSeeds(argv[2]) ? 0 : 1;
-  if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
+  if (argc == 6 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4], argv[5]);
   fprintf(stderr,
-          "usage: calc_shots_check scene calc|edit|meta PATH | drive PATH | seeds DIR | check CALC_LOG EDIT_LOG"
-          " META_LOG\n");
+          "usage: calc_shots_check scene calc|edit|meta|sky PATH | drive PATH | seeds DIR | check CALC_LOG EDIT_LOG"
+          " META_LOG SKY_LOG\n");
   return 2;
 }
