@@ -42,6 +42,21 @@ CVector OnPlane(const CVector& p) {
   return CVector{kLight.x + (p.x - kLight.x) * s, 0, kLight.z + (p.z - kLight.z) * s};
 }
 
+// A box on texture slot 0 placed at `at`: wound outward, or inward.
+CObject3D* PlacedBox(float sx, float sy, float sz, bool inward, const CVector& at) {
+  CObject3D* o = new CObject3D;
+  if (inward)
+    o->Cube2i(sx, sy, sz);
+  else
+    o->Cube2(sx, sy, sz);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
+  o->Coo = at;
+  o->Rot = CVector{0, 0, 0};
+  o->M.Id();
+  o->M.Translation(at);
+  return o;
+}
+
 class CalcViewGL : public DuzodGL {
  protected:
   C3DAPI* previous = nullptr;
@@ -141,14 +156,8 @@ class CalcViewGL : public DuzodGL {
 
   // Added object 0: the cube standing above the plane, casting for light 0.
   void Cube() {
-    cube = new CObject3D;
     const float s = 2 * kCubeHalf;
-    cube->Cube2(s, s, s);
-    for (int f = 0; f < cube->nFaces; ++f) cube->Faces[f].nT = 0;
-    cube->Coo = kCubeCentre;
-    cube->Rot = CVector{0, 0, 0};
-    cube->M.Id();
-    cube->M.Translation(kCubeCentre);
+    cube = PlacedBox(s, s, s, false, kCubeCentre);
     cube->Status2 = 1;
     cube->Radius = cube->BoxRadius = s * 0.5f * sqrtf(3.0f);
     cube->Lights[0].Shadow = 1;
@@ -309,13 +318,7 @@ class CarriedLightGL : public CalcViewGL {
     Scene.shadowsMethod = Scene.interiorShadowsMethod = Scene.dynamicShadowsMethod = method;
     Scene.shaders_init();
     // The room: a box seen from inside (kind 0, drawn as wound), its floor y = 0.
-    plane = new CObject3D;
-    plane->Cube2i(2 * kHalf, kRoomHeight, 2 * kHalf);
-    for (int f = 0; f < plane->nFaces; ++f) plane->Faces[f].nT = 0;
-    plane->Coo = CVector{0, kRoomHeight / 2, 0};
-    plane->Rot = CVector{0, 0, 0};
-    plane->M.Id();
-    plane->M.Translation(plane->Coo);
+    plane = PlacedBox(2 * kHalf, kRoomHeight, 2 * kHalf, true, CVector{0, kRoomHeight / 2, 0});
     plane->Status = 0;
     plane->Status5 = plane->InView = 1;
     plane->Radius = kHalf * 2;
@@ -323,13 +326,7 @@ class CarriedLightGL : public CalcViewGL {
     Scene.WorldVisible[0] = 1;
     Scene.WorldLightingMode[0] = 0;
     // The cube a world object, stored turned over as plain objects are.
-    cube = new CObject3D;
-    cube->Cube2i(2 * kCubeHalf, 2 * kCubeHalf, 2 * kCubeHalf);
-    for (int f = 0; f < cube->nFaces; ++f) cube->Faces[f].nT = 0;
-    cube->Coo = kOnFloor;
-    cube->Rot = CVector{0, 0, 0};
-    cube->M.Id();
-    cube->M.Translation(kOnFloor);
+    cube = PlacedBox(2 * kCubeHalf, 2 * kCubeHalf, 2 * kCubeHalf, true, kOnFloor);
     cube->Status = 1;
     cube->Status5 = cube->InView = 1;
     cube->Radius = kCubeHalf * sqrtf(3.0f);
@@ -354,12 +351,7 @@ class CarriedLightGL : public CalcViewGL {
     Render.lightCount = 0;
     Scene.nbLights = 0;
 
-    lamp = new CObject3D;
-    lamp->Cube2(0.5f, 0.5f, 0.5f);
-    lamp->Coo = kLamp;
-    lamp->Rot = CVector{0, 0, 0};
-    lamp->M.Id();
-    lamp->M.Translation(kLamp);
+    lamp = PlacedBox(0.5f, 0.5f, 0.5f, false, kLamp);
     lamp->Status2 = 1;
     lamp->Radius = lamp->BoxRadius = 0.5f;
     for (int k = 0; k < 3; ++k) lamp->Properties[k] = lamp->Properties[16 + k] = -1;
