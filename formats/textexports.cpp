@@ -448,7 +448,9 @@ bool ExportSTL(const char* path, CObject3D* object) {
     const CFace& f = object->Faces[j];
     out.Printf("\tfacet normal %.5f %.5f %.5f\n", f.Norm.x, -f.Norm.y, -f.Norm.z);
     out.Put("\t\touter loop\n");
-    for (int c : {f.v0, f.v1, f.v2}) {
+    // The face's normal points along (C - A) x (B - A); STL winds its corners
+    // counter-clockwise about the normal.
+    for (int c : {f.v0, f.v2, f.v1}) {
       const CVector& p = object->Vertices[c].Stok;
       out.Printf("\t\t\tvertex %.5f %.5f %.5f\n", p.x, -p.y, -p.z);
     }

@@ -1853,6 +1853,9 @@ class QEL : public QELFields {
   void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
   void FinalizeVertexBuffer(int w);
   void FinishVertexBuffer(int w);
+  // A new dynamic-light buffer of world object w drawn from d, the geometry its main
+  // buffer draws (turned over as the object's kind asks); null without a renderer.
+  CVertexBuffer* DynamicLightBuffer(int w, CObject3D* d);
   void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
@@ -1962,6 +1965,13 @@ class QEL : public QELFields {
 // Shadow passes' parameter vector, stored with the scene's environment: x depth
 // scale, y penumbra, z depth bias.
 extern CVector VECTOR_MULTI;
+// The lights' depth scale and bias (VECTOR_MULTI x and z) unless a script overrides
+// them. The maps are sampled with linear filtering, which a packed depth survives
+// only while its coarsest digit stays 0: the scale keeps it so up to 1 / (256 x
+// scale), about 49 units from the light, and the bias (half a unit there) covers
+// the 8 bits a filtered texel keeps of the next digit.
+constexpr float SHADOW_DEPTH_SCALE = 8e-5f;
+constexpr float SHADOW_DEPTH_BIAS = 4e-5f;
 // The far distance of the lights' shadow depths.
 extern float LIGHTDIST;
 // 0 during the main passes of a frame, 2 while secondary scenes' lights are drawn.

@@ -108,7 +108,7 @@ CObject3D* Shape(int id) {
   CObject3D* o = new CObject3D;
   switch (id) {
     case 40069:
-      o->Cube2i(dx, dy, dz);
+      o->Cube2(dx, dy, dz);  // kind 0 shows it as wound: outward
       break;
     case 40070:
       o->Cylindre2pair(dy, dx, 2 * g.num);

@@ -129,7 +129,7 @@ CObject3D* Generate(int index, const Numbers& v) {
   }
   CObject3D* o = new CObject3D;
   switch (index) {
-    case ADD_CUBE: o->Cube2i(v.f(2), v.f(3), v.f(4)); break;
+    case ADD_CUBE: o->Cube2(v.f(2), v.f(3), v.f(4)); break;  // kind 0 shows it as wound: outward
     case ADD_CYLINDER: o->Cylindre2pair(v.f(2), v.f(3), v.n(4)); break;
     case ADD_TUNNEL:
       if (v.n(6))

@@ -15,6 +15,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
+#include "stl_orientation.h"
 #include "temp_dir.h"
 
 namespace {
@@ -161,22 +162,36 @@ TEST(TextExports, SceneHeaderHoldsTheSceneValuesAndCompiles) {
 TEST(TextExports, STLListsTheObjectsFacesAndReadsBackInAssimp) {
   CObject3D* o = textexports_Object("part", {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1.25f, 0, 0}},
                                     {{0, 1, 2}, {0, 3, 1}});
+  // The faces' own normals, along (C - A) x (B - A); STL lists the corners counter-clockwise
+  // about the normal: A, C, B.
+  o->Faces[0].InitNorm(0, 0, -1);
   o->Faces[1].InitNorm(0, -1, 0);
   TempDir dir;
   const std::string path = dir.File("p.stl");
   ASSERT_TRUE(ExportSTL(path.c_str(), o));
   EXPECT_EQ(ReadText(path),
             "solid part\n"
-            "\tfacet normal 0.00000 -0.00000 -1.00000\n\t\touter loop\n"
-            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 1.00000 -0.00000 -0.00000\n"
-            "\t\t\tvertex 0.00000 -1.00000 -0.00000\n\t\tendloop\n\tendfacet\n"
-            "\tfacet normal 0.00000 1.00000 -0.00000\n\t\touter loop\n"
-            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 0.00000 -0.00000 -1.25000\n"
+            "\tfacet normal 0.00000 -0.00000 1.00000\n\t\touter loop\n"
+            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 0.00000 -1.00000 -0.00000\n"
             "\t\t\tvertex 1.00000 -0.00000 -0.00000\n\t\tendloop\n\tendfacet\n"
+            "\tfacet normal 0.00000 1.00000 -0.00000\n\t\touter loop\n"
+            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 1.00000 -0.00000 -0.00000\n"
+            "\t\t\tvertex 0.00000 -0.00000 -1.25000\n\t\tendloop\n\tendfacet\n"
             "endsolid part\n");
   ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
   EXPECT_EQ(AssimpCount(info, "Faces"), 2) << info;
+  DeleteObject(o);
+}
+
+// A box with the faces the engine winds outward exports outward: every facet's
+// normal agrees with its corners' order and leaves the box, and the volume is the
+// box's, all as assimp reads them.
+TEST(TextExports, STLOfAnOutwardBoxIsOutwardInAssimp) {
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
+  CObject3D* o = new CObject3D;
+  o->Cube2(2, 3, 4);
+  EXPECT_EQ(StlOrientation(o), "12 12 12 24.000\n");
   DeleteObject(o);
 }
 

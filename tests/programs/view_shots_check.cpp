@@ -181,12 +181,14 @@ void Outline(const Shot& s) {
   Report("outline", orange >= 8, std::to_string(orange) + " orange pixels round the sphere");
 }
 
-// Every face of the cube is selected: the centres of the two faces turned to
-// the eye go yellow; the sphere and the wallpaper stay as they were.
+// Every face of the cube is selected: the two sides turned to the eye go
+// yellow; the sphere and the wallpaper stay as they were. Each side is probed
+// above its centre, off both diagonals: face mode draws the edges of the side's
+// two triangles, and one diagonal passes through the centre.
 void Faces(const Shot& none, const Shot& all, bool mode) {
   std::string detail = mode ? "" : "face mode never shown; ";
   bool ok = mode;
-  const V3 centres[2] = {{kCubeHalf, 0, 0}, {0, 0, kCubeHalf}};
+  const V3 centres[2] = {{kCubeHalf, -0.3f, 0}, {0, -0.3f, kCubeHalf}};
   for (const V3& c : centres) {
     const Pixel p = Project(c);
     const int x = (int)lroundf(p.x), y = (int)lroundf(p.y);

@@ -9,6 +9,7 @@
 
 #include "editor/state/editlog.h"
 #include "editor/core/undo/keywords.h"
+#include "stl_orientation.h"
 #include "textcommands_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     bool keepsGroup;
     std::function<void(CObject3D*)> build;
   } cases[] = {
-      {"ADD CUBE 2 3 4", 0, false, [](CObject3D* o) { o->Cube2i(2, 3, 4); }},
+      {"ADD CUBE 2 3 4", 0, false, [](CObject3D* o) { o->Cube2(2, 3, 4); }},
       {"ADD CYLINDER 3 1 8", 0, false, [](CObject3D* o) { o->Cylindre2pair(3, 1, 8); }},
       {"ADD TUNNEL 4 4 2 8", 0, true, [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
       {"ADD TUNNEL 4 4 2 8 1", 0, true, [](CObject3D* o) { o->Tunnel2(4, 4, 2, 8); }},
@@ -47,7 +48,7 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
       {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
       {"ADD CONE 4 2 12", 1, false, [](CObject3D* o) { o->Cone(4, 2, 24), o->InverseOrientation(); }},
       {"ADD TORUS 4 1 16", 1, false, [](CObject3D* o) { o->Tore(4, 1, 16); }},
-      {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2i(1.5f, 2.25f, -3); }},
+      {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2(1.5f, 2.25f, -3); }},
   };
   Scene.CurrentGroup = 2;
   for (const auto& c : cases) {
@@ -157,6 +158,44 @@ TEST_F(Primitives, PlacementFollowsTheGeneratorSettings) {
   EXPECT_EQ(Last()->Coo.y, 0);
 }
 
+// How many faces of o look away from its centre: the engine's face normal points
+// along (C - A) x (B - A).
+int FacesOutward(const CObject3D* o) {
+  CVector centre{0, 0, 0};
+  for (int v = 0; v < o->nVertices; ++v) centre = centre + o->Vertices[v].Stok;
+  centre = centre / (float)o->nVertices;
+  int out = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    const CVector a = o->Vertices[face.v0].Stok, b = o->Vertices[face.v1].Stok, c = o->Vertices[face.v2].Stok;
+    const CVector u = c - a, w = b - a;
+    const CVector n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    const CVector m = (a + b + c) / 3.0f - centre;
+    out += n.x * m.x + n.y * m.y + n.z * m.z > 0;
+  }
+  return out;
+}
+
+// Kind 0 is drawn as its faces are wound, the other kinds turned over: a cube is
+// seen from outside when added, after SETPLAIN and after SETEMPTY again.
+TEST_F(Primitives, TheAddedCubeIsSeenFromOutsideThroughTheKindChanges) {
+  ASSERT_EQ(Run("ADD CUBE 2 3 4"), 1);
+  CObject3D* cube = Last();
+  ASSERT_EQ(cube->nFaces, 12);
+  EXPECT_EQ(cube->Status, 0);
+  EXPECT_EQ(FacesOutward(cube), 12);
+  // Its STL export as assimp reads it: facets wound about their normals, which
+  // leave the box, and a positive volume.
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the export: apt-get install assimp-utils";
+  EXPECT_EQ(StlOrientation(cube), "12 12 12 24.000\n");
+  ASSERT_EQ(Run("SETPLAIN"), 1);
+  EXPECT_EQ(cube->Status, 1);
+  EXPECT_EQ(FacesOutward(cube), 0) << "drawn turned over, it shows its inside";
+  ASSERT_EQ(Run("SETEMPTY"), 1);
+  EXPECT_EQ(cube->Status, 0);
+  EXPECT_EQ(FacesOutward(cube), 12);
+}
+
 TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {
   MakeScene(1, 2);
   TOGGLE_ADDED = 1;
@@ -173,7 +212,7 @@ TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {
 }
 
 TEST_F(Primitives, BevelSwitch) {
-  CObject3D* plainCube = Made([](CObject3D* o) { o->Cube2i(2, 2, 2); });
+  CObject3D* plainCube = Made([](CObject3D* o) { o->Cube2(2, 2, 2); });
   ASSERT_EQ(Run("STYLE2"), 1);
   EXPECT_EQ(PGActif.style, 1);
   ASSERT_EQ(Run("ADD CUBE 2 2 2"), 1);

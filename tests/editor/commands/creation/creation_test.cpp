@@ -7,6 +7,7 @@
 #include "creation_fixture.h"
 #include "fixture.h"
 #include "foundation/globals.h"
+#include "stl_orientation.h"
 #include "temp_dir.h"
 
 namespace {
@@ -47,7 +48,7 @@ class Creation : public CommandTest {
   CObject3D* Made() { return Scene.nbWorld > 0 ? Scene.World[Scene.nbWorld - 1] : nullptr; }
 };
 
-TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
+TEST_F(Creation, DefaultCubeIsSeenFromOutsideAtTheCreationPointOnTheCurrentObject) {
   CObject3D* base = Box("base", 1, 1);
   base->Coo = CVector{10, 0, 5};
   Scene.Focus = AddWorld(base);
@@ -71,8 +72,13 @@ TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
   for (int f = 0; f < cube->nFaces; ++f) {
     const CFace& face = cube->Faces[f];
     const CVector mid = (cube->Vertices[face.v0].Stok + cube->Vertices[face.v1].Stok + cube->Vertices[face.v2].Stok) / 3.0f;
-    EXPECT_LT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces outward";
+    // Of kind 0, drawn as its faces are wound: they face outward.
+    EXPECT_GT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces inward";
   }
+  // Its STL export as assimp reads it: every facet wound about its normal, every
+  // normal leaving the box, a positive volume.
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the export: apt-get install assimp-utils";
+  EXPECT_EQ(StlOrientation(cube), "12 12 12 64.000\n");
   EXPECT_EQ(Scene.Focus, 1);
   EXPECT_EQ(Scene.FocusOld, 0);
   EXPECT_EQ(TOGGLE_ADDED, 0);
