@@ -39,7 +39,7 @@
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
-#include "net/web.h"                // Required for: isThereANewVersionOfVelmora()
+#include "net/web.h"                // Required for: UpdateCheckDue(), NewerVelmoraOnline()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
@@ -128,7 +128,8 @@ void InstallHooks() {
   shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;
   shellHooks.loadConfig = LoadLEVELEDITConfig;
   shellHooks.saveConfig = SaveLEVELEDITConfig;
-  shellHooks.newVersion = isThereANewVersionOfVelmora;
+  shellHooks.updateDue = UpdateCheckDue;
+  shellHooks.newVersion = NewerVelmoraOnline;
   // netsynchro's frame step: 1 when it is not a number.
   NetFrameStepHook = [] { return LEVELEDIT_TIME_DT == LEVELEDIT_TIME_DT ? LEVELEDIT_TIME_DT : 1.0f; };
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* name) {

@@ -20,7 +20,7 @@ char buf_webupdate[WEB_BUFFER];
 int WEB_PORT = 80;
 int64_t WEB_DOWNLOAD_CAP = int64_t(256) << 20;
 int WEB_TIMEOUT_MS = 10000;
-int WEB_REQUEST_MS = 120000;
+int WEB_REQUEST_MS = WEB_REQUEST_DEFAULT_MS;
 
 namespace {
 

@@ -71,7 +71,10 @@ struct ShellHooks {
   void (*kill)() = nullptr;  // GAMES_PROGRAMME_PRINCIPAL_KILL
   void (*loadConfig)() = nullptr;
   void (*saveConfig)() = nullptr;
-  bool (*newVersion)() = nullptr;  // isThereANewVersionOfVelmora
+  // The update check: whether today's is due (on the main thread, at the
+  // start-up; unset: always), then the request (on a thread of its own).
+  bool (*updateDue)() = nullptr;   // UpdateCheckDue
+  bool (*newVersion)() = nullptr;  // NewerVelmoraOnline
   void (*copyDirectory)(const char* from, const char* to, const char* name) = nullptr;
   void (*envLoadTexture)(int size, int glowSize) = nullptr;
 };

@@ -627,6 +627,39 @@ TEST_F(WebReplies, WebHostSetting) {
   rmdir(folder.c_str());
 }
 
+// The whole-request deadline: 30 s unless web.cfg names 1 to 3600 seconds.
+TEST_F(WebReplies, WebDeadlineSetting) {
+  const struct {
+    const char* file;  // null: no file
+    int ms;
+  } cases[] = {
+      {nullptr, 30000},
+      {"webhost = [a]\n", 30000},
+      {"webdeadline = [5]\n", 5000},
+      {"webhost = [a]\r\nwebdeadline = [3600]\r\n", 3600000},
+      {"webdeadline = [3601]\n", 30000},
+      {"webdeadline = [0]\n", 30000},
+      {"webdeadline = [-2]\n", 30000},
+      {"webdeadline = [5s]\n", 30000},
+      {"webdeadline = []\n", 30000},
+      {"webdeadline = [99999999999]\n", 30000},
+  };
+  const std::string folder = WebTempFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/web.cfg";
+  const int kept = WEB_REQUEST_MS;
+  for (const auto& c : cases) {
+    unlink(path.c_str());
+    if (c.file) WebWriteFile(path, c.file);
+    WEB_REQUEST_MS = 7;
+    ReadWebConfig(folder.c_str());
+    EXPECT_EQ(WEB_REQUEST_MS, c.ms) << (c.file ? c.file : "no file");
+  }
+  WEB_REQUEST_MS = kept;
+  unlink(path.c_str());
+  rmdir(folder.c_str());
+}
+
 // The python server of the fixtures, serving `folder`: its pid and port.
 bool WebStartPython(const std::string& folder, pid_t* pid, int* port) {
   int out[2];
