@@ -52,7 +52,7 @@ bool SplitInPlace(CObject3D& o) {
 
 bool Near(const CVector& a, const CVector& b) { return (a - b).Norme2() < SMALLF; }
 
-// Steps between two looks at the stop request, the first at step 0.
+// Steps between two looks at the stop request.
 constexpr int kStopEvery = 4096;
 
 bool Stopped(int step) { return step % kStopEvery == 0 && WorkStopRequested(); }
@@ -209,6 +209,8 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   // positions, and an infinite one never halves below an edge length.
   if (!(size >= 0.0f && size <= FLT_MAX)) return nullptr;
   if (!AllFaceCornersValid(*this)) return nullptr;
+  // A stop requested before the bevel starts leaves the source as it is.
+  if (WorkStopRequested()) return nullptr;
   CObject3D& S = *this;
 
   // Preparation: no marks, no texture coordinates, welded order, planar split.
@@ -244,7 +246,7 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   for (int v = 1;; ++v) {
     while (first < nf && F[first].tag != 0) ++first;
     if (first >= nf) break;
-    if (Stopped(v - 1)) return nullptr;
+    if (Stopped(v)) return nullptr;
     for (int i : regionVertices) V[i].flags = 0, V[i].tag = 0;
     regionFaces.clear();
     TagCoplanarFacesIndexed(S, neighbours, first, first, v, &regionFaces);

@@ -493,15 +493,22 @@ TEST(Bevel, StopsWhenAStopIsRequested) {
     looks = StopAfter::calls;
   }
   ASSERT_GE(looks, 3);
-  // A stop at any look, the first in the regions and the last in the corners,
-  // ends the bevel there without a result.
+  // A stop at any look, the first before the bevel starts and the last in the
+  // corners, ends the bevel there without a result; at the first the source
+  // is left as it was.
   for (int at = 1; at <= looks; ++at) {
     SCOPED_TRACE(at);
     StopAfter stop(at);
     Obj o;
     o.OpenSphere(1.0f, 50);
+    const int vertices = o.nVertices;
+    o.Vertices[7].Map.Init(0.25f, 0.5f);
     EXPECT_EQ(o.ApplyBevel2(0.4f), nullptr);
     EXPECT_EQ(StopAfter::calls, at);
+    if (at == 1) {
+      EXPECT_EQ(o.nVertices, vertices);
+      EXPECT_EQ(o.Vertices[7].Map.y, 0.5f);
+    }
   }
 }
 
