@@ -101,6 +101,9 @@ void TurnOver(CObject3D* o) {
   o->SetFaces();
 }
 
+// How far a seam point may move in the clean-up of a part, in welds.
+constexpr float kRimReach = 4.0f;
+
 // The operands of the running pair, set before its workers start.
 CObject3D* pairA = nullptr;
 CObject3D* pairB = nullptr;
@@ -811,6 +814,11 @@ bool RunPair(QEL* scene, int pair) {
     thread_obj1 = thread_obj2 = nullptr;
     return false;
   }
+  // The raw parts meet edge for edge; each clean-up's welds (a few, each
+  // moving a corner by SMALLF at most) and merges may move a point of the
+  // seam, or leave it out, on one side only: the seams meet again point for
+  // point.
+  if (pair != BOOLEAN_PAIR_CUT && thread_obj1 && thread_obj2) MeetRims(thread_obj1, thread_obj2, kRimReach * SMALLF);
   return true;
 }
 

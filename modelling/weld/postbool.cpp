@@ -12,8 +12,10 @@
 #include <unordered_map>  // Required for: std::unordered_map
 #include <vector>
 
+#include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/workers.h"  // Required for: RunTasks()
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 
@@ -1496,27 +1498,30 @@ int SettleEdges(CObject3D* obj, float weld, float reach) {
 
 namespace {
 
-// The corners at one place (the same position, to the bit) as one point.
+// The corners at one place (the same position) as one point, the earliest
+// the root.
 Classes ExactPoints(const std::vector<CVector>& p) {
-  Classes point(int(p.size()));
-  std::unordered_map<unsigned long long, std::vector<int>> at;
+  const int n = int(p.size());
+  Classes point(n);
+  size_t size = 64;
+  while (size < 2 * size_t(n)) size <<= 1;
+  std::vector<int> slot(size, -1);
   auto bits = [](float f) {
+    f += 0.0f;  // -0 as 0
     unsigned u;
     memcpy(&u, &f, sizeof u);
     return (unsigned long long)u;
   };
-  for (int i = 0; i < int(p.size()); ++i) {
-    const unsigned long long h =
-        bits(p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(p[i].y) * 0xC2B2AE3D27D4EB4Full ^ bits(p[i].z);
-    std::vector<int>& same = at[h];
-    bool joined = false;
-    for (int j : same)
-      if (Same(p[j], p[i])) {
-        point.Join(j, i);
-        joined = true;
-        break;
-      }
-    if (!joined) same.push_back(i);
+  for (int i = 0; i < n; ++i) {
+    unsigned long long h =
+        bits(p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(p[i].y) * 0xC2B2AE3D27D4EB4Full ^ bits(p[i].z) * 0x165667B19E3779F9ull;
+    h ^= h >> 31;
+    size_t k = size_t(h) & (size - 1);
+    while (slot[k] >= 0 && !Same(p[size_t(slot[k])], p[size_t(i)])) k = (k + 1) & (size - 1);
+    if (slot[k] < 0)
+      slot[k] = i;
+    else
+      point.id[size_t(i)] = slot[k];
   }
   return point;
 }
@@ -1704,6 +1709,122 @@ int SealSurface(CObject3D* obj, float weld) {
     if (tris.empty() || OpenEdges(tris, after) >= before) return 0;
     return Rebuild(obj, p, tris, fresh);
   }
+}
+
+namespace {
+
+// One part of a seam: its places and faces, its points (by place), how
+// often each edge between them is used, its open points and the faces on an
+// open edge, and the matrices between its frame and the world.
+struct SeamPart {
+  CObject3D* o = nullptr;
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Classes point{0};
+  std::unique_ptr<EdgeUses> uses;
+  std::vector<int> open;       // roots on an edge not used once each way
+  std::vector<int> openTris;   // in tris: the faces with such an edge
+  CMatrix toWorld, fromWorld;
+  void Read(CObject3D* obj) {
+    o = obj;
+    Corners(*o, &p, &tris);
+    point = ExactPoints(p);
+    uses.reset(new EdgeUses(tris, point));
+    std::vector<char> on(p.size(), 0);
+    openTris.clear();
+    for (size_t f = 0; f < tris.size(); ++f) {
+      const Tri& t = tris[f];
+      bool any = false;
+      for (int k = 0; k < 3; ++k) {
+        const int a = point.Root(t.v[k]), b = point.Root(t.v[(k + 1) % 3]);
+        if (a != b && !uses->Matched(a, b)) on[size_t(a)] = on[size_t(b)] = 1, any = true;
+      }
+      if (any) openTris.push_back(int(f));
+    }
+    open.clear();
+    for (size_t i = 0; i < on.size(); ++i)
+      if (on[i]) open.push_back(int(i));
+    toWorld.Id();
+    toWorld.RotationDegre(o->Rot);
+    toWorld.Translation(o->Coo);
+    fromWorld.Inverse4x4(toWorld);
+  }
+  // A place of other's frame in this one's.
+  CVector From(const SeamPart& other, const CVector& c) const {
+    if (Same(other.o->Coo, o->Coo) && Same(other.o->Rot, o->Rot)) return c;
+    return (c * other.toWorld) * fromWorld;
+  }
+};
+
+// The edges of part x not used once each way take the places at (x's frame)
+// lying within reach of their inside; x's object is rebuilt when they do.
+// Only the faces on such an edge are looked at.
+int TakePlaces(SeamPart& x, const std::vector<CVector>& at, float reach) {
+  if (x.openTris.empty() || at.empty()) return 0;
+  std::vector<Tri> some;
+  some.reserve(x.openTris.size());
+  for (int f : x.openTris) some.push_back(x.tris[size_t(f)]);
+  std::vector<Fresh> fresh;
+  std::vector<CVector> p = x.p;
+  const EdgeUses& uses = *x.uses;
+  const int taken = CutAtPlaces(p, some, fresh, x.o->nVertices, x.point, at, reach,
+                                [&](int a, int b) { return !uses.Matched(a, b); });
+  if (!taken) return 0;
+  std::vector<char> cut(x.tris.size(), 0);
+  for (int f : x.openTris) cut[size_t(f)] = 1;
+  std::vector<Tri> tris;
+  tris.reserve(x.tris.size() + some.size());
+  for (size_t f = 0; f < x.tris.size(); ++f)
+    if (!cut[f]) tris.push_back(x.tris[f]);
+  tris.insert(tris.end(), some.begin(), some.end());
+  Rebuild(x.o, p, tris, fresh);
+  return taken;
+}
+
+}  // namespace
+
+int MeetRims(CObject3D* a, CObject3D* b, float reach) {
+  if (!a || !b || a->nFaces <= 0 || b->nFaces <= 0 || !AllFaceCornersValid(*a) || !AllFaceCornersValid(*b) ||
+      !(reach > 0))
+    return 0;
+  SeamPart x, y;
+  RunTasks(2, 2, [&](int k) { (k ? y : x).Read(k ? b : a); });
+  if (x.open.empty() || y.open.empty()) return 0;
+  // x's open points in y's frame, and y's open points onto the nearest.
+  std::vector<CVector> xs;
+  xs.reserve(x.open.size());
+  for (int i : x.open) xs.push_back(y.From(x, x.p[size_t(i)]));
+  std::vector<CBox> boxes(xs.size());
+  for (size_t i = 0; i < xs.size(); ++i) boxes[i] = CBox{{xs[i].x, xs[i].y, xs[i].z}, {xs[i].x, xs[i].y, xs[i].z}};
+  CBoxTree places;
+  places.Build(boxes);
+  const float r2 = reach * reach;
+  int moved = 0;
+  std::vector<int> onto(y.p.size(), -1);
+  for (int i : y.open) {
+    const CVector& c = y.p[size_t(i)];
+    const float lo[3] = {c.x - reach, c.y - reach, c.z - reach}, hi[3] = {c.x + reach, c.y + reach, c.z + reach};
+    float best = r2;
+    places.Query(lo, hi, [&](int k) {
+      const float d = (xs[size_t(k)] - c).Norme2();
+      if (d < best || (d == best && (onto[size_t(i)] < 0 || k < onto[size_t(i)]))) best = d, onto[size_t(i)] = k;
+    });
+  }
+  for (size_t i = 0; i < y.p.size(); ++i) {
+    const int k = onto[size_t(y.point.Root(int(i)))];
+    if (k >= 0 && !Same(y.p[i], xs[size_t(k)])) y.p[i] = xs[size_t(k)], ++moved;
+  }
+  if (moved) {
+    for (size_t i = 0; i < y.p.size(); ++i) y.o->Vertices[i].Stok = y.p[i];
+    y.Read(b);
+  }
+  // Each part's open edges take the other's open points lying on them.
+  std::vector<CVector> ys;
+  ys.reserve(y.open.size());
+  for (int i : y.open) ys.push_back(x.From(y, y.p[size_t(i)]));
+  int taken[2] = {0, 0};
+  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
+  return moved + taken[0] + taken[1];
 }
 
 int FoldedEdges(const CObject3D& o, float weld) {

@@ -92,6 +92,15 @@ int SettleEdges(CObject3D* obj, float weld, float reach);
 // left as it was (also for a face corner outside the vertex array).
 int SealSurface(CObject3D* obj, float weld);
 
+// Makes the open rims of two parts that meet there (the two parts of a
+// boolean) meet point for point, their corners at one place taken as one
+// point: b's open points within reach of an open point of a take its place
+// (the nearest; through both placements), then each part's open edges take
+// the other's open points lying within reach of their inside as corners of
+// their own. In place: returns the number of corners moved and added, 0 when
+// both are left as they were.
+int MeetRims(CObject3D* a, CObject3D* b, float reach);
+
 // The edges of a surface, its corners within weld of one another taken as one
 // point, that faces use more than once the same way (faces folded over one
 // another).

@@ -485,7 +485,9 @@ TEST_F(SceneBooleans, FullModeReachesTheWorkersOwnTrees) {
 // Union and difference of the comparison tables' pairs (both operands
 // exterior) beside CGAL: add keeps each object's part outside the other, sub
 // A's part outside B and B's part inside A; cleaned, and welded together by
-// position, both close. The full add is the fast one there. At 20,000 faces a side, the two noisy
+// position, both close edge for edge (no T-junction left where the clean-up
+// of one part took a seam point out or moved it). The full add is the fast
+// one there. At 20,000 faces a side, the two noisy
 // spheres only (the clean-up of the others takes seconds here).
 TEST_F(SceneBooleans, AddAndSubAgreeWithCgal) {
   int rows = 0;
@@ -529,7 +531,7 @@ TEST_F(SceneBooleans, AddAndSubAgreeWithCgal) {
         ClosedSoup soup;
         for (int i = 0; i < Scene.nbWorld; ++i) soup.Add(Scene.World[i]);
         EXPECT_NEAR(soup.Volume(), peer[op == 1 ? 4 : 2], tolerance) << op;
-        EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << op;
+        EXPECT_EQ(OpenWeldedEdges(soup, SMALLF), 0) << op;
         if (op == 0) fastAdd = Objects()[0] + Objects()[1];
         if (op == 2) {
           EXPECT_EQ(Objects()[0] + Objects()[1], fastAdd);
