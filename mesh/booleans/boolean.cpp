@@ -1069,18 +1069,24 @@ bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation)
   b->Calculate();
   for (int i = 0; i < b->nFaces; ++i) b->Faces[i].tag = 0;
   for (int i = 0; i < a->nFaces; ++i) a->Faces[i].tag = 0;
+  // The tree's answers without the tree, whose depth grows with the faces of
+  // a closed surface: a point within SMALLF of a face lies in front of it.
+  CInsideTest test;
   if (AllFaceCornersValid(*b)) {
     CObject3D* B = b->OptimizeMeshBoolean();
-    if (B && AllFaceCornersValid(*B)) bsp->Build(B, orientation, bsp->SplitBias);
+    if (B && AllFaceCornersValid(*B)) {
+      B->Calculate();
+      test.Build(B, orientation);
+    }
     DeleteObject(B);
   }
   for (int i = 0; i < a->nFaces; ++i) {
     CFace& f = a->Faces[i];
     if (f.tag != 0) continue;
     int inside = 0;
-    if (bsp->Root && FaceCornersValid(*a, f)) {
+    if (!test.Empty() && FaceCornersValid(*a, f)) {
       const int v[3] = {f.v0, f.v1, f.v2};
-      for (int k = 0; k < 3; ++k) inside += bsp->Inside(a->Vertices[v[k]].Calc);
+      for (int k = 0; k < 3; ++k) inside += test.Inside(a->Vertices[v[k]].Calc, -1.0f);
     }
     if (inside == 0) f.tag = -1;
   }

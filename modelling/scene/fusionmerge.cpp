@@ -8,6 +8,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/fusion/fusion.h"
 #include "modelling/hooks.h"           // Required for: ModellingMessage()
+#include "modelling/junction/loops.h"  // Required for: JUNK
 #include "modelling/scene/junction.h"  // Required for: JunctionEdgesClose()
 #include "modelling/weld/weld.h"       // Required for: ConvertLinear()
 #include "scene/editorhooks.h"         // Required for: UndoRecord()
@@ -19,6 +20,7 @@ namespace {
 const char* const kInsufficient = "The association is insufficient. Maybe you must tesselate relative meshes.";
 const char* const kTooNear = "The objects are too near. Fusion Merge is not managed as this.";
 const char* const kJunctionFailed = "Junction function failed. Object can not fit this way.";
+const char* const kTooLong = "The borders to join are too long. Fusion Merge is not managed as this.";
 
 // The shortest (longest) face edge over the local positions, from 10000 (0).
 float EdgeLength(const CObject3D* o, bool longest) {
@@ -158,7 +160,7 @@ bool FusionMerge(QEL* scene, int trim) {
   if (!J) {
     scene->World[b] = B;
     scene->World[a] = A;
-    return fail(P, Q, kJunctionFailed);
+    return fail(P, Q, JUNK.tooLong ? kTooLong : kJunctionFailed);
   }
   UndoRecord(3666777, 0);
   J->Coo = J->Coo + J->BoundingCentered();
