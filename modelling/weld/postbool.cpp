@@ -1513,8 +1513,8 @@ Classes ExactPoints(const std::vector<CVector>& p) {
     return (unsigned long long)u;
   };
   for (int i = 0; i < n; ++i) {
-    unsigned long long h =
-        bits(p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(p[i].y) * 0xC2B2AE3D27D4EB4Full ^ bits(p[i].z) * 0x165667B19E3779F9ull;
+    unsigned long long h = bits(p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(p[i].y) * 0xC2B2AE3D27D4EB4Full ^
+                           bits(p[i].z) * 0x165667B19E3779F9ull;
     h ^= h >> 31;
     size_t k = size_t(h) & (size - 1);
     while (slot[k] >= 0 && !Same(p[size_t(slot[k])], p[size_t(i)])) k = (k + 1) & (size - 1);
@@ -1659,7 +1659,8 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
     const int centre = int(p.size());
     p.push_back(g);
     fresh.push_back(middle);
-    for (int i = 0; i < size; ++i) out.push_back(Tri{{ring[size_t(i)], ring[size_t((i + 1) % size)], centre}, tri.face});
+    for (int i = 0; i < size; ++i)
+      out.push_back(Tri{{ring[size_t(i)], ring[size_t((i + 1) % size)], centre}, tri.face});
   }
   tris.swap(out);
   return taken;
