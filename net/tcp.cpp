@@ -255,6 +255,7 @@ void TCP::Reset() {
   eventCount = 0;
   userValue = 0;
   reconnectCounter = 0;
+  helloTimeoutMs = TCP_HELLO_TIMEOUT_MS;
 }
 
 void TCP::SetProtocol(int value) {
@@ -575,7 +576,8 @@ int TCP::CreateListen() {
   listenAddress.sin_family = AF_INET;
   listenAddress.sin_port = htons(static_cast<uint16_t>(port));
   listenAddress.sin_addr.s_addr = localAddress;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&listenAddress), sizeof(listenAddress)) != 0 || listen(fd, 5) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&listenAddress), sizeof(listenAddress)) != 0 ||
+      listen(fd, TCP_LISTEN_BACKLOG) != 0) {
     TCP_Error = 1;
     close(fd);
     return 0;
@@ -611,6 +613,7 @@ bool TCP::CreateLinkToServer(char* name) {
   c.host = TcpNewHost(name);
   c.errorCount = 0;
   c.keepAliveCountdown = 0;
+  c.helloDeadline = 0;
   return true;
 }
 
