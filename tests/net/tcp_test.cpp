@@ -196,6 +196,20 @@ TEST(TcpSession, ResetGivesDefaults) {
   EXPECT_EQ(s->connectionCount, 0);
   EXPECT_TRUE(s->Status());
   EXPECT_TRUE(s->StatusRecv());
+  EXPECT_EQ(s->helloTimeoutMs, 5000);
+}
+
+// Sessions go across machines: the listener takes every interface unless a
+// test picks one.
+TEST(TcpSession, ListenerTakesEveryInterface) {
+  TCP s;
+  s.port = 0;
+  ASSERT_EQ(s.CreateListen(), 1);
+  sockaddr_in a{};
+  socklen_t n = sizeof a;
+  ASSERT_EQ(getsockname(s.listenSocket, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_ANY));
+  EXPECT_EQ(ntohs(a.sin_port), s.port);
 }
 
 TEST(TcpSession, SetProtocolTakesOnlyStarOrMesh) {
