@@ -245,7 +245,6 @@ bool LinkToNewServer(TCP& s, char* address) {
   return false;
 }
 
-
 int64_t NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -316,6 +315,7 @@ bool AcceptOne(TCP& s) {
   s.allConnected = 0;
   return true;
 }
+
 }  // namespace
 
 void TCP::AddEvent(int code) {
