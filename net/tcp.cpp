@@ -444,8 +444,15 @@ bool TCP::GetPaquet(int i) {
   if (fd == 0) return true;
   bool failed = false;
   int waiting = netSocketOps.pending(fd);
-  if (waiting == 0) return true;
   char head[2];
+  if (waiting == 0) {
+    // Nothing waits: a peek tells a peer that closed or reset (its link goes
+    // at once, so that a closed link keeps no slot) from a quiet one.
+    ssize_t r = netSocketOps.receive(fd, head, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return true;
+    TcpPollFailed(this, i);
+    return true;
+  }
   ssize_t peeked = waiting < 0 ? -1 : netSocketOps.receive(fd, head, 2, MSG_PEEK);
   if (waiting < 0) {
     failed = true;

@@ -211,8 +211,8 @@ class TCP {
   // sleep: the owner reads the tables and `events` under LockRecv.
   void Cycle();
   void SendPass();
-  // Takes every waiting connection, up to TCP_HALF_OPEN a pass; a new one
-  // past TCP_HALF_OPEN links without a number closes the oldest of them.
+  // Takes every waiting connection (up to TCP_LISTEN_BACKLOG a pass); a new
+  // one past TCP_HALF_OPEN links without a number closes the oldest of them.
   void AcceptPass();
   // Closes the accepted links whose Hello time is over.
   void CloseSilentLinks();

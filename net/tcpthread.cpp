@@ -5,6 +5,7 @@
 #include <linux/sockios.h>  // Required for: SIOCOUTQ
 #include <netinet/in.h>
 #include <netinet/tcp.h>    // Required for: TCP_NODELAY
+#include <poll.h>           // Required for: poll
 #include <stdio.h>          // Required for: snprintf
 #include <stdlib.h>         // Required for: malloc
 #include <string.h>
@@ -346,7 +347,8 @@ void TCP::SendPass() {
 
 void TCP::AcceptPass() {
   if (!(protocol == 1 || isServer) || listenSocket <= 0) return;
-  for (int taken = 0; taken < TCP_HALF_OPEN; ++taken)
+  // As many as the listener queues: a burst of connects never overflows it.
+  for (int taken = 0; taken < TCP_LISTEN_BACKLOG; ++taken)
     if (!AcceptOne(*this)) return;
 }
 
@@ -409,7 +411,10 @@ void TCP::Cycle() {
   ReceivePass();
   Dispatch();
   UnlockRecv();
-  SleepMs(1);
+  // The 1 ms pause ends early when a connection waits to be accepted, so that
+  // bursts of connects drain before the listener's queue is full.
+  pollfd listener = {listenSocket, POLLIN, 0};
+  if (!(protocol == 1 || isServer) || listenSocket <= 0 || poll(&listener, 1, 1) < 0) SleepMs(1);
 }
 
 bool TCP::HandlePacket(PAQUET* p) {

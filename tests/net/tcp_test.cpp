@@ -381,6 +381,28 @@ TEST(TcpSession, ClosingPeerIsReportedOnce) {
   }
 }
 
+// A peer that closes without a byte is found by the next poll, long before a
+// keep-alive marker would find it.
+TEST(TcpSession, PeerClosingInSilenceIsFoundByTheNextPoll) {
+  tcp_testLinked link(true);
+  close(link.peer);
+  link.peer = -1;
+  pollfd p = {link.s->connections[0].socket, POLLRDHUP, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  link.s->GetPaquet(0);
+  ASSERT_EQ(link.s->recvList.Count(), 1);
+  EXPECT_EQ(link.s->recvList.First->data.type, TCP::PlayerLost);
+  EXPECT_EQ(link.s->connections[0].socket, 0);
+}
+
+// A quiet peer is no closed one.
+TEST(TcpSession, QuietPeerKeepsItsLink) {
+  tcp_testLinked link(true);
+  for (int i = 0; i < 100; ++i) link.s->GetPaquet(0);
+  EXPECT_EQ(link.s->recvList.Count(), 0);
+  EXPECT_GT(link.s->connections[0].socket, 0);
+}
+
 TEST(TcpSession, FailuresDuringAMigrationAreOnlyCounted) {
   tcp_testLinked link(true);
   link.s->autoErrors = 0;

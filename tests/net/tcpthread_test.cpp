@@ -817,39 +817,37 @@ bool tcpthread_connected(int fd) {
 
 }  // namespace
 
-// The session's own listener queues a burst of connects, one accept pass takes
-// them all; one more silent link past the bound closes the oldest silent one.
+// The session's own listener queues a burst of connects: one accept pass takes
+// them all, and past the bound on silent links the oldest of them are closed.
 TEST(NetDispatch, OneAcceptPassTakesABurstAndBoundsTheSilentLinks) {
   TCP s;
   tcpthread_server(s, 0);
   s.port = 0;
   s.localAddress = htonl(INADDR_LOOPBACK);
   ASSERT_EQ(s.CreateListen(), 1);
+  const int extra = 8;
   std::vector<int> peers;
-  for (int i = 0; i < TCP_HALF_OPEN; ++i) {
+  for (int i = 0; i < TCP_HALF_OPEN + extra; ++i) {
     peers.push_back(tcpthread_start_connect(static_cast<uint32_t>(s.port)));
     ASSERT_GE(peers.back(), 0);
+    ASSERT_TRUE(tcpthread_connected(peers.back()));
   }
-  for (int fd : peers) ASSERT_TRUE(tcpthread_connected(fd));
   s.AcceptPass();
   EXPECT_EQ(s.connectionCount, TCP_HALF_OPEN);
   for (int i = 0; i < s.connectionCount; ++i) EXPECT_GT(s.connections[i].helloDeadline, 0);
-
-  int extra = tcpthread_start_connect(static_cast<uint32_t>(s.port));
-  ASSERT_TRUE(tcpthread_connected(extra));
-  const int firstSocket = s.connections[0].socket;
-  s.AcceptPass();
-  EXPECT_EQ(s.connectionCount, TCP_HALF_OPEN);
-  EXPECT_NE(s.connections[0].socket, firstSocket);
-  // The first peer's link was closed: it reads the end of the stream.
-  bool ended = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{peers[0], POLLIN, 0};
-    char b;
-    ended = poll(&p, 1, 10) == 1 && recv(peers[0], &b, 1, MSG_DONTWAIT) <= 0;
+  int left = accept4(s.listenSocket, nullptr, nullptr, SOCK_NONBLOCK);
+  EXPECT_LT(left, 0) << "connects left waiting";
+  if (left >= 0) close(left);
+  // The first peers' links were closed: each reads the end of its stream.
+  for (int k = 0; k < extra; ++k) {
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{peers[k], POLLIN, 0};
+      char b;
+      ended = poll(&p, 1, 10) == 1 && recv(peers[k], &b, 1, MSG_DONTWAIT) <= 0;
+    }
+    EXPECT_TRUE(ended) << k;
   }
-  EXPECT_TRUE(ended);
   for (int fd : peers) close(fd);
-  close(extra);
 }
