@@ -211,9 +211,10 @@ class TCP {
   // sleep: the owner reads the tables and `events` under LockRecv.
   void Cycle();
   void SendPass();
-  // Takes every waiting connection (up to TCP_LISTEN_BACKLOG a pass); a new
-  // one past TCP_HALF_OPEN links without a number closes the oldest of them.
-  void AcceptPass();
+  // Takes every waiting connection (up to TCP_LISTEN_BACKLOG a pass), their
+  // count returned; a new one past TCP_HALF_OPEN links without a number
+  // closes the oldest of them.
+  int AcceptPass();
   // Closes the accepted links whose Hello time is over.
   void CloseSilentLinks();
   void ClientUpkeep();

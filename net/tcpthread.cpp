@@ -345,11 +345,12 @@ void TCP::SendPass() {
   UnlockSend();
 }
 
-void TCP::AcceptPass() {
-  if (!(protocol == 1 || isServer) || listenSocket <= 0) return;
+int TCP::AcceptPass() {
+  if (!(protocol == 1 || isServer) || listenSocket <= 0) return 0;
   // As many as the listener queues: a burst of connects never overflows it.
-  for (int taken = 0; taken < TCP_LISTEN_BACKLOG; ++taken)
-    if (!AcceptOne(*this)) return;
+  int taken = 0;
+  while (taken < TCP_LISTEN_BACKLOG && AcceptOne(*this)) ++taken;
+  return taken;
 }
 
 void TCP::CloseSilentLinks() {
@@ -405,16 +406,17 @@ void TCP::Dispatch() {
 void TCP::Cycle() {
   LockRecv();
   SendPass();
-  AcceptPass();
+  const int taken = AcceptPass();
   CloseSilentLinks();
   if (!isServer) ClientUpkeep();
   ReceivePass();
   Dispatch();
   UnlockRecv();
-  // The 1 ms pause ends early when a connection waits to be accepted, so that
-  // bursts of connects drain before the listener's queue is full.
+  // During a burst of connects the 1 ms pause ends as soon as the next one
+  // waits, so that the listener's queue drains before it is full (a pass that
+  // took none pauses whole: a listener that cannot accept never spins).
   pollfd listener = {listenSocket, POLLIN, 0};
-  if (!(protocol == 1 || isServer) || listenSocket <= 0 || poll(&listener, 1, 1) < 0) SleepMs(1);
+  if (taken == 0 || poll(&listener, 1, 1) < 0) SleepMs(1);
 }
 
 bool TCP::HandlePacket(PAQUET* p) {
