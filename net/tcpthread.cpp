@@ -519,11 +519,15 @@ bool TCP::HandlePacket(PAQUET* p) {
     case PlayerLost: {
       int h = c;
       int r = connections[h].remoteNumber;
-      bool player = r >= 0 && r < playerCount && r < TCP_SLOTS && !(isServer && r == myNumber);
+      const bool numbered = r >= 0 && r < TCP_SLOTS && !(isServer && r == myNumber);
+      bool player = numbered && r < playerCount;
       if (!player) {
-        // A link that never became a player: only the connection goes.
+        // A link that never became a player: only the connection goes. A client
+        // whose server already sent the lowered count has lost a player all
+        // the same, whichever news came first.
         UpdateLists(h);
         RemoveConnection(*this, h);
+        if (numbered && !isServer) serverLost = 1;
         break;
       }
       if (isServer) AddEvent(r);

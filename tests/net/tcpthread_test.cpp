@@ -574,6 +574,27 @@ TEST(NetDispatch, PacketsQueuedLocallyAreHandledOnAnyLink) {
   }
 }
 
+// A mesh client hears of a peer's loss on the peer's own link and of the new
+// count from the server, in either order: it counts no players either way.
+TEST(NetDispatch, AMeshClientCountsNoPlayersWhicheverNewsComesFirst) {
+  for (bool countFirst : {false, true}) {
+    SCOPED_TRACE(countFirst ? "the count first" : "the loss first");
+    TCP s;
+    tcpthread_client(s, 1, 3, 1);
+    s.connectionCount = 2;
+    s.connections[1].localNumber = s.connections[1].clientNumber = 1;
+    s.connections[1].remoteNumber = 2;
+    s.connections[1].host = static_cast<char*>(calloc(512, 1));
+    const std::vector<uint8_t> two = {2, 0, 0, 0};
+    if (countFirst) tcpthread_push(s, 0, TCP::PlayerCountMsg, two);
+    tcpthread_push(s, 1, TCP::PlayerLost, {});
+    if (!countFirst) tcpthread_push(s, 0, TCP::PlayerCountMsg, two);
+    s.Dispatch();
+    EXPECT_EQ(s.serverLost, 1);
+    EXPECT_EQ(s.connectionCount, 1);
+  }
+}
+
 TEST(NetDispatch, DeliveriesAreBoundedAndZeroFilled) {
   struct Case {
     const char* name;
