@@ -13,6 +13,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "world/vegetal.h"
 
 namespace {
@@ -38,8 +39,12 @@ CObject3D* AddMarker(QEL* scene, const char* name, const CVector& at) {
   return o;
 }
 
+// The marker becomes the current object of the added table, as the editor's
+// tag command leaves it.
 int CreateTag(const LineWords& w, QEL* scene) {
   if (!AddMarker(scene, "TAG", CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)})) return 1;
+  TOGGLE_ADDED = 1;
+  scene->Focus = scene->nbAdded - 1;
   for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i) scene->WorldVisible[i] = 1;
   for (int i = 0; i < scene->nbAdded && i < SCENE_OBJECTS; ++i) scene->AddedVisible[i] = 1;
   return 1;

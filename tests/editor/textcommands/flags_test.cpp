@@ -209,8 +209,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
     const char* line;
     const char* keyword;
   } cases[] = {
-      {"FIT SELECTED", "FIT SELECTED"},
-      {"BORDERING", "BORDERING"},
       {"RETEXTURING", "RETEXTURING"},
       {"REDONDANT", "REDONDANT"},
       {"DELAUNAY 5", "DELAUNAY"},

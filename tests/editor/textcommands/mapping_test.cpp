@@ -17,6 +17,7 @@
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
 #include "modelling/atlas/texcoo.h"        // Required for: texcoo
+#include "modelling/mapping/relax.h"       // Required for: MappingDoradove(), MappingDoradove2()
 #include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
 #include "modelling/mapping/sphere.h"      // Required for: MapAplatir()
 #include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
@@ -184,7 +185,11 @@ TEST_F(MappingLines, MapperQualifiersPickTheirProjection) {
       {"MAPPER CYLINDRICALORTHO", [](CObject3D* o) { o->CylindricalMappingOrtho(); }, 1},
       {"MAPPER BOUND", [](CObject3D* o) { o->PlanarMappingBound(); }, 1},
       {"MAPPER BOUND ORTHO", [](CObject3D* o) { o->PlanarMappingBoundOrtho(); }, 1},
-      {"MAPPER XZ", [](CObject3D* o) { o->MappingBoundsFixed(2); }, 1},
+      // Each plane word names the plane its projection takes: x and z for XZ.
+      {"MAPPER XZ", [](CObject3D* o) { o->MappingBoundsFixed(0); }, 1},
+      {"MAPPER XY", [](CObject3D* o) { o->MappingBoundsFixed(2); }, 1},
+      {"MAPPER DORADOVE", [](CObject3D* o) { MappingDoradove(o); }, 1},
+      {"MAPPER DORADOVE HEAVENLY", [](CObject3D* o) { MappingDoradove2(o); }, 1},
       {"MAPPER ROTATELOCALRIGHT45", [](CObject3D* o) { o->RotateMapL(-45.0f); }, 1},
       {"MAPPER INVERTLOCALY", [](CObject3D* o) { o->InvertYMapL(); }, 1},
   };
@@ -214,8 +219,6 @@ TEST_F(MappingLines, RowsWaitingForTheirOperation) {
     int result;
     const char* log;  // "" when the line must not reach the missing operation
   } cases[] = {
-      {"MAPPER DORADOVE", 0, 0, 1, 0, "command not available: MAPPER DORADOVE"},
-      {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
       {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
       {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
       {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3

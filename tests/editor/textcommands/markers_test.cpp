@@ -58,6 +58,16 @@ class MarkerLines : public LinesTest {
     const char* l = kit::LastLogLine("command");
     return l ? l : "";
   }
+  // A sphere of n segments as the only, current world object.
+  static CObject3D* OnlySphere(int n) {
+    Empty();
+    CObject3D* o = new CObject3D;
+    o->OpenSphere(4, n);
+    Scene.World[0] = o;
+    Scene.nbWorld = 1;
+    Scene.Focus = 0;
+    return o;
+  }
   static void AddLight(int n, CVector p, float r, float g, float b, float att, float range) {
     Render.SetLightPoint(n, p, r, g, b, att, range);
     if (Render.lightCount <= n) Render.lightCount = n + 1;
@@ -266,13 +276,6 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
   } cases[] = {
       {"PLUME 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME"},
       {"PLUME4 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME4"},
-      {"LOD HALF", false, "command not available: LOD HALF"},
-      {"LOD QUARTER", false, "command not available: LOD QUARTER"},
-      {"LOD SIXTH", false, "command not available: LOD SIXTH"},
-      {"SORTING", false, "command not available: SORTING"},
-      {"SORTING ALEA", false, "command not available: SORTING ALEA"},
-      {"SORTING RECURS", false, "command not available: SORTING RECURS"},
-      {"SORTING OTHER", false, "command not available: SORTING"},
       {"LOD HALF", true, ""},
       {"SORTING", true, ""},
       {"LOD OTHER", false, ""},
@@ -280,9 +283,12 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
   const std::string before = SceneTablesText(Scene);
   for (const Case& c : cases) {
     kit::ClearLog();
+    POK_INFO_Text[0] = 0;
     TOGGLE_SELECTION = c.multiple ? 1 : 0;
     EXPECT_EQ(Run(c.line), 0) << c.line;
     EXPECT_EQ(LastLine(), c.logged) << c.line;
+    // A line that cannot run says so in the information window.
+    if (*c.logged) EXPECT_NE(strstr(POK_INFO_Text, "is not available"), nullptr) << c.line;
     EXPECT_EQ(SceneTablesText(Scene), before) << c.line;
   }
   EXPECT_EQ(furdens, 100);
@@ -328,6 +334,49 @@ TEST_F(MarkerLines, LodDeleteReleasesTheReducedMeshes) {
   TOGGLE_SELECTION = 0;
   ASSERT_EQ(Run("LOD DELETEALL"), 1);
   EXPECT_EQ(Run("LOD DELETEALL"), 0);
+}
+
+TEST_F(MarkerLines, LodBuildsTheReducedMeshAtEachStrength) {
+  const struct {
+    const char* line;
+    int percent;
+  } cases[] = {{"LOD HALF", 50}, {"LOD QUARTER", 20}, {"LOD SIXTH", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CObject3D* o = OnlySphere(16);
+    const int faces = o->nFaces, vertices = o->nVertices;
+    EXPECT_EQ(Run(c.line), 1);
+    ASSERT_NE(o->child, nullptr);
+    // The object keeps its faces; its level keeps about the share of them asked.
+    EXPECT_EQ(o->nFaces, faces);
+    EXPECT_EQ(o->nVertices, vertices);
+    EXPECT_LE(o->child->nFaces, faces * c.percent / 100 + 2);
+    EXPECT_GT(o->child->nFaces, 0);
+  }
+  // An object that shows another one's mesh keeps none.
+  Scene.World[0]->Impostor = 0;
+  DeleteObject(Scene.World[0]->child);
+  Scene.World[0]->child = nullptr;
+  EXPECT_EQ(Run("LOD HALF"), 1);
+  EXPECT_EQ(Scene.World[0]->child, nullptr);
+}
+
+TEST_F(MarkerLines, SortingOrdersTheFacesFromTheTaggedOnes) {
+  const char* const lines[] = {"SORTING", "SORTING ALEA", "SORTING RECURS"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    CObject3D* o = OnlySphere(12);
+    // Nothing tagged: nothing to sort from.
+    CObject3D* copy = o->Duplicate2();
+    EXPECT_EQ(Run(line), 1);
+    ExpectSameMesh(o, copy);
+    o->Faces[o->nFaces - 1].tag2 = 1;
+    EXPECT_EQ(Run(line), 1);
+    bool moved = false;
+    for (int f = 0; f < o->nFaces && !moved; ++f) moved = o->Faces[f].v0 != copy->Faces[f].v0;
+    EXPECT_TRUE(moved);
+    DeleteObject(copy);
+  }
 }
 
 // ---- Clouds --------------------------------------------------------------------
