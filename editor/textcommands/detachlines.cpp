@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "editor/textcommands/lines.h"
+#include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations, SimiliVoronoiPatch...
+#include "modelling/scene/fracture.h"   // Required for: fnSimiliVoronoi()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -105,24 +107,40 @@ bool Breakable(const QEL* scene, int i) {
   return i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS && scene->World[i] && scene->World[i]->Status != 0;
 }
 
-// The fracture operation is not part of the editor yet: the lines it would run
-// on answer so, and the lines it refuses (added table edited, an object outside
-// the table or of kind 0) give 0 as well.
+// Every flag 2 (the pieces of a fracture) becomes 1, with multiple selection on.
+void SelectPieces(QEL* scene) {
+  for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i)
+    if (WorldObjectSelected[i] == 2) WorldObjectSelected[i] = 1;
+  TOGGLE_SELECTION = 1;
+}
+
+// BROKEN iter (the flagged world objects, or the current one), BROKE obj
+// iter, BROKEPATCH obj patch iter and BROKEDOWN obj iter: world objects of a
+// kind other than empty broken into the pieces of their piece tree, the pieces
+// selected. 0, nothing broken, while the added table is edited or for an
+// object outside the table or empty.
 int Fracture(const LineWords& w, QEL* scene) {
-  if (TOGGLE_ADDED) return 0;
-  bool target = false;
-  if (w.Is(0, "BROKEN")) {
-    if (TOGGLE_SELECTION) {
-      for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS && !target; ++i)
-        target = WorldObjectSelected[i] == 1 && Breakable(scene, i);
-    } else {
-      target = Breakable(scene, scene->Focus);
-    }
-  } else {
-    int i = -1;
-    target = ReadInt(w[1], &i) && Breakable(scene, i);
+  const bool broken = w.Is(0, "BROKEN"), patch = w.Is(0, "BROKEPATCH");
+  if (patch) {
+    SimiliVoronoiPatchBroke = IntOr(w, 1, SimiliVoronoiPatchBroke);
+    SimiliVoronoiPatch = IntOr(w, 2, SimiliVoronoiPatch);
   }
-  return target ? NotAvailable(w[0]) : 0;
+  SimiliVoronoiIterations = IntOr(w, broken ? 1 : patch ? 3 : 2, SimiliVoronoiIterations);
+  if (TOGGLE_ADDED) return 0;
+  bool acted = false;
+  if (broken && TOGGLE_SELECTION) {
+    // The count is read again: the pieces come at the end, flagged 2.
+    for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i)
+      if (WorldObjectSelected[i] == 1 && Breakable(scene, i)) acted |= fnSimiliVoronoi(scene, i, 0);
+  } else {
+    int i = scene->Focus;
+    if (!broken && !ReadInt(w[1], &i)) return 0;
+    if (!Breakable(scene, i)) return 0;
+    acted = fnSimiliVoronoi(scene, i, w.Is(0, "BROKEDOWN") ? 1 : 0);
+  }
+  if (!acted) return 0;
+  SelectPieces(scene);
+  return 1;
 }
 
 }  // namespace

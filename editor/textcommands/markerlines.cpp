@@ -10,7 +10,10 @@
 #include "editor/state/extra_creation.h"  // Required for: the fur parameters
 #include "editor/textcommands/lines.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator, NewGenerator()
+#include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
+#include "modelling/generate/fur.h"   // Required for: Plume()
+#include "modelling/scene/populate.h" // Required for: CreatePlumes()
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -244,8 +247,46 @@ int Replace(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// Fur strands come with the mesh operations that grow them.
-int Plume(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// PLUME and PLUME4 x y z nt pc1 pc2 density sizex sizey: the fur settings
+// (a word that is no number keeps its setting), then strands sized by the
+// current world object's radius grown over it, in one direction or, for
+// PLUME4, in four (across the direction both ways, then along it both ways).
+// The line goes on.
+int Plume(const LineWords& w, QEL* scene) {
+  ReadFloat(w[1], &furdir.x);
+  ReadFloat(w[2], &furdir.y);
+  ReadFloat(w[3], &furdir.z);
+  const int nt = IntOr(w, 4, 0);
+  int* const settings[] = {&furdens, &furdens2, &furdensity, &furhazard, &furseed};
+  for (int k = 0; k < 5; ++k) ReadInt(w[5 + k], settings[k]);
+  const int n = scene->Focus;
+  CObject3D* o = n >= 0 && n < scene->nbWorld && n < SCENE_OBJECTS ? scene->World[n] : nullptr;
+  if (!o) return LINE_GOES_ON;
+  const float r = o->CalculateRadius();
+  CObject3D* strand = ::Plume((float)furhazard * r * 0.001f, (float)furseed * r / 1400.0f);
+  if (!strand) return LINE_GOES_ON;
+  auto grow = [&](const CVector& dir) { CreatePlumes(scene, strand, dir, furdens, furdens2, furdensity, 0, nt); };
+  if (w.Is(0, "PLUME")) {
+    grow(furdir);
+  } else {
+    CVector b;
+    b.Base(furdir, 1);
+    auto turn = [strand](float x, float y) {
+      CMatrix m;
+      m.Id();
+      m.RotationDegre(x, y, 0);
+      strand->Apply(m, m);
+    };
+    turn(90, 0);
+    grow(b);
+    grow(b * -1.0f);
+    turn(0, 90);
+    grow(furdir);
+    grow(furdir * -1.0f);
+  }
+  DeleteObject(strand);
+  return LINE_GOES_ON;
+}
 
 }  // namespace
 

@@ -17,6 +17,8 @@
 
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
+#include "shot_reader.h"  // Required for: ReadText()
+#include "view_probes.h"  // Required for: Drive
 
 namespace {
 
@@ -291,16 +293,6 @@ std::string Saved(const std::string& dir, const char* which, int k) {
 
 // ---- Scene files as text, to say where two saves part ----
 
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    char b[65536];
-    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s.append(b, n);
-    fclose(f);
-  }
-  return s;
-}
-
 void Line(std::string* t, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Line(std::string* t, const char* format, ...) {
   char line[512];
@@ -363,17 +355,9 @@ std::string Dump(const std::string& path) {
 
 // ---- The drive file ----
 
-struct Drive {
-  std::string text;
-  int frame = 2;
-  void At(const std::string& step, int wait = 1) {
-    text += "frame " + std::to_string(frame) + " " + step + "\n";
-    frame += wait;
-  }
-};
-
 bool WriteDrive(int shard, int shards, const char* path, const std::string& dir) {
   Drive d;
+  d.frame = 2;
   for (int k = 0; k < kCaseCount; k++) {
     if (!InShard(k, shard, shards)) continue;
     d.At("act 42");
@@ -391,10 +375,7 @@ bool WriteDrive(int shard, int shards, const char* path, const std::string& dir)
     d.At("act 46 " + Saved(dir, "replayed", k), 2);
   }
   d.At("close");
-  FILE* f = fopen(path, "wb");
-  if (!f) return false;
-  const bool ok = fwrite(d.text.data(), 1, d.text.size(), f) == d.text.size();
-  return fclose(f) == 0 && ok;
+  return d.Write(path);
 }
 
 // ---- The check ----
@@ -419,7 +400,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 void CheckCase(int k, const std::string& dir) {
   const std::string edited = Saved(dir, "edited", k), replayed = Saved(dir, "replayed", k);
   const std::string name = std::string("case ") + std::to_string(k) + " (\"" + kCases[k].steps + "\")";
-  const std::string x = ReadFile(edited), y = ReadFile(replayed);
+  const std::string x = ReadText(edited), y = ReadText(replayed);
   if (x.empty() || y.empty()) {
     Fail(name + ": a save is missing");
     return;
@@ -461,7 +442,7 @@ int Check(int shard, int shards, const std::string& dir, const char* logPath) {
   int cases = 0;
   for (int k = 0; k < kCaseCount; k++)
     if (InShard(k, shard, shards)) CheckCase(k, dir), cases++;
-  const std::string log = ReadFile(logPath);
+  const std::string log = ReadText(logPath);
   if (log.empty()) Fail(std::string("no log ") + logPath);
   CheckLines(shard, shards, log);
   if (failures) fprintf(stderr, "replay end to end: %d failures in %d cases\n", failures, cases);

@@ -266,7 +266,7 @@ TEST_F(MarkerLines, ReplaceVegetalsHandsSharedTreesToTheVegetalsLeft) {
   EXPECT_EQ(clone->objects[0]->nFaces, 12);  // still alive: released once, with the clone
 }
 
-TEST_F(MarkerLines, WaitingRowsChangeNothing) {
+TEST_F(MarkerLines, ModeBoundRowsChangeNothingOutsideTheirModes) {
   MakeScene(2, 2);
   Scene.Focus = 0;
   struct Case {
@@ -274,8 +274,6 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
     bool multiple;
     const char* logged;  // "" when the line goes on without a word
   } cases[] = {
-      {"PLUME 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME"},
-      {"PLUME4 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME4"},
       {"LOD HALF", true, ""},
       {"SORTING", true, ""},
       {"LOD OTHER", false, ""},
@@ -291,9 +289,44 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
     if (*c.logged) EXPECT_NE(strstr(POK_INFO_Text, "is not available"), nullptr) << c.line;
     EXPECT_EQ(SceneTablesText(Scene), before) << c.line;
   }
-  EXPECT_EQ(furdens, 100);
-  EXPECT_EQ(furseed, 100);
-  EXPECT_EQ(furdir.y, 0.0f);
+}
+
+// The fur lines take their settings and grow the strands over the current
+// world object as added objects named "FUR": one set for PLUME, four for
+// PLUME4; without a current world object only the settings change.
+TEST_F(MarkerLines, PlumeGrowsFurOverTheCurrentWorldObject) {
+  const CVector dir = furdir;
+  const int settings[] = {furdens, furdens2, furdensity, furhazard, furseed};
+  const struct {
+    const char* line;
+    int sets;
+  } cases[] = {{"PLUME 0 1 0 2 50 50 10 100 100", 1}, {"PLUME4 0 1 0 2 50 50 10 100 100", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Release();
+    Empty();
+    MakeScene(1, 0);
+    Scene.World[0]->Cube2i(4, 4, 4);
+    Scene.Focus = 0;
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), 0);  // the line goes on
+    EXPECT_EQ(LastLine(), "");
+    EXPECT_EQ(furdens, 50);
+    EXPECT_EQ(furdensity, 10);
+    EXPECT_EQ(furseed, 100);
+    EXPECT_EQ(furdir.y, 1.0f);
+    ASSERT_EQ(Scene.nbAdded, c.sets);
+    for (int i = 0; i < c.sets; ++i) EXPECT_STREQ(Scene.Added[i]->Name, "FUR") << i;
+  }
+  Release();
+  Empty();
+  EXPECT_EQ(Run("PLUME 0 0 1 0 7"), 0);
+  EXPECT_EQ(furdens, 7);
+  EXPECT_EQ(furdir.z, 1.0f);
+  EXPECT_EQ(Scene.nbAdded, 0);
+  furdir = dir;
+  furdens = settings[0], furdens2 = settings[1], furdensity = settings[2], furhazard = settings[3];
+  furseed = settings[4];
 }
 
 // ---- Level of detail -----------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "editor/textcommands/lines.h"
 #include "formats/basic3d.h"
 #include "formats/import.h"
+#include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations, SimiliVoronoiPatch...
 #include "modelling/mapping/negative.h"  // Required for: NegativeMesh()
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"
@@ -833,35 +834,37 @@ TEST_F(TableLines, DetachAndExtractWithoutTaggedFacesOrRoomChangeNothing) {
   }
 }
 
-// The fracture operation is not part of the editor yet; the lines it refuses
-// still give 0 without reaching it, and no line changes the scene.
-TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
+// The fracture lines break the world objects they name into pieces, which end
+// selected; an object of kind 0, one outside the table or the added table
+// edited are refused with 0 and nothing changes.
+TEST_F(TableLines, FractureLinesBreakTheirObjectsOrRefuse) {
   const struct {
     const char* line;
     bool added, multiple;
     int focus;
-    const char* waiting;
+    bool breaks;
   } cases[] = {
-      {"BROKE 1 20", false, false, 0, "not available: BROKE"},
-      {"BROKE 0 20", false, false, 0, ""},  // kind 0
-      {"BROKE 3 20", false, false, 0, ""},  // outside the table
-      {"BROKE -1 20", false, false, 0, ""},
-      {"BROKE 2147483647 20", false, false, 0, ""},
-      {"BROKE", false, false, 0, ""},
-      {"BROKE 1 20", true, false, 0, ""},  // added table edited
-      {"BROKEPATCH 2 0 5", false, false, 0, "not available: BROKEPATCH"},
-      {"BROKEPATCH 7 0 5", false, false, 0, ""},
-      {"BROKEDOWN 1 4", false, false, 0, "not available: BROKEDOWN"},
-      {"BROKEDOWN 1 4", true, false, 0, ""},
-      {"BROKEN 10", false, false, 1, "not available: BROKEN"},
-      {"BROKEN 10", false, false, 0, ""},
-      {"BROKEN 10", false, false, 9, ""},
-      {"BROKEN 10", false, true, 0, "not available: BROKEN"},
+      {"BROKE 1 1", false, false, 0, true},
+      {"BROKE 0 1", false, false, 0, false},  // kind 0
+      {"BROKE 3 1", false, false, 0, false},  // outside the table
+      {"BROKE -1 1", false, false, 0, false},
+      {"BROKE 2147483647 1", false, false, 0, false},
+      {"BROKE", false, false, 0, false},
+      {"BROKE 1 1", true, false, 0, false},  // added table edited
+      {"BROKEPATCH 7 0 1", false, false, 0, false},
+      {"BROKEDOWN 1 1", false, false, 0, true},
+      {"BROKEDOWN 1 1", true, false, 0, false},
+      {"BROKEN 1", false, false, 1, true},
+      {"BROKEN 1", false, false, 0, false},
+      {"BROKEN 1", false, false, 9, false},
+      {"BROKEN 1", false, true, 0, true},  // the flagged exterior object 2
   };
+  const int iterations = SimiliVoronoiIterations;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Empty();
     kit::ClearLog();
+    SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;  // the patch form stays set after BROKEPATCH
     SetWorld({Named("E", 0), Named("P", 1), Named("X", 2)});
     SetAdded({Named("A", 1)});
     TOGGLE_ADDED = c.added;
@@ -869,10 +872,18 @@ TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
     Scene.Focus = c.focus;
     const std::string before = SceneTablesText(Scene);
-    EXPECT_EQ(Run(c.line), 0);
-    EXPECT_EQ(Waiting(), c.waiting);
-    EXPECT_EQ(SceneTablesText(Scene), before);
+    EXPECT_EQ(Run(c.line), c.breaks ? 1 : 0);
+    EXPECT_EQ(Waiting(), "");
+    if (!c.breaks) {
+      EXPECT_EQ(SceneTablesText(Scene), before);
+      continue;
+    }
+    EXPECT_GT(Scene.nbWorld, 3);
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    for (int i = 2; i < Scene.nbWorld; ++i) EXPECT_EQ(WorldObjectSelected[i], 1) << i;
   }
+  SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
+  SimiliVoronoiIterations = iterations;
 }
 
 // ---- Round trips of the menu's conversions ---------------------------------------
