@@ -11,6 +11,7 @@
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
+#include "modelling/refine/relief.h"     // Required for: ProceduralMesh(), pmesh_var_scale...
 #include "scene/qel.h"                  // Required for: SCENE_SLOTS
 
 bool ReadGridLine(const LineWords& w, GridLine* g) {
@@ -145,11 +146,20 @@ int Impostors(const LineWords& w, QEL*) {
   return NotAvailable(w[0]);
 }
 
+// PROCEDURALBANKk keep scale grid decal: the relief settings, then the
+// selected object rebuilt carrying the relief of bank object k; a rebuild
+// that gives nothing keeps the object.
 int Procedural(const LineWords& w, QEL* scene) {
   ProceduralLine p;
   if (!ReadProceduralLine(w, &p)) return LINE_GOES_ON;
-  if (!SelectedObject(scene) || !Bank_Object[p.bank]) return 1;
-  return NotAvailable(w[0]);
+  pmesh_var_keepmapping = p.keepmapping;
+  pmesh_var_scale = p.scale;
+  pmesh_var_grid = p.grid;
+  pmesh_var_decal = p.decal;
+  CObject3D* o = SelectedObject(scene);
+  if (!o || !Bank_Object[p.bank]) return 1;
+  ReplaceActive(scene, scene->Focus, ProceduralMesh(o, Bank_Object[p.bank]));
+  return 1;
 }
 
 }  // namespace
