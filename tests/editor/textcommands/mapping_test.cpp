@@ -17,7 +17,8 @@
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
 #include "modelling/atlas/texcoo.h"        // Required for: texcoo
-#include "foundation/random.h"             // Required for: pos_RAND
+#include "modelling/mapping/dispatch.h"    // Required for: DispatchMapCoord()
+#include "foundation/random.h"             // Required for: initrandom(), pos_RAND
 #include "modelling/mapping/relax.h"       // Required for: MappingDoradove(), MappingDoradove2()
 #include "modelling/select/levels.h"        // Required for: DepthLinearMappingY()
 #include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
@@ -228,6 +229,7 @@ TEST_F(MappingLines, DispatchMapReplacesItsTargets) {
       {"DISPATCHMAP 3", 0, {false, false, false}},  // no face on slot 3
       {"DISPATCHMAP 5", 1, {true, false, true}},    // the flagged objects
   };
+  bool shifted = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection));
     Empty();
@@ -238,14 +240,35 @@ TEST_F(MappingLines, DispatchMapReplacesItsTargets) {
     Scene.Focus = 1;
     CObject3D* before[3] = {Scene.World[0], Scene.World[1], Scene.World[2]};
     const int faces = before[0]->nFaces;
+    // What the operation makes of the faces of the slot, selected, from the
+    // rewound table, the targets in order; and the same faces never shifted.
+    const bool every = strchr(c.line, ' ') == nullptr;
+    std::vector<float> expected[3], unshifted[3];
+    for (int shift : {1, 0}) {
+      if (shift) initrandom();
+      for (int i = 0; i < 3; ++i) {
+        if (!c.replaced[(size_t)i]) continue;
+        CObject3D* copy = before[i]->Duplicate2();
+        for (int f = 0; f < copy->nFaces; ++f) copy->Faces[f].tag2 = every || copy->Faces[f].nT == 5 ? 1 : 0;
+        CObject3D* made = DispatchMapCoord(copy, shift ? 500 : 1000);
+        ASSERT_NE(made, nullptr);
+        (shift ? expected : unshifted)[i] = Maps(made);
+        DeleteObject(made);
+        DeleteObject(copy);
+      }
+    }
     kit::ClearLog();
     EXPECT_EQ(Run(c.line), 0);
     EXPECT_EQ(LastCommandLog(), "");
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Scene.World[i] != before[i], c.replaced[(size_t)i]) << i;
       EXPECT_EQ(Scene.World[i]->nFaces, faces) << i;
+      if (!c.replaced[(size_t)i]) continue;
+      EXPECT_EQ(Maps(Scene.World[i]), expected[i]) << i;
+      shifted = shifted || expected[i] != unshifted[i];
     }
   }
+  EXPECT_TRUE(shifted) << "some group's mapping moved";
 }
 
 // RECURS MAPPING maps the selected object by depth; DISPATCHMAP moves the
