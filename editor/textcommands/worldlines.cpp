@@ -8,10 +8,10 @@
 
 #include <string.h>  // Required for: strncmp()
 
+#include "editor/dialogs/pmeshes.h"       // Required for: ApplyProceduralMesh(), pmesh_var_scale...
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
-#include "modelling/refine/relief.h"     // Required for: ProceduralMesh(), pmesh_var_scale...
 #include "scene/qel.h"                  // Required for: SCENE_SLOTS
 
 bool ReadGridLine(const LineWords& w, GridLine* g) {
@@ -147,8 +147,8 @@ int Impostors(const LineWords& w, QEL*) {
 }
 
 // PROCEDURALBANKk keep scale grid decal: the relief settings, then the
-// selected object rebuilt carrying the relief of bank object k; a rebuild
-// that gives nothing keeps the object.
+// selected object rebuilt carrying the relief of bank object k, as the
+// dialog's OK does; a rebuild that gives nothing keeps the object.
 int Procedural(const LineWords& w, QEL* scene) {
   ProceduralLine p;
   if (!ReadProceduralLine(w, &p)) return LINE_GOES_ON;
@@ -156,9 +156,7 @@ int Procedural(const LineWords& w, QEL* scene) {
   pmesh_var_scale = p.scale;
   pmesh_var_grid = p.grid;
   pmesh_var_decal = p.decal;
-  CObject3D* o = SelectedObject(scene);
-  if (!o || !Bank_Object[p.bank]) return 1;
-  ReplaceActive(scene, scene->Focus, ProceduralMesh(o, Bank_Object[p.bank]));
+  ApplyProceduralMesh(scene, p.bank);
   return 1;
 }
 
