@@ -212,7 +212,8 @@ struct Reduction {
 
 Reduction ReductionOf(const LineWords& w) {
   // "REDUCE MORE AGGRESSIVE" is how the aggressive reduction was once logged.
-  if (w.Is(1, "AGGRESSIVE") || (w.Is(1, "MORE") && w.Is(2, "AGGRESSIVE"))) return {50, ReduceSimplyfierAgressive, ReduceSimplyfierAggressiveSelect};
+  if (w.Is(1, "AGGRESSIVE") || (w.Is(1, "MORE") && w.Is(2, "AGGRESSIVE")))
+    return {50, ReduceSimplyfierAgressive, ReduceSimplyfierAggressiveSelect};
   if ((w.Is(1, "EDGES") && w.Is(2, "MORE")) || (w.Is(1, "MORE") && w.Is(2, "EDGES")))
     return {50, ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect};
   if (w.Is(1, "EDGES")) return {85, ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect};

@@ -115,7 +115,8 @@ TEST_F(Keywords, LinesCarryTheParametersTheCommandsUsed) {
     int row;
     bool shift;
     const char* line;
-  } flips[] = {{59, false, "FLIP X SIDE"}, {60, false, "FLIP Y SIDE"}, {61, false, "FLIP Z SIDE"}, {59, true, "FLIP X"}};
+  } flips[] = {
+      {59, false, "FLIP X SIDE"}, {60, false, "FLIP Y SIDE"}, {61, false, "FLIP Z SIDE"}, {59, true, "FLIP X"}};
   for (const auto& c : flips) {
     TabKeys[329] = c.shift;
     EXPECT_EQ(Line(c.row), c.line) << c.row << " " << c.shift;
