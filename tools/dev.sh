@@ -25,6 +25,9 @@
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
+#   tools/dev.sh fuzz-merge [NAME...]
+#                                 shrinks the committed corpora (of every harness, or the NAMEs)
+#                                 to the inputs that add coverage (tools/merge_corpus.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -276,6 +279,22 @@ case "${1:-}" in
     # A harness's dictionary of format words, when it has one.
     [ -f fuzz/"$name".dict ] && limits+=(-dict=fuzz/"$name".dict)
     exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$work/" "$work"
+    ;;
+  fuzz-merge)
+    shift
+    install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    # Coverage needs no line tables: a build of its own without them, a fraction of the
+    # fuzz build's size; each harness is removed once its corpus is merged.
+    CC=clang-14 CXX=clang++-14 configure build/fuzz-merge -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+    names=("$@")
+    [ ${#names[@]} -eq 0 ] && names=($(ls fuzz/corpus))
+    for name in "${names[@]}"; do
+      cmake --build build/fuzz-merge --target "fuzz_$name"
+      tools/merge_corpus.sh build/fuzz-merge/fuzz/"fuzz_$name" "$name"
+      rm -f build/fuzz-merge/fuzz/"fuzz_$name"
+    done
     ;;
   *)
     sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'
