@@ -126,8 +126,8 @@ bool EditorHarness::BuildTree() {
   const std::string data = resources() + "/data";
   if (!MakeFolders(dataHome()) || !MakeFolders(data + "/Modules") || !MakeFolders(resources() + "/Elements"))
     return false;
-  // The program's own file: the bundle is found beside it.
-  if (!WriteFile(root + "/program/editor", "")) return false;
+  // The program's own file: the resources are found from its folder.
+  if (!MakeFolders(root + "/bin") || !WriteFile(root + "/bin/editor", "")) return false;
   return CopyFolderFiles(std::string(VELMORA_RESOURCES) + "/Fonts", data + "/Fonts") &&
          CopyFolderFiles(std::string(VELMORA_RESOURCES) + "/Edit", data + "/Edit") && WriteModules();
 }
@@ -149,7 +149,7 @@ bool EditorHarness::Open() {
   if (!mkdtemp(name)) return Fail("no temporary folder");
   root = name;
   opened = true;  // from here Close undoes
-  if (!BuildTree()) return Fail("the folders and the bundle cannot be made in " + root);
+  if (!BuildTree()) return Fail("the folders and the resources cannot be made in " + root);
 
   environment.clear();
   for (const char* variable : kEnvironment) {
@@ -161,7 +161,7 @@ bool EditorHarness::Open() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("VELMORA_GPU", "record", 1);
   unsetenv("GTK_THEME");
-  kit::SetExecutablePathForTests((root + "/program/editor").c_str());
+  kit::SetExecutablePathForTests((root + "/bin/editor").c_str());
 
   clockNow = 1000.0;
   sleepCalls = 0;

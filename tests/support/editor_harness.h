@@ -47,11 +47,11 @@ class EditorHarness {
   bool open() const { return opened; }
   const std::string& error() const { return why; }
 
-  // The temporary folder, HOME, XDG_DATA_HOME and the bundle's resources.
+  // The temporary folder, HOME, XDG_DATA_HOME and the resources.
   const std::string& base() const { return root; }
   std::string home() const { return root + "/home"; }
   std::string dataHome() const { return root + "/home/data"; }
-  std::string resources() const { return root + "/program/Velmora.app/Contents/Resources"; }
+  std::string resources() const { return root + "/share/velmora"; }
 
   // Drive-file lines for the frames to come (frame 1 is the first Frame call
   // after Open); replaces what was given before.

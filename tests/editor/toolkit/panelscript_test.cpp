@@ -1,4 +1,4 @@
-// Script panels: the side-panel API table, loading the bundle's .panel scripts
+// Script panels: the side-panel API table, loading the resources' .panel scripts
 // and reporting refused ones, an OPEN() that never ends stopped from outside,
 // clicks reaching LOOP() as COMMAND and PARAM, the panel built-ins and the
 // queue of editor command lines.
@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string kBundle = std::string(VELMORA_FIXTURES) + "/panels/bundle";
+const std::string kResources = std::string(VELMORA_FIXTURES) + "/panels/resources";
 
 std::vector<std::string> Ran;
 std::vector<int> Undos;
@@ -49,7 +49,7 @@ const TranslationVars* Entry(const char* signature) {
 class ScriptPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    snprintf(bundleurl, sizeof bundleurl, "%s", kBundle.c_str());
+    snprintf(resourcedir, sizeof resourcedir, "%s", kResources.c_str());
     command_act = 0;
     Bouton[0] = 0;
     TOGGLE_SELECTION = 0;
@@ -67,7 +67,7 @@ class ScriptPanelTest : public ::testing::Test {
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     SCRIPT_RUNTIME_ERROR = nullptr;
     Bouton[0] = 0;
-    bundleurl[0] = 0;
+    resourcedir[0] = 0;
   }
   WPanel* Titled(const char* title) {
     for (WPanel* p = Panels.GetFirst(); p; p = Panels.GetNext())
@@ -234,7 +234,7 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
 // loops is stopped by the request that closing the window sets (here from a
 // second thread), the start-up goes on, and the log names the script.
 TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
-  snprintf(bundleurl, sizeof bundleurl, "%s/panels/looping", VELMORA_FIXTURES);
+  snprintf(resourcedir, sizeof resourcedir, "%s/panels/looping", VELMORA_FIXTURES);
   std::thread closer([] {
     usleep(100000);
     ScriptRequestStop();
