@@ -68,6 +68,7 @@ struct FBXAssembly {
   CVector BoxMax = {-1000000, -1000000, -1000000};
   bool SkeletonOnly = false;
   bool Text = false;
+  std::vector<int> GeometryMesh;  // key of the mesh made from each geometry, -1 none
 };
 
 // Limb walks (work lists; a limb met twice is visited once).
@@ -110,7 +111,9 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s);
 // Returns the frame count (1 without takes).
 int FBXSampleTakes(BASIC3D_Mesh* mesh);
 void FBXSplitSkins(BASIC3D* model, FBXAssembly* s);
-void FBXTextSkin(BASIC3D* model);
+// The text form's skin: the clusters of one geometry, the limbs and their key
+// lists into the mesh made from it.
+void FBXTextSkin(BASIC3D* model, BASIC3D_Mesh* mesh, int geometry);
 void FBXSkeletonPass(BASIC3D* model, FBXAssembly* s);
 // The copied tree of FBX_array_nodes on a mesh (its vertex bones renumbered).
 void FBXCopyTree(BASIC3D_Mesh* mesh);

@@ -61,6 +61,7 @@ void FBXModel::Reset() {
   Merged = 0;
   Name[0] = 0;
   Name[FBX_NAME] = 0;  // the id text kept after the name
+  Title[0] = 0;
   MaterialLinks.Free();
   TakeTranslation.Init(0, 0, 0);
   Translation.Init(0, 0, 0);
@@ -137,6 +138,7 @@ FBXCluster::FBXCluster() {
   MatrixId(TransformLink);
   MatrixId(TransformLink2);
   HasTransformLink = 0;
+  Geometry = -1;
 }
 
 // ---------------------------------------------------------------------------
