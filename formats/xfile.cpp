@@ -261,7 +261,9 @@ void XReader::ReadMesh() {
   }
   F.position = afterVertices;
 
-  // Face lines: each gives 1 or 2 triangles (reversed), or none.
+  // Face lines: each gives 1 or 2 triangles, or none. Clockwise seen from the
+  // front in the file's left-handed frame, they turn counter-clockwise in the
+  // right-handed one, as OBJ faces do.
   const int nf = Count(end, 7);
   if (nf < 0) {
     F.position = end;
@@ -294,11 +296,11 @@ void XReader::ReadMesh() {
     if (!inside || (corners != 3 && corners != 4)) continue;
     first[size_t(k)] = faces;
     CFace* f = &obj.Faces[faces++];
-    f->Init(int(c[0]), int(c[2]), int(c[1]));
+    f->Init(int(c[0]), int(c[1]), int(c[2]));
     made[size_t(k)] = 1;
     if (corners == 4) {
       f = &obj.Faces[faces++];
-      f->Init(int(c[0]), int(c[3]), int(c[2]));
+      f->Init(int(c[0]), int(c[2]), int(c[3]));
       made[size_t(k)] = 2;
     }
   }
@@ -337,7 +339,11 @@ void XReader::ReadMesh() {
   const int digits = snprintf(num, sizeof num, "_%d", meshes);
   snprintf(full, sizeof full, "%.*s%s", int(sizeof full) - 1 - digits, name, num);
   snprintf(obj.Name, sizeof obj.Name, "%s", full);
-  ADD2BASIC3D(model, meshes, full, &obj, Placement());
+  // The file is left-handed with y up: its z negated gives the right-handed
+  // frame the other readers give.
+  if (BASIC3D_Mesh* mesh = ADD2BASIC3D(model, meshes, full, &obj, Placement()))
+    for (int i = 0; i < mesh->object->nVertices; i++)
+      mesh->object->Vertices[i].Stok.z = -mesh->object->Vertices[i].Stok.z;
   obj.Free();
   meshes++;
 }
