@@ -15,6 +15,7 @@
 #include "image/imagedata.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "render/api.h"  // Required for: LIB3DLog()
 
 namespace {
 
@@ -449,7 +450,16 @@ int FBXBinary::LoadMemory(const void* data, size_t size) {
     }
   Pos = 27;
   FBXnode node;
-  while (ReadNode(&node, ImageSize) && node.EndOffset != 0 && Pos < ImageSize) {
+  const size_t header = Is64 ? 25 : 13;
+  for (;;) {
+    // A whole file ends its top-level records with a null record: one cut
+    // before it is damaged.
+    if (ImageSize - Pos < header) {
+      Damaged = 1;
+      LIB3DLog("FBX: the file ends before its last record");
+      break;
+    }
+    if (!ReadNode(&node, ImageSize) || node.EndOffset == 0) break;
     Copy(Path[0], FBX_NAME, node.Name);
     ReadNodes(1, &node);
     if (Damaged) break;

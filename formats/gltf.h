@@ -30,7 +30,9 @@ extern GltfReadFileFunction GltfReadFileHook;
 extern bool GltfWriteWhiteTexture;
 
 // Status 0 when the file was read (also without any usable geometry), 1 when
-// it cannot be read.
+// it cannot be read or is not whole (its text cut short, its buffer file
+// missing or shorter than it says, a primitive's data outside the buffer):
+// the reason goes to the log.
 int GLTF_Load(const char* path, BASIC3D* model);
 // The same for a document in memory; folder is where its buffer file, images
 // and the generated white texture live ("" for the current folder).

@@ -229,47 +229,51 @@ const char* const kGltfGood =
     "{\"bufferView\":1,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"},"
     "{\"bufferView\":2,\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\"}";
 
-TEST(GltfRead, OutsideIndicesAreAbsent) {
+// A primitive whose data the buffer does not hold refuses the document (status
+// 1); data the document leaves out (no position, corners past the vertices,
+// a material or image it does not have) only leaves its part out.
+TEST(GltfRead, DataOutsideTheBufferRefusesTheDocument) {
   struct Row {
     const char* name;
     std::string doc;
+    int status;
     int faces;  // -1: no mesh
     int texture;
     float u;
   } rows[] = {
-      {"Good", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2}"), 1, 0, 0.5f},
+      {"Good", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2}"), 0, 1, 0, 0.5f},
       {"MaterialOutside",
        GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":7}",
                ",\"materials\":[{\"name\":\"m\"}]"),
-       1, -1, 0},
+       0, 1, -1, 0},
       {"ImageOutside",
        GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":0}",
                ",\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":5}}}]"),
-       1, -1, 0},
+       0, 1, -1, 0},
       {"TexcoordOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":99},\"indices\":2}"), 1,
-       0, 0},
-      {"IndicesOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":99}"), -1, 0, 0},
-      {"PositionOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":-1},\"indices\":2}"), -1, 0, 0},
+       -1, 0, 0},
+      {"IndicesOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":99}"), 1, -1, 0, 0},
+      {"PositionOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":-1},\"indices\":2}"), 0, -1, 0, 0},
       {"ViewOutside",
        GltfDoc("{\"bufferView\":9,\"componentType\":5126,\"count\":3},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
       {"BufferTooShort",
        GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":6},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
       {"CornerOutside",
        GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":2},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       0, -1, 0, 0},
       {"HugeOffset",
        GltfDoc("{\"bufferView\":0,\"byteOffset\":9000000000000000000,\"componentType\":5126,\"count\":3},{},"
                "{\"bufferView\":2,\"componentType\":5123,\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
   };
   gltf_Bin = GltfTriangleBin();
   GltfWriteWhiteTexture = false;
@@ -277,7 +281,8 @@ TEST(GltfRead, OutsideIndicesAreAbsent) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     BASIC3D model;
-    EXPECT_EQ(GLTF_LoadMemory(r.doc.data(), r.doc.size(), "", &model), 0);
+    EXPECT_EQ(GLTF_LoadMemory(r.doc.data(), r.doc.size(), "", &model), r.status);
+    if (r.status) continue;
     BASIC3D_Mesh* mesh = model.meshes.Find(666);
     if (r.faces < 0) {
       EXPECT_EQ(model.meshes.Count(), 0);
@@ -300,7 +305,7 @@ bool GltfHostileRead(const std::string& doc) {
   GltfReadFileHook = GltfMemoryBin;
   BASIC3D model;
   const int status = GLTF_LoadMemory(doc.data(), doc.size(), "", &model);
-  return status == 0 && model.meshes.Count() == 0;
+  return status == 1 && model.meshes.Count() == 0;  // refused: the buffer holds none of it
 }
 
 TEST(GltfHostile, HugeCountsWithinLimits) {

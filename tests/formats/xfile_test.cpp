@@ -198,10 +198,14 @@ TEST(XFile, RefusedAndDamagedFiles) {
   } cases[] = {
       {"xof 0303bin 0032\x01\x02\x03", false, 0, "Binary format of .X files not supported."},
       {"Mesh A {\n1;\n0;0;0;;\n0;\n}\n", false, 0, ""},
-      {"xof 0303txt 0032\nMesh Huge {\n2000000000;\n0;0;0;;\n}\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Faces {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n900000000;\n3;0,1,2;;\n}\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Cut {\n3;\n0;0;0;,\n1;0;0;,\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\nMesh Cut {\n3;\n0;0;", true, 1, ""},
+      // Not whole (counts past the block, a block cut short, a frame left open):
+      // refused, the mesh read before the fault left for the caller to drop.
+      {"xof 0303txt 0032\nMesh Huge {\n2000000000;\n0;0;0;;\n}\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Faces {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n900000000;\n3;0,1,2;;\n}\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Cut {\n3;\n0;0;0;,\n1;0;0;,\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\nMesh Cut {\n3;\n0;0;", false, 1, ""},
+      {"xof 0303txt 0032\nFrame Open {\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\n", false, 1, ""},
+      {"xof 0303txt 0032\nFrame Shut {\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\n}\n", true, 1, ""},
   };
   for (const Case& c : cases) {
     POK_INFO_Text[0] = 0;
