@@ -35,10 +35,11 @@ int FBX_LoadBinary(const char* path, BASIC3D* model);
 // textures, skeletons, skins and takes into the model. Status: bit 0 several
 // skeleton roots, bit 1 more than 128 bone nodes, FBX_STATUS_NO_MESH without
 // any mesh, FBX_STATUS_INVALID for a file that cannot be read or is damaged.
-// The path entry writes embedded media beside the file; the memory entry into
-// mediaFolder, or nowhere when it is null.
+// Embedded media that textures name are kept in the import's private folder
+// (formats/importmedia.h), and the textures name the copies; the memory entry
+// keeps none without keepMedia. Nothing is written beside the file.
 int FBX_Load(const char* path, BASIC3D* model);
-int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* mediaFolder);
+int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia);
 
 // ---------------------------------------------------------------------------
 // Skeleton and skin finishing

@@ -69,9 +69,12 @@ void ResolveTextures(FBXBinary& d) {
     const int t = d.GetTextureById(c.FromId, c.Child);
     if (m >= 0 && t >= 0) d.FbxMaterials[m]->TextureIndex = t;
   }
+  // Materials of one name share the first one's texture; nameless ones (as
+  // assimp writes them) are each their own.
   for (int i = 0; i < d.nFbxMaterials; ++i)
     for (int j = i; j < d.nFbxMaterials; ++j)
-      if (d.FbxMaterials[i] && d.FbxMaterials[j] && !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
+      if (d.FbxMaterials[i] && d.FbxMaterials[j] && d.FbxMaterials[i]->Name[0] &&
+          !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
         d.FbxMaterials[j]->TextureIndex = d.FbxMaterials[i]->TextureIndex;
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);

@@ -258,12 +258,14 @@ bool FBXBinary::CountModel() {
 }
 
 int FBXBinary::GetModel(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex >= 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetLimb(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex < 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
@@ -306,18 +308,21 @@ const char* FBXBinary::ClusterNamedFromId(long long id) {
 }
 
 int FBXBinary::GetMaterial(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nFbxMaterials; ++i)
     if (FbxMaterials[i] && !strcmp(FbxMaterials[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetTexture(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nTextures; ++i)
     if (Textures[i] && !strcmp(Textures[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetCluster(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   int k = 0;
   for (CElement<FBXCluster>* e = Clusters.First; e; e = e->next, ++k)
     if (!strcmp(e->data.Name, name)) return k;

@@ -6,6 +6,7 @@
 #include <stdio.h>   // Required for: snprintf
 #include <stdlib.h>  // Required for: free
 #include <string.h>  // Required for: strcmp, strlen, strchr
+#include <strings.h>  // Required for: strcasecmp
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "formats/fbx_ascii.h"
 #include "formats/fbx_document.h"
 #include "formats/fbx_keys.h"
+#include "formats/importmedia.h"
 #include "foundation/quaternion.h"
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
@@ -681,25 +683,19 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
 
 namespace {
 
-// A media name that stays in its folder.
-bool SafeMediaName(const char* name) {
-  if (!name || !name[0] || !strcmp(name, ".") || !strcmp(name, "..")) return false;
-  return !strchr(name, '/') && !strchr(name, '\\');
-}
-
-void WriteMedia(FBXBinary& d, const char* folder) {
-  if (!folder) return;
+// Each embedded medium that a texture names is kept in the import's private
+// folder, and the texture names the copy; nothing is written beside the file.
+void KeepMedia(BASIC3D* model, FBXBinary& d) {
   for (int i = 0; i < d.nVideos; ++i) {
     FBXVideo* v = d.Videos[i];
-    if (!v || !SafeMediaName(v->FileName)) continue;
-    std::string path = std::string(folder) + "/" + v->FileName;
-    CFileReplace out;
-    bool ok = out.Begin(path.c_str());
-    if (ok && v->Size > 0 && v->Data) ok = fwrite(v->Data, 1, (size_t)v->Size, out.File()) == (size_t)v->Size;
-    if (ok) ok = out.Commit();
-    else
-      out.Abort();
-    if (!ok) LIB3DLog("FBX: the embedded file could not be written");
+    if (!v || !v->Data || v->Size <= 0) continue;
+    std::vector<BASIC3D_TEXTURE*> users;
+    for (CElement<BASIC3D_TEXTURE>* e = model->textures.First; e; e = e->next)
+      if (e->data.fileName && !e->data.privateCopy && !strcasecmp(e->data.fileName, v->FileName))
+        users.push_back(&e->data);
+    if (users.empty()) continue;
+    const std::string path = KeepImportMedia(v->FileName, v->Data, (size_t)v->Size);
+    for (BASIC3D_TEXTURE* t : users) NameKeptMedia(t, path);
   }
 }
 
@@ -894,7 +890,7 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
 
 }  // namespace
 
-int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* mediaFolder) {
+int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia) {
   if (!model || (!data && size)) return FBX_STATUS_INVALID;
   std::unique_ptr<FBXBinary> doc(new FBXBinary());
   FBXBinary* previous = FBX;
@@ -909,10 +905,10 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* me
     d.LoadMemory(data, size);
     if (d.Damaged) status = FBX_STATUS_INVALID;
     if (!status) {
-      WriteMedia(d, mediaFolder);
       model->globalSettingCount = d.nTakes < 0 ? 0 : d.nTakes > 32 ? 32 : d.nTakes;
       for (int i = 0; i < 32; ++i) model->globalSettings[i] = d.TakeLocalTimes[i];
       BinaryTextures(model, d);
+      if (keepMedia) KeepMedia(model, d);
     }
   } else {
     d.Reset();
@@ -945,10 +941,7 @@ int FBX_Load(const char* path, BASIC3D* model) {
   size_t size = 0;
   unsigned char* bytes = path ? ReadWholeFile(path, &size) : nullptr;
   if (!bytes) return FBX_STATUS_INVALID;
-  std::string folder = path;
-  const size_t cut = folder.find_last_of("/\\");
-  folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
-  const int r = FBX_LoadMemory(bytes, size, model, folder.c_str());
+  const int r = FBX_LoadMemory(bytes, size, model, true);
   free(bytes);
   return r;
 }

@@ -26,7 +26,8 @@ typedef bool (*GltfReadFileFunction)(const char* path, std::vector<unsigned char
 // Unset, files are read from disk with the 1 GiB cap of ReadWholeFile.
 extern GltfReadFileFunction GltfReadFileHook;
 // When true (the default), a document that needs the white texture gets its
-// 16 x 16 "diffuse.png" written in its folder.
+// 16 x 16 "diffuse.png" made, kept in the import's private folder
+// (formats/importmedia.h), never beside the document.
 extern bool GltfWriteWhiteTexture;
 
 // Status 0 when the file was read (also without any usable geometry), 1 when

@@ -10,6 +10,7 @@
 
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "foundation/matrix.h"
@@ -296,13 +297,19 @@ CObject3D* Loader::Get(int skin) {
   return obj;
 }
 
-void WriteWhite(const std::string& path) {
-  if (!GltfWriteWhiteTexture) return;
+// The made-up white texture: a 16 x 16 white PNG kept in the import's private
+// folder (never beside the file); "" when it is not made or cannot be kept.
+std::string KeepWhite() {
+  if (!GltfWriteWhiteTexture) return std::string();
   IMAGE_DATAS img = {};
-  if (!ImageAllocate(&img, 16, 16, 4)) return;
+  if (!ImageAllocate(&img, 16, 16, 4)) return std::string();
   memset(img.data, 255, 16 * 16 * 4);
-  SAVE_PNG(path.c_str(), &img, 2);
+  const int capacity = PngBlockCapacity(16, 16, 4);
+  std::vector<char> png((size_t)(capacity > 0 ? capacity : 0));
+  int length = 0;
+  if (capacity > 0) COMPRESS_PNG_ALPHA(&img, 0, png.data(), capacity, &length);
   ImageFree(&img);
+  return length > 0 ? KeepImportMedia("diffuse.png", png.data(), (size_t)length) : std::string();
 }
 
 void Textures(Document* doc, BASIC3D* model) {
@@ -310,9 +317,10 @@ void Textures(Document* doc, BASIC3D* model) {
     gltf::Image& im = doc->images[i];
     if (im.id < 0) continue;
     im.id = i;
-    if (i == doc->whiteImage) WriteWhite(im.path);
     BASIC3D_AddWhiteMaterial(model, i, im.path.c_str(), 0);
-    model->textures[model->textures.Length - 1]->pathMarker = 999;  // a full path
+    BASIC3D_TEXTURE* t = model->textures[model->textures.Length - 1];
+    t->pathMarker = 999;  // a full path
+    if (i == doc->whiteImage) NameKeptMedia(t, KeepWhite());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -22,6 +23,7 @@
 #include "formats/fbx_document.h"
 #include "formats/fbx_export.h"
 #include "formats/import.h"
+#include "formats/importmedia.h"
 #include "foundation/globals.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
@@ -43,10 +45,8 @@ Bytes Fixture(const std::string& relative) {
 struct Import {
   BASIC3D model;
   int status;
-  explicit Import(const Bytes& b, const char* media = nullptr) {
-    status = FBX_LoadMemory(b.data(), b.size(), &model, media);
-  }
-  explicit Import(const std::string& text) { status = FBX_LoadMemory(text.data(), text.size(), &model, nullptr); }
+  explicit Import(const Bytes& b, bool keepMedia = false) { status = FBX_LoadMemory(b.data(), b.size(), &model, keepMedia); }
+  explicit Import(const std::string& text) { status = FBX_LoadMemory(text.data(), text.size(), &model, false); }
   ~Import() {
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
   }
@@ -298,43 +298,64 @@ TEST(FbxImport, TextMeshesPlacedAndSkinned) {
   }
 }
 
-TEST(FbxImport, EmbeddedMediaWrittenBesideTheFile) {
-  TempDir dir;
-  const Bytes media = Fixture("binary/media.fbx");
+// The embedded media that textures name (hostile/imports/media.fbx: a.png and
+// b.png) are kept in the import's private folder under the user data folder,
+// never beside the file, where a file and a link of those names stay as they
+// are; the textures name the copies, which go with the model.
+TEST(FbxImport, EmbeddedMediaKeptInThePrivateFolder) {
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
+  const Bytes media = ReadFixture("hostile/imports/media.fbx");
+  ASSERT_FALSE(media.empty());
   const std::string file = dir.File("scene.fbx");
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(media.data(), 1, media.size(), f);
-  fclose(f);
-  f = fopen(dir.File("wood.png").c_str(), "wb");
-  fputs("an older file of that name", f);
-  fclose(f);
-  BASIC3D model;
-  ASSERT_EQ(FBX_Load(file.c_str(), &model), 0);
-  const std::string written = ReadText(dir.File("wood.png"));
-  EXPECT_EQ(written.size(), 26u);  // replaced by the embedded bytes
-  EXPECT_EQ(written.substr(1, 3), "PNG");
-
-  // A name leaving the folder is not written; the import goes on.
-  std::string renamed(media.begin(), media.end());
-  for (size_t p = renamed.find("wood.png"); p != std::string::npos; p = renamed.find("wood.png", p))
-    renamed.replace(p, 8, "../a.png");
-  TempDir inner;
-  const std::string sub = inner.File("deep");
-  mkdir(sub.c_str(), 0700);
-  f = fopen((sub + "/scene.fbx").c_str(), "wb");
-  fwrite(renamed.data(), 1, renamed.size(), f);
-  fclose(f);
-  BASIC3D other;
-  EXPECT_EQ(FBX_Load((sub + "/scene.fbx").c_str(), &other), 0);
-  struct stat st;
-  EXPECT_NE(stat(inner.File("a.png").c_str(), &st), 0);
-  // The memory entry without a folder writes nothing; a folder that cannot
-  // take the file is logged and the import goes on.
-  BASIC3D third, fourth;
-  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &third, nullptr), 0);
-  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &fourth, dir.File("missing/folder").c_str()), 0);
-  EXPECT_EQ(fourth.meshes.Count(), 1);
+  WriteBytes(file, media);
+  WriteBytes(dir.File("a.png"), Bytes{'o', 'l', 'd'});
+  WriteBytes(dir.File("victim.txt"), Bytes{'v'});
+  ASSERT_EQ(chmod(dir.File("victim.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("victim.txt", dir.File("b.png").c_str()), 0);
+  {
+    BASIC3D model;
+    ASSERT_EQ(FBX_Load(file.c_str(), &model), 0);
+    EXPECT_EQ(ReadText(dir.File("a.png")), "old");
+    EXPECT_EQ(ReadText(dir.File("victim.txt")), "v");
+    std::vector<std::string> files = dir.Files();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.png", "b.png", "scene.fbx", "victim.txt"}));
+    std::vector<std::string> copies;
+    for (CElement<BASIC3D_TEXTURE>* e = model.textures.First; e; e = e->next) {
+      const BASIC3D_TEXTURE& t = e->data;
+      ASSERT_EQ(t.privateCopy, 1) << t.fileName;
+      EXPECT_EQ(t.pathMarker, 999);
+      const std::string copy = t.fileName;
+      EXPECT_EQ(copy.rfind(ImportMediaFolder() + "/", 0), 0u) << copy;
+      EXPECT_EQ(ReadText(copy).substr(1, 3), "PNG");  // the embedded bytes
+      struct stat st;
+      EXPECT_EQ(lstat(copy.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      copies.push_back(copy.substr(copy.size() - 5));
+    }
+    EXPECT_EQ(copies, (std::vector<std::string>{"a.png", "b.png"}));
+    model.Free();
+  }
+  EXPECT_EQ(CommandOutput("ls -A '" + ImportMediaFolder() + "'"), "");  // gone with the records
+  // A name that is not a picture's, or holds a control character, is not kept;
+  // the import goes on. The memory entry keeps nothing unless asked.
+  for (const char* name : {"a.exe", "\x01.png"}) {
+    std::string renamed(media.begin(), media.end());
+    for (size_t p = renamed.find("a.png"); p != std::string::npos; p = renamed.find("a.png", p + 1))
+      renamed.replace(p, 5, name);
+    BASIC3D model;
+    EXPECT_EQ(FBX_LoadMemory(renamed.data(), renamed.size(), &model, true), 0) << name;
+    int copies = 0;
+    for (CElement<BASIC3D_TEXTURE>* e = model.textures.First; e; e = e->next) copies += e->data.privateCopy;
+    EXPECT_EQ(copies, 1) << name;  // b.png only
+  }
+  BASIC3D plain;
+  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &plain, false), 0);
+  for (CElement<BASIC3D_TEXTURE>* e = plain.textures.First; e; e = e->next) EXPECT_EQ(e->data.privateCopy, 0);
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -15,8 +15,11 @@
 #include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/importmedia.h"
+#include "foundation/globals.h"
 #include "limited_child.h"
 #include "mesh/object/object3d.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -110,6 +113,9 @@ void GltfCopy(const std::string& name, const std::string& dir) {
 TEST(GltfRead, SceneKnownAnswers) {
   const std::string dir = GltfTempDir();
   ASSERT_FALSE(dir.empty());
+  TempDir data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
   for (const char* f : {"scene.gltf", "scene.bin", "other.bin"}) GltfCopy(f, dir);
   std::vector<float> expected;
   {
@@ -163,21 +169,27 @@ TEST(GltfRead, SceneKnownAnswers) {
   EXPECT_EQ(bones[0], 2);
   EXPECT_FLOAT_EQ(BoneWeight(o->Vertices[9], 0), 1.0f);
 
-  // The texture keeps the comma of its name; the plain material gets the white texture.
+  // The texture keeps the comma of its name; the plain material gets the white
+  // texture, made in the import's private folder and never beside the document.
   ASSERT_EQ(model.textures.Count(), 2);
   ASSERT_EQ(model.materials.Count(), 2);
   EXPECT_EQ(std::string(model.textures[0]->fileName), dir + "/wood, oak.png");
-  EXPECT_EQ(std::string(model.textures[1]->fileName), dir + "/diffuse.png");
+  const std::string white = model.textures[1]->fileName;
+  EXPECT_EQ(white.rfind(ImportMediaFolder() + "/", 0), 0u) << white;
+  EXPECT_EQ(white.substr(white.size() - 11), "diffuse.png");
   EXPECT_EQ(model.materials[1]->texture, 1);
   const GltfBytes png = [&] {
-    std::ifstream in(dir + "/diffuse.png", std::ios::binary);
+    std::ifstream in(white, std::ios::binary);
     return GltfBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }();
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png[19], 16);  // IHDR width
   EXPECT_EQ(png[23], 16);  // IHDR height
-  for (const char* f : {"scene.gltf", "scene.bin", "other.bin", "diffuse.png"}) unlink((dir + "/" + f).c_str());
-  rmdir(dir.c_str());
+  EXPECT_NE(access((dir + "/diffuse.png").c_str(), F_OK), 0);
+  for (const char* f : {"scene.gltf", "scene.bin", "other.bin"}) unlink((dir + "/" + f).c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0);  // nothing else in it
+  model.Free();
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 // assimp's glTF 2 export of a box and a wedge reads with the counts assimp reads.
