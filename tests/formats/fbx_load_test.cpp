@@ -45,7 +45,9 @@ Bytes Fixture(const std::string& relative) {
 struct Import {
   BASIC3D model;
   int status;
-  explicit Import(const Bytes& b, bool keepMedia = false) { status = FBX_LoadMemory(b.data(), b.size(), &model, keepMedia); }
+  explicit Import(const Bytes& b, bool keepMedia = false) {
+    status = FBX_LoadMemory(b.data(), b.size(), &model, keepMedia);
+  }
   explicit Import(const std::string& text) { status = FBX_LoadMemory(text.data(), text.size(), &model, false); }
   ~Import() {
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
