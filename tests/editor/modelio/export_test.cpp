@@ -545,20 +545,31 @@ std::vector<float> AssimpBox(const std::string& info) {
   return box;
 }
 
+// Every part of the model file into the scene as world objects; false when
+// the file is refused.
+bool ImportWhole(const std::string& path) {
+  IMPORT_TEXTURES = IMPORT_MERGEALL = IMPORT_TO_ADDED = PRESERVE_TEXTURE_INDEX = TAG_MULTISELECT = 0;
+  snprintf(filename_import, sizeof filename_import, "%s", path.c_str());
+  if (!PreLoadImport(filename_import)) return false;
+  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
+  ImportSubClassFile(filename_import);
+  return true;
+}
+
+// The box assimp reports of source.obj.
+std::vector<float> SourceBox() {
+  const std::vector<unsigned char> text = ReadFixture("formats/exports/source_box.txt");
+  return AssimpBox(std::string(text.begin(), text.end()));
+}
+
 // An off-centre box read from an OBJ file into the scene, then exported in every
 // format assimp reads: each file holds the box where the source holds it.
 TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the files back: apt-get install assimp-utils";
-  const std::string source = FixturePath("formats/exports/source.obj");
-  const std::vector<unsigned char> boxText = ReadFixture("formats/exports/source_box.txt");
-  const std::vector<float> want = AssimpBox(std::string(boxText.begin(), boxText.end()));
+  const std::vector<float> want = SourceBox();
   ASSERT_EQ(want.size(), 6u);
   InitUndo();
-  IMPORT_TEXTURES = IMPORT_MERGEALL = IMPORT_TO_ADDED = PRESERVE_TEXTURE_INDEX = TAG_MULTISELECT = 0;
-  snprintf(filename_import, sizeof filename_import, "%s", source.c_str());
-  ASSERT_TRUE(PreLoadImport(filename_import));
-  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
-  ImportSubClassFile(filename_import);
+  ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
   ASSERT_EQ(Scene.nbWorld, 1);
   Scene.Focus = 0;
   const struct {
@@ -580,18 +591,30 @@ TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
   FreeUndo();
 }
 
+// The signed volume of the tetrahedron of the origin and a triangle.
+double Tetrahedron(const CVector& a, const CVector& b, const CVector& c) {
+  return (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 // The signed volume within the faces of an OBJ text ("v x y z" and "f a b c ..."
 // lines, corners as "i", "i/t" or "i/t/n", polygons as fans): positive when
 // the faces turn counter-clockwise seen from outside.
 double ObjVolume(const std::string& text) {
   std::vector<CVector> points;
   double volume = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : TextLines(text)) {
     if (line.compare(0, 2, "v ") == 0) {
       CVector p;
       if (sscanf(line.c_str() + 2, "%f %f %f", &p.x, &p.y, &p.z) == 3) points.push_back(p);
@@ -609,7 +632,7 @@ double ObjVolume(const std::string& text) {
         for (int c : i) inside = inside && c >= 0 && c < (int)points.size();
         if (!inside) continue;
         const CVector &a = points[i[0]], &b = points[i[1]], &c = points[i[2]];
-        volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+        volume += Tetrahedron(a, b, c);
       }
     }
   }
@@ -621,12 +644,7 @@ double ObjVolume(const std::string& text) {
 int ObjNormalsAgainstFaces(const std::string& text) {
   std::vector<CVector> points, normals;
   int against = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
+  for (const std::string& line : TextLines(text)) {
     CVector p;
     if (sscanf(line.c_str(), "v %f %f %f", &p.x, &p.y, &p.z) == 3) points.push_back(p);
     if (sscanf(line.c_str(), "vn %f %f %f", &p.x, &p.y, &p.z) == 3) normals.push_back(p);
@@ -658,7 +676,7 @@ double ObjectVolume(const CObject3D* o) {
     const CFace& face = o->Faces[f];
     const CVector a = o->Vertices[face.v0].Stok * turn + o->Coo, b = o->Vertices[face.v1].Stok * turn + o->Coo,
                   c = o->Vertices[face.v2].Stok * turn + o->Coo;
-    volume += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+    volume += Tetrahedron(a, b, c);
   }
   return volume;
 }
@@ -684,19 +702,13 @@ std::vector<float> ObjectBox(const CObject3D* o) {
 TEST_F(ExportTest, DirectXIsLeftHandedBothWays) {
   ASSERT_NE(CommandOutput("command -v assimp"), "")
       << "assimp is needed to read the files back: apt-get install assimp-utils";
-  const std::string source = FixturePath("formats/exports/source.obj");
   const std::vector<unsigned char> sourceText = ReadFixture("formats/exports/source.obj");
   const double sourceVolume = ObjVolume(std::string(sourceText.begin(), sourceText.end()));
   ASSERT_NEAR(sourceVolume, 72.0, 1e-3);  // 3 x 6 x 4, counter-clockwise from outside
-  const std::vector<unsigned char> boxText = ReadFixture("formats/exports/source_box.txt");
-  const std::vector<float> want = AssimpBox(std::string(boxText.begin(), boxText.end()));
+  const std::vector<float> want = SourceBox();
   ASSERT_EQ(want.size(), 6u);
   InitUndo();
-  IMPORT_TEXTURES = IMPORT_MERGEALL = IMPORT_TO_ADDED = PRESERVE_TEXTURE_INDEX = TAG_MULTISELECT = 0;
-  snprintf(filename_import, sizeof filename_import, "%s", source.c_str());
-  ASSERT_TRUE(PreLoadImport(filename_import));
-  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
-  ImportSubClassFile(filename_import);
+  ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
   ASSERT_EQ(Scene.nbWorld, 1);
   // Off the origin, so that a position written unturned shows.
   Scene.World[0]->Coo = Scene.World[0]->Coo + CVector{0.5f, 0.25f, -0.75f};
@@ -717,11 +729,8 @@ TEST_F(ExportTest, DirectXIsLeftHandedBothWays) {
   EXPECT_NEAR(ObjVolume(ReadText(copy)), sourceVolume, 1e-2) << ReadText(copy);
   EXPECT_EQ(ObjNormalsAgainstFaces(ReadText(copy)), 0) << ReadText(copy);
 
-  snprintf(filename_import, sizeof filename_import, "%s", x.c_str());
   Scene.Focus = -1;  // imported where the file has it, not beside a selected object
-  ASSERT_TRUE(PreLoadImport(filename_import));
-  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
-  ImportSubClassFile(filename_import);
+  ASSERT_TRUE(ImportWhole(x));
   ASSERT_EQ(Scene.nbWorld, 2);
   const std::vector<float> back = ObjectBox(Scene.World[1]);
   for (int i = 0; i < 6; i++) EXPECT_NEAR(back[i], sceneBox[i], 1e-3) << "value " << i;
