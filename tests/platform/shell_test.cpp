@@ -55,8 +55,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; 
 
 namespace {
 
-// The test's own home: HOME, XDG_DATA_HOME and a program folder beside which
-// the bundle lies, made once for the whole run.
+// The test's own home: HOME, XDG_DATA_HOME, and a program folder bin/ with the
+// resources share/velmora beside it, made once for the whole run.
 std::string base;
 char startFolder[PATH_MAX];
 

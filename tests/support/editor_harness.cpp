@@ -1,4 +1,4 @@
-// The in-process editor harness: folders, bundle, environment, seams, the
+// The in-process editor harness: folders, resources, environment, seams, the
 // shell's window and view on the recording GPU, and frames with drive input.
 #include "editor_harness.h"
 
@@ -176,7 +176,7 @@ bool EditorHarness::Open() {
   kit::ClearDrive();
   kit::ResetEvents();
 
-  // The shell's folders, with the bundle's data mirrored in as the launch does.
+  // The shell's folders, with the resources' data mirrored in as the launch does.
   void (*copy)(const char*, const char*, const char*) = shellHooks.copyDirectory;
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* folder) {
     CopyDirectoryIfChanged(from, to, folder);
