@@ -15,12 +15,7 @@ copy() {
     \( -name CMakeLists.txt -o -path ./CONTRIBUTING.md -o -path ./tools/dev.sh \) -print0 | tar --null -T - -cf -) |
     tar -C "$work/tree" -xf -
 }
-expect() {  # expect WHAT PATTERN: the check fails and prints PATTERN
-  if "$python" "$check" "$work/tree" >"$work/out"; then
-    echo "not caught: $1"; cat "$work/out"; exit 1
-  fi
-  grep -q -- "$2" "$work/out" || { echo "wrong report for $1:"; cat "$work/out"; exit 1; }
-}
+. "$(dirname "$0")/expect.sh"
 copy
 "$python" "$check" "$work/tree" >"$work/out" || { echo "the unchanged tree fails:"; cat "$work/out"; exit 1; }
 copy

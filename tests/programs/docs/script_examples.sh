@@ -28,16 +28,8 @@ frame 12 key F3
 frame 16 act 46 $base/played.qel
 frame 19 close
 DRIVE
-status=0
-env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_EDITOR_DRIVE="$base/run.drive" VELMORA_EDITOR_CAPTURES="$artifacts" VELMORA_EDITOR_LOG="$base/log" \
-  LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" "$editor" "$base/example.qel" >"$base/out.txt" 2>&1 ||
-  status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
+run_editor "$editor" "$home" "$base/run.drive" "$artifacts" "$base/log" "$base/out.txt" "$suppressions" \
+  "$base/example.qel" || exit 1
 read -r -a got <<<"$("$dump" "$base/played.qel" | sed -n 's/^parameters //p')"
 failed=0
 # "expect PARAMETER1 = 120, PARAMETER3 = 3 -->": each pair against the saved parameters.
