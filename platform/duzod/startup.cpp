@@ -16,6 +16,7 @@
 #include <atomic>
 
 #include "foundation/hostwindows.h"
+#include "foundation/workstop.h"  // Required for: WorkStopHook
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "image/png.h"
@@ -568,7 +569,18 @@ void ShellScriptPoll() {
       ScriptRequestStop();
 }
 
-void ShellWatchScripts() { ScriptSetStopPoll(ShellScriptPoll); }
+bool ShellWorkStop() {
+  if (!ShellQuitRequested) ShellNoteQuit();
+  if (!ShellQuitRequested && !ScriptStopRequested()) return false;
+  // The work ends at this answer: one line a stopped work.
+  kit::LogLine("info", "Work stopped: the main window was closed");
+  return true;
+}
+
+void ShellWatchScripts() {
+  ScriptSetStopPoll(ShellScriptPoll);
+  WorkStopHook = ShellWorkStop;
+}
 
 void AppInit() {
   memset(timelapse, 0, sizeof timelapse);

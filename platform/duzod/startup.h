@@ -121,6 +121,12 @@ void AppInit();
 // close of the main window requests the script's stop. The event stays queued:
 // once the script has ended, the loop sees it and ends the program.
 void ShellScriptPoll();
+// What long work on the main thread (a command's mesh operation) asks every few
+// thousand steps: a quit or a close of the main window, looked for in SDL's
+// queue (pumped first, some microseconds) or seen by the drain before, stops it
+// (each stop logged as "Work stopped: ..."), as does a requested script stop.
+bool ShellWorkStop();
+// Installs ShellScriptPoll for scripts and ShellWorkStop for long work.
 void ShellWatchScripts();
 void AppPlay();
 // One pass of the main loop; true when the frame asked to end it.

@@ -34,6 +34,8 @@
 #include "fixture.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
+#include "foundation/workstop.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/delegate.h"
 #include "platform/duzod/input.h"
@@ -936,6 +938,36 @@ TEST_F(Shell, ClosingTheWindowStopsAScriptOnTheMainThread) {
   FreeGenericPanels();
   Panels.Free();
   bundleurl[0] = 0;
+}
+
+// A long command on the main thread, as the command line's BEVEL of a large
+// sphere: the user's close (SDL's quit, queued before) stops the bevel at its
+// first look, and the quit stays queued for the loop.
+TEST_F(Shell, ClosingTheWindowStopsLongWorkOnTheMainThread) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShellQuitRequested = 0;
+  ShellWatchScripts();
+  // Without a close the bevel runs to its end.
+  CObject3D sphere, copy;
+  sphere.OpenSphere(1.0f, 60);
+  copy.OpenSphere(1.0f, 60);
+  CObject3D* whole = copy.ApplyBevel2(0.4f);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(ShellQuitRequested, 0);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(sphere.ApplyBevel2(0.4f), nullptr);
+  EXPECT_EQ(ShellQuitRequested, 1);
+  EXPECT_STREQ(kit::LastLogLine("info"), "info Work stopped: the main window was closed");
+  EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShellQuitRequested = 0;
+  WorkStopHook = nullptr;
+  ScriptSetStopPoll(nullptr);
+  DeleteObject(whole);
+  sphere.Free();
+  copy.Free();
 }
 
 }  // namespace
