@@ -175,7 +175,9 @@ TEST_F(MarkerLines, TheHelpRowOfAddLightReadsAsItSays) {
   std::string line;
   std::istringstream words(help);
   for (std::string w; words >> w;) {
-    const std::string bare = w.front() == '[' ? w.substr(1, w.size() - 2) : w;
+    std::string bare = w;  // "[FO PENUMBRA]": the optional pair filled in too
+    if (bare.front() == '[') bare.erase(0, 1);
+    if (bare.back() == ']') bare.pop_back();
     const auto v = values.find(bare);
     line += (line.empty() ? "" : " ") + (v != values.end() ? v->second : bare);
   }
@@ -190,6 +192,7 @@ TEST_F(MarkerLines, TheHelpRowOfAddLightReadsAsItSays) {
   EXPECT_EQ(l.color[2], 0.75f) << help;
   EXPECT_FLOAT_EQ(l.attenuation, 0.3f) << help;
   EXPECT_FLOAT_EQ(l.range, 20.0f) << help;
+  EXPECT_FLOAT_EQ(Scene.LightPenumbra[2], 0.1f) << help;
 }
 
 TEST_F(MarkerLines, AddLightOutsideTheLightListChangesNothing) {
