@@ -57,18 +57,11 @@ sed "s|@DIR@|$base|g" "$drive" >"$base/run.drive"
 
 # A virtual screen of its own when the step asks for one (the caller's may be narrower).
 screen=$(directive screen)
-display=()
-[ -n "$screen" ] && display=(xvfb-run -a -s "-screen 0 ${screen}x24")
+runner=(run_editor)
+[ -n "$screen" ] && runner=(xvfb-run -a -s "-screen 0 ${screen}x24" bash -c '. "$0"; run_editor "$@"'
+  "$(dirname "$0")/../editor_settings.sh")
+"${runner[@]}" "$editor" "$home" "$base/run.drive" "$artifacts" "$base/log" "$base/out.txt" "$suppressions" || exit 1
 status=0
-"${display[@]}" env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl \
-  LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$base/run.drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
-  VELMORA_EDITOR_LOG="$base/log" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
 
 scene=$(directive glimpse)
 if [ -n "$scene" ]; then
