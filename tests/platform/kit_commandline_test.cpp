@@ -67,7 +67,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndEndWithZero) {
   const std::string help =
       "Usage: velmora-viewer [OPTION]... [FILE]...\n"
       "Shows files.\n"
-      "Options:\n"
+      "\nOptions:\n"
       "  -h, --help     show this help and exit\n"
       "      --version  show the version and exit\n"
       "\nEnvironment:\n  VIEWER_DRIVE=FILE  a drive file\n"

@@ -56,12 +56,12 @@ TEST(KitServices, ApplicationSupportFollowsXdgThenHome) {
 }
 
 // PREFIX/bin/editor finds PREFIX/share/velmora, whatever the working folder,
-// as a plain path; a program with no such folder above it finds none, and a
-// path longer than the buffer is refused.
+// as a plain path; a program with no such folder above its own (lone/bin, or
+// share/velmora itself) finds none, and a path longer than the buffer is refused.
 TEST(KitServices, ResourcesAreFoundFromTheExecutablesFolder) {
   TempDir dir;
   const std::string resources = dir.File("share/velmora");
-  ASSERT_EQ(system(("mkdir -p '" + dir.File("bin") + "' '" + resources + "' '" + dir.File("lone") + "'").c_str()), 0);
+  ASSERT_EQ(system(("mkdir -p '" + dir.File("bin") + "' '" + resources + "' '" + dir.File("lone/bin") + "'").c_str()), 0);
   char out[512];
   const struct {
     std::string program;
@@ -69,7 +69,8 @@ TEST(KitServices, ResourcesAreFoundFromTheExecutablesFolder) {
   } cases[] = {
       {dir.File("bin/editor"), true},
       {dir.File("bin/../bin/editor"), true},
-      {dir.File("lone/editor"), false},
+      {dir.File("lone/bin/editor"), false},
+      {dir.File("share/velmora/editor"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -186,7 +186,7 @@ TEST_F(ScriptPanelTest, EveryNameHoldingPanelLoadsWithoutChangingTheWorkingFolde
 
 TEST_F(ScriptPanelTest, RefusesMissingOversizedAndSeventeenthScripts) {
   EXPECT_EQ(LoadPanel("missing.panel"), 0);
-  EXPECT_EQ(LoadPanel("../../../../huge.panel"), 0);
+  EXPECT_EQ(LoadPanel("../../huge.panel"), 0);
   EXPECT_EQ(Panels.Count(), 0);
   for (int i = 0; i < PANEL_MAX_SCRIPTS; ++i) ASSERT_EQ(LoadPanel("titled.panel"), 1);
   EXPECT_EQ(LoadPanel("titled.panel"), 0);
@@ -202,10 +202,10 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
     const char* title;
     const char* log;
   } cases[] = {
-      {"../../../../long_literal.panel", "../../../../long_literal.panel: statement too long...",
-       "Panel script ../../../../long_literal.panel refused: In line 3, In function OPEN, \"\" -> [statement too "
+      {"../../long_literal.panel", "../../long_literal.panel: statement too long...",
+       "Panel script ../../long_literal.panel refused: In line 3, In function OPEN, \"\" -> [statement too "
        "long...]\n"},
-      {"../../../../no_loop.panel", "../../../../no_loop.panel: Missing LOOP() definition.", nullptr},
+      {"../../no_loop.panel", "../../no_loop.panel: Missing LOOP() definition.", nullptr},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
@@ -261,7 +261,7 @@ TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
 // prepared: a click on its panel runs none of them.
 TEST_F(ScriptPanelTest, AClickOnARefusedScriptsPanelRunsNothing) {
   testing::internal::CaptureStdout();
-  ASSERT_EQ(LoadPanel("../../../../refused_loop.panel"), 1);
+  ASSERT_EQ(LoadPanel("../../refused_loop.panel"), 1);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_NE(log.find("refused_loop.panel refused"), std::string::npos) << log;
   WPanel* p = PANEL_panels[nPANELprog - 1];
