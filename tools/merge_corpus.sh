@@ -23,8 +23,9 @@ mkdir "$work/kept"
 options=(-set_cover_merge=1 -use_counters=0 -max_len=1048576 -rss_limit_mb=2048 -timeout=120)
 status=0
 "$fuzzer" "${options[@]}" "$work/kept" "$corpus" >"$work/plain.log" 2>&1 || status=$?
-[ "$status" -eq 0 ] && { VELMORA_FUZZ_LARGE=1 "$fuzzer" "${options[@]}" "$work/kept" "$corpus" >"$work/large.log" 2>&1 ||
-  status=$?; }
+if [ "$status" -eq 0 ]; then
+  VELMORA_FUZZ_LARGE=1 "$fuzzer" "${options[@]}" "$work/kept" "$corpus" >"$work/large.log" 2>&1 || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "$name: the merge failed ($status)" >&2
   tail -n 20 "$work"/*.log >&2

@@ -61,7 +61,8 @@ TEST(KitServices, ApplicationSupportFollowsXdgThenHome) {
 TEST(KitServices, ResourcesAreFoundFromTheExecutablesFolder) {
   TempDir dir;
   const std::string resources = dir.File("share/velmora");
-  ASSERT_EQ(system(("mkdir -p '" + dir.File("bin") + "' '" + resources + "' '" + dir.File("lone/bin") + "'").c_str()), 0);
+  const std::string folders = "'" + dir.File("bin") + "' '" + resources + "' '" + dir.File("lone/bin") + "'";
+  ASSERT_EQ(system(("mkdir -p " + folders).c_str()), 0);
   char out[512];
   const struct {
     std::string program;
