@@ -120,6 +120,17 @@ TEST_P(BuiltinCalls, EverySlotSeesTheCallingFunctionAfterANestedCall) {
                                             "I LOOP", "P LOOP"}));
 }
 
+TEST_P(BuiltinCalls, AMainFunctionStartsWithNoErrorPending) {
+  EXPECT_EQ(Run("void LOOP()\n{\nwhoi();\npick(1);\n}\n"), "");
+  seen.clear();
+  SCRIPT_RUNTIME_ERROR = "Number of -World Objects- is overpassed.";
+  testing::internal::CaptureStdout();
+  prog->loop->intExecute(nullptr, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"I LOOP", "one 1"}));
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Executors, BuiltinCalls,
                          ::testing::Values(SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE));
 

@@ -142,6 +142,9 @@ Phase Record(const char* name, Body body) {
   const size_t open = p.printed.find('[');
   if (open != std::string::npos) p.error_op = atoi(p.printed.c_str() + open + 1);
   p.globals = Globals(AnimProg);
+  // Taken as the editor's report takes it, so that the next phase runs.
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_FN = nullptr;
   return p;
 }
 

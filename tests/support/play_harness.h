@@ -46,7 +46,9 @@ using SceneBuild = std::function<void()>;
 void Open();
 
 // Plays script on a scene fresh from build in the compile mode (0 tree, 1 byte
-// code, 2 native): OPEN, loops LOOP frames, CLOSE. The scene is emptied after.
+// code, 2 native): OPEN, loops LOOP frames, CLOSE. A phase's run-time error is
+// recorded and then taken off, as the editor's report takes it, so every phase
+// runs. The scene is emptied after.
 Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops = 1);
 
 // Empty when the runs agree: ints, texts and errors exactly, floats within the

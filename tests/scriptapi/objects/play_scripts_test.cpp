@@ -1,0 +1,42 @@
+// The family's play scripts: each calls the built-ins of one group on the
+// play scene and runs alike in the tree walk, byte code and native code.
+#include <gtest/gtest.h>
+
+#include "play_scene.h"
+
+namespace objects_test {
+namespace {
+
+play::Run PlayAll(const std::string& name, int loops = 1) {
+  std::string differences;
+  play::Run run = play::RunAllModes(PlayScript(name), BuildPlayScene, loops, &differences);
+  EXPECT_EQ(differences, "") << name;
+  EXPECT_TRUE(run.compiled) << run.messages;
+  return run;
+}
+
+TEST(ObjectPlay, Placement) {
+  const play::Run run = PlayAll("placement.qes");
+  const std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 23u);
+  EXPECT_EQ(t[0], "~1");
+  EXPECT_EQ(t[5], "~30");
+  EXPECT_EQ(t[11], "~90");        // getAddRZ(1)
+  EXPECT_EQ(t[12], "~-1,~0,~4");  // getWorldXYZ(1)
+  EXPECT_EQ(t[16], "4");          // sceneIdWorld(0)
+  EXPECT_EQ(t[17], "0");
+  EXPECT_EQ(t[18], "~7.5");       // getX(0) + getAddZ(0) + getY(1) + getAddRX(1) after the setters
+  EXPECT_EQ(t[19], "~7,~8,~9");   // the matrix's a41, a42, a43
+  EXPECT_EQ(t[21], "~0,~0,~0");
+  ASSERT_EQ(run.phases.size(), 3u);
+  const play::Phase& loop = run.phases[1];
+  EXPECT_EQ(loop.error, "Number of -World Objects- is overpassed.");
+  EXPECT_NE(loop.printed.find("LOOP["), std::string::npos);
+  EXPECT_NE(loop.printed.find("]: Number of -World Objects- is overpassed."), std::string::npos);
+  EXPECT_EQ(loop.error_fn, "LOOP");  // the executor's stop names the running function
+  // The error stopped play: CLOSE did not run.
+  EXPECT_TRUE(run.phases[2].emitted.empty());
+}
+
+}  // namespace
+}  // namespace objects_test
