@@ -134,3 +134,33 @@ inline std::vector<float> Snapshot(const CObject3D* o) {
 inline std::vector<int> BadIndices(int count) { return {INT_MIN, -1, count, INT_MAX}; }
 
 }  // namespace objects_test
+
+namespace objects_test {
+
+// An object of n vertices at the given local positions, no faces.
+inline CObject3D* Points(const std::vector<CVector>& points, float x = 0, float y = 0, float z = 0) {
+  CObject3D* o = new CObject3D;
+  o->Init(int(points.size()), 0);
+  for (size_t i = 0; i < points.size(); i++) o->Vertices[i].Stok = points[i];
+  o->Coo.Init(x, y, z);
+  o->Rot.Init(0, 0, 0);
+  return o;
+}
+
+// Key frames of o: key k holds each vertex at its local position moved by
+// offsets[k].
+inline void AddKeys(CObject3D* o, const std::vector<CVector>& offsets) {
+  for (size_t k = 0; k < offsets.size(); k++) {
+    o->Keys[k] = new CShortVertex[size_t(o->nVertices > 0 ? o->nVertices : 1)];
+    for (int i = 0; i < o->nVertices; i++) {
+      const CVector& p = o->Vertices[i].Stok;
+      o->Keys[k][i].Stok.Init(p.x + offsets[k].x, p.y + offsets[k].y, p.z + offsets[k].z);
+      o->Keys[k][i].Norm.Init(0, 1, 0);
+    }
+  }
+  o->nKeys = int(offsets.size());
+}
+
+inline std::vector<float> Floats3(const float* v) { return {v[0], v[1], v[2]}; }
+
+}  // namespace objects_test

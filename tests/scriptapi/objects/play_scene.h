@@ -2,6 +2,8 @@
 // objects and added objects at known places.
 #pragma once
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,24 @@ inline void BuildPlayScene() {
   AddAdded(PlayCube(1, 4, 5, 6, 40, 50, 60));
   AddAdded(PlayCube(0.5f, 0, 1, 0, 0, 0, 90));
   Scene.World[0]->SceneID = 4;
+  // Key frames: key k lifts every vertex by k.
+  for (CObject3D* o : {Scene.World[0], Scene.Added[0]}) {
+    for (int k = 0; k < 2; k++) {
+      o->Keys[k] = new CShortVertex[size_t(o->nVertices)];
+      for (int i = 0; i < o->nVertices; i++) {
+        o->Keys[k][i].Stok = o->Vertices[i].Stok;
+        o->Keys[k][i].Stok.y += float(k);
+        o->Keys[k][i].Norm = o->Vertices[i].Norm;
+      }
+    }
+    o->nKeys = 2;
+  }
+  // Two planes on world object 0.
+  const float planes[8] = {0, 0, 2, -4, 0, 1, 0, 1};
+  memcpy(Scene.World[0]->Params, planes, sizeof planes);
+  Scene.World[0]->nPlanes = 2;
+  // Added object 1 shows added object 0's mesh.
+  Scene.Added[1]->Impostor = 0;
 }
 
 // A play script of the family's fixtures folder.

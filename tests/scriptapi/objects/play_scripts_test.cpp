@@ -38,5 +38,17 @@ TEST(ObjectPlay, Placement) {
   EXPECT_TRUE(run.phases[2].emitted.empty());
 }
 
+TEST(ObjectPlay, Bounds) {
+  const play::Run run = PlayAll("bounds.qes");
+  const std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 16u);
+  EXPECT_EQ(t[5], "~0.5");    // getWorldMaxY(0): the unit cube's top
+  EXPECT_EQ(t[7], "~1");      // half way between the keys
+  EXPECT_EQ(t[9], "2");       // planes
+  EXPECT_EQ(t[11], "~0,~0,~2");
+  EXPECT_EQ(t[15], "~2.5");   // extrapolated to t = 2
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
