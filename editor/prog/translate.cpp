@@ -10,6 +10,7 @@
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
 #include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
+#include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
 #include "script/registryvars.h"

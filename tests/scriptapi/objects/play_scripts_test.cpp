@@ -50,5 +50,14 @@ TEST(ObjectPlay, Bounds) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
+TEST(ObjectPlay, Mapping) {
+  const play::Run run = PlayAll("mapping.qes");
+  const std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[1], "~0.75,~-0.25,~-0.25");  // the half-size cube moved by 1 along x
+  EXPECT_EQ(t[2], "~1.25,~0.25,~0.25");
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
