@@ -2,6 +2,7 @@
 // objects and added objects at known places.
 #pragma once
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "fixture.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "play_harness.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
@@ -52,6 +54,43 @@ inline void BuildPlayScene() {
   Scene.World[0]->nPlanes = 2;
   // Added object 1 shows added object 0's mesh.
   Scene.Added[1]->Impostor = 0;
+  // World object 0's tree: three bones down y; key 1 turns the root about z.
+  CTree* t = new CTree;
+  CNode* bones[3];
+  for (int i = 0; i < 3; i++) {
+    bones[i] = new CNode(i ? bones[i - 1] : nullptr, i);
+    if (i) bones[i - 1]->Add(bones[i]);
+    bones[i]->Pivot.Init(0, -float(i), 0);
+    bones[i]->Scale.Init(1, 1, 1);
+    for (int k = 0; k < NODE_KEYS; k++) {
+      bones[i]->KeyScale[k].Init(1, 1, 1);
+      bones[i]->KeyEuler[k].Init(0, 0, 0);
+      bones[i]->KeyTranslate[k].Init(0, 0, 0);
+      bones[i]->KeyQuaternion[k].Id();
+    }
+  }
+  bones[0]->KeyEuler[1].Init(0, 0, 30);
+  bones[1]->KeyTranslate[1].Init(0.5f, 0, 0);
+  snprintf(bones[1]->Name, sizeof bones[1]->Name, "arm");
+  t->Root = bones[0];
+  t->NbEntriesCache = -1;
+  Scene.WorldTrees[0] = t;
+  // Two clones of world object 0.
+  for (int c = 0; c < 2; c++) {
+    Clone& k = Scene.Clones[Scene.nbClones++];
+    k = Clone{};
+    k.Source = 0;
+    k.Position.Init(float(3 * c), 0, 1);
+    k.Rotation.Init(0, 30.0f * float(c), 0);
+    k.Scale.Init(1, 1.0f + float(c), 1);
+    k.Key1 = 0;
+    k.Key2 = 1;
+    k.Interpolation = 0.25f + 0.5f * float(c);
+    k.WorldMatrix.Id();
+    k.WorldMatrix.Scaling(k.Scale);
+    k.WorldMatrix.RotationDegre(k.Rotation);
+    k.WorldMatrix.Translation(k.Position);
+  }
 }
 
 // A play script of the family's fixtures folder.

@@ -59,5 +59,17 @@ TEST(ObjectPlay, Mapping) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
+TEST(ObjectPlay, Bones) {
+  const play::Run run = PlayAll("bones.qes");
+  const std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 34u);
+  EXPECT_EQ(t[0], "~0,~-1,~0");  // bone 1's pivot, unposed
+  EXPECT_EQ(t[12], "1");          // "arm"
+  EXPECT_EQ(t[13], "-1");         // "Arm"
+  EXPECT_EQ(t[30], "8");          // the cube's vertices
+  EXPECT_EQ(t[33], "1");
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
