@@ -15,6 +15,7 @@
 #include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
+#include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

@@ -71,5 +71,11 @@ TEST(ObjectPlay, Bones) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
+TEST(ObjectPlay, Transfers) {
+  const play::Run run = PlayAll("transfers.qes");
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"2", "2", "1", "0", "3", "3", "4", "4", "0", "~4"}));
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
