@@ -19,6 +19,7 @@
 #include "platform/kit/screen.h"
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "script/execute.h"
 #include "script/expression.h"
 #include "script/playmode.h"
 #include "script/program.h"
@@ -124,6 +125,7 @@ void Reset() {
   Text_script_anim.Set("");
   SCRIPT_RUNTIME_ERROR = nullptr;
   SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  function_in_execution = nullptr;  // the released programs' functions
   CleanDebug();
 }
 

@@ -85,6 +85,7 @@ class Args {
 inline void ClearErrors() {
   SCRIPT_RUNTIME_ERROR = nullptr;
   SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  function_in_execution = nullptr;  // called directly: no function runs
 }
 inline std::string Error() { return SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : ""; }
 inline std::string ErrorFn() { return SCRIPT_RUNTIME_ERROR_FN ? SCRIPT_RUNTIME_ERROR_FN : ""; }

@@ -77,5 +77,21 @@ TEST(ObjectPlay, Transfers) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
+TEST(ObjectPlay, RuleLines) {
+  std::string differences;
+  const play::Run run = play::RunAllModes(
+      PlayScript("rulelines.qes"),
+      [] {
+        BuildPlayScene();
+        Scene.Added[0]->AnimString = strdup("KEY NEAR : OPEN\n[start]\nINIT : CLOSE\n");
+      },
+      1, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"3", "1", "5", "-1", "1", "1", "1", "KEY NEAR ", " OPEN", "1", "-1",
+                                                  "1", "AB"}));
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
