@@ -93,5 +93,11 @@ TEST(ObjectPlay, RuleLines) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
+TEST(ObjectPlay, ActualCloneDistancesAndSort) {
+  const play::Run run = PlayAll("actualclone.qes");
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"-1", "~0", "~1", "~8.24621", "0", "1", "3", "2", "0"}));
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
 }  // namespace
 }  // namespace objects_test
