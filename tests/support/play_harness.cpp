@@ -1,5 +1,7 @@
 #include "play_harness.h"
 
+#include "differential.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
@@ -152,29 +154,6 @@ Phase Record(const char* name, Body body) {
 
 void NoSleep(int) {}
 
-// Splits a text into words and the separators between them.
-std::vector<std::string> Words(const std::string& t) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : t) {
-    if (c == ' ' || c == '\n' || c == ',') {
-      if (!cur.empty()) parts.push_back(cur);
-      parts.push_back(std::string(1, c));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
-
-bool Near(double x, double y) {
-  if (x != x || y != y) return x != x && y != y;
-  if (x == y) return true;
-  return fabs(x - y) <= 2e-5 * fmax(1.0, fmax(fabs(x), fabs(y)));
-}
-
 // The run as text: every float marked with '~'.
 std::string Outcome(const Run& r) {
   std::ostringstream s;
@@ -247,16 +226,8 @@ Run RunScript(const std::string& script, const SceneBuild& build, int mode, int 
 }
 
 std::string Compare(const Run& a, const Run& b) {
-  const std::string x = Outcome(a), y = Outcome(b);
-  if (x == y) return "";
-  const std::vector<std::string> p = Words(x), q = Words(y);
-  bool same = p.size() == q.size();
-  for (size_t i = 0; same && i < p.size(); i++) {
-    if (p[i] == q[i]) continue;
-    same = p[i].size() > 1 && q[i].size() > 1 && p[i][0] == '~' && q[i][0] == '~' &&
-           Near(strtod(p[i].c_str() + 1, nullptr), strtod(q[i].c_str() + 1, nullptr));
-  }
-  return same ? "" : "first:\n" + x + "second:\n" + y;
+  const ::testing::AssertionResult same = DifferentialAgrees(Outcome(a), Outcome(b));
+  return same ? "" : same.message();
 }
 
 Run RunAllModes(const std::string& script, const SceneBuild& build, int loops, std::string* differences) {
