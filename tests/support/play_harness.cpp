@@ -23,6 +23,7 @@
 #include "scene/qel.h"
 #include "script/execute.h"
 #include "script/expression.h"
+#include "script/native.h"
 #include "script/playmode.h"
 #include "script/program.h"
 #include "script/registry.h"
@@ -194,7 +195,7 @@ void Open() {
   if (mkdtemp(folder)) snprintf(parentdir, sizeof parentdir, "%s", folder);
 }
 
-Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops) {
+Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops, const FrameStep& frame) {
   Open();
   Reset();
   TranslateTableHook = Table;
@@ -204,6 +205,7 @@ Run RunScript(const std::string& script, const SceneBuild& build, int mode, int 
   Run r;
   Text_script_anim.Set(script.c_str());
   r.compiled = AnimScript(1);
+  if (AnimProg) r.mode = AnimProg->compile_mode;
   SCRIPT_PLAY_MODE_OVERRIDE = saved;
   if (!r.compiled) {
     for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) r.messages += std::string(e->data) + "\n";
@@ -214,7 +216,10 @@ Run RunScript(const std::string& script, const SceneBuild& build, int mode, int 
       ANIM_DT = 0;
       StartScriptAnim();
     }));
-    for (int k = 0; k < loops; k++) r.phases.push_back(Record("LOOP", [] { ANIM_Play(); }));
+    for (int k = 0; k < loops; k++) {
+      r.phases.push_back(Record("LOOP", [] { ANIM_Play(); }));
+      if (frame) r.phases.push_back(Record("FRAME", [&frame] { frame(AnimProg); }));
+    }
     r.phases.push_back(Record("CLOSE", [] {
       StopScriptAnim();
       ANIM = 0;
@@ -230,11 +235,20 @@ std::string Compare(const Run& a, const Run& b) {
   return same ? "" : same.message();
 }
 
-Run RunAllModes(const std::string& script, const SceneBuild& build, int loops, std::string* differences) {
-  const Run tree = RunScript(script, build, SCRIPT_COMPILE_TREE, loops);
-  const Run bytecode = RunScript(script, build, SCRIPT_COMPILE_BYTECODE, loops);
-  const Run native = RunScript(script, build, SCRIPT_COMPILE_NATIVE, loops);
+Run RunAllModes(const std::string& script, const SceneBuild& build, int loops, std::string* differences,
+                const FrameStep& frame) {
+  const Run tree = RunScript(script, build, SCRIPT_COMPILE_TREE, loops, frame);
+  const Run bytecode = RunScript(script, build, SCRIPT_COMPILE_BYTECODE, loops, frame);
+  const Run native = RunScript(script, build, SCRIPT_COMPILE_NATIVE, loops, frame);
   if (differences) {
+    // Each run in the executor it asked for, where the machine has it.
+    const int native_mode = NativeSupported() ? SCRIPT_COMPILE_NATIVE : SCRIPT_COMPILE_TREE;
+    if (tree.compiled && (tree.mode != SCRIPT_COMPILE_TREE || bytecode.mode != SCRIPT_COMPILE_BYTECODE ||
+                          native.mode != native_mode)) {
+      *differences = "compiled in modes " + std::to_string(tree.mode) + ", " + std::to_string(bytecode.mode) + ", " +
+                     std::to_string(native.mode);
+      return tree;
+    }
     *differences = Compare(tree, bytecode);
     if (differences->empty()) *differences = Compare(tree, native);
     if (!differences->empty()) *differences = "modes differ:\n" + *differences;
