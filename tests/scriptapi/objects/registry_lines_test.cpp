@@ -92,7 +92,8 @@ std::set<int> CallCounts(const std::string& text, const std::string& name) {
     if (at > 0 && (isalnum((unsigned char)text[at - 1]) || text[at - 1] == '_')) continue;
     const size_t from = at + name.size() + 1;
     size_t end = from;
-    for (int depth = 1; end < text.size() && depth > 0; end++) depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
+    for (int depth = 1; end < text.size() && depth > 0; end++)
+      depth += text[end] == '(' ? 1 : text[end] == ')' ? -1 : 0;
     counts.insert(ScriptArgumentCount(text.substr(from, end - 1 - from).c_str()));
   }
   return counts;
