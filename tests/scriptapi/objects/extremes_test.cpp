@@ -8,7 +8,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,15 +20,6 @@
 
 namespace objects_test {
 namespace {
-
-std::vector<int> Lines() {
-  std::ifstream f(std::string(VELMORA_FIXTURES) + "/../scriptapi/objects/lines.txt");
-  std::vector<int> lines;
-  std::string line;
-  while (std::getline(f, line))
-    if (!line.empty() && line[0] != '#') lines.push_back(std::stoi(line));
-  return lines;
-}
 
 // The parameter types of a signature: 'i', 'f', 'v', 'm' or 's'.
 std::string Types(const char* signature) {
@@ -189,7 +179,7 @@ TEST_F(Extremes, ARefusalChangesNothing) {
   Program program;
   program.running = &loop;
   int refusals = 0, calls = 0;
-  for (int entry : Lines()) {
+  for (int entry : FamilyLines()) {
     const TranslationVars& row = Translate[entry];
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
     const std::string types = Types(row.text);

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "play_scene.h"      // Required for: FamilyLines()
 #include "script/program.h"  // Required for: ScriptArgumentCount()
 #include "script/registry.h"
 
 namespace {
+
+using objects_test::FamilyLines;
 
 struct Row {
   int entry;
@@ -34,15 +37,6 @@ const Row kRows[] = {
 const std::set<int> kShadowed = {2113, 2114};
 
 const std::string kFolder = std::string(VELMORA_FIXTURES) + "/scriptapi/objects";
-
-std::vector<int> Lines() {
-  std::ifstream f(std::string(VELMORA_FIXTURES) + "/../scriptapi/objects/lines.txt");
-  std::vector<int> lines;
-  std::string line;
-  while (std::getline(f, line))
-    if (!line.empty() && line[0] != '#') lines.push_back(std::stoi(line));
-  return lines;
-}
 
 const Row* Find(int entry) {
   for (const Row& r : kRows)
@@ -67,7 +61,7 @@ std::string PlayScripts() {
 }
 
 TEST(ObjectLines, EveryLineIsBuilt) {
-  const std::vector<int> lines = Lines();
+  const std::vector<int> lines = FamilyLines();
   for (int entry : lines) {
     const Row* r = Find(entry);
     ASSERT_NE(r, nullptr) << entry;
@@ -101,7 +95,7 @@ std::set<int> CallCounts(const std::string& text, const std::string& name) {
 
 TEST(ObjectLines, ThePlayScriptsCallEveryLineReachableByNameAndCount) {
   const std::string scripts = PlayScripts();
-  for (int entry : Lines()) {
+  for (int entry : FamilyLines()) {
     if (kShadowed.count(entry)) continue;
     const Row* r = Find(entry);
     ASSERT_NE(r, nullptr);
