@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <sstream>
 
@@ -30,6 +29,7 @@
 #include "script/scriptlog.h"
 #include "recording_render.h"
 #include "scene_tables.h"
+#include "temp_dir.h"
 
 namespace play {
 
@@ -191,8 +191,9 @@ void Open() {
   opened = true;
   OpenRecordingRender(640, 480);
   kit::SetSleepFunction(NoSleep);
-  static char folder[] = "/tmp/play_harness_XXXXXX";
-  if (mkdtemp(folder)) snprintf(parentdir, sizeof parentdir, "%s", folder);
+  // The user data folder of the runs, removed with all in it at exit.
+  static TempDir folder;
+  snprintf(parentdir, sizeof parentdir, "%s", folder.path.c_str());
 }
 
 Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops, const FrameStep& frame) {
