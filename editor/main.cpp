@@ -2,7 +2,8 @@
 // the hook slots through which lower libraries reach the editor, registers the
 // editor's drive-file lines and runs the shell's entry, inside which the whole
 // editor runs.
-#include <stdio.h>  // Required for: snprintf(), stdout, stderr
+#include <stdio.h>   // Required for: snprintf(), stdout, stderr
+#include <stdlib.h>  // Required for: getenv()
 
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
 #include "editor/core/core.h"
@@ -63,6 +64,10 @@
 #include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "net/netscript.h"     // Required for: NetFrameStepHook
+#include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
+#include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
+#include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -302,6 +307,11 @@ void InstallHooks() {
   // The scene tabs: the script table, the default script, the rest state after
   // a load, the mouse pass and the panel items.
   TranslateTableHook = []() -> const TranslationVars* { return Translate; };
+  // The object built-ins: the texture window's selection, the rule lines'
+  // object dropped with it, and the play compile mode a drive-file run asks for.
+  SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
+  RegisterRuleLinesDrop();
+  if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
@@ -387,6 +397,8 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Each scene tab keeps its own path.
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
+  // And its rule-line state of the scripts.
+  AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.
