@@ -5,7 +5,7 @@
 #include <math.h>  // Required for: sqrtf(), floorf()
 #include <string.h>  // Required for: memcpy()
 
-#include <algorithm>      // Required for: std::sort(), std::stable_sort()
+#include <algorithm>      // Required for: std::sort(), std::stable_sort(), std::remove_if()
 #include <array>          // Required for: std::array
 #include <memory>         // Required for: std::unique_ptr
 #include <numeric>        // Required for: std::iota()
@@ -1576,12 +1576,13 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
   std::vector<Tri> out;
   out.reserve(tris.size());
   std::vector<std::pair<float, int>> inner[3];
+  std::vector<std::pair<int, float>> near[3];  // per edge its places and their squared distances
   int taken = 0;
   for (const Tri& tri : tris) {
     const int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
-    int edges = 0;
     for (int k = 0; k < 3; ++k) {
       inner[k].clear();
+      near[k].clear();
       if (c[k] == c[(k + 1) % 3] || !cut(c[k], c[(k + 1) % 3])) continue;
       const CVector &A = p[size_t(tri.v[k])], &B = p[size_t(tri.v[(k + 1) % 3])], ab = B - A;
       const float l2 = ab.Norme2();
@@ -1593,8 +1594,30 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
         for (int j = 0; j < 3; ++j)
           if ((q - p[size_t(tri.v[j])]).Norme2() <= w2) return;
         const float t = (q - A).dot(ab) / l2;
-        if (t > 0 && t < 1 && (q - (A + ab * t)).Norme2() <= w2) inner[k].push_back({t, i});
+        const float d2 = (q - (A + ab * t)).Norme2();
+        if (t > 0 && t < 1 && d2 <= w2) {
+          inner[k].push_back({t, i});
+          near[k].push_back({i, d2});
+        }
       });
+    }
+    // A place within weld of two edges (near a sharp corner) goes to the
+    // nearer only: on both, the face's fan would fold over itself there.
+    for (int k = 0; k < 3; ++k) {
+      // Place i lies nearer another edge (the earlier edge on a tie).
+      const auto elsewhere = [&](const std::pair<float, int>& m) {
+        float d2 = 0;
+        for (const auto& n : near[k])
+          if (n.first == m.second) d2 = n.second;
+        for (int o = 0; o < 3; ++o)
+          for (const auto& n : near[o])
+            if (o != k && n.first == m.second && (n.second < d2 || (n.second == d2 && o < k))) return true;
+        return false;
+      };
+      inner[k].erase(std::remove_if(inner[k].begin(), inner[k].end(), elsewhere), inner[k].end());
+    }
+    int edges = 0;
+    for (int k = 0; k < 3; ++k) {
       if (inner[k].empty()) continue;
       std::sort(inner[k].begin(), inner[k].end());
       inner[k].erase(std::unique(inner[k].begin(), inner[k].end(),
@@ -1826,24 +1849,4 @@ int MeetRims(CObject3D* a, CObject3D* b, float reach) {
   int taken[2] = {0, 0};
   RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
   return moved + taken[0] + taken[1];
-}
-
-int FoldedEdges(const CObject3D& o, float weld) {
-  std::vector<CVector> p;
-  std::vector<Tri> tris;
-  Corners(o, &p, &tris);
-  const int nv = int(p.size());
-  std::vector<int> all(static_cast<size_t>(nv));
-  std::iota(all.begin(), all.end(), 0);
-  Classes point(nv);
-  JoinNear(p, all, weld, [&](int a, int b) { point.Join(a, b); });
-  Counts uses(tris.size() * 3);
-  int folded = 0;
-  for (const Tri& t : tris) {
-    const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-    for (int k = 0; k < 3; ++k)
-      if (++uses[(unsigned long long)(unsigned)c[k] << 32 | (unsigned)c[(k + 1) % 3]] == 2) ++folded;
-  }
-  return folded;
 }
