@@ -578,3 +578,65 @@ TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
 }
 
 }  // namespace export_test
+
+namespace export_test {
+
+// Run on assimp's OBJ export of a file: the signed volume of its faces
+// (positive: wound outward, counter-clockwise seen from outside).
+const char kSignedVolume[] = R"(
+import sys
+v, volume = [], 0.0
+for line in open(sys.argv[1]):
+    w = line.split()
+    if not w: continue
+    if w[0] == 'v': v.append([float(x) for x in w[1:4]])
+    elif w[0] == 'f':
+        a, b, c = [v[int(x.split('/')[0]) - 1] for x in w[1:4]]
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6
+print('%.3f' % volume)
+)";
+
+// A 2 x 3 x 4 box seen from outside whatever its kind: wound outward at kind 0,
+// inward and turned over at kinds 1 and 2 (as SETPLAIN leaves it). Every export
+// assimp reads, read back and written as OBJ by assimp, encloses the box's
+// volume wound outward: the exports agree with each other and with the view.
+TEST_F(ExportTest, EveryExportOfAnObjectIsWoundAsItIsSeen) {
+  ASSERT_NE(CommandOutput("command -v assimp"), "")
+      << "assimp is needed to read the files back: apt-get install assimp-utils";
+  const std::string script = dir.File("volume.py");
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(kSignedVolume, f);
+    fclose(f);
+  }
+  const struct {
+    int format;
+    const char* name;
+    const char* file;
+  } formats[] = {
+      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"},
+      {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},
+  };
+  for (int kind : {0, 1, 2}) {
+    EmptyScene();
+    CObject3D* o = new CObject3D;
+    o->Cube2(2, 3, 4);
+    if (kind != 0) o->InverseOrientation();
+    o->Status = kind;
+    snprintf(o->Name, OBJECT_NAME_SIZE, "Box");
+    AddWorld(o);
+    Scene.Focus = 0;
+    for (const auto& c : formats) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << c.file);
+      ExportAs(c.format, c.name);
+      const std::string read = dir.File("read.obj");
+      remove(read.c_str());
+      CommandOutput("assimp export '" + dir.File(c.file) + "' '" + read + "' 2>&1");
+      EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + script + "' '" + read + "' 2>&1"), "24.000\n");
+    }
+  }
+}
+
+}  // namespace export_test
