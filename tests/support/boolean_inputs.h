@@ -253,7 +253,7 @@ inline void BooleanPrimitiveShape(int p, CVector at, CObject3D* o) {
   const int n = BOOLEAN_PRIMITIVE_SEGMENTS;
   switch (p) {
     case PRIMITIVE_SPHERE: o->OpenSphere(d, n); break;
-    case PRIMITIVE_CUBE: o->Cube2i(d, d, d); break;
+    case PRIMITIVE_CUBE: o->Cube2(d, d, d); break;  // the outward box ADD CUBE makes
     case PRIMITIVE_CYLINDER: o->Cylindre2pair(d, d, 2 * n); break;
     default:
       o->OpenSphere3(d, 32);
