@@ -93,8 +93,7 @@ void ExpectClosedPieces(void (*make)(CObject3D*), int iterations, int pieces) {
   EXPECT_NEAR(sum, volume, 1e-3 * volume);
 }
 
-// Spheres of up to 49,612 faces; the pieces over 16,383 faces at the first two
-// levels are cut too, in steps.
+// Spheres of up to 8,064 faces.
 TEST_F(Fracture, EveryPieceIsClosed) {
   const struct Case {
     const char* name;
@@ -105,12 +104,22 @@ TEST_F(Fracture, EveryPieceIsClosed) {
       {"noisy sphere, 1,984 faces", [](CObject3D* o) { BooleanNoisySphere(o); }, 3, 16},
       {"bumpy sphere, 8,064 faces",
        [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 64, 0.08f, 0.0f, CVector{0, 0, 0}); }, 3, 16},
-      {"bumpy sphere, 49,612 faces",
-       [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0}); }, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectClosedPieces(c.make, c.iterations, c.pieces);
+  }
+}
+
+// A bumpy sphere of 49,612 faces: its pieces over 16,383 faces at the first
+// two levels are cut too. At three iterations two fans of the seal back in
+// the world took one open point just off a corner of the edge they share, and
+// each held the sliver between them, one the other way round.
+TEST_F(Fracture, AFiftyThousandFaceSphereBreaksIntoClosedPieces) {
+  for (const int iterations : {1, 3}) {
+    SCOPED_TRACE(iterations);
+    ExpectClosedPieces([](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0}); },
+                       iterations, 2 << iterations);
   }
 }
 

@@ -904,36 +904,41 @@ int OpenByPlace(CObject3D* a, CObject3D* b = nullptr) {
 
 // A unit cube closed within a weld but not edge for edge: one face cut at a
 // point a fifth of a weld off the middle of an edge its neighbour keeps
-// whole, and one corner of a face a third of a weld from its neighbours'.
+// whole, and one corner of a face a third of a weld from its neighbours'
+// (or in its place, when the seal only cuts a face, adding as many faces as
+// corners: a change all the same).
 TEST(SealSurface, ClosesACubeEdgeForEdge) {
   const float weld = 10 * SMALLF;
-  HeapObj o;
-  BuildCubeOutward(*o.o, 0, 1);
-  const double volume = Volume(*o.o);
-  // Face 0 (a, b, c) becomes (a, m, c) and (m, b, c) with m near the middle
-  // of a-b; the last face's first corner moves off.
-  std::vector<CVector> p;
-  for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
-  std::vector<Tri> t;
-  for (int i = 0; i < o->nFaces; ++i) t.push_back({o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2});
-  const Tri f = t[0];
-  p.push_back((p[f.a] + p[f.b]) * 0.5f + CVector{0.2f * weld, 0, 0});
-  const int m = int(p.size()) - 1;
-  t[0] = {f.a, m, f.c};
-  t.push_back({m, f.b, f.c});
-  p.push_back(p[t[11].a] + CVector{0, 0.33f * weld, 0});
-  t[11].a = int(p.size()) - 1;
-  o->Free();
-  Build(*o.o, p, t);
-  ASSERT_GT(OpenByPlace(o.o), 0);
-  ClosedSoup within;
-  within.Add(o.o);
-  ASSERT_EQ(OpenSoupEdges(within, weld), 0);
-  EXPECT_GT(SealSurface(o.o, weld), 0);
-  EXPECT_EQ(OpenByPlace(o.o), 0);
-  EXPECT_NEAR(Volume(*o.o), volume, 1e-4);
-  // Closed already: left as it is.
-  EXPECT_EQ(SealSurface(o.o, weld), 0);
+  for (const float off : {0.33f * weld, 0.0f}) {
+    SCOPED_TRACE(off);
+    HeapObj o;
+    BuildCubeOutward(*o.o, 0, 1);
+    const double volume = Volume(*o.o);
+    // Face 0 (a, b, c) becomes (a, m, c) and (m, b, c) with m near the middle
+    // of a-b; the last face's first corner moves off.
+    std::vector<CVector> p;
+    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+    std::vector<Tri> t;
+    for (int i = 0; i < o->nFaces; ++i) t.push_back({o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2});
+    const Tri f = t[0];
+    p.push_back((p[f.a] + p[f.b]) * 0.5f + CVector{0.2f * weld, 0, 0});
+    const int m = int(p.size()) - 1;
+    t[0] = {f.a, m, f.c};
+    t.push_back({m, f.b, f.c});
+    p.push_back(p[t[11].a] + CVector{0, off, 0});
+    t[11].a = int(p.size()) - 1;
+    o->Free();
+    Build(*o.o, p, t);
+    ASSERT_GT(OpenByPlace(o.o), 0);
+    ClosedSoup within;
+    within.Add(o.o);
+    ASSERT_EQ(OpenSoupEdges(within, weld), 0);
+    EXPECT_GT(SealSurface(o.o, weld), 0);
+    EXPECT_EQ(OpenByPlace(o.o), 0);
+    EXPECT_NEAR(Volume(*o.o), volume, 1e-4);
+    // Closed already: left as it is.
+    EXPECT_EQ(SealSurface(o.o, weld), 0);
+  }
 }
 
 // Directed edges by place (corners within 1e-7 as one) that faces use more
@@ -975,6 +980,30 @@ TEST(SealSurface, AnOpenPointNearTwoEdgesOfAFaceGoesOntoTheNearer) {
          {10, 12, 13}, {12, 10, 9},  {13, 14, 10}, {10, 14, 15}, {10, 15, 16}, {16, 17, 10}, {11, 10, 18},
          {19, 10, 17}, {19, 17, 20}, {20, 21, 22}, {18, 10, 19}, {18, 19, 23}});
   const float weld = 2.0505e-5f;
+  const int open = OpenByPlace(o.o);
+  ASSERT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_NE(SealSurface(o.o, weld), 0);
+  EXPECT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_LT(OpenByPlace(o.o), open);
+}
+
+// Five faces from a fracture piece of a 50k-face sphere, back in the world,
+// at the seal's weld there: faces 1 (3 4 5) and 3 (8 9 10) share edge 4-5,
+// and the open corner 1, a little more than the weld from corner 5, lies
+// within the weld of their edges 5-3 and 8-9. Both fans from corner 4 then
+// hold the sliver 5 1 4, once each way: such a pair goes, so that edge 1-4
+// is used once each way.
+TEST(SealSurface, FacesLaidBackToBackByTheCutGo) {
+  HeapObj o;
+  Build(*o.o,
+        {{-0.165046558f, -0.855080962f, 0.451015413f}, {-0.162430972f, -0.848643243f, 0.446300805f},
+         {-0.24885793f, -0.809499145f, 0.515939534f},  {-0.164959505f, -0.853186905f, 0.456095427f},
+         {-0.162041023f, -0.847683489f, 0.445597917f}, {-0.162424475f, -0.84862721f, 0.446289062f},
+         {-0.162430972f, -0.848643243f, 0.446300805f}, {-0.165046558f, -0.855080962f, 0.451015413f},
+         {-0.261159569f, -0.802463472f, 0.525350809f}, {-0.162424475f, -0.84862721f, 0.446289062f},
+         {-0.162041023f, -0.847683489f, 0.445597917f}, {-0.162430972f, -0.848643243f, 0.446300805f}},
+        {{0, 1, 2}, {3, 4, 5}, {6, 7, 3}, {8, 9, 10}, {8, 2, 11}});
+  const float weld = 2.0503e-5f;
   const int open = OpenByPlace(o.o);
   ASSERT_EQ(FoldedByPlace(o.o), 0);
   EXPECT_NE(SealSurface(o.o, weld), 0);
