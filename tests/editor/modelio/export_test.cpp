@@ -49,6 +49,7 @@ const ExportPLYFunction DefaultPLY = ExportPLYHook;
 const char kNotAvailable[] = "This operation is not available in this build.";
 const char kRaycastMode[] = "You can not render a raycast within this mode of rendering.";
 const char kLimits[] = "You can not apply this without overpassing face and vertex limitation.";
+const char kNothing[] = "There is nothing to do with your selection.";
 
 // Reads a .3d file of the chunked layout with struct and zlib, one item a line:
 // "header <meshes> <materials> <textures>", "mesh <key> <name> <x> <y> <z>",
@@ -488,13 +489,16 @@ TEST_F(ExportTest, SingleObjectFormatsNeedASelectedObjectOfTheTableInUse) {
       {28, 0, 0, "gltf W tree"}, {28, 1, 0, "gltf A"}, {28, 0, 1, nullptr}, {28, 1, -1, nullptr},
       {32, 0, 0, "ply W 1"},     {32, 1, 0, "ply A -1"}, {33, 1, 0, "ply A 0"}, {33, 0, 5, nullptr},
   };
+  // Without an object to write, nothing is written and the user is told so.
   for (const auto& c : cases) {
     calls.clear();
+    str_Attention[0] = 0;
     TOGGLE_ADDED = c.added;
     Scene.Focus = c.focus;
     ExportAs(c.format, "one");
     EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
         << c.format << " " << c.added << " " << c.focus;
+    EXPECT_STREQ(str_Attention, c.call ? "" : kNothing) << c.format << " " << c.added << " " << c.focus;
   }
   Scene.WorldTrees[w] = nullptr;
 
@@ -503,7 +507,7 @@ TEST_F(ExportTest, SingleObjectFormatsNeedASelectedObjectOfTheTableInUse) {
   const struct {
     int added, focus;
     const char* message;
-  } stl[] = {{1, 0, ""}, {0, 3, ""}, {0, 0, kLimits}};
+  } stl[] = {{1, 0, kNothing}, {0, 3, kNothing}, {0, 0, kLimits}};
   for (const auto& c : stl) {
     str_Attention[0] = 0;
     TOGGLE_ADDED = c.added;
