@@ -567,22 +567,29 @@ std::vector<float> SourceBox() {
 }
 
 // An off-centre box read from an OBJ file into the scene, then exported in every
-// format assimp reads: each file holds the box where the source holds it.
+// format assimp reads (the .3d, ASC, PCB, XML mesh, OGRE mesh and scene header
+// forms it does not): assimp's box of each file is the box of the OBJ export
+// and of the source.
 TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the files back: apt-get install assimp-utils";
-  const std::vector<float> want = SourceBox();
-  ASSERT_EQ(want.size(), 6u);
+  const std::vector<float> source = SourceBox();
+  ASSERT_EQ(source.size(), 6u);
   InitUndo();
   ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
   ASSERT_EQ(Scene.nbWorld, 1);
   Scene.Focus = 0;
+  ExportAs(27, "box.obj");
+  const std::string objInfo = CommandOutput("assimp info '" + dir.File("box.obj") + "' 2>&1");
+  const std::vector<float> obj = AssimpBox(objInfo);
+  ASSERT_EQ(obj.size(), 6u) << objInfo;
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(obj[i], source[i], 1e-3) << "value " << i << "\n" << objInfo;
   const struct {
     int format;
     const char* name;
     const char* file;
   } cases[] = {
-      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"},          {32, "box.ply", "box.ply"},
-      {28, "gl", "gl/scene.gltf"}, {29, "box.fbx", "box.fbx"},         {2, "box.3ds", "box.3ds"},
+      {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"}, {28, "gl", "gl/scene.gltf"},
+      {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},  {16, "box.x", "box.x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -590,7 +597,10 @@ TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
     const std::string info = CommandOutput("assimp info '" + dir.File(c.file) + "' 2>&1");
     const std::vector<float> box = AssimpBox(info);
     ASSERT_EQ(box.size(), 6u) << info;
-    for (int i = 0; i < 6; i++) EXPECT_NEAR(box[i], want[i], 1e-3) << "value " << i << "\n" << info;
+    for (int i = 0; i < 6; i++) {
+      EXPECT_NEAR(box[i], obj[i], 1e-3) << "value " << i << " against the OBJ export\n" << info;
+      EXPECT_NEAR(box[i], source[i], 1e-3) << "value " << i << " against the source\n" << info;
+    }
   }
   FreeUndo();
 }
