@@ -169,6 +169,9 @@ case "${1:-}" in
       velmora_lightstages_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench
     shift
+    # The run's commit, machine and load, which tools/bench_table.py writes above the table.
+    echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
+      "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1 /proc/loadavg)"
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
     codecs='zlib|own_|libdeflate|chunk|png|libpng|squish|dds|jpeg|turbo|opj|openjp|tga|tiff|gif|inflate'

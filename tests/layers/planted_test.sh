@@ -2,20 +2,12 @@
 # The layering check on a copy of the tree: clean as it is, and failing, naming
 # the place, on each planted fault (an include of a library not linked, a link
 # cycle, a lower library linking the editor).
-set -euo pipefail
-python=$1 check=$2 root=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/expect.sh"
 copy() {
   rm -rf "$work/tree" && mkdir -p "$work/tree"
-  (cd "$root" && find . \( -name build -o -name .git \) -prune -o \( -name CMakeLists.txt -o -name '*.h' -o -name '*.cpp' \) \
-    -print0 | tar --null -T - -cf -) | tar -C "$work/tree" -xf -
-}
-expect() {  # expect WHAT PATTERN: the check fails and prints PATTERN
-  if "$python" "$check" "$work/tree" >"$work/out"; then
-    echo "not caught: $1"; cat "$work/out"; exit 1
-  fi
-  grep -q -- "$2" "$work/out" || { echo "wrong report for $1:"; cat "$work/out"; exit 1; }
+  (cd "$root" && find . \( -name build -o -name .git \) -prune -o \
+    \( -name CMakeLists.txt -o -name '*.h' -o -name '*.cpp' \) -print0 | tar --null -T - -cf -) |
+    tar -C "$work/tree" -xf -
 }
 copy
 "$python" "$check" "$work/tree" >"$work/out" || { echo "the unchanged tree fails:"; cat "$work/out"; exit 1; }
