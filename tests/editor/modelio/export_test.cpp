@@ -566,6 +566,13 @@ std::vector<float> SourceBox() {
   return AssimpBox(std::string(text.begin(), text.end()));
 }
 
+// An export format, the name given to the export and the file assimp reads.
+struct ExportForm {
+  int format;
+  const char* name;
+  const char* file;
+};
+
 // An off-centre box read from an OBJ file into the scene, then exported in every
 // format assimp reads (the .3d, ASC, PCB, XML mesh, OGRE mesh and scene header
 // forms it does not): assimp's box of each file is the box of the OBJ export
@@ -583,11 +590,7 @@ TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
   const std::vector<float> obj = AssimpBox(objInfo);
   ASSERT_EQ(obj.size(), 6u) << objInfo;
   for (int i = 0; i < 6; i++) EXPECT_NEAR(obj[i], source[i], 1e-3) << "value " << i << "\n" << objInfo;
-  const struct {
-    int format;
-    const char* name;
-    const char* file;
-  } cases[] = {
+  const ExportForm cases[] = {
       {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"}, {28, "gl", "gl/scene.gltf"},
       {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},  {16, "box.x", "box.x"},
   };
@@ -786,11 +789,7 @@ TEST_F(ExportTest, EveryExportOfAnObjectIsWoundAsItIsSeen) {
     fputs(kSignedVolume, f);
     fclose(f);
   }
-  const struct {
-    int format;
-    const char* name;
-    const char* file;
-  } formats[] = {
+  const ExportForm formats[] = {
       {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"},
       {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},
   };
