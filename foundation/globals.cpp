@@ -93,7 +93,7 @@ int ANIM = 0;
 int KEYFRAMER_KEYNUM = 0;
 int contextmenuvalue = 0;
 
-char bundleurl[VELMORA_PATH_SIZE] = "";
+char resourcedir[VELMORA_PATH_SIZE] = "";
 int command_act = -1;
 unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;

@@ -34,7 +34,7 @@ struct ModuleAppRecord {
 };
 extern ModuleAppRecord ModulesApp[MODULES_APP];
 extern int nModulesApp;
-// Names of the element files of the bundle's Elements folder (heap texts).
+// Names of the element files of the resources' Elements folder (heap texts).
 extern char** array_elements;
 extern int n_array_elements;
 // The context menu the 3D view's menu builder is filling; null for none.
@@ -70,9 +70,9 @@ extern int KEYFRAMER_KEYNUM;
 extern int contextmenuvalue;
 
 // Editor state that the in-view toolkit and the panels read or set.
-// Path of the application bundle; script panels lie in its
-// "Contents/Resources/Panels".
-extern char bundleurl[VELMORA_PATH_SIZE];
+// The programs' resource folder (PREFIX/share/velmora): the interface file,
+// the pictures, the script panels in its "Panels" and the data folders.
+extern char resourcedir[VELMORA_PATH_SIZE];
 // Deferred action of the next frame; above 999999 it runs editor command
 // (value - 1000000).
 extern int command_act;

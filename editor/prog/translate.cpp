@@ -9,6 +9,15 @@
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
+#include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
+#include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
+#include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
+#include "scriptapi/objects/clonebones.h"  // Required for: the bone queries of clones
+#include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
+#include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
+#include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
+#include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
+#include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

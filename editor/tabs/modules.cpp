@@ -22,7 +22,8 @@
 #include "editor/tabs/sceneonglet.h"      // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptedit.h"       // Required for: ClassPlayRender, DupScript()
 #include "editor/tabs/tabsinfo.h"
-#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT
+#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT,
+                                          // SCRIPT_PROG_USE_BYTECODE
 #include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL
@@ -38,6 +39,7 @@
 #include "scene/secondaryscene.h"
 #include "scene/sceneio.h"                // Required for: SceneClearAnimRecord()
 #include "script/execute.h"               // Required for: function_in_execution
+#include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"             // Required for: CleanDebug()
 #include "script/virtualtextfile.h"        // Required for: VirtualTextFile
@@ -166,6 +168,7 @@ Program* CompileModuleScript(const char* text) {
   VirtualTextFile file;
   file.Mem(wrapped);
   Program* p = new Program();
+  p->compile_mode = ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE);
   const bool read = p->ReadProgramFromFile(&file);
   p->Log(true);
   if (read) p->Prepare(TranslateTable(), ClassPlayRender);

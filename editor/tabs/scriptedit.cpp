@@ -19,12 +19,13 @@
 #include "editor/toolkit/panel.h"  // Required for: WItem
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/edit.h"        // Required for: TextEditor
-#include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG, LEVELEDIT_TIME_DT
+#include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE(_FOR_DEBUG), LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript
 #include "foundation/globals.h"      // Required for: ANIM, parentdir, Camera, Target
 #include "platform/duzod/startup.h"  // Required for: TimeInit()
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
@@ -211,6 +212,7 @@ Program* CompileAndVerifyErrorsScript(const char* text) {
   ActiveDebug(DEBUG_LIST);
   SetDebugFileName("");
   TAG_RES_LOG = 1;
+  p->compile_mode = ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE);
   bool ok = p->ReadProgramFromFile(&file);
   if (ok && !list_debug_strings.First) ok = p->Prepare(TranslateTable(), ClassPlayRender);
   ActiveDebug(DEBUG_OFF);

@@ -192,8 +192,8 @@ extern const TranslationVars TranslatePanel[TRANSLATE_PANEL_SIZE];
 extern const TranslationClass Classpanel[1];
 
 WPanel* newPanel();
-// Loads every entry of "<bundleurl>/Contents/Resources/Panels" whose name holds
-// ".panel" (by absolute path; the working folder is never changed).
+// Loads every entry of "<resourcedir>/Panels" whose name holds ".panel" (by
+// absolute path; the working folder is never changed).
 void InitGenericPanels();
 // 1 when the script became a panel; 0 when it cannot be read, is too large for
 // the buffer, or 16 scripts are loaded already.

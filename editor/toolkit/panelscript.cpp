@@ -1,4 +1,4 @@
-// Script panels: .panel scripts of the bundle become panels whose OPEN()
+// Script panels: .panel scripts of the resources become panels whose OPEN()
 // builds them through the side-panel API table and whose LOOP() runs on a
 // click (a refused script's panel says why in its title bar); and the queue of
 // editor command lines those scripts fill.
@@ -383,7 +383,7 @@ WPanel* newPanel() {
 int LoadPanel(const char* name) {
   if (!name || nPANELprog >= PANEL_MAX_SCRIPTS) return 0;
   char path[VELMORA_PATH_SIZE + 512];
-  if (snprintf(path, sizeof path, "%s/Contents/Resources/Panels/%s", bundleurl, name) >= (int)sizeof path) return 0;
+  if (snprintf(path, sizeof path, "%s/Panels/%s", resourcedir, name) >= (int)sizeof path) return 0;
   FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   static char buffer[PANEL_SCRIPT_BUFFER];
@@ -458,7 +458,7 @@ int LoadPanel(const char* name) {
 
 void InitGenericPanels() {
   char folder[VELMORA_PATH_SIZE + 64];
-  if (snprintf(folder, sizeof folder, "%s/Contents/Resources/Panels", bundleurl) >= (int)sizeof folder) return;
+  if (snprintf(folder, sizeof folder, "%s/Panels", resourcedir) >= (int)sizeof folder) return;
   DIR* d = opendir(folder);
   if (!d) return;
   while (dirent* e = readdir(d))

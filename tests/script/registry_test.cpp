@@ -332,8 +332,8 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {851, "bubbleSort"}, {2916, "quaternionNormalize"},
-                        {2728, "distanceToAdded"}, {3028, "AstarPopBank"}};
+  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
+                        {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;
@@ -583,9 +583,13 @@ TEST_P(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
   fulltable::LEVELEDIT_TIME_DT = before;
 }
 
-TEST_P(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
-  // distanceToAdded: entry 1576 takes two parameters, so four are refused.
-  EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3,4);\n}")
+TEST_P(RegistryRun, ArgumentCountsPickTheEntryOfAName) {
+  // distanceToAdded: entry 1576 takes two parameters and 2728 four; both are reached.
+  for (const char* call : {"distanceToAdded(1,2)", "distanceToAdded(1,2,3,4)", "getWorldMaxY(0)",
+                           "getWorldMaxY(0,1,2,0.5)"})
+    EXPECT_EQ(Prepare(std::string("void LOOP()\n{\nfloat d;\nd = ") + call + ";\n}"), "") << call;
+  // A count no entry of the name takes binds the first, which refuses it.
+  EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3);\n}")
                 .find("invalid call of function, invalid number of parameters..."),
             std::string::npos);
   for (const char* call : {"quaternionNormalize(1)", "quaternionNormalize(1,2,3)"})
