@@ -18,6 +18,7 @@
 #include <string>
 
 #include "editor/prog/translate.h"
+#include "lua_runs.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "scene/qel.h"
@@ -129,26 +130,9 @@ void Setup() {
     entry = luaL_ref(L, LUA_REGISTRYINDEX);
   else
     lua_pop(L, 1);
-  double peer = NAN;
-  if (entry != LUA_NOREF) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, entry);
-    if (lua_pcall(L, 0, 1, 0) == 0) peer = lua_tonumber(L, -1);
-    lua_pop(L, 1);
-  }
+  const double peer = entry != LUA_NOREF ? LuaEntryResult(L, entry) : NAN;
   const std::string peer_name = std::string("script/lua5.4 ") + kLabel;
-  const std::string peer_error = peer == 499999.75 ? "" : "lua's result is not 499999.75";
-  benchmark::RegisterBenchmark(peer_name.c_str(), [L, entry, peer_error](benchmark::State& st) {
-    if (!peer_error.empty()) {
-      st.SkipWithError(peer_error.c_str());
-      return;
-    }
-    for (auto _ : st) {
-      lua_rawgeti(L, LUA_REGISTRYINDEX, entry);
-      lua_pcall(L, 0, 1, 0);
-      benchmark::DoNotOptimize(lua_tonumber(L, -1));
-      lua_pop(L, 1);
-    }
-  })->Unit(benchmark::kMillisecond);
+  RegisterLuaEntry(L, peer_name, entry, peer == 499999.75 ? "" : "lua's result is not 499999.75");
   struct Mode {
     int mode;
     const char* label;
