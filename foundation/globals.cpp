@@ -97,6 +97,9 @@ char bundleurl[VELMORA_PATH_SIZE] = "";
 int command_act = -1;
 unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;
+char CameraPosition = 0;
+float XCameraPosition = 0, YCameraPosition = 0;
+float ZoomCameraPosition = 0;
 // Scene drawing.
 float SC_VR_SCALINGFACTOR = 1.0f;
 CMatrix MVIEW;

@@ -80,6 +80,11 @@ extern int command_act;
 extern unsigned char MAIN_DISABLE_MOUSE_PANEL;
 // The editor camera and its target point.
 extern CVector Camera, Target;
+// The fixed orbit that replaces the scene's while CameraPosition is set: two
+// angles in 4096ths of a turn and the distance.
+extern char CameraPosition;
+extern float XCameraPosition, YCameraPosition;
+extern float ZoomCameraPosition;
 // Scene drawing: the world scale that multiplies far distances and radii of the
 // view tests (1 at start).
 extern float SC_VR_SCALINGFACTOR;

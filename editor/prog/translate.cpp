@@ -10,6 +10,7 @@
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
+#include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

@@ -17,7 +17,5 @@ int START_KEY_MINIPLAY = 0, END_KEY_MINIPLAY = 0;
 float T_MINIPLAY = 0;
 int TAG_ANIM_OBJINFOS = 0;
 int TAG_VARIABLE_VR = 0;
-int EYE_TYPE_VR = 0;
 int STEREO_VR_PROCESS_WINDOWING = 0;
-Fonction* function_singleeye_draw = nullptr;
 void (*AnimationStepHook)() = nullptr;

@@ -12,7 +12,6 @@
 #include <utility>      // Required for: std::move
 
 #include "editor/state/sprayundo.h"  // Required for: undo_manager
-#include "editor/core/view/camera.h"     // Required for: XCameraPosition, YCameraPosition, ZoomCameraPosition
 #include "editor/menus/menus.h"          // Required for: ValidateAnim()
 #include "editor/state/extra_anim.h"     // Required for: INDEX_FLAG_OBJECT, INDEX_ADDED_FLAG_OBJECT
 #include "editor/state/extra_drawing.h"  // Required for: camera tags, glow and render-target settings
@@ -29,7 +28,7 @@
 #include "editor/state/interface.h"      // Required for: NUM_SCN_ONGLETS, CORRESPONDACE_TEXTURE, strip state
 #include "editor/state/modes.h"          // Required for: tool modes, ANIM_DT, TAG_ANIM_CAMERA
 #include "editor/state/queues.h"         // Required for: FLAG_NEWOBJECT
-#include "editor/state/view.h"           // Required for: CameraPosition, Decalage, TIME_WATER
+#include "editor/state/view.h"           // Required for: Decalage, TIME_WATER
 #include "editor/tabs/animkeys.h"        // Required for: TAG_ANIM_SINGLE, anbwo, anbwoadd
 #include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, MACHINE_STATE, script_base_folder
 #include "editor/tabs/scriptanim.h"      // Required for: StopScriptAnim()
@@ -74,16 +73,14 @@ namespace {
   X(ANIM) X(ANIM_DT) X(SELECTED_PIVOT) X(GEOMETRY_BLENDING) X(GEOMETRY_TAPING) X(TOGGLE_ADDED)           \
   X(TOGGLE_SELECTION) X(METABALLS_POTENTIEL) X(METABALLS_PERCENT) X(METABALLS_ITER) X(SELECTED_TEMP_NODE) \
   X(KEYFRAMER_KEYNUM) X(SETBACKGROUND) X(SCENE_CALCULATED) X(NBRE_TEXTURES_TRENDER) X(lastWO) X(lastsWO)   \
-  X(TAG_CAMERA) X(TAG_ATTACH_CAMERA) X(TAG_ATTACH_TARGET) X(TAG_ANIM_DRAWENV) X(TAG_ANIM_CAMERA)          \
-  X(TAG_ANIM_SHOWINFOS) X(TAG_ANIM_SHOWGRID) X(TAG_ANIM_EXECUTESCRIPT) X(TAG_ANIM_SINGLE)                 \
-  X(TAG_ANIM_LIGHTS) X(TAG_ANIM_OBJINFOS) X(MEGA_GLOW) X(zobie) X(zobie2) X(angle_light) X(Camera)        \
-  X(Target) X(TMP_Camera) X(TMP_Target) X(MVIEW) X(WORLD_VIEW_PROJ_VIEWPORT) X(WORLD_VIEW_PROJ)           \
+  X(TAG_ANIM_DRAWENV) X(TAG_ANIM_CAMERA) X(TAG_ANIM_SHOWINFOS) X(TAG_ANIM_SHOWGRID)                       \
+  X(TAG_ANIM_EXECUTESCRIPT) X(TAG_ANIM_SINGLE) X(TAG_ANIM_LIGHTS) X(TAG_ANIM_OBJINFOS) X(MEGA_GLOW)       \
+  X(angle_light) X(Camera) X(Target) X(MVIEW) X(WORLD_VIEW_PROJ_VIEWPORT) X(WORLD_VIEW_PROJ)              \
   X(WORLD_VIEW) X(VIEW_PROJ_VIEWPORT) X(VIEW_PROJ) X(VECTOR_MULTI)
 
 #define GROUP_DRAW_FOG(X)                                                                                  \
-  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(function_singleeye_draw)         \
-  X(SKIP_RENDERSCENE) X(Decalage) X(TAG_VIEW_WIREFRAME) X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt)  \
-  X(FOG_zfar1) X(FOG_zfar2) X(ZOBIOS)
+  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(SKIP_RENDERSCENE) X(Decalage)    \
+  X(TAG_VIEW_WIREFRAME) X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt) X(FOG_zfar1) X(FOG_zfar2)
 
 #define GROUP_PARTICLES(X)                                                                                 \
   X(ParticlesBanks) X(pParticules) X(particles_bank) X(FLAG_NEWOBJECT) X(INDEX_FLAG_OBJECT)              \
@@ -811,7 +808,7 @@ long LoadSceneOnglet(int row, int flag) {
   } else {
     // A fresh tab: the state a new scene starts from, in the globals and in
     // the record alike.
-    function_glow_draw = function_before_draw = function_after_draw = function_singleeye_draw = nullptr;
+    function_glow_draw = function_before_draw = function_after_draw = nullptr;
     nContextMenuTmpItems = nevents = neventstoolbar = neventsmenus = neventsmenusctxt = 0;
     toolbarfn = nullptr;
     SELECTED_PIVOT = 0;

@@ -14,7 +14,6 @@
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/extra_vframe.h"   // Required for: SKIP_RENDERSCENE
 #include "editor/state/hooks_tabs.h"
-#include "editor/state/view.h"  // Required for: CameraPosition
 #include "editor/state/interface.h"  // Required for: ALPHA_COUNTER_TEXTEDITOR
 #include "editor/state/modes.h"   // Required for: TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_CAMERA, ANIM_DT
 #include "editor/state/extra_vover.h"  // Required for: NavigationLinksAdded
@@ -28,7 +27,7 @@
 #include "editor/text/editinput.h"     // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
 #include "editor/text/publicvalues.h"  // Required for: MODE_EDIT_PUBLIC_SHADER_VARIABLES, nShaderVariables
 #include "editor/text/shaderhost.h"    // Required for: edscript
-#include "foundation/globals.h"        // Required for: ANIM, MVIEW, ROLL, current_path
+#include "foundation/globals.h"        // Required for: ANIM, MVIEW, ROLL, current_path, CameraPosition
 #include "foundation/random.h"         // Required for: initrandom()
 #include "foundation/runtime.h"        // Required for: the play-time settings of physics, sound, images
 #include "mesh/object/objectblock.h"   // Required for: InitTemporaryFilesProtocol()
@@ -387,7 +386,7 @@ void StartScriptAnim() {
   TAG_ATTACH_CAMERA = TAG_ATTACH_TARGET = -1;
   Scene.SetEnviroPrecalc(Scene.environmentTexture);
   function_glow_draw = nullptr;
-  executeqelfunc = nullptr;
+  executeqelfunc = function_singleeye_draw = nullptr;
   GLOW_PARAM_VALUE_MISC = 0.1f;
   GLOW_PARAM_VALUE_MISC_K = 48;
   INITTHREADSQEL();

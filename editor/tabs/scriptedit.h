@@ -62,7 +62,6 @@ extern char* str_objects_added[SCRIPT_OBJECT_METHODS];
 extern unsigned char VR_AVAIABLE;  // the scene script calls setVRSingleEyeDraw
 // Script functions the drawing calls while a script runs; cleared before each compile.
 extern void* function_glow_draw;
-extern void* executeqelfunc;
 extern int TAG_RES_LOG;  // 1 while a compile reads its text
 
 // The program of text (empty text: an empty program), or null when a message

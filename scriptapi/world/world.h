@@ -1,0 +1,4 @@
+// The world, rendering and effect built-ins, for the table that binds them.
+#pragma once
+
+#include "scriptapi/world/camera.h"

@@ -1,0 +1,83 @@
+// The family's play scripts (tests/fixtures/scriptapi/world/*.qes) played in
+// the three executors on a small scene: they agree, emit the values computed
+// by hand, and stop on the refusals they end with.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "foundation/globals.h"
+#include "mesh/object/object3d.h"
+#include "play_harness.h"
+#include "render/api.h"
+#include "scene/qel.h"
+#include "scene_tables.h"
+#include "scriptapi/view.h"
+#include "scriptapi/world/camera.h"
+#include "scriptapi/world/worldtab.h"
+#include "world_fixture.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(VELMORA_FIXTURES) + "/scriptapi/world/" + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CObject3D* Placed(CVector p) {
+  CObject3D* o = new CObject3D;
+  o->Coo = p;
+  return o;
+}
+
+// One world object at the origin, added objects at (2, 0, 0) and (0, 3, 0),
+// the camera state at its start, a 1024 x 768 view.
+void SmallScene() {
+  LoadViewTab(nullptr, 0);
+  LoadWorldTab(nullptr, 0);
+  Camera = Target = CVector{0, 0, 0};
+  EYE_TYPE_VR = 0;
+  RENDERX = 1024;
+  RENDERY = 768;
+  Render.focal = 768;
+  Render.proj.m[8] = 0;
+  AddWorld(Placed({0, 0, 0}));
+  AddAdded(Placed({2, 0, 0}));
+  AddAdded(Placed({0, 3, 0}));
+}
+
+// The texts of the values a run emitted, in order.
+std::vector<std::string> Texts(const play::Run& run) {
+  std::vector<std::string> texts;
+  for (const play::Emitted& e : run.All()) texts.push_back(play::Text(e));
+  return texts;
+}
+
+play::Run Play(const std::string& name, int loops = 1) {
+  std::string differences;
+  const play::Run run = play::RunAllModes(Fixture(name), SmallScene, loops, &differences);
+  EXPECT_EQ(differences, "") << name;
+  EXPECT_TRUE(run.compiled) << run.messages;
+  return run;
+}
+
+TEST(WorldPlay, TheCameraScript) {
+  const play::Run run = Play("camera.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run),
+            std::vector<std::string>{"~0,~-2,~-8", "~1,~0,~0", "~1,~0,~0", "~0,~0,~4", "~384", "~500", "10", "0",
+                                      "0", "~12,~0,~0", "~1,~0,~0", "~0,~1,~0", "~0,~0,~1", "512", "-320", "~20",
+                                      "~10"});
+  for (const play::Phase& p : run.phases) {
+    if (p.name == "CLOSE") continue;
+    EXPECT_EQ(p.error, "") << p.name;
+  }
+  EXPECT_EQ(run.phases.back().error, "Number of -World Objects- is overpassed.");
+}
+
+}  // namespace
