@@ -358,6 +358,8 @@ struct QELFields {
   CPhysicProp* ImpostorProps[SCENE_OBJECTS];
   CVertexBuffer* ScriptShaders[SCENE_SCRIPT_SHADERS];
   char ScriptShaderNames[SCENE_SCRIPT_SHADERS][128];
+  // The kind of each slot's last build from a file (-1 at start), kept when freed.
+  int ScriptShaderKinds[SCENE_SCRIPT_SHADERS];
   int nbScriptShaders;
   int SelfShadowedClones;
   Fonction* WorldMethods[SCENE_OBJECTS];
@@ -1333,6 +1335,9 @@ class QEL : public QELFields {
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
+  // Nothing keeps naming script shader k: the effect positions it stands in get
+  // their built-in effect back, object and material contexts naming it are emptied.
+  void ForgetScriptShader(int k);
   int CheckIfVariableNameShadersAreOk();
   void SetupBaseEffectsSingle();
   void SetupBaseEffects();

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/shaders.h"

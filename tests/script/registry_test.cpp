@@ -80,17 +80,20 @@ struct {
   int GlowLevel;
 } Scene;
 int PARAMETER_1, PARAMETER_2, PARAMETER_3, PARAMETER_4;
-// Stand-ins for the built-ins of areas that landed (BUILT lines): this table
-// checks the layout; their own tests check the functions.
-#define REG_STANDIN_PENDING_I(function)
-#define REG_STANDIN_PENDING_F(function)
-#define REG_STANDIN_PENDING_P(function)
-#define REG_STANDIN_BUILT_I(function) int function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_F(function) float function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_P(function) int function(Variable*, Program*) { return 0; }
-#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(function)
+// Stand-ins for the built-ins of areas that landed (BUILT lines), one per
+// entry, since two lines may bind one function: this table checks the layout;
+// their own tests check the functions.
+#define REG_STANDIN_PENDING_I(entry)
+#define REG_STANDIN_PENDING_F(entry)
+#define REG_STANDIN_PENDING_P(entry)
+#define REG_STANDIN_BUILT_I(entry) int StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_F(entry) float StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_P(entry) int StandIn##entry(Variable*, Program*) { return 0; }
+#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(entry)
 #include "script/registry_functions.def"
 #undef REG_FN
+#undef REG_FULL_BIND_BUILT
+#define REG_FULL_BIND_BUILT(entry, function) StandIn##entry
 const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_ZERO
 #define REG_VAR REG_FULL_VAR

@@ -13,6 +13,7 @@
 #include "mesh/object/object3d.h"
 #include "play_harness.h"
 #include "render/api.h"
+#include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
 #include "scriptapi/view.h"
@@ -28,6 +29,10 @@ std::string Fixture(const std::string& name) {
   text << in.rdbuf();
   return text.str();
 }
+
+// A shader for every vertex format, stored in the scene as plain.fx.
+const char kPlainShader[] =
+    "[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos = iPos *4 WORLD;\n[END]\n";
 
 CObject3D* Placed(CVector p) {
   CObject3D* o = new CObject3D;
@@ -49,6 +54,7 @@ void SmallScene() {
   AddWorld(Placed({0, 0, 0}));
   AddAdded(Placed({2, 0, 0}));
   AddAdded(Placed({0, 3, 0}));
+  Scene.SavingInsideFile("plain.fx", kPlainShader, int(strlen(kPlainShader)));
 }
 
 // The texts of the values a run emitted, in order.
@@ -78,6 +84,16 @@ TEST(WorldPlay, TheCameraScript) {
     EXPECT_EQ(p.error, "") << p.name;
   }
   EXPECT_EQ(run.phases.back().error, "Number of -World Objects- is overpassed.");
+}
+
+TEST(WorldPlay, TheShadersScript) {
+  const play::Run run = Play("shaders.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run),
+            (std::vector<std::string>{"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "0", "1", "0", "-1"}));
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Error not a shader.");
+  for (CVertexBuffer* fx : Scene.ScriptShaders) EXPECT_EQ(fx, nullptr);
 }
 
 }  // namespace
