@@ -2,10 +2,7 @@
 #include "editor/state/extra_drawing.h"
 
 int PRIMARY_RENDER = 13;
-int secondary_rendertarget = 13;
-int scale_rendertarget = 0;
 float cligno = 0;
-int RenderingClosed = 0;
 CVector mousevector = {0, 0, 0};
 CList<CVector> SHAPING;
 

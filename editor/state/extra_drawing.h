@@ -9,18 +9,16 @@
 #include "foundation/vector.h"       // Required for: CVector
 #include "scriptapi/view.h"          // Required for: the camera attachments
 #include "scriptapi/world/camera.h"  // Required for: FRONT, BACK
+#include "scriptapi/world/passes.h"  // Required for: the render target values, RenderingClosed
 
 class CVertexBuffer;
 
 // Render target of the 3D view: 13 the screen, 50044 the mapper's surface.
 extern int PRIMARY_RENDER;
-// 50039 and 1 while a glow pass draws into its surface; 13 and 0 otherwise.
-extern int secondary_rendertarget;
-extern int scale_rendertarget;
+// secondary_rendertarget and scale_rendertarget (50039 and 1 while a glow pass
+// draws into its surface), RenderingClosed: scriptapi/world/passes.h.
 // Running blink clock of the overlays, in [0, 100].
 extern float cligno;
-// A scene script ended and presented the frame itself: the frame stops drawing.
-extern int RenderingClosed;
 // The mouse ray of the frame: the picked point less Camera.
 extern CVector mousevector;
 

@@ -10,8 +10,6 @@ float Ts = 0;
 int DONOTAFFECTTEMPNODE = 0;
 int ScenexDep = 0, SceneyDep = 0;
 int SUPERRENDU = 0;
-int SKIP_RENDERSCENE = 0;
-int TEXTURESHIFT = 0;
 int MINIPLAY = 0;
 int START_KEY_MINIPLAY = 0, END_KEY_MINIPLAY = 0;
 float T_MINIPLAY = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scriptapi/world/camera.h"  // Required for: EYE_TYPE_VR, function_singleeye_draw
+#include "scriptapi/world/passes.h"  // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 // Blink clock (+ the frame step each frame), frame counter modulo 4, object
 // under the mouse (-1 none; reset each time the counter wraps to 0), slow clock
@@ -20,10 +21,9 @@ extern int DONOTAFFECTTEMPNODE;
 extern int ScenexDep, SceneyDep;
 // The scene's calculated flag as the calculated view last drew it.
 extern int SUPERRENDU;
-// Set: the frame skips the scene and its effects.
-extern int SKIP_RENDERSCENE;
-// The scene's texture shift is kept only while this option is on.
-extern int TEXTURESHIFT;
+// SKIP_RENDERSCENE (the frame skips the scene and its effects) and TEXTURESHIFT
+// (the scene's texture shift, kept only while this option is on):
+// scriptapi/world/passes.h.
 // The bone panel's preview player: on, its key range and its time.
 extern int MINIPLAY;
 extern int START_KEY_MINIPLAY, END_KEY_MINIPLAY;

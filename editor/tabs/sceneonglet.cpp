@@ -20,7 +20,7 @@
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, qel_file_directory
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID, TOGGLE_GRID
 #include "scene/secondaryscene.h"        // Required for: SCENES
-#include "editor/state/extra_vframe.h"   // Required for: mini-play values, SKIP_RENDERSCENE, TAG_ANIM_OBJINFOS
+#include "editor/state/extra_vframe.h"   // Required for: mini-play values, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND, SETBACKGROUND, NameOfBackGroundImagePrev
 #include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE, Window_tag
 #include "editor/state/folders.h"        // Required for: QEL_FILENAME
@@ -30,7 +30,7 @@
 #include "editor/state/queues.h"         // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"           // Required for: Decalage, TIME_WATER
 #include "editor/tabs/animkeys.h"        // Required for: TAG_ANIM_SINGLE, anbwo, anbwoadd
-#include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, MACHINE_STATE, script_base_folder
+#include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, script_base_folder
 #include "editor/tabs/scriptanim.h"      // Required for: StopScriptAnim()
 #include "editor/tabs/scriptedit.h"      // Required for: script texts and programs
 #include "editor/tabs/vertexbuffers.h"   // Required for: lastWO, lastsWO
@@ -79,8 +79,8 @@ namespace {
   X(WORLD_VIEW) X(VIEW_PROJ_VIEWPORT) X(VIEW_PROJ) X(VECTOR_MULTI)
 
 #define GROUP_DRAW_FOG(X)                                                                                  \
-  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(SKIP_RENDERSCENE) X(Decalage)    \
-  X(TAG_VIEW_WIREFRAME) X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt) X(FOG_zfar1) X(FOG_zfar2)
+  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(Decalage) X(TAG_VIEW_WIREFRAME)   \
+  X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt) X(FOG_zfar1) X(FOG_zfar2)
 
 #define GROUP_PARTICLES(X)                                                                                 \
   X(ParticlesBanks) X(pParticules) X(particles_bank) X(FLAG_NEWOBJECT) X(INDEX_FLAG_OBJECT)              \
@@ -89,8 +89,7 @@ namespace {
 
 #define GROUP_PHYSICS_RENDER(X)                                                                           \
   X(GLOW_PARAM_VALUE_MISC) X(GLOW_PARAM_VALUE_MISC_K) X(ActualScene) X(pos_RAND) X(TIME_WATER)          \
-  X(BROUILLARD_NB) X(SKIPFRAMECAUSEPROCESSING) X(MACHINE_STATE) X(secondary_rendertarget)               \
-  X(scale_rendertarget)
+  X(BROUILLARD_NB) X(SKIPFRAMECAUSEPROCESSING)
 
 #define GROUP_TOOLKIT(X)                                                                                   \
   X(ContextMenuTmpItems) X(nContextMenuTmpItems) X(windowing_menus) X(windowing_menubars)                \
@@ -611,7 +610,6 @@ SceneOnglet::SceneOnglet() {
   memcpy(CopyOf(this, &ZFARGLOW), &zfar, sizeof zfar);
   const int one = 1;
   memcpy(CopyOf(this, &BACKGROUND), &one, sizeof one);
-  memcpy(CopyOf(this, &MACHINE_STATE), &one, sizeof one);
   DefaultParticleToggles(reinterpret_cast<int*>(CopyOf(this, toggle_draw_particle)));
 }
 

@@ -3,3 +3,6 @@
 
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/shaders.h"
+#include "scriptapi/world/distances.h"
+#include "scriptapi/world/states.h"
+#include "scriptapi/world/passes.h"

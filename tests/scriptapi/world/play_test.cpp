@@ -41,7 +41,7 @@ CObject3D* Placed(CVector p) {
 }
 
 // One world object at the origin, added objects at (2, 0, 0) and (0, 3, 0),
-// the camera state at its start, a 1024 x 768 view.
+// the camera state at its start, a 1024 x 768 view, three secondary surfaces.
 void SmallScene() {
   LoadViewTab(nullptr, 0);
   LoadWorldTab(nullptr, 0);
@@ -51,6 +51,7 @@ void SmallScene() {
   RENDERY = 768;
   Render.focal = 768;
   Render.proj.m[8] = 0;
+  world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
   AddAdded(Placed({2, 0, 0}));
   AddAdded(Placed({0, 3, 0}));
@@ -94,6 +95,26 @@ TEST(WorldPlay, TheShadersScript) {
   EXPECT_EQ(run.phases[1].error, "");
   EXPECT_EQ(run.phases[2].error, "Error not a shader.");
   for (CVertexBuffer* fx : Scene.ScriptShaders) EXPECT_EQ(fx, nullptr);
+}
+
+TEST(WorldPlay, TheDistancesAndStatesScript) {
+  const play::Run run = Play("states.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "~0"}));
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+  EXPECT_FLOAT_EQ(Scene.ZFarLOD, 200);  // half the far distance
+  EXPECT_EQ(FOG_set, 0);
+  EXPECT_EQ(BROUILLARD_NB, 20);
+}
+
+TEST(WorldPlay, TheRenderPassesScript) {
+  const play::Run run = Play("passes.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"1", "0", "0", "-1", "640", "0", "1", "-1", "-1"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Parameters not initialized.");
+  EXPECT_EQ(run.phases[2].error_fn, "secondarySceneDrawClones");
 }
 
 }  // namespace

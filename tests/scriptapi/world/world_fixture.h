@@ -21,6 +21,7 @@
 #include "scene_tables.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/passes.h"
 #include "scriptapi/world/worldhooks.h"
 #include "scriptapi/world/worldtab.h"
 
@@ -79,6 +80,24 @@ class Args {
   char text_[12][256] = {};
   int n_ = 0;
 };
+
+// Three secondary surfaces of the renderer: nominal sides 256, 128 and 64,
+// each half as high as wide.
+// Their start sizes are kept as the editor's start-up keeps them, and no
+// size request waits.
+inline void ThreeSurfaces() {
+  const int sides[3] = {256, 128, 64};
+  Render.secondaryCount = 3;
+  for (int k = 0; k < 3; ++k) {
+    Render.secondaryRequested[k] = sides[k];
+    Render.setupRenderTexture(k, sides[k], sides[k] / 2);
+  }
+  for (int k = 0; k < START_SURFACES; ++k) {
+    ResizeWidthHeightSecondarySurfaceBase[k][0] = Render.secondaryWidth[k];
+    ResizeWidthHeightSecondarySurfaceBase[k][1] = Render.secondaryHeight[k];
+  }
+  for (auto& pair : ResizeWidthHeightSecondarySurface) pair[0] = pair[1] = -1;
+}
 
 class WorldTest : public ::testing::Test {
  protected:
