@@ -951,6 +951,9 @@ class QEL : public QELFields {
   void ShadowTurnStart(int light);
   unsigned char activeDaylight = 1;  // the day light is drawn
   unsigned char activeLights = 1;    // the renderer's lights are drawn
+  // The light-variables switch a script sets, with its two values.
+  unsigned char lightVariables = 0;
+  float lightVariablesX = 0, lightVariablesZ = 0;
   unsigned char noParentLookup = 0;  // objects of this secondary scene stand in no zone
   int decalTextureBase = 0;
   int stencilClean = 0;  // 1: the stencil holds no shadow marks
@@ -1988,6 +1991,9 @@ extern float ANGLE_FOURTY;
 extern float PROBE_VALUE_FOV;
 extern float PROBE_VALUE_ASPECT;
 extern float DIST_MIN_SHADOWMAPPING_DAYLIGHT;
+// The spot-map effects of scene take "Radius" = (1 / range, -1 / range, 0)
+// before a spot-map pass of that range.
+void UpdateShaderSpot(QEL* scene, float range);
 extern float MAX_DIST_SHADOWMAPPING;
 extern int dyn_zbias_value;
 extern int DRAWDYNAMICLIGHTS_NB;

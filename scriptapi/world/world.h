@@ -6,3 +6,4 @@
 #include "scriptapi/world/distances.h"
 #include "scriptapi/world/states.h"
 #include "scriptapi/world/passes.h"
+#include "scriptapi/world/lights.h"

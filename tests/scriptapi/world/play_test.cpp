@@ -117,4 +117,16 @@ TEST(WorldPlay, TheRenderPassesScript) {
   EXPECT_EQ(run.phases[2].error_fn, "secondarySceneDrawClones");
 }
 
+TEST(WorldPlay, TheLightsScript) {
+  const play::Run run = Play("lights.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run), std::vector<std::string>{"1", "0", "~0.5", "~-1", "~1,~0.5,~0.25", "~3,~0,~0",
+                                                          "~1,~0.5,~0.25", "~1,~0.5,~0.25", "~1,~0,~0", "~32", "0",
+                                                          "-1", "-1", "0", "-1", "-1", "-1", "0", "0", "1", "0",
+                                                          "0", "-1"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (visibleLightsGetIndex in CLOSE) 0 of [0..-1]");
+}
+
 }  // namespace
