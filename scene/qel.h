@@ -1988,6 +1988,8 @@ extern int globalActualLight;
 // probe's, the day light's shadow extent (least and most), the dynamic lights'
 // depth bias and the dynamic lights drawn (with shadows) in the last frame.
 extern float ANGLE_FOURTY;
+// ANGLE_FOURTY as the editor started, put back when a script starts.
+extern float STARTING_ANGLE_FOURTY;
 extern float PROBE_VALUE_FOV;
 extern float PROBE_VALUE_ASPECT;
 extern float DIST_MIN_SHADOWMAPPING_DAYLIGHT;

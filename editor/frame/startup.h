@@ -27,7 +27,6 @@ extern char prev_mesh_script[VELMORA_PATH_SIZE];
 extern int WPRIMARY, HPRIMARY;  // the rendering interface's main surface
 extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
-extern float STARTING_ANGLE_FOURTY;
 extern unsigned DEFAULTFLAGSLOADQEL;
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h;
                               // SPRAY_COLOR: editor/state/painting.h

@@ -67,7 +67,6 @@ int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 float SAVE_FRONT_VALUE = 0.01f, SAVE_BACK_VALUE = 6666.0f;
-float STARTING_ANGLE_FOURTY = 0;
 int DEFERRED_PROCESSING = 0;
 int navMeshWorld[8192], navMeshAdded[8192];
 // The view reads the added objects' links through the shared slot.

@@ -7,3 +7,4 @@
 #include "scriptapi/world/states.h"
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/lights.h"
+#include "scriptapi/world/shadows.h"

@@ -129,4 +129,19 @@ TEST(WorldPlay, TheLightsScript) {
   EXPECT_EQ(run.phases[2].error, "Overbounds (visibleLightsGetIndex in CLOSE) 0 of [0..-1]");
 }
 
+TEST(WorldPlay, TheShadowsScript) {
+  const play::Run run = Play("shadows.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  const std::vector<std::string> texts = Texts(run);
+  ASSERT_EQ(texts.size(), 11u) << ::testing::PrintToString(texts);
+  world::ExpectTexts(std::vector<std::string>(texts.begin(), texts.begin() + 8),
+                     std::vector<std::string>{"~0.936329,~-0.351123,~0", "~0,~0.125,~0", "~160", "1", "0", "0",
+                                              "0", "0"});
+  EXPECT_EQ(texts[9], "0");  // no light in the table
+  EXPECT_EQ(texts[10], "0");
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setSecondaryFourty in CLOSE) 4 of [0..3]");
+}
+
 }  // namespace
