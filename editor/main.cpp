@@ -74,6 +74,7 @@
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -302,6 +303,8 @@ void InstallHooks() {
   SCRIPT_WORLD_HOOKS.Wait = POK_WAIT;
   SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
   SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
+  SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  RegisterBufferLockDrop();
   SCRIPT_WORLD_HOOKS.DefaultContainers = [] {
     Render.SetTextureContainer(RenderDefaultTextureContainer);
     Render.SetLightmapContainer(RenderDefaultLightmapContainer);

@@ -28,8 +28,6 @@ extern int SUPERRENDU;
 extern int MINIPLAY;
 extern int START_KEY_MINIPLAY, END_KEY_MINIPLAY;
 extern float T_MINIPLAY;
-// Play shows the selected object's axes when 1.
-extern int TAG_ANIM_OBJINFOS;
 // Stereo eyes: 1 while an eye is drawn and per-eye window drawings still to
 // come (the eye drawn and its script function are the camera built-ins').
 extern int TAG_VARIABLE_VR;

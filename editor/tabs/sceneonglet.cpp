@@ -422,9 +422,13 @@ void ShowAnimation() {
   if (WItem* it = GetPanelItem(GetPanelByName(panel), 3)) it->second = 0;
   TabsSetPanelItem(panel, 4, (float)Anim.prev);
   TabsSetPanelItem(panel, 8, (float)Anim.speed);
+  ShowPlayParameters();
+}
+
+void ShowPlayParameters() {
   const int switches[8] = {TAG_ANIM_SHOWGRID, TAG_ANIM_SHOWINFOS, TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_SINGLE,
                            TAG_ANIM_LIGHTS,   TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
-  for (int k = 0; k < 8; ++k) TabsSetPanelItem(panel, 17 + k, (float)switches[k]);
+  for (int k = 0; k < 8; ++k) TabsSetPanelItem("Render Parameters / Animations", 17 + k, (float)switches[k]);
 }
 
 namespace {

@@ -55,6 +55,7 @@
 #include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
+#include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
 // globals; its header's names clash with the rendering interface's).
@@ -574,6 +575,8 @@ void StopScriptAnim(int restore) {
 
 void StopScriptAnimBasic() {
   SHADOWS_GLOW_ACTIVATED = 0;
+  // A buffer lock a script held names objects the stop may free.
+  ScriptUnlockBuffers();
   KILLTHREADSQEL();
   Render.SetLOD(false);
   ResetPlayFields(&Scene);

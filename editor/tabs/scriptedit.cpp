@@ -43,8 +43,6 @@ int TextEditorline[6 * SCRIPT_SLOTS] = {};
 int TextEditorpostext[SCRIPT_SLOTS] = {}, TextEditorposline[SCRIPT_SLOTS] = {}, TextEditorscrollh[SCRIPT_SLOTS] = {};
 int SCRIPT_CHECK = 0;
 char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE] = "...";
-char* str_objects[SCRIPT_OBJECT_METHODS] = {};
-char* str_objects_added[SCRIPT_OBJECT_METHODS] = {};
 unsigned char VR_AVAIABLE = 0;
 void* function_glow_draw = nullptr;
 int TAG_RES_LOG = 0;

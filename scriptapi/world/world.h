@@ -8,3 +8,4 @@
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/shadows.h"
+#include "scriptapi/world/program.h"

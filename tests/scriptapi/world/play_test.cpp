@@ -12,6 +12,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "play_harness.h"
+#include "foundation/random.h"  // Required for: FILE_RAND, pos_RAND
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
@@ -51,6 +52,7 @@ void SmallScene() {
   RENDERY = 768;
   Render.focal = 768;
   Render.proj.m[8] = 0;
+  pos_RAND = 0;
   world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
   AddAdded(Placed({2, 0, 0}));
@@ -142,6 +144,45 @@ TEST(WorldPlay, TheShadowsScript) {
   EXPECT_EQ(run.phases[0].error, "");
   EXPECT_EQ(run.phases[1].error, "");
   EXPECT_EQ(run.phases[2].error, "Overbounds (setSecondaryFourty in CLOSE) 4 of [0..3]");
+}
+
+TEST(WorldPlay, TheProgramScript) {
+  const play::Run run = Play("program.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  // From position 0 of the table: one read, two, none, one, then three floats.
+  const int* r = FILE_RAND;
+  const std::string f4 = "~" + std::to_string(r[4] * 3.0518509e-5), f5 = "~" + std::to_string(r[5] * 3.0518509e-4),
+                    f6 = "~" + std::to_string(r[6] * 6.1037019e-5 * 2 - 2);
+  world::ExpectTexts(Texts(run),
+                     std::vector<std::string>{std::to_string(r[0] % 10), std::to_string((r[1] + 32768 * r[2]) % 40000),
+                                              "0", std::to_string(r[3] % 10 - 5), f4, f5, f6, "0"},
+                     1e-5f);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(run.phases[2].error_fn, "setObjectPosition");
+}
+
+// The bytes a render copies must fit the script's variable, and the sides the
+// renderer's largest texture.
+TEST(WorldPlay, RenderingAnAddedObjectIntoTooFewBytesIsRefused) {
+  const struct {
+    int w, h;
+    const char* error;
+  } rows[] = {{5, 4, "Overbounds (renderAddedToTexture in OPEN) 80 of [0..64]"},
+              {0, 4, "Overbounds (renderAddedToTexture in OPEN) 0 of [0..8192]"},
+              {4, 9000, "Overbounds (renderAddedToTexture in OPEN) 9000 of [0..8192]"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.error);
+    std::string differences;
+    const std::string call = "v.z = 10.0;\r\nrenderAddedToTexture(0, v, w, \"buf\", " + std::to_string(r.w) + ", " +
+                             std::to_string(r.h) + ", 0);";
+    const play::Run run = play::RunAllModes(play::Script(call, "", "", "char buf[64];\r\nvector v;\r\nvector w;"),
+                                            SmallScene, 1, &differences);
+    EXPECT_EQ(differences, "");
+    ASSERT_TRUE(run.compiled) << run.messages;
+    EXPECT_EQ(run.phases[0].error, r.error);
+  }
 }
 
 }  // namespace
