@@ -330,15 +330,16 @@ int script_draw_added_zbias(Variable* args) {
   return 0;
 }
 
-int script_set_texture(Variable* args) {
-  const int stage = ArgInt(args, 0);
-  if (stage < 0 || stage > 7) return 0;
-  const int nt = ScriptSurfaceTexture(ArgInt(args, 1));
+void ScriptBindTextureStage(int stage, int texture) {
   typedef void (C3DAPIBASE::*Bind)(int);
   const Bind bind[8] = {&C3DAPIBASE::SetTexture,  &C3DAPIBASE::SetTexture2, &C3DAPIBASE::SetTexture3,
                         &C3DAPIBASE::SetTexture4, &C3DAPIBASE::SetTexture5, &C3DAPIBASE::SetTexture6,
                         &C3DAPIBASE::SetTexture7, &C3DAPIBASE::SetTexture8};
-  (Render.*bind[stage])(nt);
+  if (stage >= 0 && stage < 8) (Render.*bind[stage])(texture);
+}
+
+int script_set_texture(Variable* args) {
+  ScriptBindTextureStage(ArgInt(args, 0), ScriptSurfaceTexture(ArgInt(args, 1)));
   return 0;
 }
 

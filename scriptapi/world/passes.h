@@ -29,6 +29,10 @@ extern int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 // The texture number of a surface constant: secondary surface k (50037 + k,
 // k = 1 to 21) is -k, anything else itself.
 int ScriptSurfaceTexture(int nt);
+// Binds texture (a slot, or -k secondary surface k) to stage 0 to 7: stage 0
+// through SetTexture, 1 to 7 through SetTexture2 to SetTexture8; other stages
+// nothing.
+void ScriptBindTextureStage(int stage, int texture);
 
 int script_render_begin(Variable* args);
 int script_render_end(Variable* args);

@@ -39,13 +39,6 @@ bool PartOk(int ns, const char* name) {
 // The surface of part ns at a quality: 2 surfaces 10 to 13, 1 14 to 17, others 18 to 21.
 int PartSurface(int ns, int quality) { return (quality == 2 ? 50047 : quality == 1 ? 50051 : 50055) + ns; }
 
-void BindStage(int stage, int texture) {
-  typedef void (C3DAPIBASE::*Bind)(int);
-  const Bind bind[8] = {&C3DAPIBASE::SetTexture,  &C3DAPIBASE::SetTexture2, &C3DAPIBASE::SetTexture3,
-                        &C3DAPIBASE::SetTexture4, &C3DAPIBASE::SetTexture5, &C3DAPIBASE::SetTexture6,
-                        &C3DAPIBASE::SetTexture7, &C3DAPIBASE::SetTexture8};
-  if (stage >= 0 && stage < 8) (Render.*bind[stage])(texture);
-}
 
 // The script shader ns with a parameter name, or null refused under name.
 CVertexBuffer* Effect(Variable* args, const char* name) {
@@ -138,19 +131,19 @@ int script_setsurfshdmap(Variable* args) {
 int script_settexshdmap_sqn(Variable* args) {
   const int ns = ArgInt(args, 1);
   if (!PartOk(ns, "setTextureFourty")) return 0;
-  BindStage(ArgInt(args, 0), -(PartSurface(ns, ArgInt(args, 2)) - 50037));
+  ScriptBindTextureStage(ArgInt(args, 0), -(PartSurface(ns, ArgInt(args, 2)) - 50037));
   return 0;
 }
 
 int script_settexshdmap(Variable* args) {
   const int ns = ArgInt(args, 1);
   if (!PartOk(ns, "setTextureShadowMap") || !ActualScene) return 0;
-  BindStage(ArgInt(args, 0), ActualScene->shadowMapTexture - ns);
+  ScriptBindTextureStage(ArgInt(args, 0), ActualScene->shadowMapTexture - ns);
   return 0;
 }
 
 int script_settexreflect(Variable* args) {
-  if (ActualScene) BindStage(ArgInt(args, 0), ActualScene->reflectionTexture);
+  if (ActualScene) ScriptBindTextureStage(ArgInt(args, 0), ActualScene->reflectionTexture);
   return 0;
 }
 

@@ -16,13 +16,7 @@ namespace {
 
 using world::Args;
 using world::ExpectVector;
-
-const Env* Parameter(const CVertexBuffer* effect, const char* name) {
-  if (!effect || !effect->effect) return nullptr;
-  for (const CElement<Env>* e = effect->effect->parameters.First; e; e = e->next)
-    if (strncmp(e->data.name, name, sizeof e->data.name) == 0) return &e->data;
-  return nullptr;
-}
+using world::Parameter;
 
 class Lights103 : public world::WorldTest {
  protected:

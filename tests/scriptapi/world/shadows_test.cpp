@@ -190,15 +190,12 @@ TEST_F(Shadows107, TheShadowEffectsParameters) {
   EXPECT_EQ(script_setmulti_ext(Args().I(9).S("E")), 0);
   EXPECT_EQ(script_setlight(Args().I(9).S("L")), 0);
   auto vec = [fx](const char* name) {
-    for (const CElement<Env>* e = fx->effect->parameters.First; e; e = e->next)
-      if (!strcmp(e->data.name, name)) return CVector{e->data.value_vector[0], e->data.value_vector[1],
-                                                      e->data.value_vector[2]};
-    return CVector{-1, -1, -1};
+    const Env* e = world::Parameter(fx, name);
+    return e ? CVector{e->value_vector[0], e->value_vector[1], e->value_vector[2]} : CVector{-1, -1, -1};
   };
   auto mat = [fx]() {
-    for (const CElement<Env>* e = fx->effect->parameters.First; e; e = e->next)
-      if (!strcmp(e->data.name, "R")) return e->data.value_matrix[12] + e->data.value_matrix[13] * 10;
-    return -1.0f;
+    const Env* e = world::Parameter(fx, "R");
+    return e ? e->value_matrix[12] + e->value_matrix[13] * 10 : -1.0f;
   };
   ExpectVector(vec("M"), {1, 2, 3}, "VECTOR_MULTI");
   ExpectVector(vec("E"), {4, 5, 6}, "the scene's MULTI");

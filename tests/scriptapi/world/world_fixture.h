@@ -15,6 +15,8 @@
 #include "mesh/object/object3d.h"
 #include "play_harness.h"
 #include "render/api.h"
+#include "render/vertexbuffer.h"
+#include "shader/vertexprogram.h"
 #include "scene/qel.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
@@ -162,6 +164,14 @@ inline void ExpectTexts(const std::vector<std::string>& got, const std::vector<s
         EXPECT_EQ(a[j], b[j]) << "value " << k;
     }
   }
+}
+
+// The named parameter of a compiled effect, or null.
+inline const Env* Parameter(const CVertexBuffer* effect, const char* name) {
+  if (!effect || !effect->effect) return nullptr;
+  for (const CElement<Env>* e = effect->effect->parameters.First; e; e = e->next)
+    if (strncmp(e->data.name, name, sizeof e->data.name) == 0) return &e->data;
+  return nullptr;
 }
 
 inline void ExpectVector(const CVector& got, const CVector& want, const std::string& what, float tolerance = 1e-5f) {
