@@ -68,6 +68,16 @@
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
+#include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
+#include "editor/tabs/camerasetup.h"           // Required for: SetCamera()
+#include "editor/tabs/sceneonglet.h"           // Required for: RenderDefaultTextureContainer and its kin
+#include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
+#include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
+#include "render/api.h"                        // Required for: Render
+#include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
+#include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
+#include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -311,6 +321,22 @@ void InstallHooks() {
   // object dropped with it, and the play compile mode a drive-file run asks for.
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
   RegisterRuleLinesDrop();
+  // The world built-ins: the editor's orbit eye and focus under the play view,
+  // the play clock, the wait cursor, the editor's view drawn once, and the
+  // current tab's containers put back.
+  SCRIPT_VIEW_HOOKS.OrbitEye = SetCamera;
+  SCRIPT_VIEW_HOOKS.FocusObject = SetFocusAS;
+  SCRIPT_WORLD_HOOKS.TimeGetPlay = TimeGetPLAY;
+  SCRIPT_WORLD_HOOKS.Wait = POK_WAIT;
+  SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
+  SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
+  SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  RegisterBufferLockDrop();
+  SCRIPT_WORLD_HOOKS.DefaultContainers = [] {
+    Render.SetTextureContainer(RenderDefaultTextureContainer);
+    Render.SetLightmapContainer(RenderDefaultLightmapContainer);
+    Render.lightmaps = RenderDefaultLightmaps;
+  };
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -399,6 +425,9 @@ void InstallHooks() {
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
   // And its rule-line state of the scripts.
   AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  // And the play camera's state with the world built-ins' own.
+  AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
+  AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

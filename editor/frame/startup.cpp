@@ -80,7 +80,6 @@ int tag_loaded = 0, CREATED = 0;
 // SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
 unsigned DEFAULTFLAGSLOADQEL = 0;
 float SPRAY_GRADIANT = 0;
-int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
 #include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
 #include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
+#include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

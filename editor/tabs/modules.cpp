@@ -15,7 +15,6 @@
 #include "editor/state/hooks_tabs.h"     // Required for: TranslateTable()
 #include "editor/state/interface.h"      // Required for: CORRESPONDACE_TEXTURE, NUM_SCN_ONGLETS
 #include "editor/state/queues.h"         // Required for: RELOAD_TEXTUREWINDOW
-#include "editor/state/view.h"           // Required for: CameraPosition
 #include "editor/tabs/builtintextures.h"  // Required for: BuiltinTexturePixels()
 #include "editor/tabs/grid.h"             // Required for: DrawGrid()
 #include "editor/tabs/loadqel.h"          // Required for: SCENE_CALCULATED
@@ -26,7 +25,7 @@
                                           // SCRIPT_PROG_USE_BYTECODE
 #include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
-#include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL
+#include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, MVIEW, CameraPosition
 #include "foundation/random.h"            // Required for: initrandom()
 #include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES()
 #include "platform/duzod/startup.h"       // Required for: TimeInit()

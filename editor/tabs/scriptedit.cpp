@@ -43,11 +43,8 @@ int TextEditorline[6 * SCRIPT_SLOTS] = {};
 int TextEditorpostext[SCRIPT_SLOTS] = {}, TextEditorposline[SCRIPT_SLOTS] = {}, TextEditorscrollh[SCRIPT_SLOTS] = {};
 int SCRIPT_CHECK = 0;
 char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE] = "...";
-char* str_objects[SCRIPT_OBJECT_METHODS] = {};
-char* str_objects_added[SCRIPT_OBJECT_METHODS] = {};
 unsigned char VR_AVAIABLE = 0;
 void* function_glow_draw = nullptr;
-void* executeqelfunc = nullptr;
 int TAG_RES_LOG = 0;
 
 char* ScriptTextBuffer::data() const {
@@ -249,7 +246,8 @@ void LogScriptErrors() {
 bool AnimScript(int mode) {
   VR_AVAIABLE = strstr(Text_script_anim, "setVRSingleEyeDraw") ? 1 : 0;
   function_glow_draw = nullptr;
-  executeqelfunc = nullptr;
+  // The functions a script named live in the program a compile replaces.
+  executeqelfunc = function_singleeye_draw = nullptr;
   bool result = true;
   if (Text_script_anim[0]) {
     FreeMethodTexts();

@@ -18,7 +18,6 @@
 #include "render/api.h"
 #include "scene/qel.h"
 
-int TAG_ANIM_SHOWINFOS = 1;
 
 namespace {
 

@@ -80,17 +80,20 @@ struct {
   int GlowLevel;
 } Scene;
 int PARAMETER_1, PARAMETER_2, PARAMETER_3, PARAMETER_4;
-// Stand-ins for the built-ins of areas that landed (BUILT lines): this table
-// checks the layout; their own tests check the functions.
-#define REG_STANDIN_PENDING_I(function)
-#define REG_STANDIN_PENDING_F(function)
-#define REG_STANDIN_PENDING_P(function)
-#define REG_STANDIN_BUILT_I(function) int function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_F(function) float function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_P(function) int function(Variable*, Program*) { return 0; }
-#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(function)
+// Stand-ins for the built-ins of areas that landed (BUILT lines), one per
+// entry, since two lines may bind one function: this table checks the layout;
+// their own tests check the functions.
+#define REG_STANDIN_PENDING_I(entry)
+#define REG_STANDIN_PENDING_F(entry)
+#define REG_STANDIN_PENDING_P(entry)
+#define REG_STANDIN_BUILT_I(entry) int StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_F(entry) float StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_P(entry) int StandIn##entry(Variable*, Program*) { return 0; }
+#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(entry)
 #include "script/registry_functions.def"
 #undef REG_FN
+#undef REG_FULL_BIND_BUILT
+#define REG_FULL_BIND_BUILT(entry, function) StandIn##entry
 const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_ZERO
 #define REG_VAR REG_FULL_VAR
@@ -597,16 +600,16 @@ TEST_P(RegistryRun, ArgumentCountsPickTheEntryOfAName) {
 }
 
 TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
-  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = setZBuffer(3);\nafter = 1;\n}"), "");
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = toggleDrawVRHands(3);\nafter = 1;\n}"), "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "setZBuffer");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "toggleDrawVRHands");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
   EXPECT_EQ(Global("r")->ival, -1);
   EXPECT_EQ(Global("after")->ival, 0);
   // Outside a run the failure names the built-in.
   SCRIPT_RUNTIME_ERROR = nullptr;
-  EXPECT_EQ(RegistryPendingFailure("setZBuffer"), -1);
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "setZBuffer");
+  EXPECT_EQ(RegistryPendingFailure("toggleDrawVRHands"), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "toggleDrawVRHands");
 }
 
 TEST_P(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {
