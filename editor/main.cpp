@@ -65,6 +65,7 @@
 #include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -284,6 +285,14 @@ void InstallHooks() {
   // object dropped with it, and the play compile mode a drive-file run asks for.
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
   RegisterRuleLinesDrop();
+  // The modelling built-ins: where generated objects go, the shaping path and
+  // the window of a refused script's messages.
+  SCRIPT_MODELLING_HOOKS.GenerateParameters = ProcessGenerateParameters;
+  SCRIPT_MODELLING_HOOKS.ShapingPath = []() { return &SHAPING; };
+  SCRIPT_MODELLING_HOOKS.ErrorInScript = [](const char* text) {
+    snprintf(str_Attention, sizeof str_Attention, "%s", text);
+    POK_ERRORINSCRIPT();
+  };
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
