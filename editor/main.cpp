@@ -65,6 +65,8 @@
 #include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
+#include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
 #include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
@@ -293,6 +295,8 @@ void InstallHooks() {
     snprintf(str_Attention, sizeof str_Attention, "%s", text);
     POK_ERRORINSCRIPT();
   };
+  // The brush starts afresh with every played script.
+  INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;

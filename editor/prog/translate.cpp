@@ -9,7 +9,9 @@
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
-#include "scriptapi/modelling/volumes.h"  // Required for: the volume built-ins
+#include "scriptapi/modelling/brush.h"      // Required for: the brush built-ins
+#include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
+#include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
 #include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
 #include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
