@@ -10,6 +10,7 @@
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
 #include "scriptapi/modelling/brush.h"      // Required for: the brush built-ins
+#include "scriptapi/modelling/forms.h"      // Required for: the form built-ins
 #include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances

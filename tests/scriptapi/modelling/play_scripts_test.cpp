@@ -8,7 +8,10 @@
 #include "fixture.h"
 #include "modelling_fixture.h"
 #include "play_harness.h"
+#include "editor/text/editinput.h"  // Required for: xMouse, yMouse
+#include "render/api.h"
 #include "scriptapi/modelling/brush.h"
+#include "scriptapi/modelling/forms.h"
 #include "scriptapi/modelling/metaballs.h"
 #include "scriptapi/modelling/volumes.h"
 #include "scriptapi/script_anim.h"  // Required for: CentreENV
@@ -26,6 +29,12 @@ void BuildModellingScene() {
   META.Normals = 1;
   CentreENV = CVector{0, 0, 0};
   RadiusENV = 10.0f;
+  // The pointer and the view the form view picks through.
+  FormsReset();
+  xMouse = 320, yMouse = 240;
+  CMatrix view;
+  view.Id();
+  Render.LoadViewMatrix(view);
   CObject3D* grid = new CObject3D;
   grid->Grid(10, 10, 8);
   grid->CalculateNormals(-1);
@@ -103,6 +112,26 @@ TEST(ModellingPlay, Metaballs) {
   EXPECT_EQ(t[4], "2");
   EXPECT_EQ(t[5], "-1");
   EXPECT_EQ(run.phases[0].error.compare(0, 10, "Overbounds"), 0);
+}
+
+TEST(ModellingPlay, Forms) {
+  const play::Run run = PlayAll("forms.qes");
+  const std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 27u) << ::testing::PrintToString(t);
+  EXPECT_EQ(t[0], "13");
+  EXPECT_EQ(t[1], "9");   // six lists made and three combined
+  EXPECT_EQ(t[3], "9");   // formNewForms: the former count
+  EXPECT_EQ(t[4], "0");
+  EXPECT_EQ(t[5], "~1,~2,~0");
+  EXPECT_EQ(t[12], "-1");
+  EXPECT_EQ(t[13], "shape.png");
+  EXPECT_EQ(t[14], "20");  // the restore appends
+  EXPECT_EQ(t[19], "1");   // the uploads: the former world counts
+  EXPECT_EQ(t[20], "2");
+  EXPECT_EQ(t[21], "3");
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Parameters not initialized.");
 }
 
 }  // namespace
