@@ -66,6 +66,10 @@
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
+#include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
+#include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
+#include "scriptapi/meshes/current.h"  // Required for: RegisterCurrentObjectDrop()
+#include "scriptapi/meshes/meshhooks.h"  // Required for: SCRIPT_MESHES_HOOKS
 #include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
 #include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
@@ -295,6 +299,12 @@ void InstallHooks() {
     snprintf(str_Attention, sizeof str_Attention, "%s", text);
     POK_ERRORINSCRIPT();
   };
+  // Side-panel scripts call the scene scripts' mesh built-ins; the meshes reach
+  // the banks and the frame's buffer refresh.
+  PanelTableHook = FilledPanelTable;
+  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) -> CObject3D** { return k < 4 ? &Bank_Object[k] : &ReplicateAdded; };
+  SCRIPT_MESHES_HOOKS.UpdateAddedBuffer = UpdateVertexBufferAdded;
+  RegisterCurrentObjectDrop();
   // The brush starts afresh with every played script.
   INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
