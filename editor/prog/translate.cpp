@@ -12,7 +12,9 @@
 #include "scriptapi/meshes/buffers.h"    // Required for: the vertex-buffer, key and matrix built-ins
 #include "scriptapi/meshes/current.h"    // Required for: the script-made objects
 #include "scriptapi/meshes/meshedit.h"   // Required for: the mesh access built-ins
+#include "scriptapi/meshes/outline.h"    // Required for: the outline objects
 #include "scriptapi/meshes/relax.h"      // Required for: the relaxation built-ins
+#include "scriptapi/meshes/surfacesscript.h"  // Required for: the iso-surfaces of script functions
 #include "scriptapi/modelling/brush.h"      // Required for: the brush built-ins
 #include "scriptapi/modelling/forms.h"      // Required for: the form built-ins
 #include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins

@@ -87,6 +87,17 @@ TEST(MeshesPlay, ObjectsMeshesRelaxationAndBuffers) {
   EXPECT_EQ(run.phases[1].error_fn, "getPositionAdded1");
 }
 
+TEST(MeshesPlay, SurfacesAndOutlines) {
+  const play::Run run = PlayAll("surfaces.qes");
+  std::vector<std::string> t = Texts(run);
+  ASSERT_EQ(t.size(), 9u) << ::testing::PrintToString(t);
+  EXPECT_GT(std::stoi(t[1]), 8 * 729);  // every corner of the 9^3 cells, then the crossings
+  t[1] = "";
+  EXPECT_EQ(t, (std::vector<std::string>{"2", "", "0", "-1", "3", "0", "1", "-1", "-1"}));
+  ASSERT_FALSE(run.phases.empty());
+  EXPECT_EQ(run.phases[0].error, "Function not referenced.");
+}
+
 TEST(MeshesPlay, StoredPlacements) {
   const play::Run run = PlayAll("placements.qes");
   EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "~3,~1,~2", "0", "~3,~3,~4", "0", "~5,~6,~3", "-1"}));
