@@ -73,6 +73,19 @@ int Pick(CObject3D* o, float x, float y, CVector* hit) {
   return face;
 }
 
+// The pick under the view position, recorded (and applied on request): 1 on a hit.
+int PickAndRecord(Variable* a, bool apply, const char* name) {
+  CObject3D* o = BrushObject(BRUSH_OBJECT_IN_PROCESS, name);
+  if (!o) return 0;
+  CVector h;
+  const int face = Pick(o, ArgFloat(a, 0), ArgFloat(a, 1), &h);
+  if (face < 0) return 0;
+  PointerBrushApply2D = h;
+  FACEBrushApply2D = face;
+  if (apply) ApplyBrushMania(BRUSH_OBJECT_IN_PROCESS, face, h);
+  return 1;
+}
+
 }  // namespace
 
 void InitBrushManiaScripts() {
@@ -230,28 +243,8 @@ int script_brush_mania_FACE(Variable* a) {
   return 0;
 }
 
-int script_brush_mania_2d(Variable* a) {
-  CObject3D* o = BrushObject(BRUSH_OBJECT_IN_PROCESS, "brushApply2D");
-  if (!o) return 0;
-  CVector h;
-  const int face = Pick(o, ArgFloat(a, 0), ArgFloat(a, 1), &h);
-  if (face < 0) return 0;
-  PointerBrushApply2D = h;
-  FACEBrushApply2D = face;
-  ApplyBrushMania(BRUSH_OBJECT_IN_PROCESS, face, h);
-  return 1;
-}
-
-int script_brush_mania_calc_2d(Variable* a) {
-  CObject3D* o = BrushObject(BRUSH_OBJECT_IN_PROCESS, "brushCalc2D");
-  if (!o) return 0;
-  CVector h;
-  const int face = Pick(o, ArgFloat(a, 0), ArgFloat(a, 1), &h);
-  if (face < 0) return 0;
-  PointerBrushApply2D = h;
-  FACEBrushApply2D = face;
-  return 1;
-}
+int script_brush_mania_2d(Variable* a) { return PickAndRecord(a, true, "brushApply2D"); }
+int script_brush_mania_calc_2d(Variable* a) { return PickAndRecord(a, false, "brushCalc2D"); }
 
 int script_brush_mania_pi(Variable* a) {
   float* p = ArgVector(a, 0, "brushGetPointer");

@@ -29,7 +29,8 @@ float VAR_R = 1.0f, VAR_PI = 3.1415927f;
 namespace {
 
 const char kWrap[] =
-    "{%c%c%c%cvoid OPEN()%c%c{%c%c%c%c}%c%c%c%cvoid LOOP()%c%c{%c%c%s%c%c}%c%c%c%cvoid CLOSE()%c%c{%c%c%c%c}%c%c%c%c}%c%c";
+    "{%c%c%c%cvoid OPEN()%c%c{%c%c%c%c}%c%c%c%cvoid LOOP()%c%c{%c%c%s%c%c}%c%c%c%c"
+    "void CLOSE()%c%c{%c%c%c%c}%c%c%c%c}%c%c";
 
 // serror_script_mesh as "ERROR" and one message.
 void ErrorText(const char* message) {
@@ -114,6 +115,11 @@ CVector* PathPoint(int n) {
   CList<CVector>* path = ModellingShapingPath();
   const int count = path ? path->Count() : 0;
   return count > 0 ? (*path)[n % count] : nullptr;
+}
+
+float PathCoordinate(int n, int axis) {
+  const CVector* p = PathPoint(n);
+  return p ? (&p->x)[axis] : 0.0f;
 }
 
 ArtistPoint* StrokePoint(int n) { return shape_artistmesh.Count() ? shape_artistmesh[n] : nullptr; }
@@ -243,18 +249,9 @@ int script_mesh_get_value_shape_y(Variable* a) {
 int script_mesh_get_value_shape_max_x(Variable*) { return OBJECT_MAXX; }
 int script_mesh_get_value_shape_max_y(Variable*) { return OBJECT_MAXY; }
 
-float script_mesh_get_path_x(Variable* a) {
-  const CVector* p = PathPoint(a[0].ival);
-  return p ? p->x : 0.0f;
-}
-float script_mesh_get_path_y(Variable* a) {
-  const CVector* p = PathPoint(a[0].ival);
-  return p ? p->y : 0.0f;
-}
-float script_mesh_get_path_z(Variable* a) {
-  const CVector* p = PathPoint(a[0].ival);
-  return p ? p->z : 0.0f;
-}
+float script_mesh_get_path_x(Variable* a) { return PathCoordinate(a[0].ival, 0); }
+float script_mesh_get_path_y(Variable* a) { return PathCoordinate(a[0].ival, 1); }
+float script_mesh_get_path_z(Variable* a) { return PathCoordinate(a[0].ival, 2); }
 int script_mesh_get_path_nb(Variable*) {
   CList<CVector>* path = ModellingShapingPath();
   return path ? path->Count() : 0;

@@ -52,27 +52,14 @@ void BuildMeshesScene() {
   Scene.AddedPlacements[1][0] = new AddedPlacement{{1, 1, 1}, {0, 0, 0}, {1, 1, 1}};
 }
 
-std::string Script(const std::string& name) {
-  const std::vector<unsigned char> bytes = ReadFixture("scriptapi/meshes/" + name);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> Texts(const play::Run& run) {
-  std::vector<std::string> out;
-  for (const play::Emitted& e : run.All()) out.push_back(play::Text(e));
-  return out;
-}
-
 play::Run PlayAll(const std::string& name) {
-  play::Open();
-  std::string differences;
-  play::Run run = play::RunAllModes(Script(name), BuildMeshesScene, 1, &differences);
-  EXPECT_EQ(differences, "") << name;
-  EXPECT_TRUE(run.compiled) << run.messages;
+  play::Run run = play::PlayFixture("scriptapi/meshes/" + name, BuildMeshesScene);
   FreeBanks();
   SCRIPT_MESHES_HOOKS.BankSlot = nullptr;
   return run;
 }
+
+std::vector<std::string> Texts(const play::Run& run) { return play::EmittedTexts(run); }
 
 TEST(MeshesPlay, ObjectsMeshesRelaxationAndBuffers) {
   const play::Run run = PlayAll("objects.qes");

@@ -20,7 +20,8 @@ class Relax : public MeshesTest {
     CObject3D* o = new CObject3D;
     o->Init(int(points.size()), int(corners.size() / 3));
     for (size_t i = 0; i < points.size(); i++) o->Vertices[i].Stok = points[i];
-    for (size_t f = 0; f < corners.size() / 3; f++) o->Faces[f].Init(corners[3 * f], corners[3 * f + 1], corners[3 * f + 2]);
+    for (size_t f = 0; f < corners.size() / 3; f++)
+      o->Faces[f].Init(corners[3 * f], corners[3 * f + 1], corners[3 * f + 2]);
     AddAdded(o);
     Call(script_select_object, Args().I(Scene.nbAdded - 1));
     return o;

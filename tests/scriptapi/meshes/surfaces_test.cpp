@@ -203,7 +203,9 @@ TEST_F(Surfaces, OutlinesFromBitmaps) {
   Variable& bitmap = program_.globals[program_.FindGlobal("bitmap")];
   ASSERT_NE(bitmap.text, nullptr);
   ASSERT_GE(bitmap.size, 64);
-  for (int i = 0; i < 16; i++) bitmap.text[4 * i] = (char)((i % 4 == 1 || i % 4 == 2) && i / 4 > 0 && i / 4 < 3 ? 255 : 0);
+  // A 2 x 2 square of light pixels in the middle of 4 x 4.
+  for (int i = 0; i < 16; i++)
+    bitmap.text[4 * i] = (char)((i % 4 == 1 || i % 4 == 2) && i / 4 > 0 && i / 4 < 3 ? 255 : 0);
   EXPECT_EQ(Call(script_set_marching, Args().F(0)), 0);
   EXPECT_EQ(Call(script_set_marching_option, Args().I(0)), 0);
   const int n = Call(script_new_marching, Args().T("bitmap").I(4).I(4).I(1).I(3).I(0));

@@ -80,7 +80,8 @@ class MeshPlay : public ModellingTest {
     MeshScriptDropCurrent();
     EXPECT_EQ(LoadMeshScripts(name.c_str()), 1) << serror_script_mesh;
     // A machine without native code walks the tree.
-    EXPECT_TRUE(GenMesh.compile_mode == mode || (mode == SCRIPT_COMPILE_NATIVE && GenMesh.compile_mode == SCRIPT_COMPILE_TREE));
+    EXPECT_TRUE(GenMesh.compile_mode == mode ||
+                (mode == SCRIPT_COMPILE_NATIVE && GenMesh.compile_mode == SCRIPT_COMPILE_TREE));
     Stroke({{100, 40}, {160, 40}, {160, 100}, {100, 100}});
     ArtistMesh(3.0f, 0);
     return Objects();

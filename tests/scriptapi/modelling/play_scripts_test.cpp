@@ -46,25 +46,11 @@ void BuildModellingScene() {
   Scene.SavingInsideFile("v12.erl", erl.data(), (int)erl.size());
 }
 
-std::string Script(const std::string& name) {
-  const std::vector<unsigned char> bytes = ReadFixture("scriptapi/modelling/" + name);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> Texts(const play::Run& run) {
-  std::vector<std::string> out;
-  for (const play::Emitted& e : run.All()) out.push_back(play::Text(e));
-  return out;
-}
-
 play::Run PlayAll(const std::string& name) {
-  play::Open();
-  std::string differences;
-  play::Run run = play::RunAllModes(Script(name), BuildModellingScene, 1, &differences);
-  EXPECT_EQ(differences, "") << name;
-  EXPECT_TRUE(run.compiled) << run.messages;
-  return run;
+  return play::PlayFixture("scriptapi/modelling/" + name, BuildModellingScene);
 }
+
+std::vector<std::string> Texts(const play::Run& run) { return play::EmittedTexts(run); }
 
 TEST(ModellingPlay, Volumes) {
   const play::Run run = PlayAll("volumes.qes");
