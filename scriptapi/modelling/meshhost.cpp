@@ -20,7 +20,9 @@
 #include "scriptapi/modelling/modellinghooks.h"
 
 CList<ArtistPoint> shape_artistmesh;
-Program GenMesh(64);
+// Never destroyed: exit may run after the executors' own tables are gone;
+// FreeMeshScripts releases what it holds.
+Program& GenMesh = *new Program(64);
 char prev_mesh_script[VELMORA_PATH_SIZE] = "basic.mesh";
 char serror_script_mesh[MESH_SCRIPT_ERROR_SIZE];
 int OBJECT_X0 = 0, OBJECT_Y0 = 0, OBJECT_X1 = 0, OBJECT_Y1 = 0, OBJECT_MAXX = 0, OBJECT_MAXY = 0;

@@ -21,7 +21,7 @@ struct ArtistPoint {
 extern CList<ArtistPoint> shape_artistmesh;
 
 // The loaded script's program; empty (no LOOP) when no script is current.
-extern Program GenMesh;
+extern Program& GenMesh;
 // The last script that loaded without error ("basic.mesh" at start-up).
 extern char prev_mesh_script[VELMORA_PATH_SIZE];
 // The error text of the last refused script: "ERROR", CR LF, then CR LF and
