@@ -15,6 +15,7 @@
 #include "image/imagedata.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "render/api.h"  // Required for: LIB3DLog()
 
 namespace {
 
@@ -68,9 +69,12 @@ void ResolveTextures(FBXBinary& d) {
     const int t = d.GetTextureById(c.FromId, c.Child);
     if (m >= 0 && t >= 0) d.FbxMaterials[m]->TextureIndex = t;
   }
+  // Materials of one name share the first one's texture; nameless ones (as
+  // assimp writes them) are each their own.
   for (int i = 0; i < d.nFbxMaterials; ++i)
     for (int j = i; j < d.nFbxMaterials; ++j)
-      if (d.FbxMaterials[i] && d.FbxMaterials[j] && !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
+      if (d.FbxMaterials[i] && d.FbxMaterials[j] && d.FbxMaterials[i]->Name[0] &&
+          !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
         d.FbxMaterials[j]->TextureIndex = d.FbxMaterials[i]->TextureIndex;
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
@@ -449,7 +453,16 @@ int FBXBinary::LoadMemory(const void* data, size_t size) {
     }
   Pos = 27;
   FBXnode node;
-  while (ReadNode(&node, ImageSize) && node.EndOffset != 0 && Pos < ImageSize) {
+  const size_t header = Is64 ? 25 : 13;
+  for (;;) {
+    // A whole file ends its top-level records with a null record: one cut
+    // before it is damaged.
+    if (ImageSize - Pos < header) {
+      Damaged = 1;
+      LIB3DLog("FBX: the file ends before its last record");
+      break;
+    }
+    if (!ReadNode(&node, ImageSize) || node.EndOffset == 0) break;
     Copy(Path[0], FBX_NAME, node.Name);
     ReadNodes(1, &node);
     if (Damaged) break;

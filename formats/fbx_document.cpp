@@ -61,6 +61,7 @@ void FBXModel::Reset() {
   Merged = 0;
   Name[0] = 0;
   Name[FBX_NAME] = 0;  // the id text kept after the name
+  Title[0] = 0;
   MaterialLinks.Free();
   TakeTranslation.Init(0, 0, 0);
   Translation.Init(0, 0, 0);
@@ -137,6 +138,7 @@ FBXCluster::FBXCluster() {
   MatrixId(TransformLink);
   MatrixId(TransformLink2);
   HasTransformLink = 0;
+  Geometry = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -256,12 +258,14 @@ bool FBXBinary::CountModel() {
 }
 
 int FBXBinary::GetModel(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex >= 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetLimb(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex < 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
@@ -304,18 +308,21 @@ const char* FBXBinary::ClusterNamedFromId(long long id) {
 }
 
 int FBXBinary::GetMaterial(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nFbxMaterials; ++i)
     if (FbxMaterials[i] && !strcmp(FbxMaterials[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetTexture(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nTextures; ++i)
     if (Textures[i] && !strcmp(Textures[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetCluster(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   int k = 0;
   for (CElement<FBXCluster>* e = Clusters.First; e; e = e->next, ++k)
     if (!strcmp(e->data.Name, name)) return k;

@@ -107,6 +107,9 @@ struct FBXModel {
   CVector PosePosition;
   int MeshIndex;
   char Name[260];
+  // The text form's name of a limb as the file shows it, "Model::" left out
+  // (Name holds what links go by: the object id, or the whole quoted name).
+  char Title[FBX_NAME];
   long long Id;
   unsigned char IsRoot;
   // 1 for a skinned mesh model whose geometry went into the merged skinned
@@ -182,6 +185,12 @@ struct FBXCluster {
   CList<int> Indexes;
   CList<float> Weights;
   int HasTransformLink;
+  // The text form: control points and weights as read, laid on the geometry
+  // the cluster's skin belongs to (Geometry, -1 when no link names one) once
+  // the links are read.
+  std::vector<int> TextIndexes;
+  std::vector<float> TextWeights;
+  int Geometry;
 
   FBXCluster();
 };

@@ -6,6 +6,7 @@
 
 #include <string>  // Required for: std::string
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "net/web.h"
 
 char WEBHOST[256];
@@ -86,7 +87,8 @@ void ReadWebConfig(const char* folder) {
   std::string path = folder;
   if (path.back() != '/') path += '/';
   path += "web.cfg";
-  FILE* f = fopen(path.c_str(), "rb");
+  // A regular file only: a pipe or a device there would hold the start-up.
+  FILE* f = OpenRegularFile(path.c_str());
   if (!f) return;
   std::string line, value, deadline;
   bool found = false, timed = false;

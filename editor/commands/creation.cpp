@@ -330,7 +330,7 @@ int CreateTag(int) {
     current = Scene.World[f];
   }
   Place(o, current ? current->Coo : CVector{0, 0, 0}, 0);
-  ADDSCRIPT("CREATETAG", o->Coo);
+  ADDSCRIPTEXACT("CREATETAG", o->Coo);
   o->Modified = 1;
   Scene.Added[m] = o;
   TOGGLE_ADDED = 1;

@@ -198,6 +198,7 @@ void Run(int id) {
   LOCAL_CREATE_OBJECT = CVector{Tenth(Decalage.x), Tenth(Decalage.y), Tenth(Decalage.z)};
   // The undo itself takes no record and keeps none.
   if (id != UNDO) UndoCommandBegin(id);
+  commandKeywordLine = -1;
 
   if (id >= ELEMENT_FIRST && id <= ELEMENT_LAST) {
     if (Element(id) == SHORT_END) {
@@ -211,7 +212,9 @@ void Run(int id) {
     ShortEnd();
     return;
   } else if (id != SINGLE_SIDED_SNAPSHOT && !Toggle(id)) {
+    const int before = nScriptEdit_Log;
     backup_undo(id, 0);
+    commandKeywordLine = nScriptEdit_Log == before + 1 ? before : -1;
   }
 
   if (CreateObjectWorldFunction(id, 0)) {

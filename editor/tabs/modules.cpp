@@ -22,7 +22,8 @@
 #include "editor/tabs/sceneonglet.h"      // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptedit.h"       // Required for: ClassPlayRender, DupScript()
 #include "editor/tabs/tabsinfo.h"
-#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT, SCRIPT_PROG_USE_BYTECODE
+#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT,
+                                          // SCRIPT_PROG_USE_BYTECODE
 #include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL

@@ -114,9 +114,12 @@ void SelectPieces(QEL* scene) {
   TOGGLE_SELECTION = 1;
 }
 
-// BROKEN iter, BROKE obj iter, BROKEPATCH obj patch iter, BROKEDOWN obj iter:
-// 0 when refused (the added table edited, an object outside the table or of
-// kind 0), else 1.
+// BROKEN iter (the flagged world objects, or the current one), BROKE obj
+// iter, BROKEPATCH obj patch iter and BROKEDOWN obj iter: world objects of a
+// kind other than empty broken into their pieces, which become the selection.
+// Lines other than BROKEPATCH clear the patch settings, so a replay cannot
+// inherit them. 0, nothing broken, while the added table is edited, for an
+// object outside the table or empty, or when the pieces would not fit.
 int Fracture(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "BROKEPATCH")) SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
   if (w.Is(0, "BROKEN")) {
@@ -125,8 +128,7 @@ int Fracture(const LineWords& w, QEL* scene) {
     if (TOGGLE_SELECTION) {
       if (BreakFlaggedWorldObjects(scene, false) == 0) return 0;
     } else {
-      if (!Breakable(scene, scene->Focus)) return 0;
-      fnSimiliVoronoi(scene, scene->Focus, 0);
+      if (!Breakable(scene, scene->Focus) || !fnSimiliVoronoi(scene, scene->Focus, 0)) return 0;
     }
     SelectPieces(scene);
     return 1;
@@ -142,7 +144,7 @@ int Fracture(const LineWords& w, QEL* scene) {
   }
   if (TOGGLE_ADDED || !numbered || !Breakable(scene, i)) return 0;
   ReadInt(w[k], &SimiliVoronoiIterations);
-  fnSimiliVoronoi(scene, i, w.Is(0, "BROKEDOWN") ? 1 : 0);
+  if (!fnSimiliVoronoi(scene, i, w.Is(0, "BROKEDOWN") ? 1 : 0)) return 0;
   SelectPieces(scene);
   return 1;
 }

@@ -167,6 +167,9 @@ int NotAvailable(const char* keyword) {
   char line[LINE_WORD_SIZE + 32];
   snprintf(line, sizeof line, "not available: %s", keyword ? keyword : "");
   kit::LogLine("command", line);
+  // The user is told: a line that cannot run is never skipped silently.
+  snprintf(line, sizeof line, "The command %s is not available.", keyword ? keyword : "");
+  EditorInfos(line);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "world/vegetal.h"
 
 namespace {
@@ -39,8 +40,12 @@ CObject3D* AddMarker(QEL* scene, const char* name, const CVector& at) {
   return o;
 }
 
+// The marker becomes the current object of the added table, as the editor's
+// tag command leaves it.
 int CreateTag(const LineWords& w, QEL* scene) {
   if (!AddMarker(scene, "TAG", CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)})) return 1;
+  TOGGLE_ADDED = 1;
+  scene->Focus = scene->nbAdded - 1;
   for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i) scene->WorldVisible[i] = 1;
   for (int i = 0; i < scene->nbAdded && i < SCENE_OBJECTS; ++i) scene->AddedVisible[i] = 1;
   return 1;
@@ -240,8 +245,9 @@ int Replace(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// Fur over the selected world object, in one direction or four; the words
-// that are no number leave their parameter as it was.
+// PLUME and PLUME4 x y z nt pc1 pc2 density sizex sizey: the fur settings
+// (a word that is no number keeps its setting), then fur grown over the
+// current world object, in one direction or four. The line goes on.
 int Plume(const LineWords& w, QEL* scene) {
   ReadFloat(w[1], &furdir.x);
   ReadFloat(w[2], &furdir.y);

@@ -141,13 +141,26 @@ CObject3D* Generate(int index, const Numbers& v) {
     case ADD_STAIRS2: o->Escalier(v.f(2), v.f(3), v.f(4), v.f(5), v.n(6), v.f(7), v.f(8)); break;
     case ADD_SPHERE: o->OpenSphere(v.f(2), v.n(3)); break;
     case ADD_GRID: o->Grid(v.f(2), v.f(3), v.n(4)); break;
-    case ADD_PRISM: o->Prism(v.f(2), v.f(3)); break;
-    case ADD_ARC:
+    case ADD_PRISM: {
+      // Welded and merged, as the creation command stores it.
+      o->Prism(v.f(2), v.f(3));
+      CObject3D* r = o->OptimizeMeshBoolean();
+      DeleteObject(o);
+      return r;
+    }
+    case ADD_ARC: {
+      // Welded and merged, then turned over, as the creation command makes it.
       o->Arc(v.f(2), v.f(3), v.n(4));
-      return FromWorkObject(o);
+      CObject3D* copy = o->Duplicate2();
+      DeleteObject(o);
+      CObject3D* r = copy ? copy->OptimizeMeshBoolean() : nullptr;
+      DeleteObject(copy);
+      if (r) r->InverseOrientation();
+      return r;
+    }
     case ADD_SPHERETRI: o->OpenSphereTri(v.f(2), v.n(3)); break;
     case ADD_ENVIRO:
-      o->OpenSphere2(v.f(2), 32);
+      o->OpenSphere3(v.f(2), 32);  // the creation command's sphere
       o->InverseOrientation();
       break;
     case ADD_HALFPIPE: {

@@ -118,16 +118,19 @@ int Palette(Variable* args, bool pose, bool position, bool rotation, const char*
 }
 
 // Vertex nv of the source posed by its first bone (object space, or x SRT).
+// A free slot or a source without a tree gives (0, 0, 0) silently; a vertex
+// or a key outside the source's is refused and writes nothing.
 int Vertex(Variable* args, bool world, const char* name) {
   Clone* c = CloneOf(args, name);
   if (!c) return 0;
   float* p = ArgVector(args, 2, name);
   if (!p) return 0;
-  ScriptPut(p, CVector{0, 0, 0});
-  if (!SourceOk(*c)) return 0;
-  CObject3D* source = ActualScene->World[c->Source];
-  CTree* tree = ScriptWorldTree(c->Source, name);
-  if (!source || !tree) return 0;
+  CObject3D* source = SourceOk(*c) ? ActualScene->World[c->Source] : nullptr;
+  CTree* tree = source ? ScriptWorldTree(c->Source, name) : nullptr;
+  if (!tree) {
+    ScriptPut(p, CVector{0, 0, 0});
+    return 0;
+  }
   const int nv = ArgInt(args, 1);
   if (nv < 0 || nv >= source->nVertices) {
     ScriptRefuseOverbounds(name, nv, source->nVertices);

@@ -108,8 +108,8 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.md2", false, 0, "Error: File invalid."},
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
       {"cube.fbx", "cube.fbx", true, 0, nullptr},  // FBX: read as text, no mesh (status 4): no notice
-      {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
-      {"cube.blend", "cube.blend", true, 0, nullptr},  // Blender: not a Blender file, nothing read
+      {"cube.gltf", "cube.gltf", false, 0, "Error: File invalid."},  // glTF: not a whole document
+      {"cube.blend", "cube.blend", false, 0, "Error: File invalid."},  // Blender: not a Blender file
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
       // Forms no reader takes are named, not read as nothing.
       {"cube.glb", "cube.glb", false, 0, "Error: binary glTF (.glb) is not read: save the model as .gltf with its .bin."},
@@ -230,6 +230,26 @@ TEST_F(ImportDispatch, FailedReaderLeavesNothing) {
     EXPECT_EQ(MD2 + f3DS + XML, 0);
     EXPECT_EQ(info.texts(), r.shown);
     EXPECT_EQ(ImportErrors(), r.errors);
+  }
+}
+
+// Models damaged on the way (hostile/imports/make_imports.py): cut short, or
+// counting more elements than the file holds. Each is refused with a message
+// and leaves nothing, instead of an import of no part at all.
+TEST_F(ImportDispatch, DamagedModelsAreRefusedWithAMessage) {
+  const char* const names[] = {"cut.gltf", "counts.gltf", "cut.fbx", "cut.x", "counts.asc"};
+  Make("box.bin", ReadFixture("hostile/imports/box.bin"));
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned char> bytes = ReadFixture(std::string("hostile/imports/") + name);
+    ASSERT_FALSE(bytes.empty());
+    info.clear();
+    ImportErrors().clear();
+    EXPECT_FALSE(PreLoadImport(Make(name, bytes).c_str()));
+    EXPECT_EQ(getNumberSub(), 0);
+    EXPECT_EQ(ImportMeshCount(), 0);
+    EXPECT_EQ(Loaded, 0);
+    EXPECT_EQ(info.texts().size() + ImportErrors().size(), 1u);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/socket.h>  // Required for: socket(), bind(), listen(), accept()
 #include <sys/wait.h>    // Required for: waitpid()
 #include <time.h>        // Required for: time(), gmtime_r()
+#include <sys/stat.h>    // Required for: mkfifo()
 #include <unistd.h>      // Required for: close(), fork(), execl(), pipe()
 
 #include <atomic>
@@ -623,6 +624,11 @@ TEST_F(WebReplies, WebHostSetting) {
   WebWriteFile(path, std::string(5000, 'w') + "webhost = [bad]\nwebhost = [good]\n");
   ReadWebConfig((folder + "/").c_str());
   EXPECT_STREQ(WEBHOST, "good");
+  // A pipe in its place is not read (no writer would ever come): no host, at once.
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ReadWebConfig(folder.c_str());
+  EXPECT_STREQ(WEBHOST, "");
   unlink(path.c_str());
   rmdir(folder.c_str());
 }

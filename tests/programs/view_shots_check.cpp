@@ -364,10 +364,12 @@ int CheckLines(const char* logPath, const std::string& dir) {
     fprintf(stderr, "command lines: a capture is missing or cannot be read\n%s", log.c_str());
     return 1;
   }
+  // The replay saves the typed scene's file again, byte for byte, textures included.
   const std::string typed = Tables((dir + "/typed.qel").c_str()), replayed = Tables((dir + "/replayed.qel").c_str());
-  Report("replay", typed == replayed && typed.find("\" DOOR\"") != std::string::npos &&
+  const std::string typedFile = ReadText(dir + "/typed.qel"), replayedFile = ReadText(dir + "/replayed.qel");
+  Report("replay", !typedFile.empty() && typedFile == replayedFile && typed.find("\" DOOR\"") != std::string::npos &&
                        typed.find("at -1.000 0.000 0.000") != std::string::npos,
-         "typed:\n" + typed + "replayed:\n" + replayed);
+         "the files differ or miss the cube; typed:\n" + typed + "replayed:\n" + replayed);
   // Inside the cube, off its centre where the axis lines of the current object cross.
   const Pixel was = Project({0.35f, 0.45f, -0.35f}), is = Project({0.35f - 1, 0.45f, -0.35f});  // TPOSX SPACE: -1 along x
   const unsigned char* a = before.At((int)lroundf(was.x), (int)lroundf(was.y));

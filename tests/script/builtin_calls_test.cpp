@@ -114,7 +114,8 @@ TEST_P(BuiltinCalls, ALiteralsRecordIsMarked) {
 TEST_P(BuiltinCalls, EverySlotSeesTheCallingFunctionAfterANestedCall) {
   EXPECT_EQ(Run("int inner()\n{\nwhoi();\nwhop();\nreturn 1;\n}\n"
                 "int twice(int a)\n{\nreturn a * 2;\n}\n"
-                "void LOOP()\n{\nint r;\nr = inner() + whoi();\nr = twice(1) + whop();\ninner();\nwhoi();\nwhop();\n}\n"),
+                "void LOOP()\n{\nint r;\nr = inner() + whoi();\nr = twice(1) + whop();\n"
+                "inner();\nwhoi();\nwhop();\n}\n"),
             "");
   EXPECT_EQ(seen, (std::vector<std::string>{"I inner", "P inner", "I LOOP", "P LOOP", "I inner", "P inner",
                                             "I LOOP", "P LOOP"}));

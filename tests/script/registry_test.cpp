@@ -332,8 +332,8 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {851, "bubbleSort"}, {2916, "quaternionNormalize"},
-                        {2728, "distanceToAdded"}, {3028, "AstarPopBank"}};
+  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
+                        {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;

@@ -67,7 +67,9 @@ TEST_F(Base, StructureRecordsWithoutDataShortOrLiteralAreRefused) {
     float* got = ArgData(args, 0, c.bytes, "getWorldXYZ");
     EXPECT_EQ(got != nullptr, c.read) << c.what;
     EXPECT_EQ(Error(), c.read ? "" : "Pointer is invalid.") << c.what;
-    if (!c.read) EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "getWorldXYZ") << c.what;
+    if (!c.read) {
+      EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "getWorldXYZ") << c.what;
+    }
   }
 }
 

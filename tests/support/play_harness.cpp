@@ -8,7 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <sstream>
 
@@ -24,12 +23,14 @@
 #include "scene/qel.h"
 #include "script/execute.h"
 #include "script/expression.h"
+#include "script/native.h"
 #include "script/playmode.h"
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"
 #include "recording_render.h"
 #include "scene_tables.h"
+#include "temp_dir.h"
 
 namespace play {
 
@@ -211,11 +212,12 @@ void Open() {
   opened = true;
   OpenRecordingRender(640, 480);
   kit::SetSleepFunction(NoSleep);
-  static char folder[] = "/tmp/play_harness_XXXXXX";
-  if (mkdtemp(folder)) snprintf(parentdir, sizeof parentdir, "%s", folder);
+  // The user data folder of the runs, removed with all in it at exit.
+  static TempDir folder;
+  snprintf(parentdir, sizeof parentdir, "%s", folder.path.c_str());
 }
 
-Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops) {
+Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops, const FrameStep& frame) {
   Open();
   Reset();
   TranslateTableHook = Table;
@@ -225,6 +227,7 @@ Run RunScript(const std::string& script, const SceneBuild& build, int mode, int 
   Run r;
   Text_script_anim.Set(script.c_str());
   r.compiled = AnimScript(1);
+  if (AnimProg) r.mode = AnimProg->compile_mode;
   SCRIPT_PLAY_MODE_OVERRIDE = saved;
   if (!r.compiled) {
     for (CElement<char*>* e = list_debug_strings.First; e; e = e->next) r.messages += std::string(e->data) + "\n";
@@ -235,7 +238,10 @@ Run RunScript(const std::string& script, const SceneBuild& build, int mode, int 
       ANIM_DT = 0;
       StartScriptAnim();
     }));
-    for (int k = 0; k < loops; k++) r.phases.push_back(Record("LOOP", [] { ANIM_Play(); }));
+    for (int k = 0; k < loops; k++) {
+      r.phases.push_back(Record("LOOP", [] { ANIM_Play(); }));
+      if (frame) r.phases.push_back(Record("FRAME", [&frame] { frame(AnimProg); }));
+    }
     r.phases.push_back(Record("CLOSE", [] {
       StopScriptAnim();
       ANIM = 0;
@@ -251,11 +257,20 @@ std::string Compare(const Run& a, const Run& b) {
   return same ? "" : same.message();
 }
 
-Run RunAllModes(const std::string& script, const SceneBuild& build, int loops, std::string* differences) {
-  const Run tree = RunScript(script, build, SCRIPT_COMPILE_TREE, loops);
-  const Run bytecode = RunScript(script, build, SCRIPT_COMPILE_BYTECODE, loops);
-  const Run native = RunScript(script, build, SCRIPT_COMPILE_NATIVE, loops);
+Run RunAllModes(const std::string& script, const SceneBuild& build, int loops, std::string* differences,
+                const FrameStep& frame) {
+  const Run tree = RunScript(script, build, SCRIPT_COMPILE_TREE, loops, frame);
+  const Run bytecode = RunScript(script, build, SCRIPT_COMPILE_BYTECODE, loops, frame);
+  const Run native = RunScript(script, build, SCRIPT_COMPILE_NATIVE, loops, frame);
   if (differences) {
+    // Each run in the executor it asked for, where the machine has it.
+    const int native_mode = NativeSupported() ? SCRIPT_COMPILE_NATIVE : SCRIPT_COMPILE_TREE;
+    if (tree.compiled && (tree.mode != SCRIPT_COMPILE_TREE || bytecode.mode != SCRIPT_COMPILE_BYTECODE ||
+                          native.mode != native_mode)) {
+      *differences = "compiled in modes " + std::to_string(tree.mode) + ", " + std::to_string(bytecode.mode) + ", " +
+                     std::to_string(native.mode);
+      return tree;
+    }
     *differences = Compare(tree, bytecode);
     if (differences->empty()) *differences = Compare(tree, native);
     if (!differences->empty()) *differences = "modes differ:\n" + *differences;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class Program;
+
 namespace play {
 
 // One emitted value: kind 'i', 'f', 's', 'v' (3 floats) or 'm' (16 floats).
@@ -31,6 +33,7 @@ struct Phase {
 
 struct Run {
   bool compiled = false;
+  int mode = -1;  // the compile mode the program got (a machine without native code falls back)
   std::string messages;  // the compile messages when it did not compile
   std::vector<Phase> phases;
   // Everything emitted over the phases, in order.
@@ -41,15 +44,21 @@ struct Run {
 // before the script compiles.
 using SceneBuild = std::function<void()>;
 
+// A frame drawn after each LOOP, as a phase of its own named FRAME: the test
+// draws with the compiled program (clone functions installed in code, one
+// clone pass...); what the script emits meanwhile is that phase's.
+using FrameStep = std::function<void(Program*)>;
+
 // Opens the recording render (640 x 480) and the play seams once per program;
 // safe to call from every test.
 void Open();
 
 // Plays script on a scene fresh from build in the compile mode (0 tree, 1 byte
-// code, 2 native): OPEN, loops LOOP frames, CLOSE. A phase's run-time error is
-// recorded and then taken off, as the editor's report takes it, so every phase
-// runs. The scene is emptied after.
-Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops = 1);
+// code, 2 native): OPEN, loops LOOP frames (each followed by frame when given),
+// CLOSE. A phase's run-time error is recorded and then taken off, as the
+// editor's report takes it, so every phase runs. The scene is emptied after.
+Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops = 1,
+              const FrameStep& frame = nullptr);
 
 // Empty when the runs agree: ints, texts and errors exactly, floats within the
 // native code's differential margin (a relative 2e-5, against 1 below 1).
@@ -58,7 +67,7 @@ std::string Compare(const Run& a, const Run& b);
 // The script in the three modes on the same scene, rebuilt before each run;
 // the tree walk's run, with *differences (when given) empty when all agree.
 Run RunAllModes(const std::string& script, const SceneBuild& build, int loops = 1,
-                std::string* differences = nullptr);
+                std::string* differences = nullptr, const FrameStep& frame = nullptr);
 
 // OPEN, LOOP and CLOSE with the given bodies, and globals before them.
 std::string Script(const std::string& open, const std::string& loop, const std::string& close = "",

@@ -668,6 +668,11 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   CObject3D bank;
   Bank_Object[1] = &bank;
   BANK_OBJ_NUMBER = 1;
+  // Cancel logs no line and changes nothing.
+  PMeshesC();
+  ASSERT_TRUE(Press("pmeshes", "doForget"));
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Scene.World[0], target);
   PMeshesC();
   ASSERT_TRUE(Press("pmeshes", "keep"));
   EXPECT_EQ(pmesh_var_keepmapping, 1);
@@ -675,6 +680,9 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   EXPECT_EQ(pmesh_var_scale, 550);
   EXPECT_EQ(pmesh_var_grid, 150);
   EXPECT_EQ(pmesh_var_decal, 0);
+  // The edit log's line carries the settings the OK used.
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_EQ(Log(0), "PROCEDURALBANK2 1 550 150 0");
   // More than 2,000 faces: the tooltip, the target left as it was.
   EXPECT_STREQ(kit::ToolTipText(), "PROCEDURAL MESH WITH BANK 2");
   EXPECT_EQ(Scene.World[0], target);
@@ -690,6 +698,7 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   ASSERT_TRUE(Press("pmeshes", "doOk"));
   EXPECT_EQ(pmesh_var_scale, 1000);
   EXPECT_EQ(pmesh_var_decal, 250);
+  EXPECT_EQ(Log(nScriptEdit_Log - 1), "PROCEDURALBANK2 1 1000 150 250");
   // A small target takes the bank object's relief: a finer mesh in its slot.
   DeleteObject(Scene.World[0]);
   Scene.World[0] = AddGridObject(4, 4);
@@ -712,7 +721,7 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   for (int n : {0, 4, -1}) {
     kit::ShowToolTip("", 0, 0);
     POK_INFO_Text[0] = 0;
-    ApplyProceduralMesh(n);
+    EXPECT_FALSE(ApplyProceduralMesh(&Scene, n)) << n;
     EXPECT_STREQ(kit::ToolTipText(), "") << n;
     EXPECT_STREQ(POK_INFO_Text, "") << n;
   }

@@ -43,9 +43,9 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
       {"ADD STAIRS2 8 4 4 4 8 3 11.25", 0, false, [](CObject3D* o) { o->Escalier(8, 4, 4, 4, 8, 3, 11.25f); }},
       {"ADD SPHERE 3 16", 1, false, [](CObject3D* o) { o->OpenSphere(3, 16); }},
       {"ADD GRID 8 6 4", 2, false, [](CObject3D* o) { o->Grid(8, 6, 4); }},
-      {"ADD PRISM 2 3", 0, false, [](CObject3D* o) { o->Prism(2, 3); }},
       {"ADD SPHERETRI 2 8", 1, false, [](CObject3D* o) { o->OpenSphereTri(2, 8); }},
-      {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      // The enviro sphere as its creation command builds it.
+      {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere3(50, 32), o->InverseOrientation(); }},
       {"ADD CONE 4 2 12", 1, false, [](CObject3D* o) { o->Cone(4, 2, 24), o->InverseOrientation(); }},
       {"ADD TORUS 4 1 16", 1, false, [](CObject3D* o) { o->Tore(4, 1, 16); }},
       {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2(1.5f, 2.25f, -3); }},
@@ -69,6 +69,28 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     for (int v = 0; v < o->nVertices; ++v) ASSERT_EQ(o->Vertices[v].tag, 0) << v;
     EXPECT_EQ(Scene.Focus, before);
   }
+}
+
+// The prism and the arc as their creation commands build them: welded and
+// merged (the arc from its copy, then turned over).
+TEST_F(Primitives, PrismAndArcAreWeldedAndMerged) {
+  ASSERT_EQ(Run("ADD PRISM 2 3"), 1);
+  CObject3D prism;
+  prism.Prism(2, 3);
+  CObject3D* expected = prism.OptimizeMeshBoolean();
+  prism.Free();
+  ExpectSameMesh(Last(), expected);
+  DeleteObject(expected);
+  ASSERT_EQ(Run("ADD ARC 4 0.5 8"), 1);
+  CObject3D arc;
+  arc.Arc(4, 0.5f, 8);
+  CObject3D* copy = arc.Duplicate2();
+  arc.Free();
+  expected = copy->OptimizeMeshBoolean();
+  DeleteObject(copy);
+  expected->InverseOrientation();
+  ExpectSameMesh(Last(), expected);
+  DeleteObject(expected);
 }
 
 // The line the editor logs for each primitive row replays into one object of its kind.
@@ -231,7 +253,7 @@ TEST_F(Primitives, BevelSwitch) {
     const char* line;
     std::function<void(CObject3D*)> build;
   } never[] = {
-      {"ADD ENVIRO 50", [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      {"ADD ENVIRO 50", [](CObject3D* o) { o->OpenSphere3(50, 32), o->InverseOrientation(); }},
       {"ADD TUNNEL 4 4 2 8", [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
   };
   for (const auto& c : never) {

@@ -2,6 +2,9 @@
 // angles, matrices, posed vertices and names, the shared tree's pose left by
 // one query for the next, temporary poses, and the refusals of bad objects,
 // clones, keys and vertices.
+#include <sstream>
+
+#include "fixture.h"
 #include "modelling/bones/bonetree.h"
 #include "objects_fixture.h"
 #include "scriptapi/objects/bones.h"
@@ -304,29 +307,90 @@ TEST_F(Bones, TheChainAndPaletteFormsAgreeForEveryBoneOfEveryClone) {
   EXPECT_EQ(Error(), "");
 }
 
-TEST_F(Bones, TwoAnimationsBlendFromTheFirstToTheSecond) {
-  for (int b = 0; b < 5; b++) {
-    Node(tree, b)->KeyEuler[1].Init(0, 0, 10.0f * float(b));
-    Node(tree, b)->KeyEuler[2].Init(20, 0, 0);
-    Node(tree, b)->KeyTranslate[3].Init(0, 0, 1);
+// A clone blending two animations of a three-bone chain (keys 0 to 1 at t1,
+// 2 to 3 at t2, blended at w; bone 1 oscillating with the first animation),
+// against numpy's float64 pose: each bone's pivot x (palette x SRT) and the
+// turn of palette x RT, at w = 0 (the first animation), 0.4 and 1 (the second
+// but for the oscillation).
+TEST(CloneBones, TwoAnimationsBlendAsNumpyPosesThem) {
+  EmptyScene();
+  ActualScene = &Scene;
+  ClearErrors();
+  std::vector<unsigned char> bytes = ReadFixture("scriptapi/objects/two_animations.txt");
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  CTree* tree = nullptr;
+  std::vector<CNode*> bones;
+  Clone& c = Scene.Clones[Scene.nbClones++];
+  c = Clone{};
+  int expected = 0;
+  for (std::string kind; in >> kind;) {
+    if (kind == "bone") {
+      int id, parent, period;
+      CVector pivot, amplitude;
+      in >> id >> parent >> pivot.x >> pivot.y >> pivot.z >> amplitude.x >> amplitude.y >> amplitude.z >> period;
+      ASSERT_EQ(id, int(bones.size()));
+      CNode* n = new CNode(parent < 0 ? nullptr : bones[size_t(parent)], id);
+      if (parent >= 0) bones[size_t(parent)]->Add(n);
+      n->Pivot = pivot;
+      n->AlterationAmplitude = amplitude;
+      n->AlterationPeriod = period;
+      for (int k = 0; k < NODE_KEYS; k++) {
+        n->KeyScale[k].Init(1, 1, 1);
+        n->KeyEuler[k].Init(0, 0, 0);
+        n->KeyTranslate[k].Init(0, 0, 0);
+        n->KeyQuaternion[k].Id();
+      }
+      bones.push_back(n);
+      if (!tree) {
+        tree = new CTree;
+        tree->Root = n;
+        tree->NbEntriesCache = -1;
+        AddWorld(Points({{0, 0, 0}}));
+        Scene.WorldTrees[0] = tree;
+      }
+    } else if (kind == "key") {
+      int id, k;
+      CVector e, t;
+      float q[4];
+      in >> id >> k >> e.x >> e.y >> e.z >> t.x >> t.y >> t.z >> q[0] >> q[1] >> q[2] >> q[3];
+      CNode* n = bones.at(size_t(id));
+      n->KeyEuler[k] = e;
+      n->KeyTranslate[k] = t;
+      n->KeyQuaternion[k].Init(q[0], q[1], q[2], q[3]);
+    } else if (kind == "clone") {
+      int k[4];
+      in >> c.Scale.x >> c.Scale.y >> c.Scale.z >> c.Rotation.x >> c.Rotation.y >> c.Rotation.z >> c.Position.x >>
+          c.Position.y >> c.Position.z >> k[0] >> k[1] >> c.FirstInterpolation >> k[2] >> k[3] >>
+          c.SecondInterpolation;
+      c.Source = 0;
+      c.TwoAnimations = 1;
+      c.Key1 = short(k[0]), c.Key2 = short(k[1]), c.SecondKey1 = short(k[2]), c.SecondKey2 = short(k[3]);
+    } else {
+      ASSERT_EQ(kind, "expect");
+      int id;
+      float want[3], turn[9];
+      in >> c.Interpolation >> id;
+      for (float& v : want) in >> v;
+      for (float& v : turn) in >> v;
+      const std::string what = "w " + std::to_string(c.Interpolation) + " bone " + std::to_string(id);
+      Args p, r;
+      p.I(0).I(id).Vec();
+      r.I(0).I(id).Vec();
+      script_clone_get_xyz_pivot(p.get());
+      script_clone_orientation_eulers_bones(r.get());
+      ExpectNear(p.Floats(2), {want[0], want[1], want[2]}, 1e-5f, what.c_str());
+      // The angles turn back into palette x RT's turn.
+      CMatrix m;
+      m.Id();
+      m.RotationDegre(r.Floats(2)[0], r.Floats(2)[1], r.Floats(2)[2]);
+      for (int row = 0; row < 3; row++)
+        for (int col = 0; col < 3; col++) EXPECT_NEAR(m.m[4 * row + col], turn[3 * row + col], 1e-5) << what;
+      expected++;
+    }
   }
-  Clone& c = AddClone(0, {0, 0, 0}, {1, 1, 1});
-  c.TwoAnimations = 1;
-  c.Key1 = 0, c.Key2 = 1, c.FirstInterpolation = 0.5f;
-  c.SecondKey1 = 2, c.SecondKey2 = 3, c.SecondInterpolation = 0.25f;
-  for (float w : {0.0f, 1.0f}) {
-    c.Interpolation = w;
-    Args two;
-    two.I(0).I(4).Vec();
-    script_clone_get_xyz_pivot(two.get());
-    const int k1 = w == 0 ? 0 : 2, k2 = w == 0 ? 1 : 3;
-    const float t = w == 0 ? 0.5f : 0.25f;
-    tree->InterpolateKeys(k1, k2, t);
-    tree->MatrixPalette();
-    const CVector want = Node(tree, 4)->Pivot * tree->Matrices[4];
-    ExpectNear(two.Floats(2), {want.x, want.y, want.z}, 1e-5f, w == 0 ? "first" : "second");
-  }
+  EXPECT_EQ(expected, 9);
   EXPECT_EQ(Error(), "");
+  EmptyScene();
 }
 
 TEST_F(Bones, ATemporaryPoseLastsUntilTheNextPosing) {

@@ -228,7 +228,8 @@ TEST_F(Bounds, EveryBoxRefusesBadObjectsAndRecordsAndChangesNothing) {
       if (r.key) a.I(0);
       a.Vec(7, 7, 7).Vec(7, 7, 7);
       EXPECT_EQ(r.fn(a.get()), 0);
-      EXPECT_EQ(Error(), r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
+      EXPECT_EQ(Error(),
+                r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
           << r.name;
       EXPECT_EQ(ErrorFn(), r.name);
       EXPECT_EQ(a.Floats(r.key ? 2 : 1)[0], 7.0f);

@@ -50,7 +50,8 @@ TEST_F(Placement, FloatGettersReadTheFieldsAndRefuseBadIndices) {
     for (int bad : BadIndices(1)) {
       ClearErrors();
       EXPECT_EQ(r.fn(Args().I(bad).get()), 0.0f) << r.name << " " << bad;
-      EXPECT_EQ(Error(), r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
+      EXPECT_EQ(Error(),
+                r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
           << r.name;
       EXPECT_EQ(ErrorFn(), r.name);
     }
@@ -256,7 +257,8 @@ TEST_F(Placement, EveryBuiltinRefusesItsExtremesAndChangesNothing) {
       Args a;
       args(a, bad, r.shape, -1);
       EXPECT_EQ(r.fn(a.get()), 0) << r.name << " " << bad;
-      EXPECT_EQ(Error(), r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
+      EXPECT_EQ(Error(),
+                r.world ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
           << r.name;
       EXPECT_EQ(ErrorFn(), r.name);
       if (r.shape == 'v' || r.shape == 'm') EXPECT_EQ(a.Floats(1)[0], 7.0f) << r.name;

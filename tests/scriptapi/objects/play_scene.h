@@ -99,6 +99,21 @@ inline std::string PlayScript(const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The registry entries the family binds (lines.txt, one number a line).
+inline std::vector<int> FamilyLines() {
+  const std::vector<unsigned char> bytes = ReadFixture("../scriptapi/objects/lines.txt");
+  std::vector<int> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = at;
+    while (end < bytes.size() && bytes[end] != '\n') end++;
+    const std::string line(bytes.begin() + long(at), bytes.begin() + long(end));
+    if (!line.empty() && line[0] != '#') lines.push_back(std::stoi(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
 inline std::vector<std::string> Texts(const play::Run& run) {
   std::vector<std::string> out;
   for (const play::Emitted& e : run.All()) out.push_back(play::Text(e));

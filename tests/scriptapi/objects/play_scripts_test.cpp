@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "play_scene.h"
+#include "recording_render.h"
+#include "script/program.h"
 
 namespace objects_test {
 namespace {
@@ -31,8 +33,10 @@ TEST(ObjectPlay, Placement) {
   ASSERT_EQ(run.phases.size(), 3u);
   const play::Phase& loop = run.phases[1];
   EXPECT_EQ(loop.error, "Number of -World Objects- is overpassed.");
-  EXPECT_NE(loop.printed.find("LOOP["), std::string::npos);
-  EXPECT_NE(loop.printed.find("]: Number of -World Objects- is overpassed."), std::string::npos);
+  // getX(99) is LOOP's operation 29: the executor finds the error before the
+  // next one and names that.
+  EXPECT_EQ(loop.printed, "LOOP[30]: Number of -World Objects- is overpassed.\n");
+  EXPECT_EQ(loop.error_op, 30);
   EXPECT_EQ(loop.error_fn, "LOOP");  // the executor's stop names the running function
   // The error stopped play: CLOSE did not run.
   EXPECT_TRUE(run.phases[2].emitted.empty());
@@ -96,6 +100,39 @@ TEST(ObjectPlay, RuleLines) {
 TEST(ObjectPlay, ActualCloneDistancesAndSort) {
   const play::Run run = PlayAll("actualclone.qes");
   EXPECT_EQ(Texts(run), (std::vector<std::string>{"-1", "~0", "~1", "~8.24621", "0", "1", "3", "2", "0"}));
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+}
+
+// The clone pass of one drawn frame runs the pre-shader function the test puts
+// in clone 1's record: inside it the script sees that clone and where it is
+// drawn; in LOOP no clone is being drawn.
+TEST(ObjectPlay, ThePreShaderOfACloneSeesTheCloneBeingDrawn) {
+  const std::string script = play::Script("", "emit(getActualCloneIndex());", "", "vector v;\r\n"
+                                          "void pre()\r\n{\r\nemit(getActualCloneIndex());\r\n"
+                                          "getActualCloneCoo(v);\r\nemitv(v);\r\ngetActualCloneRot(v);\r\n"
+                                          "emitv(v);\r\n}\r\n");
+  const play::FrameStep frame = [](Program* p) {
+    Fonction* pre = nullptr;
+    for (Fonction* f = p ? p->functions : nullptr; f; f = f->next)
+      if (f->name && !strcmp(f->name, "pre")) pre = f;
+    ASSERT_NE(pre, nullptr);
+    Scene.clonesEnabled = 1;
+    Scene.DrawClones[0] = 1;
+    Scene.Clones[0].ForceDraw = -1;  // not drawn
+    Scene.Clones[1].ForceDraw = 888;
+    Scene.Clones[1].PreShader = pre;
+    ASSERT_TRUE(Render.BEGIN());
+    Scene.ClonesDrawing(nullptr);
+    Render.END();
+    Scene.Clones[1].PreShader = nullptr;
+  };
+  std::string differences;
+  const play::Run run = play::RunAllModes(script, BuildPlayScene, 2, &differences, frame);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"-1", "1", "~3,~0,~1", "~0,~30,~0", "-1", "1", "~3,~0,~1",
+                                                  "~0,~30,~0"}));
+  EXPECT_EQ(Scene.actualCloneIndex, -1);
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 

@@ -108,7 +108,8 @@ TEST_F(Transfers, BadSourcesAndFullTablesAreRefused) {
     for (int bad : BadIndices(1)) {
       ClearErrors();
       EXPECT_EQ(r.fn(Args().I(bad).I(0).get()), r.error) << r.name;
-      EXPECT_EQ(Error(), r.world_source ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
+      EXPECT_EQ(Error(),
+                r.world_source ? "Number of -World Objects- is overpassed." : "Number of -Additionnals- is overpassed.")
           << r.name;
       EXPECT_EQ(ErrorFn(), r.name);
     }

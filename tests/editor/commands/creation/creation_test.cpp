@@ -106,7 +106,7 @@ TEST_F(Creation, EachPrimitiveLogsItsLineAndTakesItsKind) {
       {342, "ADD SPHERETRI 3.000 6", "CREATE SPHERE TRIANGLE", 1},
       {15110, "ADD ENVIRO 3.000 6", "CREATE ENVIRO", 1},
       {592, "ADD TORUS 3.000 1.000 9", "CREATE TORE", 1},
-      {626, "ADD CONE 3.000 1.000 9", "CREATE CONE", 1},
+      {626, "ADD CONE 5.000 3.000 6", "CREATE CONE", 1},  // Cone(dy, dx, 2 num)
       {40170, "ADD PRISM 3.000 5.000", "CREATE PRISM", 0},
       {40203, "ADD GRID 18.000 12.000 6", "CREATE GRID", 2},
       {40212, "ADD ARC 3.000 0.750 6", "CREATE ARC", 1},
@@ -362,7 +362,7 @@ TEST_F(Creation, TagMarksTheCurrentObjectAmongTheAddedObjects) {
   EXPECT_EQ(Scene.Focus, 0);
   EXPECT_FLOAT_EQ(Scene.CamZoom, 8.0f);
   EXPECT_EQ(Scene.WorldVisible[0] + Scene.AddedVisible[0], 2);
-  EXPECT_EQ(Log(), std::vector<std::string>{"CREATETAG 1.000 2.000 3.000"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"CREATETAG 1 2 3"});  // the position float for float
   EXPECT_EQ(Last("tooltip"), "CREATE TAG OBJECT");
 }
 
