@@ -174,6 +174,9 @@ int script_set_vertice_map(Variable* a) {
   return 0;
 }
 
+int script_set_vertex_current(Variable* a) { return script_set_vertice(a); }
+int script_set_vertex_map_current(Variable* a) { return script_set_vertice_map(a); }
+
 int script_set_face(Variable* a) {
   CFace* f = Face(ArgInt(a, 0));
   CObject3D* o = object_create;

@@ -22,6 +22,9 @@ int script_set_weight(Variable* args);
 int script_set_index(Variable* args);
 int script_set_vertice(Variable* args);
 int script_set_vertice_map(Variable* args);
+// The same under the second names of their rows.
+int script_set_vertex_current(Variable* args);
+int script_set_vertex_map_current(Variable* args);
 int script_set_face(Variable* args);
 int script_set_face_carre(Variable* args);
 int script_set_ref(Variable* args);

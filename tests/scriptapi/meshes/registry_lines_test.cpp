@@ -14,7 +14,6 @@ const std::string kLines = std::string(VELMORA_FIXTURES) + "/../scriptapi/meshes
 TEST(MeshesLines, EveryLineIsBuiltAndCalledByAPlayScript) {
   const std::vector<int> lines = registry_lines::Lines(kLines);
   registry_lines::ExpectBuilt(lines);
-  // 652 and 657 share their function with 651 and 656.
   registry_lines::ExpectCalled(lines, registry_lines::Scripts(std::string(VELMORA_FIXTURES) + "/scriptapi/meshes"),
                                {});
 }
