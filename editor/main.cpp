@@ -395,6 +395,9 @@ void InstallHooks() {
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
   // And its rule-line state of the scripts.
   AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  // The brush and environment sphere of the scripts, and their current object.
+  AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
+  AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

@@ -1,5 +1,7 @@
 #include "scriptapi/meshes/current.h"
 
+#include <string.h>  // Required for: memcpy()
+
 #include <new>  // Required for: std::bad_alloc
 
 #include "mesh/object/object3d.h"
@@ -163,6 +165,28 @@ void ScriptReplaceCurrentObject(CObject3D* replacement) {
 }
 
 void RegisterCurrentObjectDrop() { ScriptAddObjectDrop(Drop); }
+
+namespace {
+
+struct CurrentTab {
+  CObject3D* object;
+  int added, world;
+};
+
+}  // namespace
+
+long CurrentObjectTabBytes() { return long(sizeof(CurrentTab)); }
+
+void SaveCurrentObjectTab(void* block) {
+  const CurrentTab t{object_create, added_create, world_create};
+  memcpy(block, &t, sizeof t);
+}
+
+void LoadCurrentObjectTab(const void* block, int flag) {
+  CurrentTab t{nullptr, -1, -1};
+  if (flag) memcpy(&t, block, sizeof t);
+  object_create = t.object, added_create = t.added, world_create = t.world;
+}
 
 int script_new_object(Variable* a) { return NewEmpty(a, SCRIPT_ADDED_TABLE, "newObject"); }
 int script_new_object_a(Variable* a) { return NewEmpty(a, SCRIPT_ADDED_TABLE, "newObjectAdded"); }

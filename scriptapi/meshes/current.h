@@ -51,3 +51,9 @@ int script_settagshadow(Variable* args);
 int script_envmap(Variable* args);
 int script_invorientation(Variable* args);
 int script_set_status(Variable* args);
+
+// The scene tabs' part of the current object: saved with a tab and put back
+// (flag 1, checked against its slot at its next use), or none for a fresh tab.
+long CurrentObjectTabBytes();
+void SaveCurrentObjectTab(void* block);
+void LoadCurrentObjectTab(const void* block, int flag);

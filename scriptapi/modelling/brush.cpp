@@ -1,6 +1,7 @@
 #include "scriptapi/modelling/brush.h"
 
-#include <math.h>  // Required for: isfinite(), sqrtf()
+#include <math.h>    // Required for: isfinite(), sqrtf()
+#include <string.h>  // Required for: memcpy()
 
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "script/program.h"  // Required for: Variable
 #include "script/refuse.h"
 #include "scriptapi/builtin.h"
+#include "scriptapi/modelling/metaballs.h"  // Required for: RadiusENV
 #include "scriptapi/sceneobjects.h"
+#include "scriptapi/script_anim.h"  // Required for: CentreENV
 
 int BRUSH_OBJECT_IN_PROCESS = -1;
 float ForceBrushMania = 0.02f, ScaleBrushMania = 0.4f, RadiusBrushMania_sc = -1.0f;
@@ -86,7 +89,38 @@ int PickAndRecord(Variable* a, bool apply, const char* name) {
   return 1;
 }
 
+struct BrushTab {
+  int object;
+  float force, scale, radius;
+  int pointer;
+  CVector point;
+  int face;
+  CVector centre;
+  float env_radius;
+};
+
 }  // namespace
+
+long BrushTabBytes() { return long(sizeof(BrushTab)); }
+
+void SaveBrushTab(void* block) {
+  const BrushTab t{BRUSH_OBJECT_IN_PROCESS, ForceBrushMania,    ScaleBrushMania, RadiusBrushMania_sc, SHOW_POINTER_BRUSH,
+                   PointerBrushApply2D,     FACEBrushApply2D,   CentreENV,       RadiusENV};
+  memcpy(block, &t, sizeof t);
+}
+
+void LoadBrushTab(const void* block, int flag) {
+  BrushTab t{-1, 0.02f, 0.4f, -1.0f, 0, {0, 0, 0}, -1, {0, 0, 0}, 10.0f};
+  if (flag) memcpy(&t, block, sizeof t);
+  BRUSH_OBJECT_IN_PROCESS = t.object;
+  ForceBrushMania = t.force, ScaleBrushMania = t.scale, RadiusBrushMania_sc = t.radius;
+  SHOW_POINTER_BRUSH = t.pointer;
+  PointerBrushApply2D = t.point;
+  FACEBrushApply2D = t.face;
+  CentreENV = t.centre;
+  RadiusENV = t.env_radius;
+  perimeters.clear();
+}
 
 void InitBrushManiaScripts() {
   ScaleBrushMania = 0.4f;

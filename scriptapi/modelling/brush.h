@@ -31,3 +31,10 @@ int script_brush_mania_2d(Variable* args);
 int script_brush_mania_calc_2d(Variable* args);
 int script_brush_mania_pi(Variable* args);
 int script_brush_mania_get_FACE(Variable* args);
+
+// The scene tabs' part of the brush and of the environment sphere: their
+// values saved with a tab and put back (flag 1), or the start values for a
+// fresh tab (flag 0).
+long BrushTabBytes();
+void SaveBrushTab(void* block);
+void LoadBrushTab(const void* block, int flag);

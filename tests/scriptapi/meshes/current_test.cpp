@@ -193,3 +193,24 @@ TEST_F(Current, ModifyScaleAndTheirRefusals) {
 
 }  // namespace
 }  // namespace meshes_test
+
+namespace meshes_test {
+namespace {
+
+TEST_F(Current, ATabKeepsItsCurrentObject) {
+  AddAdded(objects_test::Cube());
+  Call(script_select_object, Args().I(0));
+  std::vector<unsigned char> block((size_t)CurrentObjectTabBytes());
+  SaveCurrentObjectTab(block.data());
+  LoadCurrentObjectTab(nullptr, 0);
+  EXPECT_EQ(ScriptCurrentObject(), nullptr);
+  LoadCurrentObjectTab(block.data(), 1);
+  EXPECT_EQ(ScriptCurrentObject(), Scene.Added[0]);
+  // Back in a tab whose scene changed since: no current object.
+  LoadCurrentObjectTab(block.data(), 1);
+  EmptyScene();
+  EXPECT_EQ(ScriptCurrentObject(), nullptr);
+}
+
+}  // namespace
+}  // namespace meshes_test

@@ -358,3 +358,31 @@ TEST_F(Metaballs, AFullSetAndAFullTableAreRefused) {
 
 }  // namespace
 }  // namespace modelling_test
+
+namespace modelling_test {
+namespace {
+
+TEST(BrushTab, ATabKeepsItsBrushAndSphere) {
+  InitBrushManiaScripts();
+  ForceBrushMania = 0.5f;
+  BRUSH_OBJECT_IN_PROCESS = 3;
+  CentreENV = CVector{1, 2, 3};
+  RadiusENV = 4;
+  std::vector<unsigned char> block((size_t)BrushTabBytes());
+  SaveBrushTab(block.data());
+  LoadBrushTab(nullptr, 0);  // a fresh tab
+  EXPECT_EQ(ForceBrushMania, 0.02f);
+  EXPECT_EQ(BRUSH_OBJECT_IN_PROCESS, -1);
+  EXPECT_EQ(RadiusENV, 10.0f);
+  LoadBrushTab(block.data(), 1);
+  EXPECT_EQ(ForceBrushMania, 0.5f);
+  EXPECT_EQ(BRUSH_OBJECT_IN_PROCESS, 3);
+  EXPECT_EQ(CentreENV.y, 2.0f);
+  EXPECT_EQ(RadiusENV, 4.0f);
+  InitBrushManiaScripts();
+  CentreENV = CVector{0, 0, 0};
+  RadiusENV = 10.0f;
+}
+
+}  // namespace
+}  // namespace modelling_test
