@@ -27,15 +27,6 @@ frame 22 key z
 frame 24 act 46 $base/undone.qel
 frame 28 close
 DRIVE
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_EDITOR_STEPS=1 VELMORA_EDITOR_DRIVE="$base/stroke.drive" VELMORA_EDITOR_LOG="$base/log.txt" \
-  LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
+run_editor "$editor" "$home" "$base/stroke.drive" "$base/captures" "$base/log.txt" "$base/out.txt" "$suppressions" ||
   exit 1
-fi
 "$checker" check "$base/before.qel" "$base/stroke.qel" "$base/undone.qel"
