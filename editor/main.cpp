@@ -66,6 +66,13 @@
 #include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
+#include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
+#include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
+#include "scriptapi/meshes/current.h"  // Required for: RegisterCurrentObjectDrop()
+#include "scriptapi/meshes/meshhooks.h"  // Required for: SCRIPT_MESHES_HOOKS
+#include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
+#include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
 #include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
@@ -337,6 +344,22 @@ void InstallHooks() {
     Render.SetLightmapContainer(RenderDefaultLightmapContainer);
     Render.lightmaps = RenderDefaultLightmaps;
   };
+  // The modelling built-ins: where generated objects go, the shaping path and
+  // the window of a refused script's messages.
+  SCRIPT_MODELLING_HOOKS.GenerateParameters = ProcessGenerateParameters;
+  SCRIPT_MODELLING_HOOKS.ShapingPath = []() { return &SHAPING; };
+  SCRIPT_MODELLING_HOOKS.ErrorInScript = [](const char* text) {
+    snprintf(str_Attention, sizeof str_Attention, "%s", text);
+    POK_ERRORINSCRIPT();
+  };
+  // Side-panel scripts call the scene scripts' mesh built-ins; the meshes reach
+  // the banks and the frame's buffer refresh.
+  PanelTableHook = FilledPanelTable;
+  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) -> CObject3D** { return k < 4 ? &Bank_Object[k] : &ReplicateAdded; };
+  SCRIPT_MESHES_HOOKS.UpdateAddedBuffer = UpdateVertexBufferAdded;
+  RegisterCurrentObjectDrop();
+  // The brush starts afresh with every played script.
+  INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -428,6 +451,9 @@ void InstallHooks() {
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  // The brush and environment sphere of the scripts, and their current object.
+  AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
+  AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

@@ -3,5 +3,12 @@
 // is nothing to keep: both do nothing.
 #pragma once
 
+#include "render/api.h"  // Required for: CLight3D, RENDER_LIGHTS
+
 void PUSH_LIGHTS();
 void POP_LIGHTS();
+
+// The rendering interface's lights saved while another scene's lights are
+// loaded in their place: the records and their count.
+extern CLight3D lights_save[RENDER_LIGHTS];
+extern int n_lights_save;

@@ -23,7 +23,6 @@ enum {
 extern char* Text_script;  // TEXT_SCRIPT_SIZE bytes once started
 extern char string_function[FORMULA_SIZE];      // the implicit surfaces' formula
 extern char string_miscfunction[FORMULA_SIZE];  // the default script function text
-extern char prev_mesh_script[VELMORA_PATH_SIZE];
 extern int WPRIMARY, HPRIMARY;  // the rendering interface's main surface
 extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;

@@ -224,7 +224,7 @@ TEST(RegistryData, SignaturesNamesAndTexts) {
   EXPECT_EQ(repeats, 16);
   for (int entry : {355, 1351, 1356, 2113, 2114, 2272, 2728})
     EXPECT_NE(std::find(repeated.begin(), repeated.end(), entry), repeated.end()) << entry;
-  EXPECT_EQ(functions.size(), 2729u);
+  EXPECT_EQ(functions.size(), 2731u);
   for (const VarRow& v : kVars) EXPECT_EQ(std::string(v.name).find_first_of("\"\\"), std::string::npos);
 }
 
@@ -335,7 +335,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
+  const Case cases[] = {{868, "fileOpen"}, {1480, "petalsDelAlphaZero"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
                         {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;

@@ -1,6 +1,7 @@
 #include "play_harness.h"
 
 #include "differential.h"
+#include "fixture.h"
 
 #include <gtest/gtest.h>
 #include <math.h>
@@ -177,6 +178,26 @@ std::string Text(const Emitted& e) {
   else
     for (size_t k = 0; k < e.f.size(); k++) s << (k ? "," : "") << "~" << Num(e.f[k]);
   return s.str();
+}
+
+std::vector<std::string> EmittedTexts(const Run& run) {
+  std::vector<std::string> out;
+  for (const Emitted& e : run.All()) out.push_back(Text(e));
+  return out;
+}
+
+std::string FixtureScript(const std::string& relative) {
+  const std::vector<unsigned char> bytes = ReadFixture(relative);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+Run PlayFixture(const std::string& relative, const SceneBuild& build, int loops) {
+  Open();
+  std::string differences;
+  Run run = RunAllModes(FixtureScript(relative), build, loops, &differences);
+  EXPECT_EQ(differences, "") << relative;
+  EXPECT_TRUE(run.compiled) << run.messages;
+  return run;
 }
 
 std::vector<Emitted> Run::All() const {

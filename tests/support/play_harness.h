@@ -75,5 +75,12 @@ std::string Script(const std::string& open, const std::string& loop, const std::
 
 // The text of an emitted value, floats with six digits.
 std::string Text(const Emitted& e);
+// The texts of everything a run emitted, in order.
+std::vector<std::string> EmittedTexts(const Run& run);
+
+// A fixture script's text; the three modes on the scene build, their
+// differences and compile messages reported as test failures.
+std::string FixtureScript(const std::string& relative);
+Run PlayFixture(const std::string& relative, const SceneBuild& build, int loops = 1);
 
 }  // namespace play
