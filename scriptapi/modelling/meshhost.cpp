@@ -54,7 +54,7 @@ bool ReadScript(const char* name, std::vector<char>* text) {
     return false;
   }
   char folder[VELMORA_PATH_SIZE + 32];
-  snprintf(folder, sizeof folder, "%s/Contents/Resources/Scripts", bundleurl);
+  snprintf(folder, sizeof folder, "%s/Scripts", resourcedir);
   long long size = 0;
   FILE* f = OpenUnderFolder(folder, name, &size);
   if (!f) {

@@ -1,5 +1,5 @@
 // Shared set-up of the modelling built-in tests: the editor's scene emptied
-// around each test, a bundle folder of mesh scripts, and the mesh host's
+// around each test, a resource folder of mesh scripts, and the mesh host's
 // state put back.
 #pragma once
 
@@ -28,21 +28,18 @@ using objects_test::ClearErrors;
 using objects_test::Error;
 using objects_test::ErrorFn;
 
-// A bundle whose Scripts folder holds the scripts a test writes; bundleurl
-// points at it while the object lives.
+// A resource folder whose Scripts folder holds the scripts a test writes;
+// resourcedir points at it while the object lives.
 class ScriptBundle {
  public:
   ScriptBundle() {
-    memcpy(saved_, bundleurl, sizeof saved_);
-    const std::string scripts = dir_.path + "/Contents";
-    mkdir(scripts.c_str(), 0755);
-    mkdir((scripts + "/Resources").c_str(), 0755);
-    mkdir((scripts + "/Resources/Scripts").c_str(), 0755);
-    snprintf(bundleurl, sizeof bundleurl, "%s", dir_.path.c_str());
+    memcpy(saved_, resourcedir, sizeof saved_);
+    mkdir((dir_.path + "/Scripts").c_str(), 0755);
+    snprintf(resourcedir, sizeof resourcedir, "%s", dir_.path.c_str());
   }
-  ~ScriptBundle() { memcpy(bundleurl, saved_, sizeof saved_); }
+  ~ScriptBundle() { memcpy(resourcedir, saved_, sizeof saved_); }
   void Write(const std::string& name, const std::string& text) const {
-    FILE* f = fopen((dir_.path + "/Contents/Resources/Scripts/" + name).c_str(), "wb");
+    FILE* f = fopen((dir_.path + "/Scripts/" + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(text.data(), 1, text.size(), f);
     fclose(f);
@@ -50,7 +47,7 @@ class ScriptBundle {
 
  private:
   TempDir dir_;
-  char saved_[sizeof bundleurl];
+  char saved_[sizeof resourcedir];
 };
 
 class ModellingTest : public ::testing::Test {

@@ -258,15 +258,15 @@ TEST_F(FrameStep, StrokeAddsPointsPastFiftyPixels) {
 TEST_F(FrameStep, FourPointStrokeReachesTheMeshBuilder) {
   // A mesh script that makes one cube a stroke.
   TempDir bundle;
-  char saved[sizeof bundleurl];
-  memcpy(saved, bundleurl, sizeof saved);
-  const std::string scripts = bundle.path + "/Contents/Resources/Scripts";
+  char saved[sizeof resourcedir];
+  memcpy(saved, resourcedir, sizeof saved);
+  const std::string scripts = bundle.path + "/Scripts";
   ASSERT_EQ(system(("mkdir -p '" + scripts + "'").c_str()), 0);
   FILE* f = fopen((scripts + "/cube.mesh").c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fputs("Cube(1, 1, 1);\r\n", f);
   fclose(f);
-  snprintf(bundleurl, sizeof bundleurl, "%s", bundle.path.c_str());
+  snprintf(resourcedir, sizeof resourcedir, "%s", bundle.path.c_str());
   ASSERT_EQ(LoadMeshScripts("cube.mesh"), 1);
   const struct {
     bool added, permission;
@@ -291,7 +291,7 @@ TEST_F(FrameStep, FourPointStrokeReachesTheMeshBuilder) {
   }
   TOGGLE_ADDED = 0;
   FreeMeshScripts();
-  memcpy(bundleurl, saved, sizeof saved);
+  memcpy(resourcedir, saved, sizeof saved);
   // Outside a stroke the mouse goes to the view.
   TOGGLE_ARTIST_MESH = 0;
   EXPECT_FALSE(FreehandStroke());
