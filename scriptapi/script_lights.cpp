@@ -4,6 +4,3 @@
 void PUSH_LIGHTS() {}
 
 void POP_LIGHTS() {}
-
-CLight3D lights_save[RENDER_LIGHTS];
-int n_lights_save = 0;

@@ -7,8 +7,3 @@
 
 void PUSH_LIGHTS();
 void POP_LIGHTS();
-
-// The rendering interface's lights saved while another scene's lights are
-// loaded in their place: the records and their count.
-extern CLight3D lights_save[RENDER_LIGHTS];
-extern int n_lights_save;

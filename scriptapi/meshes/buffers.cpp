@@ -14,7 +14,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/meshes/current.h"
 #include "scriptapi/meshes/meshhooks.h"
-#include "scriptapi/script_lights.h"  // Required for: lights_save, n_lights_save
+#include "scriptapi/view.h"  // Required for: lights_save, n_lights_save
 
 namespace {
 
