@@ -5,7 +5,8 @@
 // texts. The scene is small (two world and two added objects, a light, three
 // clones, one a free slot, a stored effect file) on the recording back end,
 // and one scene frame is drawn after the calls. No call may fault, a call may
-// not replace a pending message, and a refused call changes no table.
+// not replace a pending message, and a refused call changes no table (but a
+// failed shader compile, whose slot keeps its buffer until freed).
 // Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a
 // message pending before the call), one byte per argument (12 at most).
 #include <limits.h>
@@ -43,6 +44,7 @@ const char kPlainShader[] =
     "[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos = iPos *4 WORLD;\n[END]\n";
 const char kPending[] = "Error pending before the call.";
 const char kPendingFn[] = "fuzz";
+const char kFailedCompile[] = "Can not compile shader: ";
 
 // The registry lines of the family (tests/scriptapi/world/lines.txt) the table binds.
 std::vector<int> Entries() {
@@ -168,9 +170,14 @@ struct Tables {
     t.lightBytes.assign(reinterpret_cast<const char*>(Render.lights), sizeof(CLight3D) * size_t(Render.lightCount));
     return t;
   }
-  bool operator==(const Tables& o) const {
+  // The same tables; with failedCompile, one empty shader slot may hold the buffer of
+  // the failed compile, which it keeps until freed.
+  bool Same(const Tables& o, bool failedCompile) const {
+    int filled = 0;
+    for (size_t k = 0; k < shaders.size(); ++k)
+      if (shaders[k] != o.shaders[k]) filled += failedCompile && !shaders[k] && o.shaders[k] ? 1 : 2;
     return world == o.world && added == o.added && clones == o.clones && lights == o.lights &&
-           renderLights == o.renderLights && objects == o.objects && shaders == o.shaders && names == o.names &&
+           renderLights == o.renderLights && objects == o.objects && filled <= 1 && names == o.names &&
            lightBytes == o.lightBytes;
   }
 };
@@ -268,7 +275,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fprintf(stderr, "entry %d replaced the pending message with \"%s\"\n", e, SCRIPT_RUNTIME_ERROR);
       __builtin_trap();
     }
-    if (!pending && SCRIPT_RUNTIME_ERROR && !(before == after)) {
+    const bool failedCompile = SCRIPT_RUNTIME_ERROR && !strncmp(SCRIPT_RUNTIME_ERROR, kFailedCompile,
+                                                                 sizeof kFailedCompile - 1);
+    if (!pending && SCRIPT_RUNTIME_ERROR && !before.Same(after, failedCompile)) {
       fprintf(stderr, "entry %d refused (\"%s\") and changed a table\n", e, SCRIPT_RUNTIME_ERROR);
       __builtin_trap();
     }
