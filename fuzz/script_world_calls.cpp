@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cube_object.h"
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: ExecutablePath
 #include "mesh/object/object3d.h"
@@ -85,17 +86,6 @@ void Open() {
   (void)opened;
 }
 
-CObject3D* Cube(float x, float s) {
-  CObject3D* o = new CObject3D;
-  o->Cube(s, s, s);
-  o->Coo.Init(x, 0, 0);
-  o->Rot.Init(0, 0, 0);
-  o->M.Id();
-  o->M.Translation(x, 0, 0);
-  o->MR.Id();
-  return o;
-}
-
 void Build() {
   QEL& q = Scene;
   q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
@@ -107,10 +97,10 @@ void Build() {
   LoadWorldTab(nullptr, 0);
   Camera.Init(0, 4, -12);
   Target.Init(0, 0, 0);
-  q.World[q.nbWorld++] = Cube(0, 1);
-  q.World[q.nbWorld++] = Cube(3, 2);
-  q.Added[q.nbAdded++] = Cube(-2, 1);
-  q.Added[q.nbAdded++] = Cube(1, 0.5f);
+  q.World[q.nbWorld++] = FuzzCube(0, 1);
+  q.World[q.nbWorld++] = FuzzCube(3, 2);
+  q.Added[q.nbAdded++] = FuzzCube(-2, 1);
+  q.Added[q.nbAdded++] = FuzzCube(1, 0.5f);
   for (int c = 0; c < 3; c++) {
     q.resetClone(c);
     Clone& k = q.Clones[c];
