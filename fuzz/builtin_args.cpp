@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "cube_object.h"
 #include "editor/prog/translate.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -35,13 +36,7 @@ bool Family(int entry) {
 }
 
 CObject3D* Cube(float x, float s) {
-  CObject3D* o = new CObject3D;
-  o->Cube(s, s, s);
-  o->Coo.Init(x, 0, 0);
-  o->Rot.Init(0, 0, 0);
-  o->M.Id();
-  o->M.Translation(x, 0, 0);
-  o->MR.Id();
+  CObject3D* o = FuzzCube(x, s);
   o->AnimString = strdup("KEY : OPEN\n[start]\nINIT : CLOSE\n");
   return o;
 }
