@@ -15,7 +15,7 @@
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scriptapi/meshes/buffers.h"
-#include "scriptapi/script_lights.h"
+#include "scriptapi/view.h"  // Required for: lights_save, n_lights_save
 
 namespace meshes_test {
 namespace {
