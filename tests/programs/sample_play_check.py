@@ -24,6 +24,9 @@ h, w, _ = a.shape
 top = 27
 cx, cy = w // 2, top + (h - top) // 2
 changed = np.abs(a - b).sum(axis=2) > 0
+# The play label in the view's top left corner ("PLAY>", "PLAY>>", ...) moves on
+# with the frames.
+changed[top:top + 100, :200] = False
 ys, xs = np.nonzero(changed)
 if len(ys) < 100:
     failures.append(f"only {len(ys)} pixels change between the two frames of play")
