@@ -20,7 +20,10 @@ void Turn(const Matrix& R, const float* v, float* out) {
   for (int a = 0; a < 3; ++a) out[a] = R.at(a, 0) * v[0] + R.at(a, 1) * v[1] + R.at(a, 2) * v[2];
 }
 
-float Luma(const float* a, const float* b) { return 0.3f * (a[0] - b[0]) + 0.6f * (a[1] - b[1]) + 0.1f * (a[2] - b[2]); }
+// The weighted difference of two colours.
+float Luma(const float* a, const float* b) {
+  return 0.3f * (a[0] - b[0]) + 0.6f * (a[1] - b[1]) + 0.1f * (a[2] - b[2]);
+}
 
 }  // namespace
 
