@@ -8,15 +8,17 @@
 #include "mesh/object/object3d.h"
 
 // side x side quads of the given step from the origin along x and z; every local
-// position then goes through `move` (points as row vectors).
-inline void ScanPatch(CObject3D& o, int side, float step, const CMatrix* move = nullptr) {
+// position then goes through `move` (points as row vectors). relief scales the
+// heights.
+inline void ScanPatch(CObject3D& o, int side, float step, const CMatrix* move = nullptr, float relief = 1.0f) {
   const int n = side + 1;
   o.Init(n * n, 2 * side * side);
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x) {
       const float px = x * step, pz = z * step;
       CVertex& v = o.Vertices[z * n + x];
-      v.Stok.Init(px, 0.3f * sinf(1.3f * px) * cosf(0.9f * pz) + 0.15f * sinf(2.1f * px + 0.7f * pz), pz);
+      const float h = 0.3f * sinf(1.3f * px) * cosf(0.9f * pz) + 0.15f * sinf(2.1f * px + 0.7f * pz);
+      v.Stok.Init(px, relief * h, pz);
       if (move) v.Stok = v.Stok * *move;
       v.Map.x = (float)x / side;
       v.Map.y = (float)z / side;
