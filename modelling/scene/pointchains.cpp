@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "foundation/matrix.h"

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "mesh/object/object3d.h"
