@@ -81,6 +81,33 @@ bool Icp::loop(const float* T, int T_num, Matrix& R, Matrix& t, float indist, fl
   return true;
 }
 
+void Icp::inliersWithin(const float* T, int T_num, int stride, const Matrix& R, const Matrix& t, float indist,
+                        const float* normals) {
+  activeCount = 0;
+  for (int i = 0; i < T_num; ++i) {
+    float s[3], d;
+    Place(R, t, T + (size_t)i * stride, dimension, s);
+    const int j = nearest(s, &d);
+    if (j < 0) continue;
+    if (normals) d = PlaneGap(model, normals, j, s, dimension);
+    if (d < indist) active[activeCount++] = i;
+  }
+}
+
+float Icp::meanOverActive(const float* T, int stride, const Matrix& R, const Matrix& t, const float* normals) {
+  float sum = 0;
+  int counted = 0;
+  for (int r = 0; r < activeCount; ++r) {
+    float s[3], d;
+    Place(R, t, T + (size_t)active[r] * stride, dimension, s);
+    const int j = nearest(s, &d);
+    if (j < 0) continue;
+    sum += normals ? PlaneGap(model, normals, j, s, dimension) : d;
+    ++counted;
+  }
+  return counted > 0 ? sum / (float)counted : 0.0f;
+}
+
 float Icp::fit(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
   if (!tree || T_num < 5 || !T) return 0.0f;
   const int D = dimension;
@@ -105,7 +132,12 @@ float Icp::fit(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
   }
   float delta;
   loop(T, T_num, R, t, indist, &delta);
-  const float residual = getResidual(T, T_num, R, t);
+  float residual = getResidual(T, T_num, R, t);
+  // Distances beyond the floats (or normals that overflowed on the way): no measure.
+  if (!isfinite(residual)) {
+    failed = true;
+    residual = 0;
+  }
   free(active);
   active = nullptr;
   activeCount = 0;
@@ -165,12 +197,7 @@ float IcpPointToPoint::fitStep(const float* T, int T_num, Matrix& R, Matrix& t) 
 }
 
 void IcpPointToPoint::getInliers(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
-  activeCount = 0;
-  for (int i = 0; i < T_num; ++i) {
-    float s[3], d;
-    Place(R, t, T + (size_t)i * dimension, dimension, s);
-    if (nearest(s, &d) >= 0 && d < indist) active[activeCount++] = i;
-  }
+  inliersWithin(T, T_num, dimension, R, t, indist, nullptr);
 }
 
 float IcpPointToPoint::getResidual(const float*, int, Matrix&, Matrix&) { return 0.0f; }
@@ -246,23 +273,9 @@ float IcpPointTranslate::fitStep(const float* T, int T_num, Matrix& R, Matrix& t
 }
 
 void IcpPointTranslate::getInliers(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
-  activeCount = 0;
-  for (int i = 0; i < T_num; ++i) {
-    float s[3], d;
-    Place(R, t, T + (size_t)i * dimension, dimension, s);
-    if (nearest(s, &d) >= 0 && d < indist) active[activeCount++] = i;
-  }
+  inliersWithin(T, T_num, dimension, R, t, indist, nullptr);
 }
 
 float IcpPointTranslate::getResidual(const float* T, int, Matrix& R, Matrix& t) {
-  float sum = 0;
-  int counted = 0;
-  for (int r = 0; r < activeCount; ++r) {
-    float s[3], d;
-    Place(R, t, T + (size_t)active[r] * dimension, dimension, s);
-    if (nearest(s, &d) < 0) continue;
-    sum += d;
-    ++counted;
-  }
-  return counted > 0 ? sum / (float)counted : 0.0f;
+  return meanOverActive(T, dimension, R, t, nullptr);
 }

@@ -17,8 +17,8 @@ class Icp {
   int dimension;
   float minDelta = 0.0001f;
   float inlierRatio = 1.0f;
-  // Set when a step met a failed matrix or would have left R or t not finite; the
-  // step changed nothing and the loop ended.
+  // Set when a step met a failed matrix or would have left R or t not finite (the
+  // step changed nothing and the loop ended), or when the residual is not finite.
   bool failed = false;
 
   // M: M_num points of dim floats each.
@@ -46,6 +46,13 @@ class Icp {
   // every matrix is sound and the result finite; else marks the fit failed.
   bool compose(Matrix& R, Matrix& t, const Matrix& dR, const Matrix& dt, bool keepR);
   bool loop(const float* T, int T_num, Matrix& R, Matrix& t, float indist, float* delta);
+  // The template points (stride floats apart) whose nearest model point lies within
+  // the squared distance indist, or (normals given) within indist of its plane.
+  void inliersWithin(const float* T, int T_num, int stride, const Matrix& R, const Matrix& t, float indist,
+                     const float* normals);
+  // Over the active points: the mean squared nearest distance, or (normals given)
+  // the mean distance to the nearest point's plane; 0 with none.
+  float meanOverActive(const float* T, int stride, const Matrix& R, const Matrix& t, const float* normals);
 };
 
 // Rigid motion by the closed form over the SVD of the cross-covariance.

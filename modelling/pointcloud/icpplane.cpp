@@ -188,28 +188,11 @@ float PlaneGap(const kdtree::KDTreeArray& model, const float* normals, int j, co
 
 void IcpPointToPlane::getInliers(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
   activeCount = 0;
-  if (!modelNormals) return;
-  for (int i = 0; i < T_num; ++i) {
-    float s[3];
-    Place(R, t, T + (size_t)i * dimension, dimension, s);
-    const int j = nearest(s, nullptr);
-    if (j >= 0 && PlaneGap(model, modelNormals, j, s, dimension) < indist) active[activeCount++] = i;
-  }
+  if (modelNormals) inliersWithin(T, T_num, dimension, R, t, indist, modelNormals);
 }
 
 float IcpPointToPlane::getResidual(const float* T, int, Matrix& R, Matrix& t) {
-  if (!modelNormals) return 0.0f;
-  float sum = 0;
-  int counted = 0;
-  for (int r = 0; r < activeCount; ++r) {
-    float s[3];
-    Place(R, t, T + (size_t)active[r] * dimension, dimension, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) continue;
-    sum += PlaneGap(model, modelNormals, j, s, dimension);
-    ++counted;
-  }
-  return counted > 0 ? sum / (float)counted : 0.0f;
+  return modelNormals ? meanOverActive(T, dimension, R, t, modelNormals) : 0.0f;
 }
 
 // ---- Point to plane, 3 dimensions only ----

@@ -140,26 +140,9 @@ float IcpPointTransformationRGB::fitStep(const float* T, int T_num, Matrix& R, M
 
 void IcpPointTransformationRGB::getInliers(const float* T, int T_num, Matrix& R, Matrix& t, float indist) {
   activeCount = 0;
-  if (dimension != 3 || !modelNormals) return;
-  for (int i = 0; i < T_num; ++i) {
-    float s[3];
-    Place(R, t, T + 9 * (size_t)i, 3, s);
-    const int j = nearest(s, nullptr);
-    if (j >= 0 && PlaneGap(model, modelNormals, j, s, 3) < indist) active[activeCount++] = i;
-  }
+  if (dimension == 3 && modelNormals) inliersWithin(T, T_num, 9, R, t, indist, modelNormals);
 }
 
 float IcpPointTransformationRGB::getResidual(const float* T, int, Matrix& R, Matrix& t) {
-  if (dimension != 3 || !modelNormals) return 0.0f;
-  float sum = 0;
-  int counted = 0;
-  for (int r = 0; r < activeCount; ++r) {
-    float s[3];
-    Place(R, t, T + 9 * (size_t)active[r], 3, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) continue;
-    sum += PlaneGap(model, modelNormals, j, s, 3);
-    ++counted;
-  }
-  return counted > 0 ? sum / (float)counted : 0.0f;
+  return dimension == 3 && modelNormals ? meanOverActive(T, 9, R, t, modelNormals) : 0.0f;
 }

@@ -162,48 +162,51 @@ bool Usable(const CObject3D* o) { return o && o->nFaces >= 0 && (o->nFaces == 0 
 
 }  // namespace
 
-void patchvoxel2(CObject3D* obj, CObject3D*, CVector* grid, int dx, int dy, int dz, int mode, CVector lo, CVector hi) {
-  if (!Usable(obj) || !grid || dx < 1 || dy < 1 || dz < 1) return;
+namespace {
+
+// Mode 0: add(cell, face) for every sample; mode 1: every face tag 1, then 0 for
+// the faces all of whose samples pass covers(cell, face).
+template <class Add, class Covers>
+void PatchVoxels(CObject3D* obj, int dx, int dy, int dz, int mode, const CVector& lo, const CVector& hi, Add add,
+                 Covers covers) {
+  if (!Usable(obj) || dx < 1 || dy < 1 || dz < 1) return;
   if (mode == 1)
     for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].tag = 1;
   for (int f = 0; f < obj->nFaces; ++f) {
     CFace& F = obj->Faces[f];
     if (!FaceCornersValid(*obj, F)) continue;
-    const CVector n = F.NormCalc;
     if (mode == 0) {
       ForSamples(obj, F, dx, dy, dz, lo, hi, [&](int c) {
-        if (c >= 0) grid[c] += n;
+        if (c >= 0) add(c, F);
       });
     } else if (mode == 1) {
-      int facing = 0;
+      int covered = 0;
       ForSamples(obj, F, dx, dy, dz, lo, hi, [&](int c) {
-        if (c >= 0 && grid[c].x * n.x + grid[c].y * n.y + grid[c].z * n.z > 0.2f) ++facing;
+        if (c >= 0 && covers(c, F)) ++covered;
       });
-      if (facing == 169) F.tag = 0;
+      if (covered == 169) F.tag = 0;
     }
   }
 }
 
+}  // namespace
+
+void patchvoxel2(CObject3D* obj, CObject3D*, CVector* grid, int dx, int dy, int dz, int mode, CVector lo, CVector hi) {
+  if (!grid) return;
+  PatchVoxels(
+      obj, dx, dy, dz, mode, lo, hi, [grid](int c, const CFace& F) { grid[c] += F.NormCalc; },
+      [grid](int c, const CFace& F) {
+        const CVector& n = F.NormCalc;
+        return grid[c].x * n.x + grid[c].y * n.y + grid[c].z * n.z > 0.2f;
+      });
+}
+
 void patchvoxel(CObject3D* obj, CObject3D*, unsigned char* grid, int dx, int dy, int dz, int mode, CVector lo,
                 CVector hi) {
-  if (!Usable(obj) || !grid || dx < 1 || dy < 1 || dz < 1) return;
-  if (mode == 1)
-    for (int f = 0; f < obj->nFaces; ++f) obj->Faces[f].tag = 1;
-  for (int f = 0; f < obj->nFaces; ++f) {
-    CFace& F = obj->Faces[f];
-    if (!FaceCornersValid(*obj, F)) continue;
-    if (mode == 0) {
-      ForSamples(obj, F, dx, dy, dz, lo, hi, [&](int c) {
-        if (c >= 0) grid[c] = 1;
-      });
-    } else if (mode == 1) {
-      int inside = 0;
-      ForSamples(obj, F, dx, dy, dz, lo, hi, [&](int c) {
-        if (c >= 0 && grid[c]) ++inside;
-      });
-      if (inside == 169) F.tag = 0;
-    }
-  }
+  if (!grid) return;
+  PatchVoxels(
+      obj, dx, dy, dz, mode, lo, hi, [grid](int c, const CFace&) { grid[c] = 1; },
+      [grid](int c, const CFace&) { return grid[c] != 0; });
 }
 
 void BoxCalcFace(CObject3D* obj, CVector& mini, CVector& maxi) {

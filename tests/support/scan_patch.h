@@ -33,3 +33,22 @@ inline void ScanPatch(CObject3D& o, int side, float step, const CMatrix* move = 
   o.SetFaces();
   o.CalculateNormals(-1);
 }
+
+// Rotation (degrees) then shift, for points as row vectors.
+inline CMatrix Move(CVector rot, CVector shift) {
+  CMatrix M;
+  M.Id();
+  M.RotationDegre(rot);
+  M.Translation(shift);
+  return M;
+}
+
+// The largest distance between the world positions of the same vertex of a and b.
+inline float WorstGap(CObject3D& a, CObject3D& b) {
+  a.Calculate();
+  b.Calculate();
+  float worst = 0;
+  for (int i = 0; i < a.nVertices && i < b.nVertices; ++i)
+    worst = fmaxf(worst, (a.Vertices[i].Calc - b.Vertices[i].Calc).Norme());
+  return worst;
+}

@@ -15,27 +15,10 @@
 
 namespace {
 
-CMatrix Move(CVector rot, CVector shift) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(rot);
-  M.Translation(shift);
-  return M;
-}
-
 void ExpectClose(const CVector& a, const CVector& b, float tol, const char* what) {
   EXPECT_NEAR(a.x, b.x, tol) << what;
   EXPECT_NEAR(a.y, b.y, tol) << what;
   EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
-// Every vertex's world position against the other object's.
-float WorstGap(CObject3D& a, CObject3D& b) {
-  a.Calculate();
-  b.Calculate();
-  float worst = 0;
-  for (int i = 0; i < a.nVertices; ++i) worst = fmaxf(worst, (a.Vertices[i].Calc - b.Vertices[i].Calc).Norme());
-  return worst;
 }
 
 TEST(PointCloudObjectFits, ACopyTakesThePlacementOfItsOriginal) {

@@ -108,22 +108,6 @@ TEST_F(PointCloudScene, FrustumPassesAndTheNearHalf) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(b.Vertices[i].tag2, i + 1 <= 5 ? 1 : 0) << i;
 }
 
-CMatrix Move(CVector rot, CVector shift) {
-  CMatrix M;
-  M.Id();
-  M.RotationDegre(rot);
-  M.Translation(shift);
-  return M;
-}
-
-float WorstGap(CObject3D& a, CObject3D& b) {
-  a.Calculate();
-  b.Calculate();
-  float worst = 0;
-  for (int i = 0; i < a.nVertices; ++i) worst = fmaxf(worst, (a.Vertices[i].Calc - b.Vertices[i].Calc).Norme());
-  return worst;
-}
-
 TEST_F(PointCloudScene, ColourAndFrustumFitsBringAMovedPatchBack) {
   PatternTexture(2, 64, 64, 255);
   struct Case {

@@ -217,10 +217,7 @@ TEST_F(SurfaceCommands, FitCommandsMoveAOntoB) {
     Run(c.id);
     EXPECT_EQ(Tooltip(), c.tooltip);
     EXPECT_EQ(Message(), "");
-    const std::vector<CVector> pa = WorldPositions(a), pb = WorldPositions(b);
-    float worst = 0;
-    for (size_t i = 0; i < pa.size(); ++i) worst = fmaxf(worst, (pa[i] - pb[i]).Norme());
-    EXPECT_LT(worst, 0.03f);
+    EXPECT_LT(WorstGap(*a, *b), 0.03f);
     EXPECT_EQ(UndoKindOf(c.id), KIND_NONE);
   }
 }
