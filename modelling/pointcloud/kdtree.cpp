@@ -212,6 +212,13 @@ void KDTree::build_tree() {
     n.split_dim = 0;
     n.split_value = 0;
     for (int c = 0; c < dims; ++c) spread_in_coordinate(c, first, last, n.bounds[c]);
+    n.coincident = last > first;
+    for (int p = first + 1; p <= last && n.coincident; ++p)
+      for (int c = 0; c < dims; ++c)
+        if (memcmp(&source.values[3 * perm[p] + c], &source.values[3 * perm[first] + c], sizeof(float))) {
+          n.coincident = false;
+          break;
+        }
     stack.pop_back();
   }
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -223,7 +230,59 @@ void KDTree::build_tree() {
 
 // ---- Search ----
 
+namespace {
+
+bool Skipped(const SearchRecord& sr, int index) {
+  if (sr.centre_index <= 0) return false;
+  const int gap = index - sr.centre_index;
+  return (gap < 0 ? -gap : gap) < sr.window;
+}
+
+// A leaf of points at one place: the same answer as testing each in turn, without
+// the cost. Once the list is full and its first largest entry is at that distance,
+// every later point only takes that entry's place, so the last one's index stays.
+void ProcessCoincident(const KDTreeNode& n, SearchRecord& sr) {
+  const float* pt = sr.search_points->values + 3 * (sr.keep_copy ? n.first : sr.perm[n.first]);
+  float dis = 0;
+  for (int c = 0; c < sr.dims; ++c) {
+    const float d = pt[c] - sr.query[c];
+    dis += d * d;
+    if (dis > sr.ball) return;
+  }
+  KDTreeResultVector& result = *sr.result;
+  for (int p = n.first; p <= n.last; ++p) {
+    const int index = sr.perm[p];
+    if (Skipped(sr, index)) continue;
+    if ((unsigned)result.count < sr.wanted) {
+      if (result.count == result.capacity) return;  // no room: nothing more changes
+      result.push_element_and_heapify({dis, index});
+      if ((unsigned)result.count == sr.wanted) sr.ball = result.max_value();
+      continue;
+    }
+    if (dis > sr.ball) return;
+    int at = 0;
+    for (int i = 1; i < result.count; ++i)
+      if (result.items[i].sqdist > result.items[at].sqdist) at = i;
+    if (result.items[at].sqdist == dis && sr.ball == dis) {
+      for (int q = n.last; q >= p; --q)
+        if (!Skipped(sr, sr.perm[q])) {
+          result.items[at].index = sr.perm[q];
+          break;
+        }
+      return;
+    }
+    result.items[at] = {dis, index};
+    sr.ball = result.max_value();
+  }
+}
+
+}  // namespace
+
 void KDTreeNode::process_terminal_node(SearchRecord& sr) const {
+  if (coincident) {
+    ProcessCoincident(*this, sr);
+    return;
+  }
   const int dims = sr.dims;
   const float* q = sr.query;
   const float* values = sr.search_points->values;
@@ -243,10 +302,7 @@ void KDTreeNode::process_terminal_node(SearchRecord& sr) const {
     }
     if (rejected) continue;
     const int index = sr.perm[p];
-    if (sr.centre_index > 0) {
-      const int gap = index - sr.centre_index;
-      if ((gap < 0 ? -gap : gap) < sr.window) continue;
-    }
+    if (Skipped(sr, index)) continue;
     const KDTreeResult e{dis, index};
     if ((unsigned)result.count < sr.wanted) {
       result.push_element_and_heapify(e);
@@ -278,7 +334,8 @@ bool BoxInBall(const KDTreeNode& n, const SearchRecord& sr) {
 
 struct Pending {
   const KDTreeNode* node;
-  float gap2;  // negative: the nearer child, visited without a test
+  float gap2;
+  bool tested;  // the farther child: visited only when the gap and the box allow
 };
 
 void SearchFrom(const KDTreeNode* start, SearchRecord& sr, Pending* stack, int room,
@@ -300,11 +357,11 @@ void SearchFrom(const KDTreeNode* start, SearchRecord& sr, Pending* stack, int r
     }
     return stack[--top];
   };
-  push({start, -1.0f});
+  push({start, 0.0f, false});
   while (!empty()) {
     const Pending p = pop();
     const KDTreeNode& n = *p.node;
-    if (p.gap2 >= 0 && !(p.gap2 < sr.ball && BoxInBall(n, sr))) continue;
+    if (p.tested && !(p.gap2 < sr.ball && BoxInBall(n, sr))) continue;
     if (!n.left && !n.right) {
       n.process_terminal_node(sr);
       continue;
@@ -322,8 +379,8 @@ void SearchFrom(const KDTreeNode* start, SearchRecord& sr, Pending* stack, int r
       gap = n.right_edge - q;
     }
     // Pushed first, so tested only once the nearer side is done.
-    if (farther) push({farther, gap * gap});
-    if (nearer) push({nearer, -1.0f});
+    if (farther) push({farther, gap * gap, true});
+    if (nearer) push({nearer, 0.0f, false});
   }
 }
 

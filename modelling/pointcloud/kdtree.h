@@ -63,6 +63,7 @@ struct KDTreeNode {
   interval bounds[3] = {{0, 0}, {0, 0}, {0, 0}};
   KDTreeNode* left = nullptr;
   KDTreeNode* right = nullptr;
+  bool coincident = false;  // a leaf whose points all have the same coordinates
 
   // The node's subtree, without recursion.
   void search(SearchRecord& sr) const;

@@ -96,6 +96,37 @@ TEST(KDTreeBuild, RangesThatCannotSplitBecomeLeaves) {
   EXPECT_EQ(g.r.count, 1);
 }
 
+TEST(KDTreeSearch, CoincidentPointsAnswerAsTestedOneByOne) {
+  // 40 points at one place: a single leaf. The first three fill the list, then
+  // each later one takes the place of entry 0 (the first of the largest).
+  std::vector<float> same;
+  for (int i = 0; i < 40; ++i) same.insert(same.end(), {1, 2, 3});
+  Cloud c(same);
+  KDTree t(c.a, true, -1);
+  struct Case {
+    int centre, window;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {{-1, 0, {39, 1, 2}}, {5, 2, {39, 1, 2}}, {39, 3, {36, 1, 2}}, {1, 3, {39, 5, 6}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.centre);
+    Found f(3);
+    if (k.centre < 0) {
+      const floatvector q = {0, 0, 0};
+      t.n_nearest(q, 3, f.r);
+    } else {
+      t.n_nearest_around_point(k.centre, k.window, 3, f.r);
+    }
+    ASSERT_EQ(f.r.count, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.r.items[i].index, k.expected[i]) << i;
+  }
+  // A short list: the first points, the ball never set.
+  Found two(2);
+  const floatvector q = {0, 0, 0};
+  t.n_nearest(q, 5, two.r);
+  EXPECT_EQ(two.indices(), (std::vector<int>{0, 1}));
+}
+
 TEST(KDTreeBuild, ADeepSpiralNeedsNoRecursion) {
   // A million points on an exponential spiral: the mean splits peel off a few
   // points at a time, so the tree is far deeper than a stack of calls allows.
