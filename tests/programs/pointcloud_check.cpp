@@ -52,7 +52,6 @@ bool WriteScene(const std::string& c, const char* path) {
 bool WriteDrive(const std::string& c, const char* path, const std::string& dir) {
   Drive d;
   d.At("key F2", 2);
-  d.At("key F8", 30);
   if (IsChain(c)) {
     d.Same("key CtrlLeft");
     d.At("key a", 4);  // every world object, in multiple selection
@@ -62,6 +61,7 @@ bool WriteDrive(const std::string& c, const char* path, const std::string& dir) 
     d.At("key z", 4);
     d.At("act 46 " + dir + "/undone.qel", 4);
   } else {
+    d.At("key F8", 30);  // the command line
     d.Type("SELECTED 0");
     d.Type("SELECTED 1");  // current 1, previous 0
     if (c == "affine")
