@@ -117,6 +117,27 @@ void KDTree::select_on_coordinate(int c, int k, int first, int last) {
   }
 }
 
+int KDTree::ExactSplit(int first, int last, float* split) const {
+  int sd = -1;
+  float best = 0;
+  interval widest{0, 0};
+  for (int c = 0; c < dims; ++c) {
+    interval e;
+    spread_in_coordinate(c, first, last, e);
+    if (e.upper - e.lower > best) {
+      best = e.upper - e.lower;
+      sd = c;
+      widest = e;
+    }
+  }
+  if (sd < 0) return -1;
+  // A value with points on both sides: lower <= split < upper.
+  float s = (float)(((double)widest.lower + (double)widest.upper) * 0.5);
+  if (!(s >= widest.lower && s < widest.upper)) s = widest.lower;
+  *split = s;
+  return sd;
+}
+
 void KDTree::build_tree() {
   if (!perm && point_count > 0) perm = (int*)malloc((size_t)point_count * sizeof(int));
   if (!perm) point_count = 0;
@@ -181,30 +202,32 @@ void KDTree::build_tree() {
           sd = c;
         }
       }
+      float split = 0;
+      if (sd >= 0) {
+        float sum = 0;
+        for (int p = first; p <= last; ++p) sum += coord(p, sd);
+        split = sum / (float)(last - first + 1);
+        int below = 0;
+        for (int p = first; p <= last; ++p)
+          if (coord(p, sd) <= split) ++below;
+        // Rounding put the whole range on one side of the mean: the middle of the
+        // exact extent of the widest coordinate splits it instead.
+        if (below == 0 || below == last - first + 1) sd = ExactSplit(first, last, &split);
+      }
       if (sd < 0) {
         leaf = true;  // coincident points: nothing to split on
       } else {
-        float sum = 0;
-        for (int p = first; p <= last; ++p) sum += coord(p, sd);
-        const float mean = sum / (float)(last - first + 1);
-        int below = 0;
-        for (int p = first; p <= last; ++p)
-          if (coord(p, sd) <= mean) ++below;
-        if (below == 0 || below == last - first + 1) {
-          leaf = true;  // rounding put the whole range on one side
-        } else {
-          const int m = select_on_coordinate_value(sd, mean, first, last);
-          node.split_dim = sd;
-          const int l = make(first, m), r = make(m + 1, last);
-          Frame& g = stack.back();  // make() may have moved nothing in the stack, but reread
-          leftOf[g.node] = l;
-          rightOf[g.node] = r;
-          g.split = true;
-          const int self = g.node, depth = g.depth + 1;
-          stack.push_back({r, self, depth, false});
-          stack.push_back({l, self, depth, false});
-          continue;
-        }
+        const int m = select_on_coordinate_value(sd, split, first, last);
+        node.split_dim = sd;
+        const int l = make(first, m), r = make(m + 1, last);
+        Frame& g = stack.back();
+        leftOf[g.node] = l;
+        rightOf[g.node] = r;
+        g.split = true;
+        const int self = g.node, depth = g.depth + 1;
+        stack.push_back({r, self, depth, false});
+        stack.push_back({l, self, depth, false});
+        continue;
       }
     }
     // A leaf: its exact box, no split.

@@ -1,7 +1,9 @@
 // The bucketed k-d tree of the scan fitters: the n nearest points of a fixed set
 // to a query, by squared distance over the first dims coordinates of rows of
 // three floats. Leaves hold up to 13 points; larger ranges split at the mean of
-// the coordinate of largest extent. Build and search keep their own stacks.
+// the coordinate of largest extent (at the middle of the widest exact extent when
+// rounding puts the whole range on one side of the mean; a range of coincident
+// points is a leaf). Build and search keep their own stacks.
 #pragma once
 
 #include <vector>
@@ -108,6 +110,10 @@ class KDTree {
   std::vector<KDTreeNode> nodes;  // every node; children point into it
   int max_depth = 0;
   float coord(int position, int c) const { return source.values[3 * perm[position] + c]; }
+  // The widest coordinate over positions first..last by their exact extent and a
+  // value inside it (*split) that leaves points on both sides; -1 when no
+  // coordinate has an extent.
+  int ExactSplit(int first, int last, float* split) const;
   void search(SearchRecord& sr) const;
   static void sort_results(KDTreeResultVector& r);
 };

@@ -75,7 +75,7 @@ TEST(KDTreeBuild, ACoordinateAtTheMeanGoesLeft) {
   EXPECT_FLOAT_EQ(t.root->right_edge, 8.0f);
 }
 
-TEST(KDTreeBuild, RangesThatCannotSplitBecomeLeaves) {
+TEST(KDTreeBuild, RangesThatCannotSplitAtTheMean) {
   // 40 coincident points: no coordinate has an extent.
   std::vector<float> same;
   for (int i = 0; i < 40; ++i) same.insert(same.end(), {0.1f, 0.1f, 0.1f});
@@ -86,14 +86,20 @@ TEST(KDTreeBuild, RangesThatCannotSplitBecomeLeaves) {
   const floatvector q = {0.1f, 0.1f, 0.1f};
   t.n_nearest(q, 3, f.r);
   EXPECT_EQ(f.r.count, 3);
-  // Values whose float mean rounds past all of them: the range is one leaf.
+  // Two values a float apart whose mean rounds past both: split between them.
   std::vector<float> near;
   for (int i = 0; i < 30; ++i) near.insert(near.end(), {i % 2 ? 0.1f : nextafterf(0.1f, 1), 0, 0});
   Cloud d(near);
   KDTree u(d.a, true, -1);
+  ASSERT_NE(u.root->left, nullptr);
+  ASSERT_NE(u.root->right, nullptr);
+  EXPECT_TRUE(u.root->left->coincident && u.root->right->coincident);
+  EXPECT_EQ(u.root->left->last - u.root->left->first + 1, 15);
   Found g(1);
-  u.n_nearest(q, 1, g.r);
-  EXPECT_EQ(g.r.count, 1);
+  const floatvector up = {1, 0, 0};
+  u.n_nearest(up, 1, g.r);
+  ASSERT_EQ(g.r.count, 1);
+  EXPECT_EQ(g.r.items[0].index % 2, 0);
 }
 
 TEST(KDTreeSearch, CoincidentPointsAnswerAsTestedOneByOne) {
