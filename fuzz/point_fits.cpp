@@ -3,7 +3,7 @@
 // iteration cap, through the k-d tree's build and searches, Icp::fit and the
 // matrix kernels on fuzzed shapes. Finite input must give finite results or a
 // reported failure.
-//   byte 0: fitter (low 3 bits) and 2-D (bit 3); byte 1: iteration cap (% 51);
+//   byte 0: fitter (low 3 bits, modulo 5) and 2-D (bit 3); byte 1: iteration cap (% 51);
 //   bytes 2-5: inlier distance; 6-7 and 8-9: model and template counts (% 4097,
 //   at most 1024 for the colour fitter); the rest: the floats, read in a cycle.
 #include <math.h>
@@ -80,9 +80,9 @@ void Kernels(const float* v, size_t nv, uint8_t shape) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 14 || size > FuzzInputRoom(4096)) return 0;
   const Bytes b{data, size};
-  const int kind = data[0] & 7;
+  const int kind = (data[0] & 7) % 5;
   // The colour fitter is 3-dimensional only.
-  const int D = data[0] & 8 && (data[0] & 7) != 4 ? 2 : 3;
+  const int D = data[0] & 8 && kind != 4 ? 2 : 3;
   const int cap = data[1] % 51;
   const float indist = b.f32(2);
   int nm = b.u16(6) % 4097, nt = b.u16(8) % 4097;
