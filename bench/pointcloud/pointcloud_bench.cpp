@@ -274,12 +274,13 @@ std::vector<CVector> Placed() {
 
 void Average(benchmark::State& state, int slots) {
   static std::vector<CVector> reference[2];
-  for (int run = 0; run < 2 && reference[0].empty(); ++run) {
-    EightScans();
-    FitSlotsInUse = run ? 1 : FIT_SLOT_COUNT;
-    ApplyFitPointCloudTranslateAverage();
-    reference[run] = Placed();
-  }
+  if (reference[0].empty())
+    for (int run = 0; run < 2; ++run) {
+      EightScans();
+      FitSlotsInUse = run ? 1 : FIT_SLOT_COUNT;
+      ApplyFitPointCloudTranslateAverage();
+      reference[run] = Placed();
+    }
   for (size_t i = 0; i < reference[0].size(); ++i)
     if ((reference[0][i] - reference[1][i]).Norme() > 0)
       return state.SkipWithError("eight slots and one place the scans differently");

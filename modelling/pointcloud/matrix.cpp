@@ -37,21 +37,23 @@ bool Matrix::allocateMemory(int m, int n) {
     fail();
     return false;
   }
-  float* block = (float*)calloc((size_t)count, sizeof(float));
-  float** table = block ? (float**)malloc((size_t)m * sizeof(float*)) : nullptr;
-  if (!table) {
-    free(block);
+  // One allocation: the row table, then the zeroed element block.
+  const size_t table = ((size_t)m * sizeof(float*) + 15) & ~(size_t)15;
+  char* chunk = (char*)malloc(table + (size_t)count * sizeof(float));
+  if (!chunk) {
     fail();
     return false;
   }
-  for (int i = 0; i < m; ++i) table[i] = block + (size_t)i * (size_t)n;
-  rowTable = table;
+  float* block = (float*)(chunk + table);
+  memset(block, 0, (size_t)count * sizeof(float));
+  float** rows = (float**)chunk;
+  for (int i = 0; i < m; ++i) rows[i] = block + (size_t)i * (size_t)n;
+  rowTable = rows;
   return true;
 }
 
 void Matrix::releaseMemory() {
   if (!rowTable) return;
-  free(rowTable[0]);
   free(rowTable);
 }
 

@@ -9,7 +9,7 @@
 
 class Matrix {
  public:
-  float** rowTable = nullptr;  // row i at rowTable[i]; null without elements
+  float** rowTable = nullptr;  // row i at rowTable[i]; null without elements; the block follows the table
   int rowCount = 0;
   int colCount = 0;
   bool failed = false;

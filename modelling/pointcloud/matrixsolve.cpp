@@ -24,6 +24,31 @@ void SwapRows(Matrix& M, int a, int b) {
 // |a| with the sign of b (b >= 0 positive).
 float WithSign(float a, float b) { return b >= 0 ? fabsf(a) : -fabsf(a); }
 
+// Scratch of n values: on the stack for the small systems the fitters solve.
+template <class T>
+struct Scratch {
+  T small[32];
+  std::vector<T> large;
+  T* p;
+  explicit Scratch(int n, T fill = T()) {
+    if (n <= 32) {
+      p = small;
+    } else {
+      large.resize((size_t)n);
+      p = large.data();
+    }
+    for (int i = 0; i < n; ++i) p[i] = fill;
+  }
+  T& operator[](int i) { return p[i]; }
+};
+
+// M as an m x n matrix of zeros, its storage kept when it has that shape.
+bool ZeroedAs(Matrix& M, int m, int n) {
+  if (M.ok() && M.rowCount == m && M.colCount == n && M.rowTable) return M.zero();
+  M = Matrix(m, n);
+  return M.ok();
+}
+
 float Hypot(float a, float b) {
   const float x = fabsf(a), y = fabsf(b);
   if (x > y) return x * sqrtf(1.0f + (y / x) * (y / x));
@@ -38,7 +63,7 @@ bool Matrix::solve(Matrix& A, float eps) {
     return false;
   }
   const int m = rowCount, p = colCount;
-  std::vector<int> pivotRow(m), pivotCol(m), used(m, 0);
+  Scratch<int> pivotRow(m), pivotCol(m), used(m, 0);
   float** a = A.rowTable;
   for (int step = 0; step < m; ++step) {
     float best = 0;
@@ -116,7 +141,7 @@ bool Matrix::lu(int* idx, float& d, float /*eps*/) {
   }
   const int n = rowCount;
   d = 1;
-  std::vector<float> scale(n);
+  Scratch<float> scale(n);
   for (int i = 0; i < n; ++i) {
     float big = 0;
     for (int j = 0; j < n; ++j)
@@ -162,9 +187,9 @@ float Matrix::det() const {
   if (failed || rowCount != colCount) return NAN;
   Matrix A = *this;
   if (A.failed) return NAN;
-  std::vector<int> idx(rowCount > 0 ? rowCount : 1);
+  Scratch<int> idx(rowCount > 0 ? rowCount : 1);
   float d = 1;
-  A.lu(idx.data(), d, 1e-20f);
+  A.lu(idx.p, d, 1e-20f);
   for (int i = 0; i < rowCount; ++i) d *= A.rowTable[i][i];
   return d;
 }
@@ -174,17 +199,25 @@ bool Matrix::svd(Matrix& U_, Matrix& W_, Matrix& V_) const {
     U_ = W_ = V_ = Failed();
     return false;
   }
+  if (&U_ == this || &W_ == this || &V_ == this) {
+    const Matrix copy = *this;
+    return copy.svd(U_, W_, V_);
+  }
   const int m = rowCount, n = colCount;
-  U_ = Matrix(m, m);
-  V_ = Matrix(n, n);
-  Matrix A = *this;
-  if (U_.failed || V_.failed || A.failed) {
+  const bool zeroed = ZeroedAs(U_, m, m) && ZeroedAs(V_, n, n);
+  // The working copy: U's first n columns when it has that many (the rest stay 0).
+  Matrix A;
+  if (m < n) A = *this;
+  if (!zeroed || A.failed) {
     U_ = W_ = V_ = Failed();
     return false;
   }
-  float** a = A.rowTable;
+  float** a = m < n ? A.rowTable : U_.rowTable;
+  if (m >= n)
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < n; ++j) a[i][j] = rowTable[i][j];
   float** v = V_.rowTable;
-  std::vector<float> w(n), e(n);
+  Scratch<float> w(n), e(n);
   float g = 0, scale = 0, anorm = 0, s, f, h;
   int l = 0;
 
@@ -375,7 +408,7 @@ bool Matrix::svd(Matrix& U_, Matrix& W_, Matrix& V_) const {
     inc *= 3;
     inc++;
   } while (inc <= n);
-  std::vector<float> su(m), sv(n);
+  Scratch<float> su(m), sv(n);
   do {
     inc /= 3;
     for (int i = inc; i < n; ++i) {
@@ -408,13 +441,13 @@ bool Matrix::svd(Matrix& U_, Matrix& W_, Matrix& V_) const {
   }
 
   const int r = imin(m, n);
-  W_ = Matrix(r, 1);
-  if (W_.failed) {
+  if (!ZeroedAs(W_, r, 1)) {
     U_ = V_ = Failed();
     return false;
   }
   for (int i = 0; i < r; ++i) W_.rowTable[i][0] = w[i];
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < r; ++j) U_.rowTable[i][j] = a[i][j];
+  if (m < n)
+    for (int i = 0; i < m; ++i)
+      for (int j = 0; j < r; ++j) U_.rowTable[i][j] = a[i][j];
   return true;
 }
