@@ -70,8 +70,9 @@ KDTree::~KDTree() {
 }
 
 void KDTree::spread_in_coordinate(int c, int first, int last, interval& out) const {
-  float lo = coord(first, c), hi = lo;
-  for (int p = first + 1; p <= last; ++p) {
+  // Values that are not numbers take no part: a range of them alone has no extent.
+  float lo = 1.0f / 0.0f, hi = -lo;
+  for (int p = first; p <= last; ++p) {
     const float v = coord(p, c);
     if (v < lo) lo = v;
     if (v > hi) hi = v;

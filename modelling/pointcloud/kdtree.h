@@ -100,6 +100,7 @@ class KDTree {
   void n_nearest_brute_force(const floatvector& query, int nn, KDTreeResultVector& result) const;
 
   void build_tree();
+  // The minimum and maximum over the values that are numbers.
   void spread_in_coordinate(int c, int first, int last, interval& out) const;
   int select_on_coordinate_value(int c, float value, int first, int last);
   void select_on_coordinate(int c, int k, int first, int last);
