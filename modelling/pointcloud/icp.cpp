@@ -41,6 +41,7 @@ Icp::~Icp() {
 }
 
 int Icp::nearest(const float* q, float* sqdist) const {
+  if (!tree) return -1;
   kdtree::KDTreeResult item{0, -1};
   kdtree::KDTreeResultVector r;
   r.items = &item;
@@ -172,21 +173,15 @@ float IcpPointToPoint::fitStep(const float* T, int T_num, Matrix& R, Matrix& t) 
     failed = true;
     return 0.0f;
   }
-  for (int r = 0; r < n; ++r) {
-    float s[3];
-    Place(R, t, T + (size_t)active[r] * D, D, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) {
-      failed = true;
-      return 0.0f;
-    }
+  const bool matched = ForEachMatch(*this, T, D, R, t, [&](int r, int, const float* s, int j) {
     for (int c = 0; c < D; ++c) {
       Pm.at(r, c) = model.values[3 * j + c];
       Pt.at(r, c) = s[c];
       sumM.at(0, c) += Pm.at(r, c);
       sumT.at(0, c) += s[c];
     }
-  }
+  });
+  if (!matched) return 0.0f;
   const Matrix muM = sumM / (float)n, muT = sumT / (float)n;
   const Matrix ones = Matrix::ones(n, 1);
   const Matrix H = ~(Pt - ones * muT) * (Pm - ones * muM);
@@ -243,19 +238,13 @@ float IcpPointTranslate::fitStep(const float* T, int T_num, Matrix& R, Matrix& t
   const int n = activeCount, D = dimension;
   if (n <= 0) return 0.0f;
   Matrix sumM(1, D), sumT(1, D);
-  for (int r = 0; r < n; ++r) {
-    float s[3];
-    Place(R, t, T + (size_t)active[r] * D, D, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) {
-      failed = true;
-      return 0.0f;
-    }
+  const bool matched = ForEachMatch(*this, T, D, R, t, [&](int, int, const float* s, int j) {
     for (int c = 0; c < D; ++c) {
       sumM.at(0, c) += model.values[3 * j + c];
       sumT.at(0, c) += s[c];
     }
-  }
+  });
+  if (!matched) return 0.0f;
   const Matrix muM = sumM / (float)n, muT = sumT / (float)n;
   const Matrix dt = ~muM - R * ~muT;
   Matrix nt = t + dt;

@@ -39,9 +39,11 @@ class Icp {
   virtual void getInliers(const float* T, int T_num, Matrix& R, Matrix& t, float indist) = 0;
   virtual float getResidual(const float* T, int T_num, Matrix& R, Matrix& t) = 0;
 
- protected:
-  // The nearest model point of q (D floats): its index and squared distance.
+  // The nearest model point of q (D floats): its index and squared distance; -1
+  // when no distance is a float.
   int nearest(const float* q, float* sqdist) const;
+
+ protected:
   // Accepts R' and t' into R and t (R = R'·R unless keepR, t = R'·t + t') when
   // every matrix is sound and the result finite; else marks the fit failed.
   bool compose(Matrix& R, Matrix& t, const Matrix& dR, const Matrix& dt, bool keepR);

@@ -134,14 +134,7 @@ float IcpPointToPlane::fitStep(const float* T, int, Matrix& R, Matrix& t) {
   // The normal equations AᵀA and Aᵀb summed row by row, as their product forms them.
   Matrix N(cols, cols), c(cols, 1);
   float a[6];
-  for (int r = 0; r < n; ++r) {
-    float s[3];
-    Place(R, t, T + (size_t)active[r] * D, D, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) {
-      failed = true;
-      return 0.0f;
-    }
+  const bool matched = ForEachMatch(*this, T, D, R, t, [&](int, int, const float* s, int j) {
     const float* m = model.values + 3 * j;
     const float* nv = modelNormals + (size_t)j * D;
     float nm, ns;
@@ -166,7 +159,8 @@ float IcpPointToPlane::fitStep(const float* T, int, Matrix& R, Matrix& t) {
       for (int q = 0; q < cols; ++q) N.at(p, q) += a[p] * a[q];
       c.at(p, 0) += a[p] * b;
     }
-  }
+  });
+  if (!matched) return 0.0f;
   if (!c.solve(N, 1e-20f)) {
     if (c.failed) failed = true;
     return 0.0f;

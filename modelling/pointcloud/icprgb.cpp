@@ -80,16 +80,8 @@ float IcpPointTransformationRGB::fitStep(const float* T, int T_num, Matrix& R, M
   if (n <= 0) return 0.0f;
   Matrix N(6, 6), c(6, 1);
   float rows[2][6], rhs[2];
-  for (int r = 0; r < n; ++r) {
-    const int i = active[r];
+  const bool matched = ForEachMatch(*this, T, 9, R, t, [&](int, int i, const float* s, int j) {
     const float* rec = T + 9 * (size_t)i;
-    float s[3];
-    Place(R, t, rec, 3, s);
-    const int j = nearest(s, nullptr);
-    if (j < 0) {
-      failed = true;
-      return 0.0f;
-    }
     const float* m = model.values + 3 * j;
     const float* nm = modelNormals + 3 * j;
     const float* cm = modelColours + 3 * j;
@@ -126,7 +118,8 @@ float IcpPointTransformationRGB::fitStep(const float* T, int T_num, Matrix& R, M
         for (int q = 0; q < 6; ++q) N.at(p, q) += rows[k][p] * rows[k][q];
         c.at(p, 0) += rows[k][p] * rhs[k];
       }
-  }
+  });
+  if (!matched) return 0.0f;
   if (!c.solve(N, 1e-20f)) {
     if (c.failed) failed = true;
     return 0.0f;

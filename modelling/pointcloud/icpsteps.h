@@ -14,6 +14,25 @@ inline void Place(const Matrix& R, const Matrix& t, const float* p, int D, float
   }
 }
 
+// For each active point r (template index i, stride floats a point): s = R·p + t
+// and its nearest model point j, given to each(r, i, s, j). False, the fit marked
+// failed, when a point has no nearest model point.
+template <class Fitter, class Each>
+bool ForEachMatch(Fitter& f, const float* T, int stride, const Matrix& R, const Matrix& t, Each each) {
+  for (int r = 0; r < f.activeCount; ++r) {
+    const int i = f.active[r];
+    float s[3];
+    Place(R, t, T + (size_t)i * stride, f.dimension, s);
+    const int j = f.nearest(s, nullptr);
+    if (j < 0) {
+      f.failed = true;
+      return false;
+    }
+    each(r, i, s, j);
+  }
+  return true;
+}
+
 // A sound matrix whose elements are all finite.
 bool AllFinite(const Matrix& M);
 // The larger of |dR - I| and |dt|.
