@@ -262,7 +262,10 @@ bool Skipped(const SearchRecord& sr, int index) {
   return (gap < 0 ? -gap : gap) < sr.window;
 }
 
-// A leaf of points at one place: the same answer as testing each in turn, without
+bool Same(float a, float b) { return a == b || (a != a && b != b); }
+
+// A leaf of points at one place (or any leaf for a query that is not a number,
+// every distance then being NaN): the same answer as testing each in turn, without
 // the cost. Once the list is full and its first largest entry is at that distance,
 // every later point only takes that entry's place, so the last one's index stays.
 void ProcessCoincident(const KDTreeNode& n, SearchRecord& sr) {
@@ -287,7 +290,7 @@ void ProcessCoincident(const KDTreeNode& n, SearchRecord& sr) {
     int at = 0;
     for (int i = 1; i < result.count; ++i)
       if (result.items[i].sqdist > result.items[at].sqdist) at = i;
-    if (result.items[at].sqdist == dis && sr.ball == dis) {
+    if (Same(result.items[at].sqdist, dis) && Same(sr.ball, dis)) {
       for (int q = n.last; q >= p; --q)
         if (!Skipped(sr, sr.perm[q])) {
           result.items[at].index = sr.perm[q];
@@ -303,7 +306,7 @@ void ProcessCoincident(const KDTreeNode& n, SearchRecord& sr) {
 }  // namespace
 
 void KDTreeNode::process_terminal_node(SearchRecord& sr) const {
-  if (coincident) {
+  if (coincident || sr.query_nan) {
     ProcessCoincident(*this, sr);
     return;
   }
@@ -429,10 +432,20 @@ void KDTree::search(SearchRecord& sr) const {
   if (sort_output) sort_results(*sr.result);
 }
 
+namespace {
+
+bool HasNan(const float* q, int dims) {
+  for (int c = 0; c < dims; ++c)
+    if (q[c] != q[c]) return true;
+  return false;
+}
+
+}  // namespace
+
 void KDTree::n_nearest(const floatvector& query, int nn, KDTreeResultVector& result) const {
   result.count = 0;
   if (!root || nn < 1) return;
-  SearchRecord sr{query, dims, keep_copy, (unsigned)nn, 1e38f, -1, 0, &result, search_points, perm};
+  SearchRecord sr{query, dims, keep_copy, (unsigned)nn, 1e38f, -1, 0, &result, search_points, perm, HasNan(query, dims)};
   search(sr);
 }
 
@@ -441,7 +454,7 @@ void KDTree::n_nearest_around_point(int point, int window, int nn, KDTreeResultV
   if (!root || nn < 1 || point < 0 || point >= point_count) return;
   float q[3] = {0, 0, 0};
   for (int c = 0; c < dims; ++c) q[c] = source.values[3 * point + c];
-  SearchRecord sr{q, dims, keep_copy, (unsigned)nn, 1e38f, point, window, &result, search_points, perm};
+  SearchRecord sr{q, dims, keep_copy, (unsigned)nn, 1e38f, point, window, &result, search_points, perm, HasNan(q, dims)};
   search(sr);
 }
 

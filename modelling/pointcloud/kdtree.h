@@ -55,6 +55,7 @@ struct SearchRecord {
   KDTreeResultVector* result;
   const KDTreeArray* search_points;
   const int* perm;
+  bool query_nan;  // a coordinate of the query is not a number: every distance is NaN
 };
 
 struct KDTreeNode {

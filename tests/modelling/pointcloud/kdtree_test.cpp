@@ -126,6 +126,16 @@ TEST(KDTreeSearch, CoincidentPointsAnswerAsTestedOneByOne) {
     ASSERT_EQ(f.r.count, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(f.r.items[i].index, k.expected[i]) << i;
   }
+  // A query that is not a number: every distance is NaN, so the nearer side's
+  // first leaf (points 0 to 7 of a line of 30) is taken whole, each point in turn.
+  Cloud line(Line(30));
+  KDTree l(line.a, true, -1);
+  Found nan(2);
+  const floatvector nq = {NAN, 0, 0};
+  l.n_nearest(nq, 2, nan.r);
+  ASSERT_EQ(nan.r.count, 2);
+  EXPECT_EQ(nan.r.items[0].index, 7);
+  EXPECT_EQ(nan.r.items[1].index, 1);
   // A short list: the first points, the ball never set.
   Found two(2);
   const floatvector q = {0, 0, 0};
