@@ -131,7 +131,21 @@ int KDTree::ExactSplit(int first, int last, float* split) const {
       widest = e;
     }
   }
-  if (sd < 0) return -1;
+  if (sd < 0) {
+    // One value along every coordinate but for values that are not numbers: those
+    // go to one side.
+    for (int c = 0; c < dims; ++c) {
+      interval e;
+      spread_in_coordinate(c, first, last, e);
+      if (!(e.lower <= e.upper)) continue;
+      for (int p = first; p <= last; ++p)
+        if (coord(p, c) != coord(p, c)) {
+          *split = e.lower;
+          return c;
+        }
+    }
+    return -1;
+  }
   // A value with points on both sides: lower <= split < upper.
   float s = (float)(((double)widest.lower + (double)widest.upper) * 0.5);
   if (!(s >= widest.lower && s < widest.upper)) s = widest.lower;
@@ -236,13 +250,17 @@ void KDTree::build_tree() {
     n.split_dim = 0;
     n.split_value = 0;
     for (int c = 0; c < dims; ++c) spread_in_coordinate(c, first, last, n.bounds[c]);
+    // The same place: equal coordinates, or not numbers both (either way every
+    // query is as far from one as from the other).
     n.coincident = last > first;
     for (int p = first + 1; p <= last && n.coincident; ++p)
-      for (int c = 0; c < dims; ++c)
-        if (memcmp(&source.values[3 * perm[p] + c], &source.values[3 * perm[first] + c], sizeof(float))) {
+      for (int c = 0; c < dims; ++c) {
+        const float a = source.values[3 * perm[p] + c], b = source.values[3 * perm[first] + c];
+        if (memcmp(&a, &b, sizeof(float)) && !(a != a && b != b)) {
           n.coincident = false;
           break;
         }
+      }
     stack.pop_back();
   }
   for (size_t i = 0; i < nodes.size(); ++i) {
