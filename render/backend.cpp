@@ -12,6 +12,7 @@ MTLFunctions installed = {};
 }  // namespace
 
 void MTLInstall(const MTLFunctions* functions) { installed = functions ? *functions : MTLFunctions{}; }
+MTLFunctions MTLInstalled() { return installed; }
 
 int MTLBegin() { return installed.Begin ? installed.Begin() : 0; }
 void MTLEnd() {

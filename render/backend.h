@@ -86,6 +86,8 @@ struct MTLFunctions {
 
 // Installs a back end (copied); null goes back to the do-nothing family.
 void MTLInstall(const MTLFunctions* functions);
+// The installed family, so that a caller can wrap entries and install it back.
+MTLFunctions MTLInstalled();
 
 // Where the shared logic of the two programs differs, the interface follows the
 // flavour of the program's back end: the editor's (0, at start) or OpenGL's (1),
