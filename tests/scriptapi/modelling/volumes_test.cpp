@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "modelling_fixture.h"
+#include "play_harness.h"
+#include "render/api.h"
+#include "scene/effectslots.h"
+#include "seen_draws.h"
 #include "render/vertexbuffer.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "mesh/volumes/scene/erl.h"
@@ -537,6 +541,84 @@ TEST_F(Volumes, MorphRefusals) {
     EXPECT_EQ(script_draw_volum_shader(a.get()), -1);
     EXPECT_EQ(Error(), "Parameters not initialized.");  // no mesh, whatever shd
   }
+}
+
+// The render states given before a volume draw, in their order, with the
+// number of draws made when each came.
+struct StateSeen {
+  int kind, value;
+  size_t draws;
+};
+std::vector<StateSeen> statesSeen;
+
+// The polygonised volume drawn with the scene's bump and environment effect
+// and with a script shader, on the recording back end: depth on (state 1 = 1)
+// and blending off (state 6 = 0) before the draw; the roles "Tex" 1, "Bump" 5
+// and "Env" 6 while it draws, the environment on stage 0; after it the
+// scene's effect gets "Env" back on role 2, a script shader keeps role 6.
+TEST_F(Volumes, DrawStatesAndTextureRoles) {
+  play::Open();
+  Scene.Renderer = &Render;
+  Scene.full_shaders_init();
+  CVertexBuffer* fx = Scene.SceneEffects[FX_BUMP_ENVMAP_BASIC];
+  ASSERT_NE(fx, nullptr);
+  Args init;
+  script_init_volum(init.get());
+  TwoSlots(6, 0, 0);
+  Args ball;
+  ball.I(0).Vec(3, 3, 3).I(2).I(255);
+  script_ball_volum(ball.get());
+  Args blend;
+  blend.I(0).I(0).I(1).F(1.0f).I(2);
+  ASSERT_EQ(script_interpol_volum(blend.get()), 0);
+  ASSERT_NE(VB_VOLUM, nullptr);
+  Scene.ScriptShaders[3] = fx;
+  ASSERT_TRUE(Render.BEGIN());
+  const struct {
+    bool shader;
+    const char* after;  // the role of "Env" after the draw
+    int role;
+  } rows[] = {{true, "Env", 6}, {false, "Env", 2}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shader ? "volumDrawShader" : "volumDraw");
+    // Something else first, so that every state must be given again.
+    Render.SetParams(1, 0);
+    Render.SetParams(6, 1);
+    statesSeen.clear();
+    Render.paramsObserver = [](int kind, int value) {
+      statesSeen.push_back({kind, value, seen::SeenDraws::All().size()});
+    };
+    seen::SeenDraws draws;
+    Args a;
+    a.I(4).I(3);
+    ASSERT_EQ(row.shader ? script_draw_volum_shader(a.get()) : script_draw_volum(a.get()), 0);
+    Render.paramsObserver = nullptr;
+    const std::vector<const seen::Draw*> volume = seen::SeenDraws::Of(VB_VOLUM);
+    ASSERT_EQ(volume.size(), 1u);
+    const seen::Draw& d = *volume[0];
+    EXPECT_EQ(d.effect, fx);
+    ASSERT_EQ(d.roles.size(), 16u);
+    EXPECT_EQ(d.roles[1], "Tex");
+    EXPECT_EQ(d.roles[5], "Bump");
+    EXPECT_EQ(d.roles[6], "Env");
+    EXPECT_EQ(d.texture, 4);
+    bool depth = false, blending = false;
+    for (const StateSeen& s : statesSeen) {
+      if (s.draws > 0) break;
+      if (s.kind == 1) depth = s.value == 1;
+      if (s.kind == 6) blending = s.value != 0;
+    }
+    EXPECT_TRUE(depth);
+    EXPECT_FALSE(blending);
+    EXPECT_FALSE(d.blend);
+    for (int role = 1; role < 16; ++role) {
+      const char* name = fx->role_names[role];
+      const std::string want = role == 1 ? "Tex" : role == 5 ? "Bump" : role == row.role ? row.after : "";
+      EXPECT_EQ(name ? name : "", want) << role;
+    }
+  }
+  Render.END();
+  Scene.ScriptShaders[3] = nullptr;
 }
 
 TEST_F(Volumes, UploadsGiveConsecutiveIndices) {
