@@ -71,7 +71,10 @@
 #include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
 #include "scriptapi/meshes/current.h"  // Required for: RegisterCurrentObjectDrop()
 #include "scriptapi/meshes/meshhooks.h"  // Required for: SCRIPT_MESHES_HOOKS
+#include "scriptapi/meshes/surfacesscript.h"  // Required for: the iso-surface state's tab part
 #include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
+#include "scriptapi/modelling/metaballs.h"  // Required for: the metaball set's tab part
+#include "scriptapi/modelling/volumes.h"  // Required for: the volumes' tab part
 #include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
@@ -454,6 +457,10 @@ void InstallHooks() {
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
+  // Their volumes, metaball set and iso-surface state, which own their grids and meshes.
+  AddSceneOngletPart({VolumesTabBytes(), SaveVolumesTab, LoadVolumesTab, ReleaseVolumesTab});
+  AddSceneOngletPart({MetaballsTabBytes(), SaveMetaballsTab, LoadMetaballsTab, ReleaseMetaballsTab});
+  AddSceneOngletPart({SurfacesTabBytes(), SaveSurfacesTab, LoadSurfacesTab, ReleaseSurfacesTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

@@ -868,6 +868,8 @@ void FreeSO(SceneOnglet* tab, int ownContainers) {
     MovePartsToRecord(tab);
     StopScriptAnim(0);
   }
+  for (int k = 0; k < partCount; ++k)
+    if (parts[k].release) parts[k].release(tab->parts + partOffsets[k]);
   // 1. The tab's undo ring and spray stores.
   for (Modification& r : tab->undo) {
     ReleaseUndoRecord(&r);

@@ -129,11 +129,13 @@ extern SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
 // Editor state kept by a library above the tabs (the shaping path, the object
 // list's words, ...): it adds its part at start-up, before the first record is
 // made. save writes the state into the part's block of the record being saved;
-// load puts it back (flag 1) or resets it for a fresh tab (flag 0).
+// load puts it back (flag 1) or resets it for a fresh tab (flag 0). release,
+// when given, frees what the part keeps for a tab that is closed.
 struct SceneOngletPart {
   long size;
   void (*save)(void* block);
   void (*load)(const void* block, int flag);
+  void (*release)(void* block) = nullptr;
 };
 // False, nothing added, once a record exists, for a part without both functions
 // or a size, or when 32 parts were added.

@@ -17,6 +17,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/meshes/current.h"
 #include "scriptapi/sceneobjects.h"
+#include "scriptapi/tabstore.h"
 
 CSurfacesScript CSS;
 
@@ -329,6 +330,36 @@ void CSurfacesScript::Swap(CSurfacesScript& o) {
   std::swap(Grid, o.Grid);
   std::swap(SearchFrom, o.SearchFrom);
 }
+
+namespace {
+
+// A tab's iso-surface state and potential variables while another tab's are
+// current.
+struct SurfacesTab {
+  CSurfacesScript css;
+  float x = 0, y = 0, z = 0, f = 0;
+};
+
+void ExchangeSurfaces(SurfacesTab& t) {
+  CSS.Swap(t.css);
+  std::swap(VAR_X, t.x);
+  std::swap(VAR_Y, t.y);
+  std::swap(VAR_Z, t.z);
+  std::swap(VAR_F, t.f);
+}
+
+TabStore<SurfacesTab>& Tabs() {
+  static TabStore<SurfacesTab>* tabs = new TabStore<SurfacesTab>(ExchangeSurfaces);
+  return *tabs;
+}
+
+}  // namespace
+
+long SurfacesTabBytes() { return TabStore<SurfacesTab>::Bytes(); }
+void SaveSurfacesTab(void* block) { Tabs().Save(block); }
+void LoadSurfacesTab(const void* block, int flag) { Tabs().Load(block, flag); }
+void ReleaseSurfacesTab(void* block) { Tabs().Release(block); }
+int SurfacesTabsParked() { return Tabs().Parked(); }
 
 int script_borneinf(Variable* a) {
   auto clamp = [](float v) { return v < -16 ? -16.0f : v; };

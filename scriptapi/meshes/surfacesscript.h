@@ -78,6 +78,16 @@ class CSurfacesScript {
 
 extern CSurfacesScript CSS;
 
+// The scene tabs' part of the iso-surface state and the potential's variables
+// X, Y, Z and F: each tab keeps its own, exchanged with the globals when it
+// becomes current (flag 0: the start values) and released when it is closed.
+long SurfacesTabBytes();
+void SaveSurfacesTab(void* block);
+void LoadSurfacesTab(const void* block, int flag);
+void ReleaseSurfacesTab(void* block);
+// Tabs whose state waits for them.
+int SurfacesTabsParked();
+
 int script_borneinf(Variable* args);
 int script_bornesup(Variable* args);
 int script_new_nurbs(Variable* args);

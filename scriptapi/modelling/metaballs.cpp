@@ -1,6 +1,9 @@
 #include "scriptapi/modelling/metaballs.h"
 
+#include <utility>
+
 #include "foundation/matrix.h"
+#include "mesh/volumes/isosurface.h"  // Required for: IsoSurfaceBufferHook
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render
 #include "scene/qel.h"
@@ -9,6 +12,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/sceneobjects.h"
 #include "scriptapi/script_anim.h"  // Required for: CentreENV
+#include "scriptapi/tabstore.h"
 
 CMetaballs META;
 float RadiusENV = 10.0f;
@@ -77,6 +81,60 @@ void Draw(int stage0, int stage1) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab's metaball set while another tab's is current; its mesh and drawable
+// copy go with it.
+struct MetaballsTab {
+  CMetaballs set;
+  MetaballsTab() = default;
+  MetaballsTab(const MetaballsTab&) = delete;
+  MetaballsTab& operator=(const MetaballsTab&) = delete;
+  ~MetaballsTab() {
+    if (set.VB && IsoSurfaceBufferHook) IsoSurfaceBufferHook(&set.VB, nullptr, set.Normals, 1);
+    set.Result.Free();
+  }
+};
+
+void ExchangeMetaballs(MetaballsTab& t) {
+  CMetaballs& a = META;
+  CMetaballs& b = t.set;
+  std::swap(a.Scale, b.Scale);
+  std::swap(a.Equipotentielle, b.Equipotentielle);
+  std::swap(a.Balls, b.Balls);
+  std::swap(a.nBalls, b.nBalls);
+  std::swap(a.Tubes, b.Tubes);
+  std::swap(a.nTubes, b.nTubes);
+  std::swap(a.nCells, b.nCells);
+  std::swap(a.Centring, b.Centring);
+  std::swap(a.VertexBuffer, b.VertexBuffer);
+  std::swap(a.Normals, b.Normals);
+  std::swap(*static_cast<CObject3DFields*>(&a.Result), *static_cast<CObject3DFields*>(&b.Result));
+  std::swap(a.VB, b.VB);
+  std::swap(a.Centre, b.Centre);
+  std::swap(a.Iter, b.Iter);
+  std::swap(a.CellMin, b.CellMin);
+  std::swap(a.CellMax, b.CellMax);
+  std::swap(a.WorldMin, b.WorldMin);
+  std::swap(a.WorldMax, b.WorldMax);
+  std::swap(a.CellSize, b.CellSize);
+  std::swap(a.Built, b.Built);
+  std::swap(a.Extent, b.Extent);
+}
+
+TabStore<MetaballsTab>& Tabs() {
+  static TabStore<MetaballsTab>* tabs = new TabStore<MetaballsTab>(ExchangeMetaballs);
+  return *tabs;
+}
+
+}  // namespace
+
+long MetaballsTabBytes() { return TabStore<MetaballsTab>::Bytes(); }
+void SaveMetaballsTab(void* block) { Tabs().Save(block); }
+void LoadMetaballsTab(const void* block, int flag) { Tabs().Load(block, flag); }
+void ReleaseMetaballsTab(void* block) { Tabs().Release(block); }
+int MetaballsTabsParked() { return Tabs().Parked(); }
 
 int script_reset_metaball(Variable* a) {
   META.nBalls = 0;

@@ -11,6 +11,16 @@ extern CMetaballs META;
 // The squared radius of the environment sphere (its centre is CentreENV).
 extern float RadiusENV;
 
+// The scene tabs' part of the metaball set: each tab keeps its own balls,
+// tubes, mesh and drawable copy, exchanged with the globals when it becomes
+// current (flag 0: a fresh set) and released when it is closed.
+long MetaballsTabBytes();
+void SaveMetaballsTab(void* block);
+void LoadMetaballsTab(const void* block, int flag);
+void ReleaseMetaballsTab(void* block);
+// Tabs whose set waits for them.
+int MetaballsTabsParked();
+
 int script_reset_metaball(Variable* args);
 int script_add_metaball(Variable* args);
 int script_sub_metaball(Variable* args);

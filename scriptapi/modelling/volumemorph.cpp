@@ -4,6 +4,9 @@
 #include <math.h>    // Required for: powf()
 #include <string.h>  // Required for: memcpy()
 
+#include <algorithm>  // Required for: std::swap_ranges
+#include <utility>    // Required for: std::swap
+
 #include "foundation/globals.h"  // Required for: Camera
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
@@ -16,6 +19,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/modelling/volumes.h"
 #include "scriptapi/sceneobjects.h"
+#include "scriptapi/tabstore.h"
 
 unsigned char* buferls = nullptr;
 unsigned char interpol[256 * 256];
@@ -173,6 +177,94 @@ void Draw(CVertexBuffer* fx, int env, bool restore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab's volume state while another tab's is current; its buffers (counted),
+// mesh and vertex buffer go with it.
+struct VolumesTab {
+  VolumSlot slots[VOLUM_SLOTS];
+  VolumBank* banks = new VolumBank[VOLUM_BANKS];
+  unsigned char* working = nullptr;
+  unsigned char table[256 * 256] = {};
+  int start = -1;
+  float eq = 15.1f;
+  CVolum volum;
+  CVertexBuffer* vb = nullptr;
+  CVector coo = {0, 0, 0}, rot = {0, 0, 0}, scale = {0, 0, 0};
+  int step = 0, stepmax = 0;
+  unsigned char* grid = nullptr;
+  VolumesTab() = default;
+  VolumesTab(const VolumesTab&) = delete;
+  VolumesTab& operator=(const VolumesTab&) = delete;
+  ~VolumesTab() {
+    for (VolumSlot& k : slots) VolumBufferRelease(k.data);
+    for (int b = 0; b < VOLUM_BANKS; ++b) {
+      for (VolumSlot& k : banks[b].slots) VolumBufferRelease(k.data);
+      VolumBufferRelease(banks[b].buferls);
+    }
+    delete[] banks;
+    VolumBufferRelease(working);
+    VolumBufferRelease(grid);
+    ReleaseVertexBuffer(vb);
+    volum.Free();
+  }
+};
+
+void ExchangeVolum(CVolum& a, CVolum& b) {
+  std::swap(a.Scale, b.Scale);
+  std::swap(a.Equipotentielle, b.Equipotentielle);
+  std::swap(a.Samples, b.Samples);
+  std::swap(a.Voxels, b.Voxels);
+  std::swap(a.Edge, b.Edge);
+  std::swap(a.EdgeSquared, b.EdgeSquared);
+  std::swap(a.nCells, b.nCells);
+  std::swap(*static_cast<CObject3DFields*>(&a.mesh), *static_cast<CObject3DFields*>(&b.mesh));
+  std::swap(a.CellMin, b.CellMin);
+  std::swap(a.CellMax, b.CellMax);
+  std::swap(a.WorldMin, b.WorldMin);
+  std::swap(a.WorldMax, b.WorldMax);
+  std::swap(a.Parity, b.Parity);
+  std::swap(a.Winding, b.Winding);
+  std::swap(a.Corners, b.Corners);
+  std::swap(a.nVertices, b.nVertices);
+  std::swap(a.nFaces, b.nFaces);
+  std::swap(a.CellSize, b.CellSize);
+  std::swap(a.Built, b.Built);
+  std::swap(a.coo, b.coo);
+  std::swap(a.rot, b.rot);
+  std::swap(a.size, b.size);
+}
+
+void ExchangeVolumes(VolumesTab& t) {
+  std::swap(erls, t.slots);
+  std::swap_ranges(ERLBankList, ERLBankList + VOLUM_BANKS, t.banks);
+  std::swap(buferls, t.working);
+  std::swap(interpol, t.table);
+  std::swap(volum_start, t.start);
+  std::swap(VOLUM_EQ, t.eq);
+  ExchangeVolum(VOLUM, t.volum);
+  std::swap(VB_VOLUM, t.vb);
+  std::swap(VOLUM_COO, t.coo);
+  std::swap(VOLUM_ROT, t.rot);
+  std::swap(VOLUM_SCALE, t.scale);
+  std::swap(volum_step, t.step);
+  std::swap(volum_stepmax, t.stepmax);
+  std::swap(step_grid, t.grid);
+}
+
+TabStore<VolumesTab>& Tabs() {
+  static TabStore<VolumesTab>* tabs = new TabStore<VolumesTab>(ExchangeVolumes);
+  return *tabs;
+}
+
+}  // namespace
+
+long VolumesTabBytes() { return TabStore<VolumesTab>::Bytes(); }
+void SaveVolumesTab(void* block) { Tabs().Save(block); }
+void LoadVolumesTab(const void* block, int flag) { Tabs().Load(block, flag); }
+void ReleaseVolumesTab(void* block) { Tabs().Release(block); }
+int VolumesTabsParked() { return Tabs().Parked(); }
 
 void VolumReset() {
   Reset(2);

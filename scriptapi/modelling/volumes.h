@@ -63,6 +63,17 @@ void SmoothVolum(int rez, const unsigned char* data, unsigned char* out);
 // Everything released and every value back to its start.
 void VolumReset();
 
+// The scene tabs' part of the volume state (slots, banks, the working grid and
+// its table, the polygonised mesh and its buffer, the placement and the step
+// morph): each tab keeps its own, exchanged with the globals when it becomes
+// current (flag 0: the start values) and released when it is closed.
+long VolumesTabBytes();
+void SaveVolumesTab(void* block);
+void LoadVolumesTab(const void* block, int flag);
+void ReleaseVolumesTab(void* block);
+// Tabs whose state waits for them.
+int VolumesTabsParked();
+
 // Slots, files, painting and combining.
 int script_create_volum(Variable* args);
 int script_new_volum(Variable* args);
