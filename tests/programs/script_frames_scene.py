@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads)"""
 import os
 import struct
 import sys
@@ -49,6 +49,48 @@ void CLOSE()
 }
 """,
 }
+
+# Objects uploaded by the LOOP: a volume (a ball painted in two slots,
+# polygonised) at the origin on the fifth run, a metaball mesh at (0, -6, 0),
+# above it, on the twentieth. The script draws nothing itself.
+SCRIPTS["uploads"] = """vector p;
+int count;
+
+void OPEN()
+{
+	count = 0;
+}
+
+void LOOP()
+{
+	count = count + 1;
+	if (count == 5)
+	{
+		volumInit();
+		volumNew(0, 16);
+		volumNew(1, 16);
+		p.x = 8;
+		p.y = 8;
+		p.z = 8;
+		volumSphere(0, p, 6, 255);
+		volumSphere(1, p, 6, 255);
+		volumInterpol(128, 0, 1, 1.0, 0);
+		volumXYZ(0, 0, 0);
+		volumUploadAdded(0, 0);
+	}
+	if (count == 20)
+	{
+		metaballReset(0, -6, 0, 10);
+		metaballAdd(0, -6, 0, 2);
+		metaballCalculate(0.5, 2, 0);
+		metaballUploadAdded(0, 0);
+	}
+}
+
+void CLOSE()
+{
+}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())
