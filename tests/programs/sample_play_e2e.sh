@@ -3,7 +3,8 @@
 # compiled for one executor: the view before play, two frames of play two
 # passes apart, the view after the stop. Fails unless the editor exits 0, its
 # log shows no run-time error, the turning cube is all that changes between the
-# two frames of play, and the scene is back after the stop. Captures go to
+# two frames of play, its silhouette spans the columns the play view projects
+# it to, and the scene is back after the stop. Captures go to
 # ARTIFACTS/MODE.
 #   sample_play_e2e.sh EDITOR MODE SAMPLE LSAN_SUPPRESSIONS ARTIFACTS
 set -u
