@@ -83,3 +83,19 @@ class TabStore {
   std::map<long long, std::unique_ptr<State>> parked_;
   long long owner_ = 0, next_ = 1;
 };
+
+// The part's functions over one store per State: the family's tab part binds
+// them (Save, Load, Release) and gives Bytes() as its size.
+template <class State, void (*exchange)(State&)>
+struct TabPart {
+  static TabStore<State>& Store() {
+    static TabStore<State>* store = new TabStore<State>(exchange);  // never destroyed: used at exit
+    return *store;
+  }
+  static long Bytes() { return TabStore<State>::Bytes(); }
+  static void Save(void* block) { Store().Save(block); }
+  static void Load(const void* block, int flag) { Store().Load(block, flag); }
+  static void Release(void* block) { Store().Release(block); }
+  static int Parked() { return Store().Parked(); }
+};
+

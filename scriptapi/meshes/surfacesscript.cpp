@@ -348,18 +348,15 @@ void ExchangeSurfaces(SurfacesTab& t) {
   std::swap(VAR_F, t.f);
 }
 
-TabStore<SurfacesTab>& Tabs() {
-  static TabStore<SurfacesTab>* tabs = new TabStore<SurfacesTab>(ExchangeSurfaces);
-  return *tabs;
-}
+using Part = TabPart<SurfacesTab, ExchangeSurfaces>;
 
 }  // namespace
 
-long SurfacesTabBytes() { return TabStore<SurfacesTab>::Bytes(); }
-void SaveSurfacesTab(void* block) { Tabs().Save(block); }
-void LoadSurfacesTab(const void* block, int flag) { Tabs().Load(block, flag); }
-void ReleaseSurfacesTab(void* block) { Tabs().Release(block); }
-int SurfacesTabsParked() { return Tabs().Parked(); }
+long SurfacesTabBytes() { return Part::Bytes(); }
+void SaveSurfacesTab(void* block) { Part::Save(block); }
+void LoadSurfacesTab(const void* block, int flag) { Part::Load(block, flag); }
+void ReleaseSurfacesTab(void* block) { Part::Release(block); }
+int SurfacesTabsParked() { return Part::Parked(); }
 
 int script_borneinf(Variable* a) {
   auto clamp = [](float v) { return v < -16 ? -16.0f : v; };

@@ -123,18 +123,15 @@ void ExchangeMetaballs(MetaballsTab& t) {
   std::swap(a.Extent, b.Extent);
 }
 
-TabStore<MetaballsTab>& Tabs() {
-  static TabStore<MetaballsTab>* tabs = new TabStore<MetaballsTab>(ExchangeMetaballs);
-  return *tabs;
-}
+using Part = TabPart<MetaballsTab, ExchangeMetaballs>;
 
 }  // namespace
 
-long MetaballsTabBytes() { return TabStore<MetaballsTab>::Bytes(); }
-void SaveMetaballsTab(void* block) { Tabs().Save(block); }
-void LoadMetaballsTab(const void* block, int flag) { Tabs().Load(block, flag); }
-void ReleaseMetaballsTab(void* block) { Tabs().Release(block); }
-int MetaballsTabsParked() { return Tabs().Parked(); }
+long MetaballsTabBytes() { return Part::Bytes(); }
+void SaveMetaballsTab(void* block) { Part::Save(block); }
+void LoadMetaballsTab(const void* block, int flag) { Part::Load(block, flag); }
+void ReleaseMetaballsTab(void* block) { Part::Release(block); }
+int MetaballsTabsParked() { return Part::Parked(); }
 
 int script_reset_metaball(Variable* a) {
   META.nBalls = 0;

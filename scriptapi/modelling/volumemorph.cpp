@@ -253,18 +253,15 @@ void ExchangeVolumes(VolumesTab& t) {
   std::swap(step_grid, t.grid);
 }
 
-TabStore<VolumesTab>& Tabs() {
-  static TabStore<VolumesTab>* tabs = new TabStore<VolumesTab>(ExchangeVolumes);
-  return *tabs;
-}
+using Part = TabPart<VolumesTab, ExchangeVolumes>;
 
 }  // namespace
 
-long VolumesTabBytes() { return TabStore<VolumesTab>::Bytes(); }
-void SaveVolumesTab(void* block) { Tabs().Save(block); }
-void LoadVolumesTab(const void* block, int flag) { Tabs().Load(block, flag); }
-void ReleaseVolumesTab(void* block) { Tabs().Release(block); }
-int VolumesTabsParked() { return Tabs().Parked(); }
+long VolumesTabBytes() { return Part::Bytes(); }
+void SaveVolumesTab(void* block) { Part::Save(block); }
+void LoadVolumesTab(const void* block, int flag) { Part::Load(block, flag); }
+void ReleaseVolumesTab(void* block) { Part::Release(block); }
+int VolumesTabsParked() { return Part::Parked(); }
 
 void VolumReset() {
   Reset(2);

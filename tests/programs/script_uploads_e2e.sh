@@ -26,17 +26,10 @@ frame 40 capture uploads_both
 frame 42 key F3
 frame 45 close
 DRIVE
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$base/home" XDG_DATA_HOME="$base/home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_DRIVE="$base/uploads.drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
-  VELMORA_EDITOR_LOG="$base/log.txt" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" "$base/uploads.qel" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
+. "$here/editor_settings.sh"
+export VELMORA_SCRIPT_MODE="$mode"
+run_editor "$editor" "$base/home" "$base/uploads.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/uploads.qel" || exit 1
 if grep -qi "runtime error\|run-time error" "$base/log.txt"; then
   echo "the log holds a run-time error:"
   grep -i "runtime error\|run-time error" "$base/log.txt"

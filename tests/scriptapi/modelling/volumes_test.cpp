@@ -543,6 +543,20 @@ TEST_F(Volumes, MorphRefusals) {
   }
 }
 
+// A ball of radius 2 painted in slot 0 of side 6, polygonised fully blended
+// towards the empty slot 1 (the working grid and its mesh made).
+void BallPolygonised() {
+  Args init;
+  script_init_volum(init.get());
+  TwoSlots(6, 0, 0);
+  Args ball;
+  ball.I(0).Vec(3, 3, 3).I(2).I(255);
+  script_ball_volum(ball.get());
+  Args blend;
+  blend.I(0).I(0).I(1).F(1.0f).I(2);
+  ASSERT_EQ(script_interpol_volum(blend.get()), 0);
+}
+
 // The render states given before a volume draw, in their order, with the
 // number of draws made when each came.
 struct StateSeen {
@@ -562,15 +576,7 @@ TEST_F(Volumes, DrawStatesAndTextureRoles) {
   Scene.full_shaders_init();
   CVertexBuffer* fx = Scene.SceneEffects[FX_BUMP_ENVMAP_BASIC];
   ASSERT_NE(fx, nullptr);
-  Args init;
-  script_init_volum(init.get());
-  TwoSlots(6, 0, 0);
-  Args ball;
-  ball.I(0).Vec(3, 3, 3).I(2).I(255);
-  script_ball_volum(ball.get());
-  Args blend;
-  blend.I(0).I(0).I(1).F(1.0f).I(2);
-  ASSERT_EQ(script_interpol_volum(blend.get()), 0);
+  BallPolygonised();
   ASSERT_NE(VB_VOLUM, nullptr);
   Scene.ScriptShaders[3] = fx;
   ASSERT_TRUE(Render.BEGIN());
@@ -622,15 +628,7 @@ TEST_F(Volumes, DrawStatesAndTextureRoles) {
 }
 
 TEST_F(Volumes, UploadsGiveConsecutiveIndices) {
-  Args init;
-  script_init_volum(init.get());
-  TwoSlots(6, 0, 0);
-  Args ball;
-  ball.I(0).Vec(3, 3, 3).I(2).I(255);
-  script_ball_volum(ball.get());
-  Args blend;
-  blend.I(0).I(0).I(1).F(1.0f).I(2);
-  ASSERT_EQ(script_interpol_volum(blend.get()), 0);
+  BallPolygonised();
   // The shader checks, with a mesh.
   const struct {
     int shd;
