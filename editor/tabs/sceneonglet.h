@@ -7,8 +7,6 @@
 #include "editor/core/undo/undo.h"     // Required for: UndoRing
 #include "foundation/list.h"           // Required for: CList
 #include "foundation/vector.h"         // Required for: CVector
-#include "mesh/volumes/metaballs.h"    // Required for: CMetaballs
-#include "mesh/volumes/volum.h"        // Required for: CVolum
 #include "physics/physic2d.h"          // Required for: CPhysic2D
 #include "scene/anim.h"                // Required for: anim_class
 #include "scene/qel.h"                 // Required for: QEL, SCENE_OBJECTS
@@ -86,9 +84,7 @@ class SceneOnglet {
   // The texture painting's undo stores (held here while the tab is not current).
   undo_spray_mgr* sprayUndo = nullptr;
 
-  // Volumes, metaballs and 2D physics of the tab's scripts.
-  CVolum VOLUM;
-  CMetaballs metaballs;
+  // 2D physics of the tab's scripts (volumes and metaballs are the script tab parts').
   CPhysic2D PH2Ds[SCN_ONGLET_PHYSIC2D];
 
   // Secondary scenes of the tab (SCENES while the tab is not current).
