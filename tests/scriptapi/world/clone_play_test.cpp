@@ -4,6 +4,8 @@
 // refusals they end with.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,8 +13,10 @@
 
 #include "mesh/object/object3d.h"
 #include "play_harness.h"
+#include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
+#include "scriptapi/world/cloneshaders.h"
 #include "world_fixture.h"
 
 namespace cloneplay {
@@ -24,8 +28,13 @@ std::string Fixture(const std::string& name) {
   return text.str();
 }
 
+// A shader for every vertex format, stored in the scene as plain.fx.
+const char kPlainShader[] =
+    "[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos = iPos *4 WORLD;\n[END]\n";
+
 void CloneScene() {
   Scene.resetClones();
+  Scene.SavingInsideFile("plain.fx", kPlainShader, int(strlen(kPlainShader)));
   CObject3D* w = new CObject3D;
   w->Radius = 1;
   AddWorld(w);
@@ -35,9 +44,9 @@ void CloneScene() {
   AddAdded(a);
 }
 
-play::Run Play(const std::string& name, int loops = 1) {
+play::Run Play(const std::string& name, int loops = 1, const play::FrameStep& frame = nullptr) {
   std::string differences;
-  const play::Run run = play::RunAllModes(Fixture(name), CloneScene, loops, &differences);
+  const play::Run run = play::RunAllModes(Fixture(name), CloneScene, loops, &differences, frame);
   EXPECT_EQ(differences, "") << name;
   EXPECT_TRUE(run.compiled) << run.messages;
   Scene.resetClones();
@@ -55,6 +64,76 @@ TEST(ClonePlay, TheCloneTableScript) {
   EXPECT_EQ(run.phases[0].error, "");
   EXPECT_EQ(run.phases[1].error, "Overbounds (setClonePosition in LOOP) 0 of [0..0]");
   EXPECT_EQ(run.phases[2].error, "");
+}
+
+void Values(int light, int shadowing, int details, int type) {
+  Scene.preshaderLightValue = light;
+  Scene.preshaderShadowing = shadowing;
+  Scene.preshaderDetails = details;
+  Scene.preshaderType = type;
+}
+
+// The frame runs the scene's hooks as the exterior pass and scene light 3's
+// pass run them, and clone 0's pre-shader as the clone drawing does.
+void Passes(Program*) {
+  InstallSceneFunctionRunner();
+  Scene.SetInverseCulling(0);
+  globalActualLight = -666;
+  Values(-666, 1, 0, 0);
+  Scene.RunPassHook(Scene.PreShaderExterior);
+  Scene.RunPassHook(Scene.aftershaderExterior);
+  globalActualLight = 1;
+  Values(3, 1, 0, 1);
+  Scene.RunPassHook(Scene.PreShaderLighting);
+  for (Fonction* unset : {Scene.aftershaderLight, Scene.PreShaderDynamic, Scene.aftershaderDynamic,
+                          Scene.preshaderTime, Scene.preshaderClones})
+    EXPECT_EQ(unset, nullptr);
+  Scene.actualCloneDraw = 1;
+  Scene.actualCloneSource = -1;
+  Scene.RunPassHook(Scene.Clones[0].PreShader);
+  EXPECT_EQ(Scene.actualCloneDraw, 0);
+  EXPECT_EQ(Scene.actualCloneSource, 0);
+  Scene.actualCloneDraw = 1;
+  Scene.actualCloneSource = -1;
+  globalActualLight = 0;
+}
+
+TEST(ClonePlay, TheCloneShadersScript) {
+  const play::Run run = Play("cloneshaders.qes", 1, Passes);
+  ASSERT_EQ(run.phases.size(), 4u);
+  world::ExpectTexts(play::EmittedTexts(run),
+                     std::vector<std::string>{"-666", "1", "-1", "1", "-666", "2", "-1", "0", "0", "3", "0", "9",
+                                              "~4", "~5", "~0", "~6", "~7", "~3",
+                                              // the frame: the exterior pass, then light 3's
+                                              "-666", "1", "0", "0", "1", "0", "0", "-5", "3", "1", "0", "1", "2",
+                                              "0", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "");
+  EXPECT_EQ(run.phases[3].error, "Error shader not loaded.");
+  EXPECT_EQ(run.phases[3].error_fn, "setCloneShader");
+  // The stop forgets every hook: none outlives the program.
+  for (Fonction* f : {Scene.PreShaderExterior, Scene.PreShaderLighting, Scene.PreShaderDynamic,
+                      Scene.aftershaderExterior, Scene.aftershaderLight, Scene.aftershaderDynamic,
+                      Scene.preshaderTime, Scene.preshaderClones, Scene.reflectionHook})
+    EXPECT_EQ(f, nullptr);
+}
+
+// A reference at or past the program's function count, or to a built-in, names no script function.
+TEST(ClonePlay, AReferencePastTheProgramIsRefused) {
+  for (const char* call : {"setClonePreShaderPtr(0, 65536 + 1000);", "setClonePollingPtr(0, 65536 + 100000);",
+                           "setCloneShaderPtr(0, 0, 2147483647);",
+                           "setClonePreShader(0, \"setNBClones\");"}) {
+    SCOPED_TRACE(call);
+    std::string differences;
+    const play::Run run = play::RunAllModes(
+        play::Script(std::string("setNBClones(1);\r\ncreateShader(0, \"plain.fx\");\r\n") + call, ""), CloneScene,
+        1, &differences);
+    EXPECT_EQ(differences, "");
+    ASSERT_TRUE(run.compiled) << run.messages;
+    EXPECT_EQ(run.phases[0].error, "Function not referenced.");
+    EXPECT_EQ(Scene.Clones[0].PreShader, nullptr);
+  }
 }
 
 }  // namespace cloneplay
