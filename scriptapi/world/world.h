@@ -11,3 +11,4 @@
 #include "scriptapi/world/program.h"
 #include "scriptapi/world/clones.h"
 #include "scriptapi/world/cloneshaders.h"
+#include "scriptapi/world/cloneanim.h"

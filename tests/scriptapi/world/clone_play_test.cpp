@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "play_harness.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
@@ -44,9 +45,28 @@ void CloneScene() {
   AddAdded(a);
 }
 
-play::Run Play(const std::string& name, int loops = 1, const play::FrameStep& frame = nullptr) {
+// World object 0 skinned by two bones (the root, and bone 1 pivoting at
+// (0, 2, 0)), and three clones of it.
+void SkinnedScene() {
+  CloneScene();
+  CTree* t = new CTree;
+  CNode* root = new CNode(nullptr, 0);
+  CNode* arm = new CNode(root, 1);
+  root->Add(arm);
+  arm->Pivot = CVector{0, 2, 0};
+  root->Scale.Init(1, 1, 1);
+  arm->Scale.Init(1, 1, 1);
+  t->Root = root;
+  t->NbEntriesCache = -1;
+  Scene.WorldTrees[0] = t;
+  for (int c = 0; c < 3; ++c) Scene.Clones[c].Source = 0;
+  Scene.nbClones = 3;
+}
+
+play::Run Play(const std::string& name, int loops = 1, const play::FrameStep& frame = nullptr,
+               const play::SceneBuild& build = CloneScene) {
   std::string differences;
-  const play::Run run = play::RunAllModes(Fixture(name), CloneScene, loops, &differences, frame);
+  const play::Run run = play::RunAllModes(Fixture(name), build, loops, &differences, frame);
   EXPECT_EQ(differences, "") << name;
   EXPECT_TRUE(run.compiled) << run.messages;
   Scene.resetClones();
@@ -117,6 +137,28 @@ TEST(ClonePlay, TheCloneShadersScript) {
                       Scene.aftershaderExterior, Scene.aftershaderLight, Scene.aftershaderDynamic,
                       Scene.preshaderTime, Scene.preshaderClones, Scene.reflectionHook})
     EXPECT_EQ(f, nullptr);
+}
+
+// The frame draws clone 2, whose pre-shader alters a translation by 5 along x.
+void DrawClone2(Program*) {
+  InstallSceneFunctionRunner();
+  Scene.actualCloneIndex = 2;
+  Scene.RunPassHook(Scene.Clones[2].PreShader);
+  Scene.actualCloneIndex = -1;
+}
+
+TEST(ClonePlay, TheCloneAnimationScript) {
+  const play::Run run = Play("cloneanim.qes", 1, DrawClone2, SkinnedScene);
+  ASSERT_EQ(run.phases.size(), 4u);
+  world::ExpectTexts(play::EmittedTexts(run),
+                     std::vector<std::string>{"0", "4464", "2", "~1", "~0.25", "~0,~0,~180", "~0,~0,~360", "2",
+                                              // at (1, 2, 3), then in its frame, then its rotation only
+                                              "~1,~0,~0,~6,~0,~1,~0,~2,~0,~0,~1,~3,~0,~0,~0,~1",
+                                              "~1,~0,~0,~5,~0,~1,~0,~0,~0,~0,~1,~0,~0,~0,~0,~1",
+                                              "~1,~0,~0,~0,~0,~1,~0,~0,~0,~0,~1,~0,~0,~0,~0,~1"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[2].error, "");
+  EXPECT_EQ(run.phases[3].error, "Overbounds (alterCloneWorldMatrix in CLOSE) -1 of [0..3]");
 }
 
 // A reference at or past the program's function count, or to a built-in, names no script function.
