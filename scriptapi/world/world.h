@@ -12,3 +12,4 @@
 #include "scriptapi/world/clones.h"
 #include "scriptapi/world/cloneshaders.h"
 #include "scriptapi/world/cloneanim.h"
+#include "scriptapi/world/clonebanks.h"

@@ -17,6 +17,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
+#include "scriptapi/world/clonebanks.h"
 #include "scriptapi/world/cloneshaders.h"
 #include "world_fixture.h"
 
@@ -159,6 +160,23 @@ TEST(ClonePlay, TheCloneAnimationScript) {
   EXPECT_EQ(run.phases[0].error, "");
   EXPECT_EQ(run.phases[2].error, "");
   EXPECT_EQ(run.phases[3].error, "Overbounds (alterCloneWorldMatrix in CLOSE) -1 of [0..3]");
+}
+
+// The editor's stop frees the banks through the hook installed at start-up.
+void BankScene() {
+  CloneScene();
+  InstallCloneBankHooks();
+}
+
+TEST(ClonePlay, TheCloneBanksScript) {
+  const play::Run run = Play("clonebanks.qes", 1, nullptr, BankScene);
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"0", "0", "1", "2", "3", "-1", "0", "0", "0", "0",
+                                                               "0", "3", "0", "0", "-1"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Number of -World Objects- is overpassed.");
+  for (const CloneBank& b : bnksclns) EXPECT_EQ(b.records, nullptr);
 }
 
 // A reference at or past the program's function count, or to a built-in, names no script function.
