@@ -6,6 +6,7 @@
 #include "foundation/quaternion.h"
 #include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
+#include "scene/sceneplacement.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/world/clones.h"
 
@@ -99,22 +100,12 @@ const Clone* Actual(const char* name) {
   return ScriptClone(ActualScene->actualCloneIndex, name);
 }
 
-// Rotation (degrees), translation, then the matrix of the scene's placement.
-CMatrix Placement(const QEL& q) {
-  CMatrix p;
-  p.Id();
-  p.RotationDegre(q.placementRotation);
-  p.Translation(q.placementTranslation);
-  p.Mul(q.placementMatrix);
-  return p;
-}
-
 // The clone's position, then the placement.
 CMatrix Frame(const Clone& k) {
   CMatrix f;
   f.Id();
   f.Translation(k.Position);
-  f.Mul(Placement(*ActualScene));
+  f.Mul(ScenePlacement(*ActualScene));
   return f;
 }
 
@@ -249,7 +240,7 @@ int script_alter_world_matrix(Variable* args) {
   t.Id();
   t.Translation(k->Position);
   w.Mul(t);
-  w.Mul(Placement(*ActualScene));
+  w.Mul(ScenePlacement(*ActualScene));
   ScriptMatrixFromCMatrix(res, w);
   return 0;
 }

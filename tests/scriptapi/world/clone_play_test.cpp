@@ -95,7 +95,7 @@ void Values(int light, int shadowing, int details, int type) {
 }
 
 // The frame runs the scene's hooks as the exterior pass and scene light 3's
-// pass run them, and clone 0's pre-shader as the clone drawing does.
+// pass run them, and draws the clones.
 void Passes(Program*) {
   InstallSceneFunctionRunner();
   Scene.SetInverseCulling(0);
@@ -109,13 +109,16 @@ void Passes(Program*) {
   for (Fonction* unset : {Scene.aftershaderLight, Scene.PreShaderDynamic, Scene.aftershaderDynamic,
                           Scene.preshaderTime, Scene.preshaderClones})
     EXPECT_EQ(unset, nullptr);
-  Scene.actualCloneDraw = 1;
-  Scene.actualCloneSource = -1;
-  Scene.RunPassHook(Scene.Clones[0].PreShader);
+  // The clone drawing runs clone 0's pre-shader, which vetoes its draw.
+  Scene.clonesEnabled = 1;
+  Scene.DrawClones[0] = 1;
+  Scene.Clones[0].Drawn = 1;
+  Scene.ClonesDrawing(&Scene);
+  EXPECT_EQ(Scene.Clones[0].Drawn, 0);
   EXPECT_EQ(Scene.actualCloneDraw, 0);
-  EXPECT_EQ(Scene.actualCloneSource, 0);
   Scene.actualCloneDraw = 1;
   Scene.actualCloneSource = -1;
+  Scene.actualCloneIndex = -1;
   globalActualLight = 0;
 }
 
