@@ -128,6 +128,8 @@ TEST(ClonePlay, TheCloneShadersScript) {
   world::ExpectTexts(play::EmittedTexts(run),
                      std::vector<std::string>{"-666", "1", "-1", "1", "-666", "2", "-1", "0", "0", "3", "0", "9",
                                               "~4", "~5", "~0", "~6", "~7", "~3",
+                                              // a freed slot: its clones keep it
+                                              "0",
                                               // the frame: the exterior pass, then light 3's
                                               "-666", "1", "0", "0", "1", "0", "0", "-5", "3", "1", "0", "1", "2",
                                               "0", "0"});
