@@ -14,7 +14,8 @@ namespace {
 
 enum { kWorldTree = 0, kAdded = 2, kAddedMorph = 3 };
 
-float Unit(float t) { return t < 0 ? 0.0f : t > 1 ? 1.0f : t; }
+// Clamped to 0 ... 1; not a number gives 0.
+float Unit(float t) { return t > 1 ? 1.0f : t > 0 ? t : 0.0f; }
 
 // The immediate pose of the shared tree: plain world-object clones only.
 int Pose(int c, const char* name) {

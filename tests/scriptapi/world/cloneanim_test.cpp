@@ -101,7 +101,7 @@ TEST_F(CloneAnim, KeysAreStoredClampedAndPosed) {
     float t;
     int stored;
     float t_stored;
-  } cases[] = {{3, 1.5f, 3, 1}, {3, -0.2f, 3, 0}, {70000, 0.25f, 4464, 0.25f}, {-5, 0.5f, -5, 0.5f}};
+  } cases[] = {{3, 1.5f, 3, 1}, {3, -0.2f, 3, 0}, {70000, 0.25f, 4464, 0.25f}, {-5, 0.5f, -5, 0.5f}, {1, NAN, 1, 0}};
   for (const Case& k : cases) {
     EXPECT_EQ(script_set_clone_anim(Args().I(1).I(k.key1).I(7).F(k.t)), 0);
     EXPECT_EQ(script_get_clone_anim_get_key1(Args().I(1)), k.stored);
