@@ -86,6 +86,8 @@
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
+#include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
+#include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -279,6 +281,8 @@ void InstallHooks() {
   ProbeViewHeightHook = [] { return RENDERY; };
   CreateNewTextureProbeHook = CreateNewTextureProbe;
   SceneQuotedTextHook = RSSQuotedText;
+  InstallSceneFunctionRunner();
+  InstallCloneBankHooks();
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;

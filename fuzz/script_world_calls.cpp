@@ -33,6 +33,7 @@
 #include "script/program.h"
 #include "script/registry.h"
 #include "scriptapi/view.h"
+#include "scriptapi/world/clonebanks.h"
 #include "scriptapi/world/shaders.h"
 #include "scriptapi/world/worldtab.h"
 #include "shader/vertexprogram.h"
@@ -123,9 +124,9 @@ void Build() {
 void Clear() {
   QEL& q = Scene;
   script_free_all_shaders(nullptr);
-  const int n = q.nbClones < 0 ? 0 : q.nbClones > SCENE_CLONES ? SCENE_CLONES : q.nbClones;
-  for (int c = 0; c < n; ++c) q.resetClone(c);
-  q.nbClones = 0;
+  // Every slot: a palette or an object may be given past the count.
+  q.resetClones();
+  FreeCloneBanks();
   q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
   q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
   q.Clean();

@@ -13,6 +13,16 @@
 #include "scene/effectslots.h"
 #include "scene/qel.h"
 #include "scene/scenehooks.h"
+#include "scene/sceneplacement.h"
+
+CMatrix ScenePlacement(const QEL& q) {
+  CMatrix p;
+  p.Id();
+  p.RotationDegre(q.placementRotation);
+  p.Translation(q.placementTranslation);
+  p.Mul(q.placementMatrix);
+  return p;
+}
 
 namespace {
 
@@ -50,16 +60,6 @@ int ValidTag(const QEL* lights, int tag) {
 float Distance2(const CVector& a, const CVector& b) {
   const CVector d = a - b;
   return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-// Rotation (degrees), then translation, then the placement matrix.
-CMatrix Placement(const QEL& q) {
-  CMatrix p;
-  p.Id();
-  p.RotationDegre(q.placementRotation);
-  p.Translation(q.placementTranslation);
-  p.Mul(q.placementMatrix);
-  return p;
 }
 
 CMatrix Build(const Clone& c, const CMatrix& placement) {
@@ -374,7 +374,7 @@ void QEL::ClonesDrawing(QEL* lights) {
   const unsigned char enviro = lights->drawingEnviro;
   CloneRun run(*this, lights);
   api->SetParams(11, 0);
-  const CMatrix placement = Placement(*this);
+  const CMatrix placement = ScenePlacement(*this);
   const int count = CloneCount(*this);
   for (int j = 0; j < count; ++j) {
     Clone& c = Clones[j];

@@ -48,6 +48,29 @@ Fonction* ScriptCallingFunction(Program* program) {
   return program ? static_cast<Fonction*>(program->running) : nullptr;
 }
 
+namespace {
+
+// Built-in entries of the list take argument records: none is run as a script function.
+Fonction* ScriptFunctionOnly(Fonction* f) { return f && !f->builtin ? f : nullptr; }
+
+}  // namespace
+
+Fonction* ScriptFunctionByName(const char* name) {
+  Fonction* f = ScriptCallingFunction();
+  if (!f || !name) return nullptr;
+  const int n = f->QuelleFonction(name);
+  return ScriptFunctionOnly(n < 0 ? nullptr : ScriptCallee(f, n));
+}
+
+Fonction* ScriptFunctionByReference(int reference) {
+  Fonction* f = ScriptCallingFunction();
+  if (!f || reference < SCRIPT_FUNCTION_REFERENCE) return nullptr;
+  const int index = reference - SCRIPT_FUNCTION_REFERENCE;
+  int count = 0;
+  for (const Fonction* g = f->list_head; g && count <= index; g = g->next) ++count;
+  return ScriptFunctionOnly(index < count ? ScriptCallee(f, index) : nullptr);
+}
+
 Variable* ScriptVariableByName(Fonction* f, const char* name, int type) {
   if (!f || !name || !name[0]) return nullptr;
   Variable* v = f->QuelleVar(name);

@@ -49,6 +49,15 @@ void CMatrixFromScriptMatrix(CMatrix* m, const float* script);
 Fonction* ScriptCallingFunction();
 Fonction* ScriptCallingFunction(Program* program);
 
+// The running program's script function of that name, or null (a built-in's
+// name included).
+Fonction* ScriptFunctionByName(const char* name);
+// The script function a reference names: 65,536 plus its index in the running
+// program's list. Null for a value below 65,536, an index at or past the
+// program's function count, or one naming a built-in entry.
+Fonction* ScriptFunctionByReference(int reference);
+enum { SCRIPT_FUNCTION_REFERENCE = 65536 };
+
 // The calling function's variable of that name (locals, globals, then
 // parameters) when it has that type (VAR_STRING, VAR_INT_ARRAY or
 // VAR_FLOAT_ARRAY); null otherwise.

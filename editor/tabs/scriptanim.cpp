@@ -55,6 +55,7 @@
 #include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
+#include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
@@ -546,6 +547,8 @@ void StopScriptAnim(int restore) {
     }
     SetMouseCursor(1);
   }
+  // The scenes' pass hooks point into the program, which the next compile frees.
+  ForgetAllSceneHooks();
   // 7. The secondary scenes the script used leave the scene (a lent tab is
   // given back by the tab bar afterwards).
   for (SecondaryScene* s : SCENES)
@@ -601,6 +604,7 @@ void StopScriptAnimBasic() {
   FreePhysicEnvironments();
   AllVisible();
   Scene.resetClones();
+  ForgetAllSceneHooks();
   function_glow_draw = nullptr;
   executeqelfunc = nullptr;
   TOGGLE_ONINTERAC = 1;

@@ -9,3 +9,7 @@
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/shadows.h"
 #include "scriptapi/world/program.h"
+#include "scriptapi/world/clones.h"
+#include "scriptapi/world/cloneshaders.h"
+#include "scriptapi/world/cloneanim.h"
+#include "scriptapi/world/clonebanks.h"
