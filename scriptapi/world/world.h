@@ -9,3 +9,4 @@
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/shadows.h"
 #include "scriptapi/world/program.h"
+#include "scriptapi/world/sceneswitches.h"
