@@ -81,6 +81,7 @@
 #include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
+#include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
@@ -360,6 +361,8 @@ void InstallHooks() {
   RegisterCurrentObjectDrop();
   // The brush starts afresh with every played script.
   INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
+  // The script image slots are cleared at play start and freed at its stop.
+  ScriptInstallImageHooks();
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;

@@ -10,3 +10,4 @@
 #include "scriptapi/world/shadows.h"
 #include "scriptapi/world/program.h"
 #include "scriptapi/world/sceneswitches.h"
+#include "scriptapi/world/scenedata.h"
