@@ -11,3 +11,4 @@
 #include "scriptapi/world/program.h"
 #include "scriptapi/world/sceneswitches.h"
 #include "scriptapi/world/scenedata.h"
+#include "scriptapi/world/text3d.h"
