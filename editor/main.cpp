@@ -74,6 +74,7 @@
 #include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
 #include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
+#include "scriptapi/objects/tags.h"         // Required for: the name look-ups' tab part
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
 #include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
 #include "editor/tabs/camerasetup.h"           // Required for: SetCamera()
@@ -451,6 +452,7 @@ void InstallHooks() {
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
   // And its rule-line state of the scripts.
   AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  AddSceneOngletPart({TagsTabBytes(), SaveTagsTab, LoadTagsTab});
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});

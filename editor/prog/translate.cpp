@@ -27,6 +27,7 @@
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
 #include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
+#include "scriptapi/objects/tags.h"        // Required for: the tag, name and visibility queries
 #include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
 #include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"
