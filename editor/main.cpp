@@ -329,6 +329,7 @@ void InstallHooks() {
   // The object built-ins: the texture window's selection, the rule lines'
   // object dropped with it, and the play compile mode a drive-file run asks for.
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
+  SCRIPT_OBJECTS_HOOKS.CopySelected = CopySelected;
   RegisterRuleLinesDrop();
   // The world built-ins: the editor's orbit eye and focus under the play view,
   // the play clock, the wait cursor, the editor's view drawn once, and the
