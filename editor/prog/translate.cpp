@@ -23,6 +23,7 @@
 #include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
 #include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
 #include "scriptapi/objects/clonebones.h"  // Required for: the bone queries of clones
+#include "scriptapi/objects/facequads.h"   // Required for: the quads on object faces
 #include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
 #include "scriptapi/objects/projection.h"  // Required for: the projection, closeness and angle queries
