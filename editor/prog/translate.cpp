@@ -21,6 +21,7 @@
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
 #include "scriptapi/objects/bonekeys.h"    // Required for: the bone-tree keys and motion set-up
+#include "scriptapi/objects/bonephysics.h"  // Required for: the physics-driven bone trees
 #include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
 #include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
 #include "scriptapi/objects/clonebones.h"  // Required for: the bone queries of clones
