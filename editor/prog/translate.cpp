@@ -29,6 +29,7 @@
 #include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
 #include "scriptapi/objects/projection.h"  // Required for: the projection, closeness and angle queries
+#include "scriptapi/objects/props.h"       // Required for: the tree props
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
 #include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
 #include "scriptapi/objects/tags.h"        // Required for: the tag, name and visibility queries
