@@ -190,5 +190,24 @@ TEST(TreeKeysPlay, TheFamilyScript) {
   EXPECT_EQ(run.phases[2].error_fn, "resetKeyBonesTree");
 }
 
+// The children of bone 0 (1 and 2) into int arrays of room 4 and 1, and into
+// a float array, in a played script.
+TEST(TreeKeysPlay, ChildrenIntoTheNamedArray) {
+  const std::string script = play::Script(
+      "emit(getChildsNodeBonesTree(0, 0, \"four\"));\nemit(four[0]);\nemit(four[1]);\n"
+      "emit(getChildsNodeBonesTree(0, 0, \"fl\"));\none[0] = 9;\ng = getChildsNodeBonesTree(0, 0, \"one\");",
+      "", "", "int four[4];\nint one[1];\nfloat fl[4];\nint g;");
+  std::string differences;
+  const play::Run run = play::RunAllModes(script, [] {
+    AddWorld(Cube());
+    Scene.WorldTrees[0] = Tree(5);
+  }, 1, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"2", "1", "2", "-1"}));
+  EXPECT_NE(run.phases[0].error.find("Overbounds"), std::string::npos);  // room for one of two
+  EXPECT_EQ(run.phases[0].error_fn, "getChildsNodeBonesTree");
+}
+
 }  // namespace
 }  // namespace objects_test
