@@ -77,6 +77,7 @@
 #include "scriptapi/modelling/volumes.h"  // Required for: the volumes' tab part
 #include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
 #include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
+#include "scriptapi/objects/tags.h"         // Required for: the name look-ups' tab part
 #include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
 #include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
 #include "editor/tabs/camerasetup.h"           // Required for: SetCamera()
@@ -84,6 +85,7 @@
 #include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
+#include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
@@ -334,6 +336,7 @@ void InstallHooks() {
   // The object built-ins: the texture window's selection, the rule lines'
   // object dropped with it, and the play compile mode a drive-file run asks for.
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
+  SCRIPT_OBJECTS_HOOKS.CopySelected = CopySelected;
   RegisterRuleLinesDrop();
   // The world built-ins: the editor's orbit eye and focus under the play view,
   // the play clock, the wait cursor, the editor's view drawn once, and the
@@ -367,6 +370,8 @@ void InstallHooks() {
   RegisterCurrentObjectDrop();
   // The brush starts afresh with every played script.
   INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
+  // The script image slots are cleared at play start and freed at its stop.
+  ScriptInstallImageHooks();
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -455,6 +460,7 @@ void InstallHooks() {
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
   // And its rule-line state of the scripts.
   AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  AddSceneOngletPart({TagsTabBytes(), SaveTagsTab, LoadTagsTab});
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});

@@ -39,6 +39,7 @@ unsigned char* startupImage = nullptr;
 unsigned char* startupGlow = nullptr;
 int startupWidth = 0;
 int startupHeight = 0;
+int startupAlpha = 0;
 
 // Waits for a start-up decode that is running (or ended and not yet joined).
 void JoinStartup() {
@@ -157,6 +158,7 @@ void JP2ENV_thread(JP2ENVBLOCK* block) {
   startupGlow = glow;
   startupWidth = glow ? im.width : 0;
   startupHeight = glow ? im.height : 0;
+  startupAlpha = im.alpha;
   // Published last: the frame step reads the results above once it sees 1.
   env_jp2_active.store(1, std::memory_order_release);
 }
@@ -230,6 +232,17 @@ void ENVUploadStartup(C3DAPIBASE* api) {
   env_jp2_active.store(2, std::memory_order_release);
 }
 
+void ENVStartupSize(int* width, int* height) {
+  JoinStartup();
+  *width = startupGlow ? startupWidth : 0;
+  *height = startupGlow ? startupHeight : 0;
+}
+
+void ENVProbeStartup() {
+  JoinStartup();
+  probe = startupGlow ? IMAGE_DATAS{startupGlow, startupWidth, startupHeight, 0, startupAlpha, 0} : IMAGE_DATAS{};
+}
+
 void ENVRelease() {
   JoinStartup();
   if (probe.data && (probe.data == ptr_enviro || probe.data == ptr_enviro_glow)) probe = {};
@@ -237,5 +250,5 @@ void ENVRelease() {
   free(ptr_enviro_glow);
   ptr_enviro = ptr_enviro_glow = nullptr;
   startupImage = startupGlow = nullptr;
-  startupWidth = startupHeight = 0;
+  startupWidth = startupHeight = startupAlpha = 0;
 }

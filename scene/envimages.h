@@ -82,6 +82,13 @@ void ENVPatch(unsigned char* dst, int dx, int dy, const unsigned char* src, int 
 // interface leaves the flag at 1.
 void ENVUploadStartup(C3DAPIBASE* api);
 
+// The start-up picture's decoded size (0 x 0 when it never decoded), after a
+// running start-up decode ended.
+void ENVStartupSize(int* width, int* height);
+// `probe` borrows the start-up glow copy again, as after the start-up decode
+// (empty when it never decoded).
+void ENVProbeStartup();
+
 // Shutdown: waits for a running start-up decode, then frees the start-up picture
 // and glow copy (and empties `probe` when it borrows them). Safe to call again
 // and when no decode was started.

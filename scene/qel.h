@@ -476,6 +476,7 @@ struct QELFields {
   // reflections, the last shadow-map view (half size, eye, unit direction) and the
   // eye and four far corners of the camera's view volume.
   float exteriorReflectionOcclusion = 1.0f;
+  unsigned char aggressiveOcclusion = 0;  // set by scripts (setOcclusionAgressive)
   float shadowMapExtent;
   CVector shadowMapEye;
   CVector shadowMapDirection;

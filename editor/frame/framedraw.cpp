@@ -62,6 +62,7 @@
 #include "scene/selection.h"               // Required for: TOGGLE_SELECTION
 #include "script/program.h"                // Required for: Fonction
 #include "scriptapi/script_textures.h"     // Required for: UPDATEMEGAZOB()
+#include "scriptapi/world/scenedata.h"     // Required for: TIME_MACHINE
 
 int RendringInProgress = 0;
 

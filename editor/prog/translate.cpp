@@ -20,13 +20,19 @@
 #include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
+#include "scriptapi/objects/bonekeys.h"    // Required for: the bone-tree keys and motion set-up
+#include "scriptapi/objects/bonephysics.h"  // Required for: the physics-driven bone trees
 #include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
 #include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
 #include "scriptapi/objects/clonebones.h"  // Required for: the bone queries of clones
+#include "scriptapi/objects/facequads.h"   // Required for: the quads on object faces
 #include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
 #include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
+#include "scriptapi/objects/projection.h"  // Required for: the projection, closeness and angle queries
+#include "scriptapi/objects/props.h"       // Required for: the tree props
 #include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
 #include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
+#include "scriptapi/objects/tags.h"        // Required for: the tag, name and visibility queries
 #include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
 #include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"

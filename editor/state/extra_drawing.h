@@ -31,7 +31,6 @@ extern int MEGA_GLOW_FOCUS;
 extern float GLOW_PARAM_VALUE_MISC_K;
 extern float GLOW_PARAM_VALUE_MISC;
 extern float GLOW_FACTOR;
-extern int TIME_MACHINE;
 extern int CARTOONTAG;
 extern int SHADOWS_GLOW_ACTIVATED;
 

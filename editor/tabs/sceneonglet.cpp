@@ -54,6 +54,8 @@
 #include "scene/savestate.h"             // Required for: TOGGLE_ADDED, METABALLS_*, str_directory_qel
 #include "scene/selection.h"             // Required for: TOGGLE_SELECTION
 #include "scriptapi/script_anim.h"       // Required for: view matrices, CentreENV, DA_mat
+#include "scriptapi/script_collision.h"  // Required for: the last collision result
+#include "scriptapi/script_images.h"     // Required for: images
 #include "scriptapi/script_scenes.h"     // Required for: freeSecondaryScene()
 
 SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
@@ -99,7 +101,9 @@ namespace {
 
 #define GROUP_NAVIGATION(X) X(SHADOWS_GLOW) X(SHADOW_LENGTH_VALUE) X(MEGA_GLOW_FOCUS)
 
-#define GROUP_ENVIRONMENT(X) X(CentreENV)
+#define GROUP_ENVIRONMENT(X)                                                                      \
+  X(CentreENV) X(images) X(script_vpointI) X(script_vnormalI) X(script_vresultI) X(script_vfaceI)        \
+  X(script_vworldI) X(script_vaddedI) X(script_vtI)
 
 #define GROUP_SCRIPT_DRAWING(X) X(script_panel_command) X(nscript_panel_commands)
 

@@ -57,6 +57,7 @@
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
+#include "scriptapi/world/scenedata.h"  // Required for: ScriptCleanSceneData()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
 // globals; its header's names clash with the rendering interface's).
@@ -580,6 +581,8 @@ void StopScriptAnimBasic() {
   SHADOWS_GLOW_ACTIVATED = 0;
   // A buffer lock a script held names objects the stop may free.
   ScriptUnlockBuffers();
+  // A scene backup taken by the script does not outlive the play.
+  ScriptCleanSceneData();
   KILLTHREADSQEL();
   Render.SetLOD(false);
   ResetPlayFields(&Scene);

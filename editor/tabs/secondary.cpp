@@ -105,7 +105,7 @@ int SecondarySceneLoadInEditor(int slot, const char* name) {
   QEL& q = lent->scene;
   AtRest(q);
   q.BaseAddedCount = q.nbAdded;
-  PUSH_LIGHTS();
+  PUSH_LIGHTS(&q);
   q.Boxes(-1);
   POP_LIGHTS();
   for (int j = 0; j < Count(q.nbAdded); ++j)

@@ -6,5 +6,7 @@
 struct ScriptObjectsHooks {
   // The scene texture slot of the texture window's selection.
   int (*TextureWindowSlot)();
+  // Copies object index of the world (added 0) or added (1) table to the clipboard.
+  void (*CopySelected)(int added, int index);
 };
 extern ScriptObjectsHooks SCRIPT_OBJECTS_HOOKS;

@@ -13,3 +13,6 @@
 #include "scriptapi/world/cloneshaders.h"
 #include "scriptapi/world/cloneanim.h"
 #include "scriptapi/world/clonebanks.h"
+#include "scriptapi/world/sceneswitches.h"
+#include "scriptapi/world/scenedata.h"
+#include "scriptapi/world/text3d.h"
