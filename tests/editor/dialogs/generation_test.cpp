@@ -518,7 +518,9 @@ TEST_F(GenerationTest, TreesAreSeededAndPlaced) {
 
   // A clone does not count; vegetation mode places at the current vegetal;
   // a rigid vegetation has no metaballs.
-  Scene.Vegetals[1].Near->shared = 1;
+  CVegetal* second = Scene.Vegetals[1].Near;
+  second->clean();
+  second->clone(second->params, first.Near);
   TOGGLE_GREEN = 1;
   Scene.Focus = 1;
   Scene.MetaVegetation = 0;
