@@ -11,8 +11,9 @@
 #include "editor/core/interface/toolbar.h"   // Required for: SetEnablingStateToolBar()
 #include "editor/core/undo/undo.h"           // Required for: moveanimstring()
 #include "editor/dialogs/bridges.h"          // Required for: TessRoundDialog, InfosRaw_raw, DialogWaitPass()
-#include "editor/dialogs/commandbridges.h"   // Required for: LenghtC(), TessRoundC()
+#include "editor/dialogs/commandbridges.h"   // Required for: LenghtC(), TessRoundC(), TessBumpC()
 #include "editor/dialogs/displacement.h"     // Required for: pv_var, pv_var_scale
+#include "editor/dialogs/texparams.h"        // Required for: BumpIter, BumpScale, BumpBorders
 #include "editor/modelio/images.h"           // Required for: InfosRaw_x, InfosRaw_y, rawload
 #include "editor/selection/grouptransforms.h"  // Required for: ScaleSelectedWOa()
 #include "editor/state/editlog.h"            // Required for: ADDSCRIPT()
@@ -35,6 +36,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/bump.h"  // Required for: TextureBumpObject()
 
 namespace {
 
@@ -133,8 +135,33 @@ int Subdivisions(int id) {
   return COMMON_END;
 }
 
-// The bump displacement by the texture's relief has no operation yet.
-int TesselateBump(int) { return NothingToDo(); }
+// The bump displacement by the faces' bump maps: the dialog's passes, strength
+// and borders, on the selection (every face) or the current object (its
+// selected faces, all when none is).
+int TesselateBump(int) {
+  TessBumpDialog = 1;
+  TessBumpC();
+  while (TessBumpDialog)
+    if (!DialogWaitPass()) {  // asked to quit: as a cancel
+      TessBumpDialog = 0;
+      BumpIter = -1;
+    }
+  if (BumpIter < 0) return COMMON_END;
+  SetWaitMouseCursorC();
+  ADDSCRIPT("TESSELATEBUMP", BumpIter, BumpScale, BumpBorders);
+  const bool world = !TOGGLE_ADDED;
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i))
+        Replace(i, TextureBumpObject(ActiveAt(i), world, BumpIter, BumpScale, BumpBorders, true));
+    return COMMON_END;
+  }
+  if (CObject3D* o = CurrentObject()) {
+    CommandTooltip("TESSELATE BUMP");
+    Replace(Scene.Focus, TextureBumpObject(o, world, BumpIter, BumpScale, BumpBorders, false));
+  }
+  return COMMON_END;
+}
 
 // ---- Tesselate Round ----
 

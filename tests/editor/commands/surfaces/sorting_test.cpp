@@ -163,9 +163,9 @@ TEST_F(SurfaceCommands, InsideEntriesAskTheirValue) {
 }
 
 TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
-  // The point-cloud fits, the view-vector fit and the bump displacement have no
-  // operation: every form refuses, none reports success, nothing changes.
-  for (int id : {16293, 16294, 16481, 15851, 57130}) {
+  // The point-cloud fits and the view-vector fit have no operation: every form
+  // refuses, none reports success, nothing changes.
+  for (int id : {16293, 16294, 16481, 15851}) {
     for (int multiple = 0; multiple < 2; ++multiple) {
       Reset();
       AddWorld(Box("a", 1, 0));
