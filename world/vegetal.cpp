@@ -13,9 +13,11 @@
 
 namespace {
 
-// Branches one generation makes at most: parameters that ask for more (a record
-// from a hostile file) stop there instead of running for hours.
+// Branches and child candidates one generation makes at most: parameters that
+// ask for more (a record from a hostile file) stop there instead of running
+// for hours.
 const int kBranchBudget = 1 << 18;
+const int kCandidateBudget = 1 << 24;
 
 struct Branch {
   CVector n;  // unit direction
@@ -173,14 +175,18 @@ void CVegetal::Children(int l, const CVector& P, const CVector& n, float L, int 
   const bool last = l == p.levels - 1;
   const int count = Count(p.branchFactor * (last ? 2.0f : 5.0f));
   if (count >= 0) {
-    for (int i = 0; i <= count; ++i) {
+    // Once the budget is spent nothing more is built: the draws left matter to nobody.
+    for (int i = 0; i <= count && budget_ > 0; ++i) {
+      if (--draws_ < 0) budget_ = 0;  // candidates without end (a child count of billions)
       const unsigned int v = random->getRand();
       const float f = (float)(v % 100) * 0.01f;
       const CVector S = P + n * (((1.0f - f) * p.startRatio + f) * L);
       const CVector child = Turned(random, p.angle, n);
-      if (l < p.levels - 1 || (last && i % skip != 0 && p.leafSize > 0)) (this->*next)(l + 1, S, child, L * p.lengthRatio);
+      if (l < p.levels - 1 || (last && i % skip != 0 && p.leafSize > 0))
+        (this->*next)(l + 1, S, child, L * p.lengthRatio);
     }
   }
+  if (budget_ <= 0) return;
   const CVector E = P + n * L;
   const CVector tip = Turned(random, p.angle / 5, n);
   if (last && p.leafSize > 0) (this->*next)(p.levels, E, tip, L * p.lengthRatio);
@@ -275,7 +281,7 @@ void CVegetal::recursMeta(int l, CVector P, CVector D, float L) {
             const float t = Clampf((float)(v % 100) * 0.01f, 0.2f, 1.0f);
             AddBall(field, P + u * (1.5f * r) + n * (t * L), 0.6f * k1 * r);
             // Past a full field the blobs add nothing (the draws are given back below).
-            if (!((float)i < X) || (field && field->nBalls >= METABALLS_MAX_BALLS)) break;
+            if (!((float)i < X) || i >= METABALLS_MAX_BALLS || (field && field->nBalls >= METABALLS_MAX_BALLS)) break;
           }
         }
         if (p.levels > 0) {
@@ -316,7 +322,7 @@ void CVegetal::recursMeta(int l, CVector P, CVector D, float L) {
           const CVector to = P + V * s1 + side * a1 + u2 * (depth * 0.35f * rt * kk);
           AddTube(field, from, to, 0.13f * kk * r, 0.13f * kk * rt);
         }
-        if (!((float)(c + 1) < K) || (field && field->nTubes >= METABALLS_MAX_TUBES)) break;
+        if (!((float)(c + 1) < K) || c >= METABALLS_MAX_TUBES || (field && field->nTubes >= METABALLS_MAX_TUBES)) break;
       }
     }
     random->index = mark;
@@ -333,6 +339,7 @@ void CVegetal::begin(CVegetalParams* p, int s) {
   work_.leafLevel = Clamp(work_.leafLevel, 0, VEGETAL_LEVELS - 1);
   if (work_.levels >= 1 && work_.angle < 5) work_.angle = 5;
   budget_ = kBranchBudget;
+  draws_ = kCandidateBudget;
   work_.random->init(s);
 }
 

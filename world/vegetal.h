@@ -110,6 +110,7 @@ class CVegetal {
   // The parameters of the running generation, within their ranges.
   CVegetalParams work_{};
   int budget_ = 0;  // branches the running generation may still make
+  int draws_ = 0;   // child candidates it may still draw
 
   void LeafPair(int l, const CVector& M, const CVector& v);
   void CardCluster(int l, const CVector& M, const CVector& n);

@@ -195,9 +195,12 @@ int VoxelFill(int id) {
   if (TOGGLE_SELECTION || !ReplicateAdded) return NothingToDo();
   SetWaitMouseCursorC();
   const int resolution = (id - 15670) % 3 + 1;
-  const PopulateResult r =
-      id >= 15673 ? CreatePopulateVoxelScale(ReplicateAdded, ReplicateAdded2, ReplicateAdded3, ReplicateAdded4, resolution)
-                  : CreatePopulateVoxel(ReplicateAdded, ReplicateAdded2, ReplicateAdded3, ReplicateAdded4, resolution);
+  CObject3D* const r1 = ReplicateAdded;
+  CObject3D* const r2 = ReplicateAdded2;
+  CObject3D* const r3 = ReplicateAdded3;
+  CObject3D* const r4 = ReplicateAdded4;
+  const PopulateResult r = id >= 15673 ? CreatePopulateVoxelScale(r1, r2, r3, r4, resolution)
+                                       : CreatePopulateVoxel(r1, r2, r3, r4, resolution);
   switch (r) {
     case POPULATE_REFUSED: return NothingToDo();
     case POPULATE_FULL: return InformationMessage("Number of -Additionnals- is overpassed.");

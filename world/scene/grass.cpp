@@ -275,7 +275,8 @@ ScatterResult CreateGrass(int texture, int width, int height, int density, int d
     mesh->Faces[f].ref = 1;
   }
   int e = 0, fc = 0;
-  const CVector2 maps[4] = {{1 - SMALLF3, 1 - SMALLF3}, {SMALLF3, 1 - SMALLF3}, {SMALLF3, SMALLF3}, {1 - SMALLF3, SMALLF3}};
+  const float hi = 1 - SMALLF3, lo = SMALLF3;
+  const CVector2 maps[4] = {{hi, hi}, {lo, hi}, {lo, lo}, {hi, lo}};
   for (const Placement& p : placements) {
     const int r1 = staticrandom(), r2 = staticrandom(), r3 = staticrandom(), r4 = staticrandom();
     const float s = (float)(r1 % 10000) * 7.4999997e-7f + 0.017499998f;

@@ -282,7 +282,8 @@ CObject3D* Cube(float sx, float sy, float sz) {
   const float a = sx / 2, b = sy / 2, c = sz / 2;
   CObject3D* o = new CObject3D;
   o->Init(8, 12);
-  const CVector p[8] = {{-a, b, c}, {a, b, c}, {a, -b, c}, {-a, -b, c}, {-a, b, -c}, {a, b, -c}, {a, -b, -c}, {-a, -b, -c}};
+  const CVector p[8] = {{-a, b, c},  {a, b, c},  {a, -b, c},  {-a, -b, c},
+                        {-a, b, -c}, {a, b, -c}, {a, -b, -c}, {-a, -b, -c}};
   for (int i = 0; i < 8; ++i) {
     o->Vertices[i].Stok = p[i];
     o->Vertices[i].Map.Init(0, 0);
@@ -339,8 +340,9 @@ int TagInnerWalls(CObject3D* obj) {
     sorted(f, k);
     if (k[0] == k[2]) single.push_back(f);
     if (k[0] == k[1] || k[1] == k[2]) continue;
-    uint64_t h = ((uint64_t)(unsigned)k[0] * 0x9E3779B97F4A7C15ull) ^ ((uint64_t)(unsigned)k[1] * 0xC2B2AE3D27D4EB4Full) ^
-                 ((uint64_t)(unsigned)k[2] * 0x165667B19E3779F9ull);
+    uint64_t h = (uint64_t)(unsigned)k[0] * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t)(unsigned)k[1] * 0xC2B2AE3D27D4EB4Full;
+    h ^= (uint64_t)(unsigned)k[2] * 0x165667B19E3779F9ull;
     h ^= h >> 29;
     for (size_t s = (size_t)h & (size - 1);; s = (s + 1) & (size - 1)) {
       const int other = slots[s];

@@ -52,7 +52,8 @@ TEST(VoxelBoxTest, VerticesAndFacesInTheirOrder) {
   CObject3D* c = Cube(2, 4, 6);
   ASSERT_EQ(c->nVertices, 8);
   ASSERT_EQ(c->nFaces, 12);
-  const float p[8][3] = {{-1, 2, 3}, {1, 2, 3}, {1, -2, 3}, {-1, -2, 3}, {-1, 2, -3}, {1, 2, -3}, {1, -2, -3}, {-1, -2, -3}};
+  const float p[8][3] = {{-1, 2, 3},  {1, 2, 3},  {1, -2, 3},  {-1, -2, 3},
+                         {-1, 2, -3}, {1, 2, -3}, {1, -2, -3}, {-1, -2, -3}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(c->Vertices[i].Stok.x, p[i][0]);
     EXPECT_EQ(c->Vertices[i].Stok.y, p[i][1]);
