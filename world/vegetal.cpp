@@ -429,7 +429,7 @@ void CVegetal::gen(CVegetalParams* p, float trunk, int s, int variant) {
     if (!api) continue;
     CVertexBuffer* vb = new CVertexBuffer;
     vb->SetAPI(api);
-    vb->CreateFrom2(o, VEGETAL_BUFFER_FORMAT);
+    vb->CreateFrom2(o, mode == 1 ? VEGETAL_BUFFER_FORMAT : VEGETAL_BUFFER_FORMAT_PLAIN);
     buffers[k] = vb;
   }
 

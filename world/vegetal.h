@@ -17,8 +17,11 @@ enum {
   // What a level builder holds at most.
   VEGETAL_BUILDER_VERTICES = 50000,
   VEGETAL_BUILDER_FACES = 50000,
-  // Vertex format of the level buffers.
+  // Vertex format of the level buffers: positions, normals, mapping and the
+  // blend weights of sway mode (the weights left out without it, so that the
+  // buffer's layout is the one the plain effects read).
   VEGETAL_BUFFER_FORMAT = 32909,
+  VEGETAL_BUFFER_FORMAT_PLAIN = VEGETAL_BUFFER_FORMAT & ~0x8000,
 };
 
 // Room a level builder starts with; it grows as needed up to the caps above.
