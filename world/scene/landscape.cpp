@@ -178,7 +178,11 @@ void landscape_generator::linkwithadjacents(int x, int y, int pass) {
       if (ni < 0) break;
       const LandscapeCell& n = cells[ni];
       const int own = s.alongX ? c.width : c.height, theirs = s.alongX ? n.width : n.height;
-      const int step = n.width > c.width ? own : theirs;
+      int step = n.width > c.width ? own : theirs;
+      // A neighbour reaching past the side's end (maps not a power of two
+      // wide) stops the walk there.
+      const int left = end - (s.alongX ? K[0] : K[1]);
+      if (step > left) step = left;
       if (theirs <= 0 || step <= 0) break;
       int L[2] = {K[0] + (s.alongX ? step : 0), K[1] + (s.alongX ? 0 : step)};
       Triangle(m, index(K), index(L), M, K, L);
@@ -345,8 +349,9 @@ CObject3D* landscape_generator::generate(int texlow, int texmid, int texhigh, in
     }
     for (int j = 0; j < facecount; ++j) {
       CFace& f = o->Faces[j];
-      f.Init(faces[3 * j], faces[3 * j + 1], faces[3 * j + 2]);
-      const float a = o->Vertices[f.v0].coef, b = o->Vertices[f.v1].coef, c = o->Vertices[f.v2].coef;
+      const int* corner = &faces[3 * (size_t)j];
+      f.Init(corner[0], corner[1], corner[2]);
+      const float a = o->Vertices[corner[0]].coef, b = o->Vertices[corner[1]].coef, c = o->Vertices[corner[2]].coef;
       const int m = (int)(a > b ? (a > c ? a : c) : (b > c ? b : c));
       f.nT = (short)(m < 30 ? texlow : m < 80 ? texmid : texhigh);
       f.tag = 0;

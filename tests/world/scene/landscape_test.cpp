@@ -217,6 +217,36 @@ TEST_F(LandscapeTest, StitchedSidesCloseTheJunctions) {
   EXPECT_EQ(g.facecount, 5 + 4);  // its left side meets the larger cell once
 }
 
+// A side's walk stops at the side's end: a taller neighbour that starts
+// above the cell gave a triangle past the cell, here past the map's last
+// row of vertices.
+TEST_F(LandscapeTest, SideWalksEndAtTheSidesEnd) {
+  Map(3, 3, [](int, int) { return 0; });
+  const LandscapeCell cells[] = {{0, 0, 2, 1, 2, 1, 0}, {0, 1, 2, 3, 2, 2, 0}, {2, 0, 3, 3, 1, 3, 0}};
+  g.cellmap.assign(9, -1);
+  for (const LandscapeCell& c : cells) {
+    for (int y = c.y0; y < c.y1; ++y)
+      for (int x = c.x0; x < c.x1; ++x) g.cellmap[y * 3 + x] = g.cellcount;
+    g.cells.push_back(c);
+    ++g.cellcount;
+  }
+  g.createvertexindices();
+  g.linkwithadjacents(0, 1, 2);
+  ASSERT_EQ(g.facecount, 4);
+  // The right side runs from (2, 1) to (2, 3), no further.
+  const int from = g.vertexgrid[1 * 4 + 2], to = g.vertexgrid[3 * 4 + 2];
+  int right = 0;
+  for (int f = 0; f < g.facecount; ++f) {
+    const int k = g.faces[3 * f + 1], l = g.faces[3 * f + 2];
+    if ((k == from && l == to) || (k == to && l == from)) ++right;
+    for (int c = 0; c < 3; ++c) {
+      const CVector& p = g.vertices[g.faces[3 * f + c]];
+      EXPECT_TRUE(p.x >= 0 && p.x <= 2 && p.z >= 1 && p.z <= 3) << f << " " << c;
+    }
+  }
+  EXPECT_EQ(right, 1);
+}
+
 // The stamp point's value picks the brush: 99 and below the second (a byte /
 // 40), above the first (a byte x 19 / 200); the other stamps stay far away.
 TEST_F(LandscapeTest, StampPointOf99TakesTheSecondBrushAnd100TheFirst) {
