@@ -16,6 +16,7 @@
 #include "editor/dialogs/texparams.h"        // Required for: BumpIter, BumpScale, BumpBorders
 #include "editor/modelio/images.h"           // Required for: InfosRaw_x, InfosRaw_y, rawload
 #include "editor/selection/grouptransforms.h"  // Required for: ScaleSelectedWOa()
+#include "editor/state/messages.h"            // Required for: POK_CANNOT()
 #include "editor/state/editlog.h"            // Required for: ADDSCRIPT()
 #include "editor/state/modes.h"              // Required for: TOGGLE_SELECTSHAPE, TOGGLE_SELECTPATHS
 #include "editor/tabs/loadqel.h"             // Required for: StartTimeProcess(), EndTimeProcess()
@@ -150,16 +151,22 @@ int TesselateBump(int) {
   SetWaitMouseCursorC();
   ADDSCRIPT("TESSELATEBUMP", BumpIter, BumpScale, BumpBorders);
   const bool world = !TOGGLE_ADDED;
+  // An object the passes would take past the face cap stays as it is.
+  bool refused = false;
   if (TOGGLE_SELECTION == 1) {
     for (int i = 0; i < ActiveSize(); ++i)
-      if (WorldObjectSelected[i] && ActiveAt(i))
-        Replace(i, TextureBumpObject(ActiveAt(i), world, BumpIter, BumpScale, BumpBorders, true));
-    return COMMON_END;
-  }
-  if (CObject3D* o = CurrentObject()) {
+      if (WorldObjectSelected[i] && ActiveAt(i)) {
+        CObject3D* made = TextureBumpObject(ActiveAt(i), world, BumpIter, BumpScale, BumpBorders, true);
+        refused = refused || !made;
+        Replace(i, made);
+      }
+  } else if (CObject3D* o = CurrentObject()) {
     CommandTooltip("TESSELATE BUMP");
-    Replace(Scene.Focus, TextureBumpObject(o, world, BumpIter, BumpScale, BumpBorders, false));
+    CObject3D* made = TextureBumpObject(o, world, BumpIter, BumpScale, BumpBorders, false);
+    refused = !made;
+    Replace(Scene.Focus, made);
   }
+  if (refused) POK_CANNOT();
   return COMMON_END;
 }
 

@@ -20,6 +20,9 @@ int Wrap(int v, int n) {
   return r < 0 ? r + n : r;
 }
 
+// A pass that would take the mesh past this many faces gives no object.
+const long long kMostBumpFaces = 2000000;
+
 int Trunc(float f) { return f > -2147483648.0f && f < 2147483648.0f ? (int)f : 0; }
 
 }  // namespace
@@ -29,6 +32,10 @@ CObject3D* TextureBump(int passes, float strength, CObject3D* obj, int borders) 
   const float r = obj->CalculateRadius();
   CObject3D* work = obj->Duplicate2();
   for (int p = 1; p < passes && work; ++p) {
+    if ((long long)work->nFaces * 4 > kMostBumpFaces) {
+      DeleteObject(work);
+      return nullptr;
+    }
     CObject3D* next = work->TesselateSelected2(1);
     DeleteObject(work);
     work = next;

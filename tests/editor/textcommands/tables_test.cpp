@@ -695,8 +695,8 @@ TEST_F(TableLines, ModeBoundRowsAreNotConsumedOutsideTheirModes) {
 }
 
 // TESSELATEBUMP bumps the current object (a new object in its slot), whatever
-// the selection mode; without one, and TESSELATECOOMAP outside the table,
-// nothing changes.
+// the selection mode; without one, with passes past the face cap, and
+// TESSELATECOOMAP outside the table, nothing changes.
 TEST_F(TableLines, BumpAndMappingRowsNeedTheirObject) {
   const struct {
     const char* line;
@@ -707,6 +707,8 @@ TEST_F(TableLines, BumpAndMappingRowsNeedTheirObject) {
       {"TESSELATEBUMP 2 50", 0, 0, true},
       {"TESSELATEBUMP 2 50 0", -1, 0, false},
       {"TESSELATEBUMP 2 50 0", 0, 1, true},
+      {"TESSELATEBUMP 40 50 0", 0, 0, false},  // past the face cap
+      {"TESSELATEBUMP 2147483647 50 0", 0, 0, false},
       {"TESSELATECOOMAP", 3, 0, false},
   };
   for (const auto& c : cases) {

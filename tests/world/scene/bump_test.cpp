@@ -135,4 +135,19 @@ TEST_F(BumpTest, BordersStayAndUntaggedFacesAreLeftAlone) {
   DeleteObject(o);
 }
 
+// Passes that would take the mesh past 2,000,000 faces give no object, however
+// many the line asks for; one pass less still subdivides.
+TEST_F(BumpTest, PassesStopShortOfTheFaceCap) {
+  BumpSlot(0, 2, 2, [](int) { return 200; });
+  CObject3D* o = new CObject3D;
+  o->Grid(4, 4, 4);  // 32 faces: 8 passes make 32 x 4^7 = 524,288, 9 make 2,097,152
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0, o->Faces[f].tag = 1;
+  for (int passes : {9, 1000000, 2147483647}) EXPECT_EQ(TextureBump(passes, -1, o, 0), nullptr) << passes;
+  CObject3D* b = TextureBump(3, -1, o, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->nFaces, 32 * 16);
+  DeleteObject(b);
+  DeleteObject(o);
+}
+
 }  // namespace

@@ -329,7 +329,7 @@ namespace {
 // 57130 with the dialog's values (its window does not open here): the current
 // object's faces pushed by the bump map of their slot, the line logged; the
 // line replayed on the undone object makes the same mesh. A dismissed dialog
-// (BumpIter below 0) does nothing.
+// (BumpIter below 0) does nothing, nor do passes past the face cap.
 TEST_F(SurfaceCommands, TessellateBumpAndItsLine) {
   TextureSlot& map = Scene.BumpMaps[4];
   map = TextureSlot{};
@@ -368,6 +368,12 @@ TEST_F(SurfaceCommands, TessellateBumpAndItsLine) {
   BumpIter = -1;
   Run(57130);
   EXPECT_EQ(Scene.World[0], current);
+  // Passes past the face cap leave the object and say so.
+  BumpIter = 40;
+  ClearShown();
+  Run(57130);
+  EXPECT_EQ(Scene.World[0], current);
+  EXPECT_EQ(Message(), "You can not apply this without overpassing face and vertex limitation.");
   BumpIter = passes, BumpScale = scale, BumpBorders = borders;
   free(map.Pixels);
   map = TextureSlot{};
