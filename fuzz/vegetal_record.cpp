@@ -1,9 +1,9 @@
 // Fuzzes the tree generator with stored vegetal records: the 28 fields of a
 // scene file's record from the bytes (the parameters as the scene reader takes
 // them, the trunk length, the texture slots), both variants with metaball
-// trunks on and off, each drawn once on the recording device. No level built
-// by a builder holds more than its room, and fields that are all finite
-// numbers give no vertex that is not.
+// trunks on (modest fields, below) and off, each drawn once on the recording
+// device. No level built by a builder holds more than its room, and fields
+// that are all finite numbers give no vertex that is not.
 // Input: 112 bytes of record, then a byte of options (bit 0 sway mode, bits
 // 1-7 the seed); shorter inputs are padded with zeros.
 #include <math.h>
@@ -33,6 +33,16 @@ bool Ready() {
   return ready;
 }
 
+// The metaball trunk's field costs its sources times the grid points they
+// wake, and a full field (4096 tubes) takes minutes under the sanitizers:
+// the trunks are built for records of at most three levels, 512 blobs and 64
+// bends a branch (the records past them are grown with cylinders only).
+bool ModestField(const CVegetalParams& p) {
+  const int levels = p.levels < 0 ? 0 : p.levels > VEGETAL_LEVELS - 1 ? VEGETAL_LEVELS - 1 : p.levels;
+  const float blobs = p.lengthRatio * 2 * (float)(2 * levels + 1) + 2, bends = 10 * p.wave + 1;
+  return levels <= 3 && !(blobs > 512) && !(bends > 64);
+}
+
 void Fail(const char* what, int k) {
   fprintf(stderr, "vegetal_record: %s (level %d)\n", what, k);
   abort();
@@ -43,13 +53,14 @@ void Fail(const char* what, int k) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Ready()) return 0;
   unsigned char record[kRecord] = {};
-  memcpy(record, data, size < kRecord ? size : kRecord);
+  if (size) memcpy(record, data, size < kRecord ? size : kRecord);
   const unsigned char options = size > kRecord ? data[kRecord] : 0;
   bool finite = true;
   for (int k = 0; k < 28; ++k) finite = finite && isfinite(VegetalRecordFloat(record, k));
   CVegetalParams* params = SceneVegetalParams(record);
   const float trunk = VegetalRecordFloat(record, 9);
-  for (int metaballs = 0; metaballs < 2; ++metaballs)
+  const int trunks = ModestField(*params) ? 2 : 1;
+  for (int metaballs = 0; metaballs < trunks; ++metaballs)
     for (int variant = 0; variant < 2; ++variant) {
       CVegetal v;
       v.api = &Render;

@@ -15,9 +15,10 @@ namespace {
 
 // Branches and child candidates one generation makes at most: parameters that
 // ask for more (a record from a hostile file) stop there instead of running
-// for hours.
+// for hours. A tree draws a few candidates a branch (more when its last level
+// has no leaves): eight a branch of the budget is room for any tree it holds.
 const int kBranchBudget = 1 << 18;
-const int kCandidateBudget = 1 << 24;
+const int kCandidateBudget = 1 << 21;
 
 struct Branch {
   CVector n;  // unit direction
