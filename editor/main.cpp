@@ -2,7 +2,8 @@
 // the hook slots through which lower libraries reach the editor, registers the
 // editor's drive-file lines and runs the shell's entry, inside which the whole
 // editor runs.
-#include <stdio.h>  // Required for: snprintf(), stdout, stderr
+#include <stdio.h>   // Required for: snprintf(), stdout, stderr
+#include <stdlib.h>  // Required for: getenv()
 
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
 #include "editor/core/core.h"
@@ -64,6 +65,27 @@
 #include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "net/netscript.h"     // Required for: NetFrameStepHook
+#include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
+#include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
+#include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
+#include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
+#include "scriptapi/meshes/current.h"  // Required for: RegisterCurrentObjectDrop()
+#include "scriptapi/meshes/meshhooks.h"  // Required for: SCRIPT_MESHES_HOOKS
+#include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
+#include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
+#include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
+#include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
+#include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
+#include "editor/tabs/camerasetup.h"           // Required for: SetCamera()
+#include "editor/tabs/sceneonglet.h"           // Required for: RenderDefaultTextureContainer and its kin
+#include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
+#include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
+#include "render/api.h"                        // Required for: Render
+#include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
+#include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
+#include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -305,6 +327,43 @@ void InstallHooks() {
   // The scene tabs: the script table, the default script, the rest state after
   // a load, the mouse pass and the panel items.
   TranslateTableHook = []() -> const TranslationVars* { return Translate; };
+  // The object built-ins: the texture window's selection, the rule lines'
+  // object dropped with it, and the play compile mode a drive-file run asks for.
+  SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
+  RegisterRuleLinesDrop();
+  // The world built-ins: the editor's orbit eye and focus under the play view,
+  // the play clock, the wait cursor, the editor's view drawn once, and the
+  // current tab's containers put back.
+  SCRIPT_VIEW_HOOKS.OrbitEye = SetCamera;
+  SCRIPT_VIEW_HOOKS.FocusObject = SetFocusAS;
+  SCRIPT_WORLD_HOOKS.TimeGetPlay = TimeGetPLAY;
+  SCRIPT_WORLD_HOOKS.Wait = POK_WAIT;
+  SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
+  SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
+  SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  RegisterBufferLockDrop();
+  SCRIPT_WORLD_HOOKS.DefaultContainers = [] {
+    Render.SetTextureContainer(RenderDefaultTextureContainer);
+    Render.SetLightmapContainer(RenderDefaultLightmapContainer);
+    Render.lightmaps = RenderDefaultLightmaps;
+  };
+  // The modelling built-ins: where generated objects go, the shaping path and
+  // the window of a refused script's messages.
+  SCRIPT_MODELLING_HOOKS.GenerateParameters = ProcessGenerateParameters;
+  SCRIPT_MODELLING_HOOKS.ShapingPath = []() { return &SHAPING; };
+  SCRIPT_MODELLING_HOOKS.ErrorInScript = [](const char* text) {
+    snprintf(str_Attention, sizeof str_Attention, "%s", text);
+    POK_ERRORINSCRIPT();
+  };
+  // Side-panel scripts call the scene scripts' mesh built-ins; the meshes reach
+  // the banks and the frame's buffer refresh.
+  PanelTableHook = FilledPanelTable;
+  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) -> CObject3D** { return k < 4 ? &Bank_Object[k] : &ReplicateAdded; };
+  SCRIPT_MESHES_HOOKS.UpdateAddedBuffer = UpdateVertexBufferAdded;
+  RegisterCurrentObjectDrop();
+  // The brush starts afresh with every played script.
+  INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
+  if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
@@ -390,6 +449,14 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Each scene tab keeps its own path.
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
+  // And its rule-line state of the scripts.
+  AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  // And the play camera's state with the world built-ins' own.
+  AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
+  AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  // The brush and environment sphere of the scripts, and their current object.
+  AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
+  AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

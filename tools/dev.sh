@@ -43,6 +43,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
 # The model format tests read their fixtures back with these.
 FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada)
+# The point-cloud fixtures are remade and compared with these (scipy's cKDTree, Open3D's ICP).
+POINTCLOUD_TEST_PACKAGES=(python3-scipy python3-open3d)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
 # The install tests check the desktop entries and the scene type with the desktop's tools, and
 # the package's dependencies with dpkg's.
@@ -134,7 +136,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}" \
-      "${INSTALL_TEST_PACKAGES[@]}"
+      "${INSTALL_TEST_PACKAGES[@]}" "${POINTCLOUD_TEST_PACKAGES[@]}"
     # CI builds a fresh clone in a folder of its own, where the compiler cache
     # never hits and only costs (about 5% of each compile, and a launcher
     # process): there the compiler runs without it.
@@ -179,17 +181,18 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
       libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev \
-      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev
+      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev libopen3d-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
-      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON
+      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON -DVELMORA_POINTCLOUD_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
       velmora_lightstages_bench velmora_editview_gl_bench velmora_details_gl_bench \
-      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench
+      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
+      velmora_pointcloud_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
@@ -231,6 +234,7 @@ case "${1:-}" in
     build/release/bench/velmora_sound_bench "$@"
     build/release/bench/velmora_net_bench "$@"
     build/release/bench/velmora_formats_bench "$@"
+    build/release/bench/pointcloud/velmora_pointcloud_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)
