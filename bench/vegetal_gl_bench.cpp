@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "default_tree.h"
 #include "pairs.h"
 #include "render/api.h"
 #include "scene_gl_pairs.h"
@@ -32,9 +33,7 @@ const CVector kCamera = {0, -12, -60}, kLight = {0.3f, 1, 0.2f};
 
 bool PrepareTrees() {
   OurRenderer scope(Device);
-  Params.levels = 3, Params.extraFactor = 1, Params.lengthRatio = 50 * 0.01f, Params.radiusRatio = 5 * 0.01f;
-  Params.branchFactor = 70 * 0.01f, Params.leafSize = 150 * 0.01f, Params.sides = 12, Params.angle = 50;
-  Params.startRatio = 60 * 0.01f, Params.random = &hazard, Params.leafLevel = 3;
+  Params = DefaultTreeParams();
   static char texels[4 * 4 * 4];
   for (int i = 0; i < 16; ++i) {
     texels[4 * i] = 60, texels[4 * i + 1] = (char)160;

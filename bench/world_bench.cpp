@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+#include "default_tree.h"
 #include "first_call.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
@@ -25,23 +26,7 @@ namespace {
 
 // ---- The default tree ----
 
-CVegetalParams DefaultParams() {
-  CVegetalParams p = {};
-  p.levels = 3;
-  p.extraFactor = 1;
-  p.lengthRatio = 50 * 0.01f;
-  p.radiusRatio = 5 * 0.01f;
-  p.branchFactor = 70 * 0.01f;
-  p.leafSize = 150 * 0.01f;
-  p.sides = 12;
-  p.angle = 50;
-  p.startRatio = 60 * 0.01f;
-  p.random = &hazard;
-  p.leafLevel = 3;
-  return p;
-}
-
-CVegetalParams params = DefaultParams();
+CVegetalParams params = DefaultTreeParams();
 
 // One generation in tube mode with builders starting at `room`.
 void Generate(CVegetal* v, int room) {

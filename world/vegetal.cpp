@@ -65,6 +65,23 @@ void Place(CGenerator* g, CObject3D* obj, const CMatrix& m, const CMatrix& r) {
   g->AddCalc(obj);
 }
 
+// A branch's tube of length L along its direction from its middle: the trunk a
+// horn whose base is `flare` times the branch radius, the others cylinders.
+void PlaceTube(CGenerator* g, const Branch& b, float L, bool trunk, float flare, int sides) {
+  CObject3D tube;
+  if (trunk)
+    tube.CorDeChassevoid(L, b.rt, flare * b.r, sides);
+  else
+    tube.Cylindre3void(L, b.rt, b.r, sides);
+  CMatrix m, r;
+  m.Id();
+  m.Orientation_z(b.M, b.n);
+  r.Id();
+  r.Orientation_z(CVector{0, 0, 0}, b.n);
+  Place(g, &tube, m, r);
+  tube.Free();
+}
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 float Clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -204,18 +221,7 @@ void CVegetal::recurs(int l, CVector P, CVector D, float L) {
   if (l < p.leafLevel) {
     int s = (p.sides - l) / 2;
     if (s < 4) s = 3;
-    CObject3D tube;
-    if (l == 0)
-      tube.CorDeChassevoid(L, b.rt, 2 * b.r, s);
-    else
-      tube.Cylindre3void(L, b.rt, b.r, s);
-    CMatrix m, r;
-    m.Id();
-    m.Orientation_z(b.M, b.n);
-    r.Id();
-    r.Orientation_z(CVector{0, 0, 0}, b.n);
-    Place(generators[l], &tube, m, r);
-    tube.Free();
+    PlaceTube(generators[l], b, L, l == 0, 2, s);
   } else {
     CardCluster(l, b.M, b.n);
   }
@@ -232,18 +238,7 @@ void CVegetal::recurs2(int l, CVector P, CVector D, float L) {
   }
   if (l != p.levels - 1) {
     if (l < p.leafLevel) {
-      CObject3D tube;
-      if (l == 0)
-        tube.CorDeChassevoid(L, b.rt, 2.4f * b.r, 3);
-      else
-        tube.Cylindre3void(L, b.rt, b.r, 3);
-      CMatrix m, r;
-      m.Id();
-      m.Orientation_z(b.M, b.n);
-      r.Id();
-      r.Orientation_z(CVector{0, 0, 0}, b.n);
-      Place(generators[l], &tube, m, r);
-      tube.Free();
+      PlaceTube(generators[l], b, L, l == 0, 2.4f, 3);
     } else {
       CardCluster(l, b.M, b.n);
     }

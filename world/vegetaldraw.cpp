@@ -44,6 +44,15 @@ namespace {
   "tPos=iWeights.xxxx*(iPos*4WORLD) + iWeights.yyyy*(iPos*4DISTORT);\n" \
   "N=iWeights.xxxx*(iNorm*3WORLD) + iWeights.yyyy*(iNorm*3DISTORT);\n"
 
+#define TREE_WOOD_STATES \
+  "Blend False\n"         \
+  "Texture[0] Tex\n"      \
+  "ZBuffer True\n"        \
+  "ZBufferWrite True\n"   \
+  "Mip[0] Linear\n"       \
+  "Mag[0] Linear\n"       \
+  "Min[0] Linear\n"
+
 #define TREE_LEAF_STATES           \
   "ShadeMode Smooth\n"             \
   "Blend False\n"                  \
@@ -61,14 +70,7 @@ namespace {
 const char kWood[] =
     "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\n" TREE_DEFINES
     "[TECHNIQUE] Model3\n[PASS0]\n[POSITION]\n" TREE_PLACE TREE_LIGHT
-    "[RENDER_STATE]\n"
-    "Blend False\n"
-    "Texture[0] Tex\n"
-    "ZBuffer True\n"
-    "ZBufferWrite True\n"
-    "Mip[0] Linear\n"
-    "Mag[0] Linear\n"
-    "Min[0] Linear\n"
+    "[RENDER_STATE]\n" TREE_WOOD_STATES
     "TextureCoordinate[0] TexCoo0\n"
     "[END]\n";
 
@@ -82,14 +84,7 @@ const char kWoodBlend[] =
     "MATRIX DISTORT;\n"
     "CONST med=0.5,0.5,0.5,0.5;\n"
     "[TECHNIQUE] Model3\n[PASS0]\n[POSITION]\n" TREE_BLEND_PLACE TREE_LIGHT
-    "[RENDER_STATE]\n"
-    "Blend False\n"
-    "Texture[0] Tex\n"
-    "ZBuffer True\n"
-    "ZBufferWrite True\n"
-    "Mip[0] Linear\n"
-    "Mag[0] Linear\n"
-    "Min[0] Linear\n"
+    "[RENDER_STATE]\n" TREE_WOOD_STATES
     "Mip[1] Linear\n"
     "Mag[1] Linear\n"
     "Min[1] Linear\n"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "default_tree.h"
 #include "mesh/volumes/metaballs.h"
 #include "pairs.h"
 #include "vdb_surface.h"
@@ -27,10 +28,7 @@ CMetaballs* TrunkField(float cs) {
   std::unique_ptr<CMetaballs>& f = fields[cs > 0.3f];
   if (f) return f.get();
   f = std::make_unique<CMetaballs>();
-  static CVegetalParams p = {};
-  p.levels = 3, p.extraFactor = 1, p.lengthRatio = 50 * 0.01f, p.radiusRatio = 5 * 0.01f;
-  p.branchFactor = 70 * 0.01f, p.leafSize = 150 * 0.01f, p.sides = 12, p.angle = 50;
-  p.startRatio = 60 * 0.01f, p.random = &hazard, p.leafLevel = 3;
+  static CVegetalParams p = DefaultTreeParams();
   CVegetal v;
   v.begin(&p, 0);
   v.metaballs = f.get();

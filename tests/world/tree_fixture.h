@@ -9,28 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "default_tree.h"
 #include "fixture.h"
 #include "mesh/object/object3d.h"
 #include "world/vegetal.h"
 
-// The dialog's defaults, typed integers times the dialog's factors.
-inline CVegetalParams DefaultTreeParams() {
-  CVegetalParams p = {};
-  p.levels = 3;
-  p.extraFactor = 100 * 0.01f;
-  p.lengthRatio = 50 * 0.01f;
-  p.radiusRatio = 5 * 0.01f;
-  p.branchFactor = 70 * 0.01f;
-  p.leafSize = 150 * 0.01f;
-  p.sides = 12;
-  p.angle = 50;
-  p.startRatio = 60 * 0.01f;
-  p.random = &hazard;
-  p.leafLevel = 3;
-  p.wave = 0;
-  return p;
-}
-inline float DefaultTrunk() { return 50 * 0.1f; }
 
 struct TreePiece {
   int level;

@@ -35,15 +35,32 @@ CObject3D* Ground() {
   return g;
 }
 
+GroundFace FaceAt(const CObject3D* ground, int f) {
+  const CFace& face = ground->Faces[f];
+  const int c[3] = {face.v0, face.v1, face.v2};
+  GroundFace g;
+  for (int k = 0; k < 3; ++k) g.p[k] = ground->Vertices[c[k]].Calc, g.m[k] = ground->Vertices[c[k]].NormCalc;
+  return g;
+}
+
+CVector Across(const CVector* c, float a, float b) { return c[0] + (c[1] - c[0]) * a + (c[2] - c[0]) * b; }
+
+Spot DrawSpot() {
+  const int r1 = staticrandom(), r2 = staticrandom(), r3 = staticrandom();
+  Spot s;
+  s.a = (float)(r1 % 10000) * 0.0001f;
+  s.b = (1 - s.a) * ((float)(r2 % 10000) * 0.0001f);
+  s.r3 = r3;
+  return s;
+}
+
 long long CountPlacements(CObject3D* ground, float perArea, bool* finite) {
   float acc = 0;
   long long total = 0;
   *finite = true;
   for (int f = 0; f < ground->nFaces; ++f) {
-    const CFace& face = ground->Faces[f];
-    CVector p0 = ground->Vertices[face.v0].Calc, p1 = ground->Vertices[face.v1].Calc,
-            p2 = ground->Vertices[face.v2].Calc;
-    acc += perArea * Area(p0, p1, p2);
+    GroundFace g = FaceAt(ground, f);
+    acc += perArea * Area(g.p[0], g.p[1], g.p[2]);
     if (!__builtin_isfinite(acc) || acc >= 16777216.0f) {
       *finite = false;
       return total;
@@ -242,23 +259,17 @@ ScatterResult CreateGrass(int texture, int width, int height, int density, int d
   std::vector<Placement> placements;
   float acc = 0;
   for (int f = 0; f < ground->nFaces; ++f) {
-    const CFace& face = ground->Faces[f];
-    CVector p0 = ground->Vertices[face.v0].Calc, p1 = ground->Vertices[face.v1].Calc,
-            p2 = ground->Vertices[face.v2].Calc;
-    const CVector m0 = ground->Vertices[face.v0].NormCalc, m1 = ground->Vertices[face.v1].NormCalc,
-                  m2 = ground->Vertices[face.v2].NormCalc;
-    acc += (float)density * 0.15f * Area(p0, p1, p2) * 0.40000004f * (1.0f / (float)width);
+    GroundFace g = FaceAt(ground, f);
+    acc += (float)density * 0.15f * Area(g.p[0], g.p[1], g.p[2]) * 0.40000004f * (1.0f / (float)width);
     const int count = TakePlacements(&acc);
-    CVector centre = (p0 + p1 + p2) * 0.33333334f;
+    CVector centre = (g.p[0] + g.p[1] + g.p[2]) * 0.33333334f;
     const bool covered = free != 1 && Starring(0, centre);
     for (int k = 0; k < count; ++k) {
-      const int r1 = staticrandom(), r2 = staticrandom(), r3 = staticrandom();
-      const float a = (float)(r1 % 10000) * 0.0001f;
-      const float b = (1 - a) * ((float)(r2 % 10000) * 0.0001f);
-      if (covered && !(r3 % 1000 > 1000 - random)) continue;
+      const Spot s = DrawSpot();
+      if (covered && !(s.r3 % 1000 > 1000 - random)) continue;
       Placement p;
-      p.P = p0 + (p1 - p0) * a + (p2 - p0) * b;
-      p.N = m0 + (m1 - m0) * a + (m2 - m0) * b;
+      p.P = Across(g.p, s.a, s.b);
+      p.N = Across(g.m, s.a, s.b);
       p.N.Normalise();
       if (ground->Status == 0) p.N = p.N * -1.0f;
       placements.push_back(p);

@@ -65,21 +65,15 @@ ScatterResult CreateImpostors(CObject3D* model, int, int, int density, int depth
   std::vector<Placement> placements;
   float acc = 0;
   for (int f = 0; f < ground->nFaces; ++f) {
-    const CFace& face = ground->Faces[f];
-    CVector p0 = ground->Vertices[face.v0].Calc, p1 = ground->Vertices[face.v1].Calc,
-            p2 = ground->Vertices[face.v2].Calc;
-    const CVector m0 = ground->Vertices[face.v0].NormCalc, m1 = ground->Vertices[face.v1].NormCalc,
-                  m2 = ground->Vertices[face.v2].NormCalc;
-    acc += (float)density * 0.15f / r * Area(p0, p1, p2) * 0.01f;
+    GroundFace g = FaceAt(ground, f);
+    acc += (float)density * 0.15f / r * Area(g.p[0], g.p[1], g.p[2]) * 0.01f;
     const int count = TakePlacements(&acc);
     for (int k = 0; k < count; ++k) {
-      const int r1 = staticrandom(), r2 = staticrandom(), r3 = staticrandom();
-      const float a = (float)(r1 % 10000) * 0.0001f;
-      const float b = (1 - a) * ((float)(r2 % 10000) * 0.0001f);
+      const Spot s = DrawSpot();
       Placement p;
-      p.P = p0 + (p1 - p0) * a + (p2 - p0) * b;
-      if (!(Starring(0, p.P) && free != 1 && r3 % 1000 != 999)) {
-        p.N = m0 + (m1 - m0) * a + (m2 - m0) * b;
+      p.P = Across(g.p, s.a, s.b);
+      if (!(Starring(0, p.P) && free != 1 && s.r3 % 1000 != 999)) {
+        p.N = Across(g.m, s.a, s.b);
         p.N.Normalise();
         if (ground->Status == 0) p.N = p.N * -1.0f;
         placements.push_back(p);

@@ -12,6 +12,21 @@ struct Placement {
   CVector P, N;
 };
 
+// A ground face's placed corners and their normals.
+struct GroundFace {
+  CVector p[3], m[3];
+};
+GroundFace FaceAt(const CObject3D* ground, int f);
+// The point (a, b) of corners c: c[0] + (c[1] - c[0]) a + (c[2] - c[0]) b.
+CVector Across(const CVector* c, float a, float b);
+// One placement's three draws of the reproducible table: (a, b) inside the
+// triangle and the third draw.
+struct Spot {
+  float a, b;
+  int r3;
+};
+Spot DrawSpot();
+
 int Count(int n);
 // The reproducible table rewound and random draws thrown away.
 void Rewind(int random);

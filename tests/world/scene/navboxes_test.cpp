@@ -11,6 +11,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "scene_fixture.h"
 #include "scene_tables.h"
 #include "world/scene/navboxes.h"
 
@@ -25,20 +26,8 @@ CObject3D* Block(float sx, float sy, float sz, CVector p = {0, 0, 0}, int nt = 0
   return o;
 }
 
-class NavBoxTest : public ::testing::Test {
+class NavBoxTest : public WorldSceneTest {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-  static void Clear() {
-    EmptyScene();
-    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
-    for (int i = 0; i < 16; ++i) WorldObjectSelected[i] = 0;
-    Scene.Focus = 0;
-  }
-  static void Extent(const CObject3D* o, CVector& lo, CVector& hi) {
-    lo = CVector{1e9f, 1e9f, 1e9f}, hi = CVector{-1e9f, -1e9f, -1e9f};
-    for (int i = 0; i < o->nVertices; ++i) GrowBox(&lo, &hi, o->Vertices[i].Stok);
-  }
   // +1 when the faces are wound to face away from the box's centre, -1 toward it.
   static int Facing(const CObject3D* o) {
     CVector lo, hi;

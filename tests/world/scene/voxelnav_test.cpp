@@ -12,6 +12,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/selection.h"
+#include "scene_fixture.h"
 #include "scene_tables.h"
 #include "world/scene/voxelnav.h"
 
@@ -149,20 +150,8 @@ TEST(VoxelBoundsTest, FaceBoundsInTheirMappingPairs) {
   o.Free();
 }
 
-class VoxelNavTest : public ::testing::Test {
+class VoxelNavTest : public WorldSceneTest {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-  static void Clear() {
-    EmptyScene();
-    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
-    for (int i = 0; i < 8; ++i) WorldObjectSelected[i] = 0;
-    Scene.Focus = 0;
-  }
-  static void Bounds(const CObject3D* o, CVector& lo, CVector& hi) {
-    lo = CVector{1e9f, 1e9f, 1e9f}, hi = CVector{-1e9f, -1e9f, -1e9f};
-    for (int i = 0; i < o->nVertices; ++i) GrowBox(&lo, &hi, o->Vertices[i].Stok);
-  }
   // Every face normal along a world axis.
   static bool AxisAligned(const CObject3D* o) {
     for (int f = 0; f < o->nFaces; ++f) {
@@ -185,7 +174,7 @@ TEST_F(VoxelNavTest, FlatFloorIsASlabInTheMiddleLayer) {
   ASSERT_EQ(Scene.nbWorld, 2);
   const CObject3D* slab = Scene.World[1];
   CVector lo, hi;
-  Bounds(slab, lo, hi);
+  Extent(slab, lo, hi);
   EXPECT_NEAR(lo.y, -1.25f, 1e-4f);
   EXPECT_NEAR(hi.y, 1.25f, 1e-4f);
   EXPECT_NEAR(hi.x - lo.x, 4 * 10 / 3.0f, 1e-3f);
