@@ -14,6 +14,7 @@
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/bridges.h"  // Required for: LightParamC()
 #include "editor/dialogs/dialogs.h"
+#include "editor/dialogs/displacement.h"  // Required for: InstallVegetalGenerator()
 #include "editor/frame/deferred.h"  // Required for: RegisterEditorDriveKinds()
 #include "editor/frame/framestep.h"
 #include "editor/frame/mouse.h"  // Required for: onInteractions()
@@ -317,6 +318,8 @@ void InstallHooks() {
   DrawEdgesColourHook = [](CObject3D* o, float r, float g, float b) { DrawEdgesObj(o, r, g, b, 0); };
   LightParamCHook = LightParamC;
   InstallUndoHooks();
+  // Whole-scene scaling makes the trees again at their new size.
+  InstallVegetalGenerator();
   // Each metaball made from objects is one undo step.
   MetaballUndoHook = backup_undo;
   SetEnablingStateToolBarHook = SetEnablingStateToolBar;

@@ -74,6 +74,16 @@ SEEDS = {
     "world": (0, ["GRID 2 2 2 50 1", "POPULATED 1 11 50 3 1", "POPULATED 1 -2 50 3 1", "FRACTAL 3 200 50 1 0 1",
                   "IMPOSTORS 1 4 50 50 10 2 0", "PROCEDURALBANK1 0 1 1 0", "RANDOMIZE", "ALPHATESS",
                   "ORIENTATION VERTICAL"]),
+    "world_generation": (0, ["OEF 7", "OEF 0", "OEF -5", "OEF 1e30", "TESSELATEBUMP 2 100 0", "TESSELATEBUMP 9 -500 1",
+                             "TESSELATEBUMP -1 100", "IMPOSTORS 0 100 100 100 3 1 1 0",
+                             "IMPOSTORSNOUNDER 0 0 100 2000000000 40 1 1 2147483647",
+                             "IMPOSTORS BANK 1 100 100 100 2 0", "IMPOSTORSNOUNDER BANK 2 -100 100 300 99 -7",
+                             "VERTICALIMPOSTORS BANK 0 100 100 1e30 3 65536",
+                             "VERTICALIMPOSTORSNOUNDER BANK 3 100 100 100 0 0",
+                             "VERTICALSINGLEIMPOSTORS BANK 1 100 100 400 1 5",
+                             "VERTICALSINGLEIMPOSTORSNOUNDER BANK 9 100 100 100 1 0"]),
+    "world_generation_multiple": (MULTIPLE | ADDED, ["OEF 50", "TESSELATEBUMP 1 100 1", "IMPOSTORS 448 1 1 1 1 0 0 0",
+                                                     "IMPOSTORS -1 100 100 100 1 1 0 1001"]),
 }
 
 for name, (modes, lines) in SEEDS.items():

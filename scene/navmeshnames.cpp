@@ -14,6 +14,8 @@ int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? (int)SCENE_OBJECTS : n
 void Rename(CObject3D* o, const char* name) { snprintf(o->Name, sizeof o->Name, "%s", name); }
 
 // prefix: "NAV" or "NAVADD"; self: the table whose last entry moves into slot n.
+// Boxes are added objects: only those are renamed, but for the owner's own
+// table's last object named after itself, which becomes "TRASH".
 void ManageWhenDeleted(QEL* q, int n, int count, const char* prefix, CObject3D* const* self) {
   count = Count(count);
   if (!q || n < 0 || n >= count) return;
@@ -22,20 +24,19 @@ void ManageWhenDeleted(QEL* q, int n, int count, const char* prefix, CObject3D* 
   snprintf(deleted, sizeof deleted, "%s%d", prefix, n);
   snprintf(moved, sizeof moved, "%s%d", prefix, last);
   snprintf(trash, sizeof trash, "TRASH%d", n);
-  CObject3D* const* tables[2] = {q->World, q->Added};
-  const int counts[2] = {Count(q->nbWorld), Count(q->nbAdded)};
-  for (int t = 0; t < 2; ++t)
-    for (int i = 0; i < counts[t]; ++i) {
-      CObject3D* o = tables[t][i];
-      if (!o) continue;
-      // Each name is decided from the one it had before.
-      if (tables[t] == self && i == last && strcmp(o->Name, moved) == 0)
-        Rename(o, "TRASH");
-      else if (strcmp(o->Name, deleted) == 0)
-        Rename(o, trash);
-      else if (strcmp(o->Name, moved) == 0)
-        Rename(o, deleted);
-    }
+  CObject3D* own = self[last];
+  const bool ownTrash = own && strcmp(own->Name, moved) == 0;
+  for (int i = 0, added = Count(q->nbAdded); i < added; ++i) {
+    CObject3D* o = q->Added[i];
+    if (!o || (o == own && ownTrash)) continue;
+    if (self == q->Added && i == n) continue;  // the object being deleted
+    // Each name is decided from the one it had before.
+    if (strcmp(o->Name, deleted) == 0)
+      Rename(o, trash);
+    else if (strcmp(o->Name, moved) == 0)
+      Rename(o, deleted);
+  }
+  if (ownTrash) Rename(own, "TRASH");
 }
 
 }  // namespace

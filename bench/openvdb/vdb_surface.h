@@ -1,13 +1,16 @@
 // The enclosed volume and box of our mesh and of OpenVDB's, which the pairs
-// compare before timing.
+// compare before timing, and the peer's mesh of a metaball set.
 #pragma once
 
+#include <float.h>
 #include <openvdb/openvdb.h>
+#include <openvdb/tools/VolumeToMesh.h>
 
 #include <cmath>
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "mesh/volumes/metaballs.h"
 
 // A closed mesh's enclosed volume (either winding) and box.
 struct VdbSurface {
@@ -41,4 +44,38 @@ inline VdbSurface VdbPeer(const std::vector<openvdb::Vec3s>& points, const std::
     s.Triangle(at(q[0]), at(q[2]), at(q[3]));
   }
   return s;
+}
+
+// The peer: the same active points (the 8 x 8 x 8 blocks around the ball
+// centres and the tube points) filled with Potentiel, inactive ones at -1,
+// then meshed at the level.
+inline size_t VdbPeerMesh(CMetaballs& m, std::vector<openvdb::Vec3s>* points, std::vector<openvdb::Vec4I>* quads,
+                          std::vector<openvdb::Vec3I>* tris) {
+  const float cs = m.CellSize;
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(-1.0f);
+  grid->setTransform(openvdb::math::Transform::createLinearTransform(cs));
+  auto acc = grid->getAccessor();
+  std::vector<CVector> seeds;
+  for (int i = 0; i < m.nBalls; ++i) seeds.push_back(m.Balls[i].centre);
+  for (int i = 0; i < m.nTubes; ++i)
+    for (int s = 0; s < 20; ++s) seeds.push_back(m.Tubes[i].a + ((float)s * 0.05f) * (m.Tubes[i].b - m.Tubes[i].a));
+  for (const CVector& p : seeds) {
+    const int ci = (int)std::floor(p.x / cs), cj = (int)std::floor(p.y / cs), ck = (int)std::floor(p.z / cs);
+    for (int k = ck - 4; k <= ck + 3; ++k)
+      for (int j = cj - 4; j <= cj + 3; ++j)
+        for (int i = ci - 4; i <= ci + 3; ++i) {
+          const openvdb::Coord x(i, j, k);
+          if (acc.isValueOn(x)) continue;
+          CVector q;
+          q.Init((float)i * cs, (float)j * cs, (float)k * cs);
+          float v = m.Potentiel(q);
+          if (!std::isfinite(v)) v = v > 0 ? FLT_MAX : -FLT_MAX;
+          acc.setValue(x, v);
+        }
+  }
+  points->clear();
+  quads->clear();
+  tris->clear();
+  openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)m.Equipotentielle);
+  return points->size();
 }

@@ -17,11 +17,13 @@
 #include "editor/textcommands/lines.h"   // Required for: SelectedObject(), AddedRoom()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/vertexpopulate.h"  // Required for: PopulateVertices()
+#include "platform/duzod/bridge.h"           // Required for: SetWaitMouseCursorC()
 #include "platform/duzod/input.h"            // Required for: KEY_LEFT_SHIFT, KEY_LEFT_CONTROL
 #include "scene/editorhooks.h"               // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/population.h"  // Required for: CreatePopulateVoxel()
 
 namespace {
 
@@ -187,9 +189,28 @@ int BoundedGrid(int) {
   return COMMON_END;
 }
 
-// The voxel fills of the current object by the replicates have no operation
-// to run in this editor yet.
-int VoxelFill(int) { return NothingToDo(); }
+// The current object rebuilt of the replicates as bricks: 15670 to 15672 keep
+// their proportions, 15673 to 15675 stretch them, at resolutions 1 to 3.
+int VoxelFill(int id) {
+  if (TOGGLE_SELECTION || !ReplicateAdded) return NothingToDo();
+  SetWaitMouseCursorC();
+  const int resolution = (id - 15670) % 3 + 1;
+  CObject3D* const r1 = ReplicateAdded;
+  CObject3D* const r2 = ReplicateAdded2;
+  CObject3D* const r3 = ReplicateAdded3;
+  CObject3D* const r4 = ReplicateAdded4;
+  const PopulateResult r = id >= 15673 ? CreatePopulateVoxelScale(r1, r2, r3, r4, resolution)
+                                       : CreatePopulateVoxel(r1, r2, r3, r4, resolution);
+  switch (r) {
+    case POPULATE_REFUSED: return NothingToDo();
+    case POPULATE_FULL: return InformationMessage("Number of -Additionnals- is overpassed.");
+    case POPULATE_TOO_LARGE:
+      return InformationMessage("You can not apply this without overpassing face and vertex limitation.");
+    case POPULATE_MADE:
+    case POPULATE_NONE: break;
+  }
+  return COMMON_END;
+}
 
 int PopulateReplicate(int id) {
   static const int kPercents[] = {5, 10, 25, 50, 80};

@@ -4,14 +4,17 @@
 #include "editor/commands/creation.h"
 
 #include <stdio.h>   // Required for: snprintf()
+#include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/commands/commands.h"
 #include "editor/commands/placement.h"  // Required for: ProcessGenerateParameters()
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/core/undo/undo.h"      // Required for: backup_undo()
-#include "editor/dialogs/bridges.h"         // Required for: RETURNOFTHEREVENANT
-#include "editor/dialogs/commandbridges.h"  // Required for: CloudsC(), GreenC()
+#include "editor/dialogs/bridges.h"         // Required for: RETURNOFTHEREVENANT, InfosRaw_raw, DialogWaitPass()
+#include "editor/dialogs/commandbridges.h"  // Required for: CloudsC(), GreenC(), LandC(), LandDialog
+#include "editor/dialogs/generation.h"      // Required for: NT_GROUND, NT_GRASS, NT_ROCKS
+#include "editor/modelio/images.h"          // Required for: InfosRaw_x, InfosRaw_y, rawload
 #include "editor/state/banks.h"         // Required for: Bank_Object, ReplicateAdded
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
 #include "editor/state/extra_drawing.h"   // Required for: ObjectBaseName
@@ -30,11 +33,14 @@
 #include "foundation/random.h"  // Required for: initrandom()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/meshops.h"  // Required for: CleanObj()
+#include "platform/duzod/bridge.h"  // Required for: DialogInfos(), SetWaitMouseCursorC()
 #include "render/api.h"            // Required for: Render
+#include "render/textureslot.h"    // Required for: LoadTextureIM()
 #include "scene/anim.h"             // Required for: Anim
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: TOGGLE_ADDED
 #include "scene/selection.h"        // Required for: TOGGLE_SELECTION
+#include "world/scene/landscape.h"  // Required for: landscape_generator
 
 namespace {
 
@@ -42,6 +48,7 @@ enum { TEXTURE_SLOTS = 448, TAG_TEXTURE = 1023, CLOUDS_UNDO = 6666667 };
 
 const char kWorldFull[] = "Number of -World Objects- is overpassed.";
 const char kAddedFull[] = "Number of -Additionnals- is overpassed.";
+const char kCannot[] = "You can not apply this without overpassing face and vertex limitation.";
 
 char tempstrpushpop[2048] = "";
 
@@ -342,10 +349,64 @@ int CreateTag(int) {
   return COMMON_END;
 }
 
-// The landscape generator is not there yet.
+const char kNoHeightMap[] = "You must selected a height map image to generate a landscape.";
+const char kNoFreeSlot[] = "Can not insert a new texture.";
+
+// The landscape dialog's height map made a terrain: world object number count,
+// textured by the typed slots or by a colour map in the first free slot.
 int CreateLandscape(int) {
   if (TOGGLE_SELECTION) return COMMON_END;
-  return NothingToDo();
+  LandDialog = 1;
+  LandC();
+  while (LandDialog)
+    if (!DialogWaitPass()) {  // asked to quit: as a cancel
+      free(InfosRaw_raw);
+      InfosRaw_raw = nullptr;
+      LandDialog = 0;
+    }
+  struct Release {  // the height map goes however the command ends
+    ~Release() {
+      free(InfosRaw_raw);
+      InfosRaw_raw = nullptr;
+      rawload = 0;
+      SetWaitMouseCursorC();
+    }
+  } release;
+  if (!InfosRaw_raw || InfosRaw_x <= 0 || InfosRaw_y <= 0) {
+    DialogInfos(kNoHeightMap);
+    return COMMON_END;
+  }
+  if (WorldFull()) return InformationMessage(kWorldFull);
+  const int slot = NT_GROUND >= 0 ? -1 : Scene.GetIndexTextureNotUsed();
+  if (NT_GROUND < 0 && slot < 0) return InformationMessage(kNoFreeSlot);
+  const size_t pixels = (size_t)InfosRaw_x * (size_t)InfosRaw_y;
+  unsigned char* rgba = (unsigned char*)malloc(pixels * 4);
+  if (!rgba) return InformationMessage(kCannot);
+  for (size_t i = 0; i < pixels; ++i) {
+    rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = InfosRaw_raw[i];
+    rgba[4 * i + 3] = 255;
+  }
+  landscape_generator g;
+  g.image.data = rgba;
+  g.image.width = InfosRaw_x;
+  g.image.height = InfosRaw_y;
+  const CVector at = ProcessGenerateParameters();
+  CObject3D* o = slot < 0 ? g.generate(NT_GROUND, NT_GRASS, NT_ROCKS, 0) : g.generate(slot, slot, slot, 1);
+  free(rgba);
+  if (!o) {
+    ImageFree(&g.colourmap);
+    return InformationMessage(kCannot);
+  }
+  if (slot >= 0) LoadTextureIM(slot, &g.colourmap, 100, 0, 0, 0, 0);
+  ImageFree(&g.colourmap);
+  const int n = WorldCount();
+  Scene.World[n] = o;
+  o->Rot.Init(0, 0, 0);
+  o->Coo = at;
+  o->Status = 0;
+  o->Modified = 1;
+  Scene.nbWorld = n + 1;
+  return COMMON_END;
 }
 
 int AddVegetal(int) {

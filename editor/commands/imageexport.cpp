@@ -7,12 +7,12 @@
 #include "editor/commands/commands.h"
 #include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: Undo, nb_Undo
-#include "editor/state/messages.h"          // Required for: POK_NAVIGATION_LATER()
 #include "editor/dialogs/bridges.h"         // Required for: SaveVideoC(), GenerateMovieC(), GenerateAPKC()...
 #include "editor/dialogs/commandbridges.h"  // Required for: Export2C(), ImporterC(), NavMeshTextureC()...
 #include "editor/state/banks.h"             // Required for: Bank_Object
 #include "editor/state/extra_files.h"       // Required for: export_file_format
 #include "editor/text/edit.h"               // Required for: TextEditor
+#include "editor/text/editinput.h"          // Required for: TabKeys
 #include "foundation/globals.h"             // Required for: ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/generate/highlight.h"  // Required for: CHOOSE_LIGHT_FOR_HIGHLIGHT
@@ -23,6 +23,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/navboxes.h"  // Required for: NavigationMeshes()
 
 namespace {
 
@@ -111,10 +112,14 @@ int PopulateFromBank(int id) {
   return COMMON_END;
 }
 
-// The navigation boxes are not built by the editor yet: the command says so
-// rather than report work it did not do.
-int NavigationMeshes(int) {
-  POK_NAVIGATION_LATER();
+// The navigation boxes of the current object or the selection: the owner's
+// bounding box, or with Shift the builder's box of its selected faces.
+int NavigationBoxes(int) {
+  switch (NavigationMeshes(TabKeys[329] ? NAVBOX_SELECTED : NAVBOX_BOUNDS)) {
+    case NAVBOXES_NOTHING: return NothingToDo();
+    case NAVBOXES_FULL: return InformationMessage("Number of -Additionnals- is overpassed.");
+    case NAVBOXES_MADE: break;
+  }
   return COMMON_END;
 }
 
@@ -426,7 +431,7 @@ void RegisterImageExportCommands() {
   AddCommand(16325, Import);
   AddCommand(57110, AndroidPackage);
   AddCommands(15723, 15726, PopulateFromBank);
-  AddCommand(57005, NavigationMeshes);
+  AddCommand(57005, NavigationBoxes);
   AddCommand(57006, NavigationMeshesTexture);
   AddCommands(15630, 15632, Highlights);
   AddCommand(57213, GroupingSelected);

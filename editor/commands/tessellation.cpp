@@ -11,10 +11,12 @@
 #include "editor/core/interface/toolbar.h"   // Required for: SetEnablingStateToolBar()
 #include "editor/core/undo/undo.h"           // Required for: moveanimstring()
 #include "editor/dialogs/bridges.h"          // Required for: TessRoundDialog, InfosRaw_raw, DialogWaitPass()
-#include "editor/dialogs/commandbridges.h"   // Required for: LenghtC(), TessRoundC()
+#include "editor/dialogs/commandbridges.h"   // Required for: LenghtC(), TessRoundC(), TessBumpC()
 #include "editor/dialogs/displacement.h"     // Required for: pv_var, pv_var_scale
+#include "editor/dialogs/texparams.h"        // Required for: BumpIter, BumpScale, BumpBorders
 #include "editor/modelio/images.h"           // Required for: InfosRaw_x, InfosRaw_y, rawload
 #include "editor/selection/grouptransforms.h"  // Required for: ScaleSelectedWOa()
+#include "editor/state/messages.h"            // Required for: POK_CANNOT()
 #include "editor/state/editlog.h"            // Required for: ADDSCRIPT()
 #include "editor/state/modes.h"              // Required for: TOGGLE_SELECTSHAPE, TOGGLE_SELECTPATHS
 #include "editor/tabs/loadqel.h"             // Required for: StartTimeProcess(), EndTimeProcess()
@@ -35,6 +37,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/bump.h"  // Required for: TextureBumpObject()
 
 namespace {
 
@@ -140,8 +143,39 @@ int Subdivisions(int id) {
   return COMMON_END;
 }
 
-// The bump displacement by the texture's relief has no operation yet.
-int TesselateBump(int) { return NothingToDo(); }
+// The bump displacement by the faces' bump maps: the dialog's passes, strength
+// and borders, on the selection (every face) or the current object (its
+// selected faces, all when none is).
+int TesselateBump(int) {
+  TessBumpDialog = 1;
+  TessBumpC();
+  while (TessBumpDialog)
+    if (!DialogWaitPass()) {  // asked to quit: as a cancel
+      TessBumpDialog = 0;
+      BumpIter = -1;
+    }
+  if (BumpIter < 0) return COMMON_END;
+  SetWaitMouseCursorC();
+  ADDSCRIPT("TESSELATEBUMP", BumpIter, BumpScale, BumpBorders);
+  const bool world = !TOGGLE_ADDED;
+  // An object the passes would take past the face cap stays as it is.
+  bool refused = false;
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveSize(); ++i)
+      if (WorldObjectSelected[i] && ActiveAt(i)) {
+        CObject3D* made = TextureBumpObject(ActiveAt(i), world, BumpIter, BumpScale, BumpBorders, true);
+        refused = refused || !made;
+        Replace(i, made);
+      }
+  } else if (CObject3D* o = CurrentObject()) {
+    CommandTooltip("TESSELATE BUMP");
+    CObject3D* made = TextureBumpObject(o, world, BumpIter, BumpScale, BumpBorders, false);
+    refused = !made;
+    Replace(Scene.Focus, made);
+  }
+  if (refused) POK_CANNOT();
+  return COMMON_END;
+}
 
 // ---- Tesselate Round ----
 

@@ -3,7 +3,6 @@
 // the "Full Boolean" entries that compare two objects or open a dialog.
 #include "editor/commands/commands.h"
 #include "editor/dialogs/commandbridges.h"  // Required for: FlattenC()
-#include "editor/state/messages.h"          // Required for: POK_VOXEL_NAVIGATION_LATER()
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "modelling/scene/reliefmap.h"      // Required for: SubstractDiffCurrent()
 #include "platform/duzod/bridge.h"          // Required for: SetWaitMouseCursorC(), InitProgressBar(), EndProgressBar()
@@ -11,14 +10,14 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
-#include "world/voxelnav.h"
+#include "world/progress.h"  // Required for: fonction_progress_traitment
+#include "world/scene/voxelnav.h"
 
 namespace {
 
 const int kLevels[4] = {4, 8, 24, 48};  // low, medium, high, very high
 
-// The builder under a progress window; it builds nothing until the world
-// generation brings it, and says so.
+// The builder under a progress window.
 int VoxelNavMesh(int id) {
   const bool horizontal = id >= 16020;
   const int level = kLevels[id - (horizontal ? 16020 : 15660)];
@@ -27,10 +26,13 @@ int VoxelNavMesh(int id) {
   fonction_progress_traitment = SetValueProgressBar;
   InitProgressBar(horizontal ? "Horizontal Voxel..." : "Voxel...");
   SetValueProgressBar(0);
-  const bool built = horizontal ? CreateHorizontalVoxelNavMesh(level, shift) : CreateVoxelNavMesh(level, shift);
+  const VoxelNavResult r = horizontal ? CreateHorizontalVoxelNavMesh(level, shift) : CreateVoxelNavMesh(level, shift);
   EndProgressBar();
   fonction_progress_traitment = nullptr;
-  if (!built) POK_VOXEL_NAVIGATION_LATER();
+  if (r == VOXELNAV_NOTHING) return NothingToDo();
+  if (r == VOXELNAV_FULL)
+    return InformationMessage(TOGGLE_ADDED ? "Number of -Additionnals- is overpassed."
+                                           : "Number of -World Objects- is overpassed.");
   return COMMON_END;
 }
 

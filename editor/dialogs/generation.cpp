@@ -3,6 +3,7 @@
 // grass impostors' fields and planes, and the metaball surface's dialog.
 #include "editor/dialogs/generation.h"
 
+#include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: free()
 
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
@@ -10,10 +11,12 @@
 #include "editor/dialogs/commandbridges.h"  // Required for: LandDialog
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/fur.h"        // Required for: RegisterFurDialogs()
-#include "editor/dialogs/impostors.h"  // Required for: CG_pc ... CG_Z, RegisterImpostorDialogs()
+#include "editor/core/undo/undo.h"     // Required for: backup_undo()
+#include "editor/dialogs/impostors.h"  // Required for: CG_pc ... CG_Z, RegisterImpostorDialogs(), ScatterMessage()
 #include "editor/dialogs/registry.h"
 #include "editor/dialogs/texparams.h"  // Required for: FinishCreatedWorldObject()
 #include "editor/dialogs/trees.h"  // Required for: RegisterTreeDialogs()
+#include "editor/state/editlog.h"    // Required for: ADDSCRIPT()
 #include "editor/state/interface.h"  // Required for: PGEdit, PGActif
 #include "editor/state/messages.h"   // Required for: POK_NOTHING()
 #include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected()
@@ -22,6 +25,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
 #include "scene/selection.h"         // Required for: TOGGLE_SELECTION
+#include "world/scene/grass.h"       // Required for: CreateGrass()
 
 int NT_GROUND = 0, NT_GRASS = 0, NT_ROCKS = 0;
 int GENTEX = 0;
@@ -159,8 +163,8 @@ void AppMeshImp::checkUnder() {
   SetButtonState(chUnder, CG_Under != 0);
 }
 
-// The blades come with world generation: until then the OK keeps the values
-// read, logs nothing, takes no undo record and says that the grass comes later.
+// The grass over the current world object: an undo record for the added
+// objects to come, the line that replays it, then the scatter.
 void AppMeshImp::doOk() {
   getIntFromTextField(ntex, &CG_ntex);
   getIntFromTextField(pc, &CG_pc);
@@ -168,8 +172,19 @@ void AppMeshImp::doOk() {
   getIntFromTextField(dens, &CG_dens);
   getIntFromTextField(split, &CG_iter);
   getIntFromTextField(force, &CG_RANDOM);
-  POK_GRASS_LATER();
   dialogs::CloseDialog(window);
+  const int g = Scene.Focus;
+  if (g < 0 || g >= Scene.nbWorld || g >= SCENE_OBJECTS || !Scene.World[g] || CG_ntex < 0 || CG_ntex >= SCENE_SLOTS) {
+    POK_NOTHING();
+    return;
+  }
+  backup_undo(57150, 0);
+  char line[160];
+  snprintf(line, sizeof line, "%s %d %d %d %d %d %d %d %d", CG_Under == 1 ? "IMPOSTORS" : "IMPOSTORSNOUNDER", CG_ntex,
+           CG_pc, CG_pc2, CG_dens, CG_iter, CG_X, CG_Z, CG_RANDOM);
+  ADDSCRIPT(line);
+  ScatterMessage(
+      CreateGrass(CG_ntex, CG_pc, CG_pc2, CG_dens, CG_iter, CG_X, CG_Z, CG_RANDOM, CG_Under != 1 ? 1 : 0));
 }
 
 void AppMeshImp::doForget() { dialogs::CloseDialog(window); }

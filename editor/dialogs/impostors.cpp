@@ -6,8 +6,14 @@
 
 #include "editor/dialogs/bridges.h"  // Required for: CG_BANK, getIntFromTextField()
 #include "editor/dialogs/controller.h"
-#include "editor/state/messages.h"  // Required for: POK_NOTHING()
+#include "editor/core/undo/undo.h"  // Required for: backup_undo()
+#include "editor/state/banks.h"     // Required for: Bank_Object, BANK_SLOTS
+#include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
+#include "editor/state/messages.h"  // Required for: POK_NOTHING(), POK_CANNOT()
+#include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
+#include "scene/qel.h"
+#include "world/scene/grass.h"  // Required for: CreateImpostors()
 
 int impostors_vertical = 0;
 int CG_pc = 100, CG_pc2 = 100, CG_dens = 100, CG_iter = 3, CG_RANDOM = 0;
@@ -35,11 +41,34 @@ void ReadScattering(kit::TextField* pc, kit::TextField* pc2, kit::TextField* den
   getIntFromTextField(force, &CG_RANDOM);
 }
 
-// The scattering itself comes with world generation: until then the OK logs
-// nothing, takes no undo record and says there is nothing to do.
-void Scatter() { POK_NOTHING(); }
+// The scattering of the bank object: an undo record for the added objects to
+// come, the line that replays it, then the copies (over a lowered copy of the
+// object when the ground switch is on).
+void Scatter() {
+  const int g = Scene.Focus;
+  if (CG_BANK < 0 || CG_BANK >= BANK_SLOTS || !Bank_Object[CG_BANK] || g < 0 || g >= Scene.nbWorld ||
+      g >= SCENE_OBJECTS || !Scene.World[g]) {
+    POK_NOTHING();
+    return;
+  }
+  backup_undo(57150, 0);
+  char line[160];
+  ImpostorBankLine(line, sizeof line);
+  ADDSCRIPT(line);
+  CObject3D* lowered = ground_impostor == 1 ? GroundedImpostorSource(Bank_Object[CG_BANK]) : nullptr;
+  CObject3D* model = lowered ? lowered : Bank_Object[CG_BANK];
+  ScatterMessage(
+      CreateImpostors(model, CG_pc, CG_pc2, CG_dens, CG_iter, CG_X, CG_Z, CG_RANDOM, 0, impostors_vertical));
+  DeleteObject(lowered);
+}
 
 }  // namespace
+
+void ScatterMessage(int result) {
+  if (result == SCATTER_NOTHING) POK_NOTHING();
+  if (result == SCATTER_LIMIT) POK_CANNOT();
+  if (result == SCATTER_FULL) POK_INFO("Number of -Additionnals- is overpassed.");
+}
 
 int ImpostorBankLine(char* out, int size) {
   const char* keyword;
@@ -82,8 +111,8 @@ void AppMeshImpBank::checkground() {
 
 void AppMeshImpBank::doOk() {
   ReadScattering(pc, pc2, dens, split, force);
-  Scatter();
   dialogs::CloseDialog(window);
+  Scatter();
 }
 
 void AppMeshImpBank::doForget() { dialogs::CloseDialog(window); }
@@ -103,8 +132,8 @@ void AppMeshImpBankS::checkground() {
 
 void AppMeshImpBankS::doOk() {
   ReadScattering(pc, pc2, dens, nullptr, force);
-  Scatter();
   dialogs::CloseDialog(window);
+  Scatter();
 }
 
 void AppMeshImpBankS::doForget() { dialogs::CloseDialog(window); }

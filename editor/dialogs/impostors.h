@@ -38,6 +38,9 @@ class AppMeshImpBankS {
   void doForget();
 };
 
+// The message of a scatter's result (ScatterResult): none when made.
+void ScatterMessage(int result);
+
 // The edit-log line of a bank scattering as the globals stand: the keyword of
 // ground_impostor and impostors_vertical, then CG_BANK, CG_pc, CG_pc2, CG_dens,
 // CG_iter and CG_RANDOM. The bytes it needs, as snprintf.

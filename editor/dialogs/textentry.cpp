@@ -31,6 +31,7 @@
 #include "scene/savestate.h"              // Required for: TOGGLE_ADDED
 #include "scene/sceneio.h"                // Required for: VegetalRecordInt()
 #include "scene/selection.h"              // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/navboxes.h"         // Required for: NavigationMeshes()
 #include "world/vegetal.h"                // Required for: CVegetal
 
 unsigned char end_str = 1;
@@ -569,9 +570,12 @@ bool TextEntryApply(int mode, const char* text) {
       break;
     }
     case 13:
-      // The navigation meshes come later: the texture is kept, nothing built.
       ReadNumber(text, &TextureEvictNumber);
-      POK_NAVIGATION_LATER();
+      switch (NavigationMeshes(TextureEvictNumber)) {
+        case NAVBOXES_NOTHING: POK_NOTHING(); break;
+        case NAVBOXES_FULL: POK_INFO("Number of -Additionnals- is overpassed."); break;
+        case NAVBOXES_MADE: break;
+      }
       break;
     case 14: AddPropertyLine(text); break;
     case 15: CopyCut(ObjectBaseName, sizeof ObjectBaseName, text); break;

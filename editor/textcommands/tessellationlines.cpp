@@ -15,6 +15,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/scene/bump.h"  // Required for: TextureBumpObject()
 
 namespace {
 
@@ -132,11 +133,15 @@ int MappingTesselate(const LineWords&, QEL* scene) { return Subdivided(scene, ma
 
 int Nurbs(const LineWords& w, QEL* scene) { return Subdivided(scene, w.Is(0, "NURBSLOW") ? nurbslow : nurbs); }
 
-// The bump displacement is not part of the editor yet; without an object to
-// act on the line changes nothing.
-int Waiting(const LineWords& w, QEL* scene) {
-  if (Flagged() ? !AnyFlagged(scene) : !SelectedObject(scene)) return 1;
-  return NotAvailable(w[0]);
+// TESSELATEBUMP passes strength borders: the bump displacement of the current
+// object, its selected faces (all when none is), as command 57130 made it.
+int TesselateBump(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return 1;
+  const int passes = IntOr(w, 1, 2), scale = IntOr(w, 2, 100), borders = IntOr(w, 3, 0);
+  CObject3D* r = TextureBumpObject(o, !TOGGLE_ADDED, passes, scale, borders, false);
+  if (r) ReplaceActive(scene, scene->Focus, r);
+  return 1;
 }
 
 // The tagged vertices all move to their mean and are welded.
@@ -241,7 +246,7 @@ const CommandRow kTessellationRows[] = {
     {"TESSELATEROUND", nullptr, TesselateRound},
     {"TESSELATELENGTH", nullptr, TesselateLength},
     {"TESSELATECOOMAP", nullptr, MappingTesselate},
-    {"TESSELATEBUMP", nullptr, Waiting},
+    {"TESSELATEBUMP", nullptr, TesselateBump},
     {"RTPATCH", nullptr, RTPatch},
     {"VERTICES", VerticesWords, VerticesLine},
     {"DOUBLE", Single, VertexOperation},

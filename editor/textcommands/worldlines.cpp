@@ -1,18 +1,19 @@
 // World generation lines: grids, population and fractal replication of a bank
 // object or the selection, impostors and grass over the selected world object,
 // and procedural meshes from a bank object. The lines are read and checked
-// here; the replications run the dialogs' operations, the others come with
-// world generation, and until then a line that passes its checks answers as
-// not available.
+// here and run the dialogs' operations.
 #include "editor/textcommands/worldlines.h"
 
 #include <string.h>  // Required for: strncmp()
 
+#include "editor/dialogs/impostors.h"     // Required for: GroundedImpostorSource(), ScatterMessage()
 #include "editor/dialogs/pmeshes.h"       // Required for: ApplyProceduralMesh(), pmesh_var_scale...
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
+#include "mesh/object/object3d.h"
 #include "scene/qel.h"                  // Required for: SCENE_SLOTS
+#include "world/scene/grass.h"           // Required for: CreateGrass(), CreateImpostors()
 
 bool ReadGridLine(const LineWords& w, GridLine* g) {
   if (!g) return false;
@@ -137,13 +138,22 @@ int Fractal(const LineWords& w, QEL*) {
 
 bool BankForm(const LineWords& w, const QEL*) { return w.Is(1, "BANK"); }
 
-// The bank forms need an object in a bank; the grass forms a texture slot.
+// The bank forms need an object in a bank, which they lower as the dialog
+// did; the grass forms a texture slot.
 int Impostors(const LineWords& w, QEL*) {
   ImpostorLine m;
   if (!ReadImpostorLine(w, &m)) return LINE_GOES_ON;
   if (m.bank && (!BankIndex(m.n, false) || !Bank_Object[m.n])) return 1;
   if (!m.bank && (m.n < 0 || m.n >= SCENE_SLOTS)) return 1;
-  return NotAvailable(w[0]);
+  if (!m.bank) {
+    ScatterMessage(CreateGrass(m.n, m.pc, m.pc2, m.density, m.iter, m.tagx, m.tagz, m.random, m.under));
+    return 1;
+  }
+  CObject3D* lowered = m.lower ? GroundedImpostorSource(Bank_Object[m.n]) : nullptr;
+  CObject3D* model = lowered ? lowered : Bank_Object[m.n];
+  ScatterMessage(CreateImpostors(model, m.pc, m.pc2, m.density, m.iter, 1, 1, m.random, 0, m.vertical));
+  DeleteObject(lowered);
+  return 1;
 }
 
 // PROCEDURALBANKk keep scale grid decal: the relief settings, then the

@@ -286,6 +286,30 @@ CGenerator* NewGenerator(int nVerticesMax, int nFacesMax) {
   return g;
 }
 
+bool GrowGenerator(CGenerator* g, int nVerticesMax, int nFacesMax) {
+  if (!g) return false;
+  CVertex* v = nullptr;
+  CFace* f = nullptr;
+  if (nVerticesMax > g->nVerticesMax && !(v = new (std::nothrow) CVertex[nVerticesMax]())) return false;
+  if (nFacesMax > g->nFacesMax && !(f = new (std::nothrow) CFace[nFacesMax]())) {
+    delete[] v;
+    return false;
+  }
+  if (v) {
+    for (int i = 0, n = HeldVertices(*g); i < n; ++i) v[i] = g->Vertices[i];
+    delete[] g->Vertices;
+    g->Vertices = v;
+    g->nVerticesMax = nVerticesMax;
+  }
+  if (f) {
+    for (int i = 0, n = HeldFaces(*g); i < n; ++i) f[i] = g->Faces[i];
+    delete[] g->Faces;
+    g->Faces = f;
+    g->nFacesMax = nFacesMax;
+  }
+  return true;
+}
+
 void DeleteGenerator(CGenerator* g) {
   if (!g) return;
   delete[] g->Vertices;

@@ -134,6 +134,9 @@ inline int HeldFaces(const CGenerator& g) {
 // A generator with arrays of the given capacities (vertex flags cleared);
 // null when an allocation fails or a capacity is negative.
 CGenerator* NewGenerator(int nVerticesMax, int nFacesMax);
+// Grows g's arrays to at least the given capacities, keeping what they hold
+// (new vertex flags cleared); false, g unchanged, without memory.
+bool GrowGenerator(CGenerator* g, int nVerticesMax, int nFacesMax);
 // Releases both arrays and the record (null: nothing).
 void DeleteGenerator(CGenerator* g);
 // *gen emptied, replaced first by a new one when it is null or holds fewer

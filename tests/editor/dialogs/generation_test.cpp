@@ -23,6 +23,7 @@
 #include "editor/state/extra_creation.h"
 #include "editor/state/interface.h"  // Required for: PGEdit, PGActif
 #include "editor/state/modes.h"      // Required for: TOGGLE_GREEN
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "foundation/globals.h"      // Required for: Camera, Target
 #include "foundation/hostwindows.h"  // Required for: POK_INFO_Text
 #include "mesh/object/object3d.h"
@@ -198,7 +199,8 @@ TEST_F(GenerationTest, ImpostorLineOfEachForm) {
   EXPECT_STREQ(tiny, "VERTICA");
 }
 
-TEST_F(GenerationTest, ImpostorOkReadsItsFieldsAndWaitsForTheScattering) {
+TEST_F(GenerationTest, ImpostorOkReadsItsFieldsAndScatters) {
+  // No object in the bank: nothing to do, nothing logged.
   CG_BANK = 2;
   MeshImpC();
   ASSERT_TRUE(Press("impbank", "doOk"));
@@ -228,6 +230,32 @@ TEST_F(GenerationTest, ImpostorOkReadsItsFieldsAndWaitsForTheScattering) {
   ImpostorBankLine(line, sizeof line);
   EXPECT_STREQ(line, "VERTICALSINGLEIMPOSTORSNOUNDER BANK 2 100 100 100 1 0");
   EXPECT_EQ(nScriptEdit_Log, 0);
+
+  // With a bank object over a ground: its line, its copies, one undo for them.
+  impostors_vertical = 0;
+  Bank_Object[2] = new CObject3D;
+  Bank_Object[2]->Cube(0.2f, 1, 0.2f);
+  CObject3D* ground = AddWorld(0, 0, 0);
+  ground->Free();
+  ground->Grid(20, 20, 4);
+  Scene.Focus = 0;
+  MeshImpC();
+  const char* const typed[][2] = {{"pc", "100"}, {"dens", "300"}, {"split", "2"}, {"force", "0"}};
+  for (const auto& t : typed) Type("impbank", t[0], t[1]);
+  ASSERT_TRUE(Press("impbank", "doOk"));
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_STREQ(ScriptEdit_Log[0], "IMPOSTORSNOUNDER BANK 2 100 100 300 2 0");
+  ASSERT_GT(Scene.nbAdded, 1);
+  EXPECT_STREQ(Scene.Added[0]->Name, "GRASS");
+  const int added = Scene.nbAdded;
+  execute_undo();
+  marvelous_undo();
+  EXPECT_EQ(Scene.nbAdded, 0);
+  Scene.Focus = 0;
+  EXPECT_TRUE(script_command("IMPOSTORSNOUNDER BANK 2 100 100 300 2 0", &Scene));
+  EXPECT_EQ(Scene.nbAdded, added);
+  DeleteObject(Bank_Object[2]);
+  Bank_Object[2] = nullptr;
 }
 
 TEST_F(GenerationTest, GroundSwitchIsSharedButEachBoxStartsOff) {
@@ -386,21 +414,51 @@ TEST_F(GenerationTest, GrassPlanesKeepOneOn) {
   EXPECT_EQ(State("imp", "chUnder"), 0);
 }
 
-TEST_F(GenerationTest, GrassOkReadsItsFieldsAndSaysTheBladesComeLater) {
+// The grass dialog: its fields read, nothing without a ground; over a ground
+// its line, the grass and one undo for it; the line replayed makes the same.
+TEST_F(GenerationTest, GrassOkMakesTheGrassItLogs) {
   MeshImpC();
   const char* const values[][2] = {{"ntex", "4"}, {"pc", "10"},    {"pc2", "20"},
-                                   {"dens", "30"}, {"split", "2"}, {"force", "none"}};
+                                   {"dens", "300"}, {"split", "2"}, {"force", "none"}};
   for (const auto& v : values) Type("imp", v[0], v[1]);
   ASSERT_TRUE(Press("imp", "doOk"));
   EXPECT_EQ(CG_ntex, 4);
   EXPECT_EQ(CG_pc, 10);
   EXPECT_EQ(CG_pc2, 20);
-  EXPECT_EQ(CG_dens, 30);
+  EXPECT_EQ(CG_dens, 300);
   EXPECT_EQ(CG_iter, 2);
   EXPECT_EQ(CG_RANDOM, 0);
-  EXPECT_EQ(LastMessage(), "Grass impostors are not made by this editor yet: they come with the world generation.");
+  EXPECT_EQ(LastMessage(), kNothing);
   EXPECT_EQ(nScriptEdit_Log, 0);
   EXPECT_FALSE(Window("imp")->visible);
+
+  CObject3D* ground = AddWorld(0, 0, 0);
+  ground->Free();
+  ground->Grid(10, 10, 4);
+  Scene.Focus = 0;
+  MeshImpC();
+  ASSERT_TRUE(Press("imp", "doOk"));
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_STREQ(ScriptEdit_Log[0], "IMPOSTORS 4 10 20 300 2 1 1 0");
+  ASSERT_GT(Scene.nbAdded, 0);
+  std::string made;
+  for (int i = 0; i < Scene.nbAdded; i++)
+    for (int v = 0; v < Scene.Added[i]->nVertices; v++) {
+      const CVector p = Scene.Added[i]->Vertices[v].Stok + Scene.Added[i]->Coo;
+      made += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    }
+  execute_undo();
+  marvelous_undo();
+  EXPECT_EQ(Scene.nbAdded, 0);
+  Scene.Focus = 0;
+  EXPECT_TRUE(script_command("IMPOSTORS 4 10 20 300 2 1 1 0", &Scene));
+  std::string replayed;
+  for (int i = 0; i < Scene.nbAdded; i++)
+    for (int v = 0; v < Scene.Added[i]->nVertices; v++) {
+      const CVector p = Scene.Added[i]->Vertices[v].Stok + Scene.Added[i]->Coo;
+      replayed += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+    }
+  EXPECT_EQ(replayed, made);
 }
 
 // ---- Metaball surface ----
@@ -518,7 +576,9 @@ TEST_F(GenerationTest, TreesAreSeededAndPlaced) {
 
   // A clone does not count; vegetation mode places at the current vegetal;
   // a rigid vegetation has no metaballs.
-  Scene.Vegetals[1].Near->shared = 1;
+  CVegetal* second = Scene.Vegetals[1].Near;
+  second->clean();
+  second->clone(second->params, first.Near);
   TOGGLE_GREEN = 1;
   Scene.Focus = 1;
   Scene.MetaVegetation = 0;

@@ -552,12 +552,21 @@ TEST_F(TextEntryTest, BrokenObjectsAreBrokenIntoTheirPieces) {
 }
 
 TEST_F(TextEntryTest, IterationsNavigationPropertyLineAndIndex) {
-  // The navigation meshes come with the world generation, and say so.
+  // The navigation box without the faces of the typed texture: nothing current
+  // says there is nothing to do; the current world object gets "NAV0".
   str_Attention[0] = 0;
   Run(13, "12");
   EXPECT_EQ(TextureEvictNumber, 12);
-  EXPECT_EQ(str_Attention,
-            std::string("Navigation meshes are not built by this editor yet: they come with the world generation."));
+  EXPECT_EQ(str_Attention, std::string("There is nothing to do with your selection."));
+  World({{"W", {0, 0}, nullptr, -1}});
+  Scene.Focus = 0;
+  Run(13, "7");
+  EXPECT_EQ(TextureEvictNumber, 7);
+  ASSERT_EQ(Scene.nbAdded, 1);
+  EXPECT_STREQ(Scene.Added[0]->Name, "NAV0");
+  DeleteObject(Scene.Added[0]), DeleteObject(Scene.World[0]);
+  Scene.Added[0] = Scene.World[0] = nullptr;
+  Scene.nbAdded = Scene.nbWorld = 0;
   EXPECT_EQ(nScriptEdit_Log, 0);
 
   // The property line: the selection in added mode, else the current object.

@@ -605,11 +605,15 @@ TEST_F(Flags, ImpostorLinesTakeTheBankOrTheGrassForm) {
        {"IMPOSTORS BANK 1 100 100 100 2 0", "IMPOSTORS BANK 4 1 1 1 1 1", "IMPOSTORS BANK -1 1 1 1 1 1"})
     EXPECT_EQ(Run(line), 1) << line;
   EXPECT_EQ(LastCommandLog(), "");
+  // With a bank object and a ground the lines scatter (over the current world
+  // object, as the dialogs do).
   Bank_Object[1] = Cube(1);
-  EXPECT_EQ(Run("IMPOSTORS BANK 1 100 100 100 2 0"), 0);
-  EXPECT_EQ(LastCommandLog(), "command not available: IMPOSTORS");
-  EXPECT_EQ(Run("IMPOSTORSNOUNDER 5 100 100 100 1 0 0 0"), 0);
-  EXPECT_EQ(LastCommandLog(), "command not available: IMPOSTORSNOUNDER");
+  const int added = Scene.nbAdded;
+  EXPECT_EQ(Run("IMPOSTORS BANK 1 100 100 100 2 0"), 1);
+  EXPECT_EQ(LastCommandLog(), "");
+  EXPECT_EQ(Run("IMPOSTORSNOUNDER 5 100 100 100 1 0 0 0"), 1);
+  EXPECT_EQ(LastCommandLog(), "");
+  EXPECT_GE(Scene.nbAdded, added);
   // The grass texture is a slot 0 to 447.
   kit::ClearLog();
   for (const char* line : {"IMPOSTORS 448 100 100 100 1 0 0 0", "IMPOSTORSNOUNDER -1 100 100 100 1 0 0 0"})

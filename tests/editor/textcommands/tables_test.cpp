@@ -694,30 +694,36 @@ TEST_F(TableLines, ModeBoundRowsAreNotConsumedOutsideTheirModes) {
   }
 }
 
-TEST_F(TableLines, WaitingRowsAnswerOnlyWhenTheyHaveAnObject) {
+// TESSELATEBUMP bumps the current object (a new object in its slot), whatever
+// the selection mode; without one, with passes past the face cap, and
+// TESSELATECOOMAP outside the table, nothing changes.
+TEST_F(TableLines, BumpAndMappingRowsNeedTheirObject) {
   const struct {
     const char* line;
     int focus, selection;
-    int result;
-    const char* waiting;
+    bool replaced;
   } cases[] = {
-      {"TESSELATEBUMP 2 50 0", 0, 0, 0, "not available: TESSELATEBUMP"},
-      {"TESSELATEBUMP 2 50", 0, 0, 0, "not available: TESSELATEBUMP"},
-      {"TESSELATEBUMP 2 50 0", -1, 0, 1, ""},
-      {"TESSELATEBUMP 2 50 0", 0, 1, 1, ""},  // nothing flagged
-      {"TESSELATECOOMAP", 3, 0, 1, ""},
+      {"TESSELATEBUMP 2 50 0", 0, 0, true},
+      {"TESSELATEBUMP 2 50", 0, 0, true},
+      {"TESSELATEBUMP 2 50 0", -1, 0, false},
+      {"TESSELATEBUMP 2 50 0", 0, 1, true},
+      {"TESSELATEBUMP 40 50 0", 0, 0, false},  // past the face cap
+      {"TESSELATEBUMP 2147483647 50 0", 0, 0, false},
+      {"TESSELATECOOMAP", 3, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Empty();
     kit::ClearLog();
-    SetWorld({Named("B")});
+    CObject3D* o = Named("B");
+    SetWorld({o});
     Scene.Focus = c.focus;
     TOGGLE_SELECTION = c.selection;
     const std::string before = SceneTablesText(Scene);
-    EXPECT_EQ(Run(c.line), c.result);
-    EXPECT_EQ(Waiting(), c.waiting);
-    EXPECT_EQ(SceneTablesText(Scene), before);
+    EXPECT_EQ(Run(c.line), 1);
+    EXPECT_EQ(Waiting(), "");
+    EXPECT_EQ(Scene.World[0] != o, c.replaced);
+    if (!c.replaced) EXPECT_EQ(SceneTablesText(Scene), before);
   }
 }
 

@@ -307,6 +307,30 @@ TEST_F(Deletion, NavigationMeshNamesFollowTheTable) {
   EXPECT_STREQ(Scene.World[1]->Name, "TRASH");
 }
 
+// Boxes live in the added table: world objects named like boxes keep their
+// names (only the last object of the owner's own table takes "TRASH"), and
+// the added object being deleted is not renamed.
+TEST_F(Deletion, OnlyAddedObjectsAreRenamedAsBoxes) {
+  Objects(5, 0);
+  snprintf(Scene.World[0]->Name, sizeof Scene.World[0]->Name, "NAV2");
+  snprintf(Scene.World[1]->Name, sizeof Scene.World[1]->Name, "NAV4");
+  AddAdded(Named("NAV2", 0));
+  AddAdded(Named("NAV4", 0));
+  WorldManageNavMeshWhenDeleted(&Scene, 2);
+  EXPECT_STREQ(Scene.World[0]->Name, "NAV2");
+  EXPECT_STREQ(Scene.World[1]->Name, "NAV4");
+  EXPECT_EQ(Names(Scene.Added, Scene.nbAdded), "TRASH2 NAV2");
+  EmptyEditorScene();
+
+  Objects(0, 0);
+  AddAdded(Named("NAVADD0", 0));  // the added object being deleted
+  AddAdded(Named("B", 0));
+  AddAdded(Named("NAVADD0", 0));
+  AddedManageNavMeshWhenDeleted(&Scene, 0);
+  EXPECT_EQ(Names(Scene.Added, Scene.nbAdded), "NAVADD0 B TRASH0");
+  EmptyEditorScene();
+}
+
 // ---------------------------------------------------------------------------
 // Texture slots: freed only when no object outside the deletion uses them.
 

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "animation_fixture.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/state/extra_files.h"  // Required for: export_file_format
 #include "editor/state/messages.h"     // Required for: str_Attention
+#include "editor/text/editinput.h"     // Required for: TabKeys
 #include "foundation/globals.h"        // Required for: ExecutablePath
 #include "foundation/random.h"         // Required for: pos_RAND
 #include "modelling/generate/highlight.h"  // Required for: CHOOSE_LIGHT_FOR_HIGHLIGHT
@@ -213,11 +215,23 @@ TEST_F(ImageCommands, SelectLinkedImpostorsTakesOnePassInIndexOrder) {
   EXPECT_EQ(WorldObjectSelected[2], 1);
 }
 
+// 57005: the current object's box, its whole bounds (with Shift 80 % of the
+// builder's box); nothing current: the nothing-to-do message.
 TEST_F(ImageCommands, NavigationMeshCommands) {
-  AddWorld(Box("w"));
   Run(57005);
-  EXPECT_EQ(Message(), "Navigation meshes are not built by this editor yet: they come with the world generation.");
-  EXPECT_EQ(Scene.nbAdded, 0);
+  EXPECT_EQ(Message(), "There is nothing to do with your selection.");
+  Scene.Focus = AddWorld(Box("w", 2));
+  for (const bool shift : {false, true}) {
+    TabKeys[329] = shift;
+    Run(57005);
+    TabKeys[329] = 0;
+    ASSERT_EQ(Scene.nbAdded, shift ? 2 : 1);
+    const CObject3D* box = Scene.Added[Scene.nbAdded - 1];
+    EXPECT_STREQ(box->Name, "NAV0");
+    float hi = -1e9f;
+    for (int i = 0; i < box->nVertices; ++i) hi = std::max(hi, box->Vertices[i].Stok.x);
+    EXPECT_NEAR(hi, shift ? 0.8f : 1.0f, 1e-5f) << shift;
+  }
   Run(57006);
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"NavMeshTextureC"});
   Run(57208);

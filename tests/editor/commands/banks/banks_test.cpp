@@ -305,16 +305,40 @@ TEST_F(BankCommands, PopulatingTaggedVertices) {
   EXPECT_EQ(Scene.VertexTagsMode, 1);
 }
 
-TEST_F(BankCommands, VoxelFillsRefuse) {
+// The voxel fills: the room rebuilt of its replicate as "VOXELATE" bricks,
+// selected; one undo takes every brick away. Refused in multiple selection and
+// without a replicate.
+TEST_F(BankCommands, VoxelFills) {
   for (int id = 15670; id <= 15675; ++id) {
     SCOPED_TRACE(id);
     Reset();
     ReplicateAdded = Box("r");
     Scene.Focus = AddWorld(Box("room", 4, 1));
     Run(id);
-    EXPECT_EQ(Message(), kNothingToDo);
+    ASSERT_GT(Scene.nbAdded, 0);
+    for (int i = 0; i < Scene.nbAdded; ++i) {
+      EXPECT_STREQ(Scene.Added[i]->Name, "VOXELATE");
+      EXPECT_EQ(WorldObjectSelected[i], 1);
+    }
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    EXPECT_EQ(TOGGLE_ADDED, 1);
+    UndoStep();
+    EXPECT_EQ(Scene.nbAdded, 0);
     EXPECT_EQ(Scene.nbWorld, 1);
   }
+  Reset();
+  ReplicateAdded = Box("r");
+  Scene.Focus = AddWorld(Box("room", 4, 1));
+  TOGGLE_SELECTION = 1;
+  Run(15670);
+  EXPECT_EQ(Message(), kNothingToDo);
+  TOGGLE_SELECTION = 0;
+  DeleteObject(ReplicateAdded);
+  ReplicateAdded = nullptr;
+  ClearShown();
+  Run(15673);
+  EXPECT_EQ(Message(), kNothingToDo);
+  EXPECT_EQ(Scene.nbAdded, 0);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include "creation_fixture.h"
+#include "editor/commands/placement.h"  // Required for: ProcessGenerateParameters()
+#include "editor/dialogs/generation.h"  // Required for: NT_GROUND
+#include "editor/modelio/images.h"     // Required for: InfosRaw_x, InfosRaw_y
 #include "fixture.h"
 #include "foundation/globals.h"
 #include "stl_orientation.h"
@@ -374,11 +377,90 @@ TEST_F(Creation, TagRefusesAFullAddedTable) {
   EXPECT_EQ(nScriptEdit_Log, 0);
 }
 
-// Until the landscape generator exists.
-TEST_F(Creation, LandscapeShowsTheNothingToDoMessage) {
+// The landscape command with the height map the dialog loaded (the dialog
+// itself answers at once here): a flat map is one cell of four faces, at the
+// creation point, of kind 0, on the typed ground slot; the map is released.
+class Landscape : public Creation {
+ protected:
+  void TearDown() override {
+    free(InfosRaw_raw);
+    InfosRaw_raw = nullptr;
+    NT_GROUND = NT_GRASS = NT_ROCKS = 0;
+    for (int s = 0; s < SCENE_SLOTS; ++s) Scene.Textures[s].Present = 0;
+    Creation::TearDown();
+  }
+  static void HeightMap(int w, int h) {
+    free(InfosRaw_raw);
+    InfosRaw_raw = (unsigned char*)calloc((size_t)w * h, 1);
+    InfosRaw_x = w;
+    InfosRaw_y = h;
+  }
+};
+
+TEST_F(Landscape, TypedSlotsGiveTheTerrainAtTheCreationPoint) {
+  CObject3D* base = Box("base", 1, 1);
+  base->Coo = CVector{10, 0, 5};
+  Scene.Focus = AddWorld(base);
+  HeightMap(32, 16);
+  NT_GROUND = 4, NT_GRASS = 5, NT_ROCKS = 6;
   Run(15615);
-  EXPECT_EQ(Last("infos"), "There is nothing to do with your selection.");
-  EXPECT_EQ(Scene.nbWorld, 0);
+  ASSERT_EQ(Scene.nbWorld, 2);
+  CObject3D* land = Scene.World[1];
+  EXPECT_EQ(land->nVertices, 5);
+  ASSERT_EQ(land->nFaces, 4);
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(land->Faces[f].nT, 4);
+  EXPECT_EQ(land->Status, 0);
+  EXPECT_EQ(land->Rot.y, 0.0f);
+  const CVector want = ProcessGenerateParameters();
+  EXPECT_EQ(land->Coo.x, want.x);
+  EXPECT_EQ(land->Coo.z, want.z);
+  CVector lo, hi;
+  Extent(land, lo, hi);
+  EXPECT_EQ(lo.x, -8.0f);
+  EXPECT_EQ(hi.z, 4.0f);
+  EXPECT_EQ(InfosRaw_raw, nullptr);
+}
+
+TEST_F(Landscape, GeneratedTextureGoesToTheFirstFreeSlot) {
+  const bool bound = SceneSlotsBound(&Scene);
+  SceneSlotsBind(&Scene);
+  Scene.Textures[0].Present = Scene.Textures[1].Present = 1;
+  HeightMap(16, 16);
+  NT_GROUND = NT_GRASS = NT_ROCKS = -1;
+  Run(15615);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  for (int f = 0; f < Scene.World[0]->nFaces; ++f) EXPECT_EQ(Scene.World[0]->Faces[f].nT, 2);
+  EXPECT_EQ(Scene.Textures[2].Present, 1);
+  EXPECT_EQ(Scene.Textures[2].Width, 128);
+  EXPECT_EQ(Scene.Textures[2].Height, 128);
+  Scene.Textures[0].Present = Scene.Textures[1].Present = 0;
+  Reset();
+  if (!bound) SceneSlotsBind(nullptr);
+}
+
+TEST_F(Landscape, Refusals) {
+  const struct {
+    const char* name;
+    bool map, fullSlots, selection;
+    const char* message;
+  } cases[] = {
+      {"no height map", false, false, false, "You must selected a height map image to generate a landscape."},
+      {"no free slot for the colour map", true, true, false, "Can not insert a new texture."},
+      {"multiple selection", true, false, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearShown();
+    if (c.map) HeightMap(8, 8);
+    NT_GROUND = NT_GRASS = NT_ROCKS = -1;
+    for (int s = 0; s < SCENE_SLOTS; ++s) Scene.Textures[s].Present = c.fullSlots;
+    TOGGLE_SELECTION = c.selection;
+    Run(15615);
+    TOGGLE_SELECTION = 0;
+    EXPECT_EQ(Scene.nbWorld, 0);
+    EXPECT_EQ(Last("infos"), c.message);
+    if (!c.selection) EXPECT_EQ(InfosRaw_raw, nullptr);
+  }
 }
 
 // An element is read from its .3d file in the resources: y and z negated, faces

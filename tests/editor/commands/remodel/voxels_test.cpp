@@ -1,46 +1,67 @@
 // The voxel navigation and "Full Boolean" entries through the command entry:
-// the level each voxel entry passes, the progress hook around it, the relief
+// the shell each voxel entry builds, the progress hook around it, the relief
 // comparison's refusals and when the flatten dialog opens.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "remodel_fixture.h"
-#include "world/voxelnav.h"
+#include "world/progress.h"
 
 namespace {
 
 class VoxelCommands : public RemodelTest {};
 
-TEST_F(VoxelCommands, EachEntryPassesItsResolution) {
-  // Until the voxel navigation builder lands it builds nothing: the command
-  // then has nothing to do.
+// Each entry builds at its resolution under the progress window: on a sphere
+// the horizontal shell spans n / (n - 1) of its extent (boxes a voxel wide
+// centred on the first and last cells); the plain entries build too.
+TEST_F(VoxelCommands, EachEntryBuildsAtItsResolution) {
   const struct {
     int id;
     bool shift;
-    const char* operation;
-    int level;
+    int level;  // 0: the extent is not checked (the grid turns)
   } cases[] = {
-      {15660, false, "CreateVoxelNavMesh", 4},           {15661, false, "CreateVoxelNavMesh", 8},
-      {15662, false, "CreateVoxelNavMesh", 24},          {15663, true, "CreateVoxelNavMesh", 48},
-      {16020, true, "CreateHorizontalVoxelNavMesh", 4},  {16022, false, "CreateHorizontalVoxelNavMesh", 24},
-      {16023, false, "CreateHorizontalVoxelNavMesh", 48},
+      {15660, false, 0}, {15661, false, 0}, {15662, false, 0}, {15663, true, 0},
+      {16020, true, 4},  {16021, false, 8}, {16022, false, 24}, {16023, false, 48},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     Reset();
-    LastVoxelNavCall = {};
-    AddWorld(Box("ground", 4));
+    CObject3D* ball = new CObject3D;
+    ball->Sphere(1, 24);
+    Scene.Focus = AddWorld(ball);
     TabKeys[KEY_LSHIFT] = c.shift;
     Run(c.id);
     TabKeys[KEY_LSHIFT] = 0;
-    ASSERT_NE(LastVoxelNavCall.operation, nullptr);
-    EXPECT_STREQ(LastVoxelNavCall.operation, c.operation);
-    EXPECT_EQ(LastVoxelNavCall.level, c.level);
-    EXPECT_EQ(LastVoxelNavCall.flag, c.shift ? 1 : 0);
     EXPECT_EQ(fonction_progress_traitment, nullptr);
-    EXPECT_EQ(Message(),
-              "Voxel navigation meshes are not built by this editor yet: they come with the world generation.");
+    ASSERT_EQ(Scene.nbWorld, 2);
+    const CObject3D* shell = Scene.World[1];
+    ASSERT_GT(shell->nFaces, 0);
+    if (c.level == 0) continue;
+    float lo = 1e9f, hi = -1e9f, blo = 1e9f, bhi = -1e9f;
+    for (int i = 0; i < shell->nVertices; ++i)
+      lo = std::min(lo, shell->Vertices[i].Stok.x), hi = std::max(hi, shell->Vertices[i].Stok.x);
+    for (int i = 0; i < ball->nVertices; ++i)
+      blo = std::min(blo, ball->Vertices[i].Stok.x), bhi = std::max(bhi, ball->Vertices[i].Stok.x);
+    EXPECT_NEAR(hi - lo, (bhi - blo) * c.level / (c.level - 1), 1e-3f);
   }
+}
+
+TEST_F(VoxelCommands, ProgressAndRefusals) {
+  Run(15660);
+  EXPECT_EQ(Message(), kNothingToDoText);
+  AddWorld(Box("ground", 4));
+  TOGGLE_SELECTION = 1;  // nothing selected
+  Run(16020);
+  EXPECT_EQ(Message(), kNothingToDoText);
+  EXPECT_EQ(Scene.nbWorld, 1);
+  TOGGLE_SELECTION = 0;
+  const int n = Scene.nbWorld;
+  Scene.nbWorld = SCENE_OBJECTS;
+  Run(15660);
+  Scene.nbWorld = n;
+  EXPECT_EQ(Message(), "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(Scene.World[n], nullptr);
 }
 
 TEST_F(VoxelCommands, SubstractDiffNeedsTwoWorldObjects) {

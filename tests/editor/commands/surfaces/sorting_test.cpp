@@ -164,9 +164,9 @@ TEST_F(SurfaceCommands, InsideEntriesAskTheirValue) {
 }
 
 TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
-  // The view-vector fit and the bump displacement have no operation: every form
-  // refuses, none reports success, nothing changes.
-  for (int id : {15851, 57130}) {
+  // The view-vector fit has no operation: every form refuses, none reports
+  // success, nothing changes.
+  for (int id : {15851}) {
     for (int multiple = 0; multiple < 2; ++multiple) {
       Reset();
       AddWorld(Box("a", 1, 0));

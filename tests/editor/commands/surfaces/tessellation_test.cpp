@@ -2,11 +2,14 @@
 // replacing frame, the length and round dialogs, the bevel, the coplanar merge
 // in face mode, the reductions' percentages, the doubled-face tags and the
 // partial scalings.
-#include <stdlib.h>  // Required for: abs()
+#include <stdlib.h>  // Required for: abs(), malloc(), free()
+
 
 #include "surfaces_fixture.h"
 #include "editor/core/interface/toolbar.h"  // Required for: buttons
 #include "editor/dialogs/displacement.h"    // Required for: pv_var, pv_var_scale
+#include "editor/dialogs/texparams.h"       // Required for: BumpIter, BumpScale, BumpBorders
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
 
 namespace {
 
@@ -317,6 +320,63 @@ TEST_F(SurfaceCommands, PartialScalings) {
     }
     EXPECT_EQ(Scene.Focus, 1);  // the last selected object
   }
+}
+
+}  // namespace
+
+namespace {
+
+// 57130 with the dialog's values (its window does not open here): the current
+// object's faces pushed by the bump map of their slot, the line logged; the
+// line replayed on the undone object makes the same mesh. A dismissed dialog
+// (BumpIter below 0) does nothing, nor do passes past the face cap.
+TEST_F(SurfaceCommands, TessellateBumpAndItsLine) {
+  TextureSlot& map = Scene.BumpMaps[4];
+  map = TextureSlot{};
+  map.Present = 1;
+  map.Width = map.Height = 2;
+  map.Pixels = (unsigned char*)malloc(4);
+  for (int i = 0; i < 4; ++i) map.Pixels[i] = 255;
+  CObject3D* o = FineBox("bumped", 1);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 4;
+  Scene.Focus = AddWorld(o);
+  const float r = o->CalculateRadius();
+  CObject3D* start = o->Duplicate2();
+  const int passes = BumpIter, scale = BumpScale, borders = BumpBorders;
+  BumpIter = 1, BumpScale = 50, BumpBorders = 0;
+  Run(57130);
+  ASSERT_NE(Scene.World[0], o);
+  EXPECT_EQ(Tooltip(), "TESSELATE BUMP");
+  EXPECT_EQ(LastLog(), "TESSELATEBUMP 1 50 0");
+  CObject3D* made = Scene.World[0]->Duplicate2();
+  // Full grey at 50 %: every vertex moves 0.1 r along its normal.
+  ASSERT_EQ(made->nVertices, start->nVertices);
+  for (int i = 0; i < made->nVertices; ++i)
+    EXPECT_NEAR((made->Vertices[i].Stok - start->Vertices[i].Stok).Norme(), 0.1f * r, 1e-5f) << i;
+  DeleteObject(start);
+  UndoStep();
+  ASSERT_EQ(Scene.nbWorld, 1);
+  script_command("TESSELATEBUMP 1 50 0", &Scene);
+  const CObject3D* again = Scene.World[0];
+  ASSERT_EQ(again->nVertices, made->nVertices);
+  for (int i = 0; i < made->nVertices; ++i) {
+    const CVector d = again->Vertices[i].Stok - made->Vertices[i].Stok;
+    EXPECT_LT(d.Norme(), 1e-6f) << i;
+  }
+  DeleteObject(made);
+  CObject3D* current = Scene.World[0];
+  BumpIter = -1;
+  Run(57130);
+  EXPECT_EQ(Scene.World[0], current);
+  // Passes past the face cap leave the object and say so.
+  BumpIter = 40;
+  ClearShown();
+  Run(57130);
+  EXPECT_EQ(Scene.World[0], current);
+  EXPECT_EQ(Message(), "You can not apply this without overpassing face and vertex limitation.");
+  BumpIter = passes, BumpScale = scale, BumpBorders = borders;
+  free(map.Pixels);
+  map = TextureSlot{};
 }
 
 }  // namespace
