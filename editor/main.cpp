@@ -83,6 +83,7 @@
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
+#include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -390,6 +391,9 @@ void InstallHooks() {
   EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
   // A compile empties the run-time errors every tab keeps.
   EDIT_HOOKS.ClearDebugBeforeCompile = ClearDebugBeforeCompile;
+  // The public values panel names the script effects and tunes their parameters.
+  EDIT_HOOKS.PublicEffectName = ScriptPublicEffectName;
+  EDIT_HOOKS.PublicEffectSetVector = ScriptPublicEffectSetVector;
 
   // The animation, script-option and attribute panels reach the key-frame
   // tools, the script slots and the attribute edits.

@@ -56,6 +56,8 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
+#include "scriptapi/world/shaderparams.h"  // Required for: PUBLIC_VARIABLES
+#include "scriptapi/world/water.h"    // Required for: WaterPlayValues()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
 // globals; its header's names clash with the rendering interface's).
@@ -339,6 +341,7 @@ void StartScriptAnim() {
   SCALE_DEFORM = 1.0f;
   // 3.
   Scene.SetParams(31);
+  WaterPlayValues(&Scene, 1);
   INITBRUSHMANIASCRIPTS();
   IblissReset();
   snprintf(loadanotherqel, sizeof loadanotherqel, "%s", NameOfQEL);
@@ -436,6 +439,7 @@ void StartScriptAnim() {
     SCRIPT_RUNTIME_ERROR_DEBUG[0] = 0;
     SCRIPT_RUNTIME_ERROR_LINE = 0;  // no line of an earlier run
     nShaderVariables = 0;
+    PUBLIC_VARIABLES = 0;
     MODE_EDIT_PUBLIC_SHADER_VARIABLES = 0;
     for (int i = 0; i < WorldCount(); ++i)
       if (Scene.WorldTrees[i]) Scene.WorldTrees[i]->ResetAlteration();
@@ -587,6 +591,7 @@ void StopScriptAnimBasic() {
   StartPosesBack();
   Scene.SetParams(33);
   Scene.SetParams(31);
+  WaterPlayValues(&Scene, 0);
   snprintf(current_path, sizeof current_path, "%s", backup_current_path);
   ROLL = 0;
   for (BaseParticles& bank : ParticlesBanks) bank.free();

@@ -9,3 +9,6 @@
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/shadows.h"
 #include "scriptapi/world/program.h"
+#include "scriptapi/world/water.h"
+#include "scriptapi/world/shaderparams.h"
+#include "scriptapi/world/contexts.h"

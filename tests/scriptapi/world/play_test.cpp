@@ -163,6 +163,46 @@ TEST(WorldPlay, TheProgramScript) {
   EXPECT_EQ(run.phases[2].error_fn, "setObjectPosition");
 }
 
+TEST(WorldPlay, TheWaterScript) {
+  const play::Run run = Play("water.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setReflectionParameter in CLOSE) 6 of [0..5]");
+  // The script chose surface 8 for its reflections; the stop puts them back on 6.
+  EXPECT_EQ(Scene.waterTarget, 50043);
+  EXPECT_EQ(Scene.reflectionTarget, 50043);
+  EXPECT_EQ(Scene.reflectionDetail, 1);
+}
+
+TEST(WorldPlay, TheShaderParametersScript) {
+  const play::Run run = Play("shaderparams.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  std::vector<std::string> want = {"1"};
+  want.resize(31, "0");
+  want.insert(want.end(), {"1", "-1"});
+  EXPECT_EQ(Texts(run), want);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setArrayMatrix in CLOSE) 256 of [0..255]");
+}
+
+TEST(WorldPlay, TheShaderContextsScript) {
+  const play::Run run = Play("contexts.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  std::vector<std::string> want = {"1"};
+  want.resize(32, "0");
+  want.push_back("-1");  // no material object yet
+  want.resize(46, "0");
+  want.insert(want.end(), {"-1", "-1", "-1"});  // a cell the scene did not register
+  EXPECT_EQ(Texts(run), want);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Error shader not loaded.");
+  EXPECT_EQ(run.phases[2].error_fn, "setAddedShaderContextLight");
+}
+
 // The bytes a render copies must fit the script's variable, and the sides the
 // renderer's largest texture.
 TEST(WorldPlay, RenderingAnAddedObjectIntoTooFewBytesIsRefused) {
