@@ -12,3 +12,4 @@
 #include "scriptapi/world/water.h"
 #include "scriptapi/world/shaderparams.h"
 #include "scriptapi/world/contexts.h"
+#include "scriptapi/world/quads.h"

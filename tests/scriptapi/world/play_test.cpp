@@ -19,6 +19,7 @@
 #include "scene_tables.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/quads.h"
 #include "scriptapi/world/worldtab.h"
 #include "world_fixture.h"
 
@@ -201,6 +202,17 @@ TEST(WorldPlay, TheShaderContextsScript) {
   EXPECT_EQ(run.phases[1].error, "");
   EXPECT_EQ(run.phases[2].error, "Error shader not loaded.");
   EXPECT_EQ(run.phases[2].error_fn, "setAddedShaderContextLight");
+}
+
+TEST(WorldPlay, TheQuadsScript) {
+  const play::Run run = Play("quads.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), std::vector<std::string>(8 + 32 + 1, "0"));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Pointer is invalid.");
+  EXPECT_EQ(run.phases[2].error_fn, "line3d");
+  FreeScriptQuadEffects();
 }
 
 // The bytes a render copies must fit the script's variable, and the sides the
