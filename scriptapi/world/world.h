@@ -13,3 +13,4 @@
 #include "scriptapi/world/shaderparams.h"
 #include "scriptapi/world/contexts.h"
 #include "scriptapi/world/quads.h"
+#include "scriptapi/world/matrices.h"

@@ -53,6 +53,9 @@ void SmallScene() {
   RENDERY = 768;
   Render.focal = 768;
   Render.proj.m[8] = 0;
+  Render.zNear = 0.1f;
+  Render.zFar = 3000.0f;
+  Render.projSize[0] = Render.projSize[1] = -1;
   pos_RAND = 0;
   world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
@@ -213,6 +216,21 @@ TEST(WorldPlay, TheQuadsScript) {
   EXPECT_EQ(run.phases[2].error, "Pointer is invalid.");
   EXPECT_EQ(run.phases[2].error_fn, "line3d");
   FreeScriptQuadEffects();
+}
+
+// The origin at the viewport's centre; (1, 0, 0) at focal / distance = 76.8 pixels.
+// The planes at their start: depth scale 3000 / 2999.9.
+TEST(WorldPlay, TheMatricesScript) {
+  const play::Run run = Play("matrices.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  const std::vector<std::string> texts = Texts(run);
+  ASSERT_EQ(texts.size(), 10u) << ::testing::PrintToString(texts);
+  world::ExpectTexts(texts, std::vector<std::string>{"~0", "~0", "~76.8", "~0", "~10", "~1", "~0", "~1.0000333",
+                                                     "~2,~1,~-1", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Pointer is invalid.");
+  EXPECT_EQ(run.phases[2].error_fn, "mulView");
 }
 
 // The bytes a render copies must fit the script's variable, and the sides the
