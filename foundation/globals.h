@@ -133,6 +133,8 @@ extern int TAG_VIEW_WIREFRAME;
 extern float MUL_ZFAR_REFL;
 // The running clock of water and other animated effects.
 extern float TIME_WATER;
+// The in-view shader and script editor was opened during play: scripts read no input.
+extern int TOGGLE_EDIT_SHADERS;
 extern float SHADOW_LENGTH_VALUE;
 extern int TAG_SMOOTH_DECALNT;
 extern int TAG_SMOOTH_WORLDOBJECT;

@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, MEGA_GLOW, ZOBIOS, TAG_CAMERA
-#include "editor/state/extra_input.h"    // Required for: TOGGLE_ONINTERAC
+#include "editor/state/extra_input.h"
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/extra_vframe.h"   // Required for: SKIP_RENDERSCENE
 #include "editor/state/hooks_tabs.h"
@@ -56,6 +56,7 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
+#include "scriptapi/world/input.h"    // Required for: TOGGLE_ONINTERAC
 #include "scriptapi/world/shaderparams.h"  // Required for: PUBLIC_VARIABLES
 #include "scriptapi/world/water.h"    // Required for: WaterPlayValues()
 

@@ -14,3 +14,4 @@
 #include "scriptapi/world/contexts.h"
 #include "scriptapi/world/quads.h"
 #include "scriptapi/world/matrices.h"
+#include "scriptapi/world/input.h"

@@ -233,6 +233,16 @@ TEST(WorldPlay, TheMatricesScript) {
   EXPECT_EQ(run.phases[2].error_fn, "mulView");
 }
 
+TEST(WorldPlay, TheInputScript) {
+  const play::Run run = Play("input.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0", "-1", "-1", "0", "0", "0", "0",
+                                                   "1", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (keyboardGet in CLOSE) 512 of [0..511]");
+}
+
 // The bytes a render copies must fit the script's variable, and the sides the
 // renderer's largest texture.
 TEST(WorldPlay, RenderingAnAddedObjectIntoTooFewBytesIsRefused) {
