@@ -15,3 +15,4 @@
 #include "scriptapi/world/quads.h"
 #include "scriptapi/world/matrices.h"
 #include "scriptapi/world/input.h"
+#include "scriptapi/world/utilities.h"

@@ -243,6 +243,19 @@ TEST(WorldPlay, TheInputScript) {
   EXPECT_EQ(run.phases[2].error, "Overbounds (keyboardGet in CLOSE) 512 of [0..511]");
 }
 
+TEST(WorldPlay, TheUtilitiesScript) {
+  const play::Run run = Play("utilities.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run),
+                     std::vector<std::string>{"~1,~2,~3", "~-1,~-2,~-3", "~0,~0,~0", "~5", "~5", "~5", "~0.6,~0.8,~0",
+                                              "1", "~1", "~1", "~0.5", "~0.5", "~0,~0.5,~0", "0", "0", "~0",
+                                              "~-10000", "0", "~2,~0,~0", "0", "0", "~1", "0", "~0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(run.phases[2].error_fn, "getWorldDistanceToGround");
+}
+
 // The bytes a render copies must fit the script's variable, and the sides the
 // renderer's largest texture.
 TEST(WorldPlay, RenderingAnAddedObjectIntoTooFewBytesIsRefused) {
