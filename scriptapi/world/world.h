@@ -16,3 +16,4 @@
 #include "scriptapi/world/matrices.h"
 #include "scriptapi/world/input.h"
 #include "scriptapi/world/utilities.h"
+#include "scriptapi/world/probes.h"

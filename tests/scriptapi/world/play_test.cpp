@@ -256,6 +256,18 @@ TEST(WorldPlay, TheUtilitiesScript) {
   EXPECT_EQ(run.phases[2].error_fn, "getWorldDistanceToGround");
 }
 
+// Surface 1 (256 x 128) is no probe face of 4, and fills the byte array.
+TEST(WorldPlay, TheProbesScript) {
+  const play::Run run = Play("probes.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run), std::vector<std::string>{"~0", "~1,~1,~3", "0", "0", "0", "0", "0", "0", "0", "0",
+                                                          "0", "0", "0", "1", "8", "0", "8", "0", "0", "0", "0", "0",
+                                                          "0", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setDataSecondaryToProbe in CLOSE) 3 of [0..2]");
+}
+
 // The bytes a render copies must fit the script's variable, and the sides the
 // renderer's largest texture.
 TEST(WorldPlay, RenderingAnAddedObjectIntoTooFewBytesIsRefused) {
