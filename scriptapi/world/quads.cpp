@@ -216,6 +216,23 @@ int Fsr(Variable* args, QuadEffect& which) {
 float I(Variable* args, int k) { return float(ArgInt(args, k)); }
 float F(Variable* args, int k) { return ArgFloat(args, k); }
 
+// nt, x, y, w, h, ax, ay, bx, by in the QUADS colour; with sharpen, a full-screen
+// quad the automatic sharpening takes queues nothing.
+void PlainQuad(Variable* args, bool sharpen) {
+  if (sharpen && AutomaticQuadFSR(ArgInt(args, 0), ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4)))
+    return;
+  Texture(args);
+  Render.Quad(I(args, 1), I(args, 2), I(args, 3), I(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8), QUADS_R,
+              QUADS_G, QUADS_B, QUADS_A);
+}
+
+// nt, x, y, z, rhw, w, h, ax, ay, bx, by in the QUADS colour.
+void DepthQuad(Variable* args) {
+  Texture(args);
+  Render.QuadZ(F(args, 3), F(args, 4), I(args, 1), I(args, 2), I(args, 5), I(args, 6), F(args, 7), F(args, 8),
+               F(args, 9), F(args, 10), QUADS_R, QUADS_G, QUADS_B, QUADS_A);
+}
+
 }  // namespace
 
 const char* script_exposure = kExposure;
@@ -251,20 +268,11 @@ int script_set_color_quad_RGB2(Variable* args) {
 }
 
 int script_render_quad(Variable* args) {
-  return Around(SetA, [args] {
-    Texture(args);
-    Render.Quad(I(args, 1), I(args, 2), I(args, 3), I(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                QUADS_R, QUADS_G, QUADS_B, QUADS_A);
-  });
+  return Around(SetA, [args] { PlainQuad(args, false); });
 }
 
 int script_render_quadnoalpha(Variable* args) {
-  return Around(SetB, [args] {
-    if (AutomaticQuadFSR(ArgInt(args, 0), ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4))) return;
-    Texture(args);
-    Render.Quad(I(args, 1), I(args, 2), I(args, 3), I(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                QUADS_R, QUADS_G, QUADS_B, QUADS_A);
-  });
+  return Around(SetB, [args] { PlainQuad(args, true); });
 }
 
 int script_render_quadgradient(Variable* args) {
@@ -277,12 +285,7 @@ int script_render_quadgradient(Variable* args) {
 }
 
 int script_render_quad_blend(Variable* args) {
-  return Around(SetC, [args] {
-    if (AutomaticQuadFSR(ArgInt(args, 0), ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4))) return;
-    Texture(args);
-    Render.Quad(I(args, 1), I(args, 2), I(args, 3), I(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                QUADS_R, QUADS_G, QUADS_B, QUADS_A);
-  });
+  return Around(SetC, [args] { PlainQuad(args, true); });
 }
 
 int script_render_quad_color(Variable* args) {
@@ -312,19 +315,11 @@ int script_render_quadrot_color_full(Variable* args) {
 
 // The depth quads: nt, x, y, z, rhw, w, h, then their own arguments.
 int script_render_quadz(Variable* args) {
-  return Around(SetD, [args] {
-    Texture(args);
-    Render.QuadZ(F(args, 3), F(args, 4), I(args, 1), I(args, 2), I(args, 5), I(args, 6), F(args, 7), F(args, 8),
-                 F(args, 9), F(args, 10), QUADS_R, QUADS_G, QUADS_B, QUADS_A);
-  });
+  return Around(SetD, [args] { DepthQuad(args); });
 }
 
 int script_render_quad_blendz(Variable* args) {
-  return Around(SetE, [args] {
-    Texture(args);
-    Render.QuadZ(F(args, 3), F(args, 4), I(args, 1), I(args, 2), I(args, 5), I(args, 6), F(args, 7), F(args, 8),
-                 F(args, 9), F(args, 10), QUADS_R, QUADS_G, QUADS_B, QUADS_A);
-  });
+  return Around(SetE, [args] { DepthQuad(args); });
 }
 
 int script_render_quad_colorz(Variable* args) {

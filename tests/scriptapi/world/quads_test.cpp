@@ -24,10 +24,7 @@ class Quads : public world::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    // The window, its whole view: a quad queued inside it is kept.
-    Render.SetParams(9, 13);
-    Render.SetViewport(0, 0, 640, 480);
-    Render.drawOn = 1;
+    world::WindowView();
     Render.BEGIN();
     Reset();
   }
