@@ -17,6 +17,8 @@
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scriptapi/world/quads.h"
+#include "scriptapi/world/shaderparams.h"
+#include "scriptapi/world/shaders.h"
 #include "scriptapi/world/states.h"
 #include "world_fixture.h"
 
@@ -126,6 +128,40 @@ TEST_F(QuadsGL, TheExposureEffectFollowsItsFormula) {
     ASSERT_FALSE(p.empty());
     Near(At(p, 32, 32), r.want, 1, "exposed texel");
   }
+}
+
+// A script effect sampling "Second", bound to secondary surface 1 cleared to
+// green, draws the batched quads in place of the built-in quad effects ("Tex"
+// is the quad's own texture, which the flush gives every quad effect).
+TEST_F(QuadsGL, QuadsDrawnThroughAScriptEffect) {
+  static const char kSample[] =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nTEXTURE Tex;\nTEXTURE Second;\nMATRIX PROJ;\n[TECHNIQUE]\n"
+      "MODEL2X\n[PASS0]\n[POSITION]\noPos = iPos *4 PROJ;\n[MAPPING0]\noTexture0.xy = iTexture0.xy;\n[SHADER]\n"
+      "c = sample(1, Tex0);\nOut = c;\n[RENDER_STATE]\nTexture[0] Tex\nTexture[1] Second\n[END]\n";
+  QEL* acting = ActualScene;
+  ActualScene = &Scene;
+  Render.setupRenderTexture(0, 32, 32);
+  Args a;
+  a.I(4);
+  Variable* v = a;
+  v[1].text = const_cast<char*>(kSample);
+  v[1].size = int(sizeof kSample);
+  ASSERT_EQ(script_create_shaders_from_str(v), 1);
+  Frame();
+  Render.SetParams(9, 50038);
+  Render.ClearVideoAndZBuffer(0, 1, 0, 1);
+  Render.SetParams(9, 13);
+  Render.SetViewport(0, 0, kWidth, kHeight);
+  EXPECT_EQ(script_set_shaders_texture(Args().I(4).S("Second").I(50038)), 0);
+  EXPECT_EQ(script_overclass_by_shader(Args().I(4)), 0);
+  script_render_quad(Args().I(WHITE).I(100).I(100).I(40).I(40).F(0).F(0).F(1).F(1));
+  EXPECT_EQ(script_overclass_by_shader_null(Args()), 0);
+  const std::vector<unsigned char> p = Shot("quad_script_effect");
+  ASSERT_FALSE(p.empty());
+  Near(At(p, 120, 120), {0, 255, 0}, 1, "the surface's green");
+  Near(At(p, 50, 50), {0, 0, 0}, 0, "outside");
+  script_free_all_shaders(Args());
+  ActualScene = acting;
 }
 
 // y = 10 is the edge between rows 9 and 10: the rasteriser fills one of them.
