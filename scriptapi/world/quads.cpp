@@ -250,21 +250,23 @@ void FreeScriptQuadEffects() {
   }
 }
 
-int script_set_color_quad_RGBA(Variable* args) {
-  QUADS_R = F(args, 0), QUADS_G = F(args, 1), QUADS_B = F(args, 2), QUADS_A = F(args, 3);
+namespace {
+
+// r, g, b and a (1 without one) from the arguments.
+int SetColour(Variable* args, bool alpha, float* r, float* g, float* b, float* a) {
+  *r = F(args, 0), *g = F(args, 1), *b = F(args, 2), *a = alpha ? F(args, 3) : 1.0f;
   return 0;
 }
-int script_set_color_quad_RGB(Variable* args) {
-  QUADS_R = F(args, 0), QUADS_G = F(args, 1), QUADS_B = F(args, 2), QUADS_A = 1.0f;
-  return 0;
-}
+
+}  // namespace
+
+int script_set_color_quad_RGBA(Variable* args) { return SetColour(args, true, &QUADS_R, &QUADS_G, &QUADS_B, &QUADS_A); }
+int script_set_color_quad_RGB(Variable* args) { return SetColour(args, false, &QUADS_R, &QUADS_G, &QUADS_B, &QUADS_A); }
 int script_set_color_quad_RGBA2(Variable* args) {
-  QUADS_R2 = F(args, 0), QUADS_G2 = F(args, 1), QUADS_B2 = F(args, 2), QUADS_A2 = F(args, 3);
-  return 0;
+  return SetColour(args, true, &QUADS_R2, &QUADS_G2, &QUADS_B2, &QUADS_A2);
 }
 int script_set_color_quad_RGB2(Variable* args) {
-  QUADS_R2 = F(args, 0), QUADS_G2 = F(args, 1), QUADS_B2 = F(args, 2), QUADS_A2 = 1.0f;
-  return 0;
+  return SetColour(args, false, &QUADS_R2, &QUADS_G2, &QUADS_B2, &QUADS_A2);
 }
 
 int script_render_quad(Variable* args) {
