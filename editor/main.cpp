@@ -91,6 +91,7 @@
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
 #include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
+#include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -405,6 +406,9 @@ void InstallHooks() {
   EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
   // A compile empties the run-time errors every tab keeps.
   EDIT_HOOKS.ClearDebugBeforeCompile = ClearDebugBeforeCompile;
+  // The public values panel names the script effects and tunes their parameters.
+  EDIT_HOOKS.PublicEffectName = ScriptPublicEffectName;
+  EDIT_HOOKS.PublicEffectSetVector = ScriptPublicEffectSetVector;
 
   // The animation, script-option and attribute panels reach the key-frame
   // tools, the script slots and the attribute edits.

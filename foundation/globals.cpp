@@ -130,6 +130,8 @@ int toggle_draw_particle[128] = {};
 int FILTER_FULL = 0, FILTER_VOID = 0;
 int TAG_VIEW_WIREFRAME = 0;
 float MUL_ZFAR_REFL = 1.5f;
+float TIME_WATER = 0;
+int TOGGLE_EDIT_SHADERS = 0;
 float SHADOW_LENGTH_VALUE = 15.0f;
 int TAG_SMOOTH_DECALNT = 0;
 int TAG_SMOOTH_WORLDOBJECT = -1;

@@ -131,6 +131,10 @@ extern int toggle_draw_particle[128];
 extern int FILTER_FULL, FILTER_VOID;
 extern int TAG_VIEW_WIREFRAME;
 extern float MUL_ZFAR_REFL;
+// The running clock of water and other animated effects.
+extern float TIME_WATER;
+// The in-view shader and script editor was opened during play: scripts read no input.
+extern int TOGGLE_EDIT_SHADERS;
 extern float SHADOW_LENGTH_VALUE;
 extern int TAG_SMOOTH_DECALNT;
 extern int TAG_SMOOTH_WORLDOBJECT;

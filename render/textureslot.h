@@ -32,6 +32,7 @@ struct TextureSlot {
   short Status;              // bit 0 reduced, bit 1 no script reads, bit 2 no script writes
   unsigned char FullOnRenderer;
   unsigned int AverageColour;
+  unsigned char Details;  // bit 0: decoded on demand by the dynamic texture threads
 };
 
 enum { SLOT_COUNT = 448, SLOT_GLOW_OFFSET = 2048, SLOT_COMPRESS_WORKERS = 17 };

@@ -1016,8 +1016,9 @@ class QEL : public QELFields {
   CVector waterScale = {1, 1, 1};
   CVector4 waterParams = {0.05f, 0.01f, 0.03f, 0.015f};
   CVector4 waterParams2 = {8, 1, 5, 5};
-  CVector4 waterParams3 = {0, 0, 0, 0};
+  CVector4 waterParams3 = {3, 2, 1, 10};  // the second water's speed and hypnosis
   int waterTexture = -8;
+  int waterTarget = 50045;  // the surface the water effect draws into, read as waterTexture
   // (end of the shadow-map pass)
 
   // Added objects, clones, bone trees and secondary scenes in the ambient pass

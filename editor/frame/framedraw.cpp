@@ -34,7 +34,7 @@
 #include "editor/state/messages.h"         // Required for: WhereIsItTheMouse()
 #include "editor/state/modes.h"
 #include "editor/state/queues.h"           // Required for: load_position, load_another_qel
-#include "editor/state/view.h"             // Required for: SelX, SelY, TIME_WATER, drawVRICON
+#include "editor/state/view.h"             // Required for: SelX, SelY, drawVRICON
 #include "editor/tabs/animkeys.h"          // Required for: ANIM_Play()
 #include "editor/tabs/filesbar.h"          // Required for: BackupFilesBarContext(), FilesBarDraw()
 #include "editor/tabs/grid.h"              // Required for: DrawGrid()

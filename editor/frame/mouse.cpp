@@ -16,6 +16,7 @@
 #include "editor/selection/picking.h"
 #include "editor/state/banks.h"  // Required for: VIEW_BANK_OBJECTS, VIEW_REPLICATE_ADDED, toggle_bank_select
 #include "editor/state/extra_input.h"
+#include "scriptapi/world/input.h"  // Required for: TOGGLE_ONINTERAC
 #include "editor/state/extra_viewport.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"

@@ -10,14 +10,14 @@
 #include "editor/state/extra_overlays.h"  // Required for: KeyDownReInit
 #include "editor/state/interface.h"       // Required for: ALPHA_COUNTER_TEXTEDITOR, TABCOMMAND
 #include "editor/state/messages.h"        // Required for: EditorInfos()
-#include "editor/state/modes.h"           // Required for: TOGGLE_EDIT_SHADERS
+#include "editor/state/modes.h"
 #include "editor/state/view.h"            // Required for: drawVRICON
 #include "editor/tabs/report.h"           // Required for: UpdateQELFiles()
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/editshd.h"
 #include "editor/text/shaderhost.h"
-#include "foundation/globals.h"  // Required for: ANIM
+#include "foundation/globals.h"  // Required for: ANIM, TOGGLE_EDIT_SHADERS
 #include "image/imagedata.h"     // Required for: CFileReplace
 #include "mesh/object/object3d.h"
 #include "platform/duzod/input.h"  // Required for: KEY_LEFT_COMMAND

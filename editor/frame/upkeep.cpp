@@ -18,7 +18,7 @@
 #include "editor/state/messages.h"       // Required for: EditorInfos()
 #include "editor/state/modes.h"
 #include "editor/state/queues.h"         // Required for: ResizeWidthHeightSecondarySurface
-#include "editor/state/view.h"           // Required for: velZoom, TIME_WATER, drawVRICON
+#include "editor/state/view.h"           // Required for: velZoom, drawVRICON
 #include "editor/tabs/loadqel.h"         // Required for: NameCorrect(), UpdateSecondaryTexture()
 #include "editor/tabs/scriptanim.h"      // Required for: DeferringProcessing()
 #include "editor/tabs/scriptedit.h"      // Required for: VR_AVAIABLE

@@ -21,8 +21,6 @@ extern float SPRAY_OPACITY;
 
 // 1 while the current object follows the mouse in free rotation.
 extern int EDITION_ROTATE_FREE;
-// Mouse editing in the 3D view (1 at start; scripts may switch it off).
-extern int TOGGLE_ONINTERAC;
 // Marker objects (TAG, PLAYER, CAMERA, BOT) are drawn and clickable (1 at start).
 extern int TOGGLE_INFOS_USER_FRIENDLY;
 // 1 after a pick outside play: the object's information tooltip is shown.

@@ -27,7 +27,6 @@ extern int TOGGLE_AMPOULES;      // lights are edited (some rules test 1, others
 extern int TOGGLE_POZADDED;      // placing added objects
 extern int TOGGLE_POZGREEN;      // placing vegetation
 extern int TOGGLE_TEMPNOADDED;   // one-command permission: the next choice acts on world objects
-extern int TOGGLE_EDIT_SHADERS;  // the shader editor was opened during play
 
 // What is selected or grabbed.
 extern int BIDULE_SELECTED;               // a mode made a selection of its own (search, lights, bend)

@@ -24,5 +24,4 @@ char activated = 0;
 int Oldx = 0, Oldy = 0;
 int TA_last = 1;
 
-float TIME_WATER = 0;
 int drawVRICON = 0;

@@ -41,5 +41,4 @@ extern int Oldx, Oldy;                // mouse when the space bar flipped a defo
 extern int TA_last;                   // 1 after a key release; 0 once a transform ran with space held
 
 // Clocks and marks of the view.
-extern float TIME_WATER;  // running clock of water and other animated effects
 extern int drawVRICON;    // the VR icon is drawn this frame

@@ -28,7 +28,7 @@
 #include "editor/state/interface.h"      // Required for: NUM_SCN_ONGLETS, CORRESPONDACE_TEXTURE, strip state
 #include "editor/state/modes.h"          // Required for: tool modes, ANIM_DT, TAG_ANIM_CAMERA
 #include "editor/state/queues.h"         // Required for: FLAG_NEWOBJECT
-#include "editor/state/view.h"           // Required for: Decalage, TIME_WATER
+#include "editor/state/view.h"           // Required for: Decalage
 #include "editor/tabs/animkeys.h"        // Required for: TAG_ANIM_SINGLE, anbwo, anbwoadd
 #include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, script_base_folder
 #include "editor/tabs/scriptanim.h"      // Required for: StopScriptAnim()

@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, MEGA_GLOW, ZOBIOS, TAG_CAMERA
-#include "editor/state/extra_input.h"    // Required for: TOGGLE_ONINTERAC
+#include "editor/state/extra_input.h"
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/extra_vframe.h"   // Required for: SKIP_RENDERSCENE
 #include "editor/state/hooks_tabs.h"
@@ -58,6 +58,9 @@
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
 #include "scriptapi/world/scenedata.h"  // Required for: ScriptCleanSceneData()
+#include "scriptapi/world/input.h"    // Required for: TOGGLE_ONINTERAC
+#include "scriptapi/world/shaderparams.h"  // Required for: PUBLIC_VARIABLES
+#include "scriptapi/world/water.h"    // Required for: WaterPlayValues()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
 // globals; its header's names clash with the rendering interface's).
@@ -341,6 +344,7 @@ void StartScriptAnim() {
   SCALE_DEFORM = 1.0f;
   // 3.
   Scene.SetParams(31);
+  WaterPlayValues(&Scene, 1);
   INITBRUSHMANIASCRIPTS();
   IblissReset();
   snprintf(loadanotherqel, sizeof loadanotherqel, "%s", NameOfQEL);
@@ -438,6 +442,7 @@ void StartScriptAnim() {
     SCRIPT_RUNTIME_ERROR_DEBUG[0] = 0;
     SCRIPT_RUNTIME_ERROR_LINE = 0;  // no line of an earlier run
     nShaderVariables = 0;
+    PUBLIC_VARIABLES = 0;
     MODE_EDIT_PUBLIC_SHADER_VARIABLES = 0;
     for (int i = 0; i < WorldCount(); ++i)
       if (Scene.WorldTrees[i]) Scene.WorldTrees[i]->ResetAlteration();
@@ -593,6 +598,7 @@ void StopScriptAnimBasic() {
   StartPosesBack();
   Scene.SetParams(33);
   Scene.SetParams(31);
+  WaterPlayValues(&Scene, 0);
   snprintf(current_path, sizeof current_path, "%s", backup_current_path);
   ROLL = 0;
   for (BaseParticles& bank : ParticlesBanks) bank.free();

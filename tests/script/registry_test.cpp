@@ -224,7 +224,7 @@ TEST(RegistryData, SignaturesNamesAndTexts) {
   EXPECT_EQ(repeats, 16);
   for (int entry : {355, 1351, 1356, 2113, 2114, 2272, 2728})
     EXPECT_NE(std::find(repeated.begin(), repeated.end(), entry), repeated.end()) << entry;
-  EXPECT_EQ(functions.size(), 2731u);
+  EXPECT_EQ(functions.size(), 2732u);  // the lower-case quadBlendZNoMapNoTex binds its own
   for (const VarRow& v : kVars) EXPECT_EQ(std::string(v.name).find_first_of("\"\\"), std::string::npos);
 }
 

@@ -19,6 +19,7 @@
 #include "scene_tables.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/quads.h"
 #include "scriptapi/world/worldtab.h"
 #include "world_fixture.h"
 
@@ -52,6 +53,9 @@ void SmallScene() {
   RENDERY = 768;
   Render.focal = 768;
   Render.proj.m[8] = 0;
+  Render.zNear = 0.1f;
+  Render.zFar = 3000.0f;
+  Render.projSize[0] = Render.projSize[1] = -1;
   pos_RAND = 0;
   world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
@@ -161,6 +165,107 @@ TEST(WorldPlay, TheProgramScript) {
   EXPECT_EQ(run.phases[1].error, "");
   EXPECT_EQ(run.phases[2].error, "Number of -World Objects- is overpassed.");
   EXPECT_EQ(run.phases[2].error_fn, "setObjectPosition");
+}
+
+TEST(WorldPlay, TheWaterScript) {
+  const play::Run run = Play("water.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setReflectionParameter in CLOSE) 6 of [0..5]");
+  // The script chose surface 8 for its reflections; the stop puts them back on 6.
+  EXPECT_EQ(Scene.waterTarget, 50043);
+  EXPECT_EQ(Scene.reflectionTarget, 50043);
+  EXPECT_EQ(Scene.reflectionDetail, 1);
+}
+
+TEST(WorldPlay, TheShaderParametersScript) {
+  const play::Run run = Play("shaderparams.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  std::vector<std::string> want = {"1"};
+  want.resize(31, "0");
+  want.insert(want.end(), {"1", "-1"});
+  EXPECT_EQ(Texts(run), want);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setArrayMatrix in CLOSE) 256 of [0..255]");
+}
+
+TEST(WorldPlay, TheShaderContextsScript) {
+  const play::Run run = Play("contexts.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  std::vector<std::string> want = {"1"};
+  want.resize(32, "0");
+  want.push_back("-1");  // no material object yet
+  want.resize(46, "0");
+  want.insert(want.end(), {"-1", "-1", "-1"});  // a cell the scene did not register
+  EXPECT_EQ(Texts(run), want);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Error shader not loaded.");
+  EXPECT_EQ(run.phases[2].error_fn, "setAddedShaderContextLight");
+}
+
+TEST(WorldPlay, TheQuadsScript) {
+  const play::Run run = Play("quads.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), std::vector<std::string>(8 + 32 + 1, "0"));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Pointer is invalid.");
+  EXPECT_EQ(run.phases[2].error_fn, "line3d");
+  FreeScriptQuadEffects();
+}
+
+// The origin at the viewport's centre; (1, 0, 0) at focal / distance = 76.8 pixels.
+// The planes at their start: depth scale 3000 / 2999.9.
+TEST(WorldPlay, TheMatricesScript) {
+  const play::Run run = Play("matrices.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  const std::vector<std::string> texts = Texts(run);
+  ASSERT_EQ(texts.size(), 10u) << ::testing::PrintToString(texts);
+  world::ExpectTexts(texts, std::vector<std::string>{"~0", "~0", "~76.8", "~0", "~10", "~1", "~0", "~1.0000333",
+                                                     "~2,~1,~-1", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Pointer is invalid.");
+  EXPECT_EQ(run.phases[2].error_fn, "mulView");
+}
+
+TEST(WorldPlay, TheInputScript) {
+  const play::Run run = Play("input.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  EXPECT_EQ(Texts(run), (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0", "-1", "-1", "0", "0", "0", "0",
+                                                   "1", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (keyboardGet in CLOSE) 512 of [0..511]");
+}
+
+TEST(WorldPlay, TheUtilitiesScript) {
+  const play::Run run = Play("utilities.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run),
+                     std::vector<std::string>{"~1,~2,~3", "~-1,~-2,~-3", "~0,~0,~0", "~5", "~5", "~5", "~0.6,~0.8,~0",
+                                              "1", "~1", "~1", "~0.5", "~0.5", "~0,~0.5,~0", "0", "0", "~0",
+                                              "~-10000", "0", "~2,~0,~0", "0", "0", "~1", "0", "~0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(run.phases[2].error_fn, "getWorldDistanceToGround");
+}
+
+// Surface 1 (256 x 128) is no probe face of 4, and fills the byte array.
+TEST(WorldPlay, TheProbesScript) {
+  const play::Run run = Play("probes.qes");
+  ASSERT_EQ(run.phases.size(), 3u);
+  world::ExpectTexts(Texts(run), std::vector<std::string>{"~0", "~1,~1,~3", "0", "0", "0", "0", "0", "0", "0", "0",
+                                                          "0", "0", "0", "1", "8", "0", "8", "0", "0", "0", "0", "0",
+                                                          "0", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (setDataSecondaryToProbe in CLOSE) 3 of [0..2]");
 }
 
 // The bytes a render copies must fit the script's variable, and the sides the

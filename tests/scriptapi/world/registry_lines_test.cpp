@@ -25,8 +25,9 @@ const Entry kEntries[] = {
 #undef REG_FN
 };
 
-// setVertex 2272 shares name and count with 652, which scripts reach first.
-const std::set<int> kReachedElsewhere = {2272};
+// setVertex 2272 shares name and count with 652, and resetMaterialShaderContext
+// 355 with 322, which scripts reach first.
+const std::set<int> kReachedElsewhere = {2272, 355};
 
 const Entry* Lookup(int number) {
   for (const Entry& e : kEntries)

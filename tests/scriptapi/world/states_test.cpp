@@ -102,10 +102,7 @@ class States112 : public world::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    // The window, its whole view: a quad queued inside it is kept.
-    Render.SetParams(9, 13);
-    Render.SetViewport(0, 0, 640, 480);
-    Render.drawOn = 1;
+    world::WindowView();
     seen.clear();
     Render.paramsObserver = [](int kind, int value) { seen.push_back({kind, value, Render.quadCount}); };
     savedMachine = MACHINE_STATE;

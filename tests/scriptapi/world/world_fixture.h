@@ -101,6 +101,13 @@ inline void ThreeSurfaces() {
   for (auto& pair : ResizeWidthHeightSecondarySurface) pair[0] = pair[1] = -1;
 }
 
+// The window as the drawing surface, its whole view: a quad queued inside it is kept.
+inline void WindowView() {
+  Render.SetParams(9, 13);
+  Render.SetViewport(0, 0, 640, 480);
+  Render.drawOn = 1;
+}
+
 class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {

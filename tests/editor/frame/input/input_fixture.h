@@ -26,6 +26,7 @@
 #include "editor/toolkit/panel.h"
 #include "editor/viewport/viewport.h"
 #include "render/texturestrip.h"
+#include "scriptapi/world/input.h"  // Required for: TOGGLE_ONINTERAC
 
 // Key-table entries (left Command is Ctrl on Linux, left Control is Super).
 enum {
