@@ -17,9 +17,7 @@
 #include "lightmap_stage.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
-#include "platform/duzod/recording.h"
 #include "render/api.h"
-#include "render/vertexbuffer.h"
 #include "scene/lighting/calculate.h"
 #include "scene/lighting/pools.h"
 #include "scene/qel.h"
@@ -36,40 +34,6 @@ struct Sides {
   std::string error;
   bool ready = false;
 };
-
-// Every light map's RGBA copy, each ended by a boundary byte.
-std::vector<unsigned char> MapBytes() {
-  std::vector<unsigned char> out;
-  if (!Render.lightmaps) return out;
-  for (int i = 0; i < Render.lightmaps->Count(); ++i) {
-    const CLightmap* m = (*Render.lightmaps)[i];
-    if (m->backupRGBA) out.insert(out.end(), m->backupRGBA, m->backupRGBA + m->backupBytes);
-    out.push_back(0xff);
-  }
-  return out;
-}
-
-void Put(std::vector<unsigned char>& out, const void* p, size_t n) {
-  if (p) out.insert(out.end(), (const unsigned char*)p, (const unsigned char*)p + n);
-}
-
-// Every world object's buffers: format, counts and uploaded vertex and index bytes.
-std::vector<unsigned char> BufferBytes() {
-  std::vector<unsigned char> out;
-  for (int w = 0; w < Scene.nbWorld; ++w)
-    for (const CVertexBuffer* vb : {Scene.WorldVB[w], Scene.WorldDynamicVB[w]}) {
-      const int head[4] = {w, vb ? vb->format : -1, vb ? vb->vertex_count : 0, vb ? vb->index_count : 0};
-      Put(out, head, sizeof head);
-      if (!vb) continue;
-      int size = 0;
-      const unsigned char* bytes = vb->vertex_slot >= 0 ? DuzodBufferBytes(vb->vertex_slot, &size) : nullptr;
-      Put(out, bytes, (size_t)size);
-      size = 0;
-      bytes = vb->index_slot >= 0 ? DuzodBufferBytes(vb->index_slot, &size) : nullptr;
-      Put(out, bytes, (size_t)size);
-    }
-  return out;
-}
 
 // The script's call, from a scene not yet in super-render mode.
 double Toggle() {
@@ -111,13 +75,16 @@ Sides& Prepared() {
     lightscenes::Light(&Scene, &Render, l, CVector{(float)(l % 2) * 30 - 15, 6, (float)(l / 2) * 30 - 15});
   Scene.CalcLinks();
   Toggle();
-  const std::vector<unsigned char> maps = MapBytes(), buffers = BufferBytes();
+  long count = 0, triangles = 0;
+  const std::vector<unsigned char> maps = LightmapBytes(&Render);
+  const std::vector<unsigned char> buffers = WorldBufferBytes(&Scene, &count, &triangles);
   Calculate();
-  const std::vector<unsigned char> maps2 = MapBytes(), buffers2 = BufferBytes();
-  printf("ToggleSuperRendu against the calculation: %d world objects, %d lights; %zu light-map bytes, %zu buffer"
-         " bytes%s%s\n",
-         Scene.nbWorld, Render.lightCount, maps.size(), buffers.size(), maps == maps2 ? "" : ", light maps DIFFER",
-         buffers == buffers2 ? "" : ", buffers DIFFER");
+  const std::vector<unsigned char> maps2 = LightmapBytes(&Render);
+  const std::vector<unsigned char> buffers2 = WorldBufferBytes(&Scene, &count, &triangles);
+  printf("ToggleSuperRendu against the calculation: %d world objects, %d lights; %zu light-map bytes, %ld buffers"
+         " of %ld triangles, %zu buffer bytes%s%s\n",
+         Scene.nbWorld, Render.lightCount, maps.size(), count, triangles, buffers.size(),
+         maps == maps2 ? "" : ", light maps DIFFER", buffers == buffers2 ? "" : ", buffers DIFFER");
   fflush(stdout);
   if (maps.empty() || buffers.empty()) s.error = "no light maps or buffers to compare";
   else if (maps != maps2) s.error = "the two sides do not give the same light maps";
