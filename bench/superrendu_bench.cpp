@@ -92,23 +92,23 @@ Sides& Prepared() {
   return s;
 }
 
+// False, the benchmark stopped with the reason, when the two sides differ.
+bool Checked(benchmark::State& st) {
+  const Sides& s = Prepared();
+  if (s.error.empty()) return true;
+  st.SkipWithError(s.error.c_str());
+  return false;
+}
+
 template <double (*Side)()>
 void BM_Warm(benchmark::State& st) {
-  Sides& s = Prepared();
-  if (!s.error.empty()) {
-    st.SkipWithError(s.error.c_str());
-    return;
-  }
+  if (!Checked(st)) return;
   for (auto _ : st) st.SetIterationTime(Side());
 }
 
 template <double (*Side)()>
 void BM_First(benchmark::State& st) {
-  Sides& s = Prepared();
-  if (!s.error.empty()) {
-    st.SkipWithError(s.error.c_str());
-    return;
-  }
+  if (!Checked(st)) return;
   for (auto _ : st) {
     const double t = InForkedChild(-1.0, [] { return Side(); });
     if (t < 0) {
