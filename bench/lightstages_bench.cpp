@@ -96,43 +96,6 @@ double BufferStage(QEL* q, int workers, double* phases = nullptr) {
   return s;
 }
 
-std::vector<unsigned char> MapBytes(const C3DAPI* api) {
-  std::vector<unsigned char> out;
-  if (!api->lightmaps) return out;
-  for (int i = 0; i < api->lightmaps->Count(); ++i) {
-    const CLightmap* m = (*api->lightmaps)[i];
-    if (m->backupRGBA) out.insert(out.end(), m->backupRGBA, m->backupRGBA + m->backupBytes);
-    out.push_back(0xff);  // a map boundary
-  }
-  return out;
-}
-
-void Put(std::vector<unsigned char>& out, const void* p, size_t n) {
-  if (p) out.insert(out.end(), (const unsigned char*)p, (const unsigned char*)p + n);
-}
-
-// Every world object's buffers: counts, format and uploaded vertex and index bytes.
-std::vector<unsigned char> BufferBytes(const QEL* q, long* buffers, long* triangles) {
-  std::vector<unsigned char> out;
-  *buffers = *triangles = 0;
-  for (int w = 0; w < q->nbWorld; ++w)
-    for (const CVertexBuffer* vb : {q->WorldVB[w], q->WorldEdgesVB[w] == q->WorldVB[w] ? nullptr : q->WorldEdgesVB[w],
-                                    q->WorldDynamicVB[w]}) {
-      const int head[4] = {w, vb ? vb->format : -1, vb ? vb->vertex_count : 0, vb ? vb->index_count : 0};
-      Put(out, head, sizeof head);
-      if (!vb) continue;
-      ++*buffers;
-      *triangles += vb->index_count / 3;
-      int size = 0;
-      const unsigned char* bytes = vb->vertex_slot >= 0 ? DuzodBufferBytes(vb->vertex_slot, &size) : nullptr;
-      Put(out, bytes, (size_t)size);
-      size = 0;
-      bytes = vb->index_slot >= 0 ? DuzodBufferBytes(vb->index_slot, &size) : nullptr;
-      Put(out, bytes, (size_t)size);
-    }
-  return out;
-}
-
 Town& Prepared() {
   static Town t;
   if (t.ready) return t;
@@ -153,7 +116,7 @@ Town& Prepared() {
   for (int k = 0; k < 4; ++k) {
     double phases[5];
     const double s = LightmapStage(q, kCounts[k], phases);
-    t.maps[k] = MapBytes(t.api);
+    t.maps[k] = LightmapBytes(t.api);
     printf("  light-map stage, %d workers: %.3f s (BSPs %.3f, reservation %.3f, pool %.3f, joins %.4f, upload %.3f),"
            " %zu light-map bytes%s\n",
            kCounts[k], s, phases[0], phases[1], phases[2], phases[4], phases[3], t.maps[k].size(),
@@ -168,7 +131,7 @@ Town& Prepared() {
     double phases[4];
     const double s = BufferStage(q, kCounts[k], phases);
     long buffers = 0, triangles = 0;
-    t.buffers[k] = BufferBytes(q, &buffers, &triangles);
+    t.buffers[k] = WorldBufferBytes(q, &buffers, &triangles);
     printf("  vertex-buffer stage, %d workers: %.3f s (pool %.3f, joins %.4f, CleanGenerators %.4f, buffers %.3f),"
            " %ld buffers, %ld triangles, %zu bytes%s\n",
            kCounts[k], s, phases[0], phases[1], phases[2], phases[3], buffers, triangles, t.buffers[k].size(),

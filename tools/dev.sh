@@ -190,7 +190,7 @@ case "${1:-}" in
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
-      velmora_lightstages_bench velmora_editview_gl_bench velmora_details_gl_bench \
+      velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
       velmora_pointcloud_bench
     shift
@@ -228,6 +228,7 @@ case "${1:-}" in
     build/release/bench/velmora_softraster_bench "$@"
     build/release/bench/velmora_lightbsp_bench "$@"
     build/release/bench/velmora_lightstages_bench "$@"
+    build/release/bench/velmora_superrendu_bench "$@"
     build/release/bench/pixman/velmora_pixman_bench "$@"
     build/release/bench/physics_peers/velmora_physics_bench "$@"
     build/release/bench/physics_peers/velmora_dense_bench "$@"

@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light)"""
 import os
 import struct
 import sys
@@ -91,6 +91,38 @@ void CLOSE()
 {
 }
 """
+
+# The scene the editor's command line adds (script_light_e2e.sh): world object 0
+# a grey plane at the origin, drawn by the scene's own pass. "plane" draws it
+# plainly, "light" adds one red light pass of range 12 at (0, -3, 0), above the
+# plane's centre (y points down).
+PASS = """vector p;
+vector c;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	p.x = 0;
+	p.y = -3;
+	p.z = 0;
+	c.x = 1;
+	c.y = 0;
+	c.z = 0;
+}
+
+void LOOP()
+{
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+%s	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+SCRIPTS["plane"] = PASS % "\trenderDrawScene(1);\n"
+SCRIPTS["light"] = PASS % "\trenderDrawScene(1);\n\tdrawLight(p, c, 1.0, 0);\n"
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())
