@@ -9,3 +9,5 @@
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/shadows.h"
 #include "scriptapi/world/program.h"
+#include "scriptapi/world/emitters.h"
+#include "scriptapi/world/petals.h"
