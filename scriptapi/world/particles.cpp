@@ -289,6 +289,19 @@ void deactivateOrtho(particules* s) {
   for (int c = 0; c < kCells; ++c) s->grid[c].Free();
 }
 
+void ResetParticules(particules* s) {
+  s->active = 1;
+  s->R = 4;
+  s->animfunction = nullptr;
+  s->local = CVector{0, 0, 0};
+  s->force = CVector{0, 0, 0};
+  s->cloud = 0;
+  s->grass = 0;
+  s->count = 0;
+  s->ymin = -100;
+  s->randstate = 1;
+}
+
 void* CalculateParticulesThread(void* job) {
   ParticulesJob* j = static_cast<ParticulesJob*>(job);
   particules* s = j->system;

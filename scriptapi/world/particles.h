@@ -22,6 +22,11 @@ void deactivateOrtho(particules* s);
 // when the axis has no width.
 int ParticleCell(float c, float lo, float hi);
 
+// The system emptied and its parameters back at their start values (active,
+// radius 4, no anim function, no local point or force, not a cloud, not grass,
+// least y -100, the generator reseeded); greatest y keeps its value.
+void ResetParticules(particules* s);
+
 // Starts one step of the system: takes its calculation flag (after a step
 // still running), then steps it on a detached worker thread that gives the
 // flag back as its last touch of the system. A system with an anim function

@@ -34,20 +34,6 @@ const particule* Particle(const particules* s, int i, const char* name) {
   return nullptr;
 }
 
-// The system's state of a fresh one; greatest y keeps its value.
-void Reset(particules* s) {
-  s->active = 1;
-  s->R = 4;
-  s->animfunction = nullptr;
-  s->local = CVector{0, 0, 0};
-  s->force = CVector{0, 0, 0};
-  s->cloud = 0;
-  s->grass = 0;
-  s->count = 0;
-  s->ymin = -100;
-  s->randstate = 1;
-}
-
 int SetVector(Variable* args, const char* name, CVector particules::*field) {
   particules* s = ParticlesSlot(ArgInt(args, 0), name);
   if (!s) return -1;
@@ -135,7 +121,7 @@ int script_kill(Variable* args) {
 int script_reset(Variable* args) {
   particules* s = ParticlesSlot(ArgInt(args, 0), "petalsReset");
   if (!s) return -1;
-  Reset(s);
+  ResetParticules(s);
   return 0;
 }
 

@@ -11,3 +11,4 @@
 #include "scriptapi/world/program.h"
 #include "scriptapi/world/emitters.h"
 #include "scriptapi/world/petals.h"
+#include "scriptapi/world/meshparticles.h"

@@ -191,6 +191,19 @@ TEST_F(PetalsTest, ScriptParticlesThreadsCalculate) {
   ZFARPARTICLECALC = -1;
 }
 
+// The particle scale of petalsScale is kept with each scene tab; a fresh tab
+// starts from 1.
+TEST_F(PetalsTest, EachTabKeepsItsParticleScale) {
+  std::vector<char> block((size_t)WorldTabBytes());
+  script_petals_scale(Args().F(3));
+  SaveWorldTab(block.data());
+  LoadWorldTab(nullptr, 0);
+  EXPECT_EQ(VALUE_PARTICULES_SCALE, 1.0f);
+  LoadWorldTab(block.data(), 1);
+  EXPECT_EQ(VALUE_PARTICULES_SCALE, 3.0f);
+  LoadWorldTab(nullptr, 0);
+}
+
 void PetalsScene() {
   world::EmptyParticleBanks();
   Scene.Renderer = &Render;
