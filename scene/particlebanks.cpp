@@ -22,18 +22,24 @@ void EmptyGrid(CList<int>* grid) {
 ParticlesAnimFunction ParticlesAnimHook = nullptr;
 ParticlesDrawFunction ParticlesDrawHook = nullptr;
 
-particules::particules(int capacity) : grid(new CList<int>[kCells]) {
-  if (capacity > 0) particles = new particule[capacity];
+particules::particules(int n) : grid(new CList<int>[kCells]), centres(new CVector[kCells]) {
+  if (n > 0) {
+    particles = new particule[n];
+    capacity = n;
+  }
 }
 
 particules::~particules() {
   waitCalculation();
-  work[0] = work[1] = nullptr;
+  quadfunction = nullptr;
+  quadeffect = nullptr;
   delete[] particles;
   particles = nullptr;
   ortho = 0;
   delete[] grid;  // each list frees its nodes
   grid = nullptr;
+  delete[] centres;
+  centres = nullptr;
   DELETEVERTEXBUFFER(vb);
   vb = nullptr;
 }
@@ -49,12 +55,18 @@ void particules::release() {
   EmptyGrid(grid);
 }
 
+void particules::beginCalculation() {
+  for (;;) {
+    unsigned char idle = 0;
+    if (calculating.compare_exchange_weak(idle, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+    VMYIELD();
+  }
+}
+
+void particules::endCalculation() { calculating.store(0, std::memory_order_release); }
+
 void particules::anim(float dt, const CVector& camera, float zfar) {
-  if (!ParticlesAnimHook) return;
-  // Only the clear has to publish: a releaser waits for it before touching us.
-  calculating.store(1, std::memory_order_relaxed);
-  ParticlesAnimHook(this, dt, camera, zfar);
-  calculating.store(0, std::memory_order_release);
+  if (ParticlesAnimHook) ParticlesAnimHook(this, dt, camera, zfar);
 }
 
 void particules::draw(float w, float h, const CVector& eye, float zfar) {

@@ -1,4 +1,4 @@
-// Morph frames and the particle engine, before the engines behind them exist;
+// Morph frames, before the engine behind them exists;
 // the recompilation of a script shader saved in the shader editor.
 #include "scriptapi/script_render.h"
 
@@ -10,10 +10,6 @@
 #include "scriptapi/scriptshaders.h"
 
 void DoMorphAdded(int, int, int, float) {}
-
-void setParticulesEngine() {}
-
-void killParticulesEngine() {}
 
 int ShaderQuickCompile(int index, const char* path) {
   if (index < 0 || index >= SCENE_SCRIPT_SHADERS) return 0;

@@ -1,15 +1,10 @@
 // The script API's world, rendering and effects: morph frames of added
-// objects, the particle engine and the quick recompilation of an effect file.
+// objects and the quick recompilation of an effect file.
 #pragma once
 
 // Sets added object `added` to the blend at t between its morph frames a and
 // b. Morph frames are not played in this build: nothing changes.
 void DoMorphAdded(int added, int a, int b, float t);
-
-// Sets up the particle engine's effects / frees its vertex buffers. There is no
-// particle engine in this build: both do nothing.
-void setParticulesEngine();
-void killParticulesEngine();
 
 // Builds script shader slot again after the shader editor saved path: the text
 // of the slot's name stored in the editor's scene, else path's, with the

@@ -70,7 +70,7 @@
 #include "scene/selection.h"    // Required for: TOGGLE_SELECTION
 #include "sound/playstate.h"   // Required for: GET_EQUALIZER
 #include "scriptapi/modelling/meshhost.h"  // Required for: LoadMeshScripts(), prev_mesh_script
-#include "scriptapi/script_render.h"   // Required for: setParticulesEngine(), killParticulesEngine()
+#include "scriptapi/world/particles.h"  // Required for: setParticulesEngine(), killParticulesEngine()
 
 char string_function[FORMULA_SIZE];
 char string_miscfunction[FORMULA_SIZE];

@@ -24,3 +24,6 @@
 #include "scriptapi/world/input.h"
 #include "scriptapi/world/utilities.h"
 #include "scriptapi/world/probes.h"
+#include "scriptapi/world/emitters.h"
+#include "scriptapi/world/petals.h"
+#include "scriptapi/world/meshparticles.h"

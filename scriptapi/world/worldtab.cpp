@@ -3,7 +3,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include "foundation/globals.h"  // Required for: Camera, Target, MUL_ZFAR_REFL
-#include "foundation/runtime.h"  // Required for: ZFARPARTICLECALC, NUMBASICLIGHT_RENDER
+#include "foundation/runtime.h"  // Required for: ZFARPARTICLECALC, VALUE_PARTICULES_SCALE, NUMBASICLIGHT_RENDER
 #include "scene/qel.h"           // Required for: MAX_DIST_SHADOWMAPPING, DIST_MIN_SHADOWMAPPING_DAYLIGHT
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
@@ -23,6 +23,7 @@ struct WorldTab {
   float shadow_mapping_reach = 768.0f;
   float daylight_min_distance = 16.0f;
   float particles_offscreen = 1.0f;
+  float particles_scale = 1.0f;
   int skip_scene = 0;
   int render_target = 13, target_scaled = 0;
 };
@@ -47,6 +48,7 @@ void SaveWorldTab(void* block) {
   t.shadow_mapping_reach = MAX_DIST_SHADOWMAPPING;
   t.daylight_min_distance = DIST_MIN_SHADOWMAPPING_DAYLIGHT;
   t.particles_offscreen = SCALING_PARTICLES_OFFSCREEN;
+  t.particles_scale = VALUE_PARTICULES_SCALE;
   t.skip_scene = SKIP_RENDERSCENE;
   t.render_target = secondary_rendertarget;
   t.target_scaled = scale_rendertarget;
@@ -68,6 +70,7 @@ void LoadWorldTab(const void* block, int flag) {
   MAX_DIST_SHADOWMAPPING = t.shadow_mapping_reach;
   DIST_MIN_SHADOWMAPPING_DAYLIGHT = t.daylight_min_distance;
   SCALING_PARTICLES_OFFSCREEN = t.particles_offscreen;
+  VALUE_PARTICULES_SCALE = t.particles_scale;
   SKIP_RENDERSCENE = t.skip_scene;
   secondary_rendertarget = t.render_target;
   scale_rendertarget = t.target_scaled;

@@ -77,9 +77,9 @@ particules* BusySystem(int cells) {
   particules* p = new particules(8);
   p->count = 8;
   p->ortho = 1;
-  static int borrowed[2];
-  p->work[0] = &borrowed[0];
-  p->work[1] = &borrowed[1];
+  static int borrowed;
+  p->quadfunction = reinterpret_cast<Fonction*>(&borrowed);
+  p->quadeffect = reinterpret_cast<CVertexBuffer*>(&borrowed);
   const int last = PARTICLE_GRID * PARTICLE_GRID - 1;
   for (int c = 0; c < cells; ++c) {
     CList<int>& cell = p->grid[c == 0 ? last : c * 97];
@@ -119,7 +119,9 @@ TEST_F(ParticleBanksTest, FreeingABankDeletesItsSystems) {
   EXPECT_TRUE(AllBanksEmpty());
 }
 
-TEST_F(ParticleBanksTest, AnimSetsTheFlagOnlyThroughTheHook) {
+// anim runs the hook for the holder of the calculation flag and leaves the
+// flag to it.
+TEST_F(ParticleBanksTest, AnimRunsTheHookUnderTheCallersFlag) {
   particules p;
   const CVector eye{1, 2, 3};
   p.anim(0.5f, eye, 100);  // no hook: nothing runs, nothing set
@@ -136,7 +138,10 @@ TEST_F(ParticleBanksTest, AnimSetsTheFlagOnlyThroughTheHook) {
     seen.flag = s->calculating.load();
     seen.system = s, seen.dt = dt, seen.eye = camera, seen.zfar = zfar;
   };
+  p.beginCalculation();
   p.anim(0.5f, eye, 100);
+  EXPECT_EQ(p.calculating.load(), 1);
+  p.endCalculation();
   EXPECT_EQ(seen.calls, 1);
   EXPECT_EQ(seen.flag, 1);
   EXPECT_EQ(seen.system, &p);
@@ -160,7 +165,11 @@ class CalculationRace {
   explicit CalculationRace(particules* system) : system_(system) {
     current_ = this;
     ParticlesAnimHook = Calculation;
-    worker_ = std::thread([this] { system_->anim(1, CVector{0, 0, 0}, 10); });
+    system_->beginCalculation();
+    worker_ = std::thread([this] {
+      system_->anim(1, CVector{0, 0, 0}, 10);
+      system_->endCalculation();
+    });
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return Seen(kCalcStart); });
   }

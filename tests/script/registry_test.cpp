@@ -335,7 +335,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{868, "fileOpen"}, {1480, "petalsDelAlphaZero"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
+  const Case cases[] = {{868, "fileOpen"}, {1506, "petalsCreateFurOrGrass"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
                         {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
