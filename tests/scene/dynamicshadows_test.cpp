@@ -841,6 +841,7 @@ class DynamicLightVolumes : public RenderedSceneTest {
     api->SetLightPoint(0, light0, 1, 1, 1, 1, 30);
     original = api->textureContainer;
     q->frameTextures = &frameContainer;
+    q->frameLightmaps = nullptr;  // not one an earlier frame left
     ASSERT_TRUE(api->BEGIN());
     StartRecordingDraws();
   }
@@ -866,7 +867,7 @@ class DynamicLightVolumes : public RenderedSceneTest {
     q->DynamicLightBounds = 0;
     q->stencilClean = 0;
     q->LoadedAsSecondary = 0;
-    q->frameTextures = nullptr;
+    q->frameTextures = q->frameLightmaps = nullptr;
     api->SetTextureContainer(original);
     q->shaders_kill();
     api->lightCount = 0;

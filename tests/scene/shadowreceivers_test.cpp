@@ -84,7 +84,7 @@ class Receivers : public RenderedSceneTest {
     for (auto& s : others) EmptyScene(s.get());
     others.clear();
     slots.clear();
-    q->frameTextures = nullptr;
+    q->frameTextures = q->frameLightmaps = nullptr;
     q->resetClones();
     q->nbClones = 0;
     q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 0;

@@ -28,6 +28,7 @@ class TexturePoolThreads : public RenderedSceneTest {
     ASSERT_FALSE(png.empty());
     TextureProcessorCount = InjectedProcessors;
     processors = 4;
+    memset(q->TextureUnpacked, 0, sizeof q->TextureUnpacked);  // as the reader starts a scene
   }
   void TearDown() override {
     TextureProcessorCount = getNumCores;
