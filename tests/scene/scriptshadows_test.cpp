@@ -141,7 +141,7 @@ class ScriptShadows : public RenderedSceneTest {
     q->frameTextures = q->frameLightmaps = nullptr;
     q->resetClones();
     q->nbClones = 0;
-    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 0;
+    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 1;  // as a new scene has them
     q->clean_shaders();
     q->shaders_kill();
     VECTOR_MULTI = multi;
