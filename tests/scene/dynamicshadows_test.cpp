@@ -841,7 +841,6 @@ class DynamicLightVolumes : public RenderedSceneTest {
     api->SetLightPoint(0, light0, 1, 1, 1, 1, 30);
     original = api->textureContainer;
     q->frameTextures = &frameContainer;
-    q->frameLightmaps = nullptr;  // not one an earlier frame left
     ASSERT_TRUE(api->BEGIN());
     StartRecordingDraws();
   }
@@ -867,7 +866,7 @@ class DynamicLightVolumes : public RenderedSceneTest {
     q->DynamicLightBounds = 0;
     q->stencilClean = 0;
     q->LoadedAsSecondary = 0;
-    q->frameTextures = q->frameLightmaps = nullptr;
+    q->frameTextures = nullptr;
     api->SetTextureContainer(original);
     q->shaders_kill();
     api->lightCount = 0;

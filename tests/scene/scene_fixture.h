@@ -123,6 +123,7 @@ class RenderedSceneTest : public SceneTest {
   }
   void TearDown() override {
     SceneTest::TearDown();
+    q->frameTextures = q->frameLightmaps = nullptr;  // the containers of the interface deleted here
     if (api->videoReady) api->FreeVideo();
     delete api;
     FreeBuiltins();

@@ -84,7 +84,7 @@ class Receivers : public RenderedSceneTest {
     for (auto& s : others) EmptyScene(s.get());
     others.clear();
     slots.clear();
-    q->frameTextures = q->frameLightmaps = nullptr;
+    q->frameTextures = nullptr;
     q->resetClones();
     q->nbClones = 0;
     q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 1;  // as a new scene has them
