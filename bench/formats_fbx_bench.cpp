@@ -367,7 +367,7 @@ void ReleaseModel(BASIC3D& model) {
 ImportCounts OursImport(const std::string& image, bool keepRecords = false) {
   ImportCounts c;
   BASIC3D model;
-  c.status = FBX_LoadMemory(image.data(), image.size(), &model, nullptr);
+  c.status = FBX_LoadMemory(image.data(), image.size(), &model, false);
   for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
     const BASIC3D_Mesh& m = e->value;
     if (!m.object) continue;

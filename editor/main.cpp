@@ -39,7 +39,7 @@
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
-#include "net/web.h"                // Required for: isThereANewVersionOfVelmora()
+#include "net/web.h"                // Required for: UpdateCheckDue(), NewerVelmoraOnline()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
 #include "editor/text/editinput.h"
 #include "editor/toolkit/panel.h"       // Required for: WPanel, WItem
@@ -65,7 +65,7 @@
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
-#include "editor/dialogs/poses.h"             // Required for: quadriped
+#include "editor/dialogs/poses.h"             // Required for: quadriped, WalkNodesStoredHook
 #include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
 #include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
@@ -110,7 +110,7 @@
 #include "editor/tabs/clipboard.h"            // Required for: PasteCreationPointHook
 #include "editor/dialogs/replication.h"       // Required for: ReplicationBaseHook
 #include "editor/tabs/sceneonglet.h"          // Required for: ClearDebugBeforeCompile(), ContextFilesbarON()
-#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters()
+#include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters(), CreationPoint()
 
 namespace {
 
@@ -128,7 +128,8 @@ void InstallHooks() {
   shellHooks.kill = GAMES_PROGRAMME_PRINCIPAL_KILL;
   shellHooks.loadConfig = LoadLEVELEDITConfig;
   shellHooks.saveConfig = SaveLEVELEDITConfig;
-  shellHooks.newVersion = isThereANewVersionOfVelmora;
+  shellHooks.updateDue = UpdateCheckDue;
+  shellHooks.newVersion = NewerVelmoraOnline;
   // netsynchro's frame step: 1 when it is not a number.
   NetFrameStepHook = [] { return LEVELEDIT_TIME_DT == LEVELEDIT_TIME_DT ? LEVELEDIT_TIME_DT : 1.0f; };
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* name) {
@@ -152,6 +153,7 @@ void InstallHooks() {
     return volume;
   };
   SendMessageHook = EditorSendMessage;
+  WalkNodesStoredHook = StoreTreeNamesAndNums;
   EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
   ModellingMessageHook = POK_INFO;
   ModellingWaitHook = POK_WAIT;
@@ -358,8 +360,8 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Each scene tab keeps its own path.
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
-  // Pastes land at the creation point of the commands.
-  PasteCreationPointHook = ProcessGenerateParameters;
+  // Pastes land where they were copied, moved by the creation point.
+  PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.
   ReplicationBaseHook = ProcessGenerateParameters;
 }

@@ -1,6 +1,7 @@
 // 3D Studio ASCII scene listing reader.
 #include "formats/asc.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 
 #include "formats/basic3d.h"
 #include "formats/xfile.h"
+#include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"
 #include "foundation/matrix.h"
 #include "image/imagedata.h"
@@ -19,6 +21,15 @@ namespace {
 
 enum { ASC_LINE = 1024 };
 
+// The count written at text (blanks first): -1 when there is none or it
+// passes what an int holds.
+long long Number(const char* text) {
+  char* end = nullptr;
+  const long long n = strtoll(text, &end, 10);
+  if (end == text || n < 0 || n > INT_MAX) return -1;
+  return n;
+}
+
 struct AscReader {
   VirtualTextFile F;
   BASIC3D* model = nullptr;
@@ -27,6 +38,19 @@ struct AscReader {
   char name[ASC_LINE] = {0};
   int meshes = 0;
   int totalLines = 0;
+  // What made the file not whole (its first fault), null while it is.
+  const char* damage = nullptr;
+
+  void Damaged(const char* why) {
+    if (!damage) damage = why;
+  }
+
+  // A mesh that still waits for faces when the next one begins, or the file
+  // ends, was cut short.
+  void Unfinished() {
+    if (obj && obj->nFaces > 0) Damaged("a mesh ends before its last face");
+    Drop();
+  }
 
   ~AscReader() {
     Drop();
@@ -60,15 +84,21 @@ struct AscReader {
       const char* b = a ? strchr(a + 1, '"') : nullptr;
       if (b) snprintf(name, sizeof name, "%.*s", int(b - a - 1), a + 1);
       else name[0] = 0;
-      Drop();
+      Unfinished();
     } else if ((at = strstr(line, "Tri-mesh,"))) {
-      int nv = 0, nf = 0;
-      Drop();
-      if (sscanf(at, "Tri-mesh, Vertices: %d Faces: %d", &nv, &nf) != 2) return;
+      Unfinished();
+      long long nv = -1, nf = -1;
+      const char* v = strstr(at, "Vertices:");
+      const char* f = strstr(at, "Faces:");
+      if (v) nv = Number(v + 9);
+      if (f) nf = Number(f + 6);
       // Every vertex and face needs a line of its own, of at least six bytes.
       long long left = totalLines - F.lines;
       if (left > (F.size - F.position) / 6) left = (F.size - F.position) / 6;
-      if (nv < 0 || nf < 0 || (long long)nv + nf > left) return;
+      if (nv < 0 || nf < 0 || nv + nf > left) {
+        Damaged("a mesh counts more vertices and faces than the file holds");
+        return;
+      }
       obj = new CObject3D;
       obj->Init(nv, nf);
       given.assign(size_t(nf), 0);
@@ -110,6 +140,13 @@ bool ASC_Load(const unsigned char* data, size_t size, BASIC3D* model) {
     line[0] = 0;
     reader.F.GetS(line, ASC_LINE);
     reader.Handle(line);
+  }
+  reader.Unfinished();
+  if (reader.damage) {
+    char text[160];
+    snprintf(text, sizeof text, "refused, the file is not whole: %s", reader.damage);
+    Logg("asc", text);
+    return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "formats/importmedia.h"  // Required for: DropImportMedia()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
@@ -27,6 +28,7 @@ void BASIC3D_TEXTURE::Init() {
   linked = 0;
   pathMarker = 0;
   used = 0;
+  privateCopy = 0;
 }
 
 void BASIC3D_Cluster::Init() {
@@ -322,6 +324,7 @@ void BASIC3D::Free() {
   meshes.Free();
   materials.Free();
   for (CElement<BASIC3D_TEXTURE>* e = textures.First; e; e = e->next) {
+    if (e->data.privateCopy) DropImportMedia(e->data.fileName);
     free(e->data.fileName);
     free(e->data.nameBuf);
   }

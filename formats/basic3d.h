@@ -39,6 +39,9 @@ struct BASIC3D_TEXTURE {
   int linked;
   int pathMarker;  // 999: fileName is a full path
   unsigned char used;
+  // 1: fileName is a picture the import kept in its private folder
+  // (formats/importmedia.h), removed with the record.
+  unsigned char privateCopy;
 
   void Init();
 };

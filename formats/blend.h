@@ -179,18 +179,20 @@ class BLENDER {
 
   char stringValue[1024] = {0};
 
-  // Where the read writes: pictures into folder, the report into reportPath.
-  // With writeFiles false nothing is written.
-  std::string folder;
-  std::string reportPath = "blend.err.txt";
-  bool writeFiles = true;
+  // The pictures packed in the file are kept in the import's private folder
+  // (formats/importmedia.h), never beside the file; with keepPictures false
+  // none is kept. keptPictures holds the copy of each image slot ("" none); a
+  // copy that no texture record took goes with Free. The report of the read
+  // (the file, the pictures missing) goes to the log.
+  bool keepPictures = true;
+  std::vector<std::string> keptPictures;  // BLEND_TEXTURE_NAMES slots during a read
 
   // Reads the file; false when it cannot be read or is not a Blender file this
   // reader takes (little-endian, "_" or "-" addresses, a catalogue, every block
   // within the file and its structures within their block).
   bool Read(const char* path);
   // The same on bytes in memory that outlive the reader's use of them; path
-  // gives the folder of extracted pictures and the report's first line.
+  // names the file in the report.
   bool ReadMemory(const unsigned char* data, size_t size, const char* path);
 
   int ReadChunk(BLENDCHUNCK* chunk);
@@ -266,7 +268,6 @@ class BLENDER {
   void ObjectWalk();
   void MergeSkinned();
   void ResolveParents();
-  bool WriteFile(const std::string& path, const unsigned char* data, size_t size);
 };
 
 // The one reader the Blender import uses.
@@ -281,6 +282,6 @@ void recursBlend(int parentIndex, CMatrix* locals);
 // tree, which the caller releases with ReleaseImportTrees). 0 when the file was
 // read, 1 when it is not a Blender file this reader takes (nothing added).
 int BLENDER_Load(const char* path, BASIC3D* model);
-// The same on bytes in memory; pictures packed in the file go to folder (with
-// its separator), and with a null folder nothing is written at all.
-int BLENDER_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* folder);
+// The textures of the pictures packed in the file name their kept copies. The
+// same on bytes in memory, keeping the packed pictures only with keepPictures.
+int BLENDER_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepPictures);

@@ -6,6 +6,7 @@
 
 #include "formats/blend.h"
 #include "foundation/debuglog.h"
+#include "formats/importmedia.h"  // Required for: DropImportMedia()
 #include "image/imagedata.h"  // Required for: CFileReplace
 
 BLENDER blend;
@@ -443,6 +444,9 @@ void BLENDER::Free() {
   std::vector<int>().swap(materialTextures);
   std::vector<uint64_t>().swap(imageAddresses);
   std::vector<std::string>().swap(textureNames);
+  for (const std::string& copy : keptPictures)
+    if (!copy.empty()) DropImportMedia(copy.c_str());
+  std::vector<std::string>().swap(keptPictures);
   std::vector<BLENDPackedImage>().swap(packedImages);
   std::vector<int>().swap(imageTextures);
   std::vector<unsigned char>().swap(ownedFile);

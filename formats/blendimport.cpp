@@ -10,6 +10,7 @@
 
 #include "formats/basic3d.h"
 #include "formats/blend.h"
+#include "formats/importmedia.h"  // Required for: NameKeptMedia()
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "modelling/weld/weld.h"
@@ -115,6 +116,10 @@ int Load(BASIC3D* model) {
     tex.Init();
     tex.id = i;
     tex.fileName = CopyText(i < (int)r.textureNames.size() ? r.textureNames[i].c_str() : "");
+    if (i < (int)r.keptPictures.size() && !r.keptPictures[i].empty()) {
+      NameKeptMedia(&tex, r.keptPictures[i]);
+      r.keptPictures[i].clear();  // the record owns the copy now
+    }
     tex.alpha = 0;
     tex.option1 = tex.option2 = 1;
     tex.uvParams[0] = tex.uvParams[1] = 0;
@@ -184,17 +189,17 @@ void recursBlend(int parentIndex, CMatrix* locals) {
 
 int BLENDER_Load(const char* path, BASIC3D* model) {
   if (!model) return 1;
-  blend.writeFiles = true;
+  blend.keepPictures = true;
   const int result = blend.Read(path) ? Load(model) : 1;
   blend.Free();
   return result;
 }
 
-int BLENDER_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* folder) {
+int BLENDER_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepPictures) {
   if (!model) return 1;
-  blend.writeFiles = folder != nullptr;
-  const int result = blend.ReadMemory((const unsigned char*)data, size, folder ? folder : "") ? Load(model) : 1;
+  blend.keepPictures = keepPictures;
+  const int result = blend.ReadMemory((const unsigned char*)data, size, "") ? Load(model) : 1;
   blend.Free();
-  blend.writeFiles = true;
+  blend.keepPictures = true;
   return result;
 }

@@ -1,5 +1,5 @@
 // Blender reader, everything but geometry: stored list links, textures, images
-// (pictures packed in the file are written out beside it), materials and the
+// (pictures packed in the file kept in the import's private folder), materials and the
 // one armature with its deforming bones, pivots and root.
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcmp(), strcmp(), strncpy()
@@ -7,7 +7,7 @@
 #include "formats/blend.h"
 #include "foundation/debuglog.h"
 #include "foundation/text.h"  // Required for: str_char()
-#include "image/imagedata.h"  // Required for: CFileReplace
+#include "formats/importmedia.h"  // Required for: KeepImportMedia()
 
 namespace {
 
@@ -109,17 +109,6 @@ int BLENDER::getMTex(uint64_t address) const {
   return -1;
 }
 
-bool BLENDER::WriteFile(const std::string& path, const unsigned char* data, size_t size) {
-  if (path.empty() || path.size() > BLEND_PATH_CHARS) {
-    Logg("blend", "output path refused (empty or over 1023 characters)");
-    return false;
-  }
-  CFileReplace out;
-  if (!out.Begin(path.c_str())) return false;
-  if (size && fwrite(data, 1, size, out.File()) != size) return false;
-  return out.Commit();
-}
-
 void BLENDER::MaterialTextureField() {
   mtexOffset = -1;
   const int s = WitchStruct("Material");
@@ -211,7 +200,7 @@ void BLENDER::ImageWalk() {
           char name[BLEND_PATH_CHARS + 8];
           snprintf(name, sizeof name, kPatterns[found->kind], cut.c_str());
           textureNames[imageCount] = name;
-          if (writeFiles) WriteFile(folder + name, found->data, (size_t)found->length);
+          if (keepPictures) keptPictures[imageCount] = KeepImportMedia(name, found->data, (size_t)found->length);
         }
       } else if (!found) {
         report += "missing: '" + fileName + "'\n";

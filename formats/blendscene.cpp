@@ -412,10 +412,8 @@ bool BLENDER::ReadMemory(const unsigned char* data, size_t size, const char* pat
   ownedFile.swap(keep);
   for (bool& full : reportFull) full = false;
   if (!path) path = "";
-  folder = path;
-  const size_t cut = folder.find_last_of("/\\");
-  folder.resize(cut == std::string::npos ? 0 : cut + 1);
   textureNames.assign(BLEND_TEXTURE_NAMES, std::string());
+  keptPictures.assign(BLEND_TEXTURE_NAMES, std::string());
   armatureBlocks = groupsSeen = 0;
   if (!Structure(data, size)) {
     Free();
@@ -427,7 +425,12 @@ bool BLENDER::ReadMemory(const unsigned char* data, size_t size, const char* pat
   LinkWalk();
   report = std::string("Blender file : ") + path + "\n";
   ImageWalk();
-  if (writeFiles) WriteFile(reportPath, (const unsigned char*)report.data(), report.size());
+  for (size_t at = 0; at < report.size();) {
+    size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    Logg("blend", report.substr(at, end - at).c_str());
+    at = end + 1;
+  }
   MaterialWalk();
   MeshWalk();
   for (BLENDMesh& m : meshRecords) {

@@ -649,28 +649,21 @@ bool Floats(const char* l, float* out, int n) {
   return true;
 }
 
-void recursDAENodes(Scene& sc, int depth, int k, CMatrix Wp) {
-  if (depth > kMaxDepth) return;
+void recursDAENodes(Scene& sc, int depth, int k, CMatrix Wp);
+
+// One node whose "<node" line is in `l` (k: its joint, or negative): its
+// transform, then its children up to its closing tag.
+void NodeBody(Scene& sc, int depth, int k, CMatrix Wp, char* l) {
   Reader& r = *sc.r;
-  char l[kLine];
-  l[0] = 0;
   std::string last;
-  if (k < 0) {
-    do {
-      if (!r.Line(l)) return;
-    } while (!str_cmp_match(l, "<node"));
-    const int t = LookupNode(l, &last);
-    if (t >= 0) {
-      sc.Link(0, t);
-      k = t;
-    }
-  }
   CMatrix M, W;
   M.Id();
   float s[3] = {1, 1, 1}, t[3] = {0, 0, 0};
   if (!str_cmp_match(l, "<matrix")) {
     for (;;) {
       if (!r.Line(l)) return;
+      // A node without a matrix or children ends here.
+      if (str_cmp_match(l, "</node>")) return;
       if (str_cmp_match(l, "<node") || str_cmp_match(l, "<matrix")) break;
       float v[4];
       if (str_cmp_match(l, "<translate") && Floats(l, v, 3)) t[0] = v[0], t[1] = v[1], t[2] = v[2];
@@ -709,6 +702,41 @@ void recursDAENodes(Scene& sc, int depth, int k, CMatrix Wp) {
       if (r.end) return;
     }
     if (!r.Line(l)) return;
+  }
+}
+
+void recursDAENodes(Scene& sc, int depth, int k, CMatrix Wp) {
+  if (depth > kMaxDepth) return;
+  Reader& r = *sc.r;
+  char l[kLine];
+  l[0] = 0;
+  if (k < 0) {
+    do {
+      if (!r.Line(l)) return;
+    } while (!str_cmp_match(l, "<node"));
+    std::string last;
+    const int t = LookupNode(l, &last);
+    if (t >= 0) {
+      sc.Link(0, t);
+      k = t;
+    }
+  }
+  NodeBody(sc, depth, k, Wp, l);
+}
+
+// Every top-level node of the visual scene, up to its closing tag: a joint
+// hangs under the root, the joints under any other node too.
+void SceneNodes(Scene& sc) {
+  Reader& r = *sc.r;
+  CMatrix id;
+  id.Id();
+  char l[kLine];
+  while (r.Line(l) && !str_cmp_match(l, "</visual_scene>")) {
+    if (!str_cmp_match(l, "<node")) continue;
+    std::string last;
+    const int t = LookupNode(l, &last);
+    if (t >= 0) sc.Link(0, t);
+    NodeBody(sc, 0, t, id, l);
   }
 }
 
@@ -778,9 +806,7 @@ void ReadScene(Reader& r) {
   daeM.Id();
   daeM.Translation(-cx, cz, cy);
   root->SetPivot(cx, -cz, -cy);
-  CMatrix id;
-  id.Id();
-  recursDAENodes(sc, 0, -111, id);
+  SceneNodes(sc);
 
   int tops = 0;
   CVector a{0, 0, 0};

@@ -35,10 +35,11 @@ int FBX_LoadBinary(const char* path, BASIC3D* model);
 // textures, skeletons, skins and takes into the model. Status: bit 0 several
 // skeleton roots, bit 1 more than 128 bone nodes, FBX_STATUS_NO_MESH without
 // any mesh, FBX_STATUS_INVALID for a file that cannot be read or is damaged.
-// The path entry writes embedded media beside the file; the memory entry into
-// mediaFolder, or nowhere when it is null.
+// Embedded media that textures name are kept in the import's private folder
+// (formats/importmedia.h), and the textures name the copies; the memory entry
+// keeps none without keepMedia. Nothing is written beside the file.
 int FBX_Load(const char* path, BASIC3D* model);
-int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* mediaFolder);
+int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia);
 
 // ---------------------------------------------------------------------------
 // Skeleton and skin finishing
@@ -68,6 +69,7 @@ struct FBXAssembly {
   CVector BoxMax = {-1000000, -1000000, -1000000};
   bool SkeletonOnly = false;
   bool Text = false;
+  std::vector<int> GeometryMesh;  // key of the mesh made from each geometry, -1 none
 };
 
 // Limb walks (work lists; a limb met twice is visited once).
@@ -110,7 +112,9 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s);
 // Returns the frame count (1 without takes).
 int FBXSampleTakes(BASIC3D_Mesh* mesh);
 void FBXSplitSkins(BASIC3D* model, FBXAssembly* s);
-void FBXTextSkin(BASIC3D* model);
+// The text form's skin: the clusters of one geometry, the limbs and their key
+// lists into the mesh made from it.
+void FBXTextSkin(BASIC3D* model, BASIC3D_Mesh* mesh, int geometry);
 void FBXSkeletonPass(BASIC3D* model, FBXAssembly* s);
 // The copied tree of FBX_array_nodes on a mesh (its vertex bones renumbered).
 void FBXCopyTree(BASIC3D_Mesh* mesh);

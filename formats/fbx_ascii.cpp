@@ -597,14 +597,17 @@ void FBXReadLimb(BASIC3D*, FILE* f, const char* line) {
   CVector translation{0, 0, 0}, rotation{0, 0, 0}, scaling{1, 1, 1};
   // The 2013 object id; in the 6.x layout, the model's place in the document.
   long long id = -1;
-  char name[FBX_NAME] = {0};
+  char name[FBX_NAME] = {0}, title[FBX_NAME] = {0};
   const char* digits;
   size_t n;
+  if (str_return_guillemet(line)) {
+    const char* quoted = fbx_str_sname;
+    CopyText(name, sizeof name, quoted);
+    CopyText(title, sizeof title, strncmp(quoted, "Model::", 7) ? quoted : quoted + 7);
+  }
   if (LineId(line, &digits, &n)) {
     CopyText(name, sizeof name, digits, n);
     id = strtoll(name, nullptr, 10);
-  } else if (str_return_guillemet(line)) {
-    CopyText(name, sizeof name, fbx_str_sname);
   }
 
   char l[FBX_LINE];
@@ -636,6 +639,7 @@ void FBXReadLimb(BASIC3D*, FILE* f, const char* line) {
   FBXModel& m = doc->Models(doc->nModels - 1);
   if (id < 0) id = doc->nModels - 1;
   CopyText(m.Name, FBX_NAME, name);
+  CopyText(m.Title, FBX_NAME, title);
   FBXIdText(m)[0] = 0;
   m.MeshIndex = -1;
   m.Translation = translation;
@@ -696,8 +700,8 @@ int FBXReadCluster(BASIC3D*, FILE* f, const char* line) {
   }
 
   char w[FBX_TOKEN];
-  std::vector<int> indexes;
-  std::vector<float> weights;
+  std::vector<int>& indexes = c->TextIndexes;
+  std::vector<float>& weights = c->TextWeights;
   do {
     if (!FBXReadWord(f, w)) return 0;
   } while (strcmp(w, "Indexes:"));
@@ -705,25 +709,6 @@ int FBXReadCluster(BASIC3D*, FILE* f, const char* line) {
   while (strcmp(w, "Weights:"))
     if (!FBXReadWord(f, w)) return 0;
   ReadFloats(f, w, &weights);
-
-  CObject3D* obj = doc ? doc->Geometries[0] : nullptr;
-  if (obj && obj->Vertices) {
-    // Vertices sorted by control point, so each index finds its vertices at once.
-    std::vector<std::pair<int, int>> byPoint((size_t)obj->nVertices);
-    for (int v = 0; v < obj->nVertices; ++v) byPoint[v] = {obj->Vertices[v].tag2, v};
-    std::sort(byPoint.begin(), byPoint.end());
-    const size_t pairs = std::min(indexes.size(), weights.size());
-    for (size_t i = 0; i < pairs; ++i) {
-      auto it = std::lower_bound(byPoint.begin(), byPoint.end(), std::make_pair(indexes[i], INT_MIN));
-      for (; it != byPoint.end() && it->first == indexes[i]; ++it) {
-        CVertex& vx = obj->Vertices[it->second];
-        if (vx.tag < 0 || vx.tag > 3) continue;
-        SetBoneIndex(vx, vx.tag, (unsigned short)c->Index);
-        SetBoneWeight(vx, vx.tag, weights[i]);
-        ++vx.tag;
-      }
-    }
-  }
 
   while (strcmp(w, "Transform:"))
     if (!FBXReadWord(f, w)) return 0;
@@ -852,6 +837,7 @@ bool LinkedMeshModel(const char* line) {
 // The placement a 2013 mesh model gives its geometry, for each vector it sets.
 struct ModelPlacement {
   std::string id;
+  std::string name;  // the model's name, its "Model::" left out
   CVector v[3];  // translation, rotation (negated), scaling
   bool set[3] = {false, false, false};
 };
@@ -861,6 +847,12 @@ ModelPlacement ReadModelPlacement(FILE* f, const char* line) {
   const char* digits;
   size_t n;
   if (LineId(line, &digits, &n)) p.id.assign(digits, n);
+  if (const char* open = strchr(line, '"')) {
+    const char* close = strchr(open + 1, '"');
+    std::string quoted(open + 1, close ? (size_t)(close - open - 1) : strlen(open + 1));
+    if (quoted.compare(0, 7, "Model::") == 0) quoted.erase(0, 7);
+    p.name = quoted;
+  }
   char l[FBX_LINE];
   int depth = HasChar(line, '{') ? 1 : 0;
   while (depth > 0 && FBXReadLine(f, l)) {
@@ -891,9 +883,93 @@ void PlaceGeometries(const std::vector<ModelPlacement>& placements) {
     auto g = geometry.find(e->data.Child);
     if (g == geometry.end()) continue;
     FBXModel& m = doc->Models(g->second);
+    // The mesh takes the model's name, not its geometry's (often empty).
+    if (!p->second->name.empty()) snprintf(m.Name, FBX_NAME, "%s", p->second->name.c_str());
     if (p->second->set[0]) m.Translation = p->second->v[0];
     if (p->second->set[1]) m.Rotation = p->second->v[1];
     if (p->second->set[2]) m.Scaling = p->second->v[2];
+  }
+}
+
+// The up axis of the global settings: the last number of its property line.
+void ReadUpAxis(const char* line) {
+  FBXBinary* doc = FBX;
+  const char* comma = strrchr(line, ',');
+  if (!doc || !comma) return;
+  const int v = atoi(comma + 1);
+  if (Has(line, "\"UpAxisSign\""))
+    doc->UpAxisSign = v < 0 ? -1 : 1;
+  else if (Has(line, "\"UpAxis\"") && v >= 0 && v <= 2)
+    doc->UpAxis = v;
+}
+
+// The geometry a cluster's skin belongs to, through the links: cluster, skin,
+// then the geometry (2013: by its id) or the mesh model holding it (6.x: by
+// its name); -1 when the links name none.
+int ClusterGeometry(const FBXCluster& c, const std::unordered_map<std::string, std::vector<std::string>>& parents,
+                    const std::unordered_map<std::string, int>& geometryOf) {
+  std::vector<std::string> level{c.Name};
+  for (int hop = 0; hop < 2; ++hop) {
+    std::vector<std::string> next;
+    for (const std::string& child : level) {
+      auto up = parents.find(child);
+      if (up == parents.end()) continue;
+      for (const std::string& p : up->second) {
+        auto g = geometryOf.find(p);
+        if (g != geometryOf.end()) return g->second;
+        next.push_back(p);
+      }
+    }
+    level.swap(next);
+  }
+  return -1;
+}
+
+// Each cluster's weights laid on the vertices of its geometry (the first one
+// when no link names it), up to four bones a vertex.
+void LayTextClusters() {
+  FBXBinary* doc = FBX;
+  if (!doc || doc->Clusters.Count() == 0) return;
+  std::unordered_map<std::string, std::vector<std::string>> parents;
+  for (CElement<FBXConnection>* e = doc->Connections.First; e; e = e->next)
+    if (e->data.Child[0] && e->data.Parent[0]) parents[e->data.Child].push_back(e->data.Parent);
+  std::unordered_map<std::string, int> geometryOf;
+  for (int k = 0; k < doc->nModels; ++k) {
+    FBXModel& m = doc->Models(k);
+    if (m.MeshIndex < 0) continue;
+    if (FBXIdText(m)[0]) geometryOf.emplace(FBXIdText(m), m.MeshIndex);
+    if (m.Name[0]) geometryOf.emplace(m.Name, m.MeshIndex);
+  }
+  // Per geometry, its vertices sorted by control point, so each index finds
+  // its vertices at once.
+  std::unordered_map<int, std::vector<std::pair<int, int>>> byPoint;
+  for (CElement<FBXCluster>* e = doc->Clusters.First; e; e = e->next) {
+    FBXCluster& c = e->data;
+    c.Geometry = ClusterGeometry(c, parents, geometryOf);
+    const int g = c.Geometry >= 0 ? c.Geometry : 0;
+    CObject3D* obj = doc->Geometries[g];
+    if (!obj || !obj->Vertices) continue;
+    auto made = byPoint.find(g);
+    if (made == byPoint.end()) {
+      std::vector<std::pair<int, int>> points((size_t)obj->nVertices);
+      for (int v = 0; v < obj->nVertices; ++v) points[v] = {obj->Vertices[v].tag2, v};
+      std::sort(points.begin(), points.end());
+      made = byPoint.emplace(g, std::move(points)).first;
+    }
+    const std::vector<std::pair<int, int>>& points = made->second;
+    const size_t pairs = std::min(c.TextIndexes.size(), c.TextWeights.size());
+    for (size_t i = 0; i < pairs; ++i) {
+      auto it = std::lower_bound(points.begin(), points.end(), std::make_pair(c.TextIndexes[i], INT_MIN));
+      for (; it != points.end() && it->first == c.TextIndexes[i]; ++it) {
+        CVertex& vx = obj->Vertices[it->second];
+        if (vx.tag < 0 || vx.tag > 3) continue;
+        SetBoneIndex(vx, vx.tag, (unsigned short)c.Index);
+        SetBoneWeight(vx, vx.tag, c.TextWeights[i]);
+        ++vx.tag;
+      }
+    }
+    std::vector<int>().swap(c.TextIndexes);
+    std::vector<float>().swap(c.TextWeights);
   }
 }
 
@@ -906,6 +982,7 @@ void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
   while (FBXReadLine(f, line)) {
     if (Has(line, "Objects:")) state = 1;
     if (Has(line, "Relations:")) state = 2;
+    if (state == 0 && Has(line, "P:") && Has(line, "\"UpAxis")) ReadUpAxis(line);
     if (Has(line, "Connections:")) FBXReadConnections(model, f, line);
     if (state == 1) {
       if (Has(line, "\"Mesh\"")) {
@@ -929,6 +1006,7 @@ void FBXReadTextSections(BASIC3D* model, FILE* f, bool* sawCluster) {
     if (Has(line, "Takes:")) FBXReadTakes(model, f, line);
   }
   PlaceGeometries(placements);
+  LayTextClusters();
 }
 
 bool FBXReadTextMemory(BASIC3D* model, const void* data, size_t size, bool* sawCluster) {

@@ -15,6 +15,7 @@
 #include "image/imagedata.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "render/api.h"  // Required for: LIB3DLog()
 
 namespace {
 
@@ -68,9 +69,12 @@ void ResolveTextures(FBXBinary& d) {
     const int t = d.GetTextureById(c.FromId, c.Child);
     if (m >= 0 && t >= 0) d.FbxMaterials[m]->TextureIndex = t;
   }
+  // Materials of one name share the first one's texture; nameless ones (as
+  // assimp writes them) are each their own.
   for (int i = 0; i < d.nFbxMaterials; ++i)
     for (int j = i; j < d.nFbxMaterials; ++j)
-      if (d.FbxMaterials[i] && d.FbxMaterials[j] && !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
+      if (d.FbxMaterials[i] && d.FbxMaterials[j] && d.FbxMaterials[i]->Name[0] &&
+          !strcmp(d.FbxMaterials[i]->Name, d.FbxMaterials[j]->Name))
         d.FbxMaterials[j]->TextureIndex = d.FbxMaterials[i]->TextureIndex;
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
@@ -293,6 +297,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   CGenerator* gen = NewGenerator((int)vertices + 1000, (int)faces + 1000);
   if (!gen) return;
   const int n = d.nModels;
+  int source = -1;
   for (int k = 0; k < n; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = GeometryOf(d, m);
@@ -319,11 +324,17 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     g->Calculate(&a, &b);
     for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
     gen->AddCalc(g);
+    m.Merged = 1;
+    source = k;
   }
   *slot = gen->pResObjet();
   DeleteGenerator(gen);
   FBXModel& merged = d.Models(d.nModels);
-  snprintf(merged.Name, sizeof merged.Name, "COMPILED TREE (%d)", meshes);
+  // One skinned model keeps its own name; several are named by their count.
+  if (meshes == 1 && source >= 0)
+    snprintf(merged.Name, sizeof merged.Name, "%s", d.Models(source).Name);
+  else
+    snprintf(merged.Name, sizeof merged.Name, "COMPILED TREE (%d)", meshes);
   merged.MeshIndex = d.nGeometries;
   merged.HasCluster = 1;
   merged.Scaling.Init(1, 1, 1);
@@ -442,7 +453,16 @@ int FBXBinary::LoadMemory(const void* data, size_t size) {
     }
   Pos = 27;
   FBXnode node;
-  while (ReadNode(&node, ImageSize) && node.EndOffset != 0 && Pos < ImageSize) {
+  const size_t header = Is64 ? 25 : 13;
+  for (;;) {
+    // A whole file ends its top-level records with a null record: one cut
+    // before it is damaged.
+    if (ImageSize - Pos < header) {
+      Damaged = 1;
+      LIB3DLog("FBX: the file ends before its last record");
+      break;
+    }
+    if (!ReadNode(&node, ImageSize) || node.EndOffset == 0) break;
     Copy(Path[0], FBX_NAME, node.Name);
     ReadNodes(1, &node);
     if (Damaged) break;

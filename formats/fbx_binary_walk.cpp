@@ -129,20 +129,18 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
         break;
       case 'R':
         if (isContent && Videos[nVideos]) {
+          // The file name may come before the content or after it (assimp
+          // writes it after, and leaves the medium's own name empty): the
+          // medium counts once it has both.
           FBXVideo* v = Videos[nVideos];
-          if (v->Name[0] && v->FileName[0]) {
-            free(v->Data);
-            v->Data = (unsigned char*)malloc(p.length ? p.length : 1);
-            if (v->Data) {
-              memcpy(v->Data, p.bytes, p.length);
-              v->Size = (int)p.length;
-              ++nVideos;
-            }
-          } else {
-            free(v->Data);
-            delete v;
-            *Videos.At(nVideos) = nullptr;
+          free(v->Data);
+          v->Data = (unsigned char*)malloc(p.length ? p.length : 1);
+          v->Size = 0;
+          if (v->Data) {
+            memcpy(v->Data, p.bytes, p.length);
+            v->Size = (int)p.length;
           }
+          if (v->Data && v->FileName[0]) ++nVideos;
         }
         break;
       case 'S': {
@@ -180,6 +178,10 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
   Pos = node->PropertyEnd;
 
   if (!strcmp(name, "FBXVersion") && !nv.ints.empty()) FBXVersion = nv.ints[0];
+  if (!strcmp(name, "P") && !strcmp(parent, "Properties70") && !strcmp(grand, "GlobalSettings") && !nv.ints.empty()) {
+    if (!strcmp(nv.Text(0), "UpAxis") && nv.ints[0] >= 0 && nv.ints[0] <= 2) UpAxis = nv.ints[0];
+    if (!strcmp(nv.Text(0), "UpAxisSign")) UpAxisSign = nv.ints[0] < 0 ? -1 : 1;
+  }
   if (!strcmp(name, "Default") && CurrentCurve && !nv.reals.empty()) CurrentCurve->Default = nv.reals[0];
 
   // Connections, keyed on the first text.
@@ -289,8 +291,12 @@ void FBXBinary::ReadNodes(int depth, FBXnode* node) {
       Copy((*slot)->Name, sizeof(*slot)->Name, t0);
     }
   }
-  if (!strcmp(name, "Filename") && !strcmp(parent, "Video") && Videos[nVideos])
-    Copy(Videos[nVideos]->FileName, sizeof Videos[nVideos]->FileName, BaseName(t0));
+  if (!strcmp(name, "Filename") && !strcmp(parent, "Video") && Videos[nVideos]) {
+    FBXVideo* v = Videos[nVideos];
+    const bool had = v->FileName[0] != 0;
+    Copy(v->FileName, sizeof v->FileName, BaseName(t0));
+    if (!had && v->FileName[0] && v->Data) ++nVideos;
+  }
   if (depth >= 2 && !strcmp(Path[2], "Pose")) {
     if (!strcmp(name, "Node")) PoseNodeId = nv.ids[0];
     if (!strcmp(name, "Matrix")) {

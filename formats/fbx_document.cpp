@@ -58,8 +58,10 @@ void FBXModel::Reset() {
   MatrixId(LimbPose);
   Id = -1;
   MeshIndex = -1;
+  Merged = 0;
   Name[0] = 0;
   Name[FBX_NAME] = 0;  // the id text kept after the name
+  Title[0] = 0;
   MaterialLinks.Free();
   TakeTranslation.Init(0, 0, 0);
   Translation.Init(0, 0, 0);
@@ -136,6 +138,7 @@ FBXCluster::FBXCluster() {
   MatrixId(TransformLink);
   MatrixId(TransformLink2);
   HasTransformLink = 0;
+  Geometry = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -174,6 +177,8 @@ FBXBinary::FBXBinary()
   memset(SkinNames, 0, sizeof SkinNames);
   memset(TakeLocalTimes, 0, sizeof TakeLocalTimes);
   FBXVersion = 0;
+  UpAxis = 1;
+  UpAxisSign = 1;
   ModelIsMesh = 0;
   nOPConnections = nOOConnections = 0;
   Reset();
@@ -214,6 +219,8 @@ void FBXBinary::ReleaseRecords() {
 
 void FBXBinary::Reset() {
   SceneRootName[0] = 0;
+  UpAxis = 1;
+  UpAxisSign = 1;
   nLimbs = 0;
   LastNullModel = -1;
   RandomIndex = 0;
@@ -251,12 +258,14 @@ bool FBXBinary::CountModel() {
 }
 
 int FBXBinary::GetModel(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex >= 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetLimb(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nModels; ++i)
     if (Models(i).MeshIndex < 0 && !strcmp(Models(i).Name, name)) return i;
   return -1;
@@ -299,18 +308,21 @@ const char* FBXBinary::ClusterNamedFromId(long long id) {
 }
 
 int FBXBinary::GetMaterial(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nFbxMaterials; ++i)
     if (FbxMaterials[i] && !strcmp(FbxMaterials[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetTexture(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   for (int i = 0; i < nTextures; ++i)
     if (Textures[i] && !strcmp(Textures[i]->Name, name)) return i;
   return -1;
 }
 
 int FBXBinary::GetCluster(const char* name) {
+  if (!name || !name[0]) return -1;  // a nameless link names nothing
   int k = 0;
   for (CElement<FBXCluster>* e = Clusters.First; e; e = e->next, ++k)
     if (!strcmp(e->data.Name, name)) return k;

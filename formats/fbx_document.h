@@ -107,8 +107,14 @@ struct FBXModel {
   CVector PosePosition;
   int MeshIndex;
   char Name[260];
+  // The text form's name of a limb as the file shows it, "Model::" left out
+  // (Name holds what links go by: the object id, or the whole quoted name).
+  char Title[FBX_NAME];
   long long Id;
   unsigned char IsRoot;
+  // 1 for a skinned mesh model whose geometry went into the merged skinned
+  // mesh: the import lists that one copy only.
+  unsigned char Merged;
   CMatrix LimbTransform, LimbTransformLink, LimbPose;
   CMatrix PoseMatrix;
   unsigned char HasPose;
@@ -179,6 +185,12 @@ struct FBXCluster {
   CList<int> Indexes;
   CList<float> Weights;
   int HasTransformLink;
+  // The text form: control points and weights as read, laid on the geometry
+  // the cluster's skin belongs to (Geometry, -1 when no link names one) once
+  // the links are read.
+  std::vector<int> TextIndexes;
+  std::vector<float> TextWeights;
+  int Geometry;
 
   FBXCluster();
 };
@@ -293,6 +305,9 @@ class FBXBinary {
   char SceneRootName[FBX_NAME];
   int LastNullModel;
   int FBXVersion;
+  // The file's up axis from its global settings: 0 x, 1 y (also when the file
+  // says none), 2 z; and its sign, 1 or -1.
+  int UpAxis, UpAxisSign;
   unsigned char ModelIsMesh;
   int nOPConnections, nOOConnections;
 

@@ -6,6 +6,7 @@
 #include <stdio.h>   // Required for: snprintf
 #include <stdlib.h>  // Required for: free
 #include <string.h>  // Required for: strcmp, strlen, strchr
+#include <strings.h>  // Required for: strcasecmp
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "formats/fbx_ascii.h"
 #include "formats/fbx_document.h"
 #include "formats/fbx_keys.h"
+#include "formats/importmedia.h"
+#include "foundation/quaternion.h"
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -513,6 +516,8 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
       ++s->NullModels;
       continue;
     }
+    // A skinned model merged into the skinned mesh is listed through it alone.
+    if (m.Merged) continue;
     CObject3D* g = d.Geometries[m.MeshIndex];
     if (!g) continue;
     BASIC3D_Mesh* mesh = nullptr;
@@ -543,6 +548,8 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
       mesh->object->CalculateNormals(-1);
     }
     mesh->meshNumber = s->MeshCounter;
+    if (m.MeshIndex >= (int)s->GeometryMesh.size()) s->GeometryMesh.resize((size_t)m.MeshIndex + 1, -1);
+    if (s->GeometryMesh[m.MeshIndex] < 0) s->GeometryMesh[m.MeshIndex] = s->MeshCounter;
     mesh->ModelId = m.Id;
     if (s->SkeletonOnly) mesh->fbxFlag = 0;
     if (m.HasCluster >= 0) SkinnedMesh(model, s, mesh);
@@ -676,25 +683,19 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
 
 namespace {
 
-// A media name that stays in its folder.
-bool SafeMediaName(const char* name) {
-  if (!name || !name[0] || !strcmp(name, ".") || !strcmp(name, "..")) return false;
-  return !strchr(name, '/') && !strchr(name, '\\');
-}
-
-void WriteMedia(FBXBinary& d, const char* folder) {
-  if (!folder) return;
+// Each embedded medium that a texture names is kept in the import's private
+// folder, and the texture names the copy; nothing is written beside the file.
+void KeepMedia(BASIC3D* model, FBXBinary& d) {
   for (int i = 0; i < d.nVideos; ++i) {
     FBXVideo* v = d.Videos[i];
-    if (!v || !SafeMediaName(v->FileName)) continue;
-    std::string path = std::string(folder) + "/" + v->FileName;
-    CFileReplace out;
-    bool ok = out.Begin(path.c_str());
-    if (ok && v->Size > 0 && v->Data) ok = fwrite(v->Data, 1, (size_t)v->Size, out.File()) == (size_t)v->Size;
-    if (ok) ok = out.Commit();
-    else
-      out.Abort();
-    if (!ok) LIB3DLog("FBX: the embedded file could not be written");
+    if (!v || !v->Data || v->Size <= 0) continue;
+    std::vector<BASIC3D_TEXTURE*> users;
+    for (CElement<BASIC3D_TEXTURE>* e = model->textures.First; e; e = e->next)
+      if (e->data.fileName && !e->data.privateCopy && !strcasecmp(e->data.fileName, v->FileName))
+        users.push_back(&e->data);
+    if (users.empty()) continue;
+    const std::string path = KeepImportMedia(v->FileName, v->Data, (size_t)v->Size);
+    for (BASIC3D_TEXTURE* t : users) NameKeptMedia(t, path);
   }
 }
 
@@ -757,9 +758,56 @@ void TextTextures(BASIC3D* model, FBXBinary& d) {
   }
 }
 
+// A point of a file whose up axis is `up` (0 x, 1 y, 2 z) pointing along its
+// sign, in the editor's frame: the up axis turned to y, then y and z negated
+// (the editor's y points down); turns, never a mirror.
+CVector ToEditorFrame(const CVector& p, int up, int sign) {
+  CVector q = up == 2 ? CVector{p.x, p.z, -p.y} : up == 0 ? CVector{-p.y, p.x, p.z} : p;
+  if (sign < 0) q = CVector{q.x, -q.y, -q.z};
+  return CVector{q.x, -q.y, -q.z};
+}
+
+// A quaternion's rotation seen in the editor's frame: its axis turned as points are.
+CQuaternion ToEditorFrame(const CQuaternion& q, int up, int sign) {
+  const CVector axis = ToEditorFrame(CVector{q.x, q.y, q.z}, up, sign);
+  CQuaternion r;
+  r.Init(q.s, axis.x, axis.y, axis.z);
+  return r;
+}
+
+// A skinned mesh from the file's frame into the editor's: its vertices and the
+// nodes of its tree (each moved by its shift first), the nodes' rotations and
+// moves of every key. The object then stands at the origin unturned, as the
+// scene import places a mesh with a tree.
+void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign) {
+  CObject3D* o = mesh->object;
+  for (int v = 0; v < o->nVertices; ++v)
+    o->Vertices[v].Stok = ToEditorFrame(o->Vertices[v].Stok + vertexShift, up, sign);
+  std::vector<CNode*> nodes;
+  std::unordered_set<CNode*> seen;
+  for (int k = 0; k < BASIC3D_MESH_NODES && mesh->nodes[k]; ++k)
+    if (seen.insert(mesh->nodes[k]).second) nodes.push_back(mesh->nodes[k]);
+  if (mesh->tree && mesh->tree->Root && seen.insert(mesh->tree->Root).second) nodes.push_back(mesh->tree->Root);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    for (int c = 0; c < nodes[i]->NbChilds && c < NODE_CHILD_SLOTS; ++c)
+      if (CNode* child = nodes[i]->Childs[c])
+        if (seen.insert(child).second) nodes.push_back(child);
+  for (CNode* n : nodes) {
+    n->Pivot = ToEditorFrame(n->Pivot + nodeShift, up, sign);
+    n->Quaternion = ToEditorFrame(n->Quaternion, up, sign);
+    for (int k = 0; k < NODE_KEYS; ++k) {
+      n->KeyQuaternion[k] = ToEditorFrame(n->KeyQuaternion[k], up, sign);
+      n->KeyTranslate[k] = ToEditorFrame(n->KeyTranslate[k], up, sign);
+    }
+  }
+  o->Coo.Init(0, 0, 0);
+  o->Rot.Init(0, 0, 0);
+}
+
 // Placement, skeleton and axis passes over the meshes.
 void FinalPasses(BASIC3D* model, FBXAssembly* s) {
   const CVector size = s->BoxMax - s->BoxMin;
+  const int upAxis = FBX ? FBX->UpAxis : 1, upSign = FBX ? FBX->UpAxisSign : 1;
   for (CMapElement<int, BASIC3D_Mesh>* e = model->meshes.First; e; e = e->next) {
     BASIC3D_Mesh& mesh = e->value;
     CObject3D* o = mesh.object;
@@ -769,12 +817,16 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
     } else if (!mesh.fbxFlag) {
       if ((mesh.flags & 4) && s->SkeletonOnly && mesh.tree) {
         if (CObject3D* puppet = GeneratePuppet(mesh.tree, 0.05f * Length(size))) {
+          const CVector at = o->Coo;
           DeleteObject(o);
           o = mesh.object = puppet;
           o->InverseOrientation();
+          o->Coo = at;
         }
       }
-      if (mesh.flags & 4) o->Coo.Init(0, 0, 0), o->Rot.Init(0, 0, 0);
+      // A skinned mesh keeps in Coo what its centring took from its vertices
+      // and nodes; the axis pass gives it back.
+      if (mesh.flags & 4) o->Rot.Init(0, 0, 0);
     } else {
       const CVector& pre = mesh.fbxVectors[3];
       const CMatrix R = Rotated(pre.x, -pre.y, pre.z);
@@ -786,7 +838,7 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
         CVector& p = o->Vertices[v].Stok;
         p.Init(p.x * sc.x, p.y * sc.y, p.z * sc.z);
       }
-      o->Coo.Init(t.x, t.z, t.y);
+      o->Coo = t;  // in the file's axes, turned up with the vertices below
       o->Rot = mesh.fbxVectors[2];
     }
     o->CalculateNormals(-1);
@@ -799,42 +851,34 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
     if (!o) continue;
     if (mesh.flags & 4) {
       mesh.flags = 5;
-      if (s->Text) {
-        o->Coo = o->BoundingCentered();
-        o->Rot.Init(0, 0, -90);
-      } else {
-        o->Rot.Init(0, 0, -180);
-      }
-      o->Calculate();
-      CMatrix M = Rotated(o->Rot.x, o->Rot.y, o->Rot.z);
-      M.Translation(o->Coo);
-      const CMatrix inverse = M.Inverse4x4();
-      if (mesh.tree && mesh.tree->Root && o->nVertices > 0) {
-        CVector mean{0, 0, 0};
-        float top = o->Vertices[0].Calc.y;
-        for (int v = 0; v < o->nVertices; ++v) {
-          mean = mean + o->Vertices[v].Calc;
-          top = fmaxf(top, o->Vertices[v].Calc.y);
-        }
-        mean = mean * (1.0f / (float)o->nVertices);
-        mesh.tree->Root->Pivot = CVector{mean.x, top, mean.z} * inverse;
-      }
-      o->CalculateNormals(-1);
-      if (s->Text && mesh.tree) {
-        recursCoordinates(mesh.tree->Root, Identity(), o->Coo);
+      // The text form's keys, sampled in the file's frame like the binary form's.
+      if (s->Text && mesh.tree)
         for (int t = 0; t < model->globalSettingCount; ++t)
           FBXCompileANMMesh(model, &mesh, t, mesh.nodes, t * FBX_TAKE_KEYS);
+      // Binary form: vertices and nodes centred on Coo; text form: vertices
+      // about the model's translation (Coo), nodes where the file has them.
+      SkinnedToEditorFrame(&mesh, o->Coo, s->Text ? CVector{0, 0, 0} : o->Coo, upAxis, upSign);
+      o->Calculate();
+      // The root stands at the foot of the body (the editor's y points down).
+      if (mesh.tree && mesh.tree->Root && o->nVertices > 0) {
+        CVector mean{0, 0, 0};
+        float foot = o->Vertices[0].Calc.y;
+        for (int v = 0; v < o->nVertices; ++v) {
+          mean = mean + o->Vertices[v].Calc;
+          foot = fmaxf(foot, o->Vertices[v].Calc.y);
+        }
+        mean = mean * (1.0f / (float)o->nVertices);
+        mesh.tree->Root->Pivot = CVector{mean.x, foot, mean.z};
       }
+      o->CalculateNormals(-1);
       mesh.clusters.Free();
       mesh.limbRefs.Free();
     } else {
-      CMatrix M = Identity();
-      if (s->Text)
-        M.Scaling(1, -1, -1);
-      else
-        M.RotationDegre(-90, 0, 0);
-      o->Coo.y = -o->Coo.y;
-      for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Stok = o->Vertices[v].Stok * M;
+      // Both forms read the file's axes: its up axis turned to y, then into
+      // the editor's frame, whose y points down (y and z negated), for the
+      // vertices and the position alike.
+      for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Stok = ToEditorFrame(o->Vertices[v].Stok, upAxis, upSign);
+      o->Coo = ToEditorFrame(o->Coo, upAxis, upSign);
       o->CalculateNormals(-1);
     }
   }
@@ -846,7 +890,7 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
 
 }  // namespace
 
-int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* mediaFolder) {
+int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia) {
   if (!model || (!data && size)) return FBX_STATUS_INVALID;
   std::unique_ptr<FBXBinary> doc(new FBXBinary());
   FBXBinary* previous = FBX;
@@ -855,23 +899,21 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* me
   FBXAssembly s;
   s.Text = !FBX_IsBinary(data, size);
   model->globalSettingCount = 0;
-  bool single = false;  // one skin: the text form's key lists go to the first mesh
+  bool clusters = false;  // the text form read clusters
   int status = 0;
   if (!s.Text) {
     d.LoadMemory(data, size);
     if (d.Damaged) status = FBX_STATUS_INVALID;
     if (!status) {
-      WriteMedia(d, mediaFolder);
       model->globalSettingCount = d.nTakes < 0 ? 0 : d.nTakes > 32 ? 32 : d.nTakes;
       for (int i = 0; i < 32; ++i) model->globalSettings[i] = d.TakeLocalTimes[i];
       BinaryTextures(model, d);
+      if (keepMedia) KeepMedia(model, d);
     }
   } else {
     d.Reset();
-    bool cluster = false;
-    if (!FBXReadTextMemory(model, data, size, &cluster)) status = FBX_STATUS_INVALID;
+    if (!FBXReadTextMemory(model, data, size, &clusters)) status = FBX_STATUS_INVALID;
     if (!status) TextTextures(model, d);
-    single = cluster && d.nGeometries < 2;
   }
   if (!status) {
     s.SkeletonOnly = d.GeometryIds.Made() > 0 && d.GeometryIds[0] == 111111;
@@ -880,7 +922,13 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, const char* me
   }
   if (!status) {
     FBXSplitSkins(model, &s);
-    if (s.Text && s.NullModels < 128 && single && d.Clusters.Count() > 0) FBXTextSkin(model);
+    if (s.Text && s.NullModels < 128 && clusters && d.Clusters.Count() > 0) {
+      // The skin of the geometry the first cluster belongs to (the first one
+      // when no link names it).
+      const int g = d.Clusters.First->data.Geometry >= 0 ? d.Clusters.First->data.Geometry : 0;
+      const int key = g < (int)s.GeometryMesh.size() ? s.GeometryMesh[g] : -1;
+      if (BASIC3D_Mesh* skinned = key >= 0 ? model->meshes.Find(key) : nullptr) FBXTextSkin(model, skinned, g);
+    }
     FinalPasses(model, &s);
     status = s.Status;
   }
@@ -893,10 +941,7 @@ int FBX_Load(const char* path, BASIC3D* model) {
   size_t size = 0;
   unsigned char* bytes = path ? ReadWholeFile(path, &size) : nullptr;
   if (!bytes) return FBX_STATUS_INVALID;
-  std::string folder = path;
-  const size_t cut = folder.find_last_of("/\\");
-  folder = cut == std::string::npos ? std::string(".") : folder.substr(0, cut);
-  const int r = FBX_LoadMemory(bytes, size, model, folder.c_str());
+  const int r = FBX_LoadMemory(bytes, size, model, true);
   free(bytes);
   return r;
 }

@@ -428,9 +428,11 @@ CObject3D* GeneratePuppet(CTree* tree, float thickness) {
 
 namespace {
 
-void NewMeshFromList(BASIC3D* model, FBXAssembly* s, const char* name, CObject3D* object) {
+// The copied tree's nodes are placed about `at`, as the source mesh's are.
+void NewMeshFromList(BASIC3D* model, FBXAssembly* s, const char* name, CObject3D* object, const CVector& at) {
   BASIC3D_Mesh* mesh = ADD2BASIC3D(model, s->MeshCounter, name, object, Identity());
   if (!mesh) return;
+  mesh->object->Coo = at;
   for (int i = 0; i < 4; ++i) mesh->fbxVectors[i].Init(0, 0, 0);
   mesh->fbxVectors[1].Init(1, 1, 1);
   mesh->fbxFlag = 0;
@@ -469,7 +471,7 @@ void FBXSplitSkins(BASIC3D* model, FBXAssembly* s) {
         if (doc->Models(k).MeshIndex == g) source = doc->Models(k).Name;
       snprintf(name, sizeof name, "*TREE %s", source);
       nb_FBX_array_nodes = 0;
-      if (FBXListRecursNodes(candidate)) NewMeshFromList(model, s, name, part);
+      if (FBXListRecursNodes(candidate)) NewMeshFromList(model, s, name, part, S->object->Coo);
       DeleteObject(part);
     }
     DeleteObject(O);
@@ -496,7 +498,7 @@ void FBXSplitSkins(BASIC3D* model, FBXAssembly* s) {
         SetBoneIndices(x, b);
       }
       snprintf(name, sizeof name, "*CORECTED %s", S->name ? S->name : "");
-      NewMeshFromList(model, s, name, O);
+      NewMeshFromList(model, s, name, O, S->object->Coo);
     }
     DeleteObject(O);
   }
@@ -505,12 +507,12 @@ void FBXSplitSkins(BASIC3D* model, FBXAssembly* s) {
 // ---------------------------------------------------------------------------
 // Text form: clusters, limbs and key lists into the first mesh; its bone tree
 
-void FBXTextSkin(BASIC3D* model) {
+void FBXTextSkin(BASIC3D* model, BASIC3D_Mesh* M, int geometry) {
   FBXBinary* doc = FBX;
-  if (!model || !doc || !model->meshes.First) return;
-  BASIC3D_Mesh* M = &model->meshes.First->value;
+  if (!model || !doc || !M) return;
   M->flags = 4;
   for (CElement<FBXCluster>* e = doc->Clusters.First; e; e = e->next) {
+    if ((e->data.Geometry >= 0 ? e->data.Geometry : 0) != geometry) continue;
     BASIC3D_Cluster* c = M->clusters.InsertLast();
     c->Init();
     c->index = e->data.Index;
@@ -590,7 +592,8 @@ void TextTree(BASIC3D* model, BASIC3D_Mesh* mesh) {
 
   list.clear();
   for (CElement<BASIC3D_Limb*>* e = mesh->limbRefs.First; e; e = e->next) list.push_back(e->data);
-  const int n = (int)list.size();
+  // Node 0 is "Root", as the binary form's trees have it; each limb a node after it.
+  const int n = (int)list.size() + 1;
   BASIC3D_Limb* root = nullptr;
   for (BASIC3D_Limb* l : list)
     if (l && !l->Parent) {
@@ -608,22 +611,32 @@ void TextTree(BASIC3D* model, BASIC3D_Mesh* mesh) {
   recPivots(root, R);
   for (BASIC3D_Limb* l : list) l->Pivot = l->TransformLink.Translation() * R;
   tree->Root = mesh->nodes[0];
+  snprintf(tree->Root->Name, sizeof tree->Root->Name, "Root");
   tree->Root->SetPivot(root->Pivot.x, root->Pivot.y, root->Pivot.z);
   std::unordered_set<BASIC3D_Limb*> inList(list.begin(), list.end());
   for (BASIC3D_Limb* l : list) l->ClusterIndex = l->BoneIndex;
-  root->BoneIndex = 0;
-  int number = 1;
+  root->BoneIndex = 1;
+  int number = 2;
   for (BASIC3D_Limb* l : list)
     if (l != root) l->BoneIndex = number++;
   int table[FBX_TABLE] = {0};
+  FBXBinary* doc = FBX;
   for (BASIC3D_Limb* l : list) {
     CNode* node = mesh->nodes[l->BoneIndex];
     node->Pivot = l->Pivot;
     node->Id = l->BoneIndex;
+    // Named as the binary form names its nodes: the last 17 characters of the limb's name.
+    const char* name = l->Name;
+    if (doc && l->ModelIndex >= 0 && l->ModelIndex < doc->nModels && doc->Models(l->ModelIndex).Title[0])
+      name = doc->Models(l->ModelIndex).Title;
+    const size_t len = strlen(name);
+    snprintf(node->Name, sizeof node->Name, "%s", name + (len > 17 ? len - 17 : 0));
     for (int c = 0; c < LimbChildCount(l); ++c)
       if (BASIC3D_Limb* child = l->Children[c])
         if (inList.count(child)) node->Add(mesh->nodes[child->BoneIndex]);
-    if (l->Parent && inList.count(l->Parent)) node->Prev = mesh->nodes[l->Parent->BoneIndex];
+    CNode* parent = l->Parent && inList.count(l->Parent) ? mesh->nodes[l->Parent->BoneIndex] : tree->Root;
+    if (parent == tree->Root) tree->Root->Add(node);
+    node->Prev = parent;
     if (l->ClusterIndex >= 0 && l->ClusterIndex < FBX_TABLE) table[l->ClusterIndex] = l->BoneIndex;
   }
   tree->Root->Prev = nullptr;

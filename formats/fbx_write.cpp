@@ -261,13 +261,13 @@ fbxnode* GlobalSettings(long long T) {
   fbxnode* g = fbxChild(nullptr, "GlobalSettings");
   ChildI(g, "Version", 1000);
   fbxnode* p = fbxChild(g, "Properties70");
-  Int(p, "UpAxis", 2);
+  Int(p, "UpAxis", 1);
   Int(p, "UpAxisSign", 1);
-  Int(p, "FrontAxis", 0);
+  Int(p, "FrontAxis", 2);
   Int(p, "FrontAxisSign", 1);
-  Int(p, "CoordAxis", 1);
+  Int(p, "CoordAxis", 0);
   Int(p, "CoordAxisSign", 1);
-  Int(p, "OriginalUpAxis", -1);
+  Int(p, "OriginalUpAxis", 1);
   Int(p, "OriginalUpAxisSign", 1);
   Num(p, "UnitScaleFactor", 1);
   Num(p, "OriginalUnitScaleFactor", 1);
@@ -351,12 +351,13 @@ fbxnode* CurveNode(long long id, const char* kind, const CVector& v) {
   return n;
 }
 
-CVector TranslationValue(const CVector& t) { return CVector{-t.x, -t.y, t.z}; }
+// Bone values in the file's y-up axes, the scene's y and z negated.
+CVector TranslationValue(const CVector& t) { return CVector{t.x, -t.y, -t.z}; }
 
 CVector RotationValue(const CVector& euler, const CQuaternion& q) {
   CVector e;
   CNVEulers(euler, q, &e);
-  return CVector{e.x, e.y, -e.z};
+  return CVector{-e.x, e.y, e.z};
 }
 
 // The slot's pixels, decoded from its stored copy when they are not in memory.
@@ -583,7 +584,7 @@ bool ExportFBX(const char* path, QEL& scene, bool textureFiles) {
       if (b.node->Prev) d = d - b.node->Prev->Pivot;
       pn = fbxChild(pose, "PoseNode");
       ChildL(pn, "Node", fbx_export_limb[(size_t)b.index]);
-      fbxTranslationMatrix(pn, "Matrix", -d.x * s, -d.y * s, d.z * s);
+      fbxTranslationMatrix(pn, "Matrix", d.x * s, -d.y * s, -d.z * s);
     }
   }
 
@@ -623,8 +624,8 @@ bool ExportFBX(const char* path, QEL& scene, bool textureFiles) {
       fbxArrayI(fbxChild(c, "Indexes"), indexes.data(), (int)indexes.size());
       fbxArrayD(fbxChild(c, "Weights"), weights.data(), (int)weights.size());
       const CVector& p = b.node->Pivot;
-      fbxTranslationMatrix(c, "Transform", p.x * s, p.y * s, -p.z * s);
-      fbxTranslationMatrix(c, "TransformLink", -p.x * s, -p.y * s, p.z * s);
+      fbxTranslationMatrix(c, "Transform", -p.x * s, p.y * s, p.z * s);
+      fbxTranslationMatrix(c, "TransformLink", p.x * s, -p.y * s, -p.z * s);
     }
 
     stackId = fbxid();

@@ -146,11 +146,10 @@ fbxnode* ExportObj(CObject3D* obj, bool reverse, bool impostor, bool boneAxes, Q
     const CVertex& v = mesh->Vertices[i];
     const CVector d = v.Calc - mesh->Coo;
     double* p = &positions[(size_t)i * 3];
-    if (boneAxes) {
-      p[0] = -d.x * s, p[1] = -d.y * s, p[2] = d.z * s;
-    } else {
-      p[0] = d.x, p[1] = d.z, p[2] = -d.y;
-    }
+    // The file is y-up: the scene's y-down positions turned back up, a skinned
+    // mesh's at the bones' scale.
+    const float k = boneAxes ? s : 1.0f;
+    p[0] = d.x * k, p[1] = -d.y * k, p[2] = -d.z * k;
     uv[(size_t)i * 2] = v.Map.x;
     uv[(size_t)i * 2 + 1] = 1.0 - v.Map.y;
   }
@@ -211,7 +210,7 @@ fbxnode* ExportModel(CObject3D* obj) {
   addstring4I(p, "InheritType", "enum", "", "", 1);
   addvectorAV(p, "ScalingMax", 0, 0, 0);
   addstring4I(p, "DefaultAttributeIndex", "int", "Integer", "", 0);
-  addstring4XYZ(p, "Lcl Translation", "Lcl Translation", "", "A", obj->Coo.x, obj->Coo.z, -obj->Coo.y);
+  addstring4XYZ(p, "Lcl Translation", "Lcl Translation", "", "A", obj->Coo.x, -obj->Coo.y, -obj->Coo.z);
   addstring4XYZ(p, "Lcl Rotation", "Lcl Rotation", "", "A", 0, 0, 0);
   addstring4XYZ(p, "Lcl Scaling", "Lcl Scaling", "", "A", 1, 1, 1);
   fbxC(fbxChild(m, "Shading"), 'Y');
@@ -219,13 +218,13 @@ fbxnode* ExportModel(CObject3D* obj) {
   return m;
 }
 
-// The bone's offset from its parent (its whole pivot at a root), in bone axes.
+// The bone's offset from its parent (its whole pivot at a root), turned up.
 static CVector fbxwrite_Offset(const CNode* bone) {
   CVector d = bone->Pivot;
   if (bone->Prev) d = d - bone->Prev->Pivot;
   const float s = EXPORT_FBX_SCALING;
   CVector out;
-  out.Init(-d.x * s, -d.y * s, d.z * s);
+  out.Init(d.x * s, -d.y * s, -d.z * s);
   return out;
 }
 

@@ -26,11 +26,14 @@ typedef bool (*GltfReadFileFunction)(const char* path, std::vector<unsigned char
 // Unset, files are read from disk with the 1 GiB cap of ReadWholeFile.
 extern GltfReadFileFunction GltfReadFileHook;
 // When true (the default), a document that needs the white texture gets its
-// 16 x 16 "diffuse.png" written in its folder.
+// 16 x 16 "diffuse.png" made, kept in the import's private folder
+// (formats/importmedia.h), never beside the document.
 extern bool GltfWriteWhiteTexture;
 
 // Status 0 when the file was read (also without any usable geometry), 1 when
-// it cannot be read.
+// it cannot be read or is not whole (its text cut short, its buffer file
+// missing or shorter than it says, a primitive's data outside the buffer):
+// the reason goes to the log.
 int GLTF_Load(const char* path, BASIC3D* model);
 // The same for a document in memory; folder is where its buffer file, images
 // and the generated white texture live ("" for the current folder).

@@ -10,6 +10,8 @@
 
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/importmedia.h"  // Required for: KeepImportMedia()
+#include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
@@ -100,6 +102,8 @@ float Component(const unsigned char* p, int type) {
 struct Loader {
   Document doc;
   std::vector<unsigned char> bin;
+  // What made the document not whole (its first fault), null while it is.
+  const char* damage = nullptr;
   std::vector<CMatrix> world;
   std::vector<int> meshNode;  // last node showing each mesh, -1 none
   std::vector<CVector> pivots;  // per node, kept from one skin to the next
@@ -179,8 +183,12 @@ CObject3D* Loader::Get(int skin) {
     Part part;
     part.p = &p;
     part.pos = Floats(p.position, 3, &part.nv);
-    if (part.nv <= 0) continue;
+    if (part.nv <= 0) {
+      if (p.position >= 0 && !damage) damage = "a primitive's positions lie outside its buffer";
+      continue;
+    }
     part.idx = Indices(p.indices);
+    if (p.indices >= 0 && part.idx.empty() && !damage) damage = "a primitive's corners lie outside its buffer";
     // Triangles whose corners are all vertices of the primitive (in place).
     size_t kept = 0;
     for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
@@ -193,10 +201,13 @@ CObject3D* Loader::Get(int skin) {
     if (part.idx.empty()) continue;
     if (nv + part.nv > kMaxVertices || nf + (long long)part.idx.size() / 3 > kMaxTriangles) break;
     part.uv = Floats(p.texcoord0, 2, &part.nuv);
+    if (p.texcoord0 >= 0 && part.nuv <= 0 && !damage) damage = "a primitive's texture pairs lie outside its buffer";
     part.nj = part.nw = 0;
     if (skinData) {
       part.joints = Joints(p.joints0, &part.nj);
       if (part.nj > 0) part.weights = Floats(p.weights0, 4, &part.nw);
+      if (((p.joints0 >= 0 && part.nj <= 0) || (p.weights0 >= 0 && part.nj > 0 && part.nw <= 0)) && !damage)
+        damage = "a primitive's skin lies outside its buffer";
     }
     nv += part.nv;
     nf += (long long)part.idx.size() / 3;
@@ -286,13 +297,19 @@ CObject3D* Loader::Get(int skin) {
   return obj;
 }
 
-void WriteWhite(const std::string& path) {
-  if (!GltfWriteWhiteTexture) return;
+// The made-up white texture: a 16 x 16 white PNG kept in the import's private
+// folder (never beside the file); "" when it is not made or cannot be kept.
+std::string KeepWhite() {
+  if (!GltfWriteWhiteTexture) return std::string();
   IMAGE_DATAS img = {};
-  if (!ImageAllocate(&img, 16, 16, 4)) return;
+  if (!ImageAllocate(&img, 16, 16, 4)) return std::string();
   memset(img.data, 255, 16 * 16 * 4);
-  SAVE_PNG(path.c_str(), &img, 2);
+  const int capacity = PngBlockCapacity(16, 16, 4);
+  std::vector<char> png((size_t)(capacity > 0 ? capacity : 0));
+  int length = 0;
+  if (capacity > 0) COMPRESS_PNG_ALPHA(&img, 0, png.data(), capacity, &length);
   ImageFree(&img);
+  return length > 0 ? KeepImportMedia("diffuse.png", png.data(), (size_t)length) : std::string();
 }
 
 void Textures(Document* doc, BASIC3D* model) {
@@ -300,9 +317,10 @@ void Textures(Document* doc, BASIC3D* model) {
     gltf::Image& im = doc->images[i];
     if (im.id < 0) continue;
     im.id = i;
-    if (i == doc->whiteImage) WriteWhite(im.path);
     BASIC3D_AddWhiteMaterial(model, i, im.path.c_str(), 0);
-    model->textures[model->textures.Length - 1]->pathMarker = 999;  // a full path
+    BASIC3D_TEXTURE* t = model->textures[model->textures.Length - 1];
+    t->pathMarker = 999;  // a full path
+    if (i == doc->whiteImage) NameKeptMedia(t, KeepWhite());
   }
 }
 
@@ -369,14 +387,59 @@ std::vector<float> AccessorFloats(const Document& doc, const std::vector<unsigne
 
 }  // namespace gltf
 
+namespace {
+
+// True when the text is one whole JSON object: its braces and brackets close,
+// its strings end, and nothing but blanks follows.
+bool WholeObject(const char* t, size_t n) {
+  size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (i < n && blank(t[i])) ++i;
+  if (i >= n || t[i] != '{') return false;
+  std::vector<char> open;
+  for (; i < n; ++i) {
+    const char c = t[i];
+    if (c == '"') {
+      for (++i; i < n && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+      if (i >= n) return false;
+    } else if (c == '{' || c == '[') {
+      open.push_back(c == '{' ? '}' : ']');
+    } else if (c == '}' || c == ']') {
+      if (open.empty() || open.back() != c) return false;
+      open.pop_back();
+      if (open.empty()) break;
+    }
+  }
+  if (!open.empty() || i >= n) return false;
+  for (++i; i < n; ++i)
+    if (!blank(t[i])) return false;
+  return true;
+}
+
+// A document refused as not whole: the reason goes to the log, status 1.
+int Refused(const char* why) {
+  char line[160];
+  snprintf(line, sizeof line, "refused, the file is not whole: %s", why);
+  Logg("gltf", line);
+  return 1;
+}
+
+}  // namespace
+
 int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* model) {
   if (!text || !model || size > (size_t)0x7FFFFFFE) return 1;
+  if (!WholeObject(text, size)) return Refused("its text ends before its last brace");
   std::string copy(text, size);  // zero-terminated
   Loader l;
   gltf::Parse(&l.doc, copy.c_str(), (int)size, folder);
   Document& doc = l.doc;
 
-  if (!doc.binUri.empty()) ReadOutside(doc.folder.empty() ? doc.binUri : doc.folder + "/" + doc.binUri, &l.bin);
+  if (!doc.binUri.empty()) {
+    if (!ReadOutside(doc.folder.empty() ? doc.binUri : doc.folder + "/" + doc.binUri, &l.bin))
+      return Refused("its buffer file cannot be read");
+    if (doc.binLength > (long long)l.bin.size()) return Refused("its buffer file is shorter than it says");
+  }
   Textures(&doc, model);
 
   // Each node shows every primitive of its mesh; the last node of a mesh places it.
@@ -471,7 +534,7 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
     free(mesh->name);
     mesh->name = strdup(obj->Name);
   }
-  return 0;
+  return l.damage ? Refused(l.damage) : 0;
 }
 
 int GLTF_Load(const char* path, BASIC3D* model) {

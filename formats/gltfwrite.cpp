@@ -131,14 +131,45 @@ bool MakeFolder(const std::string& name) {
   return errno == EEXIST && stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteWhole(const std::string& name, const void* data, size_t size) {
-  CFileReplace out;
-  if (!out.Begin(name.c_str())) return false;
-  if (size && fwrite(data, 1, size, out.File()) != size) {
-    out.Abort();
+// The file written whole under its temporary name, not yet in place.
+bool WriteReady(CFileReplace* out, const std::string& name, const void* data, size_t size) {
+  RemoveStaleTemporaries(name.c_str());
+  if (!out->Begin(name.c_str())) return false;
+  if (size && fwrite(data, 1, size, out->File()) != size) {
+    out->Abort();
     return false;
   }
-  return out.Commit();
+  return out->Prepare();
+}
+
+// The buffer and the document replace the old pair together: both are written
+// whole first, then the buffer goes in and the document last, so that no new
+// document names a buffer that is not there. Should the document not go in,
+// the old buffer (kept aside under a temporary name) goes back.
+bool WritePair(const std::string& folder, const std::vector<unsigned char>& bin, const std::string& json) {
+  CFileReplace buffer, document;
+  if (!WriteReady(&buffer, folder + "/scene.bin", bin.data(), bin.size()) ||
+      !WriteReady(&document, folder + "/scene.gltf", json.data(), json.size()))
+    return false;
+  const std::string target = buffer.Target();
+  char kept[64];
+  snprintf(kept, sizeof kept, ".~part.%d.kept", (int)getpid());
+  const std::string aside = target + kept;
+  unlink(aside.c_str());
+  const bool hadOld = link(target.c_str(), aside.c_str()) == 0;
+  if (!buffer.Publish()) {
+    if (hadOld) unlink(aside.c_str());
+    return false;
+  }
+  if (!document.Publish()) {
+    if (hadOld)
+      rename(aside.c_str(), target.c_str());
+    else
+      unlink(target.c_str());
+    return false;
+  }
+  if (hadOld) unlink(aside.c_str());
+  return true;
 }
 
 // The slot's pixels, decoded from its stored copy when they are not in memory.
@@ -526,7 +557,11 @@ bool WriteGLTF(const char* path, CObject3D* object, CTree* tree) {
       Line(r, 4, i + 1 < rootChildren.size() ? "%d," : "%d", rootChildren[i]);
     Line(r, 2, "],");
     Line(r, 3, "\"name\": \"root\",");
-    Rotation(r, back);
+    // The root also turns the scene's y-down frame back up: a half turn about x
+    // after the object's own turn (glTF's y is up).
+    CQuaternion up;
+    up.Init(-back.x, back.s, -back.z, back.y);
+    Rotation(r, up);
     Line(r, 2, "}");
     nodes.push_back(r);
     if (skin) {
@@ -692,8 +727,7 @@ bool WriteGLTF(const char* path, CObject3D* object, CTree* tree) {
     Logg("gltf", "could not create the output folder");
     return false;
   }
-  if (!WriteWhole(folder + "/scene.bin", bin.data(), bin.size()) ||
-      !WriteWhole(folder + "/scene.gltf", json.data(), json.size())) {
+  if (!WritePair(folder, bin, json)) {
     Logg("gltf", "could not write the scene files");
     return false;
   }

@@ -102,6 +102,10 @@ int listbox_addstring(const char* text) {
   return (int)parts.size();
 }
 
+const char* const kImportForms =
+    "Reads .3d .3ds .asc .blend .dae .erl .fbx (binary or text) .gltf (with its .bin) .md2 .md3 .mesh .obj .pcb "
+    ".ply (binary little-endian) .qel .x (text) .xml .xyzuv; not .glb, nor ASCII or big-endian .ply.";
+
 namespace {
 
 void ShowError(const char* text) {
@@ -304,6 +308,22 @@ bool LoadModel(const char* path, const std::string& ext) {
   return ListMeshes();
 }
 
+// The forms of a known extension the readers leave out, each with its message.
+void RefuseBinaryGltf() { ShowError("Error: binary glTF (.glb) is not read: save the model as .gltf with its .bin."); }
+void RefuseTextPly() { ShowError("Error: File invalid. PLY files are read in binary little-endian form only."); }
+
+// A PLY header of another form than binary little-endian (its first lines).
+bool OtherPlyForm(const char* path) {
+  FILE* f = OpenRegularFile(path);
+  if (!f) return false;
+  char head[512];
+  const size_t n = fread(head, 1, sizeof head - 1, f);
+  fclose(f);
+  head[n] = 0;
+  const char* format = strstr(head, "\nformat ");
+  return format && strncmp(format + 8, "binary_little_endian", 20) != 0;
+}
+
 bool LoadRegistered(const char* path, const Reader& r) {
   XML = r.xmlKind;
   const int status = r.read(path, &Import);
@@ -341,6 +361,7 @@ bool PreLoadImport(const char* path) {
   const Reader* registered = Listed(kBuiltIn, ext.c_str()) ? nullptr : FindReader(ext.c_str());
 
   if (!registered && !Listed(kBuiltIn, ext.c_str())) {
+    if (ext == "GLB") return Refuse(RefuseBinaryGltf);
     if (Listed(kAwaiting, ext.c_str())) return Refuse(DialogErrorFormat);
     // Nothing reads it: an empty model.
     Loaded = 1;
@@ -348,6 +369,7 @@ bool PreLoadImport(const char* path) {
   }
   if (!fexistcase(path)) return Refuse(DialogError);
 
+  if (ext == "PLY" && OtherPlyForm(path)) return Refuse(RefuseTextPly);
   if (registered) return LoadRegistered(path, *registered);
   if (ext == "ERL") return LoadVolume(path);
   if (ext == "3DS") return Load3DS(path);

@@ -58,6 +58,9 @@ int getIndexSubSelected(int after);
 const char* getSubStringAt(int index);
 int listbox_addstring(const char* text);
 
+// The model forms the dispatcher reads, as the import dialogs show them.
+extern const char* const kImportForms;
+
 // "Error: File invalid." and "Error: File is in wrong format." in the
 // information window.
 void DialogError();

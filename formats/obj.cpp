@@ -9,8 +9,12 @@
 
 #include <limits.h>
 
+#include <string>
+#include <vector>
+
 #include "formats/basic3d.h"
 #include "formats/import.h"
+#include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
 #include "image/imagedata.h"
@@ -236,19 +240,22 @@ void AddMaterials(BASIC3D* model, const char* directory) {
   for (int i = 0; i < n_mtls; i++) {
     OBJ_MTL& r = mtls[i];
     if (!r.texture[0]) continue;
-    std::string file;
+    std::string file, kept;
     if (!strcmp(r.texture, "DIFFUSE")) {
+      // The colour swatch is kept in the import's private folder, never beside the model.
       char base[32];
       snprintf(base, sizeof base, "diffuse%d.png", i);
-      file = directory ? Join(directory, base) : std::string(base);
-      if (directory) {
-        IMAGE_DATAS img = {};
-        if (ImageAllocate(&img, 32, 32, 4)) {
-          const unsigned char c[4] = {Channel(r.r), Channel(r.g), Channel(r.b), 255};
-          for (int p = 0; p < 32 * 32; p++) memcpy(img.data + p * 4, c, 4);
-          QUICKSAVE_PNG(file.c_str(), &img, 0);
-          ImageFree(&img);
-        }
+      file = base;
+      IMAGE_DATAS img = {};
+      if (ImageAllocate(&img, 32, 32, 4)) {
+        const unsigned char c[4] = {Channel(r.r), Channel(r.g), Channel(r.b), 255};
+        for (int p = 0; p < 32 * 32; p++) memcpy(img.data + p * 4, c, 4);
+        const int capacity = PngBlockCapacity(32, 32, 3);
+        std::vector<char> png((size_t)(capacity > 0 ? capacity : 0));
+        int length = 0;
+        if (capacity > 0) COMPRESS_PNG(&img, 0, png.data(), capacity, &length);
+        ImageFree(&img);
+        if (length > 0) kept = KeepImportMedia(base, png.data(), (size_t)length);
       }
     } else {
       for (char* q = r.texture; *q; q++)
@@ -263,6 +270,7 @@ void AddMaterials(BASIC3D* model, const char* directory) {
     CopyCut(r.texture, file.c_str(), sizeof r.texture);
 
     BASIC3D_AddWhiteMaterial(model, i, file.c_str(), 0);
+    if (!kept.empty()) NameKeptMedia(model->textures[model->textures.Length - 1], kept);
   }
 }
 

@@ -16,6 +16,6 @@ void RegisterFormatReaders() {
   RegisterModelReader("XML", LOAD_XML, MODEL_READER_WRONG_FORMAT, 1);
   RegisterModelReader("PCB", LOAD_PCB, MODEL_READER_INVALID, 0);
   RegisterModelReader("GLTF", GLTF_Load, MODEL_READER_INVALID, 0);
-  RegisterModelReader("BLEND", BLENDER_Load, MODEL_READER_PLAIN, 0);
+  RegisterModelReader("BLEND", BLENDER_Load, MODEL_READER_INVALID, 0);
   RegisterModelReader("FBX", FBX_Load, MODEL_READER_FBX, 0);
 }

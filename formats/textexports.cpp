@@ -279,7 +279,9 @@ void HeaderTable(TextOut& out, const char* kind, CObject3D* const* objects, int 
   }
 }
 
-// Format 27: one object's group; returns the base after it.
+// Format 27: one object's group; returns the base after it. The turn back up
+// keeps the faces' sense, so they are written in the corner order an OBJ file
+// gives outside faces: reversed, except for objects of an inverted kind.
 int OBJGroup(TextOut& out, const char* kind, int i, CObject3D* o, bool swap, int base) {
   const int nv = VertexCount(o), nf = FaceCount(o);
   if (nv == o->nVertices && nf == o->nFaces) o->Calculate();
@@ -293,7 +295,7 @@ int OBJGroup(TextOut& out, const char* kind, int i, CObject3D* o, bool swap, int
     *p++ = ' ';
     p = PutFixed4(p, -c.y);
     *p++ = ' ';
-    p = PutFixed4(p, c.z);
+    p = PutFixed4(p, -c.z);
     *p++ = '\n';
     out.Advance(p);
   }
@@ -444,11 +446,13 @@ bool ExportSTL(const char* path, CObject3D* object) {
   out.Printf("solid %s\n", name.text);
   for (int j = 0; j < object->nFaces; ++j) {
     const CFace& f = object->Faces[j];
-    out.Printf("\tfacet normal %.5f %.5f %.5f\n", f.Norm.x, f.Norm.y, f.Norm.z);
+    out.Printf("\tfacet normal %.5f %.5f %.5f\n", f.Norm.x, -f.Norm.y, -f.Norm.z);
     out.Put("\t\touter loop\n");
-    for (int c : {f.v0, f.v1, f.v2}) {
+    // The face's normal points along (C - A) x (B - A); STL winds its corners
+    // counter-clockwise about the normal.
+    for (int c : {f.v0, f.v2, f.v1}) {
       const CVector& p = object->Vertices[c].Stok;
-      out.Printf("\t\t\tvertex %.5f %.5f %.5f\n", p.x, p.y, p.z);
+      out.Printf("\t\t\tvertex %.5f %.5f %.5f\n", p.x, -p.y, -p.z);
     }
     out.Put("\t\tendloop\n\tendfacet\n");
   }
@@ -588,8 +592,8 @@ bool ExportSceneOBJ(const char* path, QEL* scene) {
   int base = 1;
   const int nw = Count(scene->nbWorld), na = Count(scene->nbAdded);
   for (int i = 0; i < nw; ++i)
-    if (CObject3D* o = scene->World[i]) base = OBJGroup(out, "OBJ", i, o, o->Status != 0, base);
+    if (CObject3D* o = scene->World[i]) base = OBJGroup(out, "OBJ", i, o, o->Status == 0, base);
   for (int j = 0; j < na; ++j)
-    if (CObject3D* o = scene->Added[j]) base = OBJGroup(out, "ADD", j, o, false, base);
+    if (CObject3D* o = scene->Added[j]) base = OBJGroup(out, "ADD", j, o, true, base);
   return file.Commit();
 }

@@ -12,13 +12,14 @@ class CObject3D;
 bool ExportFaceMeasures(const char* path, QEL* scene);
 // Format 24: the scene's objects as C arrays.
 bool ExportSceneHeader(const char* path, QEL* scene);
-// Format 25: one object's faces, local coordinates.
+// Format 25: one object's faces, local coordinates turned back up as the file
+// it came from holds them (y and z negated).
 bool ExportSTL(const char* path, CObject3D* object);
 // Format 26: the scene, its lights and light maps as text, and the light maps'
 // pixels in path.raw; the lights and light maps are those of the scene's
 // renderer, or of the main interface when the scene has none. Both files are
 // written out before either replaces its previous file.
 bool ExportSceneText(const char* path, QEL* scene);
-// Format 27: every object in world coordinates, one vertex numbering; computes
-// the objects' world positions.
+// Format 27: every object in world coordinates turned back up (y and z
+// negated), one vertex numbering; computes the objects' world positions.
 bool ExportSceneOBJ(const char* path, QEL* scene);

@@ -62,7 +62,8 @@ void WriteMesh(std::vector<unsigned char>& out, const BASIC3D_Mesh& mesh, int in
   for (unsigned int i = 0; i < nv; ++i) {
     const CVector& p = o->Vertices[i].Stok;
     const float x = p.x + mesh.position.x, y = p.y + mesh.position.y, z = p.z + mesh.position.z;
-    putFloat(out, x), putFloat(out, -z), putFloat(out, -y);
+    // z up, turned (not mirrored) from the scene's y-down frame.
+    putFloat(out, x), putFloat(out, z), putFloat(out, -y);
   }
   writechunk(out, {0x4140, 8 + 8 * nv});
   put16(out, nv);
@@ -74,8 +75,8 @@ void WriteMesh(std::vector<unsigned char>& out, const BASIC3D_Mesh& mesh, int in
   put16(out, nf);
   for (unsigned int i = 0; i < nf; ++i) {
     const CFace& f = o->Faces[i];
-    put16(out, (unsigned int)f.v0 & 0xFFFF), put16(out, (unsigned int)f.v1 & 0xFFFF);
-    put16(out, (unsigned int)f.v2 & 0xFFFF), put16(out, 0xFFFF);
+    put16(out, (unsigned int)f.v0 & 0xFFFF), put16(out, (unsigned int)f.v2 & 0xFFFF);
+    put16(out, (unsigned int)f.v1 & 0xFFFF), put16(out, 0xFFFF);
   }
   writechunk(out, {0x4160, 54});
   static const float axes[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};

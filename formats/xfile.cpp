@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"
 #include "foundation/matrix.h"
 #include "image/imagedata.h"
@@ -56,6 +57,12 @@ struct XReader {
   int depth = 0;
   int meshes = 0;
   int materials = 0;
+  // What made the file not whole (its first fault), null while it is.
+  const char* damage = nullptr;
+
+  void Damaged(const char* why) {
+    if (!damage) damage = why;
+  }
 
   ~XReader() { F.Free(); }
 
@@ -103,9 +110,11 @@ struct XReader {
   }
 
   // Position just past the '}' closing the block whose '{' came before the
-  // current position; the end of the text when the block never closes.
-  int BlockEnd() const {
+  // current position; the end of the text, with closed false, when the block
+  // never closes.
+  int BlockEnd(bool* closed) const {
     int level = 1;
+    *closed = true;
     for (int i = F.position; i < F.size; i++) {
       const char c = F.text[i];
       if (c == '"') {
@@ -117,6 +126,7 @@ struct XReader {
         if (--level == 0) return i + 1;
       }
     }
+    *closed = false;
     return F.size;
   }
 
@@ -234,16 +244,24 @@ void XReader::ReadMesh() {
     SkipCharTo('{', F.size);
     Line(line);
   }
-  const int end = BlockEnd();
+  bool closed;
+  const int end = BlockEnd(&closed);
+  if (!closed) {
+    Damaged("a mesh block runs past the end of the file");
+    F.position = end;
+    return;
+  }
 
   const int nv = Count(end, 6);
   if (nv < 0) {
+    Damaged("a vertex count the mesh block cannot hold");
     F.position = end;
     return;
   }
   std::vector<float> pos(size_t(nv) * 3);
   for (int i = 0; i < nv * 3; i++)
     if (!Float(&pos[size_t(i)], end)) {
+      Damaged("fewer vertices than the mesh counts");
       F.position = end;
       return;
     }
@@ -261,9 +279,12 @@ void XReader::ReadMesh() {
   }
   F.position = afterVertices;
 
-  // Face lines: each gives 1 or 2 triangles (reversed), or none.
+  // Face lines: each gives 1 or 2 triangles, or none. Clockwise seen from the
+  // front in the file's left-handed frame, they turn counter-clockwise in the
+  // right-handed one, as OBJ faces do.
   const int nf = Count(end, 7);
   if (nf < 0) {
+    Damaged("a face count the mesh block cannot hold");
     F.position = end;
     return;
   }
@@ -278,7 +299,10 @@ void XReader::ReadMesh() {
   int faces = 0;
   for (int k = 0; k < nf; k++) {
     long long corners = 0;
-    if (!Int(&corners, end) || corners < 0 || corners > (end - F.position)) break;
+    if (!Int(&corners, end) || corners < 0 || corners > (end - F.position)) {
+      Damaged("fewer faces than the mesh counts");
+      break;
+    }
     long long c[4] = {0, 0, 0, 0};
     bool ok = true, inside = true;
     for (long long j = 0; j < corners; j++) {
@@ -290,15 +314,18 @@ void XReader::ReadMesh() {
       if (j < 4) c[j] = v;
       if (v < 0 || v >= nv) inside = false;
     }
-    if (!ok) break;
+    if (!ok) {
+      Damaged("a face with fewer corners than it counts");
+      break;
+    }
     if (!inside || (corners != 3 && corners != 4)) continue;
     first[size_t(k)] = faces;
     CFace* f = &obj.Faces[faces++];
-    f->Init(int(c[0]), int(c[2]), int(c[1]));
+    f->Init(int(c[0]), int(c[1]), int(c[2]));
     made[size_t(k)] = 1;
     if (corners == 4) {
       f = &obj.Faces[faces++];
-      f->Init(int(c[0]), int(c[3]), int(c[2]));
+      f->Init(int(c[0]), int(c[2]), int(c[3]));
       made[size_t(k)] = 2;
     }
   }
@@ -337,7 +364,11 @@ void XReader::ReadMesh() {
   const int digits = snprintf(num, sizeof num, "_%d", meshes);
   snprintf(full, sizeof full, "%.*s%s", int(sizeof full) - 1 - digits, name, num);
   snprintf(obj.Name, sizeof obj.Name, "%s", full);
-  ADD2BASIC3D(model, meshes, full, &obj, Placement());
+  // The file is left-handed with y up: its z negated gives the right-handed
+  // frame the other readers give.
+  if (BASIC3D_Mesh* mesh = ADD2BASIC3D(model, meshes, full, &obj, Placement()))
+    for (int i = 0; i < mesh->object->nVertices; i++)
+      mesh->object->Vertices[i].Stok.z = -mesh->object->Vertices[i].Stok.z;
   obj.Free();
   meshes++;
 }
@@ -369,7 +400,8 @@ bool XReader::Run(const unsigned char* data, size_t size) {
       Level("NONE");
     }
   }
-  return true;
+  if (depth > 0) Damaged("the file ends inside a frame");
+  return !damage;
 }
 
 }  // namespace
@@ -385,6 +417,11 @@ bool X_Load(const unsigned char* data, size_t size, BASIC3D* model) {
   XReader* reader = new XReader;
   reader->model = model;
   const bool ok = reader->Run(data, size);
+  if (reader->damage) {
+    char line[160];
+    snprintf(line, sizeof line, "refused, the file is not whole: %s", reader->damage);
+    Logg("x", line);
+  }
   delete reader;
   return ok;
 }

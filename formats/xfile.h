@@ -1,6 +1,7 @@
 // DirectX .x model files in their text form: every mesh becomes a mesh of the
 // interchange model, placed by its enclosing frames, with the textures its
-// material list names.
+// material list names. The file's frame is left-handed: its z is negated, so
+// the meshes come in the right-handed frame of the other readers.
 #pragma once
 
 #include <stddef.h>

@@ -34,14 +34,14 @@ void Check(BASIC3D& model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     BASIC3D model;
-    BLENDER_LoadMemory(data, size, &model, nullptr);
+    BLENDER_LoadMemory(data, size, &model, false);
     Check(model);
   }
   std::vector<unsigned char> file(12 + size);
   memcpy(file.data(), "BLENDER-v279", 12);
   if (size) memcpy(file.data() + 12, data, size);
   BASIC3D model;
-  BLENDER_LoadMemory(file.data(), file.size(), &model, nullptr);
+  BLENDER_LoadMemory(file.data(), file.size(), &model, false);
   Check(model);
   return 0;
 }

@@ -17,10 +17,11 @@
 //   0xF2, 4 bytes    a real from its bits (%g)
 //   0xF3, b          one of the edge numbers (counts, slots and limits)
 //   other bytes      nothing
-// The meshes the lines build are kept within the time and memory of a run: the
-// remaining lines are skipped once the scene holds more than 4,000 vertices and
-// faces (a bevel grows an object fourfold, and its weld costs the square of the
-// vertices it makes).
+// In the default mode the meshes the lines build are kept within the time and
+// memory of a run: the remaining lines are skipped once the scene holds more than
+// 4,000 vertices and faces (a bevel grows an object fourfold, and its weld costs
+// the square of the vertices it makes). The large mode takes inputs of every size
+// and lets scenes grow to sizes users make, where the editor's own budgets hold.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,6 +39,7 @@
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/textcommands.h"
 #include "editor/tools/shaping.h"  // Required for: InitShaping(), SHAPING
+#include "harness_limits.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "render/api.h"
@@ -51,6 +53,7 @@ namespace {
 
 constexpr size_t kMaxInput = 1 << 14;
 constexpr long kMaxElements = 4000;
+constexpr long kLargeMaxElements = 4000000;
 
 const std::vector<std::string>& Dictionary() {
   static const std::vector<std::string> words = [] {
@@ -214,10 +217,11 @@ void CheckTable(CObject3D* const* table, int count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
+  if (size < 1 || size > FuzzInputRoom(kMaxInput)) return 0;
+  const long most = FuzzLargeMode() ? kLargeMaxElements : kMaxElements;
   FillScene(data[0]);
   for (const std::string& line : Lines(data + 1, size - 1)) {
-    if (Elements(Scene.World, Scene.nbWorld) + Elements(Scene.Added, Scene.nbAdded) > kMaxElements) break;
+    if (Elements(Scene.World, Scene.nbWorld) + Elements(Scene.Added, Scene.nbAdded) > most) break;
     std::vector<char> copy(line.begin(), line.end());
     copy.push_back(0);
     const unsigned char r = script_command(copy.data(), &Scene);

@@ -39,6 +39,7 @@ void CheckStep(const kit::DriveStep& d) {
     case kit::DRIVE_KEY:
     case kit::DRIVE_KEY_DOWN:
     case kit::DRIVE_KEY_UP:
+    case kit::DRIVE_KEY_TAP:
       Check(d.key != 0);
       break;
     case kit::DRIVE_TEXT:

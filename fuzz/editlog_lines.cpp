@@ -2,10 +2,12 @@
 // lines at LF (a line "UNDO" kept as such), compacted by script_clean, then every
 // line run by the command interpreter on a small scene of two world cubes and one
 // added cube. The tables must stay within their 8,192 slots and hold only whole
-// objects; the scene is emptied again after each input. Runs of digits are cut to
-// their first digit, so that a line builds meshes of some hundred faces: the
-// generators' own limits allow millions, which a bevel then multiplies past the
-// fuzzer's memory (and, for a torus of 92 segments, takes minutes).
+// objects; the scene is emptied again after each input. In the default mode runs
+// of digits are cut to their first digit, so that a line builds meshes of some
+// hundred faces: the generators' own limits allow millions, which a bevel then
+// multiplies past the fuzzer's memory (and, for a torus of 92 segments, takes
+// minutes). The large mode keeps the numbers whole and takes inputs of every size,
+// so that the editor's own budgets are what holds a replay.
 // Input: byte 0 the modes (bit 0 TOGGLE_ADDED, bit 1 TOGGLE_SELECTION, bit 2
 // vertex mode, bit 3 the bevel word, bits 4-5 the current index 0 to 3), then the text.
 #include <stdint.h>
@@ -18,6 +20,7 @@
 #include "editor/state/editlog.h"
 #include "editor/state/interface.h"
 #include "editor/textcommands/textcommands.h"
+#include "harness_limits.h"
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -48,7 +51,8 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > kMaxInput) return 0;
+  if (size < 1 || size > FuzzInputRoom(kMaxInput)) return 0;
+  const bool wholeNumbers = FuzzLargeMode();
   const uint8_t modes = data[0];
   Scene.World[0] = Box(0);
   Scene.World[1] = Box(2);
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const char c = text[k];
       // Tabs and CR go from the line before it is split: they do not end a number.
       if (c != '\t' && c != '\r') digits = c >= '0' && c <= '9' ? digits + 1 : 0;
-      if (digits <= 1 || c == '\t' || c == '\r') line.push_back(c);
+      if (wholeNumbers || digits <= 1 || c == '\t' || c == '\r') line.push_back(c);
     }
     if (line == "UNDO") {
       // The editor never appends one; a stored log may hold it.

@@ -1,6 +1,6 @@
 // Fuzzes formula programs. The input up to its first zero byte is a formula,
-// the rest its declarations (at most 4 KB in all): they go through CSurfaces::Init
-// and, when they compile, a polygonisation at cell size 4. The whole input, zero
+// the rest its declarations (at most 4 KB in all, any size in the large mode):
+// they go through CSurfaces::Init and, when they compile, a polygonisation at cell size 4. The whole input, zero
 // bytes read as line ends, is then a texture script: Procedural::Init and 64
 // evaluations over a 4 x 4 image. Texts holding while, for or do are skipped, so
 // that no run is unbounded.
@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "harness_limits.h"
 #include "mesh/volumes/scene/procedural.h"
 #include "mesh/volumes/scene/surfaces.h"
 #include "script/scriptlog.h"
@@ -20,7 +21,7 @@ const size_t kMaxText = 4096;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxText) size = kMaxText;
+  if (size > FuzzInputRoom(kMaxText)) size = FuzzInputRoom(kMaxText);
   std::string text(reinterpret_cast<const char*>(data), size);
   for (const char* word : {"while", "for", "do"})
     if (text.find(word) != std::string::npos) return 0;

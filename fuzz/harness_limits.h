@@ -10,11 +10,16 @@
 #include <stdlib.h>  // Required for: getenv()
 
 constexpr size_t kFuzzPictureBytes = 1u << 20;
+// Largest input of the large mode (as libFuzzer's -max_len there): files of real sizes.
+constexpr size_t kFuzzLargeInputBytes = 16u << 20;
 
 inline bool FuzzLargeMode() {
   static const bool large = getenv("VELMORA_FUZZ_LARGE") != nullptr;
   return large;
 }
+
+// The input bytes a harness takes: `small` in the default mode, every size of the large mode.
+inline size_t FuzzInputRoom(size_t small) { return FuzzLargeMode() ? kFuzzLargeInputBytes : small; }
 
 // True when a decoded picture of `bytes` bytes should be skipped in this mode.
 inline bool FuzzSkipsPicture(size_t bytes) { return !FuzzLargeMode() && bytes > kFuzzPictureBytes; }

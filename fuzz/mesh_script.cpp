@@ -1,4 +1,5 @@
-// Fuzzes the mesh builder script: the bytes are a script text (up to 4 KB) run
+// Fuzzes the mesh builder script: the bytes are a script text (up to 4 KB, of any
+// size in the large mode) run
 // with a cube and a sphere as operands. Texts asking for more than 64 segments
 // or for more than two tessellations are skipped (they are only slow).
 #include <stdint.h>
@@ -7,11 +8,12 @@
 
 #include <string>
 
+#include "harness_limits.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 4096) return 0;
+  if (size > FuzzInputRoom(4096)) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
   for (char& c : text)
     if (c == 0) c = ' ';

@@ -1,5 +1,6 @@
-// Fuzzes Ogg Vorbis decoding from memory: the whole sound decoded once, then the
-// music player's decoding: the bytes opened as the
+// Fuzzes Ogg Vorbis decoding from memory: the whole sound decoded once (within
+// 16 MiB of samples in the default mode, the sounds' own cap in the large mode),
+// then the music player's decoding: the bytes opened as the
 // playing stream and 20 blocks taken from it, once as they end and once
 // looping; then once more with every whole page's checksum made right, so that
 // changed bytes reach the decoder instead of being dropped with their page.
@@ -11,11 +12,14 @@
 
 #include <vector>
 
+#include "harness_limits.h"
 #include "ogg_pages.h"
 #include "sound/oggplayer.h"
 #include "sound/oggsound.h"
 
 namespace {
+
+constexpr size_t kOggQuickBytes = 16u << 20;
 
 void OggPlayBlocks(const uint8_t* data, size_t size, int loop) {
   unsigned char* bytes = static_cast<unsigned char*>(malloc(size ? size : 1));
@@ -42,11 +46,21 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfil
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > OGG_FILE_MAX_BYTES) return 0;
-  if (signed char* sound = Load_OGGMem(reinterpret_cast<const char*>(data), static_cast<int>(size))) {
-    if (Size_OGG < 0 || NChannels_OGG != 1) abort();
-    volatile signed char last = Size_OGG > 0 ? sound[Size_OGG - 1] : 0;  // within the block
-    (void)last;
-    free(sound);
+  if (FuzzLargeMode()) {
+    if (signed char* sound = Load_OGGMem(reinterpret_cast<const char*>(data), static_cast<int>(size))) {
+      if (Size_OGG < 0 || NChannels_OGG != 1 || static_cast<size_t>(Size_OGG) > OGG_SOUND_MAX_BYTES) abort();
+      volatile signed char last = Size_OGG > 0 ? sound[Size_OGG - 1] : 0;  // within the block
+      (void)last;
+      free(sound);
+    }
+  } else {
+    int count = 0, rate = 0;
+    if (signed char* sound = size ? DecodeOggSound(data, size, kOggQuickBytes, &count, &rate) : nullptr) {
+      if (count < 0 || static_cast<size_t>(count) > kOggQuickBytes) abort();
+      volatile signed char last = count > 0 ? sound[count - 1] : 0;  // within the block
+      (void)last;
+      free(sound);
+    }
   }
   OggPlayBlocks(data, size, 0);
   OggPlayBlocks(data, size, 1);

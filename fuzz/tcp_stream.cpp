@@ -37,7 +37,12 @@ int TcpStreamPending(int fd) {
 }
 
 ssize_t TcpStreamReceive(int fd, void* buffer, size_t length, int flags) {
-  if (fd != tcpStream.fd || tcpStream.at >= tcpStream.size) return 0;
+  if (fd != tcpStream.fd) {
+    // The other links are quiet.
+    errno = EAGAIN;
+    return -1;
+  }
+  if (tcpStream.at >= tcpStream.size) return 0;
   size_t n = tcpStream.size - tcpStream.at;
   if (n > length) n = length;
   memcpy(buffer, tcpStream.data + tcpStream.at, n);

@@ -1,7 +1,7 @@
 // Fuzzes the decoding every sound loader runs first: Ogg Vorbis or WAV data to
 // 16-bit mono samples and a rate, then their resampling to 44,100 Hz when the
 // result stays small. Decoded samples must stay within what the input can
-// hold, and every resampled value within the range of the input values.
+// hold and within the sounds' sample cap, and every resampled value within the range of the input values.
 // Ogg input gets its page checksums made good first, so that mutations reach
 // the decoder instead of stopping at the page check.
 #include <stdint.h>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (pcm.samples || pcm.count) abort();
     return 0;
   }
-  if (!pcm.samples || pcm.count < 0 || pcm.rate < 1) abort();
+  if (!pcm.samples || pcm.count < 0 || pcm.count > SOUND_MAX_SAMPLES || pcm.rate < 1) abort();
   if (!pcm.ogg && static_cast<size_t>(pcm.count) > size) abort();  // at least one byte a sample
   const double produced = static_cast<double>(pcm.count) * 44100.0 / pcm.rate;
   if (pcm.rate != 44100 && produced < (1 << 22)) {

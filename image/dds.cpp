@@ -460,28 +460,40 @@ void Placeholder(IMAGE_DATAS* record) {
   }
 }
 
+// The first slice of a decoded picture into the record, which takes the
+// decoded block itself, cut to that slice's size; false, the record untouched,
+// when there is none.
+bool TakeFirstSlice(DDSFILE& dds, IMAGE_DATAS* record) {
+  if (dds.image == nullptr || dds.image->data == nullptr) return false;
+  const size_t bytes = ImageBytes(dds.width, dds.height, 4);
+  unsigned char* pixels = bytes != 0 ? (unsigned char*)realloc(dds.image->data, bytes) : nullptr;
+  if (pixels == nullptr) return false;
+  dds.image->data = nullptr;
+  record->data = pixels;
+  record->width = dds.width;
+  record->height = dds.height;
+  record->alpha = 1;
+  record->grayscale = 0;
+  return true;
+}
+
 // The record from a reader that has run: the first slice of its picture when it
 // decoded, else the placeholder (a refused header, or data shorter than the
 // picture the header gives).
 void FillRecord(DDSFILE& dds, bool decoded, IMAGE_DATAS* record) {
-  if (decoded && dds.image != nullptr && dds.image->data != nullptr) {
-    const size_t bytes = ImageBytes(dds.width, dds.height, 4);
-    // The first slice leads the decoded block: the record takes the block itself,
-    // cut to that slice's size.
-    unsigned char* pixels = bytes != 0 ? (unsigned char*)realloc(dds.image->data, bytes) : nullptr;
-    if (pixels != nullptr) {
-      dds.image->data = nullptr;
-      record->data = pixels;
-      record->width = dds.width;
-      record->height = dds.height;
-      record->alpha = 1;
-      record->grayscale = 0;
-      dds.Free();
-      return;
-    }
-  }
+  const bool taken = decoded && TakeFirstSlice(dds, record);
   dds.Free();
-  Placeholder(record);
+  if (!taken) Placeholder(record);
+}
+
+// The file decoded, or false when it does not open.
+bool DecodeFile(DDSFILE& dds, const char* name) {
+  dds.file = OpenRegularFile(name);
+  if (dds.file == nullptr) return false;
+  const bool decoded = dds.iLoadDdsInternal();
+  fclose(dds.file);
+  dds.file = nullptr;
+  return decoded;
 }
 
 }  // namespace
@@ -802,14 +814,16 @@ void DDSFILE::Free() {
 void READ_DDS(const char* name, IMAGE_DATAS* record, int) {
   if (record == nullptr) return;
   DDSFILE dds;
-  bool decoded = false;
-  dds.file = OpenRegularFile(name);
-  if (dds.file != nullptr) {
-    decoded = dds.iLoadDdsInternal();
-    fclose(dds.file);
-    dds.file = nullptr;
-  }
+  const bool decoded = DecodeFile(dds, name);
   FillRecord(dds, decoded, record);
+}
+
+bool ReadDdsFile(const char* name, IMAGE_DATAS* record) {
+  if (record == nullptr) return false;
+  DDSFILE dds;
+  const bool taken = DecodeFile(dds, name) && TakeFirstSlice(dds, record);
+  dds.Free();
+  return taken;
 }
 
 void ReadDdsMemory(const unsigned char* bytes, size_t size, IMAGE_DATAS* record) {

@@ -132,5 +132,8 @@ extern bool DdsVectorDecoding;
 // a 32 x 32 placeholder of one random colour. A null record is ignored. The mode
 // is not used.
 void READ_DDS(const char* name, IMAGE_DATAS* record, int mode);
+// The same without the placeholder: false, the record untouched, for a file
+// that cannot be read, is refused or is short of its picture.
+bool ReadDdsFile(const char* name, IMAGE_DATAS* record);
 // The same from a file's bytes in memory.
 void ReadDdsMemory(const unsigned char* bytes, size_t size, IMAGE_DATAS* record);

@@ -7,11 +7,20 @@
 #include <cstring>
 #include <string>      // Required for: the names along a chain of links
 #include <vector>
+#include <dirent.h>    // Required for: opendir, readdir
 #include <fcntl.h>     // Required for: open with O_EXCL
+#include <signal.h>    // Required for: kill
 #include <sys/stat.h>  // Required for: lstat, fstat, fchmod
 #include <unistd.h>    // Required for: getpid, close, unlink, readlink, fchown
 
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
+
+namespace {
+
+// What marks a temporary file of CFileReplace after its target's name.
+const char kPartMark[] = ".~part.";
+
+}  // namespace
 
 void CNV_SQUARED(IMAGE_DATAS* image, int larger) {
   if (image->width == image->height) return;
@@ -147,7 +156,7 @@ void TakeModeAndOwner(int fd, const char* target) {
 
 }  // namespace
 
-CFileReplace::CFileReplace() : file(nullptr), target(nullptr), temp(nullptr) {}
+CFileReplace::CFileReplace() : file(nullptr), target(nullptr), temp(nullptr), prepared(false) {}
 
 CFileReplace::~CFileReplace() { Abort(); }
 
@@ -169,7 +178,7 @@ bool CFileReplace::Begin(const char* name, bool openFile) {
   const mode_t mode = stat(target, &st) == 0 && S_ISREG(st.st_mode) ? 0600 : 0666;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; attempt++) {
-    snprintf(temp, length + 48, "%s.~%d.%u", target, (int)getpid(), counter.fetch_add(1));
+    snprintf(temp, length + 48, "%s%s%d.%u", target, kPartMark, (int)getpid(), counter.fetch_add(1));
     fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -192,8 +201,11 @@ bool CFileReplace::Begin(const char* name, bool openFile) {
   return true;
 }
 
-bool CFileReplace::Commit() {
+bool CFileReplace::Commit() { return Prepare() && Publish(); }
+
+bool CFileReplace::Prepare() {
   if (temp == nullptr) return false;
+  if (prepared) return true;
   bool ok = true;
   if (file != nullptr) {
     ok = fflush(file) == 0 && !ferror(file);
@@ -211,7 +223,20 @@ bool CFileReplace::Commit() {
       ok = close(fd) == 0 && ok;
     }
   }
-  ok = ok && rename(temp, target) == 0;
+  if (!ok) {
+    Abort();
+    return false;
+  }
+  prepared = true;
+  return true;
+}
+
+bool CFileReplace::Publish() {
+  if (temp == nullptr || !prepared) {
+    Abort();
+    return false;
+  }
+  const bool ok = rename(temp, target) == 0;
   if (ok) {
     free(temp);
     temp = nullptr;
@@ -227,4 +252,41 @@ void CFileReplace::Abort() {
   free(temp);
   free(target);
   temp = target = nullptr;
+  prepared = false;
+}
+
+void RemoveStaleTemporaries(const char* name) {
+  char* target = name && name[0] ? FinalName(name) : nullptr;
+  if (target == nullptr) return;
+  const std::string path = target;
+  free(target);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kPartMark;
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) return;
+  const pid_t self = getpid();
+  std::vector<std::string> stale;
+  while (struct dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    if (strncmp(n, prefix.c_str(), prefix.size()) != 0) continue;
+    // "<pid>.<n>" (digits, a dot, digits), or "<pid>.kept" for a file kept aside.
+    const char* p = n + prefix.size();
+    char* end = nullptr;
+    const long pid = strtol(p, &end, 10);
+    if (end == p || *end != '.' || pid <= 0 || pid == self) continue;
+    const char* q = end + 1;
+    if (strcmp(q, "kept") != 0 && (!*q || strspn(q, "0123456789") != strlen(q))) continue;
+    if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still run
+    stale.push_back(n);
+  }
+  closedir(d);
+  const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  for (const std::string& n : stale) {
+    struct stat st;
+    // Files and links only; a link goes, never what it names.
+    if (fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) unlinkat(dfd, n.c_str(), 0);
+  }
+  close(dfd);
 }

@@ -50,6 +50,7 @@ unsigned char* ReadWholeFile(const char* name, size_t* size, size_t maxBytes = I
 // ends at is replaced, a missing one created. A replaced file keeps its
 // permissions, and its owner and group where the process may set them; a new
 // one gets those that the umask leaves of 0666.
+// The temporary file is named "<target>.~part.<process id>.<n>".
 class CFileReplace {
  public:
   CFileReplace();
@@ -68,6 +69,14 @@ class CFileReplace {
   // and closes it, then renames it over the target; false, and the temporary file
   // removed, when a write, the sync, the close or the rename failed.
   bool Commit();
+  // Commit in two steps, for files that must replace their targets together:
+  // Prepare does all but the rename (false, the temporary file removed, on a
+  // failure); Publish renames it over the target (false, the temporary file
+  // removed, when the rename fails).
+  bool Prepare();
+  bool Publish();
+  // The name the temporary file replaces (links followed), null before Begin.
+  const char* Target() const { return target; }
   // Closes and removes the temporary file.
   void Abort();
 
@@ -75,4 +84,10 @@ class CFileReplace {
   FILE* file;
   char* target;
   char* temp;
+  bool prepared;
 };
+
+// Removes the temporary files of CFileReplace for the target (links followed),
+// and the old files kept aside beside them ("<target>.~part.<process id>.kept"),
+// that processes no longer running left behind, as a write that was killed does.
+void RemoveStaleTemporaries(const char* target);

@@ -43,6 +43,9 @@ struct HEADER {
 // white placeholder (alpha 1). The IHDR CRC is checked for files only.
 
 void READ_PNG(const char* name, IMAGE_DATAS* out, char mode);
+// The same without the placeholder: false, the record untouched, for a file
+// that cannot be read or is refused.
+bool ReadPngFile(const char* name, IMAGE_DATAS* out, char mode);
 // Reads the PNG file image of `length` bytes at `block`; never reads past it.
 void _READ_PNG_FROM_MEM(const char* block, int length, IMAGE_DATAS* out, char mode, int opacity);
 // The same with the opacity of PNG_Opacity at the time of the call.

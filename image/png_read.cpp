@@ -513,16 +513,29 @@ void Placeholder(IMAGE_DATAS* out, int side, unsigned char value, int alpha) {
 
 }  // namespace
 
-void READ_PNG(const char* name, IMAGE_DATAS* out, char mode) {
-  if (name == nullptr || out == nullptr) return;
+namespace {
+
+enum FileRead { FILE_UNREAD, FILE_REFUSED, FILE_DECODED };
+
+FileRead ReadPng(const char* name, IMAGE_DATAS* out, char mode) {
+  if (name == nullptr || out == nullptr) return FILE_UNREAD;
   size_t length = 0;
   unsigned char* file = ReadWholeFile(name, &length);
-  if (file == nullptr) return;
+  if (file == nullptr) return FILE_UNREAD;
   const unsigned char global = (unsigned char)PNG_Opacity;
   const AlphaMode m{(unsigned char)mode, true, global, global, PNG_valueofbeefsteack};
-  if (!DecodePng(file, length, m, out)) Placeholder(out, 16, 0, 0);
+  const bool decoded = DecodePng(file, length, m, out);
   free(file);
+  return decoded ? FILE_DECODED : FILE_REFUSED;
 }
+
+}  // namespace
+
+void READ_PNG(const char* name, IMAGE_DATAS* out, char mode) {
+  if (ReadPng(name, out, mode) == FILE_REFUSED) Placeholder(out, 16, 0, 0);
+}
+
+bool ReadPngFile(const char* name, IMAGE_DATAS* out, char mode) { return ReadPng(name, out, mode) == FILE_DECODED; }
 
 void _READ_PNG_FROM_MEM(const char* block, int length, IMAGE_DATAS* out, char mode, int opacity) {
   if (out == nullptr) return;

@@ -1,7 +1,6 @@
 // Script discovery, web, download and wait functions.
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: free()
-#include <string.h>  // Required for: memcpy()
 #include <unistd.h>  // Required for: usleep()
 
 #include "net/netscript.h"
@@ -16,15 +15,12 @@ const char kLobby[] = "party/party.php";
 const char kMarker[] = "VELMORA";
 
 // Whole 16-byte entries of a discovery list that fit the variable.
-int CopyList(Variable* args, Program* program, char (*list)[UDP_ENTRY]) {
+int CopyList(Variable* args, Program* program, bool names) {
   Fonction* fn = NetScriptRunning(program);
   Variable* v = fn && args[0].text ? fn->QuelleVar(args[0].text) : nullptr;
   if (!v || v->type != VAR_STRING) return -1;
-  const int count = BroadcastClient.serverCount.load(std::memory_order_acquire);
   const int room = v->text && v->size > 0 ? v->size / UDP_ENTRY : 0;
-  const int n = count < room ? count : room;
-  if (n > 0) memcpy(v->text, list, size_t(n) * UDP_ENTRY);
-  return count;
+  return BroadcastClient.CopyList(reinterpret_cast<char(*)[UDP_ENTRY]>(v->text), room, names);
 }
 
 // A lobby query with the user name of args[0]; -1 without a web host.
@@ -72,11 +68,11 @@ int script_netgetbroadcast(Variable* args, Program*) {
 }
 
 int script_netgetallbroadcast(Variable* args, Program* program) {
-  return CopyList(args, program, BroadcastClient.servers);
+  return CopyList(args, program, false);
 }
 
 int script_netgetallbroadcast_names(Variable* args, Program* program) {
-  return CopyList(args, program, BroadcastClient.serverNames);
+  return CopyList(args, program, true);
 }
 
 int script_web_register_name_create(Variable* args) {

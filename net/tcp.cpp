@@ -255,6 +255,7 @@ void TCP::Reset() {
   eventCount = 0;
   userValue = 0;
   reconnectCounter = 0;
+  helloTimeoutMs = TCP_HELLO_TIMEOUT_MS;
 }
 
 void TCP::SetProtocol(int value) {
@@ -443,8 +444,15 @@ bool TCP::GetPaquet(int i) {
   if (fd == 0) return true;
   bool failed = false;
   int waiting = netSocketOps.pending(fd);
-  if (waiting == 0) return true;
   char head[2];
+  if (waiting == 0) {
+    // Nothing waits: a peek tells a peer that closed or reset (its link goes
+    // at once, so that a closed link keeps no slot) from a quiet one.
+    ssize_t r = netSocketOps.receive(fd, head, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return true;
+    TcpPollFailed(this, i);
+    return true;
+  }
   ssize_t peeked = waiting < 0 ? -1 : netSocketOps.receive(fd, head, 2, MSG_PEEK);
   if (waiting < 0) {
     failed = true;
@@ -575,7 +583,8 @@ int TCP::CreateListen() {
   listenAddress.sin_family = AF_INET;
   listenAddress.sin_port = htons(static_cast<uint16_t>(port));
   listenAddress.sin_addr.s_addr = localAddress;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&listenAddress), sizeof(listenAddress)) != 0 || listen(fd, 5) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&listenAddress), sizeof(listenAddress)) != 0 ||
+      listen(fd, TCP_LISTEN_BACKLOG) != 0) {
     TCP_Error = 1;
     close(fd);
     return 0;
@@ -611,6 +620,7 @@ bool TCP::CreateLinkToServer(char* name) {
   c.host = TcpNewHost(name);
   c.errorCount = 0;
   c.keepAliveCountdown = 0;
+  c.helloDeadline = 0;
   return true;
 }
 

@@ -22,6 +22,9 @@ enum {
   TCP_TEXT = 128,            // a name or an address text with its zero byte
   RECVDATA_BYTES = 4096,     // payload bytes a message callback receives
   TCP_EVENTS = 64,
+  TCP_HELLO_TIMEOUT_MS = 5000,  // an accepted link that says no Hello in this time is closed
+  TCP_HALF_OPEN = 16,           // accepted links waiting for their Hello at most
+  TCP_LISTEN_BACKLOG = 64,
 };
 
 // One queued packet. The frame on the wire is the record from `length` to the
@@ -48,6 +51,9 @@ struct ConnectionEntry {
   int32_t remoteNumber;
   int32_t errorCount;
   int32_t keepAliveCountdown;
+  // Accepted links only: the monotonic time (ms) by which the peer must have
+  // said Hello (or, in mesh, NumberRequest); 0 for links this end made.
+  int64_t helloDeadline;
 };
 
 struct PlayerName {
@@ -133,6 +139,9 @@ class TCP {
   uint32_t localAddress;
   // Kept by the session thread from cycle to cycle.
   int32_t reconnectCounter;
+  // How long an accepted link may stay without a player number; Reset sets
+  // TCP_HELLO_TIMEOUT_MS.
+  int32_t helloTimeoutMs;
 
   TCP();
   ~TCP();
@@ -202,7 +211,12 @@ class TCP {
   // sleep: the owner reads the tables and `events` under LockRecv.
   void Cycle();
   void SendPass();
-  void AcceptPass();
+  // Takes every waiting connection (up to TCP_LISTEN_BACKLOG a pass), their
+  // count returned; a new one past TCP_HALF_OPEN links without a number
+  // closes the oldest of them.
+  int AcceptPass();
+  // Closes the accepted links whose Hello time is over.
+  void CloseSilentLinks();
   void ClientUpkeep();
   void ReceivePass();
   void Dispatch();

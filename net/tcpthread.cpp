@@ -5,12 +5,13 @@
 #include <linux/sockios.h>  // Required for: SIOCOUTQ
 #include <netinet/in.h>
 #include <netinet/tcp.h>    // Required for: TCP_NODELAY
+#include <poll.h>           // Required for: poll
 #include <stdio.h>          // Required for: snprintf
 #include <stdlib.h>         // Required for: malloc
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>           // Required for: nanosleep
+#include <time.h>           // Required for: nanosleep, clock_gettime
 #include <unistd.h>         // Required for: close of a refused accept
 
 #include "net/tcp.h"
@@ -245,6 +246,77 @@ bool LinkToNewServer(TCP& s, char* address) {
   return false;
 }
 
+int64_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// An accepted link still without a player number.
+bool HalfOpen(const ConnectionEntry& e) { return e.helloDeadline > 0 && e.remoteNumber < 0; }
+
+bool Silent(const ConnectionEntry& e, int64_t now) { return HalfOpen(e) && now >= e.helloDeadline; }
+
+// Closes link h, which holds no player: its queued packets go, later links move down.
+void DropUnnumbered(TCP& s, int h, const char* why) {
+  s.Log(why, s.connections[h].host ? s.connections[h].host : "");
+  // Outside the dispatch the head of the queue is no packet in hand: it goes too.
+  CElement<PAQUET>* head = s.recvList.First;
+  if (head && head->data.connection == h) s.recvList.DelEl(head);
+  s.recvList.Current = nullptr;
+  s.UpdateLists(h);
+  RemoveConnection(s, h);
+}
+
+// Accepts one waiting connection; false when none waits. A link past the
+// table's room is closed at once; past TCP_HALF_OPEN links without a number,
+// the oldest of those goes to make room.
+bool AcceptOne(TCP& s) {
+  sockaddr_in peer;
+  socklen_t size = sizeof peer;
+  int fd = accept4(s.listenSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) return false;
+  if (fd == 0) {
+    // Descriptor 0 marks a broken link in the table.
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    if (moved < 0) return true;
+    fd = moved;
+  }
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &tcp_yes, sizeof tcp_yes);
+  int waiting = 0, oldest = -1;
+  for (int i = 0; i < s.connectionCount; ++i) {
+    if (!HalfOpen(s.connections[i])) continue;
+    ++waiting;
+    if (oldest < 0 || s.connections[i].helloDeadline < s.connections[oldest].helloDeadline) oldest = i;
+  }
+  if (waiting >= TCP_HALF_OPEN) DropUnnumbered(s, oldest, "Oldest link without Hello closed");
+  int slots = s.slotCount < TCP_SLOTS ? s.slotCount : TCP_SLOTS;
+  char* host = s.connectionCount + 1 < slots ? static_cast<char*>(malloc(64)) : nullptr;
+  if (!host) {
+    close(fd);
+    return true;
+  }
+  ConnectionEntry& e = s.connections[s.connectionCount];
+  free(e.host);
+  e.host = host;
+  e.socket = fd;
+  e.address = peer;
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
+  snprintf(e.host, 64, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+  e.errorCount = 0;
+  e.keepAliveCountdown = 0;
+  // Not a player until numbered.
+  e.remoteNumber = -1;
+  e.clientNumber = -1;
+  e.localNumber = s.myNumber;
+  e.helloDeadline = NowMs() + (s.helloTimeoutMs > 0 ? s.helloTimeoutMs : 1);
+  snprintf(s.addresses[s.connectionCount + 1], TCP_TEXT, "%s", e.host);
+  ++s.connectionCount;
+  s.allConnected = 0;
+  return true;
+}
+
 }  // namespace
 
 void TCP::AddEvent(int code) {
@@ -273,43 +345,18 @@ void TCP::SendPass() {
   UnlockSend();
 }
 
-void TCP::AcceptPass() {
-  if (!(protocol == 1 || isServer) || listenSocket <= 0) return;
-  sockaddr_in peer;
-  socklen_t size = sizeof peer;
-  int fd = accept4(listenSocket, reinterpret_cast<sockaddr*>(&peer), &size,
-                   SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) return;
-  if (fd == 0) {
-    // Descriptor 0 marks a broken link in the table.
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    if (moved < 0) return;
-    fd = moved;
-  }
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &tcp_yes, sizeof tcp_yes);
-  int slots = slotCount < TCP_SLOTS ? slotCount : TCP_SLOTS;
-  char* host = connectionCount + 1 < slots ? static_cast<char*>(malloc(64)) : nullptr;
-  if (!host) {
-    close(fd);
-    return;
-  }
-  ConnectionEntry& e = connections[connectionCount];
-  free(e.host);
-  e.host = host;
-  e.socket = fd;
-  e.address = peer;
-  const unsigned char* a = reinterpret_cast<const unsigned char*>(&peer.sin_addr.s_addr);
-  snprintf(e.host, 64, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
-  e.errorCount = 0;
-  e.keepAliveCountdown = 0;
-  // Not a player until numbered.
-  e.remoteNumber = -1;
-  e.clientNumber = -1;
-  e.localNumber = myNumber;
-  snprintf(addresses[connectionCount + 1], TCP_TEXT, "%s", e.host);
-  ++connectionCount;
-  allConnected = 0;
+int TCP::AcceptPass() {
+  if (!(protocol == 1 || isServer) || listenSocket <= 0) return 0;
+  // As many as the listener queues: a burst of connects never overflows it.
+  int taken = 0;
+  while (taken < TCP_LISTEN_BACKLOG && AcceptOne(*this)) ++taken;
+  return taken;
+}
+
+void TCP::CloseSilentLinks() {
+  const int64_t now = NowMs();
+  for (int i = connectionCount - 1; i >= 0; --i)
+    if (Silent(connections[i], now)) DropUnnumbered(*this, i, "Link without Hello closed");
 }
 
 void TCP::ClientUpkeep() {
@@ -359,12 +406,17 @@ void TCP::Dispatch() {
 void TCP::Cycle() {
   LockRecv();
   SendPass();
-  AcceptPass();
+  const int taken = AcceptPass();
+  CloseSilentLinks();
   if (!isServer) ClientUpkeep();
   ReceivePass();
   Dispatch();
   UnlockRecv();
-  SleepMs(1);
+  // During a burst of connects the 1 ms pause ends as soon as the next one
+  // waits, so that the listener's queue drains before it is full (a pass that
+  // took none pauses whole: a listener that cannot accept never spins).
+  pollfd listener = {listenSocket, POLLIN, 0};
+  if (taken == 0 || poll(&listener, 1, 1) < 0) SleepMs(1);
 }
 
 bool TCP::HandlePacket(PAQUET* p) {
@@ -401,6 +453,9 @@ bool TCP::HandlePacket(PAQUET* p) {
       connections[c].remoteNumber = n;
       connections[c].clientNumber = n;
       connections[c].localNumber = myNumber;
+      // Links that left before saying Hello may have moved the entries: the
+      // player's address is its own link's.
+      if (connections[c].host) TextInto(addresses[n], connections[c].host, 64);
       QueueInts(*this, c, NumberAssign, n, myNumber);
       names[n].ready = 1;
       QueueToAll(*this, PlayerCountMsg, n + 1);
@@ -464,11 +519,15 @@ bool TCP::HandlePacket(PAQUET* p) {
     case PlayerLost: {
       int h = c;
       int r = connections[h].remoteNumber;
-      bool player = r >= 0 && r < playerCount && r < TCP_SLOTS && !(isServer && r == myNumber);
+      const bool numbered = r >= 0 && r < TCP_SLOTS && !(isServer && r == myNumber);
+      bool player = numbered && r < playerCount;
       if (!player) {
-        // A link that never became a player: only the connection goes.
+        // A link that never became a player: only the connection goes. A client
+        // whose server already sent the lowered count has lost a player all
+        // the same, whichever news came first.
         UpdateLists(h);
         RemoveConnection(*this, h);
+        if (numbered && !isServer) serverLost = 1;
         break;
       }
       if (isServer) AddEvent(r);

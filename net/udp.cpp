@@ -9,6 +9,7 @@
 #include <stdio.h>       // Required for: snprintf()
 #include <string.h>      // Required for: memset(), memcpy(), strcmp(), strncmp()
 #include <sys/socket.h>  // Required for: socket(), bind(), sendto(), recvfrom()
+#include <time.h>        // Required for: clock_gettime()
 #include <unistd.h>      // Required for: close(), usleep()
 
 #include "net/tcp.h"  // Required for: NETWORK_ACTIVE, GetSubNetMask()
@@ -36,6 +37,31 @@ void UdpLock(std::atomic<uint8_t>& lock) {
 }
 
 void UdpUnlock(std::atomic<uint8_t>& lock) { lock.store(0, std::memory_order_release); }
+
+int64_t UdpMonotonicMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Removes entry i of the lists, moving the later ones down; under listLock.
+void UdpRemoveEntry(UDP* u, int i) {
+  const int count = u->serverCount.load(std::memory_order_relaxed);
+  for (int k = i; k + 1 < count; ++k) {
+    memcpy(u->servers[k], u->servers[k + 1], UDP_ENTRY);
+    memcpy(u->serverNames[k], u->serverNames[k + 1], UDP_ENTRY);
+    u->heardAt[k] = u->heardAt[k + 1];
+  }
+  memset(u->servers[count - 1], 0, UDP_ENTRY);
+  memset(u->serverNames[count - 1], 0, UDP_ENTRY);
+  u->serverCount.store(count - 1, std::memory_order_release);
+}
+
+// Drops what was not heard since now - expiry; under listLock.
+void UdpExpire(UDP* u, int64_t now) {
+  for (int i = u->serverCount.load(std::memory_order_relaxed) - 1; i >= 0; --i)
+    if (now - u->heardAt[i] >= u->expiryMs) UdpRemoveEntry(u, i);
+}
 
 // A datagram socket that may broadcast, or -1: UDP_Error 6 when the option is
 // refused, unchanged when no socket could be made.
@@ -71,6 +97,8 @@ UDP::UDP() {
   serverCount.store(0, std::memory_order_relaxed);
   payloadLength = 0;
   broadcastTo = htonl(INADDR_BROADCAST);
+  expiryMs = UDP_EXPIRY_MS;
+  clockMs = UdpMonotonicMs;
 }
 
 UDP::~UDP() { Free(); }
@@ -82,6 +110,7 @@ void UDP::Reset() {
   UDP_Error = 0;
   memset(servers, 0, sizeof servers);
   memset(serverNames, 0, sizeof serverNames);
+  memset(heardAt, 0, sizeof heardAt);
   serverCount.store(0, std::memory_order_release);
   found.store(0, std::memory_order_relaxed);
   memset(ownName, 0, sizeof ownName);
@@ -97,6 +126,7 @@ bool UDP::Init(const char* modeText) {
   NETWORK_ACTIVE = 1;
   serverCount.store(0, std::memory_order_release);
   memset(servers, 0, sizeof servers);
+  memset(heardAt, 0, sizeof heardAt);
   memset(lastServer, 0, sizeof lastServer);
 
   if (modeText == nullptr || strcmp(modeText, "INIT") != 0) {
@@ -176,6 +206,21 @@ char (*UDP::ListNames())[UDP_ENTRY] { return serverNames; }
 
 int UDP::nbList() { return serverCount.load(std::memory_order_acquire); }
 
+int UDP::CopyList(char (*to)[UDP_ENTRY], int room, bool names) {
+  UdpLock(listLock);
+  const int count = serverCount.load(std::memory_order_relaxed);
+  const int n = count < room ? count : room;
+  if (to && n > 0) memcpy(to, names ? serverNames : servers, size_t(n) * UDP_ENTRY);
+  UdpUnlock(listLock);
+  return count;
+}
+
+void UDP::ExpireEntries() {
+  UdpLock(listLock);
+  UdpExpire(this, clockMs());
+  UdpUnlock(listLock);
+}
+
 bool UDP::Send(packetUDP* packet, int socket) {
   if (packet == nullptr || payloadLength < 0 || payloadLength + 4 > (int)sizeof packet->data) return false;
   const ssize_t n = sendto(socket, packet->data, (size_t)payloadLength + 4, MSG_NOSIGNAL,
@@ -211,19 +256,35 @@ void UDP::HandleDatagram(const unsigned char* datagram, int length, const sockad
   UdpUnlock(lastLock);
   found.store(1, std::memory_order_release);
 
-  // Only this thread adds entries; readers see an entry once the count covers it.
-  const int count = serverCount.load(std::memory_order_relaxed);
+  // Only this thread changes the lists; readers see an entry once the count covers it.
+  const int64_t now = clockMs();
+  UdpLock(listLock);
+  UdpExpire(this, now);
+  int count = serverCount.load(std::memory_order_relaxed);
   for (int i = 0; i < count; ++i) {
-    if (strcmp(servers[i], address) == 0) return;
+    if (strcmp(servers[i], address) == 0) {
+      heardAt[i] = now;
+      UdpUnlock(listLock);
+      return;
+    }
   }
-  if (count >= UDP_SERVERS) return;
+  if (count >= UDP_SERVERS) {
+    // Senders that fill the list cannot keep a later server out of it.
+    int oldest = 0;
+    for (int i = 1; i < count; ++i)
+      if (heardAt[i] < heardAt[oldest]) oldest = i;
+    UdpRemoveEntry(this, oldest);
+    count = serverCount.load(std::memory_order_relaxed);
+  }
   UdpCopyEntry(servers[count], address, sizeof address);
   if (type == UDP_ANONYMOUS) {
     UdpCopyEntry(serverNames[count], ownName, sizeof ownName);
   } else {
     UdpCopyEntry(serverNames[count], (const char*)datagram + 1, kUdpDatagramMost - 1);
   }
+  heardAt[count] = now;
   serverCount.store(count + 1, std::memory_order_release);
+  UdpUnlock(listLock);
 }
 
 void* UDP_ThreadProc(void* object) {
@@ -235,6 +296,7 @@ void* UDP_ThreadProc(void* object) {
              (const sockaddr*)&u->broadcastAddress, sizeof u->broadcastAddress);
       continue;
     }
+    u->ExpireEntries();
     pollfd p = {u->listenSocket, POLLIN, 0};
     if (poll(&p, 1, kUdpPollMs) <= 0 || (p.revents & POLLIN) == 0) continue;
     // Drain what is queued, so that many announcers do not outrun one read a pass.

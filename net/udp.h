@@ -14,6 +14,7 @@ enum {
   UDP_ENTRY = 16,  // an address or name text with its zero byte
   UDP_ANONYMOUS = 12,
   UDP_NAMED = 13,
+  UDP_EXPIRY_MS = 3000,  // a listed server not heard for this long is dropped
 };
 
 // A caller's datagram buffer with the address it goes to or came from.
@@ -36,8 +37,16 @@ class UDP {
   std::atomic<int32_t> stopRequest{0};
   char servers[UDP_SERVERS][UDP_ENTRY];
   char serverNames[UDP_SERVERS][UDP_ENTRY];
+  // When each listed server was heard last, on clockMs.
+  int64_t heardAt[UDP_SERVERS];
   // Published with a release store after the entry is written.
   std::atomic<int32_t> serverCount{0};
+  // Entries not heard for expiryMs go (UDP_EXPIRY_MS unless a test sets it);
+  // clockMs gives the time in ms (the monotonic clock unless a test sets it).
+  int32_t expiryMs;
+  int64_t (*clockMs)();
+  // The thread changes the lists under this byte lock; CopyList reads them under it.
+  std::atomic<uint8_t> listLock{0};
   char ownName[128];
   int32_t payloadLength;
   sockaddr_in fromAddress;
@@ -69,8 +78,14 @@ class UDP {
   bool Recv(packetUDP* packet, int socket);
 
   // The listener's handling of one received datagram of `length` bytes:
-  // shorter than its type needs is ignored, bytes past 20 are not read.
+  // shorter than its type needs is ignored, bytes past 20 are not read. A new
+  // sender takes the place of the entry heard longest ago when the list is full.
   void HandleDatagram(const unsigned char* datagram, int length, const sockaddr_in& from);
+  // Drops the entries not heard for expiryMs, keeping the others in order.
+  void ExpireEntries();
+  // Copies up to `room` whole entries of the addresses (or the names) into
+  // `to`; returns the count of listed servers.
+  int CopyList(char (*to)[UDP_ENTRY], int room, bool names);
 };
 
 extern int UDP_Error;  // 6 broadcast refused, 7 binding the listener failed

@@ -1,11 +1,10 @@
 // HTTP/1.0 requests: downloads and lobby queries over plain sockets, each one
-// connect, send, receive and close, with every wait bounded.
+// connect, send, receive and close, with every wait and the whole request bounded.
 #include <errno.h>       // Required for: errno, EINTR, EINPROGRESS
-#include <fcntl.h>       // Required for: fcntl()
 #include <poll.h>        // Required for: poll()
 #include <string.h>      // Required for: memset(), memcpy(), strnlen()
 #include <sys/socket.h>  // Required for: socket(), connect(), send(), recv()
-#include <sys/time.h>    // Required for: timeval
+#include <time.h>        // Required for: clock_gettime()
 #include <unistd.h>      // Required for: close()
 
 #include <string>  // Required for: std::string
@@ -21,6 +20,7 @@ char buf_webupdate[WEB_BUFFER];
 int WEB_PORT = 80;
 int64_t WEB_DOWNLOAD_CAP = int64_t(256) << 20;
 int WEB_TIMEOUT_MS = 10000;
+int WEB_REQUEST_MS = WEB_REQUEST_DEFAULT_MS;
 
 namespace {
 
@@ -41,34 +41,43 @@ void Keep(char* to, const char* text) {
   to[n] = 0;
 }
 
-// Waits for `events` on the socket within the time limit.
-bool Wait(int s, short events) {
+// Milliseconds of the monotonic clock.
+int64_t Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The deadline of a request that starts now.
+int64_t Deadline() { return Now() + (WEB_REQUEST_MS > 0 ? WEB_REQUEST_MS : 0); }
+
+// Waits for `events` on the socket, each wait at most WEB_TIMEOUT_MS and none
+// past the request's deadline.
+bool Wait(int s, short events, int64_t deadline) {
   pollfd p{s, events, 0};
   for (;;) {
-    const int r = poll(&p, 1, WEB_TIMEOUT_MS);
+    const int64_t left = deadline - Now();
+    if (left <= 0) return false;
+    const int r = poll(&p, 1, int(left < WEB_TIMEOUT_MS ? left : WEB_TIMEOUT_MS));
     if (r > 0) return true;
     if (r == 0 || errno != EINTR) return false;
   }
 }
 
-// A connected socket to `host` on WEB_PORT, with the time limit on every
-// later send and receive; -1 on a failure.
-int Connect(const char* host) {
+// A connected socket to `host` on WEB_PORT, left non-blocking: every later
+// send and receive waits through Wait; -1 on a failure.
+int Connect(const char* host, int64_t deadline) {
   sockaddr_in address;
   if (!WEBResolveHost(host, int16_t(WEB_PORT), &address)) return -1;
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (s < 0) return -1;
-  const int flags = fcntl(s, F_GETFL, 0);
-  bool ok = flags >= 0 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
-  if (ok && connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ok = errno == EINPROGRESS && Wait(s, POLLOUT);
+  bool ok = true;
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ok = errno == EINPROGRESS && Wait(s, POLLOUT, deadline);
     int error = 0;
     socklen_t length = sizeof error;
     ok = ok && getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
   }
-  timeval limit{WEB_TIMEOUT_MS / 1000, (WEB_TIMEOUT_MS % 1000) * 1000};
-  ok = ok && fcntl(s, F_SETFL, flags) == 0 && setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
-       setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
   if (!ok) {
     close(s);
     return -1;
@@ -76,34 +85,53 @@ int Connect(const char* host) {
   return s;
 }
 
-// The whole request in one send.
-bool SendAll(int s, const std::string& request) {
-  ssize_t r;
-  do r = send(s, request.data(), request.size(), MSG_NOSIGNAL);
-  while (r < 0 && errno == EINTR);
-  return r == ssize_t(request.size());
+// The whole request, before the deadline.
+bool SendAll(int s, const std::string& request, int64_t deadline) {
+  size_t done = 0;
+  while (done < request.size()) {
+    const ssize_t r = send(s, request.data() + done, request.size() - done, MSG_NOSIGNAL);
+    if (r > 0) {
+      done += size_t(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && Wait(s, POLLOUT, deadline)) continue;
+    return false;
+  }
+  return true;
 }
 
-long Receive(int s, void* buffer, long length) {
+// Up to `length` bytes: their count, 0 at the end of the reply, -1 on a
+// failure or when the deadline passed.
+long Receive(int s, void* buffer, long length, int64_t deadline) {
   for (;;) {
+    if (!Wait(s, POLLIN, deadline)) return -1;
     const ssize_t r = recv(s, buffer, size_t(length), 0);
-    if (r >= 0 || errno != EINTR) return long(r);
+    if (r >= 0) return long(r);
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
   }
 }
 
+struct Exchange {
+  int socket;
+  int64_t deadline;
+};
+
 long SocketReceive(void* context, void* buffer, long length) {
-  return Receive(*static_cast<int*>(context), buffer, length);
+  const Exchange* e = static_cast<Exchange*>(context);
+  return Receive(e->socket, buffer, length, e->deadline);
 }
 
 // One lobby exchange: the first reply chunk into WEBbuf, kept
 // zero-terminated.
 int Query(const char* host, const std::string& request) {
-  const int s = Connect(host);
+  const int64_t deadline = Deadline();
+  const int s = Connect(host, deadline);
   if (s < 0) return 0;
   int ok = 0;
-  if (SendAll(s, request)) {
+  if (SendAll(s, request, deadline)) {
     memset(WEBbuf, 0, sizeof WEBbuf);
-    ok = Receive(s, WEBbuf, WEB_BUFFER - 1) > 0;
+    ok = Receive(s, WEBbuf, WEB_BUFFER - 1, deadline) > 0;
   }
   close(s);
   return ok;
@@ -128,13 +156,14 @@ bool WEBHostIP(const char* name, int16_t port, sockaddr_in* address) { return WE
 
 unsigned char* BaseDownloadFileWEB(const char* host, const char* path, int* size) {
   if (!HostText(host) || !LineText(path)) return nullptr;
-  const int s = Connect(host);
+  const int64_t deadline = Deadline();
+  const int s = Connect(host, deadline);
   if (s < 0) return nullptr;
   unsigned char* body = nullptr;
-  if (SendAll(s, std::string("GET http://") + host + "/" + path + " HTTP/1.0\r\n\r\n")) {
+  if (SendAll(s, std::string("GET http://") + host + "/" + path + " HTTP/1.0\r\n\r\n", deadline)) {
     int dummy = 0;
-    int s2 = s;
-    body = WEBReceiveBody(SocketReceive, &s2, size ? size : &dummy);
+    Exchange e{s, deadline};
+    body = WEBReceiveBody(SocketReceive, &e, size ? size : &dummy);
   }
   close(s);
   return body;
@@ -159,10 +188,12 @@ int WEBQueryRequest(const char* host, const char* message) {
 bool WEBFetchFirstChunk(const char* host, const char* path, char* buffer, int capacity, int* received) {
   if (received) *received = 0;
   if (!HostText(host) || !LineText(path) || !buffer || capacity < 1) return false;
-  const int s = Connect(host);
+  const int64_t deadline = Deadline();
+  const int s = Connect(host, deadline);
   if (s < 0) return false;
   long r = -1;
-  if (SendAll(s, std::string("GET http://") + host + "/" + path + " HTTP/1.0\r\n\r\n")) r = Receive(s, buffer, capacity);
+  if (SendAll(s, std::string("GET http://") + host + "/" + path + " HTTP/1.0\r\n\r\n", deadline))
+    r = Receive(s, buffer, capacity, deadline);
   close(s);
   if (r <= 0) return false;
   if (received) *received = int(r);

@@ -34,6 +34,11 @@ extern int64_t WEB_DOWNLOAD_CAP;
 // Longest wait of a connect and of each receive, in milliseconds (10 s);
 // tests lower it.
 extern int WEB_TIMEOUT_MS;
+// Longest whole request, from the connect to the last byte of the reply, in
+// milliseconds: the line "webdeadline = [seconds]" of web.cfg (1 to
+// WEB_REQUEST_MOST_S), else 30 s; tests lower it.
+enum { WEB_REQUEST_DEFAULT_MS = 30000, WEB_REQUEST_MOST_S = 3600 };
+extern int WEB_REQUEST_MS;
 
 // GET of http://host/path: the reply's body (a 2xx reply, its declared
 // length at most WEB_DOWNLOAD_CAP) in a new zero-terminated buffer, or null:
@@ -45,8 +50,16 @@ int WEBQueryRequest(const char* host, const char* path, const char* query);
 int WEBQueryRequest(const char* host, const char* message);
 int WEBTreatString(const char* marker, const char* name, int size);
 int WEBTreatStringOwner(const char* marker, const char* name, int size);
+// The daily update check, whole (UpdateCheckDue then NewerVersionOnline).
 bool isThereANewVersionOfVelmora();
 bool readvelmoraweb(int major, int minor, int build, int fourth);
+// Its two halves: whether today's check is still to make (a web host is set and
+// the day changed; the day is noted), on the main thread; and the request with
+// the comparison against this version, on any one thread (it fills
+// buf_webupdate).
+bool UpdateCheckDue();
+bool NewerVersionOnline(int major, int minor, int build);
+bool NewerVelmoraOnline();
 
 // The parsers behind the replies, over bytes already received.
 // Body of a download reply of `length` bytes: a new buffer of *size bytes

@@ -2,6 +2,7 @@
 // names for a query, and the reply text helpers.
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
 #include <string.h>  // Required for: memcpy(), memmove(), memchr(), strlen(), strstr(), strncmp()
+#include <strings.h>  // Required for: strncasecmp()
 #include <sys/mman.h>  // Required for: madvise()
 
 #include "net/web.h"
@@ -45,18 +46,20 @@ bool StatusSuccess(const char* text, long n) {
   return text[p] == '2';
 }
 
-// The "Content-Length: " line of the first `n` bytes (header lines only):
-// 1 with the value in *length, 0 when there is none, -1 when its value is no
-// number or above the cap.
+// The Content-Length header of the first `n` bytes (header lines only): its
+// name in any case, then the colon and any blanks: 1 with the value in
+// *length, 0 when there is none, -1 when its value is no number or above the
+// cap.
 int ContentLength(const char* text, long n, int64_t* length) {
-  static const char kKey[] = "Content-Length: ";
-  const long keyLength = sizeof kKey - 1;
+  static const char kName[] = "content-length";
+  const long nameLength = sizeof kName - 1;
   for (long p = 0; p < n;) {
     const char* nl = static_cast<const char*>(memchr(text + p, '\n', size_t(n - p)));
     const long end = nl ? nl - text : n;
-    if (end - p >= keyLength && memcmp(text + p, kKey, size_t(keyLength)) == 0) {
+    if (end - p > nameLength && text[p + nameLength] == ':' && strncasecmp(text + p, kName, size_t(nameLength)) == 0) {
       int64_t v = 0;
-      long q = p + keyLength;
+      long q = p + nameLength + 1;
+      while (q < end && (text[q] == ' ' || text[q] == '\t')) q++;
       if (q >= end || text[q] < '0' || text[q] > '9') return -1;
       for (; q < end && text[q] >= '0' && text[q] <= '9'; q++) {
         v = v * 10 + (text[q] - '0');

@@ -6,6 +6,7 @@
 
 #include <string>  // Required for: std::string
 
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "net/web.h"
 
 char WEBHOST[256];
@@ -21,12 +22,11 @@ bool HostCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// The value of a line "webhost = [value]"; false for any other line.
-bool WebHostLine(const std::string& line, std::string* value) {
-  static const char kKey[] = "webhost";
-  size_t p = 0;
-  if (line.compare(0, sizeof kKey - 1, kKey) != 0) return false;
-  p = sizeof kKey - 1;
+// The value of a line "key = [value]"; false for any other line.
+bool KeyLine(const std::string& line, const char* key, std::string* value) {
+  const size_t n = strlen(key);
+  if (line.compare(0, n, key) != 0) return false;
+  size_t p = n;
   while (p < line.size() && line[p] == ' ') p++;
   if (p >= line.size() || line[p] != '=') return false;
   p++;
@@ -82,24 +82,36 @@ const char* Find(const char* from, const char* end, const char* key) {
 
 void ReadWebConfig(const char* folder) {
   WEBHOST[0] = 0;
+  WEB_REQUEST_MS = WEB_REQUEST_DEFAULT_MS;
   if (!folder || !folder[0]) return;
   std::string path = folder;
   if (path.back() != '/') path += '/';
   path += "web.cfg";
-  FILE* f = fopen(path.c_str(), "rb");
+  // A regular file only: a pipe or a device there would hold the start-up.
+  FILE* f = OpenRegularFile(path.c_str());
   if (!f) return;
-  std::string line, value;
-  bool found = false;
-  for (int n = 0; n < CONFIG_LINES && !found; n++) {
+  std::string line, value, deadline;
+  bool found = false, timed = false;
+  for (int n = 0; n < CONFIG_LINES && !(found && timed); n++) {
     line.clear();
     int c;
     while ((c = getc(f)) != EOF && c != '\n')
       if (line.size() < CONFIG_LINE - 1) line += char(c);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    found = WebHostLine(line, &value);
+    if (!found) found = KeyLine(line, "webhost", &value);
+    if (!timed) timed = KeyLine(line, "webdeadline", &deadline);
     if (c == EOF) break;
   }
   fclose(f);
+  if (timed) {
+    const char* p = deadline.c_str();
+    int seconds = 0;
+    if (Number(&p, p + deadline.size(), &seconds) && *p == 0 && seconds >= 1 && seconds <= WEB_REQUEST_MOST_S)
+      WEB_REQUEST_MS = seconds * 1000;
+    else
+      fprintf(stderr, "web.cfg: the webdeadline line names no number of seconds from 1 to %d; %d s are used\n",
+              WEB_REQUEST_MOST_S, WEB_REQUEST_DEFAULT_MS / 1000);
+  }
   if (!found) return;
   bool plain = value.size() < sizeof WEBHOST;
   for (char c : value) plain = plain && HostCharacter(c);
@@ -136,8 +148,7 @@ bool WEBReadVersionBlock(const char* text, int length, int version[4]) {
   return true;
 }
 
-bool readvelmoraweb(int major, int minor, int build, int fourth) {
-  (void)fourth;
+bool UpdateCheckDue() {
   // No web host configured: no request at all, and the day stays unchecked.
   if (!WEBHOST[0]) return false;
   const time_t now = time(nullptr);
@@ -145,6 +156,11 @@ bool readvelmoraweb(int major, int minor, int build, int fourth) {
   if (!gmtime_r(&now, &utc)) return false;
   if (utc.tm_mday == dayofthemonth) return false;
   dayofthemonth = utc.tm_mday;
+  return true;
+}
+
+bool NewerVersionOnline(int major, int minor, int build) {
+  if (!WEBHOST[0]) return false;
   int received = 0;
   memset(buf_webupdate, 0, sizeof buf_webupdate);
   if (!WEBFetchFirstChunk(WEBHOST, "velmora.update", buf_webupdate, WEB_BUFFER - 1, &received)) return false;
@@ -156,4 +172,11 @@ bool readvelmoraweb(int major, int minor, int build, int fourth) {
   return v[2] > build;
 }
 
+bool readvelmoraweb(int major, int minor, int build, int fourth) {
+  (void)fourth;
+  return UpdateCheckDue() && NewerVersionOnline(major, minor, build);
+}
+
 bool isThereANewVersionOfVelmora() { return readvelmoraweb(3, 12, 89, 0); }
+
+bool NewerVelmoraOnline() { return NewerVersionOnline(3, 12, 89); }

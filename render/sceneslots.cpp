@@ -47,10 +47,11 @@ bool ValidSlot(int slot) { return SceneSlots && slot >= 0 && slot < SLOT_COUNT; 
 
 C3DAPIBASE* Renderer() { return SceneSlots->Renderer ? *SceneSlots->Renderer : nullptr; }
 
+char lastFailure[1200];
+
 void Report(const char* what, int slot, const char* path) {
-  char line[1200];
-  snprintf(line, sizeof line, "texture slot %d: %s %.1024s", slot, what, path ? path : "");
-  Log(line);
+  snprintf(lastFailure, sizeof lastFailure, "texture slot %d: %s %.1024s", slot, what, path ? path : "");
+  Log(lastFailure);
 }
 
 // A PNG of the four-byte picture (with or without its alpha) in a malloc block of
@@ -118,12 +119,13 @@ typedef void (*SlotReader)(const char* path, IMAGE_DATAS* image);
 // touched only once the picture is ready.
 int LoadFile(int slot, const char* path, SlotReader read, bool pngLoader, bool widenFirst, int opacity,
              int glowMode, int g0, int g1, int g2) {
+  lastFailure[0] = 0;
   if (!ValidSlot(slot) || !path) return 0;
   IMAGE_DATAS image = {};
   read(path, &image);
   if (!HoldsPicture(image)) {
     ImageFree(&image);
-    Report("no picture read from", slot, path);
+    Report("no picture decodes from", slot, path);
     return 0;
   }
   const bool grey = image.grayscale != 0;
@@ -250,8 +252,11 @@ void CompressTextureRAW(int slot, const IMAGE_DATAS* image) {
 
 void SetCompressTexture(int on) { MULTITHREADCOMPRESSTEXTURE = on; }
 
+const char* TextureLoadFailure() { return lastFailure; }
+
 int LoadTexture(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2) {
-  return LoadFile(slot, path, [](const char* p, IMAGE_DATAS* im) { READ_PNG(p, im, 0); }, true, false, opacity,
+  // The strict readers: a file they refuse gives no placeholder picture.
+  return LoadFile(slot, path, [](const char* p, IMAGE_DATAS* im) { ReadPngFile(p, im, 0); }, true, false, opacity,
                   glowMode, g0, g1, g2);
 }
 
@@ -271,7 +276,7 @@ int LoadTextureTIF(int slot, const char* path, int opacity, int glowMode, int g0
 }
 
 int LoadTextureDDS(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2) {
-  return LoadFile(slot, path, [](const char* p, IMAGE_DATAS* im) { READ_DDS(p, im, 0); }, false, false, opacity,
+  return LoadFile(slot, path, [](const char* p, IMAGE_DATAS* im) { ReadDdsFile(p, im); }, false, false, opacity,
                   glowMode, g0, g1, g2);
 }
 

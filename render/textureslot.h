@@ -63,7 +63,8 @@ extern int texture_zero_init;           // 1 once slot 0 was blanked
 
 // File loaders: 1 when the file was read and the slot filled; 0, with the slot as
 // it was, when there is no scene, the slot is outside 0..447, the reader gives no
-// picture or the picture cannot be resampled (a log line says which).
+// picture (a PNG or DDS file it refuses included) or the picture cannot be
+// resampled (a log line says which).
 int LoadTexture(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
 int LoadTextureJP2(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
 int LoadTextureBMP(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
@@ -74,6 +75,9 @@ int LoadTextureLBM(int slot, const char* path, int opacity, int glowMode, int g0
 int LoadTexturePCX(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
 int LoadTextureGIF(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
 int LoadTextureTGA(int slot, const char* path, int opacity, int glowMode, int g0, int g1, int g2);
+// The log line of the last file loader that returned 0 for a file, "" after one
+// that filled its slot or refused its arguments.
+const char* TextureLoadFailure();
 
 // An RGBA image the caller keeps, copied into the slot at its own size.
 int LoadTextureIM(int slot, const IMAGE_DATAS* image, int opacity, int glowMode, int g0, int g1, int g2);

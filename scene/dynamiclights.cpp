@@ -34,6 +34,7 @@ constexpr int kLinks = 64;
 // Bone trees are lit within this distance beyond their radius, whatever the range.
 constexpr float kTreeReach = 4.0f;
 constexpr int kSweeps = 4;  // draw classes 0 to 3: keyed or not, environment mapped or not
+constexpr int kLitDepthBias = 4;
 
 const CMatrix kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
@@ -504,7 +505,8 @@ int QEL::DynamicLightEntry() {
   if (!api) return remembered;
   frameTextures = api->textureContainer;
   frameLightmaps = api->lightmapContainer;
-  dyn_zbias_value = shadowsMethod == 0 ? 4 : 0;
+  // Every method draws its lit passes over the frame's depth with the same bias.
+  dyn_zbias_value = kLitDepthBias;
   if (dynamicShadowMethodOverride >= 0) SetDynamicShadowMethod(this, dynamicShadowMethodOverride);
   ++DRAWDYNAMICLIGHTS_NB;
   api->SetParams(CULL, CULL_SET);

@@ -253,7 +253,7 @@ void QEL::SetFrame(int n) {
 }
 
 void QEL::SetupVarsShadowMapping(int) {
-  VECTOR_MULTI.x = multiOverride ? multiOverrideX : 0.00125f;
-  VECTOR_MULTI.z = multiOverride ? multiOverrideZ : 0.00025f;
+  VECTOR_MULTI.x = multiOverride ? multiOverrideX : SHADOW_DEPTH_SCALE;
+  VECTOR_MULTI.z = multiOverride ? multiOverrideZ : SHADOW_DEPTH_BIAS;
   MultiShaders();
 }

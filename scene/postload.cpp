@@ -212,15 +212,10 @@ void BuildWorldBuffers(QEL* q, int i, CLightmap** maps) {
     q->CalculateBonesDrawingVertexBuffer(i);
     return;
   }
-  if (q->DayLightMode != 0 && q->SceneMode && q->DynamicLightingData && o->nKeys == 0) {
-    CObject3D* temp = o->Status != 0 ? o->Inverse2() : o->Duplicate2();
-    if (temp) {
-      SetColours(temp, 1.0f);
-      for (int f = 0; f < Faces(temp); ++f) temp->Faces[f].flags = 0, temp->Faces[f].tag = 0;
-      Release(q->WorldDynamicVB[i]);
-      q->WorldDynamicVB[i] = r->CreateMultiGroupFrom(temp, 0xA0008D);
-      DeleteObject(temp);
-    }
+  if (q->DayLightMode != 0 && q->SceneMode && q->DynamicLightingData && o->nKeys == 0 && copy) {
+    // Of the copy the main buffer draws, as the lit passes need.
+    Release(q->WorldDynamicVB[i]);
+    q->WorldDynamicVB[i] = q->DynamicLightBuffer(i, copy);
   }
   if (q->DayLightMode > 0 && o->nKeys != 0) {
     if (q->CloneBuffersSwitch) q->CalculateVertexBufferWorldClones(i);

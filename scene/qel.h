@@ -1635,6 +1635,14 @@ class QEL : public QELFields {
   void CompleteBumpMap();
   void SaveBackupTexture(int slot);
   void LoadBackupTexture(int slot);
+  // A slot kept whole elsewhere: copy gets the slot's values with copies of
+  // its pixels and packed streams (the renderer's and derived images are not
+  // kept). The copy owns them until PutSlotBack gives them to the slot.
+  static void KeepSlot(const TextureSlot& slot, TextureSlot* copy, int bytesPerPixel);
+  // Texture and bump map of slot from kept copies (an empty copy empties that
+  // half): the slot's own buffers released, a reduced slot's 512 x 512 copy
+  // made again; the copies are left empty. The caller reloads the renderer's images.
+  void PutSlotBack(int slot, TextureSlot* texture, TextureSlot* bump);
   void CleanUpdates();
   void StatusIT(CObject3D* obj);
   // New 512 x 512 nearest-pixel copies (malloc); null for a size below 1 or no pixels.
@@ -1845,6 +1853,9 @@ class QEL : public QELFields {
   void CreateVertexBuffer(int w, int mode, CBSPLight** lights, CBSPLight* day, CGenerator** gen);
   void FinalizeVertexBuffer(int w);
   void FinishVertexBuffer(int w);
+  // A new dynamic-light buffer of world object w drawn from d, the geometry its main
+  // buffer draws (turned over as the object's kind asks); null without a renderer.
+  CVertexBuffer* DynamicLightBuffer(int w, CObject3D* d);
   void ReleaseWorldObjectBuffers(int w);
   CVertexBuffer* CreateReflectVB(CObject3D* obj, CVertexBuffer* vb);
   CVertexBuffer* CreateReflectVBSM(CObject3D* obj, CVertexBuffer* vb);
@@ -1954,6 +1965,13 @@ class QEL : public QELFields {
 // Shadow passes' parameter vector, stored with the scene's environment: x depth
 // scale, y penumbra, z depth bias.
 extern CVector VECTOR_MULTI;
+// The lights' depth scale and bias (VECTOR_MULTI x and z) unless a script overrides
+// them. The maps are sampled with linear filtering, which a packed depth survives
+// only while its coarsest digit stays 0: the scale keeps it so up to 1 / (256 x
+// scale), about 49 units from the light, and the bias (half a unit there) covers
+// the 8 bits a filtered texel keeps of the next digit.
+constexpr float SHADOW_DEPTH_SCALE = 8e-5f;
+constexpr float SHADOW_DEPTH_BIAS = 4e-5f;
 // The far distance of the lights' shadow depths.
 extern float LIGHTDIST;
 // 0 during the main passes of a frame, 2 while secondary scenes' lights are drawn.

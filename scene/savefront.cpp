@@ -17,6 +17,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"
 #include "scene/sceneio.h"
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION
 
 IMAGE_DATAS im_thumb;
 ViewGeometryFunction ViewGeometryHook = nullptr;
@@ -172,7 +173,8 @@ void doNewQEL() {
   q->shaders_init();
   METABALLS_POTENTIEL = 7;
   METABALLS_PERCENT = 25;
-  TOGGLE_ADDED = 0;
+  // A new scene starts in single selection: its edit log replays from there.
+  TOGGLE_ADDED = TOGGLE_SELECTION = 0;
   q->CamXDep = 512;
   q->CamYDep = -128;
   q->CamZoom = 15.0f;

@@ -154,6 +154,71 @@ unsigned char* SceneReadChunkWhole(SceneReader* in, const char* what, bool raw, 
   return out;
 }
 
+namespace {
+
+// The first n unpacked bytes of a zlib chunk whose packed bytes start at the
+// reader, without unpacking the rest; false (the reader where it was, or
+// further on within the chunk) when zlib does not give them.
+bool InflateFirst(SceneReader* in, const char* what, long long packed, unsigned char* out, long long n) {
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  if (inflateInit(&z) != Z_OK) return false;
+  static const unsigned char kHeader[2] = {0x78, 0xDA};
+  z.next_in = const_cast<unsigned char*>(kHeader);
+  z.avail_in = 2;
+  z.next_out = out;
+  z.avail_out = (uInt)n;
+  const unsigned char* whole = in->Peek(packed);
+  unsigned char piece[4096];
+  long long fed = 0;
+  int r = Z_OK;
+  while (z.avail_out > 0 && r == Z_OK) {
+    if (z.avail_in == 0) {
+      if (fed >= packed) break;
+      const long long rest = packed - fed, k = whole ? packed : rest < (long long)sizeof piece ? rest : sizeof piece;
+      if (whole) {
+        z.next_in = const_cast<unsigned char*>(whole);
+      } else {
+        if (!in->Read(piece, k, what)) break;
+        z.next_in = piece;
+      }
+      z.avail_in = (uInt)k;
+      fed += k;
+    }
+    r = inflate(&z, Z_NO_FLUSH);
+  }
+  const bool got = z.avail_out == 0;
+  inflateEnd(&z);
+  return got;
+}
+
+}  // namespace
+
+bool SceneChunkPeek(SceneReader* in, const char* what, bool raw, unsigned char* out, long long most, long long* got,
+                    long long* unpacked) {
+  *got = 0;
+  *unpacked = 0;
+  long long packed = 0, length = 0;
+  bool empty = false;
+  if (!ChunkHead(in, what, raw, &packed, &length, &empty)) return false;
+  const long long start = in->Offset(), end = start + packed;
+  *unpacked = length;
+  const long long n = empty || most <= 0 ? 0 : most < length ? most : length;
+  if (n > 0 && raw) {
+    if (!in->Read(out, n, what)) return false;
+  } else if (n > 0 && !InflateFirst(in, what, packed, out, n)) {
+    // A stream zlib does not take (the own coder's): as the section's reader takes it.
+    if (in->Failed() || !in->Back(in->Offset() - start + 8, what)) return false;
+    SceneChunkStream c(in, what, raw);
+    const unsigned char* p = c.Open() ? c.Take(n) : nullptr;
+    if (!p) return false;
+    memcpy(out, p, (size_t)n);
+  }
+  *got = n;
+  const long long at = in->Offset();
+  return at <= end ? in->Skip(end - at, what) : in->Back(at - end, what);
+}
+
 // Streamed chunks -----------------------------------------------------------------
 
 SceneChunkStream::SceneChunkStream(SceneReader* reader, const char* section, bool rawChunk)

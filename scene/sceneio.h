@@ -114,6 +114,12 @@ bool SceneReadChunk(SceneReader* in, CDataReader* r, const char* what);
 // takes the buffer. Null with the reader failed as SceneReadChunk fails it.
 unsigned char* SceneReadChunkWhole(SceneReader* in, const char* what, bool raw, long long* size);
 
+// The first bytes of the chunk at the reader: up to `most` of its unpacked bytes
+// into out (*got of them), with the reader then past the whole chunk, whatever
+// it holds after them. False with the reader failed as SceneChunkStream fails it.
+bool SceneChunkPeek(SceneReader* in, const char* what, bool raw, unsigned char* out, long long most, long long* got,
+                    long long* unpacked);
+
 struct z_stream_s;
 
 // One chunk read as it unpacks: the section takes its unpacked bytes in pieces
@@ -248,6 +254,18 @@ void SceneWritePrecalc(QEL* scene, SceneOutput* out, int options);
 void SceneReadPrecalc(QEL* scene, SceneReader* in, bool* lit);
 // Deletes every precalculated and spare copy.
 void SceneDropPrecalc(QEL* scene);
+
+// The forecast of a load's largest records, read ahead of the sections that make
+// them (a reader of its own over the bytes that follow) so that a load they
+// would take past its cap is refused before any of them is made: what the
+// precalculated copies, the world objects and the added objects will count in
+// the load's budget, added to *bytes. The sections are walked as their readers
+// walk them, taking only the counts each record starts with; the walk stops
+// where one does not read (false), and what it counted up to there holds: the
+// load counts at least as much before it ends or fails.
+bool SceneForecastPrecalc(const QEL* scene, SceneReader* in, long long* bytes);
+bool SceneSkipLightmaps(const QEL* scene, SceneReader* in);
+bool SceneForecastObjects(const QEL* scene, SceneReader* in, long long* bytes);
 
 // Light-map pages (scenelightmaps.cpp). The version the writer stores (header
 // int 304) once header int 300 is set: 0 without lighting, with option 0x8, or

@@ -383,6 +383,40 @@ void SceneReadLightmaps(QEL* q, SceneReader* in, bool* lit, SceneLightmapPages**
   pages.Finish();
 }
 
+bool SceneSkipLightmaps(const QEL* q, SceneReader* in) {
+  const SceneHeader& h = q->Header;
+  const int version = h.LightmapsLayout;
+  if (version == 0) return true;
+  if (version != 1 && version != 2 && version != 3 && version != 5) return false;
+  const bool factors = version >= 3;
+  if (factors && h.PrecalcLayout == 0) return false;
+  int size = 0, count = 0;
+  if (!in->ReadInt(&size, kWhat) || !in->ReadInt(&count, kWhat)) return false;
+  if (size < 1 || size > 65535 || count < 0) return false;
+  const long long plain = (long long)size * size;
+  const long long least = version == 1 ? plain * 4 : 4;
+  if ((long long)count > in->Left() / least) return false;
+  for (int i = 0; i < count; ++i) {
+    int factor = 4;
+    if (factors && !in->ReadInt(&factor, kWhat)) return false;
+    if (factors && !ValidFactor(factor)) return false;
+    const long long side = factors ? PageSide(factor, size) : size;
+    const long long texels = side * side;
+    if (factors && texels > kPageTexels) return false;
+    const bool rgb = version == 5 || (version == 3 && h.LightmapTexels);
+    const long long n = texels * (rgb ? 3 : 4);
+    if (version == 1 || version == 5) {
+      if (!in->Skip(n, kWhat)) return false;
+      continue;
+    }
+    int length = 0;
+    if (!in->ReadInt(&length, kWhat) || length < 0 || length > in->Left()) return false;
+    if ((unsigned long long)n > MaxUnpackedSize((unsigned)length) || n > 0x7FFFFFFF) return false;
+    if (!in->Skip(length, kWhat)) return false;
+  }
+  return true;
+}
+
 void SceneLightmapsToRenderer(QEL* q, SceneLightmapPages* st) {
   C3DAPIBASE* r = q->Renderer;
   if (st && r) {

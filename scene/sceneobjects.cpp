@@ -1045,6 +1045,88 @@ void SceneReadAddedObjects(QEL* q, SceneReader* in, int textureOffset, unsigned 
               [&](Source& s, const Form& f) { ReadAddedRecord(q, s, f, t, options); });
 }
 
+namespace {
+
+// The counts each record of an object section starts with, for the forecast:
+// false where the section's reader refuses them or the walk cannot follow.
+struct ObjectCounts {
+  const SceneHeader& h;
+  Form f;
+  bool added;
+  int Width() const { return f.countInt ? 4 : 2; }
+  int NameBytes() const { return f.packed ? 64 : OBJECT_NAME_SIZE; }
+  // Bytes of a record's start that hold its counts.
+  long long Head() const {
+    if (!added) return NameBytes() + 2 * Width();
+    return NameBytes() + (h.AddedFlagWords ? 4 : 0) + 2 * Width() + (h.CameraLayout >= 2 ? 4 : 0) + 24 +
+           2 * (f.packed ? 2 : 4);
+  }
+  // What the record starting at p (with `left` bytes for it) counts in the
+  // load's budget.
+  bool Bytes(const unsigned char* p, long long got, long long left, long long* bytes) const {
+    if (got < Head()) return false;
+    auto count = [&](long long at) { return Width() == 4 ? (long long)(int)LE32(p + at) : (long long)LE16(p + at); };
+    const long long at = NameBytes() + (added && h.AddedFlagWords ? 4 : 0);
+    const long long nv = count(at), nf = count(at + Width());
+    if (nv < 0 || nf < 0) return false;
+    long long nk = 0;
+    if (added) {
+      const long long k = at + 2 * Width() + (h.CameraLayout >= 2 ? 4 : 0) + 24 + (f.packed ? 2 : 4);
+      nk = f.packed ? LE16(p + k) : (int)LE32(p + k);
+      if (nk < 0 || nk > MAX_KEYS || nv > left || nf > left) return false;
+    } else {
+      const long long vertexBytes = f.packed ? 14 : 20;
+      const long long faceBytes = f.packed ? 3 * (f.indexInt ? 4 : 2) + 6 : 24;
+      left -= Head();
+      if (nv * vertexBytes > left || nf * faceBytes + nv * vertexBytes > left) return false;
+    }
+    *bytes += (long long)sizeof(CObject3D) + SceneRecordBytes(nv, nf, nk);
+    return true;
+  }
+};
+
+// One object section walked as ReadSection walks it: every record of a section
+// of a chunk a record, the first of a section in one chunk (the records after
+// it would need all of it read); raw records are left (they lie in the file).
+bool ForecastSection(SceneReader* in, const char* what, const ObjectCounts& c, bool perObject, int used,
+                     long long* bytes) {
+  if (c.f.raw) return false;
+  const bool rawChunks = c.h.RawContainers != 0;
+  unsigned char p[OBJECT_NAME_SIZE + 64];
+  long long got = 0, unpacked = 0;
+  if (perObject) {
+    int count = 0;
+    if (!in->ReadInt(&count, what) || count < 0 || count > SCENE_OBJECTS - used || (long long)count * 8 > in->Left())
+      return false;
+    for (int i = 0; i < count; ++i)
+      if (!SceneChunkPeek(in, what, rawChunks, p, c.Head(), &got, &unpacked) || !c.Bytes(p, got, unpacked, bytes))
+        return false;
+    return true;
+  }
+  const int countWidth = c.f.packed ? 2 : 4;
+  if (!SceneChunkPeek(in, what, rawChunks, p, countWidth + c.Head(), &got, &unpacked) || got < countWidth) return false;
+  const long long count = countWidth == 2 ? LE16(p) : (int)LE32(p);
+  if (count < 0 || count > SCENE_OBJECTS - used || count > unpacked - countWidth) return false;
+  return count == 0 || c.Bytes(p + countWidth, got - countWidth, unpacked - countWidth, bytes);
+}
+
+}  // namespace
+
+bool SceneForecastObjects(const QEL* q, SceneReader* in, long long* bytes) {
+  const SceneHeader& h = q->Header;
+  const Form f = FormOf(h);
+  if (h.WorldLayout != 0) {
+    if (h.WorldLayout < 0 || h.WorldLayout > 3 || !KnownPacking(h.PackingForm)) return false;
+    if (!ForecastSection(in, "world-object section", ObjectCounts{h, f, false}, h.WorldLayout > 2,
+                         q->ImportFlag ? q->nbWorld : 0, bytes))
+      return false;
+  }
+  if (h.AddedLayout <= 0) return true;
+  if (!KnownPacking(h.PackingForm)) return false;
+  return ForecastSection(in, "added-object section", ObjectCounts{h, f, true}, h.AddedLayout != 1,
+                         q->ImportFlag ? q->nbAdded : 0, bytes);
+}
+
 void SceneReadLodMeshes(QEL* q, SceneReader* in, int addedOffset) {
   const char* what = "L.O.D. mesh block";
   if (!q->Header.LodFlag) return;

@@ -402,6 +402,56 @@ void SceneReadPrecalc(QEL* q, SceneReader* in, bool* lit) {
   }
 }
 
+bool SceneForecastPrecalc(const QEL* q, SceneReader* in, long long* bytes) {
+  const char* what = "world precalculation section";
+  const SceneHeader& h = q->Header;
+  if (h.PrecalcLayout == 0) return true;
+  if (h.PackingForm > 4) return false;
+  const Form f = FormOf(h);
+  const Sizes z = SizesOf(f);
+  const bool keep = !q->ImportFlag;
+  const bool rawChunks = h.RawContainers != 0;
+  const int width = f.countInt ? 4 : 2;
+  // A kept copy, and its spare copy with the displacement setting on.
+  const long long copies = q->Displacement ? 2 : 1;
+  // The counts of a record starting at p, within the `left` bytes its reader
+  // would have for it; false where the reader refuses them.
+  auto record = [&](const unsigned char* p, long long left) {
+    const long long nv = width == 4 ? (int)SceneLE32(p) : SceneLE16(p);
+    const long long nf = width == 4 ? (int)SceneLE32(p + 4) : SceneLE16(p + 2);
+    left -= 2 * width;
+    if (nv < 0 || nf < 0 || nv * z.vertex > left || nf * z.face + z.head + nv * z.vertex > left) return false;
+    if (keep) *bytes += copies * ((long long)sizeof(CObject3D) + SceneRecordBytes(nv, nf));
+    return true;
+  };
+  unsigned char p[16];
+  long long got = 0, unpacked = 0;
+  if (f.raw || f.perRecord) {
+    int count = 0;
+    if (!in->ReadInt(&count, what) || count < 0 || count > SCENE_OBJECTS || (long long)count * 8 > in->Left())
+      return false;
+    for (int i = 0; i < count; ++i) {
+      if (f.raw) {
+        if (!in->Read(p, 8, what) || !record(p, in->Left() + 8)) return false;
+        const long long nv = (int)SceneLE32(p), nf = (int)SceneLE32(p + 4);
+        if (!in->Skip(z.head + nv * z.vertex + nf * z.face, what)) return false;
+        continue;
+      }
+      if (!SceneChunkPeek(in, what, rawChunks, p, 2 * width, &got, &unpacked)) return false;
+      if (keep && (got < 2 * width || !record(p, unpacked))) return false;
+    }
+    return true;
+  }
+  // One chunk: its record count, then the first record.
+  const int countWidth = f.packing != 0 ? 2 : 4;
+  if (!SceneChunkPeek(in, what, rawChunks, p, keep ? countWidth + 2 * width : 0, &got, &unpacked)) return false;
+  if (!keep) return true;
+  if (got < countWidth) return false;
+  const long long count = countWidth == 2 ? SceneLE16(p) : (int)SceneLE32(p);
+  if (count < 0 || count > SCENE_OBJECTS || count * 4 > unpacked - countWidth) return false;
+  return count == 0 || (got == countWidth + 2 * width && record(p + countWidth, unpacked - countWidth));
+}
+
 void SceneDropPrecalc(QEL* q) {
   for (int i = 0; i < SCENE_OBJECTS; ++i) {
     DeleteObject(q->WorldParts[i]);

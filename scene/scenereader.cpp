@@ -97,6 +97,30 @@ char* Trunk(const char* path, char* out) {
   return out;
 }
 
+// The precalculated copies and the objects counted before any is made, by a
+// reader of their own from where `in` stands (a file is put back where it was):
+// a load they would take past its cap fails here, before their sections run.
+void ForecastRecords(QEL* q, SceneReader* in, FILE* f) {
+  SceneReader ahead;
+  long at = -1;
+  if (f) {
+    at = ftell(f);
+    if (at < 0) return;
+    ahead.OpenFile(f);
+  } else {
+    const unsigned char* p = in->Peek(in->Left());
+    if (!p) return;
+    ahead.OpenMemory(p, in->Left());
+  }
+  long long bytes = 0;
+  if (SceneForecastPrecalc(q, &ahead, &bytes) && SceneSkipLightmaps(q, &ahead)) SceneForecastObjects(q, &ahead, &bytes);
+  if (f && fseek(f, at, SEEK_SET) != 0) {
+    in->Fail("world precalculation section", "could not be read");
+    return;
+  }
+  if (bytes > 0) in->Fits(bytes, "world precalculation section with the objects");
+}
+
 }  // namespace
 
 int Myfread(void* dst, int size, int count, FILE* f) {
@@ -232,6 +256,7 @@ bool QEL::Load(const char* path, unsigned options) {
   Progress(this, kSteps[1], kFractions[1]);
   step([&] { SceneReadVegetation(this, &in, options); });
   Progress(this, kSteps[2], kFractions[2]);
+  step([&] { ForecastRecords(this, &in, f); });
   step([&] { SceneReadPrecalc(this, &in, &lit); });
   Progress(this, kSteps[3], kFractions[3]);
   step([&] { SceneReadLightmaps(this, &in, &lit, &pages); });

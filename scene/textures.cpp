@@ -166,6 +166,18 @@ void QEL::CompleteBumpMap() {
   }
 }
 
+void QEL::KeepSlot(const TextureSlot& slot, TextureSlot* copy, int bytesPerPixel) {
+  if (!copy) return;
+  *copy = slot;
+  copy->Packed = slot.Packed && slot.PackedSize > 0 ? CopyBytes(slot.Packed, slot.PackedSize) : nullptr;
+  copy->PackedSize = copy->Packed ? slot.PackedSize : 0;
+  copy->PackedJ2K =
+      slot.PackedJ2K && slot.PackedJ2KSize > 0 ? CopyBytes(slot.PackedJ2K, slot.PackedJ2KSize) : nullptr;
+  copy->PackedJ2KSize = copy->PackedJ2K ? slot.PackedJ2KSize : 0;
+  copy->Pixels = slot.Pixels ? CopyBytes(slot.Pixels, ImageBytes(slot.Width, slot.Height, bytesPerPixel)) : nullptr;
+  copy->Reduced = copy->Glow = copy->NormalMap = nullptr;
+}
+
 // Backup of one slot: a full record with its own copies of the pixels and packed data.
 static void SaveBackup(TextureSlot& slot, TextureSlot& backup, int bytesPerPixel) {
   if (!slot.Present) return;
@@ -174,14 +186,7 @@ static void SaveBackup(TextureSlot& slot, TextureSlot& backup, int bytesPerPixel
     free(backup.Packed);
     free(backup.PackedJ2K);
   }
-  backup = slot;
-  backup.Packed = slot.Packed && slot.PackedSize > 0 ? CopyBytes(slot.Packed, slot.PackedSize) : nullptr;
-  backup.PackedSize = backup.Packed ? slot.PackedSize : 0;
-  backup.PackedJ2K =
-      slot.PackedJ2K && slot.PackedJ2KSize > 0 ? CopyBytes(slot.PackedJ2K, slot.PackedJ2KSize) : nullptr;
-  backup.PackedJ2KSize = backup.PackedJ2K ? slot.PackedJ2KSize : 0;
-  backup.Pixels = slot.Pixels ? CopyBytes(slot.Pixels, ImageBytes(slot.Width, slot.Height, bytesPerPixel)) : nullptr;
-  backup.Reduced = backup.Glow = backup.NormalMap = nullptr;
+  QEL::KeepSlot(slot, &backup, bytesPerPixel);
 }
 
 void QEL::SaveBackupTexture(int slot) {
@@ -190,21 +195,38 @@ void QEL::SaveBackupTexture(int slot) {
   SaveBackup(BumpMaps[slot], BackupBumpMaps[slot], 1);
 }
 
-// A restored slot takes the backup's buffers; a reduced one gets a new 512 x 512 copy.
-static void LoadBackup(TextureSlot& slot, TextureSlot& backup, unsigned char*& reducedSource, bool rgba) {
-  if (!slot.Present || !backup.Present) return;
+// The slot takes the kept copy's buffers; a reduced one gets a new 512 x 512 copy.
+static void TakeBuffers(TextureSlot& slot, TextureSlot& copy, unsigned char*& reducedSource, bool rgba) {
   free(slot.Pixels);
   free(slot.Packed);
   free(slot.PackedJ2K);
   free(slot.Reduced);
-  slot = backup;
-  memset(&backup, 0, sizeof backup);
+  slot = copy;
+  memset(&copy, 0, sizeof copy);
   reducedSource = nullptr;
   if ((slot.Status & 1) && slot.Pixels) {
     slot.Reduced = rgba ? QEL::StrechRGBATo512(slot.Pixels, slot.Width, slot.Height)
                         : QEL::StrechGrayTo512(slot.Pixels, slot.Width, slot.Height);
     if (slot.Reduced) reducedSource = slot.Pixels;
   }
+}
+
+static void LoadBackup(TextureSlot& slot, TextureSlot& backup, unsigned char*& reducedSource, bool rgba) {
+  if (!slot.Present || !backup.Present) return;
+  TakeBuffers(slot, backup, reducedSource, rgba);
+}
+
+void QEL::PutSlotBack(int slot, TextureSlot* texture, TextureSlot* bump) {
+  if (!ValidSlot(slot) || !texture || !bump) return;
+  WaitTextureCompression(slot);
+  if (texture->Present)
+    TakeBuffers(Textures[slot], *texture, ReducedTextureSource[slot], true);
+  else
+    EraseTexture(slot);
+  if (bump->Present)
+    TakeBuffers(BumpMaps[slot], *bump, ReducedBumpSource[slot], false);
+  else
+    EraseBump(slot);
 }
 
 void QEL::LoadBackupTexture(int slot) {

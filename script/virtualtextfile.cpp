@@ -46,8 +46,24 @@ const uint32_t MAGIC_ZZW = 0x00777A7A;
 
 void VirtualTextFile::Mem(const char* source) {
   size_t n = strlen(source);
+  // A carriage return before a line feed goes: the line feed makes the line
+  // end, so a text with CR LF line ends counts its lines (the lines compile
+  // messages and run-time errors name) as one with LF ends does.
+  char* plain = nullptr;
+  if (strchr(source, '\r')) {
+    plain = static_cast<char*>(malloc(n + 1));
+    if (plain) {
+      size_t k = 0;
+      for (size_t i = 0; i < n; i++)
+        if (!(source[i] == '\r' && source[i + 1] == '\n')) plain[k++] = source[i];
+      plain[k] = 0;
+      source = plain;
+      n = k;
+    }
+  }
   char* out = static_cast<char*>(malloc(2 * n + 2));
   if (!out) {
+    free(plain);
     kind = VTF_EMPTY;
     text = nullptr;
     size = position = mark = 0;
@@ -96,6 +112,7 @@ void VirtualTextFile::Mem(const char* source) {
   }
   out[w] = '\n';
   out[w + 1] = 0;
+  free(plain);
   kind = VTF_MEMORY;
   text = out;
   size = int(w);

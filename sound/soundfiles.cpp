@@ -120,7 +120,8 @@ bool DecodeWavMem(const void* data, size_t size, SoundPCM* pcm) {
 bool DecodeSoundMem(const void* data, size_t size, SoundPCM* pcm) {
   *pcm = SoundPCM{};
   if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) return false;
-  signed char* ogg = Load_OGGMem(static_cast<const char*>(data), static_cast<int>(size));
+  // The sample cap of every decoded sound, the WAV one's too.
+  signed char* ogg = Load_OGGMem(static_cast<const char*>(data), static_cast<int>(size), SOUND_MAX_SAMPLES);
   if (!ogg) return DecodeWavMem(data, size, pcm);
   int16_t* out = NewSamples(static_cast<size_t>(Size_OGG));
   if (out)

@@ -24,7 +24,7 @@
 #                                 physics_scenes2d.h; names after it, bullet ode box2d, remake only those)
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
-#                                 inputs up to 1 MB under a 2 GB memory limit (else 4 KB)
+#                                 inputs up to 16 MB under a 2 GB memory limit (else 4 KB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -254,14 +254,14 @@ case "${1:-}" in
     usage="usage: tools/dev.sh fuzz NAME [SECONDS] [large]"
     name=${2:?"$usage"}
     seconds=${3:-600}
-    # The large mode lets the harnesses pass big pictures to the readers
-    # (fuzz/harness_limits.h) and gives libFuzzer inputs up to 1 MB.
+    # The large mode lets the harnesses pass big pictures, files and counts to the
+    # readers (fuzz/harness_limits.h) and gives libFuzzer inputs up to 16 MB.
     limits=(-max_len=4096)
     case "${4:-}" in
       "") ;;
       large)
         export VELMORA_FUZZ_LARGE=1
-        limits=(-max_len=1048576 -rss_limit_mb=2048)
+        limits=(-max_len=16777216 -rss_limit_mb=2048)
         ;;
       *) echo "$usage" >&2; exit 2 ;;
     esac

@@ -1,8 +1,16 @@
 #!/usr/bin/python3
 # Makes scene/data/startup_sky.jp2, the environment picture stored in the program
-# and decoded at start-up: a 2048 x 2048 sky in longitude (x) and latitude (y, the
-# zenith on top), three 8-bit components, drawn with numpy and encoded by
-# opj_compress (OpenJPEG's command-line encoder) at compression ratio 50.
+# and decoded at start-up: a 2048 x 2048 sky, three 8-bit components, drawn with
+# numpy and encoded by opj_compress (OpenJPEG's command-line encoder) at
+# compression ratio 50.
+#
+# The picture is laid out for the sphere the play mode draws it on: a sphere
+# about the z axis, its second mapping coordinate v = asin(z) / pi + 0.5 from
+# pole to pole and its first u = the angle round z / 2 pi, turned half a turn
+# about z. Each texel takes the sky's colour in the world direction it is drawn
+# at (the world's y points down), so the zenith lies on the sphere's equator
+# (u = 0.25, v = 0.5) and the sphere's poles on the horizon, where the picture
+# is alike all round them: nothing pinches.
 # Run it again only to change the picture: the .jp2 is committed.
 import os
 import subprocess
@@ -17,29 +25,29 @@ target = os.path.join(here, "..", "scene", "data", "startup_sky.jp2")
 rng = np.random.default_rng(1108)
 
 
-def periodic_noise(cells_x, cells_y):
-    # Value noise on a grid that wraps in x (the longitude seam stays invisible),
-    # smooth-step interpolated to SIDE x SIDE.
-    grid = rng.random((cells_y + 1, cells_x))
-    fy = np.linspace(0, cells_y, SIDE, endpoint=False)
-    fx = np.linspace(0, cells_x, SIDE, endpoint=False)
-    iy, ix = fy.astype(int), fx.astype(int)
-    ty, tx = fy - iy, fx - ix
-    ty, tx = ty * ty * (3 - 2 * ty), tx * tx * (3 - 2 * tx)
-    a = grid[iy][:, ix]
-    b = grid[iy][:, (ix + 1) % cells_x]
-    c = grid[iy + 1][:, ix]
-    d = grid[iy + 1][:, (ix + 1) % cells_x]
-    top = a + (b - a) * tx[None, :]
-    bottom = c + (d - c) * tx[None, :]
-    return top + (bottom - top) * ty[:, None]
+def plane_noise(x, z, cells):
+    # Value noise on a grid of cells x cells that wraps, smooth-step interpolated
+    # at the points (x, z), in grid units.
+    grid = rng.random((cells, cells))
+    ix, iz = np.floor(x).astype(np.int64), np.floor(z).astype(np.int64)
+    tx, tz = x - ix, z - iz
+    tx, tz = tx * tx * (3 - 2 * tx), tz * tz * (3 - 2 * tz)
+    x0, x1, z0, z1 = ix % cells, (ix + 1) % cells, iz % cells, (iz + 1) % cells
+    top = grid[z0, x0] + (grid[z0, x1] - grid[z0, x0]) * tx
+    bottom = grid[z1, x0] + (grid[z1, x1] - grid[z1, x0]) * tx
+    return top + (bottom - top) * tz
 
 
+# The world direction of each texel.
 y, x = np.mgrid[0:SIDE, 0:SIDE].astype(np.float64)
-latitude = (0.5 - (y + 0.5) / SIDE) * np.pi
-longitude = (x + 0.5) / SIDE * 2 * np.pi
-up = np.clip(np.sin(latitude), 0, 1)
-down = np.clip(-np.sin(latitude), 0, 1)
+u, v = (x + 0.5) / SIDE, (y + 0.5) / SIDE
+z = np.sin((v - 0.5) * np.pi)
+rho = np.cos((v - 0.5) * np.pi)
+theta = u * 2 * np.pi
+world = np.stack([-rho * np.cos(theta), -rho * np.sin(theta), z], axis=-1)
+up_component = -world[..., 1]
+up = np.clip(up_component, 0, 1)
+down = np.clip(-up_component, 0, 1)
 
 horizon = np.array([205.0, 222.0, 238.0])
 zenith = np.array([38.0, 86.0, 176.0])
@@ -50,23 +58,26 @@ t = up ** 0.55
 sky = horizon * (1 - t)[..., None] + zenith * t[..., None]
 g = down ** 0.4
 ground = ground_near * (1 - g)[..., None] + ground_far * g[..., None]
-picture = np.where((latitude >= 0)[..., None], sky, ground)
+picture = np.where((up_component >= 0)[..., None], sky, ground)
 
-# The sun: a bright disc with a wide halo.
-sun_lon, sun_lat = 0.3 * 2 * np.pi, np.radians(35)
-cos_angle = (np.sin(latitude) * np.sin(sun_lat) +
-             np.cos(latitude) * np.cos(sun_lat) * np.cos(longitude - sun_lon))
-angle = np.arccos(np.clip(cos_angle, -1, 1))
+# The sun: a bright disc with a wide halo, 35 degrees up.
+sun_azimuth, sun_elevation = 0.3 * 2 * np.pi, np.radians(35)
+sun = np.array([np.cos(sun_elevation) * np.cos(sun_azimuth), -np.sin(sun_elevation),
+                np.cos(sun_elevation) * np.sin(sun_azimuth)])
+angle = np.arccos(np.clip(world @ sun, -1, 1))
 halo = np.exp(-(angle / 0.35) ** 2) * 0.55 + np.exp(-(angle / 0.06) ** 2) * 0.8
 disc = angle < 0.012
 sun_colour = np.array([255.0, 242.0, 214.0])
 picture = picture + (sun_colour - picture) * np.clip(halo, 0, 1)[..., None]
 picture[disc] = sun_colour
 
-# Clouds: four octaves of wrapped noise, only above the horizon, thinning toward it.
-clouds = sum(periodic_noise(6 << k, 10 << k) / (2 ** k) for k in range(4)) / 1.875
+# Clouds on a layer above: four octaves of noise where each direction meets it,
+# only above the horizon, thinning toward it.
+reach = 1 / np.maximum(up, 0.05)
+cx, cz = world[..., 0] * reach, world[..., 2] * reach
+clouds = sum(plane_noise(cx * (3 << k) + 17.3, cz * (3 << k) + 5.1, 64 << k) / (2 ** k) for k in range(4)) / 1.875
 cover = np.clip((clouds - 0.52) * 4.0, 0, 1) * np.clip(up * 6, 0, 1)
-shade = 0.82 + 0.18 * periodic_noise(32, 16)
+shade = 0.82 + 0.18 * plane_noise(cx * 12, cz * 12, 256)
 cloud_colour = np.array([246.0, 246.0, 250.0])[None, None, :] * shade[..., None]
 picture = picture + (cloud_colour - picture) * cover[..., None]
 

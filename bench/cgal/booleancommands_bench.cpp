@@ -1,13 +1,14 @@
 // The add and the sub command on the scene (the two halves, each result
 // through PostBool, the placement; no undo record) on two exterior noisy
 // spheres of about 100k triangles a side, beside CGAL's corefinement union and
-// intersection (Epick) of the same meshes. Ours runs with one worker (the
+// difference (Epick) of the same meshes. Ours runs with one worker (the
 // halves in turn on the calling thread, as when no thread can be started) and
 // as the editor runs it (two threads, each with up to BooleanWorkers()
 // workers); CGAL's corefinement runs on one thread. Before timing, our output
-// is closed after the closedness weld (no open edge, corners welded within
-// SMALLF), alike both ways, and its volume within the printed tolerance of
-// CGAL's; otherwise the benchmarks stop with the reason. Warm loops and first
+// is closed edge for edge after a weld by position (no open edge, corners
+// welded within SMALLF, no edge split), alike both ways, and its volume
+// within the printed tolerance of CGAL's; otherwise the benchmarks stop with
+// the reason. Warm loops and first
 // calls (a forked child that has handed its free heap back; its counter gives
 // the peak memory).
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -83,7 +84,7 @@ ClosedSoup Command(CObject3D* a, CObject3D* b, bool sub, bool threaded) {
 
 bool CgalRun(const Mesh& ma, const Mesh& mb, bool sub, Mesh* out) {
   Mesh x = ma, y = mb;
-  return sub ? PMP::corefine_and_compute_intersection(x, y, *out) : PMP::corefine_and_compute_union(x, y, *out);
+  return sub ? PMP::corefine_and_compute_difference(x, y, *out) : PMP::corefine_and_compute_union(x, y, *out);
 }
 
 struct Input {
@@ -106,7 +107,7 @@ struct Input {
       const double want = fabs(CGAL::to_double(PMP::volume(peer)));
       const ClosedSoup one = Command(&a, &b, sub, false), several = Command(&a, &b, sub, true);
       const double got = one.Volume();
-      const int open = OpenSoupEdges(one, SMALLF);
+      const int open = OpenWeldedEdges(one, SMALLF);
       printf("%s command: volume %.7f, CGAL %.7f, tolerance %.2g; open edges %d\n", sub ? "sub" : "add", got, want,
              tolerance, open);
       fflush(stdout);
@@ -192,7 +193,7 @@ void Setup() {
   const struct {
     const char *command, *peer;
   } commands[2] = {{"Add command spheres 100k", "corefine_and_compute_union"},
-                   {"Sub command spheres 100k", "corefine_and_compute_intersection"}};
+                   {"Sub command spheres 100k", "corefine_and_compute_difference"}};
   for (int sub = 0; sub < 2; ++sub) {
     const std::string s = std::to_string(sub), c = commands[sub].command, p = commands[sub].peer;
     AddPair(c + ", 1 worker vs CGAL " + p + " (1 thread), warm", "BM_BooleanCommand/" + s + "/0/real_time",

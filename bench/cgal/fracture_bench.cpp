@@ -15,7 +15,6 @@
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
-#include <limits.h>
 #include <math.h>
 
 #include <array>
@@ -132,16 +131,14 @@ struct Input {
   std::string why[2];
 };
 
-void RunOurs(const Input& in, bool all, int workers, std::vector<CObject3D*>& tree,
+void RunOurs(const Input& in, bool, int workers, std::vector<CObject3D*>& tree,
              FracturePlane* planes = nullptr) {
   CPSmini = in.lo;
   CPSmaxi = in.hi;
   CPSmedi = in.centre;
   tree.assign(FRACTURE_SLOTS, nullptr);
   tree[0] = in.root->Duplicate2();
-  // Without the limit on the pieces the first two levels cut, a sphere of
-  // 20k or 100k faces gives 16 pieces.
-  FractureLevels(tree.data(), kIterations, workers, false, 1.0f, planes, all ? INT_MAX : FRACTURE_CALLER_FACES);
+  FractureLevels(tree.data(), kIterations, workers, false, 1.0f, planes);
 }
 
 void Free(std::vector<CObject3D*>& tree) {
@@ -183,7 +180,7 @@ Input& In(int which) {
   FracturePlane first;
   first.cut = SplitObjectPlane(in.root, GetLargerFace(in.root, 67, 25, 0, 1.0f), 1.0f, 67, 25, 0, &first.P, &first.N);
   in.plane0 = PlaneOf(first);
-  for (int all = 0; all < 2; ++all) {
+  for (int all = 0; all < 1; ++all) {
     std::vector<CObject3D*> tree;
     std::vector<FracturePlane> planes(FRACTURE_SLOTS);
     RunOurs(in, all == 1, 1, tree, planes.data());
@@ -252,8 +249,8 @@ int Cores() {
 void Register() {
   for (int which = 0; which < 2; ++which) {
     const std::string size = which == 0 ? "20k" : "100k";
-    for (int all = 0; all < 2; ++all) {
-      const std::string form = all ? "_16" : "_built";
+    for (int all = 0; all < 1; ++all) {
+      const std::string form = "_built";
       for (int one = 0; one < 2; ++one) {
         const std::string name = "fracture" + form + (one ? "_one_worker/" : "_workers/") + size;
         benchmark::RegisterBenchmark(name.c_str(), [which, all, one](benchmark::State& s) {

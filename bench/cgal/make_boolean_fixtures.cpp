@@ -3,9 +3,10 @@
 // lies inside (Side_of_triangle_mesh), or within 1e-4 x the diagonal of the
 // surface (not compared); for the operand pairs of boolean_inputs.h at about
 // 2,000, 20,000 and 100,000 faces a side, the volumes of their union,
-// intersection and difference (exact corefinement). Run by tools/dev.sh
+// intersection and difference (exact corefinement), and the same for the
+// editor's primitive pairs (primitives.txt). Run by tools/dev.sh
 // fixtures-booleans:
-//   velmora_boolean_fixtures <tests/fixtures/booleans>
+//   velmora_boolean_fixtures <tests/fixtures/booleans> [cuts | primitives]
 // It also writes the plane cuts' tables (cuts_2k.txt, cuts_20k.txt) for the
 // objects of cut_inputs.h: the planes SplitObject, CuttingPlane and the
 // fracture's tree (3 iterations) cut by, as the cuts themselves report them,
@@ -21,6 +22,7 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Side_of_triangle_mesh.h>
@@ -150,6 +152,78 @@ bool WritePeers(const char* folder, int segments) {
   return fclose(f) == 0;
 }
 
+// The mesh with its corners within 1e-5 of one another at one point, as the
+// closedness counts take them (a primitive's seams keep copies of a position
+// that the rounding of sin and cos moves apart), turned to look out of its
+// solid.
+ExactMesh ToWeldedExact(CObject3D* o) {
+  o->Calculate();
+  std::vector<Exact::Point_3> points;
+  std::vector<int> at(size_t(o->nVertices));
+  std::vector<CVector> kept;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& c = o->Vertices[i].Calc;
+    int found = -1;
+    for (size_t k = 0; k < kept.size() && found < 0; ++k)
+      if ((kept[k] - c).Norme() <= 1e-5f) found = int(k);
+    if (found < 0) {
+      found = int(kept.size());
+      kept.push_back(c);
+      points.emplace_back(c.x, c.y, c.z);
+    }
+    at[size_t(i)] = found;
+  }
+  std::vector<std::array<size_t, 3>> faces;
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    const size_t a = size_t(at[size_t(f.v0)]), b = size_t(at[size_t(f.v2)]), c = size_t(at[size_t(f.v1)]);
+    if (a != b && b != c && c != a) faces.push_back({a, b, c});
+  }
+  PMP::repair_polygon_soup(points, faces);
+  PMP::orient_polygon_soup(points, faces);
+  ExactMesh mesh;
+  PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
+  if (CGAL::is_closed(mesh) && !PMP::is_outward_oriented(mesh)) PMP::reverse_face_orientations(mesh);
+  return mesh;
+}
+
+// The editor's primitive pairs: name, checksum of both operands, the
+// operands' volumes, then the union, intersection and difference volumes of
+// the solids they bound (each mesh turned to look out of its solid).
+bool WritePrimitives(const char* folder) {
+  const std::string path = std::string(folder) + "/primitives.txt";
+  FILE* f = fopen(path.c_str(), "w");
+  if (!f) return false;
+  bool ok = true;
+  for (const BooleanPrimitivePair& pair : BooleanPrimitivePairs()) {
+    CObject3D a, b;
+    BooleanPrimitiveShape(pair.a, CVector{0, 0, 0}, &a);
+    BooleanPrimitiveShape(pair.b, pair.at, &b);
+    const std::vector<CVector> none;
+    const uint32_t checksum = BooleanChecksum(&a, none) ^ (BooleanChecksum(&b, none) * 16777619u);
+    ExactMesh ea = ToWeldedExact(&a), eb = ToWeldedExact(&b);
+    double volumes[5] = {CGAL::to_double(PMP::volume(ea)), CGAL::to_double(PMP::volume(eb)), 0, 0, 0};
+    for (int op = 0; op < 3 && ok; ++op) {
+      ExactMesh x = ea, y = eb, out;
+      try {
+        ok = op == 0   ? PMP::corefine_and_compute_union(x, y, out)
+             : op == 1 ? PMP::corefine_and_compute_intersection(x, y, out)
+                       : PMP::corefine_and_compute_difference(x, y, out);
+      } catch (const std::exception& e) {
+        fprintf(stderr, "%s: %s\n", pair.name, e.what());
+        ok = false;
+      }
+      volumes[2 + op] = out.number_of_faces() ? CGAL::to_double(PMP::volume(out)) : 0.0;
+    }
+    if (!ok) fprintf(stderr, "%s: CGAL refused the pair\n", pair.name);
+    fprintf(f, "%s %08x %.9g %.9g %.9g %.9g %.9g\n", pair.name, checksum, volumes[0], volumes[1], volumes[2],
+            volumes[3], volumes[4]);
+    a.Free();
+    b.Free();
+  }
+  return fclose(f) == 0 && ok;
+}
+
 // A piece's planes, each with the piece on the side its normal looks away
 // from, and the exact volume of the mesh clipped by them.
 struct Plane {
@@ -262,7 +336,8 @@ bool WriteCuts(const char* folder, int size) {
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
   if (argc > 2 && strcmp(argv[2], "cuts") == 0) return WriteCuts(folder, 0) && WriteCuts(folder, 1) ? 0 : 1;
+  if (argc > 2 && strcmp(argv[2], "primitives") == 0) return WritePrimitives(folder) ? 0 : 1;
   bool ok = WriteCuts(folder, 0) && WriteCuts(folder, 1) && Write(folder, "torus_side", BooleanTorus, 101) && Write(folder, "noisy_sphere_side", BooleanNoisySphere, 202) &&
-            WritePeers(folder, 32) && WritePeers(folder, 100) && WritePeers(folder, 224);
+            WritePeers(folder, 32) && WritePeers(folder, 100) && WritePeers(folder, 224) && WritePrimitives(folder);
   return ok ? 0 : 1;
 }

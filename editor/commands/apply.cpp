@@ -67,7 +67,7 @@ void BakeWithNodes(int i, CObject3D* o) {
 }
 
 int Apply(int) {
-  ADDSCRIPT("APPLY");
+  CommandLine("APPLY");
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
     CommandTooltip("APPLY");
@@ -209,12 +209,15 @@ int Orientation(int id) {
   CommandTooltip(id == 16363 ? "INSIDE VERTICAL ORIENTATION" : "APPLY INVERSE ORIENTATION");
   CObject3D* o = ActiveAt(Scene.Focus);
   if (!o) return COMMON_END;
-  if (id == 15842)
+  if (id == 15842) {
     UnsetFromOrientedBox(o);
-  else if (id == 16241)
+  } else if (id == 16241) {
     OrientationPlane(o);
-  else
+    ADDSCRIPT("ORIENTATION PLANE");
+  } else {
     OrientationVertical(o);
+    ADDSCRIPT("ORIENTATION VERTICAL");
+  }
   return COMMON_END;
 }
 
@@ -236,6 +239,7 @@ int FitSelected(int) {
   CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return COMMON_END;
   FitFromSelectedVertices(a, b);
+  ADDSCRIPT("FIT SELECTED");
   return CommandTooltip("FIT SELECTED");
 }
 

@@ -86,5 +86,12 @@ int NothingToDo();
 bool ChoiceDialog(const char* title, void (*open)());
 // Waits until the scene's deferred texture decoding is over.
 void TextureWait();
+// The running command's edit-log line: `line` takes the place of the keyword
+// line the dispatcher logged for the command (a command logs one line, with
+// the parameters it used), or is appended when there is none.
+void CommandLine(const char* line);
+// The log index of the keyword line the dispatcher logged for the running
+// command, -1 when it logged none or CommandLine took its place.
+extern int commandKeywordLine;
 
 extern char choicevalue_str[1024];

@@ -108,7 +108,7 @@ CObject3D* Shape(int id) {
   CObject3D* o = new CObject3D;
   switch (id) {
     case 40069:
-      o->Cube2i(dx, dy, dz);
+      o->Cube2(dx, dy, dz);  // kind 0 shows it as wound: outward
       break;
     case 40070:
       o->Cylindre2pair(dy, dx, 2 * g.num);
@@ -330,7 +330,7 @@ int CreateTag(int) {
     current = Scene.World[f];
   }
   Place(o, current ? current->Coo : CVector{0, 0, 0}, 0);
-  ADDSCRIPT("CREATETAG", o->Coo);
+  ADDSCRIPTEXACT("CREATETAG", o->Coo);
   o->Modified = 1;
   Scene.Added[m] = o;
   TOGGLE_ADDED = 1;

@@ -13,6 +13,7 @@
 #include "editor/state/editlog.h"   // Required for: ScriptEditLogAdd()
 #include "editor/core/undo/keywords.h"  // Required for: script_getId(), script_log()
 #include "editor/core/undo/undo.h"      // Required for: backup_undo(), FinishUndoLines()
+#include "editor/core/undo/undoframe.h"  // Required for: UndoCommandBegin(), UndoCommandEnd()
 #include "editor/menus/panelmodes.h"    // Required for: ResetAlphaSelect()
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT, counter_scale_translation_rotation
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_SHOWTEXTURES_DRAW
@@ -41,7 +42,7 @@ namespace {
 
 enum { RUN = 666, TOOLBAR = 1, SET_STATE = 12 };
 enum { ELEMENT_FIRST = 1500, ELEMENT_LAST = 1531 };
-enum { SINGLE_SIDED_SNAPSHOT = 15331, DELETE = 40110, IN_SELECTION = 40233 };
+enum { SINGLE_SIDED_SNAPSHOT = 15331, DELETE = 40110, IN_SELECTION = 40233, UNDO = 40086 };
 const float kTooltipTime = 50.0f;
 
 struct IdRange {
@@ -110,6 +111,9 @@ int Clamped(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
 void ShortEnd() {
   recurs = 0;
+  // A command that changed nothing keeps no record; one that did keeps what
+  // it changed of the scene's own values.
+  UndoCommandEnd();
   // Lines logged after this point belong to whatever runs next.
   FinishUndoLines();
   SetEnablingStateToolBar();
@@ -192,6 +196,9 @@ void Run(int id) {
     default: break;
   }
   LOCAL_CREATE_OBJECT = CVector{Tenth(Decalage.x), Tenth(Decalage.y), Tenth(Decalage.z)};
+  // The undo itself takes no record and keeps none.
+  if (id != UNDO) UndoCommandBegin(id);
+  commandKeywordLine = -1;
 
   if (id >= ELEMENT_FIRST && id <= ELEMENT_LAST) {
     if (Element(id) == SHORT_END) {
@@ -205,7 +212,9 @@ void Run(int id) {
     ShortEnd();
     return;
   } else if (id != SINGLE_SIDED_SNAPSHOT && !Toggle(id)) {
+    const int before = nScriptEdit_Log;
     backup_undo(id, 0);
+    commandKeywordLine = nScriptEdit_Log == before + 1 ? before : -1;
   }
 
   if (CreateObjectWorldFunction(id, 0)) {

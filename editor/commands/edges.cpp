@@ -1,4 +1,6 @@
 // The edge and border commands.
+#include <stdio.h>  // Required for: snprintf()
+
 #include "editor/commands/commands.h"
 #include "editor/commands/scenetables.h"
 #include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
@@ -105,6 +107,7 @@ struct Border {
   const char* tooltip;
   bool wait, selects;  // the wait cursor; the border left as the vertex tags
   void (*run)(CObject3D*);
+  const char* line;  // the edit-log line that does the same, null when none
 };
 const Border kBorders[] = {
     {15843, "APPLY FLATTEN", true, true, [](CObject3D* o) { FlattenEdges(o, Shift()); }},
@@ -114,10 +117,11 @@ const Border kBorders[] = {
     {15844, "APPLY FLATTEN ORIENTATION", true, true, [](CObject3D* o) { FlattenEdgesPob(o, Shift()); }},
     {16016, "ON EDGES RACCORDABLE", true, false,
      [](CObject3D* o) { FlattenEdgesRaccordable(o, Sign(o) == 1 ? 1 : 0, Shift()); }},
-    {16064, "BORDER FIT", false, false, BorderFit},
-    {16327, "BORDER FIT", false, false, [](CObject3D* o) { MergeBordersFromObject(o, (float)Sign(o)); }},
+    {16064, "BORDER FIT", false, false, BorderFit, "BORDER FIT"},
+    {16327, "BORDER FIT", false, false, [](CObject3D* o) { MergeBordersFromObject(o, (float)Sign(o)); },
+     "BORDER SMOOTH"},
     {16328, "BORDER FIT", false, true, [](CObject3D* o) { BordersDetect(o, (float)Sign(o), 0); }},
-    {16329, "BORDER FIT", false, true, [](CObject3D* o) { BordersDetect(o, (float)Sign(o), 1); }},
+    {16329, "BORDER FIT", false, true, [](CObject3D* o) { BordersDetect(o, (float)Sign(o), 1); }, "BORDERING"},
     {16041, "DELETE DOUBLE EDGES", false, false, DeleteDoubleEdgesVoid},
     {16042, "DELETE DOUBLE EDGES FULL", false, false,
      [](CObject3D* o) {
@@ -139,6 +143,7 @@ int BorderCommand(int id) {
     b.run(o);
     if (b.selects) SelectionFromOperation(o);
     o->Modified = 1;
+    if (b.line) ADDSCRIPT(b.line);
   }
   return COMMON_END;
 }
@@ -154,12 +159,19 @@ void Welded(int i, CObject3D* made) {
   ActiveTable().replace(i, made);
 }
 
+// The line carries the two tolerances the weld takes, exactly.
+void LinearizeLine(float t1, float t2) {
+  char line[64];
+  snprintf(line, sizeof line, "LINEARIZE %.9g %.9g", (double)t1, (double)t2);
+  ADDSCRIPT(line);
+}
+
 int Linearize(int id) {
   const float t = (id == 16298 ? 2 : 1) * SMALLF3;
   float t2 = 4 * t;
-  ADDSCRIPT("LINEARIZE");
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) {
+    LinearizeLine(SMALLF, t2);
     CommandTooltip("LINEAR");
     for (int i = 0; i < ActiveSize(); ++i)
       if (WorldObjectSelected[i] && ActiveAt(i) && ActiveAt(i)->nKeys <= 0)
@@ -167,12 +179,16 @@ int Linearize(int id) {
   } else if (CObject3D* o = CurrentObject(); o && o->nKeys <= 0) {
     CommandTooltip("LINEAR APPROX");
     if (Scene.FacesMode) {
+      LinearizeLine(SMALLF, t2);
       Welded(Scene.Focus, ConvertLinearSel(o, SMALLF, t2));
     } else {
       if (Held(kLeftCommand)) t2 = 40 * t;
       const float t1 = Held(kLeftShift) ? 0.99f * minDistanceVerticesFaces(o) : SMALLF;
+      LinearizeLine(t1, t2);
       Welded(Scene.Focus, ConvertLinear(o, t1, t2));
     }
+  } else {
+    LinearizeLine(SMALLF, t2);
   }
   SetArrowMouseCursorC();
   return COMMON_END;

@@ -10,10 +10,8 @@
 #include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"         // Required for: CG_BANK
 #include "editor/dialogs/commandbridges.h"  // Required for: ShapedC(), GridC(), FractalC(), PopulatedC(), PlumeC()
-#include "editor/dialogs/pmeshes.h"         // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
 #include "editor/dialogs/poses.h"           // Required for: REGARDSTOWINDMORPH
 #include "editor/state/banks.h"             // Required for: Bank_Object
-#include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/state/extra_drawing.h"     // Required for: BANK_OBJ_NUMBER, SHAPING
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "editor/textcommands/lines.h"      // Required for: SelectedObject(), AddedRoom()
@@ -131,18 +129,13 @@ int Section(int id) {
   return COMMON_END;
 }
 
-// The procedural details of bank object id - 503 over the current object.
+// The procedural details of bank object id - 503 over the current object, by its dialog.
 int ProceduralMesh(int id) {
   if (TOGGLE_SELECTION || !SelectedObject(&Scene)) return NothingToDo();
   const int n = id - 504;
   if (!Bank_Object[n]) return InformationMessage("You must set Bank object relative.");
   BANK_OBJ_NUMBER = n;
-  PMeshesC();
-  char keyword[32], values[64];
-  snprintf(keyword, sizeof keyword, "PROCEDURALBANK%d", n + 1);
-  snprintf(values, sizeof values, "%d %d %d %d", pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid,
-           pmesh_var_decal);
-  ADDSCRIPT(keyword, values);
+  PMeshesC();  // its OK logs the line with the settings it uses
   return COMMON_END;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/commands/commands.h"
 #include "editor/commands/scenetables.h"
 #include "editor/core/undo/undo.h"          // Required for: Undo, nb_Undo
+#include "editor/state/messages.h"          // Required for: POK_NAVIGATION_LATER()
 #include "editor/dialogs/bridges.h"         // Required for: SaveVideoC(), GenerateMovieC(), GenerateAPKC()...
 #include "editor/dialogs/commandbridges.h"  // Required for: Export2C(), ImporterC(), NavMeshTextureC()...
 #include "editor/state/banks.h"             // Required for: Bank_Object
@@ -110,9 +111,12 @@ int PopulateFromBank(int id) {
   return COMMON_END;
 }
 
-// The navigation boxes are not built by the editor yet: the command refuses
+// The navigation boxes are not built by the editor yet: the command says so
 // rather than report work it did not do.
-int NavigationMeshes(int) { return NothingToDo(); }
+int NavigationMeshes(int) {
+  POK_NAVIGATION_LATER();
+  return COMMON_END;
+}
 
 int NavigationMeshesTexture(int) {
   NavMeshTextureC();

@@ -43,7 +43,7 @@ int BackupVector(int) {
 
 int RestoreVector(int) {
   Scene.DayLightVector = DAYLIGHTVECTORBACKUP;
-  ADDSCRIPT("DAYLIGHTVECTOR", Scene.DayLightVector);
+  ADDSCRIPTEXACT("DAYLIGHTVECTOR", Scene.DayLightVector);
   return COMMON_END;
 }
 
@@ -66,7 +66,7 @@ int DaylightFromCamera(int) {
   CVector v = Target - Camera;
   v.Normalise();
   Scene.DayLightVector = v;
-  ADDSCRIPT("DAYLIGHTVECTOR", v);
+  ADDSCRIPTEXACT("DAYLIGHTVECTOR", v);
   for (int i = 0; i < TableSize(Scene.nbWorld); ++i)
     if (Scene.World[i]) Scene.World[i]->Modified = 1;
   for (int i = 0; i < AddedCount(); ++i)

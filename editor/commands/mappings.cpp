@@ -83,9 +83,9 @@ const Projection kProjections[] = {
     {15560, PlanarClose, true, "APPLY MAPPING CLOSE", "MAPPER CLOSE"},
     {15644, PlanarRadial, true, "APPLY MAPPING RADIAL", "MAPPER PLANAR RADIAL"},
     {15645, PlanarCloseRadial, true, "APPLY MAPPING CLOSE", "MAPPER CLOSE RADIAL"},
-    {40221, Bound, true, "APPLY MAPPING", "MAPPING BOUND"},
-    {16442, BoundXZ, true, "APPLY MAPPING", "MAPPING BOUND"},
-    {57214, BoundOrtho, true, "APPLY MAPPING ORTHO", "MAPPING BOUND ORTHO"},
+    {40221, Bound, true, "APPLY MAPPING", "MAPPER BOUND"},
+    {16442, BoundXZ, true, "APPLY MAPPING", "MAPPER XZ"},
+    {57214, BoundOrtho, true, "APPLY MAPPING ORTHO", "MAPPER BOUND ORTHO"},
     {15115, Doradove, true, "APPLY MAPPING DORADOVE", "MAPPER DORADOVE"},
     {15771, Heavenly, false, "APPLY MAPPING DORADOVE", "MAPPER DORADOVE HEAVENLY"},
 };
@@ -134,7 +134,7 @@ int ProjectionFrame(int id) {
     p->run(o, false);
     o->Modified = 1;
   }
-  ADDSCRIPT(p->line);
+  CommandLine(p->line);
   return COMMON_END;
 }
 

@@ -1,10 +1,12 @@
 // What the command bodies share: the tooltip and messages they end with, the
 // choice dialog they wait on and the texture wait.
 #include <stdio.h>   // Required for: snprintf()
+#include <string.h>  // Required for: strcmp()
 #include <unistd.h>  // Required for: usleep()
 
 #include "editor/commands/commands.h"
 #include "editor/dialogs/bridges.h"  // Required for: RETURNOFTHEREVENANT, choice_value, DialogWaitPass()
+#include "editor/state/editlog.h"    // Required for: ScriptEditLogAdd(), ScriptEditLogRemove()
 #include "editor/state/messages.h"   // Required for: EditorInfos(), WAIT_TOOLTIP
 #include "platform/duzod/bridge.h"   // Required for: ToolTipC()
 #include "scene/qel.h"               // Required for: Scene
@@ -20,6 +22,19 @@ int CommandTooltip(const char* text) {
 int InformationMessage(const char* text) {
   EditorInfos(text);
   return COMMON_END;
+}
+
+int commandKeywordLine = -1;
+
+void CommandLine(const char* line) {
+  if (!line) return;
+  const int at = commandKeywordLine;
+  commandKeywordLine = -1;
+  if (at >= 0 && at == nScriptEdit_Log - 1) {
+    if (!strcmp(ScriptEdit_Log[at], line)) return;
+    ScriptEditLogRemove(at, 1);
+  }
+  ScriptEditLogAdd(line);
 }
 
 int NothingToDo() { return InformationMessage("There is nothing to do with your selection."); }

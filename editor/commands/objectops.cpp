@@ -117,7 +117,7 @@ CVector MarkedBoxCentre(const CObject3D* o, bool work, bool horizontal) {
 int Recentre(int id) {
   const Centring k = id == 40089 ? MEAN : id == 486 ? BOX : BOX_H;
   SetWaitMouseCursorC();
-  ADDSCRIPT(k == MEAN ? "CENTER" : "BOUNDING CENTER");
+  CommandLine(k == MEAN ? "CENTERED" : k == BOX ? "BOUNDING CENTER" : "BOUNDING CENTER HORIZONTAL");
   const SceneTable t = ActiveTable();
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < t.size(); ++i) {
@@ -222,7 +222,7 @@ void WeldWithDetail(const SceneTable& t, int i, float mapping) {
 
 int Weld(int id) {
   SetWaitMouseCursorC();
-  ADDSCRIPT(id == 40153 ? "LINEAR" : id == 263 ? "LINEARAPPROX" : "LINEARMESH");
+  CommandLine(id == 40153 ? "LINEAR" : id == 263 ? "LINEARAPPROX" : "LINEARMESH");
   const SceneTable t = ActiveTable();
   const float fine = 0.1f * SMALLF2;
   if (TOGGLE_SELECTION) {
@@ -385,7 +385,7 @@ int Close(int) {
 // ---- Rebuild ----
 
 int RebuildObject(int) {
-  ADDSCRIPT("REMESH");
+  ADDSCRIPT("REBUILD");
   const SceneTable t = ActiveTable();
   if (!t.at(Scene.Focus)) return COMMON_END;
   CommandTooltip("RE-BUILD");

@@ -61,3 +61,5 @@ CVector ProcessGenerateParametersAdded() {
 CVector ProcessGenerateParameters() {
   return TOGGLE_ADDED ? ProcessGenerateParametersAdded() : ProcessGenerateParametersWorld();
 }
+
+CVector CreationPoint() { return At(nullptr); }

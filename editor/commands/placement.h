@@ -15,3 +15,7 @@ CVector ProcessGenerateParameters();
 // while it is exactly 1; otherwise there is no current object.
 CVector ProcessGenerateParametersWorld();
 CVector ProcessGenerateParametersAdded();
+// The creation point alone, as for no current object (the generator dialog
+// first, when its ask switch is on): what pastes add to the copied positions,
+// so that a paste does not move by the object the previous paste selected.
+CVector CreationPoint();

@@ -2,6 +2,7 @@
 #include "editor/commands/commands.h"
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorldbyNum(), DeleteAddedbyNum()
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
+#include "editor/state/messages.h"          // Required for: POK_REMODEL_LATER()
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "editor/textcommands/lines.h"      // Required for: SelectedObject(), ActiveObject(), ReplaceActive()
 #include "mesh/object/object3d.h"
@@ -51,9 +52,13 @@ int Count() { return ActiveCount(&Scene); }
 // on a multiple selection.
 bool Refused() { return (TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld) <= 0 || TOGGLE_SELECTION; }
 
-// The current object replaced by made; no object made: nothing to do.
+// The current object replaced by made; no object made: the scan tools that
+// make it come later.
 int Replaced(CObject3D* made, const char* tooltip) {
-  if (!made) return NothingToDo();
+  if (!made) {
+    POK_REMODEL_LATER();
+    return COMMON_END;
+  }
   ReplaceActive(&Scene, Scene.Focus, made);
   return CommandTooltip(tooltip);
 }

@@ -314,14 +314,24 @@ void EditingModesOff() {
   Scene.SuperRendu = 0;
 }
 
-// The scene rebuilt from the edit log. The lines are those of the log when the
+// The scene rebuilt from the edit log, on the scene's textures and lights. The lines are those of the log when the
 // replay starts (after its compaction); the lines that replayed commands log
 // go to a log of their own that is dropped, so the replay always ends and
 // leaves the log as it found it.
 int ReplayEditLog(int) {
   if (nScriptEdit_Log <= 0) return NothingToDo();
   SCENE_CALCULATED = 0;
+  // The objects go; the texture slots, the lights and the added objects'
+  // physics shapes stay: the log's objects use the textures (no logged line
+  // brings back a texture loaded or made in the editor), a light line sets its
+  // light again and a conversion its shape.
+  const int cleanTextures = Scene.CleanTextures, cleanLights = Scene.CleanLights;
+  std::vector<unsigned char> shapes(Scene.AddedProps, Scene.AddedProps + SCENE_OBJECTS);
+  Scene.CleanTextures = Scene.CleanLights = 0;
   Scene.ResetWorldObjectsAndTextures();
+  Scene.CleanTextures = cleanTextures;
+  Scene.CleanLights = cleanLights;
+  memcpy(Scene.AddedProps, shapes.data(), shapes.size());
   Scene.Focus = Scene.FocusOld = -1;
   lastWO = lastsWO = -1;
   // The log starts from a new scene's modes: the world table, one current

@@ -104,7 +104,7 @@ int WorldByKind(int id) {
     Choose(o, i, o && (o->Status == 2) == exterior);
   }
   Activate();
-  ADDSCRIPT(exterior ? "ALLEXTERIOR" : "ALLINTERIOR");
+  ADDSCRIPT(exterior ? "SELECTEXTERIOR" : "ALLINTERIOR");
   return Refresh();
 }
 

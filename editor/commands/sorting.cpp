@@ -7,7 +7,9 @@
 #include "editor/commands/scenetables.h"
 #include "editor/dialogs/bridges.h"         // Required for: choice_value
 #include "editor/dialogs/commandbridges.h"  // Required for: ScaleC()
+#include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/text/editinput.h"          // Required for: TabKeys
+#include "editor/textcommands/facesorting.h"  // Required for: SortTaggedFaces()
 #include "mesh/object/object3d.h"
 #include "modelling/groups/innergroups.h"   // Required for: HorizontalInsideGroups()
 #include "modelling/raster/hidden.h"
@@ -31,40 +33,16 @@ float OrientationSign(const CObject3D* o) { return !Added() && o->Status != 0 ? 
 
 // ---- Face sorting ----
 
-CVector Centroid(const CObject3D* o, const CFace& f) {
-  return (o->Vertices[f.v0].Stok + o->Vertices[f.v1].Stok + o->Vertices[f.v2].Stok) * (1.0f / 3.0f);
-}
-
-// The level-of-detail object sorted from its face nearest to c.
-void SortChild(CObject3D* lod, const CVector& c, void (*sort)(CObject3D*)) {
-  if (!lod || lod->nFaces <= 0 || !AllFaceCornersValid(*lod)) return;
-  for (int f = 0; f < lod->nFaces; ++f) lod->Faces[f].tag2 = 0;
-  float best = 1000000.0f;
-  int nearest = -1;
-  for (int f = 0; f < lod->nFaces; ++f) {
-    const CVector d = Centroid(lod, lod->Faces[f]) - c;
-    const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (d2 < best) best = d2, nearest = f;
-  }
-  if (nearest < 0) return;
-  lod->Faces[nearest].tag2 = 1;
-  sort(lod);
-}
-
 int SortFaces(int id) {
   if (TOGGLE_SELECTION) return NothingToDo();
   CObject3D* o = CurrentObject();
   if (!o) return COMMON_END;
-  void (*sort)(CObject3D*) = id == 16245 ? SortByDepth : id == 16246 ? SortByDepthAlea : SortByCloseClose;
-  CVector c = {0, 0, 0};
-  int n = 0;
-  if (AllFaceCornersValid(*o))
-    for (int f = 0; f < o->nFaces; ++f)
-      if (o->Faces[f].tag2) c += Centroid(o, o->Faces[f]), ++n;
-  if (n == 0) return InformationMessage("You must select Faces before...");
-  c = c * (1.0f / n);
-  SortChild(o->child, c, sort);
-  sort(o);
+  const char* word = id == 16246 ? "ALEA" : id == 16247 ? "RECURS" : "";
+  if (!SortTaggedFaces(o, FaceSortOf(word))) return InformationMessage("You must select Faces before...");
+  if (*word)
+    ADDSCRIPT("SORTING", word);
+  else
+    ADDSCRIPT("SORTING");
   return CommandTooltip(id == 16245 ? "SORTING FACES" : id == 16246 ? "SORTING FACES ALEA" : "SORTING FACES RECURS");
 }
 

@@ -112,7 +112,7 @@ int Subdivisions(int id) {
   }
   SetWaitMouseCursorC();
   if (id == 46011) ADDSCRIPT("TESSELATECOOMAP");
-  if (id == 704) ADDSCRIPT("RTPATCH");
+  if (id == 704) CommandLine("RTPATCH");
   if (TOGGLE_SELECTION == 1) {
     CommandTooltip(s->tooltip);
     for (int i = 0; i < ActiveSize(); ++i)
@@ -334,15 +334,18 @@ struct Reduction {
   int id;
   int percent;
   const char* text;
+  const char* line;
   CObject3D* (*whole)(CObject3D*, int, bool);
   CObject3D* (*part)(CObject3D*, int, bool);
 };
+// The tooltips; the log lines are the forms the REDUCE line reads back.
 const Reduction kReductions[] = {
-    {297, 85, "REDUCE", ReduceSimplyfier, ReduceSimplyfierSelect},
-    {15729, 50, "REDUCE MORE", ReduceSimplyfier, ReduceSimplyfierSelect},
-    {15836, 50, "REDUCE MORE AGGRESSIVE", ReduceSimplyfierAgressive, ReduceSimplyfierAggressiveSelect},
-    {16093, 85, "REDUCE EDGES", ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect},
-    {16045, 50, "REDUCE EDGES MORE", ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect},
+    {297, 85, "REDUCE", "REDUCE", ReduceSimplyfier, ReduceSimplyfierSelect},
+    {15729, 50, "REDUCE MORE", "REDUCE MORE", ReduceSimplyfier, ReduceSimplyfierSelect},
+    {15836, 50, "REDUCE MORE AGGRESSIVE", "REDUCE AGGRESSIVE", ReduceSimplyfierAgressive,
+     ReduceSimplyfierAggressiveSelect},
+    {16093, 85, "REDUCE EDGES", "REDUCE EDGES", ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect},
+    {16045, 50, "REDUCE EDGES MORE", "REDUCE EDGES MORE", ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect},
 };
 
 void PutReduced(int i, CObject3D* r) {
@@ -358,10 +361,13 @@ int Reduce(int id) {
   if (!k) return COMMON_END;
   const int p = id == 297 ? 85 + 10 * Held(kLeftShift) : k->percent;
   StartTimeProcess();
+  if (p != k->percent)
+    ADDSCRIPT("REDUCE", p);
+  else
+    ADDSCRIPT(k->line);
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < ActiveSize(); ++i)
       if (Selected(i)) PutReduced(i, k->whole(ActiveAt(i), p, false));
-    ADDSCRIPT(k->text);
   } else {
     if (CObject3D* o = CurrentObject()) {
       SetWaitMouseCursorC();

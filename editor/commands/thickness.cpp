@@ -3,6 +3,7 @@
 // the command language, cylindrical bends and metaball marks.
 #include "editor/commands/commands.h"
 #include "editor/commands/scenetables.h"
+#include "editor/state/editlog.h"        // Required for: ADDSCRIPT()
 #include "editor/state/extra_drawing.h"  // Required for: SHAPING
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "editor/text/editinput.h"       // Required for: TabKeys
@@ -130,7 +131,10 @@ const Alteration kAlterations[] = {
 
 int Alter(int id) {
   for (const Alteration& a : kAlterations)
-    if (a.id == id) script_command(a.line, &Scene);
+    if (a.id == id) {
+      ADDSCRIPT(a.line);
+      script_command(a.line, &Scene);
+    }
   return COMMON_END;
 }
 

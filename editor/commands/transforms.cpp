@@ -1,11 +1,14 @@
 // The editor's transform commands: fixed turns, the free rotation and its
 // reset, flips, fixed scalings, the radial scale, alignments and pointing.
-#include <math.h>  // Required for: isfinite()
+#include <math.h>   // Required for: isfinite()
+#include <stdio.h>  // Required for: snprintf()
 
 #include "editor/commands/commands.h"
 #include "editor/selection/grouptransforms.h"
+#include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/selection/transform.h"  // Required for: RotSelectedWO()
 #include "editor/state/extra_input.h"    // Required for: EDITION_ROTATE_FREE
+#include "editor/textcommands/selectiontransforms.h"  // Required for: FlipSidePivot(), ShiftVertices()
 #include "editor/state/view.h"           // Required for: Oldx, Oldy
 #include "editor/text/editinput.h"       // Required for: TabKeys, xMouse, yMouse
 #include "mesh/object/object3d.h"
@@ -52,10 +55,18 @@ const Turn kTurns[] = {
 int FixedTurn(int id) {
   for (const Turn& t : kTurns) {
     if (t.id != id) continue;
-    if (TOGGLE_SELECTION)
+    if (TOGGLE_SELECTION) {
       RotSelectedWOs(t.x, t.y, t.z);
-    else
-      RotSelectedWO(t.x, t.y, t.z);
+      continue;
+    }
+    // The turns without a keyword row log the ROT line that replays them.
+    if (commandKeywordLine < 0) {
+      const float a = t.x != 0 ? t.x : t.y != 0 ? t.y : t.z;
+      char line[32];
+      snprintf(line, sizeof line, "ROT %c %d", t.x != 0 ? 'X' : t.y != 0 ? 'Y' : 'Z', (int)a);
+      ADDSCRIPT(line);
+    }
+    RotSelectedWO(t.x, t.y, t.z);
   }
   return COMMON_END;
 }
@@ -113,6 +124,12 @@ int FixedScale(int id) {
     if (!ScaleKeepingInsideObjects(f, f, f, Held(kLeftShift) ? 1 : 0)) return NothingToDo();
     return COMMON_END;
   }
+  // The factors without a keyword row log the SCALE line that replays them.
+  if (commandKeywordLine < 0) {
+    char line[48];
+    snprintf(line, sizeof line, "SCALE MUL %.9g", (double)f);
+    ADDSCRIPT(line);
+  }
   ScaleSelectedWOa(f, f, f);
   return COMMON_END;
 }
@@ -127,10 +144,6 @@ int RadialScale(int) {
 int FlipAxis(int id) { return id == 246 || id == 16266 ? 0 : id == 247 || id == 16267 ? 1 : 2; }
 
 CVector MirrorOf(int a) { return Unit(a, -1.0f, 1.0f); }
-
-void ShiftAlong(CObject3D* o, int a, float d) {
-  for (int i = 0; i < o->nVertices; ++i) Axis(o->Vertices[i].Stok, a) += d;
-}
 
 // A world object with a bone tree is mirrored with its key frames.
 int TreeFlip(CObject3D* o, int a) {
@@ -165,12 +178,10 @@ int Flip(int id) {
     ScaleSelectedWOraw(m.x, m.y, m.z);
     return COMMON_END;
   }
-  CVector c = o->Center(), mn, mx;
-  Box(o, mn, mx);
-  const float p = (Axis(mn, a) + Axis(mx, a)) * 0.5f >= Axis(c, a) ? Axis(mn, a) : Axis(mx, a);
-  ShiftAlong(o, a, -p);
+  const float p = FlipSidePivot(o, a);
+  ShiftVertices(o, a, -p);
   ScaleSelectedWOraw(m.x, m.y, m.z);
-  ShiftAlong(o, a, p);
+  ShiftVertices(o, a, p);
   return COMMON_END;
 }
 
@@ -178,7 +189,10 @@ int FlipBasic(int id) {
   CObject3D* o = nullptr;
   int end = COMMON_END;
   if (FlipSettled(id, &o, &end)) return end;
-  const CVector m = MirrorOf(FlipAxis(id));
+  const int a = FlipAxis(id);
+  const CVector m = MirrorOf(a);
+  static const char* const kLines[3] = {"FLIP X", "FLIP Y", "FLIP Z"};
+  ADDSCRIPT(kLines[a]);
   ScaleSelectedWOraw(m.x, m.y, m.z);
   return COMMON_END;
 }
@@ -212,7 +226,7 @@ int Align(int id) {
   // An object without vertices has no side to align by.
   if (!Extreme(c, a, smallest, &ec) || !Extreme(p, a, smallest, &ep)) return COMMON_END;
   const float d = (ec + Axis(c->Coo, a)) - (ep + Axis(p->Coo, a));
-  ShiftAlong(p, a, d);
+  ShiftVertices(p, a, d);
   return COMMON_END;
 }
 

@@ -3,6 +3,7 @@
 // the "Full Boolean" entries that compare two objects or open a dialog.
 #include "editor/commands/commands.h"
 #include "editor/dialogs/commandbridges.h"  // Required for: FlattenC()
+#include "editor/state/messages.h"          // Required for: POK_VOXEL_NAVIGATION_LATER()
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "modelling/scene/reliefmap.h"      // Required for: SubstractDiffCurrent()
 #include "platform/duzod/bridge.h"          // Required for: SetWaitMouseCursorC(), InitProgressBar(), EndProgressBar()
@@ -16,7 +17,8 @@ namespace {
 
 const int kLevels[4] = {4, 8, 24, 48};  // low, medium, high, very high
 
-// The builder under a progress window; nothing built: nothing to do.
+// The builder under a progress window; it builds nothing until the world
+// generation brings it, and says so.
 int VoxelNavMesh(int id) {
   const bool horizontal = id >= 16020;
   const int level = kLevels[id - (horizontal ? 16020 : 15660)];
@@ -28,7 +30,8 @@ int VoxelNavMesh(int id) {
   const bool built = horizontal ? CreateHorizontalVoxelNavMesh(level, shift) : CreateVoxelNavMesh(level, shift);
   EndProgressBar();
   fonction_progress_traitment = nullptr;
-  return built ? COMMON_END : NothingToDo();
+  if (!built) POK_VOXEL_NAVIGATION_LATER();
+  return COMMON_END;
 }
 
 int SubstractDiff(int) {

@@ -15,11 +15,9 @@
 #include "editor/state/folders.h"      // Required for: current_path_textures, QEL_FILENAME
 #include "foundation/globals.h"        // Required for: current_path, parentdir
 #include "foundation/hostwindows.h"    // Required for: urlstart, tmp_current_path
-#include "platform/duzod/input.h"      // Required for: ReadEvents()
-#include "platform/duzod/startup.h"    // Required for: MainFrame, ShellQuitRequested
+#include "platform/duzod/startup.h"    // Required for: MainFrame, ShellQuitRequested, AppModalPass()
 #include "platform/kit/controls.h"
 #include "platform/kit/drive.h"
-#include "platform/kit/screen.h"  // Required for: kit::SleepMilliseconds()
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
 
@@ -268,8 +266,7 @@ bool OpenGenericBrowser(const char* bridge, bool save, const char* const* extens
 
 bool DialogWaitPass() {
   if (ShellQuitRequested) return false;
-  kit::SleepMilliseconds(1);
-  ReadEvents();
+  AppModalPass();
   return !ShellQuitRequested;
 }
 

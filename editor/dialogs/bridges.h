@@ -59,9 +59,11 @@ extern int CG_BANK;
 // them), null for none.
 extern unsigned char* InfosRaw_raw;
 
-// Passes of a caller waiting for a dialog's answer: one 1 ms sleep and one
-// ReadEvents pass; false, without either, once the application is asked to
-// quit: the caller then writes the cancelled value and stops waiting.
+// Passes of a caller waiting for a dialog's answer: one pass of the loop that
+// holds the frames (AppModalPass: the drive file's lines, the events, the
+// windows drawn, the captures), as while any other dialog is shown; false,
+// without it, once the application is asked to quit: the caller then writes
+// the cancelled value and stops waiting.
 bool DialogWaitPass();
 
 // ---- Bridges ----

@@ -7,6 +7,7 @@
 #include <stdio.h>   // Required for: snprintf()
 
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
+#include "editor/core/undo/undo.h"              // Required for: backup_undo()
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
 #include "editor/dialogs/bridges.h"             // Required for: getFloatFromTextField(), LoadRAWC(), RAW_LOAD
 #include "editor/dialogs/controller.h"
@@ -15,9 +16,12 @@
 #include "editor/dialogs/registry.h"
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "mesh/object/object3d.h"
+#include "modelling/scene/scaling.h"    // Required for: FullSceneScaling(), VegetalGenerator
+#include "modelling/scene/scenecuts.h"  // Required for: Cutting3x3VerticalPlanes()
 #include "render/api.h"       // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "world/vegetal.h"    // Required for: CVegetal
 
 int nolightsd = 0, nolightsdaa = 0;
 int LINK_XYZ = 0;
@@ -163,10 +167,23 @@ void AppScalingXYZ::checkXYZ() { Flip(&LINK_XYZ, xyz); }
 void AppScalingXYZ::checkOption1() { Flip(&tag_preserveA, option1); }
 void AppScalingXYZ::checkOption2() { Flip(&tag_preserveB, option2); }
 
-// The whole-scene scaling belongs to the geometry operations, which have not
-// landed: nothing is scaled.
+namespace {
+
+// The tree generator's calls that remake the vegetation at its new size.
+void CleanVegetal(CVegetal* v) { v->clean(); }
+void GenVegetal(CVegetal* v, CVegetalParams* p, float size, int index, int level) { v->gen(p, size, index, level); }
+void CloneVegetal(CVegetal* v, CVegetalParams* p, const CVegetal* source) { v->clone(p, source); }
+
+}  // namespace
+
+void InstallVegetalGenerator() {
+  if (!VegetalGenerator.clean) VegetalGenerator = {CleanVegetal, GenVegetal, CVegetal::isClone, CloneVegetal};
+}
+
 void AppScalingXYZ::doOk() {
-  POK_NOTHING();
+  const float x = (float)SliderValue(sliderX), y = (float)SliderValue(sliderY), z = (float)SliderValue(sliderZ);
+  InstallVegetalGenerator();
+  FullSceneScaling(&Scene, (x + y + z) * 0.33333334f, x, y, z, tag_preserveA, tag_preserveB);
   dialogs::CloseDialog(window);
 }
 
@@ -216,13 +233,19 @@ void AppCut::set() {
   SetFieldText(bordz, "0.0");
 }
 
-// The 3 x 3 cut belongs to the geometry operations, which are not built yet:
-// the fields are read, nothing is cut and no undo record is made.
+// The tiles go to the added objects under one undo record; an object the cut
+// refuses (no width or depth, too few free added slots) is left as it was.
 void AppCut::doOk() {
   float v[4] = {0, 0, 0, 0};
   kit::TextField* fields[4] = {bordx, bordz, dimx, dimz};
   for (int k = 0; k < 4; k++) getFloatFromTextField(fields[k], &v[k]);
-  POK_NOTHING();
+  if (CObject3D* o = WorldAt(Scene.Focus)) {
+    backup_undo(57150, 0);
+    if (Cutting3x3VerticalPlanes(o, v[0], v[1], v[2], v[3], 2 * mini_cut.y - maxi_cut.y) < 0) POK_NOTHING();
+    o->Modified = 1;
+  } else {
+    POK_NOTHING();
+  }
   dialogs::CloseDialog(window);
 }
 

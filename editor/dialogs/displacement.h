@@ -33,6 +33,10 @@ class AppDisplace {
   void doForget();
 };
 
+// Gives the whole-scene scaling the tree generator's calls, so that it makes
+// the vegetation again at its new size (once; later calls keep them).
+void InstallVegetalGenerator();
+
 class AppScalingXYZ {
  public:
   kit::DialogWindow* window = nullptr;

@@ -10,6 +10,7 @@
 #include "editor/dialogs/commandbridges.h"  // Required for: OverwriteExportC()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
+#include "editor/state/extra_files.h"  // Required for: export_file_format
 #include "formats/export.h"          // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
 #include "foundation/globals.h"      // Required for: current_path, command_act, command_str
 #include "foundation/hostwindows.h"  // Required for: POK_INFO, ViewFocusC
@@ -28,9 +29,20 @@ void ExpectFormatExtension(FileBrowsing* b) {
 
 }  // namespace
 
+const char* ExportScopeText(int format) {
+  switch (format) {
+    case 25: return "STL holds one object: only the selected object is written.";
+    case 28: return "glTF is written for one object: only the selected object is written.";
+    case 32:
+    case 33: return "PLY holds one object: only the selected object is written.";
+    default: return "";
+  }
+}
+
 void ExportBrowser::awake() {
   browsing.Awake(this, BROWSE_SAVE, current_path);
   if (browsing.FileName) browsing.FileName->SetString("");
+  if (scope) scope->SetString(ExportScopeText(export_file_format));
 }
 
 void ExportBrowser::_browserDoubleClickS() {
@@ -42,6 +54,7 @@ void ExportBrowser::_pathControlDoubleClickS() { browsing.PathControlDoubleClick
 
 void ExportBrowser::reload() {
   ExpectFormatExtension(&browsing);
+  if (scope) scope->SetString(ExportScopeText(export_file_format));
   browsing.reload();
 }
 
@@ -76,7 +89,7 @@ using dialogs::NamedAction;
 
 template <class T>
 bool ExportOutlet(void* p, const char* o, void* object) {
-  return ((T*)p)->browsing.Connect(o, object);
+  return ((T*)p)->browsing.Connect(o, object) || dialogs::Connect(o, "scope", &((T*)p)->scope, object);
 }
 
 // The actions the three share; a browser's double click of either style is

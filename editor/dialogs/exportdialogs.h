@@ -11,6 +11,8 @@
 class ExportBrowser {
  public:
   FileBrowsing browsing;
+  // Says, at each opening, what the chosen format writes of the scene.
+  kit::TextField* scope = nullptr;
   void awake();
   void _browserDoubleClickS();
   void _pathControlDoubleClickS();
@@ -36,6 +38,10 @@ class AppExport1 : public ExportBrowser {
   void awakeFromNib() { awake(); }
   void doParam1();  // toggles EXPORT_TEXTURES_NAMES
 };
+
+// What an export of the format writes of the scene: for the formats that hold
+// one object (STL, glTF and both PLY), that only the selected object goes.
+const char* ExportScopeText(int format);
 
 // Outlet export2: every other format.
 class AppExport2 : public ExportBrowser {

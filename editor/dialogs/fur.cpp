@@ -4,12 +4,20 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
+#include "editor/core/undo/undo.h"  // Required for: backup_undo()
 #include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField(), getFloatFromTextField()
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/texturetable.h"  // Required for: TEXTURE_NT
 #include "editor/state/extra_creation.h"  // Required for: furdir, furdens ... furseed
+#include "editor/state/editlog.h"         // Required for: ADDSCRIPT()
 #include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "foundation/globals.h"           // Required for: Camera, Target
+#include "foundation/hostwindows.h"       // Required for: POK_INFO()
+#include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
+#include "modelling/generate/fur.h"       // Required for: Plume()
+#include "modelling/scene/populate.h"     // Required for: CreatePlumes()
+#include "scene/qel.h"
 
 
 int axes4 = 0;
@@ -47,19 +55,64 @@ void AppFur::checkAxes() {
   if (fouraxes) fouraxes->state = axes4 ? 1 : 0;
 }
 
-// The strands come with the mesh operations that grow them: until then the OK
-// keeps the values read, takes no undo record, logs nothing, leaves the
-// current texture slot and says there is nothing to do.
+bool GrowFur(QEL* scene, const CVector& dir, int texture, bool fourAxes, bool undoEach) {
+  const int i = scene ? scene->Focus : -1;
+  CObject3D* base = i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS ? scene->World[i] : nullptr;
+  if (!base) return false;
+  float length = 0, width = 0;
+  FurStrandSize(base->CalculateRadius(), &length, &width);
+  CObject3D* strand = Plume(length, width);
+  if (!strand) return false;
+  bool grown = false;
+  auto plant = [&](const CVector& d, bool record) {
+    if (record && undoEach) backup_undo(57133, 0);
+    grown = CreatePlumes(scene, strand, d, furdens, furdens2, furdensity, 0, texture) || grown;
+  };
+  if (!fourAxes) {
+    plant(dir, false);
+  } else {
+    CVector across;
+    across.Base(dir, 1);
+    CMatrix turn;
+    turn.Id();
+    turn.RotationDegre(90, 0, 0);
+    strand->Apply(turn, turn);
+    plant(across, false);
+    plant(across * -1.0f, true);
+    turn.Id();
+    turn.RotationDegre(0, 90, 0);
+    strand->Apply(turn, turn);
+    plant(dir, true);
+    plant(dir * -1.0f, true);
+  }
+  DeleteObject(strand);
+  return grown;
+}
+
 void AppFur::doOk() {
+  int slot = 0;
   getIntFromTextField(pc, &furdens);
   getIntFromTextField(pc2, &furdens2);
   getIntFromTextField(dens, &furdensity);
   getIntFromTextField(sizex, &furhazard);
   getIntFromTextField(sizey, &furseed);
+  getIntFromTextField(texture, &slot);
   getFloatFromTextField(dirx, &furdir.x);
   getFloatFromTextField(diry, &furdir.y);
   getFloatFromTextField(dirz, &furdir.z);
-  POK_NOTHING();
+  const int i = Scene.Focus;
+  if (i < 0 || i >= Scene.nbWorld || i >= SCENE_OBJECTS || !Scene.World[i]) {
+    POK_NOTHING();
+    dialogs::CloseDialog(window);
+    return;
+  }
+  backup_undo(57133, 0);
+  if (!GrowFur(&Scene, furdir, slot, axes4 != 0, true)) POK_INFO("No fur could be grown on this object.");
+  char line[256];
+  snprintf(line, sizeof line, "%s %1.4f %1.4f %1.4f %d %d %d %d %d %d", axes4 ? "PLUME4" : "PLUME", furdir.x, furdir.y,
+           furdir.z, slot, furdens, furdens2, furdensity, furhazard, furseed);
+  ADDSCRIPT(line);
+  TEXTURE_NT = slot;
   dialogs::CloseDialog(window);
 }
 

@@ -12,10 +12,16 @@
 #include "editor/dialogs/fur.h"        // Required for: RegisterFurDialogs()
 #include "editor/dialogs/impostors.h"  // Required for: CG_pc ... CG_Z, RegisterImpostorDialogs()
 #include "editor/dialogs/registry.h"
+#include "editor/dialogs/texparams.h"  // Required for: FinishCreatedWorldObject()
 #include "editor/dialogs/trees.h"  // Required for: RegisterTreeDialogs()
 #include "editor/state/interface.h"  // Required for: PGEdit, PGActif
 #include "editor/state/messages.h"   // Required for: POK_NOTHING()
+#include "editor/selection/deletion.h"  // Required for: DeleteWorldSelected()
+#include "mesh/object/object3d.h"
+#include "mesh/volumes/metaballs.h"    // Required for: METABALLS
+#include "scene/qel.h"
 #include "scene/savestate.h"         // Required for: TOGGLE_ADDED
+#include "scene/selection.h"         // Required for: TOGGLE_SELECTION
 
 int NT_GROUND = 0, NT_GRASS = 0, NT_ROCKS = 0;
 int GENTEX = 0;
@@ -154,7 +160,7 @@ void AppMeshImp::checkUnder() {
 }
 
 // The blades come with world generation: until then the OK keeps the values
-// read, logs nothing, takes no undo record and says there is nothing to do.
+// read, logs nothing, takes no undo record and says that the grass comes later.
 void AppMeshImp::doOk() {
   getIntFromTextField(ntex, &CG_ntex);
   getIntFromTextField(pc, &CG_pc);
@@ -162,7 +168,7 @@ void AppMeshImp::doOk() {
   getIntFromTextField(dens, &CG_dens);
   getIntFromTextField(split, &CG_iter);
   getIntFromTextField(force, &CG_RANDOM);
-  POK_NOTHING();
+  POK_GRASS_LATER();
   dialogs::CloseDialog(window);
 }
 
@@ -170,11 +176,36 @@ void AppMeshImp::doForget() { dialogs::CloseDialog(window); }
 
 // ---- Metaball surface ----
 
-// Over world objects the surface's conversion comes with the procedural
-// shapes: until then nothing is deleted or made. Over added objects OK only
-// closes.
+bool MetaballsToWorldObject(QEL* scene) {
+  // The markers go first, each from the selected slot as a deletion by hand.
+  for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS;) {
+    CObject3D* o = scene->World[i];
+    if (!o || o->Status < 666) {
+      i++;
+      continue;
+    }
+    scene->Focus = i;
+    TOGGLE_SELECTION = 0;
+    DeleteWorldSelected();
+  }
+  const int k = scene->nbWorld;
+  if (k < 0 || k >= SCENE_OBJECTS || METABALLS.Result.nVertices <= 0) {
+    POK_NOTHING();
+    return false;
+  }
+  CObject3D* surface = METABALLS.Result.Regroupe2();
+  if (!surface) {
+    POK_NOTHING();
+    return false;
+  }
+  surface->CalculateNormals(-1);
+  surface->SetRefTexture();
+  return FinishCreatedWorldObject(scene, surface);
+}
+
+// Over added objects OK only closes.
 void AppMeta::doOk() {
-  if (!TOGGLE_ADDED) POK_NOTHING();
+  if (!TOGGLE_ADDED) MetaballsToWorldObject(&Scene);
   dialogs::CloseDialog(window);
 }
 

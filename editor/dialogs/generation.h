@@ -3,6 +3,8 @@
 // metaball surface made a world object (meta).
 #pragma once
 
+class QEL;
+
 #include "platform/kit/controls.h"
 
 // Landscape: texture slots of ground, grass and rocks (-1 each when GENTEX
@@ -56,6 +58,11 @@ class AppMeshImp {
   void doOk();
   void doForget();
 };
+
+// The metaball preview made a plain world object: every marker object (Status
+// 666 and above) deleted, the preview's surface welded and added as the new
+// current world object; false, with a message, when there is no surface.
+bool MetaballsToWorldObject(QEL* scene);
 
 class AppMeta {
  public:

@@ -62,6 +62,7 @@ void AppImport::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
   browsing.fileStep = [](void* owner, const char* path) { ReadModel(((AppImport*)owner)->table, path); };
   SetUpTable(table);
+  if (forms) forms->SetString(kImportForms);
 }
 void AppImport::_browserDoubleClick() { browsing.BrowserDoubleClick(); }
 void AppImport::_pathControlDoubleClick() { browsing.PathControlDoubleClick(); }
@@ -88,6 +89,7 @@ void AppImportBank::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
   browsing.fileStep = [](void* owner, const char* path) { ReadModel(((AppImportBank*)owner)->table, path); };
   SetUpTable(table);
+  if (forms) forms->SetString(kImportForms);
 }
 void AppImportBank::_browserDoubleClick() { browsing.BrowserDoubleClick(); }
 void AppImportBank::_pathControlDoubleClick() { browsing.PathControlDoubleClick(); }
@@ -136,11 +138,13 @@ using dialogs::NamedAction;
 
 bool ImportOutlet(void* p, const char* o, void* object) {
   AppImport* c = (AppImport*)p;
-  return c->browsing.Connect(o, object) || Connect(o, "table", &c->table, object);
+  return c->browsing.Connect(o, object) || Connect(o, "table", &c->table, object) ||
+         Connect(o, "forms", &c->forms, object);
 }
 bool ImportBankOutlet(void* p, const char* o, void* object) {
   AppImportBank* c = (AppImportBank*)p;
-  return c->browsing.Connect(o, object) || Connect(o, "table", &c->table, object);
+  return c->browsing.Connect(o, object) || Connect(o, "table", &c->table, object) ||
+         Connect(o, "forms", &c->forms, object);
 }
 bool ImportObjsOutlet(void* p, const char* o, void* object) {
   AppImportObjs* c = (AppImportObjs*)p;

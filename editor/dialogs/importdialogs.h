@@ -12,6 +12,7 @@ class AppImport {
  public:
   FileBrowsing browsing;
   kit::TableView* table = nullptr;
+  kit::TextField* forms = nullptr;  // the model forms the import reads
   void awakeFromNib();
   void _browserDoubleClick();
   void _pathControlDoubleClick();
@@ -33,6 +34,7 @@ class AppImportBank {
  public:
   FileBrowsing browsing;
   kit::TableView* table = nullptr;
+  kit::TextField* forms = nullptr;
   void awakeFromNib();
   void _browserDoubleClick();
   void _pathControlDoubleClick();

@@ -6,21 +6,35 @@
 #include "editor/dialogs/bridges.h"  // Required for: SetFieldText(), SetFieldNumber(), SetFieldInt()
 #include "editor/dialogs/controller.h"
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
+#include "editor/state/editlog.h"        // Required for: ADDSCRIPT()
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
-#include "editor/state/messages.h"       // Required for: POK_NOTHING(), TooltipMessage()
+#include "editor/state/messages.h"       // Required for: TooltipMessage()
+#include "mesh/object/object3d.h"
+#include "modelling/refine/relief.h"      // Required for: ProceduralMesh()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 
-void ApplyProceduralMesh(int n) {
-  const int i = Scene.Focus;
-  const bool valid = TOGGLE_ADDED ? i >= 0 && i < Scene.nbAdded && i < SCENE_OBJECTS && Scene.Added[i]
-                                  : i >= 0 && i < Scene.nbWorld && i < SCENE_OBJECTS && Scene.World[i];
-  if (!valid || n < 0 || n >= BANK_SLOTS || !Bank_Object[n]) return;
+bool ApplyProceduralMesh(QEL* scene, int n) {
+  if (!scene) return false;
+  const int i = scene->Focus;
+  const bool valid = TOGGLE_ADDED ? i >= 0 && i < scene->nbAdded && i < SCENE_OBJECTS && scene->Added[i]
+                                  : i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS && scene->World[i];
+  if (!valid || n < 0 || n >= BANK_SLOTS || !Bank_Object[n]) return false;
   char text[64];
   snprintf(text, sizeof text, "PROCEDURAL MESH WITH BANK %d", n + 1);
   TooltipMessage(text);
-  // The mesh generator is not part of the editor yet: the target stays.
-  POK_NOTHING();
+  CObject3D*& target = TOGGLE_ADDED ? scene->Added[i] : scene->World[i];
+  CObject3D* result = ProceduralMesh(target, Bank_Object[n]);
+  // A target of more than 2000 faces among others, or a relief with no face
+  // left: the target stays as it was.
+  if (!result || result->nFaces <= 0) {
+    DeleteObject(result);
+    return false;
+  }
+  DeleteObject(target);
+  result->Modified = 1;
+  target = result;
+  return true;
 }
 
 namespace {
@@ -53,7 +67,15 @@ void AppPMeshes::doOk() {
   if (slider1) pmesh_var_scale = (int)slider1->value;
   if (slider2) pmesh_var_grid = (int)slider2->value;
   if (slider3) pmesh_var_decal = (int)slider3->value;
-  ApplyProceduralMesh(BANK_OBJ_NUMBER);
+  // The line carries the settings the run uses, so that its replay makes the same mesh.
+  if (BANK_OBJ_NUMBER >= 0 && BANK_OBJ_NUMBER < BANK_SLOTS) {
+    char keyword[32], values[64];
+    snprintf(keyword, sizeof keyword, "PROCEDURALBANK%d", BANK_OBJ_NUMBER + 1);
+    snprintf(values, sizeof values, "%d %d %d %d", pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid,
+             pmesh_var_decal);
+    ADDSCRIPT(keyword, values);
+  }
+  ApplyProceduralMesh(&Scene, BANK_OBJ_NUMBER);
   dialogs::CloseDialog(window);
 }
 

@@ -6,10 +6,14 @@
 #include "modelling/refine/relief.h"  // Required for: pmesh_var_keepmapping, pmesh_var_scale, ...
 #include "platform/kit/controls.h"
 
-// Covers the selected object of the edited table with a mesh generated from
-// bank n (0 to 3), showing "PROCEDURAL MESH WITH BANK <n + 1>". Nothing for
-// no selected object, n out of range or an empty bank.
-void ApplyProceduralMesh(int n);
+class QEL;
+
+// Covers the current object of the edited table of scene with a mesh made from
+// bank object n (0 to 3) under the pmesh settings, showing "PROCEDURAL MESH
+// WITH BANK <n + 1>": the dialog's OK and the PROCEDURALBANK line. False, the
+// object in its slot, for no current object, n out of range, an empty bank,
+// or no mesh made.
+bool ApplyProceduralMesh(QEL* scene, int n);
 
 class AppPMeshes {
  public:

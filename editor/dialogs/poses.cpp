@@ -7,7 +7,16 @@
 #include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField(), getFloatFromTextField()
 #include "editor/dialogs/controller.h"
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
+#include "foundation/globals.h"     // Required for: KEYFRAMER_KEYNUM
+#include "foundation/hostwindows.h"  // Required for: POK_INFO()
 #include "foundation/random.h"      // Required for: staticrandom()
+#include "mesh/object/object3d.h"
+#include "modelling/bones/poses.h"      // Required for: CalculatePosesHazard()
+#include "modelling/bones/walk.h"       // Required for: DoFrameWalkRunJump()
+#include "modelling/scene/boneposes.h"  // Required for: CalculatePosesWind(), CalculatePosesWind2()
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 int REGARDSTOWINDMORPH = 0;
 int Tree_elbow_L = -1, Tree_elbow_R = -1, Tree_knee_L = -1, Tree_knee_R = -1;
@@ -48,15 +57,39 @@ void AppGen::awakeFromNib() {
   SetFieldText(alter, "20");
 }
 
-// The pose generators belong to the animation tools, which are not built yet:
-// the matrices are made as they will need them, and no pose is written.
+int ApplyPoseMatrices(QEL* scene, int mode, std::vector<CMatrix>& m) {
+  const int n = (int)m.size();
+  int posed = 0;
+  auto pose = [&](CObject3D* o) {
+    if (!o) return;
+    if (mode == 1)
+      CalculatePosesWind(o, m.data(), n);
+    else if (mode == 2)
+      CalculatePosesWind2(o, m.data(), n);
+    else
+      CalculatePosesHazard(o, m.data(), n);
+    o->Modified = 1;
+    posed++;
+  };
+  // Wind poses always go to added objects.
+  const bool added = mode == 1 || mode == 2 || TOGGLE_ADDED;
+  const int count = added ? scene->nbAdded : scene->nbWorld;
+  CObject3D** table = added ? scene->Added : scene->World;
+  if (TOGGLE_SELECTION) {
+    for (int i = 0; i < count && i < SCENE_OBJECTS; i++)
+      if (WorldObjectSelected[i]) pose(table[i]);
+  } else if (scene->Focus >= 0 && scene->Focus < count && scene->Focus < SCENE_OBJECTS) {
+    pose(table[scene->Focus]);
+  }
+  return posed;
+}
+
 void AppGen::doOk() {
   int n = 2, a = 20;
   getIntFromTextField(count, &n);
   getIntFromTextField(alter, &a);
-  const std::vector<CMatrix> matrices = PoseMatrices(REGARDSTOWINDMORPH, n, a);
-  (void)matrices;
-  POK_NOTHING();
+  std::vector<CMatrix> matrices = PoseMatrices(REGARDSTOWINDMORPH, n, a);
+  if (ApplyPoseMatrices(&Scene, REGARDSTOWINDMORPH, matrices) == 0) POK_NOTHING();
   dialogs::CloseDialog(window);
 }
 
@@ -77,21 +110,28 @@ void AppWalk::set() {
   SetFieldInt(hip_R, Tree_knee_R);
 }
 
-// The node numbers are kept; the walk generator belongs to the animation
-// tools, which are not built yet, so no key is written.
+void (*WalkNodesStoredHook)() = nullptr;
+
 void AppWalk::doOk() {
   getIntFromTextField(sh_L, &Tree_elbow_L);
   getIntFromTextField(sh_R, &Tree_elbow_R);
   getIntFromTextField(hip_L, &Tree_knee_L);
   getIntFromTextField(hip_R, &Tree_knee_R);
+  if (WalkNodesStoredHook) WalkNodesStoredHook();
   int nb = 3;
   float s = 1, a = 2.5f, x = 0;
   getIntFromTextField(NB, &nb);
   getFloatFromTextField(step, &s);
   getFloatFromTextField(angle, &a);
   getFloatFromTextField(sexy, &x);
-  (void)WalkCycles(nb);
-  POK_NOTHING();
+  const int i = Scene.Focus;
+  CTree* tree = i >= 0 && i < Scene.nbWorld && i < SCENE_OBJECTS ? Scene.WorldTrees[i] : nullptr;
+  if (!tree) {
+    POK_NOTHING();
+  } else if (DoFrameWalkRunJump(tree, quadriped, KEYFRAMER_KEYNUM, WalkCycles(nb), Tree_elbow_L, Tree_elbow_R, s, a, x,
+                                Tree_knee_L, Tree_knee_R) < 0) {
+    POK_INFO("Knees and elbows must be defined correctly.");
+  }
   dialogs::CloseDialog(window);
 }
 

@@ -7,6 +7,8 @@
 #include "foundation/matrix.h"
 #include "platform/kit/controls.h"
 
+class QEL;
+
 // 0 random motion, 1 wind, 2 the second wind form; set by the opening command.
 extern int REGARDSTOWINDMORPH;
 // The elbows' and knees' node numbers in the bone tree (-1: none).
@@ -46,6 +48,15 @@ class AppWalk {
 std::vector<CMatrix> PoseMatrices(int mode, int count, int alter);
 // The walk's cycles for the typed number: 3 or more as typed, else 2.
 int WalkCycles(int nb);
+
+// The pose matrices given to the generator of mode: wind (1, 2) over the
+// selected added object, or every flagged one in multiple selection; random
+// motion (0) over the selected or flagged objects of the table in use. The
+// number of objects posed.
+int ApplyPoseMatrices(QEL* scene, int mode, std::vector<CMatrix>& m);
+// Told when the walk dialog takes its node numbers, so that they are kept with
+// the tree's names; the menus install it.
+extern void (*WalkNodesStoredHook)();
 
 // Registers this file's controllers (called with the displacement dialogs').
 void RegisterPoseDialogs();

@@ -10,6 +10,8 @@
 #include "editor/state/messages.h"       // Required for: POK_NOTHING()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
+#include "modelling/scene/warp.h"  // Required for: TransformWarpObjectX(), TransformWarpObjectY(), TransformWarpObjectZ()
+#include "scene/qel.h"
 
 int orientationnement = 0, orientationnementwarp = 0;
 
@@ -172,9 +174,21 @@ void AppWarp::check(int axis) {
   Choose(sX, sY, sZ, axis);
 }
 
-// The warp itself comes with the deformation operations.
+void WarpAlongPath(QEL* scene, char axis) {
+  if (axis == 'X')
+    TransformWarpObjectX(scene, &SHAPING);
+  else if (axis == 'Y')
+    TransformWarpObjectY(scene, &SHAPING);
+  else if (axis == 'Z')
+    TransformWarpObjectZ(scene, &SHAPING);
+}
+
 void AppWarp::doOk() {
-  POK_NOTHING();
+  const char axis = orientationnementwarp == 0 ? 'X' : orientationnementwarp == 2 ? 'Z' : 'Y';
+  LogPath();
+  ADDSCRIPT("WARP", axis == 'X' ? "X" : axis == 'Y' ? "Y" : "Z");
+  ADDSCRIPT("RESTORESHAPE");
+  WarpAlongPath(&Scene, axis);
   dialogs::CloseDialog(window);
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/kit/controls.h"
 
+class QEL;
+
 // The copies' orientation of the shaped dialog (0 X, 1 Y, 2 Z) and the warp
 // axis (0 X, 1 Y, 2 Z).
 extern int orientationnement, orientationnementwarp;
@@ -19,6 +21,10 @@ int posShape(float* d, float* start);
 // Nothing for a path shorter than one spacing or a spacing of 0 or less.
 // Returns the copies made.
 int SHAPED(int code, int percent);
+
+// The current world object bent along the shaping path by the axis 'X', 'Y' or
+// 'Z' (the WARP line's and the warp dialog's operation); nothing for another.
+void WarpAlongPath(QEL* scene, char axis);
 
 class AppShaped {
  public:

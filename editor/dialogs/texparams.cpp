@@ -19,7 +19,10 @@
 #include "editor/dialogs/spray.h"
 #include "editor/state/extra_creation.h"  // Required for: obj_generated
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), EditorInfos()
+#include "foundation/hostwindows.h"       // Required for: InitProgressBarC(), SetProgressBarC(), POK_INFO()
 #include "foundation/random.h"            // Required for: initrandom(), staticrandom()
+#include "mesh/volumes/scene/surfaces.h"  // Required for: CSurfaces
+#include "script/scriptlog.h"             // Required for: ActiveDebug()
 #include "mesh/object/object3d.h"
 #include "modelling/scene/proceduraltexture.h"  // Required for: ProcessTextureProcedural()
 #include "scene/qel.h"
@@ -147,6 +150,26 @@ CObject3D* BumpHeightField(const unsigned char* heights, int w, int h, int n, in
   return o;
 }
 
+bool FinishCreatedWorldObject(QEL* scene, CObject3D* o) {
+  if (!o) return false;
+  const int k = scene->nbWorld;
+  if (k < 0 || k >= SCENE_OBJECTS) {
+    DeleteObject(o);
+    return false;
+  }
+  o->Rot.Init(0, 0, 0);
+  o->Status = 0;
+  o->Layer = scene->CurrentGroup;
+  o->Modified = 1;
+  scene->World[k] = o;
+  TOGGLE_ADDED = 0;
+  scene->FocusOld = scene->Focus;
+  scene->Focus = k;
+  scene->CamZoom = 10.0f;
+  scene->nbWorld = k + 1;
+  return true;
+}
+
 bool DumpBump3D(QEL* scene, int slot, int n, int cut) {
   const bool size = n == 8 || n == 16 || n == 32 || n == 64 || n == 128;
   const TextureSlot* bump = scene && slot >= 0 && slot < SCENE_SLOTS ? &scene->BumpMaps[slot] : nullptr;
@@ -160,18 +183,8 @@ bool DumpBump3D(QEL* scene, int slot, int n, int cut) {
     POK_NOTHING();
     return false;
   }
-  o->Rot.Init(0, 0, 0);
   o->Coo.Init(0, 0, 0);
-  o->Status = 0;
-  o->Layer = scene->CurrentGroup;
-  o->Modified = 1;
-  const int k = scene->nbWorld;
-  scene->World[k] = o;
-  TOGGLE_ADDED = 0;
-  scene->FocusOld = scene->Focus;
-  scene->Focus = k;
-  scene->CamZoom = 10.0f;
-  scene->nbWorld = k + 1;
+  FinishCreatedWorldObject(scene, o);
   EditorInfos("An object has been created with the values of the bump map.");
   return true;
 }
@@ -476,9 +489,54 @@ void AppEquation::change() {
   if (slider2) SetFieldNumber(val2, "%3.3f", slider2->value);
 }
 
+namespace {
+
+void EquationProgress(float fraction, int) { SetProgressBarC("Processing...", fraction); }
+
+// The welded surface turned inside out, finished as a created world object;
+// false when the table is full or the surface is empty.
+bool AddSurfaceObject(QEL* scene, CObject3D* surface) {
+  if (!surface) return false;
+  if (surface->nFaces <= 0) {
+    DeleteObject(surface);
+    return false;
+  }
+  surface->InverseOrientation();
+  surface->SetRefTexture();
+  return FinishCreatedWorldObject(scene, surface);
+}
+
+}  // namespace
+
+bool BuildEquationSurface(QEL* scene, const char* formula, const char* declarations, float cell, float level) {
+  CSurfaces* surface = new CSurfaces;
+  surface->CellSize = cell;
+  surface->SetEquipotentielle(level, 0.0001f);
+  bool made = false;
+  if (!surface->Init(formula ? formula : "", declarations ? declarations : "")) {
+    POK_INFO("Surfaces equation must be on the form f(x,y,z) where f(x,y,z)=0.");
+  } else {
+    surface->VertexBuffer = 0;
+    surface->Normals = 0;
+    InitProgressBarC();
+    SurfaceProgressFunction before = surface_fonction_progress_calculate;
+    surface_fonction_progress_calculate = EquationProgress;
+    SetProgressBarC("Processing...", 0);
+    surface->Calculate();
+    surface_fonction_progress_calculate = before;
+    CloseProgressBarC();
+    ActiveDebug(DEBUG_OFF);
+    made = AddSurfaceObject(scene, surface->Result.nVertices > 0 ? surface->Result.Regroupe2() : nullptr);
+    if (!made) POK_NOTHING();
+  }
+  surface->Free();
+  delete surface;
+  return made;
+}
+
 void AppEquation::doOk() {
-  // The implicit surfaces are not part of the editor yet: nothing is built.
-  POK_NOTHING();
+  BuildEquationSurface(&Scene, eq ? eq->value : "", func ? func->String() : "", slider1 ? (float)slider1->value : 1.0f,
+                       slider2 ? (float)slider2->value : 0.5f);
   dialogs::CloseDialog(window);
 }
 

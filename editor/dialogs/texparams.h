@@ -128,6 +128,17 @@ class AppClouds {
   void show();
 };
 
+// A made object finished as the creation commands finish theirs: the last
+// world object, with no turn, kind 0, the current group, made current, the
+// camera at 10. False, the object released, when the table is full.
+bool FinishCreatedWorldObject(QEL* scene, CObject3D* o);
+
+// The implicit surface f(x, y, z) = level of the formula (with the script
+// declarations before it) sampled at the cell size, welded and made the new
+// current world object; false with a message when the formula does not compile
+// or the surface is empty.
+bool BuildEquationSurface(QEL* scene, const char* formula, const char* declarations, float cell, float level);
+
 class AppEquation {
  public:
   kit::DialogWindow* window = nullptr;

@@ -14,12 +14,16 @@
 #include "editor/dialogs/controller.h"
 #include "editor/dialogs/registry.h"
 #include "editor/dialogs/texturetable.h"    // Required for: TEXTURE_NT
+#include "editor/state/extra_cat.h"       // Required for: str_comment_velmora
 #include "editor/state/extra_drawing.h"   // Required for: ObjectBaseName
+#include "foundation/hostwindows.h"       // Required for: POK_INFO()
 #include "editor/state/messages.h"        // Required for: POK_NOTHING(), TooltipMessage()
 #include "editor/state/modes.h"           // Required for: BIDULE_SELECTED, SELECTED_PIVOT
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"           // Required for: CTree, CNode
 #include "modelling/cut/fracturecuts.h"   // Required for: SimiliVoronoiIterations
+#include "modelling/scene/fracture.h"   // Required for: SimiliVoronoi(), fnSimiliVoronoi()
+#include "platform/duzod/startup.h"     // Required for: getRealTime()
 #include "render/texturestrip.h"          // Required for: InitTRenderTextures()
 #include "scene/editorhooks.h"            // Required for: SendMessage()
 #include "scene/order.h"                  // Required for: MoveAddedTo(), MoveWorldTo()
@@ -459,7 +463,68 @@ void AddPropertyLine(const char* text) {
 
 int Iterations(int v) { return v > MAX_ITERATIONS ? MAX_ITERATIONS : v; }
 
+const char kBrokePlainOnly[] = "Broke function applies only to a PLAIN/EXTERIOR world object.";
+const char kBrokePlainObject[] = "Broke function applies only to a PLAIN/EXTERIOR world Object.";
+
+// The fracture of the dialog: the flagged world objects or the current one,
+// with its line in the edit log and its time in the status line.
+void BreakFromDialog(QEL* scene) {
+  SimiliVoronoiIterations = Iterations(SimiliVoronoiIterations);
+  const double start = getRealTime();
+  const int i = scene->Focus;
+  const bool inTable = i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS && scene->World[i];
+  if (TOGGLE_SELECTION == 1) {
+    if (TOGGLE_ADDED) {
+      POK_INFO(kBrokePlainOnly);
+    } else {
+      POK_WAIT();
+      BreakFlaggedWorldObjects(scene, true);
+      TooltipMessage("BREAKING OBJECTS");
+    }
+  } else if (TOGGLE_ADDED || scene->nbWorld <= 0 || (inTable && scene->World[i]->Status == 0)) {
+    POK_INFO(kBrokePlainObject);
+  } else if (!inTable) {
+    POK_NOTHING();
+  } else {
+    POK_WAIT();
+    SimiliVoronoi(scene, i);
+    SelectFracturePieces(scene);
+    TooltipMessage("BREAKING OBJECT");
+    TOGGLE_SELECTION = 1;
+    RefreshSelectionButton();
+  }
+  snprintf(str_comment_velmora, sizeof str_comment_velmora, "Broked object in %3.4fs", getRealTime() - start);
+}
+
 }  // namespace
+
+int BreakFlaggedWorldObjects(QEL* scene, bool logLines) {
+  int broken = 0;
+  for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS;) {
+    CObject3D* o = scene->World[i];
+    if (!o || WorldObjectSelected[i] != 1 || o->Status == 0) {
+      i++;
+      continue;
+    }
+    if (logLines)
+      SimiliVoronoi(scene, i);
+    else
+      fnSimiliVoronoi(scene, i, 0);
+    // A broken object's slot takes the last object of the table: look at it again.
+    if (scene->World[i] == o) {
+      i++;
+    } else {
+      broken++;
+    }
+  }
+  SelectFracturePieces(scene);
+  return broken;
+}
+
+void SelectFracturePieces(QEL* scene) {
+  for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; i++)
+    if (WorldObjectSelected[i] == 2) WorldObjectSelected[i] = 1;
+}
 
 void TextEntryPrefill(int mode, char* out, int size) {
   if (!out || size < 1) return;
@@ -498,16 +563,15 @@ bool TextEntryApply(int mode, const char* text) {
     case 10: TransparencyFromTexture(text); break;
     case 11: TagFromTexture(text); break;
     case 12: {
-      // The fracture itself comes later: the count is kept, nothing broken.
       int v = SimiliVoronoiIterations;
       if (ReadNumber(text, &v)) SimiliVoronoiIterations = Iterations(v);
-      POK_NOTHING();
+      BreakFromDialog(&Scene);
       break;
     }
     case 13:
       // The navigation meshes come later: the texture is kept, nothing built.
       ReadNumber(text, &TextureEvictNumber);
-      POK_NOTHING();
+      POK_NAVIGATION_LATER();
       break;
     case 14: AddPropertyLine(text); break;
     case 15: CopyCut(ObjectBaseName, sizeof ObjectBaseName, text); break;

@@ -4,6 +4,8 @@
 // scene comment dialog (outlet comment).
 #pragma once
 
+class QEL;
+
 #include "platform/kit/controls.h"
 
 enum { TEXT_ENTRY_MODES = 20 };
@@ -62,6 +64,12 @@ void TextEntryPrefill(int mode, char* out, int size);
 // The OK action of a mode on the editor scene with the entered text, as the
 // dialog runs it; false, nothing done, for a mode outside 0 to 19.
 bool TextEntryApply(int mode, const char* text);
+// The fracture of every world object flagged 1 whose kind is not 0, the table
+// read again after each (a piece's flag is 2, then 1 at the end); with
+// logLines each fracture writes its BROKE line. The number broken.
+int BreakFlaggedWorldObjects(QEL* scene, bool logLines);
+// The pieces a fracture left with flag 2 become selected (flag 1).
+void SelectFracturePieces(QEL* scene);
 // The poke-vertex dialog's action: vertex v of the current world object gets
 // k times 4 as its first bone link (world mode, valid object and vertex only).
 void PokeVertex(int v, int k);

@@ -360,12 +360,19 @@ void CommandExec(char* line) {
     return;
   }
   const int id = strstr(line, "IMPOSTORS") ? 57150 : strstr(line, "PLUME") ? 57133 : 99999;
+  const int logged = nScriptEdit_Log;
+  const Modification* const newest = &Undo[0];
   backup_undo(id, 0);
   // Logged once the record is open, so that the record's undo takes the line back.
   ADDSCRIPT(line);
   const unsigned char ran = script_command(line, &Scene);
   FinishUndoLines();
   if (!ran) {
+    // A refused line changed nothing: its log line and its record go with it.
+    if (script_refused()) {
+      ScriptEditLogRemove(logged, nScriptEdit_Log - logged);
+      if (&Undo[0] != newest) ForgetUndo();
+    }
     LASTISABUG = 1;
     return;
   }

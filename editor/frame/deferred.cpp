@@ -197,7 +197,8 @@ void LoadScene() {
   Scene.DontLoadTextures = dont_load_textures;
   Scene.SuperRendu = 0;
   LOAD_QEL(command_str);
-  if (!add_objects_to_the_scene && !dont_load_textures) {
+  // A refused file leaves the folders and the recent files as they were.
+  if (!Scene.LoadFailed && !add_objects_to_the_scene && !dont_load_textures) {
     FolderOf(command_str, current_path, sizeof current_path);
     snprintf(script_base_folder, sizeof script_base_folder, "%s/", current_path);
     AddRecentFiles(command_str);

@@ -17,7 +17,7 @@
 #include "editor/selection/handlers.h"      // Required for: SwitchSelectFacesByMapping()
 #include "editor/state/banks.h"             // Required for: Bank_Object, toggle_bank_select
 #include "editor/state/extra_drawing.h"     // Required for: BANK_OBJ_NUMBER, pos_right_window
-#include "editor/state/interface.h"         // Required for: TABCOMMAND, toggle_list
+#include "editor/state/interface.h"         // Required for: TABCOMMAND, CommandLineTakesKeys(), toggle_list
 #include "editor/state/messages.h"          // Required for: POK_NOTHING(), EditorInfos(), TooltipMessage()
 #include "editor/state/modes.h"
 #include "editor/tabs/banks.h"              // Required for: drawBankAdded()
@@ -186,7 +186,7 @@ void ShadowMethodKeys() {
 }
 
 void CopyPasteKeys() {
-  if (!Held(KEY_LCOMMAND) || Held(KEY_LSHIFT) || TABCOMMAND != 0 || edscript || Scene.SuperRendu) return;
+  if (!Held(KEY_LCOMMAND) || Held(KEY_LSHIFT) || CommandLineTakesKeys() || edscript || Scene.SuperRendu) return;
   if (TabKeys['c'] == 1 || TabKeys['C'] == 1) {
     Release('c', 'C');
     TabKeys[KEY_LCOMMAND] = 0;
@@ -386,7 +386,7 @@ void SelectionModeKeys() {
   }
   if (Either('m', 'M') && !BendOrTaper() && !Scene.FaceCreationMode && !Scene.SuperRendu && !Scene.VertexTagsMode &&
       !MAPPEREDIT_MANIA && !SPRAY_MANIA && !TOGGLE_SELECTION && !Playing() && !SCULPT_MANIA && !BRUSH_MANIA &&
-      !edscript && TABCOMMAND == 0) {
+      !edscript && !CommandLineTakesKeys()) {
     Release('m', 'M');
     SwitchSelectFacesByMapping();
   }
@@ -401,7 +401,7 @@ void PublicShaderVariablesKeys() {
 
 void ListAndBankKeys() {
   if (Playing()) return;
-  if (Either('i', 'I') && !edscript && !SCULPT_MANIA && TABCOMMAND == 0) {
+  if (Either('i', 'I') && !edscript && !SCULPT_MANIA && !CommandLineTakesKeys()) {
     Release('i', 'I');
     if (!toggle_list) {
       toggle_list = 1;
@@ -439,8 +439,8 @@ void BankOverlay() {
 
 void SelectionCycling() {
   if (!Held(KEY_TAB)) return;
-  if (MAPPEREDIT_MANIA || Scene.FaceCreationMode || TOGGLE_SELECTION || edscript || TABCOMMAND != 0 || BRUSH_MANIA ||
-      BendOrTaper() || Playing())
+  if (MAPPEREDIT_MANIA || Scene.FaceCreationMode || TOGGLE_SELECTION || edscript || CommandLineTakesKeys() ||
+      BRUSH_MANIA || BendOrTaper() || Playing())
     return;
   TabKeys[KEY_TAB] = 0;
   if (Held(KEY_LCONTROL)) {

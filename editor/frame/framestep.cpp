@@ -10,6 +10,7 @@
 #include "editor/core/interface/toolbar.h"     // Required for: SetEnablingStateToolBar()
 #include "editor/core/interface/uitextures.h"  // Required for: ReloadTextureColorRightMenus()
 #include "editor/core/undo/undo.h"             // Required for: backup_undo()
+#include "editor/core/undo/undoframe.h"        // Required for: UndoFrameEnded()
 #include "editor/dialogs/bridges.h"            // Required for: the dialogs of the space bar, TEXModifierC()
 #include "editor/frame/captures.h"             // Required for: StartMovieCapture()
 #include "editor/frame/commandline.h"          // Required for: ManageCommandLine()
@@ -34,7 +35,7 @@
 #include "editor/state/view.h"       // Required for: TA_last, aBouton
 #include "editor/tabs/animkeys.h"    // Required for: ANIM_Start(), ANIM_GetKey(), ANIM_PLAY_FIRST
 #include "editor/tabs/scriptanim.h"  // Required for: StartScriptAnim(), StopScriptAnim()
-#include "editor/tabs/scriptedit.h"  // Required for: Text_script_anim, AnimScript(), EditScriptAnimation()
+#include "editor/tabs/scriptedit.h"  // Required for: Text_script_anim, AnimScript(), CompileEditedScript()
 #include "editor/text/edit.h"        // Required for: TextEditor
 #include "editor/text/editinput.h"   // Required for: TabKeys, Bouton, xMouse, yMouse, WHEEL, LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript, edshaders, ALPHA_COUNTER_SHDEDITOR
@@ -255,6 +256,9 @@ void StartPlay() {
     RELOAD_EDITSCRIPT_STOPANIM = edshaders ? 2 : 1;
     edshaders = 0;
     edscript = 0;
+  } else if (!CompileEditedScript()) {
+    DialogInfos(kScriptErrors);
+    return;
   }
   ANIM_Start();
   StartPlaying();
@@ -368,7 +372,7 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
   if (!TabKeys[KEY_SPACE]) ACT_SPACE = 0;
 
   ReadEvents(ANIM || contextmenuvalue < 0 ? 0 : 1);
-  if (TABCOMMAND) ManageCommandLine();
+  if (CommandLineTakesKeys()) ManageCommandLine();
   WHEEL_VALUE = (int)WHEEL;
   if (RELOAD_TEXTUREWINDOW == 1) {
     RELOAD_TEXTUREWINDOW = 0;
@@ -417,5 +421,8 @@ int GAMES_PROGRAMME_PRINCIPAL_PLAY() {
     Render.SaveScreenTGA(path);
   }
   ServeShadowKey();
+  // A command that changed nothing by its end is judged once this frame has
+  // served what it asked for.
+  UndoFrameEnded();
   return 0;
 }

@@ -13,7 +13,7 @@
 #include "editor/menus/menus.h"  // Required for: ShortCutRightMenus, GetPanelByName
 #include "editor/state/extra_input.h"
 #include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE
-#include "editor/state/interface.h"       // Required for: TABCOMMAND
+#include "editor/state/interface.h"       // Required for: CommandLineTakesKeys()
 #include "editor/state/messages.h"        // Required for: TooltipMessage, WhereIsItTheMouse
 #include "editor/state/modes.h"
 #include "editor/state/view.h"  // Required for: Decalage, Oldx, Oldy
@@ -543,18 +543,19 @@ void EndModesOnClick() {
 void InteractKeyboard() {
   ShortCutRightMenus();
   TakeCopy();
-  if (!edscript && TABCOMMAND == 0 && !SCULPT_MANIA) GroupA();
-  if (!edscript && TABCOMMAND == 0) {
+  const bool lineKeys = CommandLineTakesKeys();
+  if (!edscript && !lineKeys && !SCULPT_MANIA) GroupA();
+  if (!edscript && !lineKeys) {
     BoneKeyChords();
     AnimationKeyChords();
     SprayChords();
     ObjectFrameChords();
   }
   if (Held(kLeftCommand) && !MAPPEREDIT_MANIA && !edscript) {
-    if (TABCOMMAND == 1) {
+    if (lineKeys) {
       CommandZ();
       ClearLive('z');
-    } else if (TABCOMMAND == 0) {
+    } else {
       CommandChords();
       return;
     }
@@ -562,7 +563,7 @@ void InteractKeyboard() {
   if (edscript) return;
   MapperViewChords();
   TargetChords();
-  if (Held('e') && TABCOMMAND == 0 && (Scene.FacesMode || Scene.VertexTagsMode)) {
+  if (Held('e') && !lineKeys && (Scene.FacesMode || Scene.VertexTagsMode)) {
     command_act = 38;
     ClearLive('e');
   }

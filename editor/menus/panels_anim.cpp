@@ -229,6 +229,8 @@ bool TemporaryNodes() {
 }
 
 void StartPlay() {
+  // The pose play starts from, which the stop gives back.
+  if (S().Start) S().Start();
   for (int j = 0; j < AddedCount(); j++) {
     const CObject3D* o = Scene.Added[j];
     Scene.AddedAnimated[j] = o && !strncmp(o->Name, "TAG", sizeof o->Name) ? 0 : 1;

@@ -2,6 +2,7 @@
 // of the chosen format.
 #include "editor/modelio/export.h"
 
+#include <math.h>    // Required for: sqrtf()
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: malloc()
 #include <string.h>  // Required for: strcmp(), strlen(), memcpy()
@@ -119,6 +120,45 @@ void Mirror(BASIC3D_Mesh* mesh, const CVector& position) {
   }
 }
 
+// DirectX text is left-handed with y up: the editor's y is negated (its z
+// already points the left-handed way), for vertices, morph keys and the
+// object's place alike.
+CVector LeftHanded(const CVector& p) { return CVector{p.x, -p.y, p.z}; }
+
+void ToLeftHanded(BASIC3D_Mesh* mesh, const CVector& position) {
+  CObject3D* c = mesh->object;
+  c->Coo = LeftHanded(position);
+  NeutralPose(mesh, c->Coo);
+  for (int i = 0; i < c->nVertices; ++i) c->Vertices[i].Stok = LeftHanded(c->Vertices[i].Stok);
+  const int keys = c->nKeys < 0 ? 0 : c->nKeys > MAX_KEYS ? MAX_KEYS : c->nKeys;
+  for (int k = 0; k < keys; ++k)
+    if (c->Keys[k])
+      for (int i = 0; i < c->nVertices; ++i) c->Keys[k][i].Stok = LeftHanded(c->Keys[k][i].Stok);
+}
+
+// Each vertex normal along the faces around it as their corners turn in the
+// file, negated: the DirectX writer negates them back, so that the file's
+// normals point out of the faces' fronts (clockwise corners in its frame).
+void NormalsForDirectX(CObject3D* c) {
+  for (int i = 0; i < c->nVertices; ++i) c->Vertices[i].Norm.Init(0, 0, 0);
+  for (int f = 0; f < c->nFaces; ++f) {
+    const CFace& face = c->Faces[f];
+    const int v[3] = {face.v0, face.v1, face.v2};
+    bool inside = true;
+    for (int k : v) inside = inside && k >= 0 && k < c->nVertices;
+    if (!inside) continue;
+    const CVector a = c->Vertices[v[1]].Stok - c->Vertices[v[0]].Stok;
+    const CVector b = c->Vertices[v[2]].Stok - c->Vertices[v[0]].Stok;
+    const CVector n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    for (int k : v) c->Vertices[k].Norm = c->Vertices[k].Norm + n;
+  }
+  for (int i = 0; i < c->nVertices; ++i) {
+    CVector& n = c->Vertices[i].Norm;
+    const float l = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
+    n = l > 0 ? n * (-1.0f / l) : CVector{0, 0, 0};
+  }
+}
+
 void FlipV(CObject3D* c) {
   if (EXPORT_DO_NOT_MACHIN) return;
   for (int i = 0; i < c->nVertices; ++i) c->Vertices[i].Map.y = 1.0f - c->Vertices[i].Map.y;
@@ -151,11 +191,17 @@ void AddWorldObject(int format, int i) {
   BASIC3D_Mesh* mesh = AddMesh(i, name, o);
   mesh->tree = Scene.WorldTrees[i];
   CObject3D* c = mesh->object;
-  if (format == 0 || format == 16 || format == 23) {
+  if (format == 16) {
+    ToLeftHanded(mesh, o->Coo);
+    FlipV(c);
+    ClearFaceTags(c);
+    // The turn of the faces the OBJ export gives them, seen in a mirror.
+    if (o->Status != 0) c->InverseOrientation();
+    NormalsForDirectX(c);
+  } else if (format == 0 || format == 23) {
     Mirror(mesh, o->Coo);
     FlipV(c);
     ClearFaceTags(c);
-    if (format == 16 && o->Status == 0 && !mesh->tree) c->InverseOrientation();
   } else if (format == 3) {
     snprintf(c->Name, OBJECT_NAME_SIZE, "WORLD%d", i);
     FlipV(c);
@@ -175,7 +221,12 @@ void AddAddedObject(int format, int key, int j) {
   BASIC3D_Mesh* mesh = AddMesh(key, name, o);
   mesh->tree = nullptr;
   CObject3D* c = mesh->object;
-  if (format == 0 || format == 23) {
+  if (format == 16) {
+    ToLeftHanded(mesh, o->Coo);
+    FlipV(c);
+    ClearFaceTags(c);
+    NormalsForDirectX(c);
+  } else if (format == 0 || format == 23) {
     Mirror(mesh, o->Coo);
     FlipV(c);
     ClearFaceTags(c);

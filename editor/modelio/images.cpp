@@ -9,6 +9,7 @@
 #include "editor/dialogs/imagedialogs.h"  // Required for: bumpload
 #include "editor/state/folders.h"         // Required for: current_path_textures
 #include "formats/rawheight.h"
+#include "foundation/hostwindows.h"       // Required for: POK_INFO()
 #include "image/bitmaps.h"                // Required for: READ_PCX(), READ_LBM()
 #include "image/jpeg.h"                   // Required for: READ_JPEG()
 #include "image/jpeg2000.h"               // Required for: READ_JPEG2000()
@@ -55,7 +56,7 @@ bool DecodeHeightSource(char* path, IMAGE_DATAS* image) {
   } else if (Ext(path, "TGA")) {
     READ_TGA(path, image, 0);
   } else if (Ext(path, "PNG")) {
-    READ_PNG(path, image, 0);
+    ReadPngFile(path, image, 0);  // a refused file gives no placeholder
   } else {
     RawHeightField field;
     if (RawHeightFieldLoad(path, &field) != RAW_HEIGHTFIELD_OK) return false;
@@ -122,7 +123,12 @@ void ReleaseBumpCopies(int slot) {
 void LoadBumpMap(int slot, char* path) {
   int width = 0, height = 0;
   unsigned char* heights = ReadHeightField(path, false, &width, &height);
-  if (!heights) return;
+  if (!heights) {
+    char text[VELMORA_PATH_SIZE + 64];
+    snprintf(text, sizeof text, "Bump map not loaded: no height field decodes from %s", path);
+    POK_INFO(text);
+    return;
+  }
   if (rawload) {
     StoreRaw(heights, width, height);
     return;
@@ -184,6 +190,11 @@ void LoadTextureFromDialog(int slot, const char* path) {
     LoadBumpMap(slot, name);
   } else if (LoadTextureByExtension(slot, name)) {
     FitBumpMapToTexture(slot);
+  } else {
+    // The slot is as it was; the user is told why.
+    char text[1300];
+    snprintf(text, sizeof text, "Texture not loaded: %s", TextureLoadFailure());
+    POK_INFO(text);
   }
 }
 

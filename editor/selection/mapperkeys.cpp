@@ -4,8 +4,8 @@
 #include <math.h>  // Required for: atanf(), fabsf(), INFINITY
 
 #include "editor/selection/mapperedit.h"  // Required for: MapperEditCommit(), MapperEditEdited(), MapperEditSaved()
+#include "editor/selection/objecttables.h"  // Required for: DetachTaggedVertices()
 #include "editor/state/extra_input.h"     // Required for: SaveCoo
-#include "editor/state/messages.h"        // Required for: POK_NOTHING()
 #include "editor/state/view.h"            // Required for: activated
 #include "editor/text/editinput.h"        // Required for: Bouton, TabKeys
 #include "foundation/globals.h"           // Required for: Camera, Target
@@ -339,9 +339,11 @@ void MapperEditKeys(CObject3D* o) {
     Done(o);
   }
   if (Pressed('d')) {
-    // Detaching the tagged faces' vertices waits for the mesh operation.
+    // The fully tagged faces get vertices of their own; the keys after this one
+    // act on the new object.
     Release('d');
-    POK_NOTHING();
+    if (CObject3D* made = DetachTaggedVertices()) o = made;
+    activated = 1;
   }
   if (Digit(1) || Digit(2) || Digit(3) || Digit(4)) Align(o);
   if (Digit(5) || Digit(6)) Square(o);

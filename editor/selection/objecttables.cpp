@@ -10,6 +10,7 @@
 #include "editor/state/modes.h"  // Required for: BIDULE_SELECTED, SELECTION
 #include "editor/state/view.h"   // Required for: PREVIOUS_CLICK
 #include "mesh/object/object3d.h"
+#include "modelling/deform/vertical.h"  // Required for: DoubleVerticesSelected()
 #include "scene/editorhooks.h"  // Required for: SendMessage
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -72,6 +73,29 @@ void FreeMarked(const int* marks) {
 }
 
 }  // namespace
+
+CObject3D* ReplaceCurrentObject(CObject3D* made) {
+  const int i = Scene.Focus;
+  const int count = TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld;
+  CObject3D** slot = i >= 0 && i < count && i < SCENE_OBJECTS ? &(TOGGLE_ADDED ? Scene.Added : Scene.World)[i] : nullptr;
+  if (!slot || !*slot) {
+    if (made) DeleteObject(made);
+    return nullptr;
+  }
+  if (!made) return *slot;
+  if (made != *slot) DeleteObject(*slot);
+  made->Modified = 1;
+  *slot = made;
+  return made;
+}
+
+CObject3D* DetachTaggedVertices() {
+  CObject3D* o = ReplaceCurrentObject(nullptr);
+  if (!o || !o->Vertices) return o;
+  // The split reads the selection from tag2.
+  for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = o->Vertices[v].tag != 0;
+  return ReplaceCurrentObject(DoubleVerticesSelected(o));
+}
 
 void DeleteWorldbyNum(int n) {
   const int total = Clamp(Scene.nbWorld);

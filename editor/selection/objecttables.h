@@ -11,6 +11,14 @@ void DeleteAdded();
 // World (added) object n; out of range: nothing.
 void DeleteWorldbyNum(int n);
 void DeleteAddedbyNum(int n);
+// The current object of the active table replaced by made, the old one
+// released; made itself (changed), the current object as it was for a null
+// made, or null (made released) when there is no current object.
+CObject3D* ReplaceCurrentObject(CObject3D* made);
+// The current object replaced by its copy where the faces whose three corners
+// are tagged (the vertex selection) have vertices of their own; the object now
+// current.
+CObject3D* DetachTaggedVertices();
 // Frees every texture slot used by the selected objects of the active table
 // (or its current object) and by no other object of either table.
 void ClearTextureSelection();

@@ -9,6 +9,7 @@
 #include <vector>  // Required for: std::vector
 
 #include "editor/selection/mapperedit.h"  // Required for: TAGCLOSE()
+#include "editor/selection/objecttables.h"  // Required for: DetachTaggedVertices()
 #include "editor/selection/picking.h"     // Required for: GetObjectMouseCloserTag()
 #include "editor/selection/recording.h"   // Required for: SaveCommandSelect() ...
 #include "editor/selection/shapes.h"      // Required for: SelectVertices() ..., ShapeCurrentObject(), ShapeProject()
@@ -19,13 +20,14 @@
 #include "editor/state/extra_modes.h"     // Required for: SELECT_OBJECT
 #include "editor/state/extra_overlays.h"  // Required for: SMALLFSC, SELECTION_FACES_QUADSELECT, RADIUS_SELECT_TAG
 #include "editor/state/extra_viewport.h"  // Required for: ENTERMOVING, FACE
-#include "editor/state/messages.h"        // Required for: POK_NOTHING(), TooltipMessageAct()
+#include "editor/state/messages.h"        // Required for: TooltipMessageAct()
 #include "editor/state/modes.h"           // Required for: SELECTION, SELECTVERTEX, MAPPEREDIT_MANIA ...
 #include "editor/state/view.h"            // Required for: LASTQ, SelX, SelY, CenterSelected, activated ...
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, yMouse, MAINSEL
 #include "editor/text/shaderhost.h"       // Required for: edscript
 #include "foundation/globals.h"           // Required for: Camera
 #include "mesh/object/object3d.h"
+#include "modelling/borders/rings.h"    // Required for: SelectVerticesRing(), SelectVerticesRingY()
 #include "render/api.h"  // Required for: Render
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -118,6 +120,20 @@ void ToggleVertexAtMouse(CObject3D* o) {
     SaveCommandSelect(0, "TAG");
     return;
   }
+}
+
+// The vertex whose projection is nearest the mouse (the first of equals), -1
+// for an object without vertices.
+int NearestVertexToMouse(CObject3D* o) {
+  int best = -1;
+  float nearest = 0;
+  for (int i = 0; i < Vertices(o); ++i) {
+    float sx, sy;
+    ShapeProject(o->Vertices[i].Calc, &sx, &sy);
+    const float dx = sx - (float)xMouse, dy = sy - (float)yMouse, d = dx * dx + dy * dy;
+    if (best < 0 || d < nearest) best = i, nearest = d;
+  }
+  return best;
 }
 
 void ApplyVertexShape() {
@@ -377,9 +393,9 @@ void SelectVertex() {
              command = Modifier(kCommand), space = Key(kSpace);
 
   if (shift && command && Letter('d') && !Bouton[0] && Current()) {
-    // The vertex split is not available yet.
+    // The tagged vertices' faces split from the others.
     ClearLetter('d');
-    POK_NOTHING();
+    DetachTaggedVertices();
   }
 
   CombiningLetters();
@@ -409,9 +425,14 @@ void SelectVertex() {
       if (!control && !option) {
         ToggleVertexAtMouse(o);
       } else {
-        // The ring selections are not available yet.
         Bouton[0] = 0;
-        POK_NOTHING();
+        const int v = NearestVertexToMouse(o);
+        if (v >= 0) {
+          o->NormalSign = TOGGLE_ADDED == 0 && o->Status != 0 ? -1.0f : 1.0f;
+          if (control) SelectVerticesRing(o, v);
+          if (option) SelectVerticesRingY(o, v);
+          o->Modified = 1;
+        }
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "editor/text/editinput.h"        // Required for: TabKeys
 #include "foundation/vector.h"            // Required for: SMALLF2
 #include "mesh/object/object3d.h"
+#include "modelling/groups/jacobiaxes.h"  // Required for: CalcJacobiAxes()
 #include "modelling/objecttags.h"  // Required for: TurnTaggedFacesOver()
 #include "modelling/bones/bonetree.h"
 #include "render/api.h"
@@ -312,9 +313,40 @@ void ScaleSelectedWOmultiXYZ(float x, float y, float z, float ex, float ey, floa
   ScaleAbout(x, y, z, &e, c, false);
 }
 
-// The principal axes come with the mesh operations, which this editor does
-// not have yet: the step says so and changes nothing.
-void ScaleSelectedWOJacobi(float, float, float) { POK_NOTHING(); }
+// The current object scaled along its principal axes, the longest (the second)
+// clearly longer than the other two; world objects with a bone tree refused.
+void ScaleSelectedWOJacobi(float x, float y, float z) {
+  const bool added = TOGGLE_ADDED == 1;
+  CObject3D* o = Current(added);
+  if (!o) {
+    POK_NOTHING();
+    return;
+  }
+  if (!added && HasTree(Scene.Focus)) return;
+  CVector a[3];
+  CalcJacobiAxes(o, a[0], a[1], a[2]);
+  const float e[3] = {a[0].Norme(), a[1].Norme(), a[2].Norme()};
+  if (!(e[1] > 1.2f * e[0] && e[1] > 1.2f * e[2])) return;
+  CMatrix B;
+  B.Id();
+  for (int r = 0; r < 3; ++r) {
+    a[r].Normalise();
+    B.m[4 * r] = a[r].x, B.m[4 * r + 1] = a[r].y, B.m[4 * r + 2] = a[r].z;
+  }
+  const CMatrix Binv = B.Inverse4x4();
+  CMatrix S, id;
+  S.Id();
+  S.Scaling(Factor(x, e[0]), Factor(y, e[1]), Factor(z, e[2]));
+  id.Id();
+  o->Modified = 1;
+  for (CObject3D* m : {o, o->child}) {
+    if (!m) continue;
+    CMatrix to = Binv, back = B;
+    m->Apply(to, to);
+    m->Apply(S, id);
+    m->Apply(back, back);
+  }
+}
 
 CMatrix CalcMatricePivot(const CVector& pivot, const CObject3D* o, const CMatrix& M) {
   CMatrix W;

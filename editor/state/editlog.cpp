@@ -167,3 +167,7 @@ void ADDSCRIPT(const char* keyword, int n, int m) { AddFormatted("%s %d %d", Tex
 void ADDSCRIPT(const char* keyword, int n, int m, int k) { AddFormatted("%s %d %d %d", Text(keyword), n, m, k); }
 
 void ADDSCRIPT(const char* keyword, float v) { AddFormatted("%s %3.3f", Text(keyword), (double)v); }
+
+void ADDSCRIPTEXACT(const char* keyword, CVector v) {
+  AddFormatted("%s %.9g %.9g %.9g", Text(keyword), (double)v.x, (double)v.y, (double)v.z);
+}

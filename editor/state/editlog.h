@@ -42,6 +42,8 @@ void ADDSCRIPT(const char* keyword, const char* text);           // "%s %s"
 void ADDSCRIPT(const char* keyword, int n, int m);               // "%s %d %d"
 void ADDSCRIPT(const char* keyword, int n, int m, int k);        // "%s %d %d %d"
 void ADDSCRIPT(const char* keyword, float v);                    // "%s %3.3f"
+// "%s %.9g %.9g %.9g": a vector that the line gives back float for float.
+void ADDSCRIPTEXACT(const char* keyword, CVector v);
 
 // A copy of the line as the next line; false (nothing appended) for a null
 // line, the line "UNDO", or when memory runs out.

@@ -23,6 +23,8 @@ int ALPHA_COUNTER_TEXTEDITOR = 0;
 int TABCOMMAND = 0;
 float ALPHACOMMAND = 0;
 float INCALPHACOMMAND = 0;
+
+bool CommandLineTakesKeys() { return TABCOMMAND == 1 || (TABCOMMAND == -1 && INCALPHACOMMAND > 0); }
 unsigned char LASTISABUG = 0;
 float fondu_commands[8];
 float sc_cligno = 0;

@@ -45,6 +45,9 @@ extern unsigned char LASTISABUG;                      // the last Return was ref
 extern float fondu_commands[8];                       // fades of the recalled lines, 0 nearest the bar
 extern float sc_cligno;                               // cursor blink phase, 0 to 50
 extern CList<CommandLineRecord> prevcommandlines;     // history, oldest first
+// The command line takes the keys while it is open or fading in; fading out it
+// has let them go, and the frame's own keys act as with the line closed.
+bool CommandLineTakesKeys();
 
 // Object list panel.
 extern char toggle_list;         // the panel is shown

@@ -39,6 +39,13 @@ void POK_SAVED();
 void POK_NOTHING();
 void POK_NOTHINGBANK();
 void POK_USAGE();
+// Operations whose builders come later: the navigation boxes, the voxel
+// navigation meshes and the grass of the world generation, and the
+// re-modelling of scans.
+void POK_NAVIGATION_LATER();
+void POK_VOXEL_NAVIGATION_LATER();
+void POK_REMODEL_LATER();
+void POK_GRASS_LATER();
 // The compile message, in Debug wording while scripts run through the byte-code executor.
 void POK_SCRIPT();
 

@@ -232,7 +232,7 @@ void ANIM_SetNbFrames(int n) {
 
 void ANIM_Start() {
   FLAG_NEWOBJECT = 0;
-  if (Anim.nbFrames >= 1) AnimStoreStartPose(&Anim);
+  AnimStoreStartPose(&Anim);
 }
 
 void ANIM_GetKey(int k) {

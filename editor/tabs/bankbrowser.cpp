@@ -113,12 +113,12 @@ int TakeBankObject(BANK* bank) {
   if (bank->selectedTexture < 0 || bank->selectedTexture >= bank->usedTextureCount) {
     bank->selectedTexture = -1;
     for (int i = 0; i < bank->usedTextureCount; ++i)
-      if (bank->usedTextures[i] == src->Faces[0].nT) bank->selectedTexture = i;
+      if (bank->Parts().usedTextures[i] == src->Faces[0].nT) bank->selectedTexture = i;
   }
   const bool one = used.size() == 1;
   if (one && bank->selectedTexture < 0) return 0;
   // Bank slot -> edited-scene slot.
-  std::vector<int> taken = one ? std::vector<int>{bank->usedTextures[bank->selectedTexture]} : used;
+  std::vector<int> taken = one ? std::vector<int>{bank->Parts().usedTextures[bank->selectedTexture]} : used;
   std::vector<int> slots, made;
   for (int s : taken) {
     const int d = ImportSlot(bank->scene, s, made);
@@ -337,7 +337,7 @@ bool drawBankAdded() {
     Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
     b->enter();
     Render.SetParams(6, 1);
-    Render.SetTexture(b->usedTextures[j]);
+    Render.SetTexture(b->Parts().usedTextures[j]);
     Render.Quad(x, l.texturesY, swatch, swatch, 0, 0, 1, 1, 1, 1, 1, 1);
     b->leave();
     const bool over = !overLeftT && !overRightT && Inside(x, l.texturesY, swatch, swatch);

@@ -19,6 +19,7 @@
 #include "foundation/text.h"         // Required for: str_clean
 #include "image/imagedata.h"         // Required for: CFileReplace, ReadWholeFile
 #include "mesh/object/object3d.h"
+#include "platform/kit/log.h"        // Required for: kit::LogLine()
 #include "render/api.h"              // Required for: Render, CLightmap
 #include "render/texture.h"          // Required for: CTextureAPIContainer
 #include "scene/anim.h"              // Required for: anim_class, AnimReleaseKeys
@@ -161,22 +162,29 @@ void ReleaseBankThumbnailEffect() {
   thumbnailTried = false;
 }
 
+BankParts& BANK::Parts() {
+  if (!parts) parts = new BankParts;
+  return *parts;
+}
+
 void BANK::enter() {
   if (depth++ > 0) return;
   if (!textures) textures = new CTextureAPIContainer;
   if (!lightmaps) lightmaps = new CTextureAPIContainer;
   savedTextures = Render.textureContainer;
   savedLightmaps = Render.lightmapContainer;
-  TakeAtlas(saved);
+  BankParts& p = Parts();
+  TakeAtlas(p.saved);
   UseContainers(textures, lightmaps);
-  PutAtlas(atlas);
+  PutAtlas(p.atlas);
 }
 
 void BANK::leave() {
   if (depth <= 0 || --depth > 0) return;
-  TakeAtlas(atlas);
+  BankParts& p = Parts();
+  TakeAtlas(p.atlas);
   UseContainers(savedTextures, savedLightmaps);
-  PutAtlas(saved);
+  PutAtlas(p.saved);
   savedTextures = savedLightmaps = nullptr;
 }
 
@@ -207,7 +215,7 @@ void* threadunpack(void* p) {
 
 int BANK::startUnpack(int slot) {
   if (!scene || slot < 0 || slot >= BANK_TEXTURE_SLOTS) return 0;
-  BankJob& job = jobs[slot];
+  BankJob& job = Parts().jobs[slot];
   if (job.started || job.state.load(std::memory_order_acquire) != BANK_JOB_IDLE) return 0;
   if (scene->TextureUnpacked[slot] == 1) return 0;
   job.scene = scene;
@@ -224,9 +232,10 @@ int BANK::startUnpack(int slot) {
 }
 
 int BANK::handOver(bool upload) {
+  if (!parts) return 0;
   int n = 0;
   for (int j = 0; j < BANK_TEXTURE_SLOTS; ++j) {
-    BankJob& job = jobs[j];
+    BankJob& job = parts->jobs[j];
     if (job.state.load(std::memory_order_acquire) != BANK_JOB_DONE) continue;
     if (job.started) {
       pthread_join(job.thread, nullptr);
@@ -242,7 +251,8 @@ int BANK::handOver(bool upload) {
 }
 
 void BANK::joinWorkers(bool upload) {
-  for (BankJob& job : jobs) {
+  if (!parts) return;
+  for (BankJob& job : parts->jobs) {
     if (!job.started) continue;
     pthread_join(job.thread, nullptr);
     job.started = false;
@@ -253,8 +263,9 @@ void BANK::joinWorkers(bool upload) {
 
 void BANK::showObject(int i) {
   if (!scene || leaving || i < 0 || i >= BANK_SHOWN_OBJECTS || i >= scene->nbAdded) return;
-  if (objectShown[i]) return;
-  objectShown[i] = 1;
+  unsigned char& shown = Parts().objectShown[i];
+  if (shown) return;
+  shown = 1;
   const CObject3D* o = scene->Added[i];
   if (!o || !o->Faces) return;
   for (int f = 0; f < o->nFaces; ++f) startUnpack(o->Faces[f].nT);
@@ -267,7 +278,8 @@ int BANK::load() {
   enter();
   if (scene) releaseScene();
   scene = new QEL;
-  memset(objectShown, 0, sizeof objectShown);
+  BankParts& p = Parts();
+  memset(p.objectShown, 0, sizeof p.objectShown);
   scene->Renderer = &Render;
   scene->anim = &BankAnim;
   scene->ResetWorldObjectsAndTextures();
@@ -300,19 +312,19 @@ int BANK::load() {
   for (int s = 0; s < BANK_TEXTURE_SLOTS; ++s) {
     const bool used = scene->Textures[s].Present != 0;
     if (used) {
-      usedTextures[usedTextureCount++] = s;
+      p.usedTextures[usedTextureCount++] = s;
       Render.CreateTexture(s, kFlat, kFlat, (char*)white, kFlat, kFlat, 0);
       scene->CreateBumpMap(s, (char*)white, kFlat, kFlat);
     }
-    jobs[s].state.store(!used ? BANK_JOB_HANDED : decoded[s] ? BANK_JOB_DONE : BANK_JOB_IDLE,
-                        std::memory_order_relaxed);
+    p.jobs[s].state.store(!used ? BANK_JOB_HANDED : decoded[s] ? BANK_JOB_DONE : BANK_JOB_IDLE,
+                          std::memory_order_relaxed);
   }
   // Only the objects the bank has.
   for (int i = 0; i < 2 && i < scene->nbAdded; ++i) showObject(i);
   // Every worker started here ends before the bank is shown.
   for (;;) {
     bool running = false;
-    for (const BankJob& job : jobs)
+    for (const BankJob& job : p.jobs)
       if (job.state.load(std::memory_order_acquire) == BANK_JOB_RUNNING) running = true;
     if (!running) break;
     SleepMs(5);
@@ -346,8 +358,14 @@ void BANK::free() {
   delete textures;
   delete lightmaps;
   textures = lightmaps = nullptr;
-  atlas = BankAtlas{};
-  for (BankJob& job : jobs) job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
+  // Every worker has ended: the parts go (unless an enter is still open).
+  if (depth == 0) {
+    delete parts;
+    parts = nullptr;
+  } else if (parts) {
+    parts->atlas = BankAtlas{};
+    for (BankJob& job : parts->jobs) job.state.store(BANK_JOB_HANDED, std::memory_order_relaxed);
+  }
   loaded = 0;
   selectedTexture = selectedObject = -1;
   angle = objectScroll = objectSpeed = textureScroll = textureSpeed = 0;
@@ -380,7 +398,7 @@ int BANK::draw(int i) {
   Render.Flush();
 
   enter();
-  if (!objectShown[i] && !leaving) showObject(i);
+  if (!Parts().objectShown[i] && !leaving) showObject(i);
 
   // The camera from the box: a flat object is seen from higher up.
   CVector lo = o->Vertices[0].Stok, hi = lo;
@@ -463,7 +481,10 @@ int loadBankFolder() {
   while (more) {
     line.clear();
     int c;
-    while ((c = fgetc(f)) != EOF && c != '\n') line.push_back((char)c);
+    // A line too long to be a bank is skipped: its characters past the longest
+    // kept are not held.
+    while ((c = fgetc(f)) != EOF && c != '\n')
+      if (line.size() <= kLongestLine) line.push_back((char)c);
     more = c != EOF;
     if (line.size() > kLongestLine || line.find('\0') != std::string::npos) continue;
     char text[BANK_TEXT_SIZE];
@@ -471,6 +492,12 @@ int loadBankFolder() {
     text[line.size()] = 0;
     str_clean(text);
     if (!text[0]) continue;
+    if ((int)BankFolder.size() >= BANK_LIST_MAX) {
+      char note[96];
+      snprintf(note, sizeof note, "Bank list: the lines past its first %d banks are left out", BANK_LIST_MAX);
+      kit::LogLine("banks", note);
+      break;
+    }
     BANK* b = new BANK;
     if (snprintf(b->path, sizeof b->path, "%s/Banks/%s", ExecutablePath, text) >= (int)sizeof b->path) {
       delete b;  // a path that does not fit is refused

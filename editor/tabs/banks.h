@@ -54,6 +54,19 @@ struct BankAtlas {
   int lanePage[15] = {};
 };
 
+// What only a loaded bank uses: its light-map atlas (and the editor's, kept
+// while the bank's is current), its used slots, the objects whose textures it
+// decodes and a decoding job per texture slot. Made when the bank first needs
+// them (its load), released by BANK::free: a bank of the list that was never
+// shown costs its two names only.
+struct BankParts {
+  BankAtlas atlas;
+  BankAtlas saved;
+  int usedTextures[BANK_TEXTURE_SLOTS] = {};
+  unsigned char objectShown[BANK_SHOWN_OBJECTS] = {};
+  BankJob jobs[BANK_TEXTURE_SLOTS];
+};
+
 struct BANK {
   char path[BANK_TEXT_SIZE] = {};
   char name[BANK_TEXT_SIZE] = {};
@@ -63,24 +76,24 @@ struct BANK {
   // loads, decodes, draws or is freed.
   CTextureAPIContainer* textures = nullptr;
   CTextureAPIContainer* lightmaps = nullptr;
-  BankAtlas atlas;
   float angle = 0;
   float objectScroll = 0, objectSpeed = 0;
   float textureScroll = 0, textureSpeed = 0;
-  int usedTextureCount = 0;
-  int usedTextures[BANK_TEXTURE_SLOTS] = {};
+  int usedTextureCount = 0;  // entries of Parts().usedTextures
   int selectedTexture = -1;
   int selectedObject = -1;
-  unsigned char objectShown[BANK_SHOWN_OBJECTS] = {};
   int unpackNext = 0;
-  BankJob jobs[BANK_TEXTURE_SLOTS];
   int leaving = 0;
   int fresh = 1;
+  BankParts* parts = nullptr;  // owned; null until the bank needs them
 
   BANK() = default;
   BANK(const BANK&) = delete;
   BANK& operator=(const BANK&) = delete;
   ~BANK() { free(); }
+
+  // The bank's parts, made (zero, every job handed over) when it has none.
+  BankParts& Parts();
 
   // Makes the bank's containers and light-map atlas current on Render; leave
   // gives the editor's back. Calls nest.
@@ -92,8 +105,8 @@ struct BANK {
   // loaded, 0 when the file does not load (tried again later).
   int load();
   // Joins every worker of the bank, then, with the bank's containers current,
-  // releases its scene, its light maps and both containers; the selections,
-  // angle, scrolls and speeds are reset.
+  // releases its scene, its light maps, both containers and its parts; the
+  // selections, angle, scrolls and speeds are reset.
   void free();
   // Cuts name at its first "." and returns the cut's position (the length
   // when there is none).
@@ -123,7 +136,6 @@ struct BANK {
   int depth = 0;  // enter calls not yet left
   CTextureAPIContainer* savedTextures = nullptr;
   CTextureAPIContainer* savedLightmaps = nullptr;
-  BankAtlas saved;
 };
 
 // The lit effect of the thumbnails ("WORLD", "VIEWPROJ", "LightDir", "Color",
@@ -141,9 +153,17 @@ extern int BankFolderList;             // 0 until the list was read once
 extern int texdam;                     // 0 until the browser's checkerboard exists
 extern int TAG_SELECT_BANKNAME;        // 1 while the bank name list is open
 
+// The most banks of the list: the shown one and 15 others, as many names as the
+// browser's name list shows within the view whatever its size (its rows, of the
+// view font's 77-pixel glyphs at its text scale, fill 6/7 of the view's height
+// with 17).
+enum { BANK_LIST_MAX = 16 };
+
 // Reads "%s/Banks/banklist.txt" of ExecutablePath into BankFolder (freeing the
 // former list); BankFolderIndex is 0 with at least one bank, else -1. Blank
-// lines and lines over 2047 characters are skipped; the number of banks.
+// lines and lines over 2047 characters are skipped; past BANK_LIST_MAX banks
+// the rest of the list is left out, with a "banks" line in the message log.
+// The number of banks.
 int loadBankFolder();
 // Frees every bank of BankFolder and empties it; the list is read again at
 // the browser's next opening.

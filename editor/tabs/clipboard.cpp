@@ -84,6 +84,9 @@ void PutWorld(CDataContainer* out, int index, int* numbers) {
   out->store(bytes.data(), (int)n);
 }
 
+// A bump slot the copy carries.
+bool HoldsBump(const TextureSlot& b) { return b.Present && b.Pixels && b.Width > 0 && b.Height > 0; }
+
 // The texture table; false (with strict) when a numbered slot is empty.
 bool PutTextures(CDataContainer* out, const int* numbers, int count, bool strict) {
   std::vector<int> slots(count, -1);
@@ -112,7 +115,7 @@ bool PutTextures(CDataContainer* out, const int* numbers, int count, bool strict
     out->storeChar((char)t.Opacity);
     out->store(t.Pixels, t.Width * t.Height * 4);
     const TextureSlot& b = Scene.BumpMaps[slots[j]];
-    if (b.Present && b.Pixels && b.Width > 0 && b.Height > 0) {
+    if (HoldsBump(b)) {
       out->storeInt(1);
       out->storeInt(b.Width);
       out->storeInt(b.Height);
@@ -402,6 +405,81 @@ bool ReadTextures(Cursor* c, int count, std::vector<PastedTexture>* out) {
   return true;
 }
 
+// Heights that are all 0 raise nothing: the save gives such a bump map to
+// every texture without one.
+bool Flat(const unsigned char* heights, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (heights[i]) return false;
+  return true;
+}
+bool EntryFlat(const PastedTexture& t) { return !t.bump || Flat(t.heights, (size_t)t.bumpWidth * t.bumpHeight); }
+
+// True when slot s already holds what loading the entry would give it: the
+// picture with its alpha flag and opacity (the alpha bytes of a picture
+// without alpha become the opacity), no glow, and the same bump map (a flat
+// one counting as none).
+bool SameSlot(int s, const PastedTexture& t) {
+  const TextureSlot& slot = Scene.Textures[s];
+  if (!slot.Present || !slot.Pixels || slot.Width != t.width || slot.Height != t.height || (slot.Status & 1) ||
+      (slot.HasAlpha != 0) != (t.alpha != 0) || slot.Opacity != t.opacity || slot.GlowMode || slot.GlowColour)
+    return false;
+  const size_t n = (size_t)t.width * t.height;
+  if (t.alpha) {
+    if (memcmp(slot.Pixels, t.pixels, 4 * n) != 0) return false;
+  } else {
+    // Fully opaque, the alpha bytes are not drawn.
+    const bool opaque = t.opacity == 100;
+    const unsigned char a3 = (unsigned char)(t.opacity * 255 / 100);
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char *a = slot.Pixels + 4 * i, *b = t.pixels + 4 * i;
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || (!opaque && a[3] != a3)) return false;
+    }
+  }
+  const TextureSlot& bump = Scene.BumpMaps[s];
+  const bool flat = !HoldsBump(bump) || Flat(bump.Pixels, (size_t)bump.Width * bump.Height);
+  if (flat || EntryFlat(t)) return flat && EntryFlat(t);
+  return bump.Width == t.bumpWidth && bump.Height == t.bumpHeight &&
+         memcmp(bump.Pixels, t.heights, (size_t)t.bumpWidth * t.bumpHeight) == 0;
+}
+
+// Two entries that load the same slot contents.
+bool SameEntry(const PastedTexture& a, const PastedTexture& b) {
+  if (!a.present || !b.present || a.width != b.width || a.height != b.height || a.alpha != b.alpha ||
+      a.opacity != b.opacity)
+    return false;
+  if (memcmp(a.pixels, b.pixels, (size_t)a.width * a.height * 4) != 0) return false;
+  if (EntryFlat(a) || EntryFlat(b)) return EntryFlat(a) && EntryFlat(b);
+  return a.bumpWidth == b.bumpWidth && a.bumpHeight == b.bumpHeight &&
+         memcmp(a.heights, b.heights, (size_t)a.bumpWidth * a.bumpHeight) == 0;
+}
+
+// The slot each entry's faces use: a slot of the scene holding the same
+// texture, or an earlier entry equal to it, else its own slot base + i, which
+// is then loaded. -1 marks an entry that loads into its own slot.
+std::vector<int> SharedSlots(const std::vector<PastedTexture>& entries, int base) {
+  std::vector<int> shared(entries.size(), -1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].present) continue;
+    for (int s = 0; s < SLOTS && shared[i] < 0; ++s)
+      if (SameSlot(s, entries[i])) shared[i] = s;
+    for (size_t j = 0; j < i && shared[i] < 0; ++j)
+      if (shared[j] < 0 && SameEntry(entries[j], entries[i])) shared[i] = base + (int)j;
+  }
+  return shared;
+}
+
+// Faces on a shared entry's slot go to the slot that holds it.
+void UseSharedSlots(CObject3D* o, const std::vector<int>& shared, int base) {
+  auto move = [&](short& slot) {
+    const int i = slot - base;
+    if (i >= 0 && i < (int)shared.size() && shared[i] >= 0) slot = (short)shared[i];
+  };
+  for (int f = 0; f < o->nFaces; ++f) {
+    move(o->Faces[f].nT);
+    move(o->Faces[f].nT2);
+  }
+}
+
 int TextureBase() {
   for (int s = LAST_SLOT; s >= 1; --s)
     if (Scene.Textures[s].Present) return s + 1;
@@ -602,15 +680,17 @@ void PasteAction(const char* text) {
     TOGGLE_SELECTION = 1;
     SendMessage(1, 12, MULTI_BUTTON, 3);
   }
+  const std::vector<int> shared = SharedSlots(entries, base);
   for (PastedObject& p : objects) {
     const int index = Count(added);
+    UseSharedSlots(p.obj, shared, base);
     Place(p.obj, added, count > 1);
     // Slots past the count hold no tree of their own (the scene's clean empties
     // them), so the new tree takes the slot as it is.
     if (p.tree) Scene.WorldTrees[index] = p.tree;
   }
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].present) LoadPastedTexture(base + (int)i, entries[i]);
+    if (entries[i].present && shared[i] < 0) LoadPastedTexture(base + (int)i, entries[i]);
 }
 
 namespace {

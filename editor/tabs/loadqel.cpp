@@ -145,6 +145,149 @@ void CopyColour(float out[4], const CRGBA& c) {
   out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
 }
 
+// What the steps before the read change of the open scene and its editor
+// state. The reader gives the scene itself back when it refuses a file; with
+// this, the failed load leaves the scene, its name, its key frames and its
+// compiled scripts as they were. Once the file is in, what is held is let go.
+struct OpenSceneHeld {
+  char name[sizeof NameOfQEL], previousName[sizeof PreviousNameOfQEL];
+  char folder[sizeof str_directory_qel], scriptFolder[sizeof script_base_folder];
+  char scriptInfos[SCRIPT_INFOS_SIZE];
+  int baseVariable, loadedAct, newObject, textureShift, tempNode, scriptSlot, editorSlot, pozAdded;
+  int superRender, superRendu, calculated, sceneKeysAllocated, keysAllocated;
+  SceneHeader header;
+  CVector camera, target, decal;
+  int camX, camY;
+  float zoom;
+  bool programsHeld;
+  Program* program;
+  int programReady;
+  Program* slots[SCRIPT_SLOTS];
+  int slotsReady[SCRIPT_SLOTS];
+  anim_class* keys;  // Anim with its key arrays, while a load that replaces it reads
+};
+
+void HoldOpenScene(OpenSceneHeld* h) {
+  TabsCopy(h->name, sizeof h->name, NameOfQEL);
+  TabsCopy(h->previousName, sizeof h->previousName, PreviousNameOfQEL);
+  TabsCopy(h->folder, sizeof h->folder, str_directory_qel);
+  TabsCopy(h->scriptFolder, sizeof h->scriptFolder, script_base_folder);
+  TabsCopy(h->scriptInfos, sizeof h->scriptInfos, SCRIPT_INFOS_MISC);
+  h->baseVariable = base_qel_variable;
+  h->loadedAct = QEL_LOADED_ACT;
+  h->newObject = FLAG_NEWOBJECT;
+  h->textureShift = TEXTURESHIFT;
+  h->tempNode = SELECTED_TEMP_NODE;
+  h->scriptSlot = SCRIPT_CHECK;
+  h->editorSlot = TextEditor.slot;
+  h->pozAdded = TOGGLE_POZADDED;
+  h->superRender = Scene.SuperRendu;
+  h->superRendu = SUPERRENDU;
+  h->calculated = SCENE_CALCULATED;
+  h->sceneKeysAllocated = Scene.anim ? Scene.anim->allocated : 0;
+  h->keysAllocated = Anim.allocated;
+  h->header = Scene.Header;
+  h->camera = Camera;
+  h->target = Target;
+  h->decal = Decalage;
+  h->camX = Scene.CamXDep;
+  h->camY = Scene.CamYDep;
+  h->zoom = Scene.CamZoom;
+  h->programsHeld = false;
+  h->program = nullptr;
+  h->programReady = 0;
+  for (int s = 0; s < SCRIPT_SLOTS; ++s) h->slots[s] = nullptr, h->slotsReady[s] = 0;
+  h->keys = nullptr;
+}
+
+// The compiled scripts taken out of the globals, which read as none.
+void HoldScriptPrograms(OpenSceneHeld* h) {
+  h->programsHeld = true;
+  h->program = AnimProg;
+  h->programReady = init_anim_prog;
+  AnimProg = nullptr;
+  init_anim_prog = 0;
+  for (int s = 0; s < SCRIPT_SLOTS; ++s) {
+    h->slots[s] = AnimProgCheck[s];
+    h->slotsReady[s] = init_anim_prog_check[s];
+    AnimProgCheck[s] = nullptr;
+    init_anim_prog_check[s] = 0;
+  }
+}
+
+void GiveScriptProgramsBack(OpenSceneHeld* h) {
+  if (!h->programsHeld) return;
+  h->programsHeld = false;
+  AnimProg = h->program;
+  init_anim_prog = h->programReady;
+  for (int s = 0; s < SCRIPT_SLOTS; ++s) {
+    AnimProgCheck[s] = h->slots[s];
+    init_anim_prog_check[s] = h->slotsReady[s];
+  }
+}
+
+// As ANIM_Kill before a load, with the key arrays held instead of released
+// (the objects they place are replaced by the file's). Without memory to hold
+// them, they are released as ANIM_Kill does.
+void HoldKeys(OpenSceneHeld* h) {
+  h->keys = (anim_class*)malloc(sizeof(anim_class));
+  if (!h->keys) {
+    ANIM_Kill();
+    return;
+  }
+  memcpy(h->keys, &Anim, sizeof(anim_class));
+  h->keys->allocated = h->keysAllocated;
+  ANIM_Null();
+}
+
+// A file read whole: the old scene's programs and keys go.
+void ReleaseHeld(OpenSceneHeld* h) {
+  if (h->programsHeld) {
+    GiveScriptProgramsBack(h);
+    ReleaseScriptPrograms();
+  }
+  if (h->keys) {
+    AnimReleaseKeys(h->keys);
+    free(h->keys);
+    h->keys = nullptr;
+  }
+}
+
+// A file refused: the open scene's editor state as it was before the load.
+void GiveOpenSceneBack(OpenSceneHeld* h) {
+  TabsCopy(NameOfQEL, sizeof NameOfQEL, h->name);
+  TabsCopy(PreviousNameOfQEL, sizeof PreviousNameOfQEL, h->previousName);
+  TabsCopy(str_directory_qel, sizeof str_directory_qel, h->folder);
+  TabsCopy(script_base_folder, sizeof script_base_folder, h->scriptFolder);
+  TabsCopy(SCRIPT_INFOS_MISC, sizeof SCRIPT_INFOS_MISC, h->scriptInfos);
+  base_qel_variable = h->baseVariable;
+  QEL_LOADED_ACT = h->loadedAct;
+  FLAG_NEWOBJECT = h->newObject;
+  TEXTURESHIFT = h->textureShift;
+  SELECTED_TEMP_NODE = h->tempNode;
+  SCRIPT_CHECK = h->scriptSlot;
+  TextEditor.slot = h->editorSlot;
+  TOGGLE_POZADDED = h->pozAdded;
+  Scene.SuperRendu = h->superRender;
+  SUPERRENDU = h->superRendu;
+  SCENE_CALCULATED = h->calculated;
+  Scene.Header = h->header;
+  Camera = h->camera;
+  Target = h->target;
+  Decalage = h->decal;
+  Scene.CamXDep = h->camX;
+  Scene.CamYDep = h->camY;
+  Scene.CamZoom = h->zoom;
+  GiveScriptProgramsBack(h);
+  if (h->keys) {
+    AnimReleaseKeys(&Anim);  // nothing, unless the refused file left keys
+    memcpy(&Anim, h->keys, sizeof(anim_class));
+    free(h->keys);
+    h->keys = nullptr;
+  }
+  if (Scene.anim) Scene.anim->allocated = h->sceneKeysAllocated;
+}
+
 }  // namespace
 
 void NameCorrect(CObject3D* o) { ApplyNameRule(o, "WORLD"); }
@@ -284,6 +427,8 @@ float LOAD_QEL(const char* path, int keep) {
     return 0.0f;
   }
 
+  OpenSceneHeld held;
+  HoldOpenScene(&held);
   ResetDyn();
   memset(Scene.TextureDetails, 0, sizeof Scene.TextureDetails);
   TabsRun(CacheVideoFreeHook);
@@ -320,7 +465,7 @@ float LOAD_QEL(const char* path, int keep) {
   SKIP_RENDERSCENE = 0;
   if (!M) {
     TOGGLE_POZADDED = 0;
-    ReleaseScriptPrograms();
+    HoldScriptPrograms(&held);
   }
   if (keep == 0) {
     CleanSecondariesFromMain();
@@ -362,7 +507,7 @@ float LOAD_QEL(const char* path, int keep) {
   Scene.SuperRendu = 0;
   if (!M) AnimScript(0);
   TabsSetPanelItem(kAnimationPanel, 15, 0);
-  if (!M) ANIM_Kill();
+  if (!M) HoldKeys(&held);
 
   Scene.RenderPass = 0;
   Scene.SetParams(18);
@@ -371,7 +516,18 @@ float LOAD_QEL(const char* path, int keep) {
   const int W0 = M ? Scene.nbWorld : 0, A0 = M ? Scene.nbAdded : 0;
 
   const bool r = Scene.Load(absolute, Scene.loadOptions + 0x80000);
-  if (Scene.LoadFailed) TabsInfo(Scene.LoadErrorText);
+  if (Scene.LoadFailed) {
+    // The reader gave the scene back: the editor's state around it follows,
+    // and nothing after the read runs, so the scene keeps its name.
+    GiveOpenSceneBack(&held);
+    processing_world_illumination = 0;
+    CloseProgressBarC();
+    Scene.loadProgress = nullptr;
+    Scene.ImportFlag = 0;
+    TabsInfo(Scene.LoadErrorText);
+    return 0.0f;
+  }
+  ReleaseHeld(&held);
 
   if (r) {
     Progress("BSP day light processing...", 0.9f);

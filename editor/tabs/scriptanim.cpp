@@ -319,6 +319,9 @@ void StartScriptAnim() {
   Render.SetLOD(false);
   Reset3DSounds();
   INIT_QUICKBALLS();
+  // The editor's multiplier, which the stop gives back: taken before the
+  // shadow set-up of play replaces it.
+  vector_multi_value = VECTOR_MULTI;
   Scene.SetupVarsShadowMapping(-1);
   Scene.savedMultiplier = VECTOR_MULTI;
   // 2. The settings scripts change, at their play-start values.
@@ -337,7 +340,6 @@ void StartScriptAnim() {
   SCALE_DEFORM = 1.0f;
   // 3.
   Scene.SetParams(31);
-  vector_multi_value = VECTOR_MULTI;
   INITBRUSHMANIASCRIPTS();
   IblissReset();
   snprintf(loadanotherqel, sizeof loadanotherqel, "%s", NameOfQEL);
@@ -433,6 +435,7 @@ void StartScriptAnim() {
     ResetNbTexsScene();
     animDisabled = 0;
     SCRIPT_RUNTIME_ERROR_DEBUG[0] = 0;
+    SCRIPT_RUNTIME_ERROR_LINE = 0;  // no line of an earlier run
     nShaderVariables = 0;
     MODE_EDIT_PUBLIC_SHADER_VARIABLES = 0;
     for (int i = 0; i < WorldCount(); ++i)
@@ -642,6 +645,13 @@ void ScriptManageDebugMode() {
     edscript = 1;
     ALPHA_COUNTER_TEXTEDITOR = NUM_ALPHA_COUNTER_TEXTEDITOR;
   };
+  // The line the interpreter was on is the failing statement's (inside an if
+  // block, a loop or a called function); the searches by name stand in only
+  // when it names no line of the text.
+  auto interpreterLine = [] {
+    const int l = SCRIPT_RUNTIME_ERROR_LINE - 1;
+    return l >= 0 && l < TextEditor.lineCount ? l : -1;
+  };
   const char* error = SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "";
   const char* running = function_in_execution && function_in_execution->name ? function_in_execution->name : "";
   if (SCRIPT_RUNTIME_ERROR_FN) {
@@ -649,13 +659,16 @@ void ScriptManageDebugMode() {
              SCRIPT_RUNTIME_ERROR_BOUNDS ? running : SCRIPT_RUNTIME_ERROR_FN);
     line = SCRIPT_RUNTIME_ERROR_LINE > 0 ? SCRIPT_RUNTIME_ERROR_LINE - 1 : 0;
     openEditor();
+    const int known = interpreterLine();
     char U[1024], P[1024], row[EDIT_LINE_SIZE];
     snprintf(U, sizeof U, "%s", SCRIPT_RUNTIME_ERROR_FN);
     Upper(U);
     snprintf(P, sizeof P, "%s(", running);
     Upper(P);
     const int first = FirstLineHolding(P, 0);
-    if (SCRIPT_RUNTIME_ERROR_BOUNDS) {
+    if (known >= 0) {
+      line = known;
+    } else if (SCRIPT_RUNTIME_ERROR_BOUNDS) {
       line = 1 + (first >= 0 ? first : TextEditor.lineCount);
     } else if (first >= 0) {
       // The last line of the first run of lines holding U, from the running function on.
@@ -672,8 +685,8 @@ void ScriptManageDebugMode() {
     }
   } else {
     snprintf(text, sizeof text, "%s.", strlen(SCRIPT_RUNTIME_ERROR_DEBUG) > 1 ? SCRIPT_RUNTIME_ERROR_DEBUG : error);
-    line = 0;
     openEditor();
+    line = interpreterLine() >= 0 ? interpreterLine() : 0;
   }
   SCRIPT_RUNTIME_ERROR_DEBUG[0] = 0;
   if (SECONDARIES_RUNTIME_FLAG) {

@@ -78,6 +78,10 @@ bool ScriptTextBuffer::Set(const char* text) {
 
 namespace {
 
+// The editor's text went into the scene script since AnimScript last compiled
+// or dropped the program.
+bool editedSinceCompile = false;
+
 int ObjectCount(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < SCRIPT_SLOTS; }
@@ -251,10 +255,12 @@ bool AnimScript(int mode) {
       Copy(SCRIPT_INFOS_MISC, sizeof SCRIPT_INFOS_MISC, "...");
       DropCurrentProgram();
       init_anim_prog = 0;
+      editedSinceCompile = false;
       return true;
     }
     DropCurrentProgram();
     init_anim_prog = 0;
+    editedSinceCompile = false;
     AnimProg = CompileAndVerifyErrorsScript(Text_script_anim);
     if (AnimProg) {
       CleanDebug();
@@ -284,9 +290,12 @@ bool AnimScript(int mode) {
   return result;
 }
 
+bool CompileEditedScript() { return !editedSinceCompile || AnimScript(1); }
+
 void EditScriptAnimation() { TextEditor.setText(Text_script_anim); }
 
 void EditScriptAnimationClose2() {
+  if (strcmp(Text_script_anim, TextEditor.getText()) != 0) editedSinceCompile = true;
   Text_script_anim.Set(TextEditor.getText());
   SetSceneScript(0, Text_script_anim);
 }

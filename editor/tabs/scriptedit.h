@@ -76,6 +76,9 @@ void LogScriptErrors();
 // 0), or compiles every slot of a loaded scene (mode 666). True when it
 // compiled without error, or when the text is empty.
 bool AnimScript(int mode);
+// Before play: compiles the scene script (AnimScript 1) when the closed editor
+// changed it since the last compile; false when it does not compile.
+bool CompileEditedScript();
 void EditScriptAnimation();
 void EditScriptAnimationClose2();
 void EditScriptAnimationClose();

@@ -1,12 +1,13 @@
-// The ALTER lines (random shifts and stretches of the selected objects along
-// one axis, by an amount that follows their size) and FLATTEN, which drops the
-// vertices of one world object onto another.
+// The ALTER lines (random moves and stretches of the pieces of one object, or
+// of the selected objects along one axis, by an amount that follows their size)
+// and FLATTEN, which drops the vertices of one world object onto another.
 #include "editor/state/messages.h"  // Required for: TooltipMessage()
 #include "editor/core/interface/dialogedits.h"  // Required for: FlattenOnto()
 #include "editor/textcommands/lines.h"
 #include "foundation/matrix.h"
-#include "foundation/random.h"  // Required for: staticrandom()
+#include "foundation/random.h"  // Required for: initrandom(), staticrandom()
 #include "mesh/object/object3d.h"
+#include "modelling/groups/alter.h"     // Required for: AlterByWords()
 #include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -46,9 +47,13 @@ float& Along(CVector& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : 
 
 int Alter(const LineWords& w, QEL* scene) {
   const AlterForm form = FormOf(w[1]);
+  // The draws start from the table's beginning, so that a replayed line
+  // alters as the edit did.
+  initrandom();
   if (TOGGLE_SELECTION != 1) {
-    // The one-object alterations come with the later mesh operations.
-    return NotAvailable("ALTER");
+    // One object: its pieces moved or stretched, one draw each.
+    CObject3D* o = SelectedObject(scene);
+    return o && AlterByWords(o, w[1], w[2]) ? 1 : LINE_GOES_ON;
   }
   const float q = GroupAmount(w[2]);
   int axis = form.axis;

@@ -1,15 +1,20 @@
-// Baking placements into vertices, merging one object into another, merging
-// small faces away, and replacing objects by bank objects.
+// Baking placements into vertices, moving objects onto their ground, merging
+// one object into another, merging small faces away, flattening edges and
+// replacing objects by bank objects.
 #include "editor/state/banks.h"  // Required for: Bank_Object
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/replacement.h"  // Required for: ReplaceByCopy()
 #include "editor/textcommands/selectiontransforms.h"  // Required for: MergeSingle(), SCALING_FACTOR
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
-#include "modelling/objecttags.h"  // Required for: resetobjecttags()
+#include "modelling/bones/transforms.h"  // Required for: ApplyTranslationTree()
+#include "modelling/cut/planecuts.h"     // Required for: ApplyToGround(), ApplyToTop()
+#include "modelling/objecttags.h"        // Required for: resetobjecttags()
+#include "modelling/weld/gridmerge.h"    // Required for: MergeClose()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
+#include "world/oef.h"        // Required for: OEF_Function()
 
 namespace {
 
@@ -21,7 +26,12 @@ CMatrix ObjectMatrix(const CObject3D* o) {
   return M;
 }
 
-int Oef(const LineWords&, QEL*) { return NotAvailable("OEF"); }
+// OEF n: each target replaced by its edge-flattened form.
+int Oef(const LineWords& w, QEL* scene) {
+  const float factor = (float)IntOr(w, 1, 0);
+  ForEachTarget(scene, [&](CObject3D* o, int i) { ReplaceActive(scene, i, OEF_Function(o, factor)); });
+  return 1;
+}
 
 int MergeVertices(const LineWords&, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
@@ -50,7 +60,20 @@ int AddToSelected(const LineWords&, QEL* scene) {
   return 1;
 }
 
-int Ground(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// GROUND and TOP: each target's pivot moved onto its ground (top) side, the
+// object staying in place; the bone tree of the current world object stays
+// where it was.
+int Ground(const LineWords& w, QEL* scene) {
+  void (*op)(CObject3D*) = w.Is(0, "GROUND") ? ApplyToGround : ApplyToTop;
+  const int acted = ForEachTarget(scene, [&](CObject3D* o, int i) {
+    const CVector before = o->Coo;
+    op(o);
+    CTree* tree = TOGGLE_SELECTION != 1 && !TOGGLE_ADDED && i < scene->nbWorld ? scene->WorldTrees[i] : nullptr;
+    if (tree) ApplyTranslationTree(o, tree, before - o->Coo);
+    resetobjecttags(o);
+  });
+  return acted ? 1 : LINE_GOES_ON;
+}
 
 void BakeRotation(CObject3D* o) {
   const CVector c = o->Coo;
@@ -89,7 +112,10 @@ int Replace(const LineWords& w, QEL* scene) {
 bool ToCalc(const LineWords& w, const QEL*) { return w.Is(1, "TO") && w.Is(2, "CALC"); }
 
 int SetToCalc(const LineWords&, QEL* scene) {
-  if (TOGGLE_SELECTION != 1) return NotAvailable("SET TO CALC");
+  if (TOGGLE_SELECTION != 1) {
+    if (CObject3D* o = SelectedObject(scene)) MergeClose(o);
+    return 1;
+  }
   ForEachTarget(scene, [&](CObject3D*, int i) {
     CObject3D* o = ActiveObject(scene, i);
     o->Calculate();
@@ -107,7 +133,11 @@ int SetToCalc(const LineWords&, QEL* scene) {
 
 bool Merge(const LineWords& w, const QEL*) { return w.Is(1, "MERGE"); }
 
-int CloseMerge(const LineWords&, QEL*) { return NotAvailable("CLOSE MERGE"); }
+int CloseMerge(const LineWords&, QEL* scene) {
+  CObject3D* o = TOGGLE_SELECTION != 1 ? SelectedObject(scene) : nullptr;
+  if (o) MergeClose(o);
+  return 1;
+}
 
 }  // namespace
 

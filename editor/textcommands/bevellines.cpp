@@ -7,6 +7,8 @@
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF
 #include "mesh/object/object3d.h"
+#include "modelling/borders/tileborders.h"    // Required for: BordersDetect()
+#include "modelling/deform/fitting.h"        // Required for: FitFromSelectedVertices()
 #include "modelling/scene/texturebake.h"     // Required for: GenerateTextureFromVerticesColorRefTotal()
 #include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
 #include "physics/navmesh.h"                // Required for: CreateNavMeshPOB2()
@@ -121,15 +123,34 @@ int TextureCompanion(const LineWords& w, QEL* scene) {
   return 1;
 }
 
-// ---- Operations that come with later parts of the editor ----
-// The size of the DELAUNAY sub-forms is word 2, that of a bare DELAUNAY word 1.
+// ---- Fits, borders and re-triangulations ----
 
 bool FitSelected(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "SELECTED"); }
 bool Baked(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "TEXTURE"); }
 bool Approx(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.Is(1, "APPROX"); }
 
+// The selected object fitted onto the previous one by their tagged vertices.
+int FitSelectedLine(const LineWords&, QEL* scene) {
+  CObject3D* a = SelectedObject(scene);
+  CObject3D* b = ActiveObject(scene, scene->FocusOld);
+  if (a && b && a != b) FitFromSelectedVertices(a, b);
+  return LINE_GOES_ON;
+}
+
+// The border vertices found end as the vertex selection, as the editor's
+// command leaves them.
+int Bordering(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  BordersDetect(o, !TOGGLE_ADDED && o->Status != 0 ? -1.0f : 1.0f, 1);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 != 0;
+  o->Modified = 1;
+  return LINE_GOES_ON;
+}
+
+// The operations that come with later parts of the editor (the rebuild from
+// points of DELAUNAY comes with the point cloud tools).
 int Waiting(const LineWords& w, QEL*) {
-  if (w.Is(0, "FIT")) return NotAvailable("FIT SELECTED");
   if (w.Is(0, "DELAUNAY"))
     return NotAvailable(w.Is(1, "REMAP") ? "DELAUNAY REMAP" : w.Is(1, "COLOR") ? "DELAUNAY COLOR" : "DELAUNAY");
   return NotAvailable(w[0]);
@@ -210,12 +231,12 @@ int MarkFaces(const LineWords& w, QEL* scene) {
 const CommandRow kBevelRows[] = {
     {"BEVEL", nullptr, Bevel},
     {"ALLEXTERIOR", nullptr, AllExterior},
-    {"FIT", FitSelected, Waiting},
+    {"FIT", FitSelected, FitSelectedLine},
     {"METABALLS", MetaballKind, Metaballs},
     {"IMPOSTOR", Baked, TextureCompanion},
     {"ETOILE", Baked, TextureCompanion},
     {"MAPPING", Approx, MappingApprox},
-    {"BORDERING", Single, Waiting},
+    {"BORDERING", Single, Bordering},
     {"RETEXTURING", Single, Waiting},
     {"COLORMAP", Single, ColorMap},
     {"REDONDANT", Single, Waiting},

@@ -2,8 +2,11 @@
 // the current object, and the fractures of world objects.
 #include <vector>
 
+#include "editor/dialogs/textentry.h"  // Required for: BreakFlaggedWorldObjects(), SelectFracturePieces()
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
+#include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations, SimiliVoronoiPatch...
+#include "modelling/scene/fracture.h"   // Required for: fnSimiliVoronoi()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -105,24 +108,45 @@ bool Breakable(const QEL* scene, int i) {
   return i >= 0 && i < scene->nbWorld && i < SCENE_OBJECTS && scene->World[i] && scene->World[i]->Status != 0;
 }
 
-// The fracture operation is not part of the editor yet: the lines it would run
-// on answer so, and the lines it refuses (added table edited, an object outside
-// the table or of kind 0) give 0 as well.
+// The pieces a fracture left become the selection.
+void SelectPieces(QEL* scene) {
+  SelectFracturePieces(scene);
+  TOGGLE_SELECTION = 1;
+}
+
+// BROKEN iter (the flagged world objects, or the current one), BROKE obj
+// iter, BROKEPATCH obj patch iter and BROKEDOWN obj iter: world objects of a
+// kind other than empty broken into their pieces, which become the selection.
+// Lines other than BROKEPATCH clear the patch settings, so a replay cannot
+// inherit them. 0, nothing broken, while the added table is edited, for an
+// object outside the table or empty, or when the pieces would not fit.
 int Fracture(const LineWords& w, QEL* scene) {
-  if (TOGGLE_ADDED) return 0;
-  bool target = false;
+  if (!w.Is(0, "BROKEPATCH")) SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
   if (w.Is(0, "BROKEN")) {
+    ReadInt(w[1], &SimiliVoronoiIterations);
+    if (TOGGLE_ADDED) return 0;
     if (TOGGLE_SELECTION) {
-      for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS && !target; ++i)
-        target = WorldObjectSelected[i] == 1 && Breakable(scene, i);
+      if (BreakFlaggedWorldObjects(scene, false) == 0) return 0;
     } else {
-      target = Breakable(scene, scene->Focus);
+      if (!Breakable(scene, scene->Focus) || !fnSimiliVoronoi(scene, scene->Focus, 0)) return 0;
     }
-  } else {
-    int i = -1;
-    target = ReadInt(w[1], &i) && Breakable(scene, i);
+    SelectPieces(scene);
+    return 1;
   }
-  return target ? NotAvailable(w[0]) : 0;
+  int i = -1, k = 2;
+  const bool numbered = ReadInt(w[1], &i);
+  if (w.Is(0, "BROKEPATCH")) {
+    int patch = -1;
+    ReadInt(w[2], &patch);
+    SimiliVoronoiPatchBroke = i;
+    SimiliVoronoiPatch = patch;
+    k = 3;
+  }
+  if (TOGGLE_ADDED || !numbered || !Breakable(scene, i)) return 0;
+  ReadInt(w[k], &SimiliVoronoiIterations);
+  if (!fnSimiliVoronoi(scene, i, w.Is(0, "BROKEDOWN") ? 1 : 0)) return 0;
+  SelectPieces(scene);
+  return 1;
 }
 
 }  // namespace

@@ -167,8 +167,27 @@ int NotAvailable(const char* keyword) {
   char line[LINE_WORD_SIZE + 32];
   snprintf(line, sizeof line, "not available: %s", keyword ? keyword : "");
   kit::LogLine("command", line);
+  // The user is told: a line that cannot run is never skipped silently.
+  snprintf(line, sizeof line, "The command %s is not available.", keyword ? keyword : "");
+  EditorInfos(line);
   return 0;
 }
+
+namespace {
+bool refused = false;
+}  // namespace
+
+int RefuseLine(const LineWords& w, const char* why) {
+  std::string text;
+  for (int k = 0; k < w.Count(); ++k) text += (k ? " " : "") + std::string(w[k]);
+  text += ": ";
+  text += why ? why : "";
+  EditorInfos(text.c_str());
+  refused = true;
+  return 0;
+}
+
+bool script_refused() { return refused; }
 
 bool WorldRoom(const QEL* scene) {
   if (scene && scene->nbWorld >= 0 && scene->nbWorld < SCENE_OBJECTS) return true;
@@ -201,6 +220,7 @@ unsigned char script_command(const char* line, QEL* scene) {
   static int depth = 0;
   LineWords local;
   LineWords& w = depth == 0 ? shared : local;
+  if (depth == 0) refused = false;
   struct Depth {
     Depth() { ++depth; }
     ~Depth() { --depth; }

@@ -85,8 +85,8 @@ extern const CommandRow kBevelRows[];         // BEVEL, ALLEXTERIOR, draw flags,
 extern const CommandRow kKindRows[];          // kinds, shapes and names
 extern const CommandRow kStateRows[];         // generator words, toggles, SETSEL, SELECTLIGHT
 extern const CommandRow kBakeRows[];          // APPLY, REPLACE1-4, MERGEVERTICES, SET TO CALC
-extern const CommandRow kRebuildRows[];       // DEGEN, REMESH, LINEAR...
-extern const CommandRow kModellingRows[];     // SMOOTHNORMALS, WARP...
+extern const CommandRow kRebuildRows[];       // DEGEN, REMESH, REBUILD, REDUCE, LINEAR, LINEARIZE...
+extern const CommandRow kModellingRows[];     // SMOOTHNORMALS, COMPLETE, BORDER, WARP...
 extern const CommandRow kAlterRows[];         // ALTER, FLATTEN
 extern const CommandRow kMapTextureRows[];    // SETALLOVERGLOW, SET MAPPING, TRUNCATE...
 extern const CommandRow kLodRows[];           // LOD
@@ -96,7 +96,7 @@ extern const CommandRow kConversionRows[];    // CONVERT...
 extern const CommandRow kImportRows[];        // IMPORT3D, LOADBANK, GETBANK
 extern const CommandRow kPlacementRows[];     // SELECTED, MOVETO, EULERS, pivots
 extern const CommandRow kTransformRows[];     // ROT, FLIP, SCALE, BOOLEAN, WAZABOOL, INVNORMALS
-extern const CommandRow kTessellationRows[];  // TESSELATE..., FACES DEL, VERTICES...
+extern const CommandRow kTessellationRows[];  // TESSELATE..., FACES DEL, VERTICES..., NURBS
 extern const CommandRow kDetachRows[];        // DETACH, EXTRACT, fractures
 extern const CommandRow kTagRows[];           // TAG, UNTAG, TAGCLOSE, FACES/VERTICES SELECT, TAGS RESET
 extern const CommandRow kMapperRows[];        // MAPPER
@@ -105,7 +105,7 @@ extern const CommandRow kRandomRows[];        // RANDOMIZE, ALPHATESS, ORIENTATI
 extern const CommandRow kCloudRows[];         // CLOUDS
 extern const CommandRow kAlignRows[];         // ALIGN...
 extern const CommandRow kNameSelectionRows[]; // SELECTBYNAMES, SELECTBYTEXTURE, SELECTADDEDBASE...
-extern const CommandRow kTableSelectionRows[];// WOS, ALLWORLD, ALLADDED, INVSELECTION, XCHG...
+extern const CommandRow kTableSelectionRows[];// WOS, ALLWORLD, ALLADDED, SELECTEXTERIOR, XCHG...
 extern const CommandRow kWorldRows[];         // GRID, POPULATED, FRACTAL, impostors, grass
 extern const CommandRow kShapingRows[];       // BACKUPSHAPE, RESTORESHAPE, RESETSHAPE, SHAPE, SHAPED
 extern const CommandRow kSceneScaleRows[];    // SCENEDISPLACE, FULLSCENESCALING
@@ -113,7 +113,7 @@ extern const CommandRow kSceneLightRows[];    // DAYLIGHT, AMBIENT, LINK, UNLINK
 extern const CommandRow kTagGeneratorRows[];  // SETTAG...
 extern const CommandRow kFaceReflectRows[];   // FACES SETTEXREF, SETWATERREFLECT, SETREFLECT, TEXTURE GROUND
 extern const CommandRow kRenderFlagRows[];    // render flags and options
-extern const CommandRow kSubdivisionRows[];   // NURBS, CREATEFACE, OPTIMIZE forms
+extern const CommandRow kSubdivisionRows[];   // CREATEFACE
 
 // Every row, in walk order.
 std::vector<const CommandRow*> AllRows();
@@ -159,8 +159,12 @@ int ForEachTarget(QEL* scene, Each each) {
 }
 
 // A row whose operation is not part of the editor yet: one line
-// "not available: KEYWORD" in the message log, nothing changed, result 0.
+// "not available: KEYWORD" in the message log, "The command KEYWORD is not
+// available." in the information window, nothing changed, result 0.
 int NotAvailable(const char* keyword);
+// A line whose words are out of range: "WORDS: why" in the information window,
+// nothing changed, result 0; script_refused() then tells the caller.
+int RefuseLine(const LineWords& w, const char* why);
 
 // Appending to a table of the scene: false, with "Number of -World Objects- is
 // overpassed." (or "-Additionnals-") shown, when the table is full.

@@ -6,7 +6,10 @@
 #include "editor/textcommands/lines.h"
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
+#include "foundation/random.h"           // Required for: initrandom()
+#include "modelling/mapping/dispatch.h"  // Required for: DispatchMapCoord()
 #include "modelling/mapping/sphere.h"    // Required for: MapAplatir()
+#include "modelling/select/levels.h"     // Required for: DepthLinearMappingY()
 #include "modelling/scene/seamatlas.h"   // Required for: MappingCoordsSeams()
 #include "modelling/scene/textureutils.h"  // Required for: TruncateTexture()
 #include "render/api.h"
@@ -104,21 +107,29 @@ int MapCoord(const LineWords& w, QEL* scene) {
   return 1;
 }
 
+// DISPATCHMAP [nt]: the faces of slot nt (every face without a word) of each
+// target are tagged and their groups' mapping moved by whole repeats at random
+// (500 chances in 1000), from the rewound random table. The line goes on.
 int DispatchMap(const LineWords& w, QEL* scene) {
   int n = 0;  // a word that is no number compares with slot 0
   ReadInt(w[1], &n);
-  bool any = false;
-  auto wanted = [&](CObject3D* o) {
-    if (!w[1][0]) return true;
-    for (int f = 0; o->Faces && f < o->nFaces; ++f)
-      if (o->Faces[f].nT == (short)n) return true;
-    return false;
-  };
-  ForEachTarget(scene, [&](CObject3D* o, int) { any = any || wanted(o); });
-  return any ? NotAvailable("DISPATCHMAP") : LINE_GOES_ON;
+  initrandom();
+  ForEachTarget(scene, [&](CObject3D* o, int i) {
+    if (!o->Faces) return;
+    bool any = false;
+    for (int f = 0; f < o->nFaces; ++f) {
+      o->Faces[f].tag2 = !w[1][0] || o->Faces[f].nT == (short)n ? 1 : 0;
+      any = any || o->Faces[f].tag2;
+    }
+    if (any || !w[1][0]) ReplaceActive(scene, i, DispatchMapCoord(o, 500));
+  });
+  return LINE_GOES_ON;
 }
 
-int RecursMapping(const LineWords&, QEL* scene) { return Single(scene) ? NotAvailable("RECURS MAPPING") : 1; }
+int RecursMapping(const LineWords&, QEL* scene) {
+  if (CObject3D* o = Single(scene)) DepthLinearMappingY(o);
+  return 1;
+}
 
 bool HasColour(const LineWords& w, const QEL*) { return w[1][0] != 0; }
 bool SetMappingForm(const LineWords& w, const QEL*) { return w.Is(1, "MAPPING") && (w.Is(2, "FACES") || w.Is(2, "VERTICES")); }

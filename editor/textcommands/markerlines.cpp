@@ -7,12 +7,14 @@
 
 #include <vector>
 
+#include "editor/dialogs/fur.h"            // Required for: GrowFur()
 #include "editor/state/extra_creation.h"  // Required for: the fur parameters
 #include "editor/textcommands/lines.h"
 #include "mesh/builder/builder.h"  // Required for: CGenerator, NewGenerator()
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render, RENDER_LIGHTS
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "world/vegetal.h"
 
 namespace {
@@ -38,8 +40,12 @@ CObject3D* AddMarker(QEL* scene, const char* name, const CVector& at) {
   return o;
 }
 
+// The marker becomes the current object of the added table, as the editor's
+// tag command leaves it.
 int CreateTag(const LineWords& w, QEL* scene) {
   if (!AddMarker(scene, "TAG", CVector{RealOr(w, 1, 0), RealOr(w, 2, 0), RealOr(w, 3, 0)})) return 1;
+  TOGGLE_ADDED = 1;
+  scene->Focus = scene->nbAdded - 1;
   for (int i = 0; i < scene->nbWorld && i < SCENE_OBJECTS; ++i) scene->WorldVisible[i] = 1;
   for (int i = 0; i < scene->nbAdded && i < SCENE_OBJECTS; ++i) scene->AddedVisible[i] = 1;
   return 1;
@@ -239,8 +245,23 @@ int Replace(const LineWords& w, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// Fur strands come with the mesh operations that grow them.
-int Plume(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// PLUME and PLUME4 x y z nt pc1 pc2 density sizex sizey: the fur settings
+// (a word that is no number keeps its setting), then fur grown over the
+// current world object, in one direction or four. The line goes on.
+int Plume(const LineWords& w, QEL* scene) {
+  ReadFloat(w[1], &furdir.x);
+  ReadFloat(w[2], &furdir.y);
+  ReadFloat(w[3], &furdir.z);
+  int slot = 0;
+  ReadInt(w[4], &slot);
+  ReadInt(w[5], &furdens);
+  ReadInt(w[6], &furdens2);
+  ReadInt(w[7], &furdensity);
+  ReadInt(w[8], &furhazard);
+  ReadInt(w[9], &furseed);
+  GrowFur(scene, furdir, slot, w.Is(0, "PLUME4"), false);
+  return LINE_GOES_ON;
+}
 
 }  // namespace
 

@@ -1,11 +1,17 @@
 // Placement and pivot lines: the current object (SELECTED), direct placement
 // (MOVETO, EULERS), pivots moved without moving the geometry in the world
-// (BOUNDING CENTER, CENTERSIMILI, BOUNDCENTERSIMILI, RECENTERVERTICES...) and
-// the snap of one object onto another (CLOSECLOSE).
+// (BOUNDING CENTER, CENTERED, CENTERSIMILI, BOUNDCENTERSIMILI,
+// RECENTERVERTICES...), the snap of one object onto another (CLOSECLOSE) and
+// the repair of non-numbers (CENTER).
+#include <stdio.h>  // Required for: snprintf()
+
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"  // Required for: TaggedMean()
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
+#include "modelling/groups/placement.h"  // Required for: BoundingCenterH(), BoundingCenteredH()
+#include "modelling/objecttags.h"        // Required for: resetobjecttags()
+#include "modelling/weld/weld.h"   // Required for: CleanNaN()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -14,9 +20,20 @@ namespace {
 
 int Selected(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "SELECTED")) return LINE_GOES_ON;
-  // No range test: the index is the one the editor had when it logged the line.
+  int n = 0;
+  if (!ReadInt(w[1], &n)) {
+    scene->FocusOld = scene->Focus;
+    return 1;
+  }
+  // An object of the active table, or -1 for none.
+  const int count = ActiveCount(scene);
+  if (n < -1 || n >= count) {
+    char why[96];
+    snprintf(why, sizeof why, "there is no object %d (the table holds %d)", n, count);
+    return RefuseLine(w, why);
+  }
   scene->FocusOld = scene->Focus;
-  ReadInt(w[1], &scene->Focus);
+  scene->Focus = n;
   return 1;
 }
 
@@ -32,33 +49,78 @@ int Place(const LineWords& w, QEL* scene) {
   return 1;
 }
 
-// The rotation baked into the vertices, then the pivot at the centre of the box.
-void BoundingCenter(CObject3D* o) {
+void BakeRotation(CObject3D* o) {
   CMatrix M;
   M.Id();
   M.RotationDegre(o->Rot);
   o->Apply(M, M);
   o->Rot = CVector{0, 0, 0};
-  const CVector c = o->BoundingCenter();
-  o->BoundingCentered();
+}
+
+// The rotation baked into the vertices, then the pivot at the centre of the box
+// (its horizontal centre at the origin's height with BOUNDING CENTER HORIZONTAL,
+// as the editor's commands log them).
+void BoundingCenter(CObject3D* o, bool horizontal) {
+  BakeRotation(o);
+  const CVector c = horizontal ? BoundingCenterH(o) : o->BoundingCenter();
+  if (horizontal)
+    BoundingCenteredH(o);
+  else
+    o->BoundingCentered();
   o->Coo = o->Coo + c;
+  resetobjecttags(o);
   o->Modified = 1;
 }
 
 bool CenterWord(const LineWords& w, const QEL*) { return w.Is(1, "CENTER"); }
 
-int BoundingLine(const LineWords&, QEL* scene) {
+int BoundingLine(const LineWords& w, QEL* scene) {
+  const bool horizontal = w.Is(2, "HORIZONTAL");
   if (TOGGLE_SELECTION) {
     for (int i = 0; i < ActiveCount(scene); ++i)
       if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) BoundingCenter(o);
+        if (CObject3D* o = ActiveObject(scene, i)) BoundingCenter(o, horizontal);
   } else if (CObject3D* o = SelectedObject(scene)) {
-    BoundingCenter(o);
+    BoundingCenter(o, horizontal);
   }
   return 1;
 }
 
-int CenterLine(const LineWords&, QEL*) { return NotAvailable("CENTER"); }
+// CENTER: the vertex data of every changed object repaired of non-numbers.
+int CenterLine(const LineWords&, QEL* scene) {
+  for (int k = 0; k < 2; ++k) {
+    CObject3D** table = k ? scene->Added : scene->World;
+    const int n = k ? scene->nbAdded : scene->nbWorld;
+    for (int i = 0; i < n && i < SCENE_OBJECTS; ++i)
+      if (table[i] && table[i]->Modified) CleanNaN(table[i]);
+  }
+  return 1;
+}
+
+// The pivot on the mean of the vertices (of the tagged ones in vertex mode),
+// the rotation baked first: the object stays where it is in the world.
+void MeanCenter(QEL* scene, CObject3D* o) {
+  BakeRotation(o);
+  if (scene->VertexTagsMode && TOGGLE_SELECTION != 1) {
+    int tagged = 0;
+    const CVector c = TaggedMean(o, &tagged);
+    for (int k = 0; k < o->nVertices; ++k) o->Vertices[k].Stok -= c;
+    o->Coo += c;
+  } else {
+    const CVector c = o->Center();
+    o->Centered();
+    o->Coo += c;
+  }
+  resetobjecttags(o);
+  o->Modified = 1;
+}
+
+// CENTERED, as the editor's "center" command: the default targets' pivots on
+// the mean of their vertices.
+int CenteredLine(const LineWords&, QEL* scene) {
+  ForEachTarget(scene, [scene](CObject3D* o, int) { MeanCenter(scene, o); });
+  return 1;
+}
 
 // Every flagged object of the active table gets the pivot c: its vertices are
 // its world positions less c, its rotation zero; the world geometry stays.
@@ -155,6 +217,7 @@ const CommandRow kPlacementRows[] = {
     {"EULERS", nullptr, Place},
     {"BOUNDING", CenterWord, BoundingLine},
     {"CENTER", nullptr, CenterLine},
+    {"CENTERED", nullptr, CenteredLine},
     {"CENTERSIMILI", nullptr, SimiliLine},
     {"BOUNDCENTERSIMILI", nullptr, SimiliLine},
     {"RECENTERVERTICES", SingleSelection, RecenterLine},

@@ -1,5 +1,7 @@
 // The ADD lines: one new world object from a primitive generator or a bank copy,
 // placed, optionally bevelled, and made the current object.
+#include <math.h>    // Required for: fabsf(), isfinite()
+#include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy()
 
 #include "editor/state/banks.h"      // Required for: Bank_Object
@@ -50,6 +52,46 @@ const Row kRows[ADD_OBJ4 + 1] = {
     {0, false, false}, {0, false, false}, {0, false, false}, {0, false, false},  // OBJ1 ... OBJ4
 };
 
+// The number words of each row from word 2 on: 'f' a real, 'n' an integer.
+const char* const kWords[ADD_OBJ4 + 1] = {
+    "",    "fff", "ffn", "fffnn", "ffffnff", "ffffnff", "fn", "ffn", "ff", "ffn",  // unused, CUBE ... ARC
+    "fn",  "f",   "fn",  "ffn",   "ffn",                                         // SPHERETRI to TORUS
+    "",    "",    "",    "",                                                     // OBJ1 ... OBJ4
+};
+// Sizes past this many units make no primitive the editor can show.
+const float kLargestSize = 1e6f;
+
+// Why the row's number words make no primitive, or null: a word that is there
+// but no number, or a size past kLargestSize. A missing word reads 0.
+const char* BadNumbers(int index, const LineWords& w, char* why, size_t size) {
+  const char* kinds = kWords[index];
+  for (int k = 0; kinds[k]; ++k) {
+    const char* word = w[2 + k];
+    if (!word[0]) continue;
+    int n = 0;
+    float f = 0;
+    if (kinds[k] == 'n' ? !ReadInt(word, &n) : !ReadFloat(word, &f)) {
+      snprintf(why, size, "%s is not a number", word);
+      return why;
+    }
+    if (kinds[k] == 'f' && !(fabsf(f) <= kLargestSize)) {
+      snprintf(why, size, "%s is past the largest size, %.0f", word, kLargestSize);
+      return why;
+    }
+  }
+  return nullptr;
+}
+
+// True when the generator made faces on finite vertices.
+bool Whole(const CObject3D* o) {
+  if (!o || o->nVertices <= 0 || o->nFaces <= 0 || !o->Vertices || !o->Faces) return false;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& v = o->Vertices[i].Stok;
+    if (!isfinite(v.x) || !isfinite(v.y) || !isfinite(v.z)) return false;
+  }
+  return true;
+}
+
 // Number words from word 2 on; 0 where a word is missing or not a number.
 struct Numbers {
   const LineWords& w;
@@ -87,7 +129,7 @@ CObject3D* Generate(int index, const Numbers& v) {
   }
   CObject3D* o = new CObject3D;
   switch (index) {
-    case ADD_CUBE: o->Cube2i(v.f(2), v.f(3), v.f(4)); break;
+    case ADD_CUBE: o->Cube2(v.f(2), v.f(3), v.f(4)); break;  // kind 0 shows it as wound: outward
     case ADD_CYLINDER: o->Cylindre2pair(v.f(2), v.f(3), v.n(4)); break;
     case ADD_TUNNEL:
       if (v.n(6))
@@ -99,13 +141,26 @@ CObject3D* Generate(int index, const Numbers& v) {
     case ADD_STAIRS2: o->Escalier(v.f(2), v.f(3), v.f(4), v.f(5), v.n(6), v.f(7), v.f(8)); break;
     case ADD_SPHERE: o->OpenSphere(v.f(2), v.n(3)); break;
     case ADD_GRID: o->Grid(v.f(2), v.f(3), v.n(4)); break;
-    case ADD_PRISM: o->Prism(v.f(2), v.f(3)); break;
-    case ADD_ARC:
+    case ADD_PRISM: {
+      // Welded and merged, as the creation command stores it.
+      o->Prism(v.f(2), v.f(3));
+      CObject3D* r = o->OptimizeMeshBoolean();
+      DeleteObject(o);
+      return r;
+    }
+    case ADD_ARC: {
+      // Welded and merged, then turned over, as the creation command makes it.
       o->Arc(v.f(2), v.f(3), v.n(4));
-      return FromWorkObject(o);
+      CObject3D* copy = o->Duplicate2();
+      DeleteObject(o);
+      CObject3D* r = copy ? copy->OptimizeMeshBoolean() : nullptr;
+      DeleteObject(copy);
+      if (r) r->InverseOrientation();
+      return r;
+    }
     case ADD_SPHERETRI: o->OpenSphereTri(v.f(2), v.n(3)); break;
     case ADD_ENVIRO:
-      o->OpenSphere2(v.f(2), 32);
+      o->OpenSphere3(v.f(2), 32);  // the creation command's sphere
       o->InverseOrientation();
       break;
     case ADD_HALFPIPE: {
@@ -167,11 +222,17 @@ int PrimitiveLine(const LineWords& w, QEL* scene) {
     return 1;
   }
 
+  char why[160];
+  if (const char* bad = BadNumbers(index, w, why, sizeof why)) return RefuseLine(w, bad);
   const Numbers numbers{w};
-  // Placed by the table being edited, stored in the world table whatever it is.
-  const CVector p = TOGGLE_ADDED ? ProcessGenerateParametersSAdded() : ProcessGenerateParametersSWorld();
   CObject3D* o = Generate(index, numbers);
   if (!o) return 1;
+  if (index < ADD_OBJ1 && !Whole(o)) {
+    DeleteObject(o);
+    return RefuseLine(w, "these numbers make no faces");
+  }
+  // Placed by the table being edited, stored in the world table whatever it is.
+  const CVector p = TOGGLE_ADDED ? ProcessGenerateParametersSAdded() : ProcessGenerateParametersSWorld();
   const Row& row = kRows[index];
   o->Rot = CVector{0, 0, 0};
   o->Coo = p;

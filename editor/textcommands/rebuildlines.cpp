@@ -9,13 +9,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/core/undo/undo.h"       // Required for: moveanimstring()
 #include "editor/selection/extrusion.h"  // Required for: Extrude()
 #include "editor/textcommands/lines.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
+#include "modelling/decimate/decimate.h"  // Required for: ReduceSimplyfier() and its forms
 #include "modelling/objecttags.h"     // Required for: resetobjecttags()
+#include "modelling/weld/smallops.h"  // Required for: Rebuild()
 #include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 namespace {
@@ -171,6 +175,17 @@ void Replace(QEL* scene, int i, CObject3D* o, CObject3D* made) {
   ReplaceActive(scene, i, made);
 }
 
+// REBUILD, as the editor's "Rebuild": a compacted copy of every face and the
+// vertices they use takes the selected object's slot, no face tagged.
+int RebuildLine(const LineWords&, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return 1;
+  ReplaceActive(scene, scene->Focus, Rebuild(o));
+  if (CObject3D* s = SelectedObject(scene))
+    for (int k = 0; k < s->nFaces; ++k) s->Faces[k].tag = s->Faces[k].tag2 = 0;
+  return 1;
+}
+
 int Remesh(const LineWords&, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
   if (!o) return 1;
@@ -187,7 +202,50 @@ int Remesh(const LineWords&, QEL* scene) {
   return 1;
 }
 
-int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// The REDUCE forms, as the editor's reductions run them: the share of faces
+// kept and the decimation of the whole object and of its tagged faces.
+struct Reduction {
+  int percent;
+  CObject3D* (*whole)(CObject3D*, int, bool);
+  CObject3D* (*part)(CObject3D*, int, bool);
+};
+
+Reduction ReductionOf(const LineWords& w) {
+  // "REDUCE MORE AGGRESSIVE" is how the aggressive reduction was once logged.
+  if (w.Is(1, "AGGRESSIVE") || (w.Is(1, "MORE") && w.Is(2, "AGGRESSIVE")))
+    return {50, ReduceSimplyfierAgressive, ReduceSimplyfierAggressiveSelect};
+  if ((w.Is(1, "EDGES") && w.Is(2, "MORE")) || (w.Is(1, "MORE") && w.Is(2, "EDGES")))
+    return {50, ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect};
+  if (w.Is(1, "EDGES")) return {85, ReduceSimplyfierEdges, ReduceSimplyfierEdgesSelect};
+  if (w.Is(1, "MORE")) return {50, ReduceSimplyfier, ReduceSimplyfierSelect};
+  // A number as word 1 is the share the plain reduction keeps.
+  int percent = 85;
+  ReadInt(w[1], &percent);
+  return {percent, ReduceSimplyfier, ReduceSimplyfierSelect};
+}
+
+// The reduced object takes slot i (an added object's property text goes with it).
+void PutReduced(QEL* scene, int i, CObject3D* made) {
+  if (!made) return;
+  if (TOGGLE_ADDED) moveanimstring(made, ActiveObject(scene, i));
+  ReplaceActive(scene, i, made);
+}
+
+int Reduce(const LineWords& w, QEL* scene) {
+  const Reduction r = ReductionOf(w);
+  if (TOGGLE_SELECTION == 1) {
+    for (int i = 0; i < ActiveCount(scene); ++i)
+      if (WorldObjectSelected[i])
+        if (CObject3D* o = ActiveObject(scene, i)) PutReduced(scene, i, r.whole(o, r.percent, false));
+    return 1;
+  }
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return 1;
+  PutReduced(scene, scene->Focus, scene->FacesMode ? r.part(o, r.percent, false) : r.whole(o, r.percent, false));
+  if (CObject3D* s = SelectedObject(scene))
+    for (int k = 0; k < s->nFaces; ++k) s->Faces[k].tag = s->Faces[k].tag2 = 0;
+  return 1;
+}
 
 // The selected faces of the selected object extrude; the cap stays tagged.
 int Extrusion(const LineWords&, QEL* scene) {
@@ -197,6 +255,22 @@ int Extrusion(const LineWords&, QEL* scene) {
   for (int i = 0; i < o->nFaces && !any; ++i) any = o->Faces[i].tag2 != 0;
   if (!any) return 1;
   ReplaceActive(scene, scene->Focus, Extrude(o));
+  return 1;
+}
+
+// LINEARIZE [d [m]]: the default targets without key frames welded within d
+// (SMALLF) and the mapping tolerance m (0.04), as the editor's "Linearize
+// Approximate" logs them; in face-selection mode only the tagged faces.
+int Linearize(const LineWords& w, QEL* scene) {
+  const float d = RealOr(w, 1, SMALLF), m = RealOr(w, 2, 4 * SMALLF3);
+  const bool part = TOGGLE_SELECTION != 1 && scene->FacesMode;
+  ForEachTarget(scene, [&](CObject3D* o, int i) {
+    if (o->nKeys > 0) return;
+    CObject3D* made = part ? ConvertLinearSel(o, d, m) : ConvertLinear(o, d, m);
+    if (!made || made == o) return;
+    resetobjecttags(made);
+    ReplaceActive(scene, i, made);
+  });
   return 1;
 }
 
@@ -225,10 +299,12 @@ int Linear(const LineWords& w, QEL* scene) {
 const CommandRow kRebuildRows[] = {
     {"DEGEN", nullptr, Degen},
     {"REMESH", nullptr, Remesh},
-    {"REDUCE", nullptr, Waiting},
+    {"REBUILD", nullptr, RebuildLine},
+    {"REDUCE", nullptr, Reduce},
     {"LINEARMESH", nullptr, Linear},
     {"LINEARAPPROX", nullptr, Linear},
     {"LINEAR", nullptr, Linear},
+    {"LINEARIZE", nullptr, Linearize},
     {"EXTRUSION", nullptr, Extrusion},
     {nullptr, nullptr, nullptr},
 };

@@ -1,6 +1,7 @@
 // Scene displacement and scaling lines: the whole scene moved, its mapping
 // scaled, or its geometry, animation, stored placements, vegetation and lights
 // scaled at once.
+#include "editor/dialogs/displacement.h"  // Required for: InstallVegetalGenerator()
 #include "editor/textcommands/lines.h"
 #include "editor/textcommands/selectiontransforms.h"  // Required for: SCALING_FACTOR
 #include "mesh/object/object3d.h"
@@ -66,11 +67,6 @@ int MapperScaling(const LineWords& w, QEL* scene) {
   return 1;
 }
 
-// The landed tree generator's calls, for the regeneration of the vegetation.
-void CleanVegetal(CVegetal* v) { v->clean(); }
-void GenVegetal(CVegetal* v, CVegetalParams* p, float size, int index, int level) { v->gen(p, size, index, level); }
-void CloneVegetal(CVegetal* v, CVegetalParams* p, const CVegetal* source) { v->clone(p, source); }
-
 int FullSceneScaling(const LineWords& w, QEL* scene) {
   ReadFloat(w[2], &SCALING_FACTOR);
   ReadFloat(w[3], &SCALING_FACTORX);
@@ -78,7 +74,7 @@ int FullSceneScaling(const LineWords& w, QEL* scene) {
   ReadFloat(w[5], &SCALING_FACTORZ);
   ReadInt(w[7], &tag_preserve2);
   ReadInt(w[8], &tag_preserve3);
-  if (!VegetalGenerator.clean) VegetalGenerator = {CleanVegetal, GenVegetal, CVegetal::isClone, CloneVegetal};
+  InstallVegetalGenerator();
   ::FullSceneScaling(scene, SCALING_FACTOR, SCALING_FACTORX, SCALING_FACTORY, SCALING_FACTORZ, tag_preserve2,
                      tag_preserve3);
   return 1;

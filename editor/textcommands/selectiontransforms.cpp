@@ -67,6 +67,21 @@ void Scale(CObject3D* o, float sx, float sy, float sz) {
   o->Modified = 1;
 }
 
+// The pivots and first 256 translation keys of world object n's nodes.
+void ScaleNodes(QEL* scene, int n, float sx, float sy, float sz) {
+  int nodes = scene->WorldNodesCount[n];
+  if (nodes > SCENE_NODES) nodes = SCENE_NODES;
+  for (int k = 0; k < nodes; ++k) {
+    CNode* node = scene->WorldNodes[n][k];
+    if (!node) continue;
+    node->Pivot = CVector{node->Pivot.x * sx, node->Pivot.y * sy, node->Pivot.z * sz};
+    for (int key = 0; key < 256; ++key) {
+      CVector& t = node->KeyTranslate[key];
+      t = CVector{t.x * sx, t.y * sy, t.z * sz};
+    }
+  }
+}
+
 }  // namespace
 
 CVector ProcessGenerateParametersSWorld() { return Placement(InTable(Scene.World, Scene.nbWorld, Scene.Focus)); }
@@ -99,14 +114,36 @@ void script_RotSelectedWO(QEL* scene, int ax, int ay, int az) {
 
 void script_ScaleSelectedWOraw(QEL* scene, float sx, float sy, float sz) {
   if (!scene) return;
+  // A mirror turns the faces over so that they keep facing outward.
   if (TOGGLE_SELECTION == 1) {
     for (int i = 0; i < ActiveCount(scene); ++i)
       if (WorldObjectSelected[i])
-        if (CObject3D* o = ActiveObject(scene, i)) Scale(o, sx, sy, sz);
+        if (CObject3D* o = ActiveObject(scene, i)) {
+          Scale(o, sx, sy, sz);
+          o->CalculateNormals(-1);
+          o->InverseOrientation();
+        }
     return;
   }
   if (TOGGLE_TREEEDIT || TOGGLE_AMPOULES) return;
-  if (CObject3D* o = SelectedObject(scene)) Scale(o, sx, sy, sz);
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return;
+  Scale(o, sx, sy, sz);
+  o->InverseOrientation();
+  o->CalculateNormals(-1);
+  if (!TOGGLE_ADDED && !scene->VertexTagsMode) ScaleNodes(scene, scene->Focus, sx, sy, sz);
+}
+
+static float& Coordinate(CVector& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
+
+float FlipSidePivot(CObject3D* o, int a) {
+  CVector c = o->Center(), lo, hi;
+  Box(o, lo, hi);
+  return (Coordinate(lo, a) + Coordinate(hi, a)) * 0.5f >= Coordinate(c, a) ? Coordinate(lo, a) : Coordinate(hi, a);
+}
+
+void ShiftVertices(CObject3D* o, int a, float d) {
+  for (int i = 0; i < o->nVertices; ++i) Coordinate(o->Vertices[i].Stok, a) += d;
 }
 
 void script_ScaleSelectedWOa(QEL* scene, float sx, float sy, float sz) {
@@ -116,18 +153,7 @@ void script_ScaleSelectedWOa(QEL* scene, float sx, float sy, float sz) {
   if (world && CurrentTree(scene)) return;
   Scale(o, sx, sy, sz);
   if (!world || scene->VertexTagsMode) return;
-  const int n = scene->Focus;
-  int nodes = scene->WorldNodesCount[n];
-  if (nodes > SCENE_NODES) nodes = SCENE_NODES;
-  for (int k = 0; k < nodes; ++k) {
-    CNode* node = scene->WorldNodes[n][k];
-    if (!node) continue;
-    node->Pivot = CVector{node->Pivot.x * sx, node->Pivot.y * sy, node->Pivot.z * sz};
-    for (int key = 0; key < 256; ++key) {
-      CVector& t = node->KeyTranslate[key];
-      t = CVector{t.x * sx, t.y * sy, t.z * sz};
-    }
-  }
+  ScaleNodes(scene, scene->Focus, sx, sy, sz);
 }
 
 void InvSelectedWOaa(QEL* scene) { TurnTaggedFacesOver(scene ? SelectedObject(scene) : nullptr); }

@@ -19,9 +19,17 @@ CVector ProcessGenerateParametersSAdded();
 // vertices about their mean, in bone-tree mode the world object's tree,
 // otherwise its rotation. Nothing without a current index.
 void script_RotSelectedWO(QEL* scene, int ax, int ay, int az);
-// Scales the vertices (normals kept) of every selected object in multiple
-// selection, else of the current object (not in bone-tree or lights mode).
+// Mirrors as the editor's flip does: scales the vertices of every selected
+// object in multiple selection, else of the current object (not in bone-tree or
+// lights mode; a world object's nodes outside vertex mode too), turns their
+// faces over and recomputes their normals.
 void script_ScaleSelectedWOraw(QEL* scene, float sx, float sy, float sz);
+// The plane a flip keeps in place on axis a (0 x, 1 y, 2 z): the side of the
+// object's local box toward which its vertices lie (their mean), the lower
+// side on a tie.
+float FlipSidePivot(CObject3D* o, int a);
+// Shifts every vertex's coordinate a by d.
+void ShiftVertices(CObject3D* o, int a, float d);
 // Scales the current object's vertices, and, for a world object outside vertex
 // mode, the pivots and first 256 translation keys of its nodes. A world object
 // with a bone tree is left alone.

@@ -22,13 +22,17 @@ void MarkWorld(QEL* scene) {
 
 int TableSelection(const LineWords& w, QEL* scene) {
   const bool world = w.Is(0, "ALLWORLD"), added = w.Is(0, "ALLADDED"), interior = w.Is(0, "ALLINTERIOR");
-  if (world || added || interior) {
+  // SELECTEXTERIOR flags the exterior world objects (ALLEXTERIOR makes every
+  // world object exterior).
+  const bool exterior = w.Is(0, "SELECTEXTERIOR");
+  if (world || added || interior || exterior) {
     TOGGLE_SELECTION = 1;
     TOGGLE_ADDED = added ? 1 : 0;
     for (int i = 0; i < ActiveCount(scene); ++i) {
       CObject3D* o = ActiveObject(scene, i);
       if (o) o->Modified = 1;
-      WorldObjectSelected[i] = !interior || (o && o->Status != 2) ? 1 : 0;
+      const bool kind = o && (o->Status == 2) == exterior;
+      WorldObjectSelected[i] = !(interior || exterior) || kind ? 1 : 0;
     }
     return 1;
   }
@@ -143,6 +147,7 @@ const CommandRow kTableSelectionRows[] = {
     {"SELECTADDEDWITHOUTSCRIPT", nullptr, AddedByScript},
     {"ALLWORLD", nullptr, TableSelection},
     {"ALLINTERIOR", nullptr, TableSelection},
+    {"SELECTEXTERIOR", nullptr, TableSelection},
     {"ALLADDED", nullptr, TableSelection},
     {"INVSELECTION", nullptr, TableSelection},
     {"WOS", nullptr, TableSelection},

@@ -118,25 +118,33 @@ int Merge(QEL* q) {
   CGenerator* g = NewGenerator(vertices + 150000, faces + 50000);
   if (!g) return 1;
   const int count = Clamp(q->nbWorld, SCENE_OBJECTS);
+  // The merged kind, as the editor's merge gives it: empty when an operand is
+  // empty, else exterior when one is exterior, else plain.
+  bool empty = false, exterior = false;
   for (int i = 0; i < count; ++i) {
     CObject3D* o = WorldObjectSelected[i] ? q->World[i] : nullptr;
     if (!o) continue;
+    empty = empty || o->Status == 0;
+    exterior = exterior || o->Status == 2;
     o->Set();
     if (o->Status != 0) o->InverseOrientation();
     g->Add(o);
     if (o->Status != 0) o->InverseOrientation();
   }
+  const int kind = empty ? 0 : exterior ? 2 : 1;
   for (int i = 0; i < count; ++i) q->SRCleanWO(i);
   RemoveFlagged(q, false);
+  ClampIndexes(q, Clamp(q->nbWorld, SCENE_OBJECTS));  // as the removals of the editor's merge leave them
   CObject3D* r = g->pResObjet();
   DeleteGenerator(g);
   if (!r) return 1;
   naming(r->Name, "MERGED");
-  CObject3D* n = r->Inverse2();
+  CObject3D* n = kind != 0 ? r->Inverse2() : r->Duplicate2();
   DeleteObject(r);
   if (!n) return 1;
   resetobjecttags(n);
   PlaceMerged(q, false, n);
+  n->Status = kind;
   if (q->FocusOld >= q->nbWorld) q->FocusOld = q->nbWorld - 1;
   MarkAll(q);
   TOGGLE_SELECTION = 0;

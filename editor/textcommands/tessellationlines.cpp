@@ -1,11 +1,17 @@
-// Tessellation and mesh replacement lines: one mesh operation on the current
-// object (its tagged faces when it has some), whose result takes its slot.
+// Tessellation, subdivision and mesh replacement lines: one mesh operation on
+// the current object (its tagged faces when it has some), whose result takes
+// its slot.
 #include <limits.h>  // Required for: INT_MAX
 
 #include <vector>
 
 #include "editor/textcommands/lines.h"
 #include "mesh/object/object3d.h"
+#include "modelling/mapping/doubling.h"    // Required for: DoubleSelectedFaces()
+#include "modelling/mapping/negative.h"    // Required for: NegativeMesh()
+#include "modelling/refine/maptess.h"      // Required for: mappingcoo_tesselate()
+#include "modelling/refine/subdivision.h"  // Required for: nurbs(), nurbslow()
+#include "modelling/weld/weld.h"           // Required for: ReMakeVertices()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
@@ -110,8 +116,24 @@ int RTPatch(const LineWords&, QEL* scene) {
   return 1;
 }
 
-// The mapping tessellation and the bump displacement are not part of the
-// editor yet; without an object to act on the lines change nothing.
+// One whole-object subdivision, as the editor's subdivision commands run it:
+// the flagged objects replaced by their results, or the current object by a
+// result with its placement and kind and no face tag.
+int Subdivided(QEL* scene, CObject3D* (*subdivide)(CObject3D*)) {
+  if (Flagged()) {
+    EachFlagged(scene, subdivide);
+    return 1;
+  }
+  if (CObject3D* o = SelectedObject(scene)) Put(scene, o, subdivide(o), PLACEMENT, true);
+  return 1;
+}
+
+int MappingTesselate(const LineWords&, QEL* scene) { return Subdivided(scene, mappingcoo_tesselate); }
+
+int Nurbs(const LineWords& w, QEL* scene) { return Subdivided(scene, w.Is(0, "NURBSLOW") ? nurbslow : nurbs); }
+
+// The bump displacement is not part of the editor yet; without an object to
+// act on the line changes nothing.
 int Waiting(const LineWords& w, QEL* scene) {
   if (Flagged() ? !AnyFlagged(scene) : !SelectedObject(scene)) return 1;
   return NotAvailable(w[0]);
@@ -176,16 +198,29 @@ int VerticesLine(const LineWords& w, QEL* scene) {
   return 1;
 }
 
-// DOUBLE and DISPATCHVERTICES: their operations are not part of the editor yet.
-int VertexModeWaiting(const LineWords& w, QEL* scene) {
-  if (!SelectedObject(scene)) return 1;
-  return NotAvailable(w[0]);
+// DOUBLE: the selected faces doubled, as the editor's command does in any
+// selection mode, the new vertices tagged. DISPATCHVERTICES (vertex mode): the
+// tagged vertices given vertices of their own per face. A null result changes
+// nothing; the line goes on.
+int VertexOperation(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  const bool doubles = w.Is(0, "DOUBLE");
+  if (!doubles)
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag2 = o->Vertices[i].tag;
+  CObject3D* r = doubles ? DoubleSelectedFaces(o) : ReMakeVertices(o);
+  if (!r) return LINE_GOES_ON;
+  if (doubles)
+    for (int i = 0; i < r->nVertices; ++i) r->Vertices[i].tag = r->Vertices[i].tag2 != 0;
+  ReplaceActive(scene, scene->Focus, r);
+  return LINE_GOES_ON;
 }
 
-int Normalize(const LineWords&, QEL* scene) {
+// NORMALIZE NEGATIVE is the negative remeshing the editor logs it for.
+int Normalize(const LineWords& w, QEL* scene) {
   CObject3D* o = SelectedObject(scene);
   if (!o) return 1;
-  Put(scene, o, o->Normalize2(), NOTHING, false);
+  Put(scene, o, w.Is(1, "NEGATIVE") ? NegativeMesh(o) : o->Normalize2(), NOTHING, false);
   return 1;
 }
 
@@ -205,12 +240,14 @@ const CommandRow kTessellationRows[] = {
     {"TESSELATE", nullptr, Tesselate},
     {"TESSELATEROUND", nullptr, TesselateRound},
     {"TESSELATELENGTH", nullptr, TesselateLength},
-    {"TESSELATECOOMAP", nullptr, Waiting},
+    {"TESSELATECOOMAP", nullptr, MappingTesselate},
     {"TESSELATEBUMP", nullptr, Waiting},
     {"RTPATCH", nullptr, RTPatch},
     {"VERTICES", VerticesWords, VerticesLine},
-    {"DOUBLE", SingleVertexMode, VertexModeWaiting},
-    {"DISPATCHVERTICES", SingleVertexMode, VertexModeWaiting},
+    {"DOUBLE", Single, VertexOperation},
+    {"DISPATCHVERTICES", SingleVertexMode, VertexOperation},
     {"NORMALIZE", Single, Normalize},
+    {"NURBS", nullptr, Nurbs},
+    {"NURBSLOW", nullptr, Nurbs},
     {nullptr, nullptr, nullptr},
 };

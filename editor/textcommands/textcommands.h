@@ -12,6 +12,9 @@ class QEL;
 // none did (an unknown keyword, UNDO, or a command that let the dispatch go on).
 // Tabs, CR and LF are dropped from the line before it is split.
 unsigned char script_command(const char* line, QEL* scene);
+// True when the last line script_command ran was refused, with a message, for
+// words out of range (it changed nothing).
+bool script_refused();
 
 // Splits the line into words[0], words[1] ... (each at least 128 bytes, cleared
 // by the caller; a word keeps 127 characters) and returns the word count. Spaces

@@ -24,6 +24,18 @@ void InvertNormals(QEL* scene) {
       }
 }
 
+// FLIP a SIDE, as the editor's flip leaves it: the current object mirrored
+// across the side of its box that FlipSidePivot names; nothing in vertex mode,
+// in multiple selection or for another axis.
+void FlipSide(QEL* scene, int a) {
+  CObject3D* o = SelectedObject(scene);
+  if (a < 0 || !o || scene->VertexTagsMode || TOGGLE_SELECTION) return;
+  const float p = FlipSidePivot(o, a);
+  ShiftVertices(o, a, -p);
+  script_ScaleSelectedWOraw(scene, a == 0 ? -1 : 1, a == 1 ? -1 : 1, a == 2 ? -1 : 1);
+  ShiftVertices(o, a, p);
+}
+
 }  // namespace
 
 namespace {
@@ -41,6 +53,10 @@ int TransformLine(const LineWords& w, QEL* scene) {
   if (w.Is(0, "FLIP")) {
     // Only the first letter counts: FLIP XZ mirrors along x alone.
     const char axis = w[1][0];
+    if (w.Is(2, "SIDE")) {
+      FlipSide(scene, axis == 'X' ? 0 : axis == 'Y' ? 1 : axis == 'Z' ? 2 : -1);
+      return 1;
+    }
     if (axis == 'X') script_ScaleSelectedWOraw(scene, -1, 1, 1);
     if (axis == 'Y') script_ScaleSelectedWOraw(scene, 1, -1, 1);
     if (axis == 'Z') script_ScaleSelectedWOraw(scene, 1, 1, -1);

@@ -8,6 +8,7 @@
 
 #include <string.h>  // Required for: strncmp()
 
+#include "editor/dialogs/pmeshes.h"       // Required for: ApplyProceduralMesh(), pmesh_var_scale...
 #include "editor/state/banks.h"          // Required for: Bank_Object, BANK_SLOTS
 #include "editor/state/extra_drawing.h"  // Required for: BANK_OBJ_NUMBER
 #include "editor/state/messages.h"       // Required for: EditorInfos()
@@ -145,11 +146,18 @@ int Impostors(const LineWords& w, QEL*) {
   return NotAvailable(w[0]);
 }
 
+// PROCEDURALBANKk keep scale grid decal: the relief settings, then the
+// selected object rebuilt carrying the relief of bank object k, as the
+// dialog's OK does; a rebuild that gives nothing keeps the object.
 int Procedural(const LineWords& w, QEL* scene) {
   ProceduralLine p;
   if (!ReadProceduralLine(w, &p)) return LINE_GOES_ON;
-  if (!SelectedObject(scene) || !Bank_Object[p.bank]) return 1;
-  return NotAvailable(w[0]);
+  pmesh_var_keepmapping = p.keepmapping;
+  pmesh_var_scale = p.scale;
+  pmesh_var_grid = p.grid;
+  pmesh_var_decal = p.decal;
+  ApplyProceduralMesh(scene, p.bank);
+  return 1;
 }
 
 }  // namespace

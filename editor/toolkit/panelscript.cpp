@@ -433,6 +433,10 @@ int LoadPanel(const char* name) {
     }
   } else {
     // A refused script still becomes a panel: its title bar and the log say why.
+    // What the reader took of it was never prepared: no click may run it.
+    prog->Release();
+    delete prog;
+    PANEL_progs[nPANELprog] = nullptr;
     const CElement<char*>* first = list_debug_strings.First;
     panel->init(RefusalTitle(name, first ? first->data : nullptr), 1, 0, &Render, &font, &fontzg);
     char line[DEBUG_LINE_SIZE + 512];

@@ -6,13 +6,14 @@
 
 #include <string.h>
 
+#include <utility>  // Required for: std::swap
 #include <vector>
 
 #include "editor/state/extra_modes.h"     // Required for: SCULPT_OBJECT, SCULPT_OBJECT_WO
 #include "editor/state/extra_overlays.h"  // Required for: SMALLFSC
 #include "editor/state/hooks_undo.h"      // Required for: BackupUndoThroughHook()
 #include "editor/state/interface.h"       // Required for: SELECTED_TEXTURE, CORRESPONDACE_TEXTURE
-#include "editor/state/messages.h"        // Required for: EditorInfos()
+#include "editor/state/messages.h"        // Required for: POK_WAIT()
 #include "editor/state/modes.h"           // Required for: SCULPT_MANIA
 #include "editor/state/view.h"            // Required for: velZoom
 #include "editor/text/editinput.h"        // Required for: TabKeys, Bouton, xMouse, yMouse, RENDERX, RENDERY
@@ -25,6 +26,8 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh/polygons/triangulation.h"  // Required for: Triangularisation()
+#include "modelling/cut/planesplit.h"     // Required for: SplitObjectPNTest()
+#include "modelling/weld/buggyfaces.h"    // Required for: DEGEN()
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
@@ -61,7 +64,6 @@ enum {
 };
 enum { START_VERTICES = 60000, START_FACES = 20000, MOST_SOURCE_FACES = 20000 };
 const int kWhite = 1023;
-const char kNothingToDo[] = "There is nothing to do with your selection.";
 
 // Room of SCULPT_OBJECT's arrays, known while the object and both arrays are
 // the ones this file made or grew (anyone may put another object there: its
@@ -252,6 +254,43 @@ Plane WorkingPlane() {
   p.U.Base(p.N, 0);
   p.V.Base(p.N, 1);
   return p;
+}
+
+// The mesh cut by the working plane: the part behind it is kept (cleaned when
+// that does not add faces) and the plane comes back to face z at its centre.
+void CutByPlane(CObject3D* o, const CVector& N) {
+  CObject3D* copy = o->Duplicate2();
+  if (!copy) return;
+  if (SCULPT_ST) copy->InverseOrientation();
+  COEF_MUL_OPTIMIZEFROM = COEF_MUL_OPTIMIZEFROM_LOCAL = 100;
+  POK_WAIT();
+  CObject3D *kept = nullptr, *other = nullptr;
+  const bool split = SplitObjectPNTest(copy, SCULPT_BASE, N, 1.0f, &kept, &other);
+  COEF_MUL_OPTIMIZEFROM = COEF_MUL_OPTIMIZEFROM_LOCAL = 1;
+  DeleteObject(copy);
+  if (!split) {
+    POK_INFO("The mesh is not oriented correctly.");
+  } else if (kept && other) {
+    if (SCULPT_ST) kept->InverseOrientation();
+    if (CObject3D* clean = DEGEN(kept)) {
+      if (clean->nFaces <= kept->nFaces) std::swap(clean, kept);
+      DeleteObject(clean);
+    }
+    Reserve(o, kept->nVertices, kept->nFaces);
+    memcpy(o->Vertices, kept->Vertices, sizeof(CVertex) * (size_t)kept->nVertices);
+    memcpy(o->Faces, kept->Faces, sizeof(CFace) * (size_t)kept->nFaces);
+    o->nVertices = kept->nVertices;
+    o->nFaces = kept->nFaces;
+    marks.assign((size_t)o->nFaces, kTakenOver);
+    FacesChanged(o);
+    CVector mean{0, 0, 0};
+    for (int i = 0; i < o->nVertices; ++i) mean += o->Vertices[i].Stok;
+    if (o->nVertices > 0) SCULPT_BASE_COO = mean * (1.0f / (float)o->nVertices);
+    SCULPT_DECAL = CVector{0, 0, 0};
+    SCULPT_OBJECT_ROT = CVector{0, 0, 0};
+  }
+  DeleteObject(kept);
+  DeleteObject(other);
 }
 
 void DrawFaces(CObject3D* o) {
@@ -577,8 +616,7 @@ void DoSculpt() {
       if (TakeLetter(a.key)) SCULPT_OBJECT_ROT = a.rotation;
   }
 
-  // Cutting by the plane waits for the plane split of the mesh operations.
-  if (TakeKey(KEY_RETURN)) EditorInfos(kNothingToDo);
+  if (TakeKey(KEY_RETURN)) CutByPlane(o, plane.N);
 
   if (TakeKey(KEY_SPACE) && o->nFaces > 0) {
     CFace& f = o->Faces[o->nFaces - 1];

@@ -1033,24 +1033,60 @@ void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
   else DeleteObject(o);
 }
 
+float SolidOrientation(const CObject3D* o) {
+  const float kind = o && o->Status != 0 ? 1.0f : -1.0f;
+  if (!o || o->nFaces <= 0 || !AllFaceCornersValid(*o)) return kind;
+  // The signed volume about the box centre, the faces' area and the sum of
+  // their area vectors, which a closed surface brings to nothing.
+  double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVector& p = o->Vertices[i].Stok;
+    const double c[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], c[k]), hi[k] = std::max(hi[k], c[k]);
+  }
+  const double m[3] = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  double volume = 0, area = 0, sum[3] = {0, 0, 0};
+  for (int i = 0; i < o->nFaces; ++i) {
+    const CFace& f = o->Faces[i];
+    const CVector &A = o->Vertices[f.v0].Stok, &B = o->Vertices[f.v1].Stok, &C = o->Vertices[f.v2].Stok;
+    const double a[3] = {A.x - m[0], A.y - m[1], A.z - m[2]}, b[3] = {B.x - m[0], B.y - m[1], B.z - m[2]},
+                 c[3] = {C.x - m[0], C.y - m[1], C.z - m[2]};
+    // Outward for the faces' winding: (C - A) x (B - A).
+    const double u[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]}, v[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    volume += Dot(a, n) / 6;
+    area += Len(n) / 2;
+    for (int k = 0; k < 3; ++k) sum[k] += n[k] / 2;
+  }
+  if (!std::isfinite(volume) || !(area > 0) || Len(sum) > 1e-4 * area) return kind;
+  if (!(fabs(volume) > 1e-4 * area * sqrt(area))) return kind;
+  return volume > 0 ? 1.0f : -1.0f;
+}
+
 bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation) {
   if (!bsp || !a || !b) return true;
   a->Calculate();
   b->Calculate();
   for (int i = 0; i < b->nFaces; ++i) b->Faces[i].tag = 0;
   for (int i = 0; i < a->nFaces; ++i) a->Faces[i].tag = 0;
+  // The tree's answers without the tree, whose depth grows with the faces of
+  // a closed surface: a point within SMALLF of a face lies in front of it.
+  CInsideTest test;
   if (AllFaceCornersValid(*b)) {
     CObject3D* B = b->OptimizeMeshBoolean();
-    if (B && AllFaceCornersValid(*B)) bsp->Build(B, orientation, bsp->SplitBias);
+    if (B && AllFaceCornersValid(*B)) {
+      B->Calculate();
+      test.Build(B, orientation);
+    }
     DeleteObject(B);
   }
   for (int i = 0; i < a->nFaces; ++i) {
     CFace& f = a->Faces[i];
     if (f.tag != 0) continue;
     int inside = 0;
-    if (bsp->Root && FaceCornersValid(*a, f)) {
+    if (!test.Empty() && FaceCornersValid(*a, f)) {
       const int v[3] = {f.v0, f.v1, f.v2};
-      for (int k = 0; k < 3; ++k) inside += bsp->Inside(a->Vertices[v[k]].Calc);
+      for (int k = 0; k < 3; ++k) inside += test.Inside(a->Vertices[v[k]].Calc, -1.0f);
     }
     if (inside == 0) f.tag = -1;
   }

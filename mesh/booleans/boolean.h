@@ -33,6 +33,16 @@ void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // faces, so the surface moves by SMALLF at most and the seams stay as they
 // were. The part is only read, apart from work fields.
 CObject3D* OptimizeBooleanPart(CObject3D* part);
+// The orientation under which the volume tree of o's faces holds o's solid:
+// the volume its closed surface bounds, whichever way its faces are wound
+// (+1 when they look out of it, -1 when they look in). For a surface that
+// bounds no volume (open, or flat), the kind says which side is inside: +1
+// for an exterior object (Status not 0, faces looking out), -1 for an
+// interior one. The booleans take every operand so: an add gives the union of
+// the solids, a sub the first less the second, whatever kind a primitive was
+// given.
+float SolidOrientation(const CObject3D* o);
+
 // Tags a's faces: 0 when a corner lies inside b's volume, -1 otherwise.
 // Always true.
 bool tagBoolean(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, float orientation);

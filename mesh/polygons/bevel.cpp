@@ -1,12 +1,20 @@
 // Edge bevel: every flat region of a mesh shrunk inwards, the creases between
 // regions bridged by strips of two triangles and the corners closed by fans.
+// Neighbours, outlines and partner edges come from indexes built once, so the
+// cost grows with n log n of the faces.
 #include <float.h>   // Required for: FLT_MAX
 #include <string.h>  // Required for: memcpy()
 
-#include <vector>  // Required for: std::vector (the growing result arrays)
+#include <algorithm>  // Required for: std::sort(), std::unique()
+#include <utility>    // Required for: std::pair
+#include <vector>     // Required for: std::vector (the growing result arrays)
 
+#include "foundation/workstop.h"  // Required for: WorkStopRequested()
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/tagging.h"
+#include "mesh/weld/weld_search.h"  // Required for: weld_search::Cells(), CellHash
 
 namespace {
 
@@ -44,6 +52,11 @@ bool SplitInPlace(CObject3D& o) {
 
 bool Near(const CVector& a, const CVector& b) { return (a - b).Norme2() < SMALLF; }
 
+// Steps between two looks at the stop request.
+constexpr int kStopEvery = 4096;
+
+bool Stopped(int step) { return step % kStopEvery == 0 && WorkStopRequested(); }
+
 struct Result {
   std::vector<CVertex> vertices;
   std::vector<CFace> faces;
@@ -64,6 +77,131 @@ struct Result {
   }
 };
 
+// The open list a directed edge table that pairs each edge with an open reverse
+// keeps of the edges added in order: an edge whose reverse is open takes the
+// earliest such reverse out; the others stay, in the order added. Edges only
+// meet their own reverse, so each pair of ends is worked on its own.
+class Outline {
+ public:
+  void Clear() { edges_.clear(); }
+  void Add(int a, int b) { edges_.push_back({a < b ? a : b, a < b ? b : a, (int)edges_.size(), a, b}); }
+
+  // The open edges in the order added.
+  void Open(std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& x, const Edge& y) {
+      return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.order < y.order;
+    });
+    for (size_t i = 0; i < edges_.size();) {
+      size_t j = i;
+      while (j < edges_.size() && edges_[j].lo == edges_[i].lo && edges_[j].hi == edges_[i].hi) ++j;
+      // Open edges of each direction, earliest first; an edge from lo to lo is
+      // its own reverse.
+      open_[0].clear(), open_[1].clear();
+      size_t taken[2] = {0, 0};
+      for (size_t k = i; k < j; ++k) {
+        const Edge& e = edges_[k];
+        const int side = e.a == e.lo ? 0 : 1, other = e.a == e.b ? side : 1 - side;
+        if (taken[other] < open_[other].size())
+          ++taken[other];
+        else
+          open_[side].push_back(k);
+      }
+      for (int side = 0; side < 2; ++side)
+        for (size_t k = taken[side]; k < open_[side].size(); ++k) kept_.push_back(open_[side][k]);
+      i = j;
+    }
+    std::sort(kept_.begin(), kept_.end(), [this](size_t x, size_t y) { return edges_[x].order < edges_[y].order; });
+    for (size_t k : kept_) out.push_back({edges_[k].a, edges_[k].b});
+    kept_.clear();
+  }
+
+ private:
+  struct Edge {
+    int lo, hi, order, a, b;
+  };
+  std::vector<Edge> edges_;
+  std::vector<size_t> open_[2], kept_;
+};
+
+// Directed edges by the position of their start, for the searches of an edge
+// whose start lies at a point (squared distance below SMALLF): the cells of a
+// grid at least twice that distance wide, each cell's edges in increasing order.
+class EdgeStarts {
+ public:
+  void Build(const EdgeD* edges, int n, const CVector* (*start)(const void*, int), const void* owner) {
+    start_ = start;
+    owner_ = owner;
+    inv_ = weld_search::CellScale(SMALLF);
+    hash_.Reset((size_t)n);
+    std::vector<int> cellOf((size_t)n, -1);
+    std::vector<int> count;
+    for (int e = 0; e < n; ++e) {
+      int c[3], range[3][2];
+      if (!weld_search::Cells(*start(owner, edges[e].a), inv_, c, range)) continue;
+      weld_search::Cell* cell = hash_.Make(c[0], c[1], c[2]);
+      if (cell->head < 0) {
+        cell->head = (int)count.size();
+        count.push_back(0);
+      }
+      cellOf[(size_t)e] = cell->head;
+      ++count[(size_t)cell->head];
+    }
+    first_.assign(count.size() + 1, 0);
+    for (size_t k = 0; k < count.size(); ++k) first_[k + 1] = first_[k] + count[k];
+    entries_.resize((size_t)first_.back());
+    std::vector<int> fill(first_.begin(), first_.end() - 1);
+    for (int e = 0; e < n; ++e)
+      if (cellOf[(size_t)e] >= 0) entries_[(size_t)fill[(size_t)cellOf[(size_t)e]]++] = e;
+  }
+
+  // The highest (last) or lowest (first) edge, among those not yet marked, that
+  // starts at p and passes test; -1 when none does.
+  template <class Test>
+  int Find(const EdgeD* edges, const CVector& p, bool last, Test test) {
+    int c[3], range[3][2];
+    if (!weld_search::Cells(p, inv_, c, range)) return -1;
+    int best = -1;
+    for (int x = range[0][0]; x <= range[0][1]; ++x)
+      for (int y = range[1][0]; y <= range[1][1]; ++y)
+        for (int z = range[2][0]; z <= range[2][1]; ++z) {
+          const weld_search::Cell* cell = hash_.Find(x, y, z);
+          if (!cell) continue;
+          const int from = first_[(size_t)cell->head], to = first_[(size_t)cell->head + 1];
+          if (last) {
+            for (int k = to - 1; k >= from && entries_[(size_t)k] > best; --k) {
+              const int e = entries_[(size_t)k];
+              if (!edges[e].mark && Near(*start_(owner_, edges[e].a), p) && test(e)) {
+                best = e;
+                break;
+              }
+            }
+          } else {
+            for (int k = from; k < to && (best < 0 || entries_[(size_t)k] < best); ++k) {
+              const int e = entries_[(size_t)k];
+              if (!edges[e].mark && Near(*start_(owner_, edges[e].a), p) && test(e)) {
+                best = e;
+                break;
+              }
+            }
+          }
+        }
+    return best;
+  }
+
+ private:
+  const CVector* (*start_)(const void*, int) = nullptr;
+  const void* owner_ = nullptr;
+  double inv_ = 0;
+  weld_search::CellHash hash_;
+  std::vector<int> first_, entries_;
+};
+
+const CVector* SourcePosition(const void* vertices, int i) { return &static_cast<const CVertex*>(vertices)[i].Stok; }
+const CVector* ResultPosition(const void* result, int i) {
+  return &static_cast<const Result*>(result)->vertices[(size_t)i].Stok;
+}
+
 }  // namespace
 
 CObject3D* CObject3D::ApplyBevel2(float size) {
@@ -71,6 +209,8 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   // positions, and an infinite one never halves below an edge length.
   if (!(size >= 0.0f && size <= FLT_MAX)) return nullptr;
   if (!AllFaceCornersValid(*this)) return nullptr;
+  // A stop requested before the bevel starts leaves the source as it is.
+  if (WorkStopRequested()) return nullptr;
   CObject3D& S = *this;
 
   // Preparation: no marks, no texture coordinates, welded order, planar split.
@@ -86,24 +226,36 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   CVertex* V = S.Vertices;
   CFace* F = S.Faces;
   Result R;
+  R.vertices.reserve((size_t)nv);
+  R.faces.reserve((size_t)nf);
   const short T = nf > 0 ? F[0].nT : 0;
   for (int i = 0; i < nf; ++i) F[i].tag = 0;
-  for (int i = 0; i < nv; ++i) V[i].tag2 = -1;
+  for (int i = 0; i < nv; ++i) V[i].tag2 = -1, V[i].flags = 0, V[i].tag = 0;
   EdgeListD B;
   B.Init(3 * nf);
+  // The neighbours of the coplanar fills, found once for all regions.
+  DirectedEdgeIndex neighbours;
+  neighbours.Build(F, nf);
 
-  // Regions: inset copies of their faces, their outlines into B.
-  std::vector<int> regionFaces;
+  // Regions: inset copies of their faces, their outlines into B. The regions'
+  // vertex marks are cleared region by region: each region walks only its own.
+  std::vector<int> regionFaces, regionVertices;
+  std::vector<std::pair<int, int>> open;
+  Outline outline;
   int first = 0;
   for (int v = 1;; ++v) {
     while (first < nf && F[first].tag != 0) ++first;
     if (first >= nf) break;
-    S.TagCoplanarFaces(first, first, v);
-    // A face the fill refuses (a normal that is not finite) stands alone.
-    if (F[first].tag == 0) F[first].tag = v;
+    if (Stopped(v)) return nullptr;
+    for (int i : regionVertices) V[i].flags = 0, V[i].tag = 0;
     regionFaces.clear();
-    for (int i = first; i < nf; ++i)
-      if (F[i].tag == v) regionFaces.push_back(i);
+    TagCoplanarFacesIndexed(S, neighbours, first, first, v, &regionFaces);
+    // A face the fill refuses (a normal that is not finite) stands alone.
+    if (F[first].tag == 0) {
+      F[first].tag = v;
+      regionFaces.push_back(first);
+    }
+    std::sort(regionFaces.begin(), regionFaces.end());
 
     float h = size;
     for (int i : regionFaces) {
@@ -112,29 +264,32 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
       while (l0 < 2 * h || l1 < 2 * h || l2 < 2 * h) h *= 0.5f;
     }
 
-    for (int i = 0; i < nv; ++i) V[i].flags = 0, V[i].tag = 0;
-    EdgeListD outline;
-    outline.Init(3 * (int)regionFaces.size());
+    outline.Clear();
+    regionVertices.clear();
     for (int i : regionFaces) {
       const CFace& f = F[i];
-      outline.AddEdge(f.v0, f.v1);
-      outline.AddEdge(f.v1, f.v2);
-      outline.AddEdge(f.v2, f.v0);
+      outline.Add(f.v0, f.v1);
+      outline.Add(f.v1, f.v2);
+      outline.Add(f.v2, f.v0);
       V[f.v0].flags = V[f.v1].flags = V[f.v2].flags = 1;
+      regionVertices.insert(regionVertices.end(), {f.v0, f.v1, f.v2});
     }
+    std::sort(regionVertices.begin(), regionVertices.end());
+    regionVertices.erase(std::unique(regionVertices.begin(), regionVertices.end()), regionVertices.end());
+    outline.Open(open);
+    for (const std::pair<int, int>& e : open) {
+      B.AddEdge0(e.first, e.second, 0);
+      V[e.first].tag = V[e.second].tag = 1;
+    }
+    // The centre and the copies in vertex order, as a walk over all vertices
+    // meets them.
     CVector C{0, 0, 0};
     int onOutline = 0;
-    for (int e = 0; e < outline.nOpen; ++e) {
-      const int a = outline.Open[e].a, b = outline.Open[e].b;
-      B.AddEdge0(a, b, 0);
-      V[a].tag = V[b].tag = 1;
-    }
-    for (int i = 0; i < nv; ++i)
+    for (int i : regionVertices)
       if (V[i].tag == 1) C += V[i].Stok, ++onOutline;
     if (onOutline > 0) C /= (float)onOutline;
 
-    for (int i = 0; i < nv; ++i) {
-      if (V[i].flags != 1) continue;
+    for (int i : regionVertices) {
       CVector p = V[i].Stok;
       if (V[i].tag == 1) {
         CVector dir = p - C;
@@ -154,15 +309,18 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
   // neighbouring region (the last one found).
   EdgeListD K;
   K.Init(B.nOpen);
+  // Each strip takes two outline edges: four vertices and two faces.
+  R.vertices.reserve(R.vertices.size() + 2 * (size_t)B.nOpen);
+  R.faces.reserve(R.faces.size() + (size_t)B.nOpen);
+  EdgeStarts starts;
+  starts.Build(B.Open, B.nOpen, SourcePosition, V);
   for (int d = 0; d < B.nOpen; ++d) {
     if (B.Open[d].mark) continue;
+    if (Stopped(d)) return nullptr;
     B.Open[d].mark = 1;
     const int a = B.Open[d].a, b = B.Open[d].b;
-    int partner = -1;
-    for (int e = 0; e < B.nOpen; ++e) {
-      if (B.Open[e].mark) continue;
-      if (Near(V[B.Open[e].a].Stok, V[b].Stok) && Near(V[B.Open[e].b].Stok, V[a].Stok)) partner = e;
-    }
+    const int partner =
+        starts.Find(B.Open, V[b].Stok, true, [&](int e) { return Near(V[B.Open[e].b].Stok, V[a].Stok); });
     if (partner < 0) continue;
     B.Open[partner].mark = 1;
     const int c = B.Open[partner].a, dd = B.Open[partner].b;
@@ -172,24 +330,28 @@ CObject3D* CObject3D::ApplyBevel2(float size) {
     R.AddVertex(R.vertices[V[dd].tag2].Stok);
     R.AddFace(n, n + 1, n + 2, T, 0);
     R.AddFace(n, n + 2, n + 3, T, 0);
-    K.AddEdge(n + 1, n + 2);
-    K.AddEdge(n + 3, n);
+    // Fresh vertices never meet a reverse edge: the pairing add would only append.
+    K.AddEdge0(n + 1, n + 2, 0);
+    K.AddEdge0(n + 3, n, 0);
   }
 
   // Corners: chains of strip ends around each corner, closed by a fan.
+  // At most one fan triangle a corner edge.
+  R.vertices.reserve(R.vertices.size() + 3 * (size_t)K.nOpen);
+  R.faces.reserve(R.faces.size() + (size_t)K.nOpen);
   std::vector<int> chain;
+  EdgeStarts ends;
+  ends.Build(K.Open, K.nOpen, ResultPosition, &R);
   for (int e = 0; e < K.nOpen; ++e) {
     if (K.Open[e].mark) continue;
+    if (Stopped(e)) return nullptr;
     K.Open[e].mark = 1;
     const int s = K.Open[e].a;
     const CVector S0 = R.vertices[s].Stok;
     chain.assign(1, K.Open[e].b);
     bool closed = Near(R.vertices[chain.back()].Stok, S0);
     while (!closed) {
-      const CVector end = R.vertices[chain.back()].Stok;
-      int next = -1;
-      for (int x = 0; x < K.nOpen && next < 0; ++x)
-        if (!K.Open[x].mark && Near(R.vertices[K.Open[x].a].Stok, end)) next = x;
+      const int next = ends.Find(K.Open, R.vertices[chain.back()].Stok, false, [](int) { return true; });
       if (next < 0) break;
       K.Open[next].mark = 1;
       chain.push_back(K.Open[next].b);

@@ -121,6 +121,18 @@ void RunFill(CObject3D& o, int face, int ref, int value, const FillRule& rule, N
   }
 }
 
+// Neighbours from an index built beforehand over the same faces.
+struct IndexNeighbours {
+  const CObject3D& o;
+  const DirectedEdgeIndex& index;
+  void Get(int c, int n[3]) const {
+    const CFace& f = o.Faces[c];
+    n[0] = index.Find(c, f.v1, f.v0);
+    n[1] = index.Find(c, f.v2, f.v1);
+    n[2] = index.Find(c, f.v0, f.v2);
+  }
+};
+
 struct FieldNeighbours {
   const CObject3D& o;
   void Get(int c, int n[3]) const {
@@ -131,13 +143,17 @@ struct FieldNeighbours {
   }
 };
 
-// Runs a fill after refusing a start or reference face outside the object and a
-// value that would leave the faces unmarked (a fill that marks nothing never ends).
-void Fill(CObject3D& o, int face, int ref, int value, const FillRule& rule) {
-  if (!FaceInRange(o, face)) return;
+// Refuses a start or reference face outside the object and a value that would
+// leave the faces unmarked (a fill that marks nothing never ends).
+bool FillStarts(const CObject3D& o, int face, int ref, int value, const FillRule& rule) {
+  if (!FaceInRange(o, face)) return false;
   const bool usesRef = rule.test != kAlways && rule.test != kMapping;
-  if (usesRef && !FaceInRange(o, ref)) return;
-  if (rule.markTag2 ? (short)value == 0 : value == 0) return;
+  if (usesRef && !FaceInRange(o, ref)) return false;
+  return rule.markTag2 ? (short)value != 0 : value != 0;
+}
+
+void Fill(CObject3D& o, int face, int ref, int value, const FillRule& rule) {
+  if (!FillStarts(o, face, ref, value, rule)) return;
   if (rule.linear) {
     LazyNeighbours<CObject3D> n(o, o.nFaces);
     RunFill(o, face, ref, value, rule, n);
@@ -322,4 +338,13 @@ bool CObject3D::ChecFaceMapCoord(int face, CVector2& a, CVector2& b) {
     if (db.Norme() < SMALLF && da.Norme() < SMALLF) return true;
   }
   return false;
+}
+
+void TagCoplanarFacesIndexed(CObject3D& o, const DirectedEdgeIndex& index, int face, int ref, int value,
+                             std::vector<int>* reached) {
+  FillRule r = Rule(kPlane, 1.0f - SMALLF2, true, false);
+  r.reached = reached;
+  if (!FillStarts(o, face, ref, value, r)) return;
+  IndexNeighbours n{o, index};
+  RunFill(o, face, ref, value, r, n);
 }

@@ -69,6 +69,10 @@ struct IsoFieldWindow : std::false_type {};
 template <class F>
 struct IsoFieldWindow<F, std::void_t<decltype(std::declval<F&>().Window())>> : std::true_type {};
 template <class F, class = void>
+struct IsoFieldExact : std::false_type {};
+template <class F>
+struct IsoFieldExact<F, std::void_t<decltype(std::declval<F&>().ExactSharing())>> : std::true_type {};
+template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
 struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
@@ -148,7 +152,13 @@ class IsoBucketHeads {
 //   int Window()                   read as each x column begins: a new vertex
 //                                  reuses the oldest of the last Window()
 //                                  vertices within SMALLF, whatever their layer;
-//   void Column(int x)             called as each x column begins (0 .. nx - 1).
+//   void Column(int x)             called as each x column begins (0 .. nx - 1);
+//   void ExactSharing()            a new vertex reuses only a vertex at its very
+//                                  place (the one of the same grid edge, made by
+//                                  another cell, or a corner on the level), from
+//                                  anywhere in the sweep: every grid edge's
+//                                  crossing is one vertex, and the mesh closes
+//                                  edge for edge.
 // Use: Begin, Activate for every seed point, Evaluate, Sweep; then read
 // vertices and faces (with Corner: Begin, Sweep).
 template <class Field>
@@ -156,6 +166,7 @@ class IsoSurfaceSweep {
   static constexpr bool kCorner = IsoFieldCorner<Field>::value;
   static constexpr bool kWindow = IsoFieldWindow<Field>::value;
   static constexpr bool kColumn = IsoFieldColumn<Field>::value;
+  static constexpr bool kExact = IsoFieldExact<Field>::value;
 
  public:
   std::vector<CVector> vertices;
@@ -164,8 +175,10 @@ class IsoSurfaceSweep {
   int64_t cells = 0;
 
   // Grid of cells mn..mx (inclusive minima, exclusive maxima) at cell size cs.
-  // False when the run would pass ISOSURFACE_MAX_BYTES or count more than
-  // INT32_MAX cells.
+  // The cell count is 64-bit: only the blocks of samples held cost room, and
+  // a grid of many blocks files them in a table. False when the run would
+  // pass ISOSURFACE_MAX_BYTES, or, for a field that gives every corner (all
+  // cells visited), count more than INT32_MAX cells.
   bool Begin(const int mn[3], const int mx[3], float cs) {
     cs_ = cs;
     for (int a = 0; a < 3; ++a) {
@@ -174,17 +187,20 @@ class IsoSurfaceSweep {
       if (n_[a] < 0) n_[a] = 0;
       nb_[a] = (n_[a] + 1 + 7) >> 3;
     }
-    if ((double)n_[0] * n_[1] * n_[2] > (double)INT32_MAX) return false;
+    dir_.clear();
+    table_.clear();
+    // Counts past 2^62 cannot be held; a field that gives every corner has
+    // every cell visited, and is held to what an int counts.
+    cells = 0;
+    if ((double)n_[0] * n_[1] * n_[2] > (kCorner ? (double)INT32_MAX : 4e18)) return false;
     cells = int64_t(n_[0]) * n_[1] * n_[2];
     // No cell reads a sample.
-    if (cells == 0) {
-      dir_.clear();
-      return true;
-    }
+    if (cells == 0) return true;
     const int64_t dir = int64_t(nb_[0]) * nb_[1] * nb_[2];
-    bytes_ = dir * 4 + int64_t(n_[1] + 1) * 4;
+    dense_ = dir <= kDenseBlocks;
+    bytes_ = (dense_ ? dir * 4 : 0) + int64_t(n_[1] + 1) * 4;
     if (bytes_ > ISOSURFACE_MAX_BYTES) return false;
-    dir_.assign((size_t)dir, -1);
+    if (dense_) dir_.assign((size_t)dir, -1);
     return true;
   }
 
@@ -251,7 +267,7 @@ class IsoSurfaceSweep {
 
   // Sample of the grid point at local indices; -1 for inactive ones.
   float Sample(int i, int j, int k) const {
-    const int b = dir_[((size_t)(k >> 3) * nb_[1] + (j >> 3)) * nb_[0] + (i >> 3)];
+    const int b = BlockAt(i >> 3, j >> 3, k >> 3);
     if (b < 0) return -1.0f;
     return pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
   }
@@ -271,8 +287,15 @@ class IsoSurfaceSweep {
     ok_ = true;
     if (cells == 0) return true;
     SortHeld();
-    // Inactive samples lie above a level of -1 or less: every cell counts.
+    // Inactive samples lie above a level of -1 or less: every cell counts,
+    // and a grid of more cells than an int counts is refused.
     const bool all = kCorner || !(iso_ > -1.0f);
+    if (all && cells > int64_t(INT32_MAX)) {
+      vertices.clear();
+      faces.clear();
+      tags.clear();
+      return false;
+    }
     // The (x, y) block pairs holding samples, sorted; per pair, the z blocks.
     std::unordered_map<uint64_t, std::vector<int>> zs;
     std::vector<std::pair<int, int>> xy;
@@ -292,7 +315,7 @@ class IsoSurfaceSweep {
       }
     auto side_of = [&](int bx, int by, int bz) -> uint8_t {
       if (bx >= nb_[0] || by >= nb_[1] || bz >= nb_[2]) return 1;
-      const int b = dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
+      const int b = BlockAt(bx, by, bz);
       return b < 0 ? 1 : side[(size_t)b];
     };
     std::sort(xy.begin(), xy.end());
@@ -380,7 +403,33 @@ class IsoSurfaceSweep {
   Field* field_ = nullptr;
   float cs_ = 0, iso_ = 0, smallf_ = 0;
   int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
+  // The pool index of each block of grid points (-1: none): an array over
+  // the grid's blocks, or, past kDenseBlocks of them, a table of those held.
+  static constexpr int64_t kDenseBlocks = int64_t(1) << 22;
   std::vector<int> dir_;
+  bool dense_ = true;
+  struct BlockKeyHash {
+    size_t operator()(uint64_t k) const {
+      k ^= k >> 33;
+      k *= 0xff51afd7ed558ccdULL;
+      k ^= k >> 33;
+      return (size_t)k;
+    }
+  };
+  std::unordered_map<uint64_t, int, BlockKeyHash> table_;
+  // The block's place in the grid's blocks, which Begin keeps below 2^62.
+  uint64_t BlockKey(int bx, int by, int bz) const {
+    return ((uint64_t)(uint32_t)bz * (uint64_t)nb_[1] + (uint32_t)by) * (uint64_t)nb_[0] + (uint32_t)bx;
+  }
+  int BlockAt(int bx, int by, int bz) const {
+    if (dense_) return dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
+    auto it = table_.find(BlockKey(bx, by, bz));
+    return it == table_.end() ? -1 : it->second;
+  }
+  int& BlockRef(int bx, int by, int bz) {
+    if (dense_) return dir_[((size_t)bz * nb_[1] + by) * nb_[0] + bx];
+    return table_.emplace(BlockKey(bx, by, bz), -1).first->second;
+  }
   float bucket_ = 1;
   // Vertices by bucket of side eight sharing distances: the newest vertex
   // of each bucket, and for every vertex the one before it in its bucket.
@@ -406,7 +455,7 @@ class IsoSurfaceSweep {
   float val_[8];
 
   float* Slot(int i, int j, int k) {
-    int& b = dir_[((size_t)(k >> 3) * nb_[1] + (j >> 3)) * nb_[0] + (i >> 3)];
+    int& b = BlockRef(i >> 3, j >> 3, k >> 3);
     if (b < 0) {
       bytes_ += 512 * 4;
       if (bytes_ > ISOSURFACE_MAX_BYTES) return nullptr;
@@ -516,6 +565,7 @@ class IsoSurfaceSweep {
     bool near[3][2];  // the buckets below and above along each axis may hold a match
     Bucket(v, q, near);
     if constexpr (kWindow) return ShareWindow(v, q, near);
+    if constexpr (kExact) return ShareExact(v, q);
     int best = -1;
     NearBuckets(q, near, [&](int head) {
       for (int i = head; i >= search_ && i > best; i = prev_[(size_t)i]) {
@@ -533,6 +583,22 @@ class IsoSurfaceSweep {
     tags.push_back(tag_);
     const int n = (int)vertices.size() - 1;
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
+    return n;
+  }
+
+  // The vertex at v's very place, from anywhere in the sweep; else v
+  // appended. Such a vertex lies in v's own bucket.
+  int ShareExact(const CVector& v, const int64_t q[3]) {
+    const uint64_t key = BucketKey(q[0], q[1], q[2]);
+    for (int i = heads_.Find(key); i >= 0; i = prev_[(size_t)i]) {
+      const CVector& w = vertices[(size_t)i];
+      if (w.x == v.x && w.y == v.y && w.z == v.z) return i;
+    }
+    if (!Room(ISOSURFACE_VERTEX_BYTES)) return 0;
+    vertices.push_back(v);
+    tags.push_back(tag_);
+    const int n = (int)vertices.size() - 1;
+    prev_.push_back(heads_.Put(key, n));
     return n;
   }
 

@@ -184,10 +184,14 @@ CVector CMetaballs::EquiPotentielle(const CVector& P, const CVector& Q, float vP
 
 namespace {
 
-// The set as a field for the sweep.
+// The set as a field for the sweep. Its vertices are shared only at one
+// place: shared within SMALLF, as the search within the column starts and
+// layers would have them, two crossings of different edges near one point
+// made one vertex in some cells and two in others, and the mesh cracks there.
 struct MetaballsField {
   const CMetaballs* set;
   int steps;
+  void ExactSharing() {}
   float Value(const CVector& p) const { return set->Potentiel(p); }
   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
     return set->EquiPotentielle(P, Q, vP, vQ, steps);
@@ -196,7 +200,7 @@ struct MetaballsField {
 
 }  // namespace
 
-int CMetaballs::Calculate() {
+int64_t CMetaballs::Calculate() {
   if (nBalls <= 0 && nTubes <= 0) {
     Result.nVertices = Result.nFaces = 0;
     return -1;
@@ -231,7 +235,7 @@ int CMetaballs::Calculate() {
     }
   sweep.Evaluate(field);
   if (!sweep.Sweep(field, Equipotentielle)) return empty();
-  nCells = (int)sweep.cells;
+  nCells = sweep.cells;
 
   const int nv = (int)sweep.vertices.size(), nf = (int)(sweep.faces.size() / 3);
   if (Built) Result.Free();

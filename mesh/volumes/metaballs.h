@@ -3,6 +3,8 @@
 // iso-level, with its drawable copy.
 #pragma once
 
+#include <stdint.h>  // Required for: int64_t
+
 #include "foundation/vector.h"     // Required for: CVector
 #include "mesh/object/object3d.h"  // Required for: CObject3D
 
@@ -32,7 +34,7 @@ struct CMetaballs {
   int nBalls = 0;
   CMetaTube Tubes[METABALLS_MAX_TUBES];
   int nTubes = 0;
-  int nCells = -1;                // grid cells of the last polygonisation
+  int64_t nCells = -1;            // grid cells of the last polygonisation
   unsigned char Centring = 1;     // the mesh is moved so that its mean is the origin
   unsigned char VertexBuffer = 1; // also fill the drawable copy (one refinement step)
   unsigned char Normals = 1;      // the copy carries normals; mapping rule
@@ -66,10 +68,12 @@ struct CMetaballs {
 
   // World and cell bounds from the sources.
   void Init();
-  // Polygonises into Result (and the drawable copy). Returns the cell count;
-  // -1 without sources; 0, with an empty mesh, for a non-positive level or cell
-  // size or a run past the size cap.
-  int Calculate();
+  // Polygonises into Result (and the drawable copy). Returns the cell count,
+  // 64-bit (sources far apart make a grid of more cells than an int counts,
+  // of which only those near the sources cost anything); -1 without sources;
+  // 0, with an empty mesh, for a non-positive level or cell size or a run
+  // past the size cap.
+  int64_t Calculate();
   // Releases the mesh and the drawable copy.
   void Free();
   // The vertex placement between two corners that cross the level.

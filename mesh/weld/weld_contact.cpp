@@ -158,22 +158,16 @@ CObject3D* FinishSimple(CObject3D* s, const std::vector<int>& target) {
 }
 
 // Step 3 of the quadratic welds: j goes to the first earlier representative k
-// whose distance is below c and whose squared Map distance is below d.
+// whose distance is below c and whose squared Map distance is below d. The
+// windowed search over a window of every earlier vertex gives that k through
+// its grid cells, without comparing each pair.
 void QuadraticSearch(CObject3D* o, float c, float d, std::vector<int>& target) {
   CVertex* V = o->Vertices;
-  const int nv = o->nVertices;
   TagAll(o);
-  target.assign(nv, -1);
-  for (int j = 1; j < nv; ++j) {
-    for (int k = 0; k < j; ++k) {
-      if (V[k].tag != 1) continue;
-      if (sqrtf(Dist2(V[j].Stok, V[k].Stok)) < c && MapDist2(V[j].Map, V[k].Map) < d) {
-        V[j].tag = 0;
-        target[j] = k;
-        break;
-      }
-    }
-  }
+  WindowSearch(
+      o, o->nVertices, (double)c * c, true, [](int) { return true; },
+      [V, c, d](int j, int k) { return sqrtf(Dist2(V[j].Stok, V[k].Stok)) < c && MapDist2(V[j].Map, V[k].Map) < d; },
+      target);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The fracture's piece tree, its planes and its workers.
 #include "modelling/cut/fracturecuts.h"
 
-#include <limits.h>  // Required for: INT_MAX
 #include <math.h>
 
 #include <vector>
@@ -30,15 +29,10 @@ struct Job {
   float p, q, c;
 };
 
-void CutSlot(CObject3D** tree, const Job& j, float sign, int limit, FracturePlane* planes) {
+void CutSlot(CObject3D** tree, const Job& j, float sign, FracturePlane* planes) {
   CObject3D* piece = tree[j.slot];
   CObject3D** first = &tree[2 * j.slot + 1];
   CObject3D** second = &tree[2 * j.slot + 2];
-  if (piece->nFaces > limit) {
-    // Too large to cut here: it goes on whole, so nothing of it is lost.
-    *first = piece->Duplicate2();
-    return;
-  }
   const int face = GetLargerFace(piece, j.p, j.q, j.c, sign);
   if (planes) {
     FracturePlane& plane = planes[j.slot];
@@ -129,8 +123,7 @@ CObject3D* PostBoolCPS(CObject3D* piece) {
   return R;
 }
 
-void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign, FracturePlane* planes,
-                    int callerFaces) {
+void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign, FracturePlane* planes) {
   if (!tree) return;
   if (iterations > FRACTURE_MAX_ITERATIONS) iterations = FRACTURE_MAX_ITERATIONS;
   workers = workers < 1 ? 1 : workers > FRACTURE_MAX_WORKERS ? FRACTURE_MAX_WORKERS : workers;
@@ -149,14 +142,14 @@ void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, fl
     }
     if (J < 2) {
       SplitObjectDown = down ? 1 : 0;
-      for (const Job& j : jobs) CutSlot(tree, j, sign, callerFaces, planes);
+      for (const Job& j : jobs) CutSlot(tree, j, sign, planes);
       SplitObjectDown = 0;
     } else {
       // Each task cuts its own slot into its own two children.
       const bool last = J == iterations;
       CWorkerPool pool(workers);
       pool.Run((int)jobs.size(), [&](int k) {
-        CutSlot(tree, jobs[k], sign, INT_MAX, planes);
+        CutSlot(tree, jobs[k], sign, planes);
         if (last) {
           CleanUp(&tree[2 * jobs[k].slot + 1]);
           CleanUp(&tree[2 * jobs[k].slot + 2]);

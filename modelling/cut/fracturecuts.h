@@ -23,7 +23,6 @@ enum {
   FRACTURE_SLOTS = 4095,         // levels 0 to 11 of the piece tree
   FRACTURE_MAX_ITERATIONS = 10,  // the deepest level cut
   FRACTURE_MAX_WORKERS = 128,
-  FRACTURE_CALLER_FACES = 16383  // the largest piece the first two levels cut
 };
 
 // The face to cut across: among the faces whose normal makes |cos| below 0.9
@@ -47,10 +46,10 @@ struct FracturePlane {
 // FRACTURE_MAX_ITERATIONS); the children of slot k are slots 2k + 1 and
 // 2k + 2. Levels 0 and 1 run on this thread (down: their cuts lower the
 // piece first); from level 2 each slot is a task on workers threads, and the
-// last level's pieces are cleaned up (PostBoolCP). A level-0 or level-1 piece
-// of more than callerFaces faces goes uncut (a copy) into its first child
-// slot. The tree's slots are written, never freed. With planes
+// last level's pieces are cleaned up (PostBoolCP). Every piece is cut,
+// whatever its size: the cut's working arrays grow as it needs. The tree's
+// slots are written, never freed. With planes
 // (FRACTURE_SLOTS records), each cut slot's plane is written there (as the
 // piece lay before down lowered it).
 void FractureLevels(CObject3D** tree, int iterations, int workers, bool down, float sign,
-                    FracturePlane* planes = nullptr, int callerFaces = FRACTURE_CALLER_FACES);
+                    FracturePlane* planes = nullptr);

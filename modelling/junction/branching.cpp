@@ -220,11 +220,15 @@ CObject3D* Junction::Branching(int layer) {
       for (int i = 0; i < nF && !s.full; ++i) {
         CVector &P = F[i], &P1 = F[i + 1];
         if (covered(P, P1)) continue;
+        // The points of each loop nearest to P and to P1, found once.
+        int qp[2], qp1[2];
+        for (int g = 0; g < 2; ++g)
+          qp[g] = NearestPoint(G[g], nG[g], P), qp1[g] = NearestPoint(G[g], nG[g], P1);
         auto far = [&](int g, const CVector& R) {
           if (sweep == 1) return true;
-          const int qp = NearestPoint(G[g], nG[g], P), qp1 = NearestPoint(G[g], nG[g], P1);
-          if (qp < 0 || qp1 < 0) return false;
-          return (R - P).Norme() >= 2 * (G[g][qp] - P).Norme() && (R - P1).Norme() >= 2 * (G[g][qp1] - P1).Norme();
+          if (qp[g] < 0 || qp1[g] < 0) return false;
+          return (R - P).Norme() >= 2 * (G[g][qp[g]] - P).Norme() &&
+                 (R - P1).Norme() >= 2 * (G[g][qp1[g]] - P1).Norme();
         };
         for (int g = 0; g < 2 && !covered(P, P1); ++g)
           for (int j = 0; j < nG[g] && !covered(P, P1) && !s.full; ++j) {
@@ -271,6 +275,7 @@ CObject3D* Junction::Branching(int layer) {
     for (int i = 0; i < nG[0] && !s.full; ++i)
       for (int j = 0; j < nG[1] && !s.full; ++j) {
         CVector &a = G[0][i], &b = G[1][j];
+        s.Tick();
         const bool ab = edgeexistnext(s.t.data(), s.n, a, b), ba = edgeexistnext(s.t.data(), s.n, b, a);
         if (ab == ba) continue;
         CVector& p = ab ? b : a;

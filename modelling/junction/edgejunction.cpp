@@ -87,6 +87,7 @@ CObject3D* JunctionObject(const JunctionTriangle* tris, int count, int texture, 
 }
 
 CObject3D* Junction::Do(CObject3D* firstObject, CObject3D* secondObject, int layer) {
+  if (depth_ == 0) tooLong = false;
   edgeCount = 0;
   loopCounts[0][0] = loopCounts[0][1] = loopCounts[1][0] = loopCounts[1][1] = 0;
   if (!firstObject || !secondObject) return nullptr;

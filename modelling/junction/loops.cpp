@@ -1,11 +1,15 @@
 // The junction record's loop upload, point normals and candidate tests.
 #include "modelling/junction/loops.h"
 
+#include <math.h>  // Required for: sqrtf(), floorf()
 #include <stddef.h>
+
+#include <algorithm>  // Required for: std::sort(), std::unique()
 
 #include "mesh/object/object3d.h"
 
 Junction JUNK;
+long long JunctionWork = 4000000;
 
 namespace {
 
@@ -41,7 +45,10 @@ CBox TriangleBox(const CVector& a, const CVector& b, const CVector& c) {
 // the three edges; false when p and q are not strictly on opposite sides.
 bool CrossingValues(const CVector& a, const CVector& b, const CVector& c, const CVector& p, const CVector& q,
                     float v[3]) {
-  const CVector n = Unit(Cross(b - a, c - a));
+  // Most segments lie on one side: that is told before the normal's length.
+  const CVector m = Cross(b - a, c - a);
+  if (!(m.dot(p - a) * m.dot(q - a) < 0)) return false;
+  const CVector n = Unit(m);
   const float d = n.dot(a);
   const float dp = n.dot(p) - d, dq = n.dot(q) - d;
   if (!(dp * dq < 0)) return false;
@@ -56,12 +63,68 @@ bool CrossingValues(const CVector& a, const CVector& b, const CVector& c, const 
   return true;
 }
 
-bool HasEdge(Junction& j, JunctionTriangle& t, CVector& p, CVector& q) { return j.Tri2Tri(t.p[0], t.p[1], t.p[2], p, q); }
-
 }  // namespace
+
+void JunctionCells::Clear() {
+  cells_.clear();
+  size_ = sqrtf(SMALLF);
+  if (!(size_ > 0)) size_ = 1;
+}
+
+int64_t JunctionCells::Cell(float v) const {
+  const float c = floorf(v / size_);
+  // Points far out (or not numbers) share the outermost cells.
+  return c > 1e15f ? int64_t(1e15) : c < -1e15f ? int64_t(-1e15) : c == c ? int64_t(c) : 0;
+}
+
+void JunctionCells::Add(const CVector& p, int item) {
+  if (cells_.empty()) size_ = sqrtf(SMALLF) > 0 ? sqrtf(SMALLF) : 1;
+  cells_[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(item);
+}
+
+void Junction::IndexTriangles(JunctionTriangle* tris, int n) {
+  if (tris != treeList_ || n < trianglesFiled_) {
+    triCells_.Clear();
+    trianglesFiled_ = 0;
+  }
+  for (; trianglesFiled_ < n; ++trianglesFiled_)
+    for (const CVector& c : tris[trianglesFiled_].p) triCells_.Add(c, trianglesFiled_);
+}
+
+void Junction::AtCorner(JunctionTriangle* tris, int n, const CVector& p, std::vector<int>& out) {
+  out.clear();
+  if (n <= 0) return;
+  auto at = [&](int i) {
+    const JunctionTriangle& t = tris[i];
+    return JunctionSame(t.p[0], p) || JunctionSame(t.p[1], p) || JunctionSame(t.p[2], p);
+  };
+  if (tris != treeList_) {
+    for (int i = 0; i < n; ++i)
+      if (at(i)) out.push_back(i);
+    return;
+  }
+  // The accepted triangles only: those past n may be written over.
+  IndexTriangles(tris, n);
+  triCells_.Near(p, [&](int i) {
+    if (i < n && at(i)) out.push_back(i);
+  });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+void Junction::WithEdge(JunctionTriangle* tris, int n, CVector& p, CVector& q, bool directed, std::vector<int>& out) {
+  std::vector<int>& at = found_[1];
+  AtCorner(tris, n, p, at);
+  out.clear();
+  for (int i : at) {
+    JunctionTriangle& t = tris[i];
+    if (directed ? Tri2TriOR(t.p[0], t.p[1], t.p[2], p, q) : Tri2Tri(t.p[0], t.p[1], t.p[2], p, q)) out.push_back(i);
+  }
+}
 
 int Junction::ARRupload(CObject3D* obj, int side, float direction) {
   if (!obj || side < 0 || side > 1) return 0;
+  recordsFiled_ = -1;
   const int firstRecord = edgeCount;
   loopCounts[side][0] = loopCounts[side][1] = 0;
   obj->Calculate();
@@ -178,19 +241,34 @@ int Junction::ARRgetCloserNADX(int side, int loop, CVector& from, CVector& facin
 }
 
 int Junction::getArr(CVector& p, CVector& q) {
-  for (int i = 0; i < edgeCount; ++i) {
+  // A record with two ends matched has an end at p or at q: the records
+  // filed at either, the first one that matches.
+  if (recordsFiled_ != edgeCount) {
+    recordCells_.Clear();
+    for (int i = 0; i < edgeCount; ++i) {
+      recordCells_.Add(edges[i].start, i);
+      recordCells_.Add(edges[i].end, i);
+    }
+    recordsFiled_ = edgeCount;
+  }
+  int first = -1;
+  auto test = [&](int i) {
+    if (first >= 0 && i >= first) return;
     const JunctionEdge& e = edges[i];
     const int n = JunctionSame(p, e.start) + JunctionSame(p, e.end) + JunctionSame(q, e.start) + JunctionSame(q, e.end);
-    if (n == 2) return i;
-  }
-  return -1;
+    if (n == 2) first = i;
+  };
+  recordCells_.Near(p, test);
+  recordCells_.Near(q, test);
+  return first;
 }
 
 bool Junction::getOcc(JunctionTriangle* tris, int count, CVector& p, int side, int loop) {
   if (count <= 0 || side < 0 || side > 1 || loop < 0 || loop > 1) return true;
-  for (int t = 0; t < count; ++t) {
+  std::vector<int>& at = found_[0];
+  AtCorner(tris, count, p, at);
+  for (int t : at) {
     const JunctionTriangle& tr = tris[t];
-    if (!JunctionSame(tr.p[0], p) && !JunctionSame(tr.p[1], p) && !JunctionSame(tr.p[2], p)) continue;
     for (int i = 0; i < loopCounts[side][loop]; ++i) {
       const CVector& l = loopPoints[side][loop][i];
       if (JunctionSame(tr.p[1], l) || JunctionSame(tr.p[2], l)) return false;
@@ -200,9 +278,9 @@ bool Junction::getOcc(JunctionTriangle* tris, int count, CVector& p, int side, i
 }
 
 bool Junction::edgeexistnext(JunctionTriangle* tris, int count, CVector& p, CVector& q) {
-  for (int t = 0; t < count; ++t)
-    if (Tri2TriOR(tris[t].p[0], tris[t].p[1], tris[t].p[2], p, q)) return true;
-  return false;
+  std::vector<int>& with = found_[0];
+  WithEdge(tris, count, p, q, true, with);
+  return !with.empty();
 }
 
 bool Junction::Tri2TriOR(CVector& t0, CVector& t1, CVector& t2, CVector& p, CVector& q) {
@@ -310,13 +388,15 @@ bool Junction::incorrect(JunctionTriangle* tris, int n, CVector& a, CVector& b, 
   // For each side on a border, the two other sides in two different triangles.
   CVector* side[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
   CVector* other[3][4] = {{&a, &c, &b, &c}, {&a, &b, &a, &c}, {&c, &b, &a, &b}};
+  std::vector<int> first, second;
   for (int s = 0; s < 3; ++s) {
     if (getArr(*side[s][0], *side[s][1]) < 0) continue;
-    for (int i = 0; i < n; ++i) {
-      if (!HasEdge(*this, tris[i], *other[s][0], *other[s][1])) continue;
-      for (int j = 0; j < n; ++j)
-        if (j != i && HasEdge(*this, tris[j], *other[s][2], *other[s][3])) return false;
-    }
+    WithEdge(tris, n, *other[s][0], *other[s][1], false, first);
+    if (first.empty()) continue;
+    WithEdge(tris, n, *other[s][2], *other[s][3], false, second);
+    for (int i : first)
+      for (int j : second)
+        if (j != i) return false;
   }
   return true;
 }
@@ -325,22 +405,21 @@ bool Junction::complet(JunctionTriangle* tris, int n, CVector& a, CVector& b, CV
   CVector* side[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
   CVector* other[3][4] = {{&a, &c, &b, &c}, {&a, &b, &a, &c}, {&c, &b, &a, &b}};
   int c1 = 0, c2 = 0;
+  std::vector<int> first, second;
   for (int s = 0; s < 3; ++s) {
     if (getArr(*side[s][0], *side[s][1]) < 0) continue;
-    for (int i = 0; i < n; ++i) {
-      if (HasEdge(*this, tris[i], *other[s][0], *other[s][1])) ++c1;
-      if (HasEdge(*this, tris[i], *other[s][2], *other[s][3])) ++c2;
-    }
+    WithEdge(tris, n, *other[s][0], *other[s][1], false, first);
+    WithEdge(tris, n, *other[s][2], *other[s][3], false, second);
+    c1 += int(first.size());
+    c2 += int(second.size());
     if (c1 > 1 || c2 > 1) {
       if (s == 2) return true;
       continue;
     }
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        if (i == j) continue;
-        if (HasEdge(*this, tris[i], *other[s][0], *other[s][1]) || HasEdge(*this, tris[j], *other[s][2], *other[s][3]))
-          return false;
-      }
+    // Some pair of two different triangles, the first with the first edge or
+    // the second with the second: with two triangles or more, any triangle
+    // with either edge makes one.
+    if (n >= 2 && (!first.empty() || !second.empty())) return false;
   }
   return true;
 }
@@ -370,6 +449,9 @@ void Junction::TrackTriangles(JunctionTriangle* tris) {
   treeList_ = tris;
   treeCount_ = 0;
   triTree_ = CBoxTree();
+  triCells_.Clear();
+  trianglesFiled_ = 0;
+  recordsFiled_ = -1;
 }
 
 void Junction::DropTrees() {

@@ -4,6 +4,9 @@
 // two points are equal when their squared distance is below SMALLF.
 #pragma once
 
+#include <stdint.h>
+
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/vector.h"
@@ -16,6 +19,9 @@ enum {
   JUNCTION_POINTS = 4096,     // points of one loop
   JUNCTION_TRIANGLES = 4096,  // triangles of one strip
 };
+// The most steps one strip's build takes: some seconds (4,000,000 at start;
+// the junction of spheres of 100,000 and 50,000 faces takes under 300,000).
+extern long long JunctionWork;
 
 // One open edge of a face of one side's object.
 struct JunctionEdge {
@@ -31,6 +37,36 @@ struct JunctionTriangle {
   CVector p[3];
 };
 
+// Items (edge records, triangles) filed by the cells of their points, a
+// cell as wide as two points may be apart and still be the same point: the
+// items at a point lie in the cells around it.
+class JunctionCells {
+ public:
+  void Clear();
+  void Add(const CVector& p, int item);
+  // Every item filed in a cell around p, possibly more than once.
+  template <class Visit>
+  void Near(const CVector& p, Visit visit) const {
+    if (cells_.empty()) return;
+    const int64_t c[3] = {Cell(p.x), Cell(p.y), Cell(p.z)};
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          auto it = cells_.find(Key(c[0] + dx, c[1] + dy, c[2] + dz));
+          if (it != cells_.end())
+            for (int item : it->second) visit(item);
+        }
+  }
+
+ private:
+  int64_t Cell(float v) const;
+  static uint64_t Key(int64_t x, int64_t y, int64_t z) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y) * 0xC2B2AE3D27D4EB4Full ^ uint64_t(z);
+  }
+  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  float size_ = 1;
+};
+
 class Junction {
  public:
   JunctionEdge edges[JUNCTION_EDGES];
@@ -44,6 +80,8 @@ class Junction {
   int lastHit;
   CObject3D* second;
   CObject3D* first;
+  // The last Do gave up past the most steps a strip's build may take.
+  bool tooLong = false;
 
   // Appends the object's open edges whose two vertices are selected (tag2)
   // and walks up to two closed loops into side: 0 none (or an open chain, or
@@ -88,9 +126,17 @@ class Junction {
   void BuildObjectTrees();
   void DropTrees();
   void TrackTriangles(JunctionTriangle* tris);
+  // The triangles of the list (the first n) that have the edge p-q, in
+  // either direction or (directed) from p to q, in increasing order. The
+  // triangles of the tracked list are found through the cells of their
+  // corners: those up to n must stay as they are from one call to the next.
+  void WithEdge(JunctionTriangle* tris, int n, CVector& p, CVector& q, bool directed, std::vector<int>& out);
+  // The triangles of the list (the first n) with a corner at p.
+  void AtCorner(JunctionTriangle* tris, int n, const CVector& p, std::vector<int>& out);
 
  private:
   int WalkLoop(int side, int loop, int record, int steps);
+  void IndexTriangles(JunctionTriangle* tris, int n);
   CObject3D* Strip(int layer);
   CObject3D* Pairing(int layer);
   CObject3D* Branching(int layer);
@@ -104,6 +150,11 @@ class Junction {
   JunctionTriangle* treeList_ = nullptr;
   int treeCount_ = 0;
   CBoxTree triTree_;
+  // The edge records and the accepted triangles of the list being built, by
+  // the cells of their points.
+  JunctionCells recordCells_, triCells_;
+  int recordsFiled_ = -1, trianglesFiled_ = 0;
+  std::vector<int> found_[2];
 };
 
 extern Junction JUNK;

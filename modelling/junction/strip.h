@@ -9,17 +9,25 @@
 
 // The triangle list of one builder call and the adding rule: written at the
 // count, kept when triexist accepts it. A list that would pass its room marks
-// the build as failed.
+// the build as failed, and so does a build past JunctionWork steps (a
+// candidate tried, an edge looked up): the junction of long borders is
+// refused rather than left to run for minutes.
 struct JunctionStrip {
   Junction& j;
   std::vector<JunctionTriangle> t;
   int n = 0;
   bool full = false;
+  long long work = 0;
 
   explicit JunctionStrip(Junction& junction) : j(junction), t(JUNCTION_TRIANGLES) { j.TrackTriangles(t.data()); }
   ~JunctionStrip() { j.TrackTriangles(nullptr); }
 
+  // One step of the build.
+  void Tick() {
+    if (++work > JunctionWork) full = j.tooLong = true;
+  }
   bool Add(const CVector& a, const CVector& b, const CVector& c) {
+    Tick();
     if (n >= JUNCTION_TRIANGLES) {
       full = true;
       return false;
@@ -30,10 +38,11 @@ struct JunctionStrip {
     return true;
   }
   bool Covered(CVector& p, CVector& q) {
-    for (int i = 0; i < n; ++i)
-      if (j.Tri2Tri(t[(size_t)i].p[0], t[(size_t)i].p[1], t[(size_t)i].p[2], p, q)) return true;
-    return false;
+    Tick();
+    j.WithEdge(t.data(), n, p, q, false, with);
+    return !with.empty();
   }
+  std::vector<int> with;
   // Drops the triangles with two equal corners, keeping the order.
   void DropDegenerate() {
     int k = 0;

@@ -71,22 +71,38 @@ bool ValidPair(const QEL* s) {
   return s && s->Focus != s->FocusOld && UsableSlot(s, s->Focus) && UsableSlot(s, s->FocusOld);
 }
 
-// The orientation sign: interior objects (Status 0) +1, exterior ones -1.
-float Sign(const CObject3D* o) { return o->Status != 0 ? -1.0f : 1.0f; }
+// The orientation whose volume tree holds the outside of o's solid, where
+// mode 1 keeps the pieces cut by it.
+float Outside(const CObject3D* o) { return -SolidOrientation(o); }
 
-// The halves of the worker table, in the order of the entry points.
+// The halves of the worker table, in the order of the entry points. Add keeps
+// each operand's part outside the other (the union); sub keeps A's part
+// outside B and B's part inside A turned over (A less B); the cut, A's parts
+// inside and outside B.
 enum { ADD1, ADD2, SUB1, SUB2, CUT1, CUT2 };
-enum { SIGN_OF_A, SIGN_OF_B, MINUS_ONE };
 const struct Half {
   bool bFirst;  // B is the first operand (cut by A)
-  int mode;
-  int orientation;
+  int mode;     // by the tree of the cutter's outside: 1 outside it, 2 inside
   float bias;
   bool post;
+  bool turned;  // the result's faces turned over
 } kHalves[6] = {
-    {false, 1, SIGN_OF_B, -1.0f, true}, {true, 1, SIGN_OF_A, 1.0f, true},  {false, 2, SIGN_OF_B, -1.0f, true},
-    {true, 2, SIGN_OF_A, 1.0f, true},   {false, 2, MINUS_ONE, 1.0f, false}, {false, 1, MINUS_ONE, 1.0f, false},
+    {false, 1, -1.0f, true, false}, {true, 1, 1.0f, true, false},  {false, 1, -1.0f, true, false},
+    {true, 2, 1.0f, true, true},    {false, 2, 1.0f, false, false}, {false, 1, 1.0f, false, false},
 };
+
+// Every face of o turned over, with its corners' mapping and its normals.
+void TurnOver(CObject3D* o) {
+  for (int i = 0; i < o->nFaces; ++i) {
+    ReverseCorners(o->Faces[i]);
+    o->Faces[i].Norm.neg();
+  }
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Norm.neg();
+  o->SetFaces();
+}
+
+// How far a seam point may move in the clean-up of a part, in welds.
+constexpr float kRimReach = 4.0f;
 
 // The operands of the running pair, set before its workers start.
 CObject3D* pairA = nullptr;
@@ -134,10 +150,7 @@ void Work(int k) {
       own.FullCut = boolean_full;
       own.GroupCoplanar = 0;
       CBSPVolumic* tree = k == CUT1 ? &BSP : &own;
-      const float orientation = h.orientation == SIGN_OF_A   ? Sign(pairA)
-                                : h.orientation == SIGN_OF_B ? Sign(pairB)
-                                                             : -1.0f;
-      r.Reset(BooleanOfCopies(tree, x.Take(), y.Take(), h.mode, orientation, h.bias));
+      r.Reset(BooleanOfCopies(tree, x.Take(), y.Take(), h.mode, Outside(cutter), h.bias));
       own.Free();
     });
     if (r.o) {
@@ -154,6 +167,7 @@ void Work(int k) {
       }
       if (r.o && h.post) r.Reset(PostBool(r.o));
     });
+    if (r.o && h.turned) TurnOver(r.o);
     if (r.o && ghost) r.o->child1 = g.Take();
     out = r.Take();
   } catch (...) {
@@ -800,6 +814,11 @@ bool RunPair(QEL* scene, int pair) {
     thread_obj1 = thread_obj2 = nullptr;
     return false;
   }
+  // The raw parts meet edge for edge; each clean-up's welds (a few, each
+  // moving a corner by SMALLF at most) and merges may move a point of the
+  // seam, or leave it out, on one side only: the seams meet again point for
+  // point.
+  if (pair != BOOLEAN_PAIR_CUT && thread_obj1 && thread_obj2) MeetRims(thread_obj1, thread_obj2, kRimReach * SMALLF);
   return true;
 }
 
@@ -932,7 +951,7 @@ CObject3D* BoolSelected(QEL* scene, int object, int cutter) {
   tree.SplitBias = 1.0f;
   tree.FullCut = boolean_full;
   tree.GroupCoplanar = 0;
-  Held r(Boolean(&tree, copy.o, selected.o, 2, Sign(o), 1.0f));
+  Held r(Boolean(&tree, copy.o, selected.o, 2, o->Status != 0 ? -1.0f : 1.0f, 1.0f));
   tree.Free();
   return r.o ? PostBool(r.o) : nullptr;
 }

@@ -23,10 +23,13 @@ extern bool (*BooleanWorkerStartHook)(int worker);
 
 // The worker entry points (argument unused). A is the current, B the previous
 // world object of the scene the pair runs on; each worker cuts its own copies.
+// Every operand stands for its solid (SolidOrientation), whatever its kind.
 // Add and sub: A's pieces by B into thread_obj1, B's by A into thread_obj2,
-// both cleaned by PostBool; while GHOST_MANIA is on, each add result carries
-// as its ghost (child1) the shape its operand had before its first add. Cut: A's pieces inside and outside B (B's faces
-// looking out), raw; the first worker uses the global BSP.
+// both cleaned by PostBool: for the add each part outside the other (the
+// union), for the sub A's part outside B and B's part inside A, turned over
+// (A less B). While GHOST_MANIA is on, each add result carries as its ghost
+// (child1) the shape its operand had before its first add. Cut: A's pieces
+// inside and outside B, raw; the first worker uses the global BSP.
 void* ThreadBooleanAdd1Proc(void*);
 void* ThreadBooleanAdd2Proc(void*);
 void* ThreadBooleanSub1Proc(void*);

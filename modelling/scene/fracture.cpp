@@ -1,6 +1,7 @@
 // The fracture of scene objects.
 #include "modelling/scene/fracture.h"
 
+#include <math.h>    // Required for: fmaxf(), fabsf()
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy()
 
@@ -13,12 +14,16 @@
 #include "modelling/groups/grouptags.h"  // Required for: tagNL()
 #include "modelling/objecttags.h"        // Required for: resetobjecttags()
 #include "modelling/weld/postbool.h"
+#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "render/api.h"  // Required for: getNumCores()
 #include "scene/editorhooks.h"  // Required for: EditLogLine()
 #include "scene/qel.h"
 #include "scene/selection.h"  // Required for: WorldObjectSelected
 
 namespace {
+
+// The seal's reach beyond the widened weld, for the rounding of the scale.
+const float kSealMargin = 1.01f;
 
 bool InWorld(const QEL* s, int i) { return i >= 0 && i < s->nbWorld && i < SCENE_OBJECTS && s->World[i]; }
 
@@ -43,15 +48,36 @@ PieceBox Normalise(CObject3D* o) {
   return b;
 }
 
-// A piece back in world space: placed, scaled by the box's divisors and
-// centred on its mean, which Coo holds.
+// A piece back in world space: placed, scaled by the box's divisors, sealed
+// and centred on its mean, which Coo holds. The cuts close a piece within
+// SMALLF of the box's unit space, which the scale widens to SMALLF times the
+// box's largest side: the seal makes it close exactly, so that it stays
+// closed at SMALLF here.
 void BackToWorld(CObject3D* piece, const CVector& size, const CVector& centre) {
   piece->Calculate();
   for (int i = 0; i < piece->nVertices; ++i) {
     const CVector& c = piece->Vertices[i].Calc;
     piece->Vertices[i].Stok = CVector{c.x * size.x + centre.x, c.y * size.y + centre.y, c.z * size.z + centre.z};
   }
+  const float widest = fmaxf(1.0f, fmaxf(fabsf(size.x), fmaxf(fabsf(size.y), fabsf(size.z))));
+  SealSurface(piece, kSealMargin * SMALLF * widest);
   piece->Coo = piece->Centered();
+}
+
+// The merged copy the cuts start from: OptimizeCP, or the weld alone where
+// the merge folds faces over one another (nearly flat faces meeting at a
+// point, as at a sphere's poles), which every piece cut from them would keep.
+CObject3D* Root(CObject3D* copy) {
+  CObject3D* merged = OptimizeCP(copy);
+  if (!merged) return nullptr;
+  CObject3D* welded = ConvertLinear(copy, SMALLF, SMALLF2);
+  if (welded && FoldedEdges(*merged, SMALLF) > FoldedEdges(*welded, SMALLF)) {
+    DeleteObject(merged);
+    welded->Layer = copy->Layer;
+    return welded;
+  }
+  if (welded) DeleteObject(welded);
+  return merged;
 }
 
 int Iterations() {
@@ -96,7 +122,7 @@ bool fnSimiliVoronoi(QEL* scene, int n, int down) {
   std::vector<CObject3D*> tree(FRACTURE_SLOTS, nullptr);
   CObject3D* copy = object->Duplicate2();
   tagNL(copy);
-  tree[0] = OptimizeCP(copy);
+  tree[0] = Root(copy);
   DeleteObject(copy);
   if (!tree[0]) return false;
   const int property = object->Status;
@@ -180,7 +206,7 @@ int AddedSimiliVoronoi(QEL* scene, int n, CVector P, CVector N, float s) {
   count_number_of_triangularisation = 0;
   CObject3D* W = scene->Added[n]->Duplicate2();
   tagNL(W);
-  CObject3D* W2 = OptimizeCP(W);
+  CObject3D* W2 = Root(W);
   DeleteObject(W);
   if (!W2) return 0;
   BakePlacement(W2);

@@ -8,6 +8,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/fusion/fusion.h"
 #include "modelling/hooks.h"           // Required for: ModellingMessage()
+#include "modelling/junction/loops.h"  // Required for: JUNK
 #include "modelling/scene/junction.h"  // Required for: JunctionEdgesClose()
 #include "modelling/weld/weld.h"       // Required for: ConvertLinear()
 #include "scene/editorhooks.h"         // Required for: UndoRecord()
@@ -19,8 +20,7 @@ namespace {
 const char* const kInsufficient = "The association is insufficient. Maybe you must tesselate relative meshes.";
 const char* const kTooNear = "The objects are too near. Fusion Merge is not managed as this.";
 const char* const kJunctionFailed = "Junction function failed. Object can not fit this way.";
-
-float Sign(const CObject3D* o) { return o->Status != 0 ? -1.0f : 1.0f; }
+const char* const kTooLong = "The borders to join are too long. Fusion Merge is not managed as this.";
 
 // The shortest (longest) face edge over the local positions, from 10000 (0).
 float EdgeLength(const CObject3D* o, bool longest) {
@@ -59,8 +59,9 @@ bool Keeps(const CObject3D* o, int val) {
   return false;
 }
 
-// The kept part of x outside y: a message shown and false when there is none
-// or it takes too much of x's box.
+// The kept part of x outside y's solid (orientation: y's SolidOrientation):
+// a message shown and false when there is none or it takes too much of x's
+// box.
 bool Trim(CObject3D* x, CObject3D* y, float orientation, const CVector& size) {
   CBSPVolumic bsp;
   bsp.SplitBias = 1.0f;
@@ -109,7 +110,8 @@ bool FusionMerge(QEL* scene, int trim) {
   CObject3D* B = scene->World[b];
   if (!A || !B || !AllFaceCornersValid(*A) || !AllFaceCornersValid(*B)) return false;
 
-  const float sA = Sign(A), sB = Sign(B);
+  // Each part is kept outside the other's solid, whatever kind each was given.
+  const float sA = SolidOrientation(A), sB = SolidOrientation(B);
   const CVector sizeA = Size(A), sizeB = Size(B);
 
   CObject3D *A1, *B1;
@@ -139,11 +141,26 @@ bool FusionMerge(QEL* scene, int trim) {
 
   scene->World[b] = P;
   scene->World[a] = Q;
+  // The junction follows each part's loops by its kind: it is shown the kind
+  // that goes with the part's faces (an exterior kind for faces looking out
+  // of the solid), and makes a band that looks out; the band then looks the
+  // way A's faces do and takes A's side of the kinds.
+  const int kinds[2] = {P->Status, Q->Status};
+  P->Status = sB > 0 ? 1 : 0;
+  Q->Status = sA > 0 ? 1 : 0;
   CObject3D* J = JunctionEdgesClose(a, b);
+  P->Status = kinds[0];
+  Q->Status = kinds[1];
+  if (J && sA < 0) {
+    for (int i = 0; i < J->nFaces; ++i) ReverseCorners(J->Faces[i]);
+    J->SetFaces();
+    J->CalculateNormals(-1);
+    if (A->Status == 0) J->Status = 0;
+  }
   if (!J) {
     scene->World[b] = B;
     scene->World[a] = A;
-    return fail(P, Q, kJunctionFailed);
+    return fail(P, Q, JUNK.tooLong ? kTooLong : kJunctionFailed);
   }
   UndoRecord(3666777, 0);
   J->Coo = J->Coo + J->BoundingCentered();

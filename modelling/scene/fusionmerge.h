@@ -13,7 +13,8 @@ class QEL;
 // result is true. False, with the scene as it was, for another scene, the
 // added table active, indices out of range or equal, an empty slot or a full
 // table, and after each of its messages (no part kept, objects too near,
-// junction failed).
+// junction failed, borders too long for the junction to join in a few
+// seconds).
 bool FusionMerge(QEL* scene, int trim);
 
 // The copies the merge trims: A's and B's welded with their corners' mapping,

@@ -3,6 +3,7 @@
 #include "modelling/weld/postbool.h"
 
 #include <math.h>  // Required for: sqrtf(), floorf()
+#include <string.h>  // Required for: memcpy()
 
 #include <algorithm>      // Required for: std::sort(), std::stable_sort()
 #include <array>          // Required for: std::array
@@ -11,8 +12,10 @@
 #include <unordered_map>  // Required for: std::unordered_map
 #include <vector>
 
+#include "foundation/matrix.h"
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/booleans/boxtree.h"
+#include "mesh/booleans/workers.h"  // Required for: RunTasks()
 #include "mesh/object/object3d.h"
 #include "modelling/weld/weld.h"
 
@@ -1191,6 +1194,68 @@ int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int*
   return int(added.size());
 }
 
+namespace {
+
+// A corner that new faces take at a point on their face: where on the face
+// (weights of its corners).
+struct Fresh {
+  int face;  // in the object
+  float w[3];
+};
+
+// The object rebuilt from its places p (its vertices', then the fresh
+// corners') and the faces tris: each fresh corner a vertex like the face's
+// corner it lies nearest, its mapping (and the faces' corner mapping) taken
+// from the face's corners by its weights; vertices no face uses go. The
+// number of faces dropped, corners moved and corners added.
+int Rebuild(CObject3D* obj, const std::vector<CVector>& p, const std::vector<Tri>& tris,
+            const std::vector<Fresh>& fresh) {
+  const int nv = obj->nVertices;
+  int changed = obj->nFaces - int(tris.size()) + int(fresh.size());
+  // Only the fresh vertices still in use are kept by Minimal.
+  CVertex* v = new CVertex[size_t(nv) + fresh.size()]();
+  for (int i = 0; i < nv; ++i) {
+    v[i] = obj->Vertices[i];
+    if (!Same(v[i].Stok, p[i])) v[i].Stok = p[i], changed++;
+  }
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    const Fresh& f = fresh[i];
+    const CFace& face = obj->Faces[f.face];
+    const int c[3] = {face.v0, face.v1, face.v2};
+    const int most = f.w[0] >= f.w[1] && f.w[0] >= f.w[2] ? 0 : f.w[1] >= f.w[2] ? 1 : 2;
+    CVertex& n = v[size_t(nv) + i];
+    n = obj->Vertices[c[most]];
+    n.Stok = p[size_t(nv) + i];
+    n.Map = obj->Vertices[c[0]].Map * f.w[0] + obj->Vertices[c[1]].Map * f.w[1] + obj->Vertices[c[2]].Map * f.w[2];
+  }
+  CFace* faces = new CFace[tris.size()]();
+  for (size_t i = 0; i < tris.size(); ++i) {
+    const CFace& was = obj->Faces[tris[i].face];
+    CFace& f = faces[i];
+    f = was;
+    f.v0 = tris[i].v[0], f.v1 = tris[i].v[1], f.v2 = tris[i].v[2];
+    const int c[3] = {was.v0, was.v1, was.v2};
+    const CVector2 mp[3] = {was.mp0, was.mp1, was.mp2};
+    CVector2* out[3] = {&f.mp0, &f.mp1, &f.mp2};
+    for (int k = 0; k < 3; ++k) {
+      const int vk = tris[i].v[k];
+      if (vk >= nv) {
+        const Fresh& n = fresh[size_t(vk - nv)];
+        *out[k] = mp[0] * n.w[0] + mp[1] * n.w[1] + mp[2] * n.w[2];
+      } else {
+        for (int j = 0; j < 3; ++j)
+          if (c[j] == vk) *out[k] = mp[j];
+      }
+    }
+  }
+  ReplaceArrays(obj, v, nv + int(fresh.size()), faces, int(tris.size()));
+  obj->Minimal();
+  obj->SetFaces();
+  return changed;
+}
+
+}  // namespace
+
 // The most steps SettleEdges tries (each costs a pass over the object).
 const int kMostTrials = 8;
 
@@ -1203,12 +1268,6 @@ int SettleEdges(CObject3D* obj, float weld, float reach) {
   const int start = s->bad;
   if (!start) return 0;
   const int nv = obj->nVertices;
-  // The corners new faces take at points on their face's edges: where on the
-  // face (weights of its corners).
-  struct Fresh {
-    int face;  // in the object
-    float w[3];
-  };
   std::vector<Fresh> fresh;
   // The weights on its object face of a point t along a triangle's edge k.
   auto along = [&](const Tri& tri, int k, float t, const std::vector<Fresh>& more) {
@@ -1434,45 +1493,357 @@ int SettleEdges(CObject3D* obj, float weld, float reach) {
     if (!better) break;
   }
   if (s->bad >= start) return 0;
-  int changed = obj->nFaces - int(tris.size()) + int(fresh.size());
-  // Only the fresh vertices still in use are kept by Minimal.
-  CVertex* v = new CVertex[size_t(nv) + fresh.size()]();
-  for (int i = 0; i < nv; ++i) {
-    v[i] = obj->Vertices[i];
-    if (!Same(v[i].Stok, p[i])) v[i].Stok = p[i], changed++;
+  return Rebuild(obj, p, tris, fresh);
+}
+
+namespace {
+
+// The corners at one place (the same position) as one point, the earliest
+// the root.
+Classes ExactPoints(const std::vector<CVector>& p) {
+  const int n = int(p.size());
+  Classes point(n);
+  size_t size = 64;
+  while (size < 2 * size_t(n)) size <<= 1;
+  std::vector<int> slot(size, -1);
+  auto bits = [](float f) {
+    f += 0.0f;  // -0 as 0
+    unsigned u;
+    memcpy(&u, &f, sizeof u);
+    return (unsigned long long)u;
+  };
+  for (int i = 0; i < n; ++i) {
+    unsigned long long h = bits(p[i].x) * 0x9E3779B97F4A7C15ull ^ bits(p[i].y) * 0xC2B2AE3D27D4EB4Full ^
+                           bits(p[i].z) * 0x165667B19E3779F9ull;
+    h ^= h >> 31;
+    size_t k = size_t(h) & (size - 1);
+    while (slot[k] >= 0 && !Same(p[size_t(slot[k])], p[size_t(i)])) k = (k + 1) & (size - 1);
+    if (slot[k] < 0)
+      slot[k] = i;
+    else
+      point.id[size_t(i)] = slot[k];
   }
-  for (size_t i = 0; i < fresh.size(); ++i) {
-    const Fresh& f = fresh[i];
-    const CFace& face = obj->Faces[f.face];
-    const int c[3] = {face.v0, face.v1, face.v2};
-    const int most = f.w[0] >= f.w[1] && f.w[0] >= f.w[2] ? 0 : f.w[1] >= f.w[2] ? 1 : 2;
-    CVertex& n = v[size_t(nv) + i];
-    n = obj->Vertices[c[most]];
-    n.Stok = p[size_t(nv) + i];
-    n.Map = obj->Vertices[c[0]].Map * f.w[0] + obj->Vertices[c[1]].Map * f.w[1] + obj->Vertices[c[2]].Map * f.w[2];
-  }
-  CFace* faces = new CFace[tris.size()]();
-  for (size_t i = 0; i < tris.size(); ++i) {
-    const CFace& was = obj->Faces[tris[i].face];
-    CFace& f = faces[i];
-    f = was;
-    f.v0 = tris[i].v[0], f.v1 = tris[i].v[1], f.v2 = tris[i].v[2];
-    const int c[3] = {was.v0, was.v1, was.v2};
-    const CVector2 mp[3] = {was.mp0, was.mp1, was.mp2};
-    CVector2* out[3] = {&f.mp0, &f.mp1, &f.mp2};
-    for (int k = 0; k < 3; ++k) {
-      const int vk = tris[i].v[k];
-      if (vk >= nv) {
-        const Fresh& n = fresh[size_t(vk - nv)];
-        *out[k] = mp[0] * n.w[0] + mp[1] * n.w[1] + mp[2] * n.w[2];
-      } else {
-        for (int j = 0; j < 3; ++j)
-          if (c[j] == vk) *out[k] = mp[j];
-      }
+  return point;
+}
+
+// How often each edge between points (roots) is used, and whether it is
+// used once each way.
+struct EdgeUses {
+  Counts n;
+  static unsigned long long Key(int a, int b) { return (unsigned long long)(unsigned)a << 32 | (unsigned)b; }
+  EdgeUses(const std::vector<Tri>& tris, Classes& point) : n(tris.size() * 3) {
+    for (const Tri& t : tris) {
+      const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
+      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+      for (int k = 0; k < 3; ++k) n[Key(c[k], c[(k + 1) % 3])]++;
     }
   }
-  ReplaceArrays(obj, v, nv + int(fresh.size()), faces, int(tris.size()));
-  obj->Minimal();
-  obj->SetFaces();
-  return changed;
+  bool Matched(int a, int b) const { return n.Get(Key(a, b)) == 1 && n.Get(Key(b, a)) == 1; }
+};
+
+// The edges of faces between points that are not used once each way.
+int OpenEdges(const std::vector<Tri>& tris, Classes& point) {
+  EdgeUses uses(tris, point);
+  Counts seen(tris.size() * 3);
+  int open = 0;
+  for (const Tri& t : tris) {
+    const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int a = c[k], b = c[(k + 1) % 3];
+      if (!uses.Matched(a, b) && seen[EdgeUses::Key(a, b)]++ == 0) ++open;
+    }
+  }
+  return open;
+}
+
+// The faces whose edges cut(a, b) picks (a and b the points of its corners)
+// take the places of at lying within weld of such an edge's inside, other
+// than its face's corners, in order along it: the face becomes a fan from
+// its opposite corner, or from its middle where more than one of its edges
+// takes places. tris as Corners gives them (corner k of a triangle is its
+// face's corner k); the new corners are appended to p (with their weights in
+// fresh) and tris is replaced. The number of places taken.
+template <class Cut>
+int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fresh>& fresh, int nv, Classes& point,
+                const std::vector<CVector>& at, float weld, Cut cut) {
+  if (at.empty()) return 0;
+  std::vector<CBox> boxes(at.size());
+  for (size_t i = 0; i < at.size(); ++i) boxes[i] = CBox{{at[i].x, at[i].y, at[i].z}, {at[i].x, at[i].y, at[i].z}};
+  CBoxTree tree;
+  tree.Build(boxes);
+  const float w2 = weld * weld;
+  std::vector<Tri> out;
+  out.reserve(tris.size());
+  std::vector<std::pair<float, int>> inner[3];
+  int taken = 0;
+  for (const Tri& tri : tris) {
+    const int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
+    int edges = 0;
+    for (int k = 0; k < 3; ++k) {
+      inner[k].clear();
+      if (c[k] == c[(k + 1) % 3] || !cut(c[k], c[(k + 1) % 3])) continue;
+      const CVector &A = p[size_t(tri.v[k])], &B = p[size_t(tri.v[(k + 1) % 3])], ab = B - A;
+      const float l2 = ab.Norme2();
+      if (!(l2 > 0)) continue;
+      const float lo[3] = {fminf(A.x, B.x) - weld, fminf(A.y, B.y) - weld, fminf(A.z, B.z) - weld};
+      const float hi[3] = {fmaxf(A.x, B.x) + weld, fmaxf(A.y, B.y) + weld, fmaxf(A.z, B.z) + weld};
+      tree.Query(lo, hi, [&](int i) {
+        const CVector& q = at[size_t(i)];
+        for (int j = 0; j < 3; ++j)
+          if ((q - p[size_t(tri.v[j])]).Norme2() <= w2) return;
+        const float t = (q - A).dot(ab) / l2;
+        if (t > 0 && t < 1 && (q - (A + ab * t)).Norme2() <= w2) inner[k].push_back({t, i});
+      });
+      if (inner[k].empty()) continue;
+      std::sort(inner[k].begin(), inner[k].end());
+      inner[k].erase(std::unique(inner[k].begin(), inner[k].end(),
+                                 [](const std::pair<float, int>& x, const std::pair<float, int>& y) {
+                                   return x.second == y.second;
+                                 }),
+                     inner[k].end());
+      ++edges;
+    }
+    if (!edges) {
+      out.push_back(tri);
+      continue;
+    }
+    // The ring of the face's corners and the places on its edges.
+    std::vector<int> ring;
+    int cutEdge = -1;
+    for (int k = 0; k < 3; ++k) {
+      ring.push_back(tri.v[k]);
+      if (!inner[k].empty()) cutEdge = k;
+      for (const auto& m : inner[k]) {
+        Fresh n{tri.face, {0, 0, 0}};
+        for (int e = 0; e < 2; ++e) {
+          const int v = tri.v[(k + e) % 3];
+          const float part = e ? m.first : 1 - m.first;
+          if (v >= nv) {
+            const Fresh& f = fresh[size_t(v - nv)];
+            for (int j = 0; j < 3; ++j) n.w[j] += part * f.w[j];
+          } else {
+            n.w[(k + e) % 3] += part;
+          }
+        }
+        ring.push_back(int(p.size()));
+        p.push_back(at[size_t(m.second)]);
+        fresh.push_back(n);
+        ++taken;
+      }
+    }
+    const int size = int(ring.size());
+    if (edges == 1) {
+      // The fan from the corner facing the cut edge.
+      const int apex = tri.v[(cutEdge + 2) % 3];
+      int from = 0;
+      while (ring[size_t(from)] != tri.v[cutEdge]) ++from;
+      const int count = int(inner[cutEdge].size()) + 1;
+      for (int i = 0; i < count; ++i)
+        out.push_back(Tri{{ring[size_t(from + i)], ring[size_t((from + i + 1) % size)], apex}, tri.face});
+      continue;
+    }
+    // The fan from the face's middle, a corner of its own.
+    Fresh middle{tri.face, {0, 0, 0}};
+    CVector g{0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const int v = tri.v[k];
+      g = g + p[size_t(v)] * (1.0f / 3);
+      if (v >= nv) {
+        const Fresh& f = fresh[size_t(v - nv)];
+        for (int j = 0; j < 3; ++j) middle.w[j] += f.w[j] / 3;
+      } else {
+        middle.w[k] += 1.0f / 3;
+      }
+    }
+    const int centre = int(p.size());
+    p.push_back(g);
+    fresh.push_back(middle);
+    for (int i = 0; i < size; ++i)
+      out.push_back(Tri{{ring[size_t(i)], ring[size_t((i + 1) % size)], centre}, tri.face});
+  }
+  tris.swap(out);
+  return taken;
+}
+
+}  // namespace
+
+int SealSurface(CObject3D* obj, float weld) {
+  if (!obj || obj->nFaces <= 0 || !AllFaceCornersValid(*obj) || !(weld > 0)) return 0;
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(*obj, &p, &tris);
+  const int nv = obj->nVertices;
+  Classes exact = ExactPoints(p);
+  const int before = OpenEdges(tris, exact);
+  if (!before) return 0;
+  // The corners of a point take its earliest corner's place.
+  std::vector<char> used(size_t(nv), 0);
+  for (const Tri& t : tris) used[size_t(t.v[0])] = used[size_t(t.v[1])] = used[size_t(t.v[2])] = 1;
+  std::vector<int> corners;
+  for (int i = 0; i < nv; ++i)
+    if (used[size_t(i)]) corners.push_back(i);
+  Classes point(nv);
+  JoinNear(p, corners, weld, [&](int a, int b) { point.Join(a, b); });
+  for (int i = 0; i < nv; ++i) p[size_t(i)] = p[size_t(point.Root(i))];
+  size_t kept = 0;
+  for (const Tri& t : tris) {
+    const int a = point.Root(t.v[0]), b = point.Root(t.v[1]), c = point.Root(t.v[2]);
+    if (a != b && b != c && c != a) tris[kept++] = t;
+  }
+  tris.resize(kept);
+  // The open edges take the open points lying on them.
+  std::vector<CVector> at;
+  {
+    EdgeUses uses(tris, point);
+    std::vector<char> open(size_t(nv), 0);
+    for (const Tri& t : tris)
+      for (int k = 0; k < 3; ++k) {
+        const int a = point.Root(t.v[k]), b = point.Root(t.v[(k + 1) % 3]);
+        if (!uses.Matched(a, b)) open[size_t(a)] = open[size_t(b)] = 1;
+      }
+    for (int i = 0; i < nv; ++i)
+      if (open[size_t(i)]) at.push_back(p[size_t(i)]);
+    std::vector<Fresh> fresh;
+    CutAtPlaces(p, tris, fresh, nv, point, at, weld, [&](int a, int b) { return !uses.Matched(a, b); });
+    Classes after = ExactPoints(p);
+    if (tris.empty() || OpenEdges(tris, after) >= before) return 0;
+    return Rebuild(obj, p, tris, fresh);
+  }
+}
+
+namespace {
+
+// One part of a seam: its places and faces, its points (by place), how
+// often each edge between them is used, its open points and the faces on an
+// open edge, and the matrices between its frame and the world.
+struct SeamPart {
+  CObject3D* o = nullptr;
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Classes point{0};
+  std::unique_ptr<EdgeUses> uses;
+  std::vector<int> open;       // roots on an edge not used once each way
+  std::vector<int> openTris;   // in tris: the faces with such an edge
+  CMatrix toWorld, fromWorld;
+  void Read(CObject3D* obj) {
+    o = obj;
+    Corners(*o, &p, &tris);
+    point = ExactPoints(p);
+    uses.reset(new EdgeUses(tris, point));
+    std::vector<char> on(p.size(), 0);
+    openTris.clear();
+    for (size_t f = 0; f < tris.size(); ++f) {
+      const Tri& t = tris[f];
+      bool any = false;
+      for (int k = 0; k < 3; ++k) {
+        const int a = point.Root(t.v[k]), b = point.Root(t.v[(k + 1) % 3]);
+        if (a != b && !uses->Matched(a, b)) on[size_t(a)] = on[size_t(b)] = 1, any = true;
+      }
+      if (any) openTris.push_back(int(f));
+    }
+    open.clear();
+    for (size_t i = 0; i < on.size(); ++i)
+      if (on[i]) open.push_back(int(i));
+    toWorld.Id();
+    toWorld.RotationDegre(o->Rot);
+    toWorld.Translation(o->Coo);
+    fromWorld.Inverse4x4(toWorld);
+  }
+  // A place of other's frame in this one's.
+  CVector From(const SeamPart& other, const CVector& c) const {
+    if (Same(other.o->Coo, o->Coo) && Same(other.o->Rot, o->Rot)) return c;
+    return (c * other.toWorld) * fromWorld;
+  }
+};
+
+// The edges of part x not used once each way take the places at (x's frame)
+// lying within reach of their inside; x's object is rebuilt when they do.
+// Only the faces on such an edge are looked at.
+int TakePlaces(SeamPart& x, const std::vector<CVector>& at, float reach) {
+  if (x.openTris.empty() || at.empty()) return 0;
+  std::vector<Tri> some;
+  some.reserve(x.openTris.size());
+  for (int f : x.openTris) some.push_back(x.tris[size_t(f)]);
+  std::vector<Fresh> fresh;
+  std::vector<CVector> p = x.p;
+  const EdgeUses& uses = *x.uses;
+  const int taken = CutAtPlaces(p, some, fresh, x.o->nVertices, x.point, at, reach,
+                                [&](int a, int b) { return !uses.Matched(a, b); });
+  if (!taken) return 0;
+  std::vector<char> cut(x.tris.size(), 0);
+  for (int f : x.openTris) cut[size_t(f)] = 1;
+  std::vector<Tri> tris;
+  tris.reserve(x.tris.size() + some.size());
+  for (size_t f = 0; f < x.tris.size(); ++f)
+    if (!cut[f]) tris.push_back(x.tris[f]);
+  tris.insert(tris.end(), some.begin(), some.end());
+  Rebuild(x.o, p, tris, fresh);
+  return taken;
+}
+
+}  // namespace
+
+int MeetRims(CObject3D* a, CObject3D* b, float reach) {
+  if (!a || !b || a->nFaces <= 0 || b->nFaces <= 0 || !AllFaceCornersValid(*a) || !AllFaceCornersValid(*b) ||
+      !(reach > 0))
+    return 0;
+  SeamPart x, y;
+  RunTasks(2, 2, [&](int k) { (k ? y : x).Read(k ? b : a); });
+  if (x.open.empty() || y.open.empty()) return 0;
+  // x's open points in y's frame, and y's open points onto the nearest.
+  std::vector<CVector> xs;
+  xs.reserve(x.open.size());
+  for (int i : x.open) xs.push_back(y.From(x, x.p[size_t(i)]));
+  std::vector<CBox> boxes(xs.size());
+  for (size_t i = 0; i < xs.size(); ++i) boxes[i] = CBox{{xs[i].x, xs[i].y, xs[i].z}, {xs[i].x, xs[i].y, xs[i].z}};
+  CBoxTree places;
+  places.Build(boxes);
+  const float r2 = reach * reach;
+  int moved = 0;
+  std::vector<int> onto(y.p.size(), -1);
+  for (int i : y.open) {
+    const CVector& c = y.p[size_t(i)];
+    const float lo[3] = {c.x - reach, c.y - reach, c.z - reach}, hi[3] = {c.x + reach, c.y + reach, c.z + reach};
+    float best = r2;
+    places.Query(lo, hi, [&](int k) {
+      const float d = (xs[size_t(k)] - c).Norme2();
+      if (d < best || (d == best && (onto[size_t(i)] < 0 || k < onto[size_t(i)]))) best = d, onto[size_t(i)] = k;
+    });
+  }
+  for (size_t i = 0; i < y.p.size(); ++i) {
+    const int k = onto[size_t(y.point.Root(int(i)))];
+    if (k >= 0 && !Same(y.p[i], xs[size_t(k)])) y.p[i] = xs[size_t(k)], ++moved;
+  }
+  if (moved) {
+    for (size_t i = 0; i < y.p.size(); ++i) y.o->Vertices[i].Stok = y.p[i];
+    y.Read(b);
+  }
+  // Each part's open edges take the other's open points lying on them.
+  std::vector<CVector> ys;
+  ys.reserve(y.open.size());
+  for (int i : y.open) ys.push_back(x.From(y, y.p[size_t(i)]));
+  int taken[2] = {0, 0};
+  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
+  return moved + taken[0] + taken[1];
+}
+
+int FoldedEdges(const CObject3D& o, float weld) {
+  std::vector<CVector> p;
+  std::vector<Tri> tris;
+  Corners(o, &p, &tris);
+  const int nv = int(p.size());
+  std::vector<int> all(static_cast<size_t>(nv));
+  std::iota(all.begin(), all.end(), 0);
+  Classes point(nv);
+  JoinNear(p, all, weld, [&](int a, int b) { point.Join(a, b); });
+  Counts uses(tris.size() * 3);
+  int folded = 0;
+  for (const Tri& t : tris) {
+    const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    for (int k = 0; k < 3; ++k)
+      if (++uses[(unsigned long long)(unsigned)c[k] << 32 | (unsigned)c[(k + 1) % 3]] == 2) ++folded;
+  }
+  return folded;
 }

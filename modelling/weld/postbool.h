@@ -82,3 +82,26 @@ int CapCut(CObject3D* obj, const CObject3D* plate, float weld, float width, int*
 // of faces dropped and corners moved or added, 0 when the object is left as it
 // was (also for a face corner outside the vertex array).
 int SettleEdges(CObject3D* obj, float weld, float reach);
+
+// Makes a surface that closes within weld close exactly: the corners within
+// weld of one another take the place of the earliest, faces whose corners
+// meet go, and every edge not used once each way takes the open points lying
+// within weld of its inside as corners of its own (its face cut into a fan).
+// In place, and only when fewer edges stay open by place: returns the number
+// of faces dropped, corners moved and corners added, 0 when the object is
+// left as it was (also for a face corner outside the vertex array).
+int SealSurface(CObject3D* obj, float weld);
+
+// Makes the open rims of two parts that meet there (the two parts of a
+// boolean) meet point for point, their corners at one place taken as one
+// point: b's open points within reach of an open point of a take its place
+// (the nearest; through both placements), then each part's open edges take
+// the other's open points lying within reach of their inside as corners of
+// their own. In place: returns the number of corners moved and added, 0 when
+// both are left as they were.
+int MeetRims(CObject3D* a, CObject3D* b, float reach);
+
+// The edges of a surface, its corners within weld of one another taken as one
+// point, that faces use more than once the same way (faces folded over one
+// another).
+int FoldedEdges(const CObject3D& o, float weld);

@@ -5,6 +5,8 @@
 #include <stdio.h>   // Required for: fputs()
 #include <string.h>  // Required for: memcpy()
 
+#include <deque>  // Required for: the events held back for a later read
+
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "platform/duzod/startup.h"
@@ -89,17 +91,72 @@ size_t Read32(const unsigned char* p) {
 // True when [offset, offset + bytes) lies inside size bytes.
 bool Inside(size_t offset, size_t bytes, size_t size) { return offset <= size && bytes <= size - offset; }
 
+// ---- Events held back for a later read ----
+//
+// The frame sees the key tables as a read leaves them, so a read shows it each
+// key's press before its release, one typed character (LastKeyDown holds one),
+// one released key (KeyCodeUp) and one change of each modifier, and no change of
+// a modifier after a press. An event that would hide one the read has applied
+// waits, with every event after it, for the next read.
+
+struct Held {
+  kit::Event event;
+  bool more;  // a further character of a press already made
+};
+std::deque<Held> waiting;
+enum { WAITING_MAX = 4096 };
+
+// What the read under way has applied.
+struct ReadMarks {
+  bool reading, typed, pressed, released;
+  bool slots[PRESS_SLOTS];  // press slots of the keys pressed
+  bool flags[128];          // modifier key codes changed
+};
+ReadMarks marks;
+
+bool Types(const kit::Event& e) {
+  for (int i = 0; i < Characters(e.characterCount); i++)
+    if (KeyIndex(e.characters[i]) > 0) return true;
+  return false;
+}
+
+bool SetsEntries(const kit::Event& e) {
+  if (Types(e)) return true;
+  for (int i = 0; i < Characters(e.ignoringCount); i++)
+    if (KeyIndex(e.charactersIgnoringModifiers[i]) > 0) return true;
+  return false;
+}
+
+int SlotOf(unsigned keyCode) { return (int)(&PressOf(keyCode) - presses); }
+
+bool Fits(const Held& h) {
+  const kit::Event& e = h.event;
+  switch (e.type) {
+    case kit::EVENT_KEY_DOWN: return !marks.typed || !Types(e);
+    case kit::EVENT_KEY_UP: return !marks.released && !marks.slots[SlotOf(e.keyCode)];
+    case kit::EVENT_FLAGS_CHANGED: return !marks.pressed && !marks.flags[e.keyCode & 127];
+    default: return true;
+  }
+}
+
 }  // namespace
 
 // ---- View handlers ----
 
 namespace AppDUZODViewInput {
 
-void forgetPresses() { memset(presses, 0, sizeof presses); }
+void forgetPresses() {
+  memset(presses, 0, sizeof presses);
+  waiting.clear();
+  memset(&marks, 0, sizeof marks);
+}
 
-void keyDown(const kit::Event& e) {
+namespace {
+
+// A key-down; first is clear for a further character of a press already made.
+void KeyDownPart(const kit::Event& e, bool first) {
   Refresh(e.modifierFlags);
-  if (e.keyCode == 33) {
+  if (first && e.keyCode == 33) {
     if (MyUI.AccentKeyState) {
       MyUI.AccentKeyState = 0;
       MyUI.KeyDownFlag = MyUI.KeyDownPassFlag = 1;
@@ -114,7 +171,7 @@ void keyDown(const kit::Event& e) {
     if (index > 0) MyUI.PlainKeyState[FoldLetter(index)] = 1;
   }
   PressRecord& press = PressOf(e.keyCode);
-  if (!e.isARepeat) press.count = 0;
+  if (first && !e.isARepeat) press.count = 0;
   for (int i = 0; i < typed; i++) {
     unsigned c = e.characters[i];
     if (KeyIndex(c) <= 0) continue;
@@ -126,10 +183,15 @@ void keyDown(const kit::Event& e) {
     MyUI.KeyState[index] = 1;
     MyUI.KeyDownFlag = MyUI.KeyDownPassFlag = 1;
     MyUI.LastKeyCode = (uint32_t)index;
-    if ((index >= 256 && index <= 271) || index == 300 || index == 301) MyUI.KeyDownFlag = 0;
+    // Function keys (arrows, F1-F12, insert, delete, home, end, page keys) type no character.
+    if (index >= 256) MyUI.KeyDownFlag = 0;
     if (press.count < PRESS_ENTRIES) press.index[press.count++] = index;
   }
 }
+
+}  // namespace
+
+void keyDown(const kit::Event& e) { KeyDownPart(e, true); }
 
 void keyUp(const kit::Event& e) {
   Refresh(e.modifierFlags);
@@ -205,7 +267,9 @@ void scrollWheel(const kit::Event& e) {
   if (e.deltaY > 0) MyUI.WheelStep = -1;
 }
 
-void handleEvent(const kit::Event& e) {
+namespace {
+
+void Dispatch(const kit::Event& e) {
   switch (e.type) {
     case kit::EVENT_KEY_DOWN: keyDown(e); break;
     case kit::EVENT_KEY_UP: keyUp(e); break;
@@ -225,6 +289,82 @@ void handleEvent(const kit::Event& e) {
   }
 }
 
+void Apply(const Held& h) {
+  const kit::Event& e = h.event;
+  if (e.type == kit::EVENT_KEY_DOWN) {
+    KeyDownPart(e, !h.more);
+    if (Types(e)) marks.typed = true;
+    if (SetsEntries(e)) {
+      marks.pressed = true;
+      marks.slots[SlotOf(e.keyCode)] = true;
+    }
+    return;
+  }
+  Dispatch(e);
+  if (e.type == kit::EVENT_KEY_UP) marks.released = true;
+  if (e.type == kit::EVENT_FLAGS_CHANGED) marks.flags[e.keyCode & 127] = true;
+}
+
+bool Moves(const kit::Event& e) {
+  return e.type == kit::EVENT_MOUSE_MOVED || e.type == kit::EVENT_LEFT_DRAGGED || e.type == kit::EVENT_RIGHT_DRAGGED ||
+         e.type == kit::EVENT_OTHER_DRAGGED;
+}
+
+void Wait(const Held& h) {
+  const kit::Event& e = h.event;
+  // A repeat that cannot go now is dropped: repeats must not pile up behind a slow frame.
+  if (e.type == kit::EVENT_KEY_DOWN && e.isARepeat && !h.more) return;
+  if (Moves(e) && !waiting.empty() && waiting.back().event.type == e.type) {
+    waiting.back() = h;  // only the last position of a move counts
+    return;
+  }
+  if (waiting.size() >= WAITING_MAX) {
+    Apply(h);
+    return;
+  }
+  waiting.push_back(h);
+}
+
+void Offer(const Held& h) {
+  if (waiting.empty() && (!marks.reading || Fits(h)))
+    Apply(h);
+  else
+    Wait(h);
+}
+
+}  // namespace
+
+// A key-down of several characters types them one at a time; text without a
+// key of its own (a key without a key code is taken as such) lets each
+// character go before the next goes down, so the application's release of
+// such text is not needed.
+void handleEvent(const kit::Event& e) {
+  const bool keyless = e.keyCode == kit::KEY_NONE;
+  if (e.type == kit::EVENT_KEY_UP && keyless) return;
+  const int typed = Characters(e.characterCount);
+  if (e.type != kit::EVENT_KEY_DOWN || (typed <= 1 && !keyless)) {
+    Offer(Held{e, false});
+    return;
+  }
+  const int plain = Characters(e.ignoringCount);
+  for (int i = 0; i < typed; i++) {
+    Held part{e, i > 0 && !keyless};
+    kit::Event& p = part.event;
+    p.characters[0] = e.characters[i];
+    p.characterCount = 1;
+    if (plain == typed) {
+      p.charactersIgnoringModifiers[0] = e.charactersIgnoringModifiers[i];
+      p.ignoringCount = 1;
+    } else if (i > 0) {
+      p.ignoringCount = 0;
+    }
+    Offer(part);
+    if (!keyless) continue;
+    p.type = kit::EVENT_KEY_UP;
+    Offer(part);
+  }
+}
+
 }  // namespace AppDUZODViewInput
 
 // ---- The read ----
@@ -239,11 +379,20 @@ InputBlock* PollDeviceC(int mode) {
   MyUI.WheelStep = 0;
   AppDUZODViewInput::rightPressed = false;
   ShellNoteQuit();
+  // What earlier reads held back goes first, as far as this read can show it.
+  memset(&marks, 0, sizeof marks);
+  marks.reading = true;
+  while (!waiting.empty() && Fits(waiting.front())) {
+    const Held h = waiting.front();
+    waiting.pop_front();
+    AppDUZODViewInput::Apply(h);
+  }
   kit::Event e;
   while (kit::NextEvent(&e)) {
     OwnApplication::sendEvent(e);
     kit::UpdateWindows();
   }
+  marks.reading = false;
   const int* k = MyUI.KeyState;
   if (k[KEY_LEFT_COMMAND] && !k[KEY_LEFT_CONTROL] && !k[KEY_LEFT_OPTION] && !k[32] && MyUI.ButtonLeft) {
     MyUI.ButtonLeft = 0;

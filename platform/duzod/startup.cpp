@@ -6,13 +6,17 @@
 #include <float.h>     // Required for: FLT_MIN
 #include <limits.h>    // Required for: PATH_MAX
 #include <math.h>      // Required for: sqrtf(), lround()
+#include <pthread.h>   // Required for: pthread_create(), pthread_detach()
 #include <stdio.h>     // Required for: fprintf(), snprintf()
 #include <stdlib.h>    // Required for: exit(), free()
 #include <string.h>    // Required for: strlen(), strcmp(), memset()
 #include <sys/stat.h>  // Required for: mkdir(), lstat(), chmod()
 #include <unistd.h>    // Required for: chdir(), getcwd(), getuid()
 
+#include <atomic>
+
 #include "foundation/hostwindows.h"
+#include "foundation/workstop.h"  // Required for: WorkStopHook
 #include "editor/text/editinput.h"
 #include "foundation/globals.h"
 #include "image/png.h"
@@ -72,6 +76,44 @@ int npendingOpen = 0;
 
 // Pixels per point of the main window's drawable.
 double DrawableScale() { return ShellBackingScaleFunction ? ShellBackingScaleFunction() : kit::BackingScale(AppWnd); }
+
+// The update check runs on a thread of its own, so that a silent server holds
+// neither the start-up nor a frame; the main loop shows its notice.
+enum { CHECK_NONE, CHECK_RUNNING, CHECK_NEWER, CHECK_SAME, CHECK_NOTICE };
+std::atomic<int> updateCheck{CHECK_NONE};
+
+void* RunUpdateCheck(void*) {
+  updateCheck = shellHooks.newVersion() ? CHECK_NEWER : CHECK_SAME;
+  return nullptr;
+}
+
+void StartUpdateCheck() {
+  if (shellHooks.updateDue && !shellHooks.updateDue()) return;
+  updateCheck = CHECK_RUNNING;
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, RunUpdateCheck, nullptr) != 0) {
+    updateCheck = CHECK_NONE;
+    return;
+  }
+  pthread_detach(thread);
+}
+
+// Once the check answers "newer": the notice shown, then kept until answered
+// or closed (closing counts as its OK button), and the settings saved.
+void UpdateNoticePass() {
+  if (updateCheck == CHECK_NEWER) {
+    DIALOGUPDATE = 0;
+    UPDATE_FROM_WEB = 0;
+    AppDelegate->showUpdate();
+    updateCheck = CHECK_NOTICE;
+    return;
+  }
+  if (updateCheck != CHECK_NOTICE) return;
+  if (!DIALOGUPDATE && AppDelegate->updateShown()) return;
+  if (shellHooks.saveConfig) shellHooks.saveConfig();
+  AppDelegate->closeUpdate();
+  updateCheck = CHECK_SAME;
+}
 
 void Step(const char* name) {
   if (ShellStepHook) ShellStepHook(name);
@@ -527,7 +569,18 @@ void ShellScriptPoll() {
       ScriptRequestStop();
 }
 
-void ShellWatchScripts() { ScriptSetStopPoll(ShellScriptPoll); }
+bool ShellWorkStop() {
+  if (!ShellQuitRequested) ShellNoteQuit();
+  if (!ShellQuitRequested && !ScriptStopRequested()) return false;
+  // The work ends at this answer: one line a stopped work.
+  kit::LogLine("info", "Work stopped: the main window was closed");
+  return true;
+}
+
+void ShellWatchScripts() {
+  ScriptSetStopPoll(ShellScriptPoll);
+  WorkStopHook = ShellWorkStop;
+}
 
 void AppInit() {
   memset(timelapse, 0, sizeof timelapse);
@@ -588,6 +641,7 @@ bool AppPlayPass() {
   BeforePass(pass);
   GetWindowSizeC(&WX, &WY);
   if (PlayStep()) ending = true;
+  UpdateNoticePass();
   UpdateColorTitleBar();
   UpdateClipBoard();
   AfterPass(pass);
@@ -646,23 +700,8 @@ void applicationDidFinishLaunching() {
   WY = SIZE_MAINWINDOW_Y;
 
   Step("update");
-  if (!DISABLE_WEBUPDATE_VELMORA && shellHooks.newVersion && shellHooks.newVersion()) {
-    DIALOGUPDATE = 0;
-    UPDATE_FROM_WEB = 0;
-    AppDelegate->showUpdate();
-    while (!DIALOGUPDATE) {
-      kit::SleepMilliseconds(1);
-      Poll();
-      if (ShellQuitRequested) DIALOGUPDATE = 1;
-      // Closing the notice counts as its OK button.
-      if (!AppDelegate->updateShown()) DIALOGUPDATE = 1;
-    }
-    if (shellHooks.saveConfig) shellHooks.saveConfig();
-    if (!UPDATE_FROM_WEB) Splash();
-    AppDelegate->closeUpdate();
-  } else {
-    Splash();
-  }
+  if (!DISABLE_WEBUPDATE_VELMORA && shellHooks.newVersion) StartUpdateCheck();
+  Splash();
 
   Step("icons");
   static const char* const kIcons[ICON_COUNT] = {nullptr,       "bitmap1.png",   "bmp_3d.png",    "bmp_bank.png",

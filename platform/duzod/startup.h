@@ -71,7 +71,10 @@ struct ShellHooks {
   void (*kill)() = nullptr;  // GAMES_PROGRAMME_PRINCIPAL_KILL
   void (*loadConfig)() = nullptr;
   void (*saveConfig)() = nullptr;
-  bool (*newVersion)() = nullptr;  // isThereANewVersionOfVelmora
+  // The update check: whether today's is due (on the main thread, at the
+  // start-up; unset: always), then the request (on a thread of its own).
+  bool (*updateDue)() = nullptr;   // UpdateCheckDue
+  bool (*newVersion)() = nullptr;  // NewerVelmoraOnline
   void (*copyDirectory)(const char* from, const char* to, const char* name) = nullptr;
   void (*envLoadTexture)(int size, int glowSize) = nullptr;
 };
@@ -118,6 +121,12 @@ void AppInit();
 // close of the main window requests the script's stop. The event stays queued:
 // once the script has ended, the loop sees it and ends the program.
 void ShellScriptPoll();
+// What long work on the main thread (a command's mesh operation) asks every few
+// thousand steps: a quit or a close of the main window, looked for in SDL's
+// queue (pumped first, some microseconds) or seen by the drain before, stops it
+// (each stop logged as "Work stopped: ..."), as does a requested script stop.
+bool ShellWorkStop();
+// Installs ShellScriptPoll for scripts and ShellWorkStop for long work.
 void ShellWatchScripts();
 void AppPlay();
 // One pass of the main loop; true when the frame asked to end it.

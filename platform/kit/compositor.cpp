@@ -506,24 +506,22 @@ void DrawPath(const PathControl& p, const Rect& r, Color ink) {
   Frame(r, kBorder);
 }
 
-void DrawTextView(const TextView& v, const Rect& r, bool focused, Color ink) {
-  Fill(r, kWhite);
-  const Rect in = TextViewTextRect(r);
-  std::vector<TextLine> lines;
-  TextViewLines(v, in.w, &lines);
+// Wrapped lines of a text shown from the top of in, moved up by scroll, with
+// the selection s0 to s1 and the caret when focused.
+void DrawLines(const char* text, const std::vector<TextLine>& lines, const Rect& in, double scroll, int s0, int s1,
+               int caret, bool focused, Color ink) {
   ClipTo(in);
-  const int s0 = v.SelectionStart(), s1 = v.SelectionEnd();
-  const int caretLine = TextViewLineOf(lines, v.caret);
+  const int caretLine = TextViewLineOf(lines, caret);
   char shown[4096];
-  for (int i = (int)(v.scroll / TEXT_LINE_HEIGHT); i < (int)lines.size(); i++) {
+  for (int i = (int)(scroll / TEXT_LINE_HEIGHT); i < (int)lines.size(); i++) {
     if (i < 0) continue;
-    const double top = in.y + in.h + v.scroll - (double)i * TEXT_LINE_HEIGHT;
+    const double top = in.y + in.h + scroll - (double)i * TEXT_LINE_HEIGHT;
     if (top <= in.y) break;
     const TextLine& line = lines[i];
     int n = line.end - line.start;
     if (n > (int)sizeof shown - 1) n = (int)sizeof shown - 1;
     for (int k = 0; k < n; k++) {
-      const char ch = v.text[(size_t)(line.start + k)];
+      const char ch = text[line.start + k];
       shown[k] = ch == '\t' ? ' ' : ch;
     }
     shown[n] = 0;
@@ -534,10 +532,18 @@ void DrawTextView(const TextView& v, const Rect& r, bool focused, Color ink) {
            kSelection);
     Text(shown, in.x, top - TEXT_LINE_HEIGHT + 4, in.x + in.w + 8, ink);
     if (focused && s0 == s1 && i == caretLine)
-      Fill({in.x + TextWidthN(shown, v.caret - line.start), top - TEXT_LINE_HEIGHT + 1, 1, TEXT_LINE_HEIGHT - 2.0},
+      Fill({in.x + TextWidthN(shown, caret - line.start), top - TEXT_LINE_HEIGHT + 1, 1, TEXT_LINE_HEIGHT - 2.0},
            kBlack);
   }
   Unclip();
+}
+
+void DrawTextView(const TextView& v, const Rect& r, bool focused, Color ink) {
+  Fill(r, kWhite);
+  const Rect in = TextViewTextRect(r);
+  std::vector<TextLine> lines;
+  TextViewLines(v, in.w, &lines);
+  DrawLines(v.text.c_str(), lines, in, v.scroll, v.SelectionStart(), v.SelectionEnd(), v.caret, focused, ink);
   Scroller({r.x + r.w - SCROLLER_WIDTH - 1, r.y + 1, (double)SCROLLER_WIDTH, r.h - 2},
            (double)lines.size() * TEXT_LINE_HEIGHT, in.h, v.scroll);
   Frame(r, kBorder);
@@ -575,6 +581,14 @@ void DrawControl(const DialogWindow* w, const Control* c) {
       const bool focused = w == KeyWindow() && w->focus == c && f->editable;
       if (c->kind == KIND_LABEL || !f->editable) {
         TextIn(f->value, in, ink, true);
+        break;
+      }
+      if (FieldWraps(*f)) {
+        const Rect text = FieldTextRect(r);
+        std::vector<TextLine> lines;
+        WrapLines(f->value, (int)strlen(f->value), text.w, &lines);
+        DrawLines(f->value, lines, text, WrappedFieldScroll(*f, lines, text.h), f->SelectionStart(), f->SelectionEnd(),
+                  f->caret, focused, ink);
         break;
       }
       // One line, moved left so that the caret stays in.
@@ -736,14 +750,15 @@ void DrawStrips() {
 
 void DrawOverlays() {
   DrawStrips();
-  for (int i = 0; i < WindowCount(); i++) DrawWindow(WindowAt(i));
-  for (int i = 0; i < OpenMenuCount(); i++) DrawMenu(*OpenMenuAt(i));
+  // The tooltip belongs to the view: windows and menus go over it.
   if (ToolTipShown()) {
     const Rect r = ToolTipRect();
     Fill(r, kTip);
     Frame(r, kBorder);
     TextIn(ToolTipText(), {r.x + 6, r.y, r.w - 8, r.h}, kBlack, false);
   }
+  for (int i = 0; i < WindowCount(); i++) DrawWindow(WindowAt(i));
+  for (int i = 0; i < OpenMenuCount(); i++) DrawMenu(*OpenMenuAt(i));
   Flush();
 }
 

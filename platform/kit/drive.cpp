@@ -43,7 +43,8 @@ RegisteredKind kinds[DRIVE_KINDS];
 int kindCount = 0;
 
 const char* const kBuiltinWords[] = {"key",   "text",  "move",  "click",  "press", "wheel", "drag",  "capture",
-                                     "close", "field", "row",   "browse", "tree",  "down",  "up",    "release"};
+                                     "close", "field", "row",   "browse", "tree",  "down",  "up",    "release",
+                                     "tap"};
 char captureFolder[4096] = "";
 
 int FindKind(const char* word) {
@@ -138,10 +139,13 @@ bool ParseLine(const char* line, DriveStep* d) {
   }
   int v[4];
   const char* after = nullptr;
-  if (!strcmp(what, "key") || !strcmp(what, "down") || !strcmp(what, "up")) {
+  if (!strcmp(what, "key") || !strcmp(what, "down") || !strcmp(what, "up") || !strcmp(what, "tap")) {
     char name[32] = "";
     if (sscanf(rest, "%31s", name) != 1) return false;
-    d->kind = what[0] == 'k' ? DRIVE_KEY : what[0] == 'd' ? DRIVE_KEY_DOWN : DRIVE_KEY_UP;
+    d->kind = what[0] == 'k'   ? DRIVE_KEY
+              : what[0] == 'd' ? DRIVE_KEY_DOWN
+              : what[0] == 't' ? DRIVE_KEY_TAP
+                               : DRIVE_KEY_UP;
     d->key = DriveKeyCode(name);
     return d->key != 0 && Blank(rest + strspn(rest, " \t") + strlen(name));
   }
@@ -458,6 +462,21 @@ Control* FirstOfKind(DialogWindow* w, int kind) {
   return nullptr;
 }
 
+// A text view's line: \n a line break, \t a tab, \" a quote and \\ a
+// backslash, as the control tree writes them; any other byte as it is.
+std::string Unescaped(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; p++) {
+    if (*p == '\\' && (p[1] == 'n' || p[1] == 't' || p[1] == '"' || p[1] == '\\')) {
+      out += p[1] == 'n' ? '\n' : p[1] == 't' ? '\t' : p[1];
+      p++;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 // The lines that act on windows and controls by outlet.
 void ApplyControlStep(const DriveStep& d) {
   if (d.kind == DRIVE_TREE) {
@@ -483,7 +502,7 @@ void ApplyControlStep(const DriveStep& d) {
   bool done = false;
   switch (d.kind) {
     case DRIVE_FIELD:
-      done = DriverSetText(c, d.text);
+      done = DriverSetText(c, c->kind == KIND_TEXT_VIEW ? Unescaped(d.text).c_str() : d.text);
       break;
     case DRIVE_PRESS_CONTROL:
       done = DriverClickControl(w, c);
@@ -515,6 +534,14 @@ void HoldKey(const DriveStep& d, SDL_Window* window) {
   }
   downKeys[downCount++] = d.key;
   PressKey(d.key, window);
+}
+
+// Down and up within the pass, before the next pump.
+void TapKey(const DriveStep& d, SDL_Window* window) {
+  PressKey(d.key, window);
+  heldMod &= ~ModOfKey(d.key);
+  heldMod |= DownMods();
+  PushKey(d.key, false, heldMod, window);
 }
 
 void LetKeyGo(const DriveStep& d, SDL_Window* window) {
@@ -582,6 +609,9 @@ void DriveBeforePump(int pass, SDL_Window* window) {
         break;
       case DRIVE_KEY_UP:
         LetKeyGo(d, window);
+        break;
+      case DRIVE_KEY_TAP:
+        TapKey(d, window);
         break;
       case DRIVE_PRESS: {
         // One one-pass button at a time: a later press in the pass lets it go.
@@ -863,8 +893,16 @@ Control* FindControlByOutlet(const char* windowOutlet, const char* controlOutlet
 }
 
 bool DriverSetText(Control* c, const char* latin1) {
-  if (!c || c->kind != KIND_TEXT_FIELD || !static_cast<TextField*>(c)->editable) return false;
-  static_cast<TextField*>(c)->SetString(latin1);
+  if (!c || !latin1) return false;
+  if (c->kind == KIND_TEXT_FIELD && static_cast<TextField*>(c)->editable) {
+    static_cast<TextField*>(c)->SetString(latin1);
+  } else if (c->kind == KIND_TEXT_VIEW && static_cast<TextView*>(c)->editable) {
+    TextView* v = static_cast<TextView*>(c);
+    v->SetString(latin1);
+    v->caret = v->anchor = (int)v->text.size();  // typed: the caret after the text
+  } else {
+    return false;
+  }
   c->SendAction();
   return true;
 }

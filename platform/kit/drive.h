@@ -16,6 +16,8 @@
 //                               modifier (ShiftLeft ...) with it, until its
 //                               up line (the names as for key)
 //   frame N up KEY              lets a held key go
+//   frame N tap KEY             a key pressed and let go within the pass (the
+//                               next pump reads both; several make a burst)
 //   frame N press X Y [right]   press there; held across passes (move lines
 //                               drag it) until the file's next release line of
 //                               that button, else released before the next
@@ -28,8 +30,12 @@
 //                               digits, '_' and '-')
 //   frame N close               the main window's close button
 //   frame N field WINDOW CONTROL TEXT
-//                               sets a field's text (the rest of the line, its
-//                               bytes as they are) as if typed and runs its action
+//                               sets an editable field's or text view's text
+//                               (the rest of the line, its bytes as they are;
+//                               in a text view \n, \t, \" and \\ stand for a
+//                               line break, a tab, a quote and a backslash, as
+//                               the tree writes them) as if typed and runs its
+//                               action
 //   frame N press WINDOW CONTROL
 //                               clicks the control at its middle through SDL
 //                               events (two numbers instead: the form above)
@@ -79,6 +85,7 @@ enum DriveKind {
   DRIVE_KEY_DOWN,
   DRIVE_KEY_UP,
   DRIVE_RELEASE,
+  DRIVE_KEY_TAP,
 };
 enum {
   DRIVE_STEPS = 8192,
@@ -198,8 +205,8 @@ struct Menu;
 DialogWindow* FindWindowByOutlet(const char* outlet);
 // A control of that window by its outlet.
 Control* FindControlByOutlet(const char* windowOutlet, const char* controlOutlet);
-// Sets a field's text as if typed, then runs its action; false when it is no
-// editable field.
+// Sets an editable field's or text view's text as if typed (the caret after
+// it), then runs its action; false when it is neither.
 bool DriverSetText(Control* field, const char* latin1);
 // Clicks a control through SDL events at its middle (the window must be shown);
 // the caller pumps.

@@ -81,6 +81,18 @@ void TextViewLines(const TextView& view, double width, std::vector<TextLine>* li
 int TextViewLineOf(const std::vector<TextLine>& lines, int offset);
 int TextViewOffsetAt(const TextView& view, const Rect& r, double x, double y);
 void TextViewScrollToCaret(TextView* view, const Rect& r);
+// The same wrapping for n bytes of any text, and the offset nearest to a point
+// of its lines shown from the top of in, moved up by scroll.
+void WrapLines(const char* latin1, int n, double width, std::vector<TextLine>* lines);
+int WrappedOffsetAt(const char* latin1, const std::vector<TextLine>& lines, const Rect& in, double scroll, double x,
+                    double y);
+
+// A field with room for two lines or more shows its text wrapped from the top
+// (a message does not lose its start); where its lines lie in its frame r, and
+// how far they are moved up so that the caret's line shows.
+bool FieldWraps(const TextField& field);
+Rect FieldTextRect(const Rect& r);
+double WrappedFieldScroll(const TextField& field, const std::vector<TextLine>& lines, double height);
 
 // A path control in the view at r: segment i's name ("/" for the root) and
 // rectangle (moved left so that the last segment shows).

@@ -430,7 +430,14 @@ bool MouseDown(const Event& e) {
         case KIND_TEXT_FIELD: {
           TextField* f = static_cast<TextField*>(c);
           w->focus = c;
-          f->caret = f->anchor = CaretAt(f, r.x + 4, r.w - 8, e.x);
+          if (FieldWraps(*f)) {
+            const Rect in = FieldTextRect(r);
+            std::vector<TextLine> lines;
+            WrapLines(f->value, (int)strlen(f->value), in.w, &lines);
+            f->caret = f->anchor = WrappedOffsetAt(f->value, lines, in, WrappedFieldScroll(*f, lines, in.h), e.x, e.y);
+          } else {
+            f->caret = f->anchor = CaretAt(f, r.x + 4, r.w - 8, e.x);
+          }
           break;
         }
         case KIND_TABLE:
@@ -956,10 +963,8 @@ Rect TableScrollerRect(const TableView& t, const Rect& r) {
 
 Rect TextViewTextRect(const Rect& r) { return {r.x + 4, r.y + 2, r.w - 8 - SCROLLER_WIDTH, r.h - 4}; }
 
-void TextViewLines(const TextView& v, double width, std::vector<TextLine>* lines) {
+void WrapLines(const char* t, int n, double width, std::vector<TextLine>* lines) {
   lines->clear();
-  const std::string& t = v.text;
-  const int n = (int)t.size();
   int start = 0;
   for (;;) {
     double w = 0;
@@ -986,6 +991,10 @@ void TextViewLines(const TextView& v, double width, std::vector<TextLine>* lines
   }
 }
 
+void TextViewLines(const TextView& v, double width, std::vector<TextLine>* lines) {
+  WrapLines(v.text.data(), (int)v.text.size(), width, lines);
+}
+
 int TextViewLineOf(const std::vector<TextLine>& lines, int offset) {
   int i = 0;
   for (int k = 0; k < (int)lines.size(); k++)
@@ -993,23 +1002,37 @@ int TextViewLineOf(const std::vector<TextLine>& lines, int offset) {
   return i;
 }
 
-int TextViewOffsetAt(const TextView& v, const Rect& r, double x, double y) {
-  const Rect in = TextViewTextRect(r);
-  std::vector<TextLine> lines;
-  TextViewLines(v, in.w, &lines);
-  int i = (int)((in.y + in.h + v.scroll - y) / TEXT_LINE_HEIGHT);
-  if (i < 0) return 0;
-  if (i >= (int)lines.size()) return (int)v.text.size();
+int WrappedOffsetAt(const char* t, const std::vector<TextLine>& lines, const Rect& in, double scroll, double x,
+                    double y) {
+  int i = (int)((in.y + in.h + scroll - y) / TEXT_LINE_HEIGHT);
+  if (i < 0 || lines.empty()) return 0;
+  if (i >= (int)lines.size()) return lines.back().end;
   const TextLine& line = lines[i];
   double pen = in.x;
   for (int k = line.start; k < line.end; k++) {
-    const double cw = CharWidth((unsigned char)v.text[k]);
+    const double cw = CharWidth((unsigned char)t[k]);
     if (pen + cw / 2 >= x) return k;
     pen += cw;
   }
   // The end of a wrapped line is the next line's start: stay before its space.
   const bool wrapped = i + 1 < (int)lines.size() && lines[i + 1].start == line.end;
   return wrapped && line.end > line.start ? line.end - 1 : line.end;
+}
+
+int TextViewOffsetAt(const TextView& v, const Rect& r, double x, double y) {
+  const Rect in = TextViewTextRect(r);
+  std::vector<TextLine> lines;
+  TextViewLines(v, in.w, &lines);
+  return WrappedOffsetAt(v.text.data(), lines, in, v.scroll, x, y);
+}
+
+bool FieldWraps(const TextField& f) { return f.frame.h >= 2 * TEXT_LINE_HEIGHT; }
+
+Rect FieldTextRect(const Rect& r) { return {r.x + 4, r.y + 2, r.w - 8, r.h - 4}; }
+
+double WrappedFieldScroll(const TextField& f, const std::vector<TextLine>& lines, double height) {
+  const double bottom = (TextViewLineOf(lines, f.caret) + 1) * (double)TEXT_LINE_HEIGHT;
+  return bottom > height ? bottom - height : 0;
 }
 
 void TextViewScrollToCaret(TextView* v, const Rect& r) {

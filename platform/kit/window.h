@@ -140,8 +140,8 @@ Rect ToolTipRect();  // in the view
 // The TrueType font of the strips, windows and bubble (DejaVu Sans); unset, the
 // system's DejaVu Sans is looked for.
 void SetInterfaceFont(const char* path);
-// Draws the strips, in-view windows, open menus and the tooltip over what the
-// main window's back buffer holds, keeping a copy of the frame first (GL 3.3
+// Draws the strips, the tooltip, in-view windows and open menus (in that order,
+// each over the ones before) over what the main window's back buffer holds, keeping a copy of the frame first (GL 3.3
 // core, the main context current). The layer's present hook; does nothing with
 // VELMORA_GPU=record or without a context.
 void ComposeWindows(void* context);

@@ -92,7 +92,8 @@ void Press(int index, int scancode) {
   MyUI.keys[index] = 1;
   MyUI.keyDown = MyUI.keyDownPass = 1;
   MyUI.lastKey = index;
-  if ((index >= 256 && index <= 271) || index == 300 || index == 301) MyUI.keyDown = 0;
+  // Function keys (arrows, F1-F12, insert, delete, home, end, page keys) type no character.
+  if (index >= 256) MyUI.keyDown = 0;
   if (scancode >= 0 && scancode < SDL_NUM_SCANCODES) {
     pressedBy[scancode] = index + 1;
   } else if (orphanCount < (int)(sizeof orphans / sizeof orphans[0])) {

@@ -219,16 +219,20 @@ void QEL::FinishVertexBuffer(int w) {
     WorldEdgesVB[w] = CreateReflectVBSM(d, WorldVB[w]);
   }
   WorldDynamicVB[w] = nullptr;
-  if (DynamicLightingData && WorldLightingMode[w] == 0) {
-    CObject3D* o = World[w];
-    CObject3D* m = o->Status != 0 ? o->Inverse2() : o->Duplicate2();
-    if (m) {
-      White(m);
-      for (int f = 0; f < Faces(m); ++f) m->Faces[f].flags = 0, m->Faces[f].tag = 0;
-      WorldDynamicVB[w] = Renderer->CreateMultiGroupFrom(m, DYNAMIC);
-      DeleteObject(m);
-    }
-  }
+  if (DynamicLightingData && WorldLightingMode[w] == 0) WorldDynamicVB[w] = DynamicLightBuffer(w, d);
+}
+
+CVertexBuffer* QEL::DynamicLightBuffer(int w, CObject3D* d) {
+  if (!Renderer || !d || w < 0 || w >= SCENE_OBJECTS || !World[w]) return nullptr;
+  // From the drawing copy: the lit passes test their depth against what the main
+  // buffer drew, which a differently cut mesh would miss in stripes.
+  CObject3D* m = World[w]->Status != 0 ? d->Inverse2() : d->Duplicate2();
+  if (!m) return nullptr;
+  White(m);
+  for (int f = 0; f < Faces(m); ++f) m->Faces[f].flags = 0, m->Faces[f].tag = 0;
+  CVertexBuffer* vb = Renderer->CreateMultiGroupFrom(m, DYNAMIC);
+  DeleteObject(m);
+  return vb;
 }
 
 void QEL::LightmappedBuffers(int w) {

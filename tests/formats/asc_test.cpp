@@ -50,29 +50,33 @@ TEST(AscFile, LinesOutsideAMeshOrItsCounts) {
       "Vertex 0:  X:1 Y:1 Z:1\nVertex 1:  X:2 Y:2 Z:2\nVertex 2:  X:3 Y:3 Z:3\nFace list:\n";
   struct Case {
     std::string text;
+    bool read;  // false: not whole, refused
     int meshes;
     std::vector<int> corners;
     float x0;
   } cases[] = {
-      {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\nFace 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", 1,
+      {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\nFace 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", true, 1,
        {0, 2, 1, 2, 0, 1}, 1},
       // Face 0 never comes, the last one does: only the given face is kept.
-      {head + vertices + "Face 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", 1, {2, 0, 1}, 1},
+      {head + vertices + "Face 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", true, 1, {2, 0, 1}, 1},
       // A corner outside the mesh drops its face.
-      {head + vertices + "Face 0: A:0 B:1 C:7 AB:1 BC:1 CA:1\nFace 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", 1, {2, 0, 1}, 1},
+      {head + vertices + "Face 0: A:0 B:1 C:7 AB:1 BC:1 CA:1\nFace 1: A:2 B:1 C:0 AB:1 BC:1 CA:1\n", true, 1,
+       {2, 0, 1}, 1},
       // Numbered past the counts, or before any mesh: ignored.
       {"Vertex 0:  X:5 Y:5 Z:5\nFace 0: A:0 B:1 C:2\n" + head +
            "Vertex 9:  X:9 Y:9 Z:9\nVertex 0:  X:4 Y:4 Z:4\nFace list:\nFace 5: A:0 B:1 C:2\nFace 1: A:0 B:1 C:2\n",
-       1, {0, 2, 1}, 4},
-      // The last face never comes: no mesh.
-      {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n", 0, {}, 0},
-      // Counts larger than the lines left: the mesh is refused.
-      {"Named object: \"Big\"\nTri-mesh, Vertices: 2000000000     Faces: 1\nFace 0: A:0 B:0 C:0\n", 0, {}, 0},
-      {"", 0, {}, 0},
+       true, 1, {0, 2, 1}, 4},
+      // The last face never comes, at the end or before the next mesh: cut short.
+      {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n", false, 0, {}, 0},
+      {head + vertices + "Face 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n" + head, false, 0, {}, 0},
+      // Counts larger than the lines left, or than an int holds: refused.
+      {"Named object: \"Big\"\nTri-mesh, Vertices: 2000000000     Faces: 1\nFace 0: A:0 B:0 C:0\n", false, 0, {}, 0},
+      {"Named object: \"Big\"\nTri-mesh, Vertices: 4294967299     Faces: 1\nFace 0: A:0 B:0 C:0\n", false, 0, {}, 0},
+      {"", true, 0, {}, 0},
   };
   for (const Case& c : cases) {
     BASIC3D model;
-    EXPECT_TRUE(asc_Read(c.text, &model));
+    EXPECT_EQ(asc_Read(c.text, &model), c.read) << c.text;
     ASSERT_EQ(model.meshes.Count(), c.meshes) << c.text;
     if (!c.meshes) continue;
     const CObject3D* o = model.meshes.Find(0)->object;

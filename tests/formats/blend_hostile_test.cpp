@@ -21,7 +21,7 @@ TEST_P(BlendHostileChild, RefusedWithinBudget) {
   const ChildOutcome out = RunLimited([&file] {
     const std::vector<unsigned char> b = ReadFixture("formats/blend/" + file);
     BASIC3D model;
-    return b.size() < 200 && BLENDER_LoadMemory(b.data(), b.size(), &model, nullptr) == 1 && model.meshes.Count() == 0;
+    return b.size() < 200 && BLENDER_LoadMemory(b.data(), b.size(), &model, false) == 1 && model.meshes.Count() == 0;
   });
   EXPECT_TRUE(out.Good()) << file << ": " << out.Describe();
   EXPECT_LE(out.PeakAboveBase(), kBlendHostileBudget) << file;

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -17,6 +18,8 @@
 #include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/import.h"  // Required for: ReleaseImportTrees()
+#include "formats/importmedia.h"
+#include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "temp_dir.h"
@@ -36,12 +39,12 @@ struct BlendRead {
   BlendBytes bytes;
   bool ok = false;
   explicit BlendRead(const std::string& name, const char* path = "mem/") : bytes(BlendFixture(name)) {
-    blend.writeFiles = false;
+    blend.keepPictures = false;
     ok = blend.ReadMemory(bytes.data(), bytes.size(), path);
   }
   ~BlendRead() {
     blend.Free();
-    blend.writeFiles = true;
+    blend.keepPictures = true;
   }
 };
 
@@ -50,7 +53,7 @@ struct BlendModel {
   int status = -1;
   explicit BlendModel(const std::string& name) {
     const BlendBytes b = BlendFixture(name);
-    status = BLENDER_LoadMemory(b.data(), b.size(), &model, nullptr);
+    status = BLENDER_LoadMemory(b.data(), b.size(), &model, false);
   }
   ~BlendModel() { ReleaseImportTrees(&model); }
 };
@@ -117,7 +120,7 @@ TEST(BlendFile, RefusedFilesImportNothing) {
   }
   const unsigned char notBlend[16] = {'B', 'L', 'E', 'N', 'D', 'E', 'X'};
   BASIC3D model;
-  EXPECT_EQ(BLENDER_LoadMemory(notBlend, sizeof notBlend, &model, nullptr), 1);
+  EXPECT_EQ(BLENDER_LoadMemory(notBlend, sizeof notBlend, &model, false), 1);
   EXPECT_EQ(model.meshes.Count(), 0);
 }
 
@@ -305,45 +308,68 @@ TEST(BlendScene, ParentLoopsAndPolygonsOutsideTheLoops) {
   EXPECT_EQ(m.model.meshes.Count(), 2);
 }
 
+// Packed pictures are kept in the import's private folder under the user data
+// folder, never beside the file; the report goes to the log, not to a file.
 TEST(BlendMaterials, PackedAndPlainImages) {
-  TempDir dir;
-  const std::string folder = dir.path + "/";
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
+  ExecutablePath[0] = 0;
+  std::vector<std::string> kept;
   {
     BlendRead r("images.blend", "");
     blend.Free();
-    blend.writeFiles = true;
-    blend.reportPath = dir.File("blend.err.txt");
-    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), (folder + "scene.blend").c_str()));
+    blend.keepPictures = true;
+    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), (dir.path + "/scene.blend").c_str()));
     EXPECT_EQ(blend.imageCount, 5);
     const char* names[5] = {"wood.png", "photo.jpg", "a.png", "exif.jpg", "plain.png"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(blend.textureNames[i], names[i]) << i;
-    blend.reportPath = "blend.err.txt";
+    // Copies of the packed pictures of a known kind (exif.jpg has none; plain.png is not packed).
+    for (int i = 0; i < 5; ++i) {
+      const std::string& copy = blend.keptPictures[i];
+      if (i >= 3) {
+        EXPECT_EQ(copy, "") << i;
+        continue;
+      }
+      ASSERT_EQ(copy.rfind(ImportMediaFolder() + "/", 0), 0u) << copy;
+      EXPECT_EQ(copy.substr(copy.size() - strlen(names[i])), names[i]);
+      kept.push_back(copy);
+    }
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(FileText(kept[0]).substr(1, 3), "PNG");
+    EXPECT_EQ(FileText(kept[2]).size(), 33u);
+    EXPECT_EQ(FileText(kept[1]).substr(6, 4), "JFIF");
   }
-  EXPECT_EQ(FileText(dir.File("wood.png")).substr(1, 3), "PNG");
-  EXPECT_EQ(FileText(dir.File("a.png")).size(), 33u);
-  EXPECT_EQ(FileText(dir.File("photo.jpg")).substr(6, 4), "JFIF");
-  EXPECT_EQ(FileText(dir.File("blend.err.txt")), "Blender file : " + folder + "scene.blend\nmissing: 'exif.jpg'\n");
-  std::vector<std::string> files = dir.Files();
-  EXPECT_EQ(files.size(), 4u);
+  // Nothing beside the file, nor in the current folder; the copies no texture
+  // took go with the reader.
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{});
+  EXPECT_NE(access("blend.err.txt", F_OK), 0);
+  for (const std::string& copy : kept) EXPECT_NE(access(copy.c_str(), F_OK), 0) << copy;
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
-// Names that give no file (empty, all extension, "..") write nothing, and a packed
+// Names that give no file (empty, all extension, "..") keep nothing, and a packed
 // image whose data block never comes is reported missing at the end block.
 TEST(BlendMaterials, PackedPicturesWithoutAFileName) {
-  TempDir dir;
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
   {
     BlendRead r("bad_names.blend", "");
     blend.Free();
-    blend.writeFiles = true;
-    blend.reportPath = dir.File("blend.err.txt");
-    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), (dir.path + "/b.blend").c_str()));
-    blend.reportPath = "blend.err.txt";
+    blend.keepPictures = true;
+    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), "/a/b.blend"));
     ASSERT_EQ(blend.imageCount, 4);
     EXPECT_EQ(blend.textureNames[0], "");
     EXPECT_EQ(blend.textureNames[2], "");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(blend.keptPictures[i], "") << i;
   }
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"blend.err.txt"});
-  EXPECT_EQ(FileText(dir.File("blend.err.txt")), "Blender file : " + dir.path + "/b.blend\nmissing: 'late.png'\n");
+  ExecutablePath[0] = 0;
+  const std::string log = FileText(dir.File("log.txt"));
+  EXPECT_NE(log.find("[blend] Blender file : /a/b.blend\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[blend] missing: 'late.png'\n"), std::string::npos) << log;
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 TEST(BlendMaterials, FullTablesKeepTheirFirstEntries) {
@@ -356,28 +382,6 @@ TEST(BlendMaterials, FullTablesKeepTheirFirstEntries) {
   EXPECT_EQ(blend.materialAddresses.size(), (size_t)BLEND_TABLE);
 }
 
-TEST(BlendMaterials, PicturePathOver1023CharactersIsRefused) {
-  TempDir dir;
-  std::string folder = dir.path;
-  std::vector<std::string> made;
-  while (folder.size() < 1020) {
-    folder += "/" + std::string(200, 'd');
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    made.push_back(folder);
-  }
-  folder += "/";
-  {
-    BlendRead r("images.blend", "");
-    blend.Free();
-    blend.writeFiles = true;
-    blend.reportPath = dir.File("blend.err.txt");
-    ASSERT_TRUE(blend.ReadMemory(r.bytes.data(), r.bytes.size(), (folder + "x.blend").c_str()));
-    blend.reportPath = "blend.err.txt";
-  }
-  struct stat st;
-  EXPECT_NE(stat((folder + "wood.png").c_str(), &st), 0);
-  for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
-}
 
 TEST(BlendMaterials, MaterialTexturesAndClearedNames) {
   {
@@ -601,9 +605,12 @@ TEST(BlendImport, TooManyBonesSkipsTheMeshAndKeysStayDense) {
   EXPECT_EQ(mesh->tree, nullptr);
 }
 
-// The file entry: pictures beside the file, the report in the current folder.
-TEST(BlendImport, PathEntryWritesBesideTheFile) {
-  TempDir dir;
+// The file entry: the pictures kept in the private folder, which the textures
+// name; nothing beside the file, nothing in the current folder.
+TEST(BlendImport, PathEntryWritesNothingBesideTheFile) {
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
   const BlendBytes b = BlendFixture("images.blend");
   {
     std::ofstream f(dir.File("scene.blend"), std::ios::binary);
@@ -618,12 +625,20 @@ TEST(BlendImport, PathEntryWritesBesideTheFile) {
   ASSERT_EQ(chdir(old), 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(missing, 1);
-  EXPECT_EQ(FileText(dir.File("wood.png")).substr(1, 3), "PNG");
-  EXPECT_EQ(FileText(dir.File("blend.err.txt")).substr(0, 15), "Blender file : ");
-  // No material in the file: one texture named after image 0 and its material.
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"scene.blend"});
+  // No material in the file: one texture named after image 0 and its material,
+  // which names the kept copy of the packed picture.
   ASSERT_EQ(model.textures.Count(), 1);
-  EXPECT_STREQ(model.textures.GetFirst()->fileName, "wood.png");
+  const BASIC3D_TEXTURE* t = model.textures.GetFirst();
+  const std::string copy = t->fileName;
+  EXPECT_EQ(copy.rfind(ImportMediaFolder() + "/", 0), 0u) << copy;
+  EXPECT_EQ(copy.substr(copy.size() - 8), "wood.png");
+  EXPECT_EQ(t->pathMarker, 999);
+  EXPECT_EQ(FileText(copy).substr(1, 3), "PNG");
   EXPECT_EQ(model.meshes.Count(), 0);
+  model.Free();
+  EXPECT_NE(access(copy.c_str(), F_OK), 0);
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 TEST(BlendImport, ReaderHoldsNothingAfterAnImport) {

@@ -410,8 +410,9 @@ TEST(Collada, AssimpDocumentsReadWithTheirCounts) {
     EXPECT_EQ(none.meshes.Count(), 0);
     EXPECT_EQ(none.textures.Count(), 0);
   }
-  // skinned.dae: a strip of 6 vertices and 4 faces on joints Hips and Chest (2 bones);
-  // the scene's first node is the mesh node, so no joint reaches the tree.
+  // skinned.dae: a strip of 6 vertices and 4 faces on joints Hips and Chest (2 bones).
+  // The scene's first node is the mesh node; the skeleton after it is read all the
+  // same: Hips under the root, Chest under Hips, as assimp and pycollada give them.
   {
     std::vector<unsigned char> bytes = ReadFixture("formats/collada/skinned.dae");
     ASSERT_FALSE(bytes.empty());
@@ -424,8 +425,105 @@ TEST(Collada, AssimpDocumentsReadWithTheirCounts) {
     EXPECT_EQ(nb_daeNamesBones, 3);
     for (int i = 0; i < 6; i++) EXPECT_EQ(BoneIndex(o->Vertices[i], 0), i < 3 ? 1 : 2) << i;
     ASSERT_TRUE(d.Mesh(1)->tree);
-    EXPECT_EQ(d.Mesh(1)->tree->Root->NbChilds, 0);
+    const CNode* root = d.Mesh(1)->tree->Root;
+    ASSERT_EQ(root->NbChilds, 1);
+    const CNode* hips = root->Childs[0];
+    EXPECT_EQ(hips->Id, 1);
+    ASSERT_EQ(hips->NbChilds, 1);
+    EXPECT_EQ(hips->Childs[0]->Id, 2);
+    EXPECT_EQ(hips->Childs[0]->NbChilds, 0);
   }
+}
+
+// The node of the tree under `from` whose id is `id`, or null.
+const CNode* DaeFindNode(const CNode* from, int id, int depth = 0) {
+  if (!from || depth > 64) return nullptr;
+  if (from->Id == id) return from;
+  for (int i = 0; i < from->NbChilds; i++)
+    if (const CNode* n = DaeFindNode(from->Childs[i], id, depth + 1)) return n;
+  return nullptr;
+}
+
+int DaeJoint(const std::string& name) {
+  for (int i = 0; i < nb_daeNamesBones; i++)
+    if (name == daeNamesBones[i]) return i;
+  return -1;
+}
+
+int DaeCountNodes(const CNode* from, int depth = 0) {
+  if (!from || depth > 64) return 0;
+  int n = 1;
+  for (int i = 0; i < from->NbChilds; i++) n += DaeCountNodes(from->Childs[i], depth + 1);
+  return n;
+}
+
+TEST(Collada, EveryTopLevelNodeOfTheSceneIsRead) {
+  // chain.dae: assimp's COLLADA of a glTF strip skinned to Hips > Spine > Chest,
+  // the mesh node first; chain.joints.txt is the joint tree pycollada reads from
+  // it, with each joint's world position (make_skinned_chain.py).
+  const std::vector<unsigned char> bytes = ReadFixture("formats/collada/chain.dae");
+  const std::vector<unsigned char> joints = ReadFixture("formats/collada/chain.joints.txt");
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_FALSE(joints.empty());
+  Dae d(std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(d.model.meshes.Count(), 2);
+  BASIC3D_Mesh* tree = d.Mesh(1);
+  ASSERT_TRUE(tree->object && tree->tree && tree->tree->Root);
+  const CObject3D* o = tree->object;
+  ASSERT_EQ(o->nVertices, 9);
+  // Each row of the strip follows its own joint: bones 1 to 3.
+  for (int i = 0; i < o->nVertices; i++)
+    EXPECT_EQ(BoneIndex(o->Vertices[i], 0), 1 + int(o->Vertices[i].Calc.y + 0.5f)) << i;
+  const CNode* root = tree->tree->Root;
+  std::istringstream in(std::string(joints.begin(), joints.end()));
+  int listed = 0;
+  for (std::string line; std::getline(in, line);) {
+    SCOPED_TRACE(line);
+    std::istringstream words(line);
+    std::string kind, name, label, parent;
+    words >> kind;
+    if (kind != "joint") continue;
+    float x, y, z;
+    words >> name >> label >> parent >> x >> y >> z;
+    const int id = DaeJoint(name);
+    ASSERT_GT(id, 0);
+    const CNode* n = DaeFindNode(root, id);
+    ASSERT_TRUE(n) << "the joint is in the tree";
+    const int parentId = parent == "-" ? 0 : DaeJoint(parent);
+    ASSERT_TRUE(n->Prev);
+    EXPECT_EQ(n->Prev->Id, parentId);
+    // One joint at the top: no re-centring, the pivot is the world position.
+    EXPECT_NEAR(n->Pivot.x, x, 1e-5);
+    EXPECT_NEAR(n->Pivot.y, -z, 1e-5);
+    EXPECT_NEAR(n->Pivot.z, y, 1e-5);
+    listed++;
+  }
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(DaeCountNodes(root), listed + 1);
+}
+
+TEST(Collada, SceneNodesAfterALeafNodeWithoutMatrix) {
+  // A mesh node given by a translation and nothing under it ends at its own
+  // closing tag: the joint node after it is read as a node of its own.
+  const std::string scene =
+      "<node id=\"Mesh\" name=\"Mesh\" type=\"NODE\">\n<translate>1 2 3</translate>\n"
+      "<instance_geometry url=\"#g\"/>\n</node>\n"
+      "<node id=\"j1\" name=\"j1\" type=\"JOINT\">\n"
+      "<matrix>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</matrix>\n"
+      "<node id=\"j2\" name=\"j2\" type=\"JOINT\">\n<matrix>1 0 0 0 0 1 0 1 0 0 1 0 0 0 0 1</matrix>\n"
+      "</node>\n</node>\n"
+      "<node id=\"j3\" name=\"j3\" type=\"JOINT\">\n<matrix>1 0 0 5 0 1 0 0 0 0 1 0 0 0 0 1</matrix>\n"
+      "</node>\n";
+  Dae d(SkinDoc("#g", "1 1 1 1", "1 1 1 1 1 1 1 1", scene));
+  const CTree* tree = d.Mesh(1)->tree;
+  ASSERT_TRUE(tree && tree->Root);
+  const CNode* root = tree->Root;
+  ASSERT_EQ(root->NbChilds, 2);
+  EXPECT_EQ(root->Childs[0]->Id, 2);
+  EXPECT_EQ(root->Childs[1]->Id, 4);
+  ASSERT_EQ(root->Childs[0]->NbChilds, 1);
+  EXPECT_EQ(root->Childs[0]->Childs[0]->Id, 3);
+  EXPECT_EQ(nb_daeNamesBones, 7) << "no node became a joint of its own";
 }
 
 TEST(Collada, PycolladaDocumentReadsWithItsCounts) {

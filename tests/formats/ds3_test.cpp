@@ -223,10 +223,11 @@ TEST_F(Ds3Import, OurWritersFilesReadBack) {
   ASSERT_EQ(READ3DS_nObjects, 1);
   EXPECT_EQ(READ3DS_Objects[0].nVertices, 4);
   EXPECT_EQ(READ3DS_Objects[0].nFaces, 2);
-  // The writer stores (x, -z, -y); the reader turns (x, y, z) into (x, -z, y).
+  // The writer stores z up, (x, z, -y); the reader turns (x, y, z) into (x, -z, y):
+  // the scene's own positions come back, none mirrored.
   Ds3ExpectNear(READ3DS_Objects[0].Vertices[1].Stok, 8, 0, 0, "(8, 0, 0)");
   Ds3ExpectNear(READ3DS_Objects[0].Vertices[2].Stok, 0, 8, 0, "(0, 8, 0)");
-  Ds3ExpectNear(READ3DS_Objects[0].Vertices[3].Stok, 0, 0, -8, "(0, 0, 8)");
+  Ds3ExpectNear(READ3DS_Objects[0].Vertices[3].Stok, 0, 0, 8, "(0, 0, 8)");
   model.Free();
 }
 

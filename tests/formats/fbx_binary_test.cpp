@@ -399,8 +399,7 @@ TEST(FbxWalk, ConnectionsTexturesAndMedia) {
   ASSERT_NE(d.Textures[0], nullptr);
   EXPECT_EQ(d.Textures[0]->Id, 51);
   EXPECT_STREQ(d.Textures[0]->FileName, "wood.png");
-  EXPECT_EQ(d.nVideos, 0);  // no file name: no data kept
-  EXPECT_EQ(d.Videos[0], nullptr);
+  EXPECT_EQ(d.nVideos, 0);  // no file name: no medium
   const FBXConnection* c = nullptr;
   for (CElement<FBXConnection>* e = d.Connections.First; e; e = e->next)
     if (e->data.FromId == 998) c = &e->data;
@@ -408,6 +407,26 @@ TEST(FbxWalk, ConnectionsTexturesAndMedia) {
   EXPECT_STREQ(c->Child, "");
   EXPECT_STREQ(c->Parent, "");
   EXPECT_EQ(c->ParentId, 999);
+}
+
+// A medium counts once it has its file name and its content, whichever comes
+// first (assimp writes the content first).
+TEST(FbxWalk, MediaWithTheirNameBeforeOrAfterTheContent) {
+  std::vector<Node> objects = {
+      Node("Video", Props().L(60).S("V1").S("Clip"),
+           {Node("Content", Props().R(Bytes(10, 1))), Node("Filename", Props().S("C:\\maps\\a.png"))}),
+      Node("Video", Props().L(61).S("V2").S("Clip"),
+           {Node("Filename", Props().S("b.png")), Node("Content", Props().R(Bytes(20, 2)))}),
+      Geometry(7, kTri, {0, 1, -3}),
+  };
+  Loaded l(Doc(objects, {}));
+  FBXBinary& d = *l.doc;
+  ASSERT_EQ(d.nVideos, 2);
+  EXPECT_STREQ(d.Videos[0]->FileName, "a.png");
+  EXPECT_EQ(d.Videos[0]->Size, 10);
+  EXPECT_STREQ(d.Videos[1]->FileName, "b.png");
+  EXPECT_EQ(d.Videos[1]->Size, 20);
+  EXPECT_EQ(d.Videos[1]->Data[0], 2);
 }
 
 TEST(FbxWalk, PoseMatricesPackedOrPlain) {
@@ -682,9 +701,17 @@ TEST(FbxFixtures, AssimpExportsInBothWidthsMatchAssimpCounts) {
     EXPECT_EQ(faces, want.at("Faces")) << name;
     EXPECT_EQ(d.nLimbs, want.at("Bones")) << name;
     EXPECT_EQ(d.Clusters.Count(), want.at("Bones")) << name;
-    // The skinned meshes merged into one, every vertex weighted whole to one joint.
-    const int merged = d.GetModel("COMPILED TREE (1)");
+    // The skinned meshes merged into one, which takes the name of the one mesh
+    // merged (the source stays marked merged), every vertex weighted whole to
+    // one joint.
+    int merged = -1;
+    for (int k = 0; k < d.nModels && merged < 0; ++k)
+      if (d.Models(k).HasCluster >= 0 && d.Models(k).MeshIndex >= 0) merged = k;
     ASSERT_GE(merged, 0) << name;
+    EXPECT_STREQ(d.Models(merged).Name, "Strip") << name;
+    const int source = d.GetModel("Strip");
+    ASSERT_GE(source, 0) << name;
+    EXPECT_EQ(d.Models(source).Merged, 1) << name;
     const CObject3D* g = d.Geometries[d.Models(merged).MeshIndex];
     ASSERT_EQ(g->nVertices, want.at("Vertices")) << name;
     std::vector<int> perBone(3, 0);

@@ -6,9 +6,11 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "formats/fbx_document.h"
 #include "formats/fbx_export.h"
 #include "formats/import.h"
+#include "formats/importmedia.h"
 #include "foundation/globals.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
@@ -42,10 +45,10 @@ Bytes Fixture(const std::string& relative) {
 struct Import {
   BASIC3D model;
   int status;
-  explicit Import(const Bytes& b, const char* media = nullptr) {
-    status = FBX_LoadMemory(b.data(), b.size(), &model, media);
+  explicit Import(const Bytes& b, bool keepMedia = false) {
+    status = FBX_LoadMemory(b.data(), b.size(), &model, keepMedia);
   }
-  explicit Import(const std::string& text) { status = FBX_LoadMemory(text.data(), text.size(), &model, nullptr); }
+  explicit Import(const std::string& text) { status = FBX_LoadMemory(text.data(), text.size(), &model, false); }
   ~Import() {
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
   }
@@ -128,22 +131,23 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     ASSERT_EQ(want.count("Bones"), 1u);
     Import im(Fixture(name));
     ASSERT_EQ(im.status, 0);
-    // The source meshes as plain meshes, and their skinned merge with its tree.
-    int plain = 0, plainVertices = 0, plainFaces = 0;
+    // The skinned source mesh once, as its skinned merge with the tree, under
+    // its own name: as many meshes as assimp lists.
+    int listed = 0, plain = 0;
     BASIC3D_Mesh* skin = nullptr;
     for (CMapElement<int, BASIC3D_Mesh>* e = im.model.meshes.First; e; e = e->next) {
       BASIC3D_Mesh& m = e->value;
+      if (m.object) ++listed;
       if (m.flags == 1) {
-        ++plain, plainVertices += m.object->nVertices, plainFaces += m.object->nFaces;
+        ++plain;
       } else if (!skin) {
         skin = &m;
       }
     }
-    EXPECT_EQ(plain, want.at("Meshes"));
-    EXPECT_EQ(plainVertices, want.at("Vertices"));
-    EXPECT_EQ(plainFaces, want.at("Faces"));
+    EXPECT_EQ(listed, want.at("Meshes"));
+    EXPECT_EQ(plain, 0);
     ASSERT_NE(skin, nullptr);
-    EXPECT_STREQ(skin->name, "COMPILED TREE (1)");
+    EXPECT_STREQ(skin->name, "Strip");
     EXPECT_EQ(skin->object->nVertices, want.at("Vertices"));
     EXPECT_EQ(skin->object->nFaces, want.at("Faces"));
     ASSERT_NE(skin->tree, nullptr);
@@ -151,11 +155,12 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     EXPECT_STREQ(skin->tree->Root->Name, "Root");
     EXPECT_STREQ(skin->nodes[1]->Name, "Hips");
     EXPECT_EQ(skin->nodes[1]->Prev, skin->tree->Root);
-    // A skinned binary mesh ends with Kind 5, turned half round about z.
+    // A skinned binary mesh ends with Kind 5, turned into the editor's frame
+    // in its vertices.
     EXPECT_EQ(skin->flags, 5);
     EXPECT_EQ(skin->object->Rot.x, 0);
     EXPECT_EQ(skin->object->Rot.y, 0);
-    EXPECT_EQ(skin->object->Rot.z, -180);
+    EXPECT_EQ(skin->object->Rot.z, 0);
     // Every vertex holds two bones of the tree.
     for (int v = 0; v < skin->object->nVertices; ++v) {
       EXPECT_LT(BoneIndex(skin->object->Vertices[v], 0), TreeNodes(skin)) << v;
@@ -175,20 +180,23 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
   BASIC3D_Mesh* textSkin = im.Skinned();
   ASSERT_NE(textSkin, nullptr);
   EXPECT_EQ(textSkin->flags, 5);
-  EXPECT_EQ(textSkin->object->Rot.z, -90);
-  EXPECT_EQ(TreeNodes(textSkin), text.at("Bones"));  // the root limb is node 0
+  EXPECT_EQ(textSkin->object->Rot.z, 0);
+  EXPECT_EQ(TreeNodes(textSkin) - 1, text.at("Bones"));  // below "Root", as the binary form
+  EXPECT_STREQ(textSkin->tree->Root->Name, "Root");
+  EXPECT_STREQ(textSkin->nodes[1]->Name, "Root");  // the file's root bone
+  EXPECT_STREQ(textSkin->nodes[2]->Name, "Top");
   EXPECT_EQ(im.model.limbs.Count(), text.at("Bones"));
   // The file's clusters: 8 control points on the root bone, 4 on its child.
-  int onBone[2] = {0, 0};
+  int onBone[3] = {0, 0, 0};
   for (int v = 0; v < textSkin->object->nVertices; ++v) {
     const CVertex& x = textSkin->object->Vertices[v];
     const int b = BoneIndex(x, 0);
-    ASSERT_LT(b, 2) << v;
+    ASSERT_TRUE(b >= 1 && b <= 2) << v;
     EXPECT_FLOAT_EQ(BoneWeight(x, 0), 1.0f) << v;
     ++onBone[b];
   }
-  EXPECT_EQ(onBone[0], 8);
-  EXPECT_EQ(onBone[1], 4);
+  EXPECT_EQ(onBone[1], 8);
+  EXPECT_EQ(onBone[2], 4);
   {
     // The path entry reads the same.
     BASIC3D byPath;
@@ -198,7 +206,7 @@ TEST(FbxImport, FixturesMatchAssimpCounts) {
     EXPECT_EQ(m.object->nVertices, text.at("Vertices"));
     EXPECT_EQ(m.object->nFaces, text.at("Faces"));
     EXPECT_NE(m.tree, nullptr);
-    EXPECT_EQ(TreeNodes(&m), text.at("Bones"));
+    EXPECT_EQ(TreeNodes(&m) - 1, text.at("Bones"));
     FBXReleaseMeshTree(&m);
   }
   // The python-made quads, plain and packed, and the 6.x take.
@@ -228,7 +236,21 @@ std::string SkinnedText() {
   return text;
 }
 
+// The corners of a mesh where the scene import puts them (a mesh with a tree at
+// the origin, a mesh without one at Coo), as the lowest and highest corner.
+std::pair<CVector, CVector> PlacedBox(const BASIC3D_Mesh& m) {
+  CVector lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (int v = 0; v < m.object->nVertices; ++v) {
+    CVector p = m.object->Vertices[v].Stok;
+    if (!m.tree) p = p + m.object->Coo;
+    lo.Init(fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z));
+    hi.Init(fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z));
+  }
+  return {lo, hi};
+}
+
 TEST(FbxImport, TextMeshesPlacedAndSkinned) {
+  std::pair<CVector, CVector> plainBox;
   {
     // Without links the limbs carry no weights and are pruned: a plain mesh.
     Import plain(Fixture("ascii/scene6.fbx"));
@@ -237,79 +259,105 @@ TEST(FbxImport, TextMeshesPlacedAndSkinned) {
     BASIC3D_Mesh& m = plain.model.meshes.First->value;
     EXPECT_EQ(m.flags, 1);
     EXPECT_EQ(m.tree, nullptr);
-    // Placed at its translation with y negated, its vertices turned by (1, -1, -1).
+    // Placed at its translation turned into the editor's frame as its vertices
+    // are, (1, -1, -1).
     EXPECT_FLOAT_EQ(m.object->Coo.x, 1);
     EXPECT_FLOAT_EQ(m.object->Coo.y, -2);
-    EXPECT_FLOAT_EQ(m.object->Coo.z, 3);
+    EXPECT_FLOAT_EQ(m.object->Coo.z, -3);
     EXPECT_EQ(plain.model.globalSettingCount, 3);
+    plainBox = PlacedBox(m);
   }
   Import im(SkinnedText());
   ASSERT_EQ(im.status, 0);
   ASSERT_EQ(im.Meshes(), 1);
   BASIC3D_Mesh& m = im.model.meshes.First->value;
   EXPECT_EQ(m.flags, 5);
-  EXPECT_EQ(m.object->Rot.z, -90);
+  EXPECT_EQ(m.object->Rot.z, 0);
   EXPECT_EQ(m.object->Rot.x, 0);
-  // Centred on its bounding box.
-  CVector lo = m.object->Vertices[0].Stok, hi = lo;
-  for (int v = 0; v < m.object->nVertices; ++v) {
-    const CVector& p = m.object->Vertices[v].Stok;
-    lo.Init(fminf(lo.x, p.x), fminf(lo.y, p.y), fminf(lo.z, p.z));
-    hi.Init(fmaxf(hi.x, p.x), fmaxf(hi.y, p.y), fmaxf(hi.z, p.z));
-  }
-  EXPECT_NEAR(lo.x + hi.x, 0, 1e-5);
-  EXPECT_NEAR(lo.y + hi.y, 0, 1e-5);
-  EXPECT_NEAR(lo.z + hi.z, 0, 1e-5);
+  // Skinned, it lands where it lands plain: its place is in its vertices.
   ASSERT_NE(m.tree, nullptr);
-  EXPECT_EQ(TreeNodes(&m), 2);
-  EXPECT_EQ(m.nodes[0]->NbChilds, 1);
+  const std::pair<CVector, CVector> box = PlacedBox(m);
+  EXPECT_NEAR(box.first.x, plainBox.first.x, 1e-4);
+  EXPECT_NEAR(box.first.y, plainBox.first.y, 1e-4);
+  EXPECT_NEAR(box.first.z, plainBox.first.z, 1e-4);
+  EXPECT_NEAR(box.second.x, plainBox.second.x, 1e-4);
+  EXPECT_NEAR(box.second.y, plainBox.second.y, 1e-4);
+  EXPECT_NEAR(box.second.z, plainBox.second.z, 1e-4);
+  // "Root", then the two bones under their names.
+  EXPECT_EQ(TreeNodes(&m), 3);
+  EXPECT_STREQ(m.nodes[0]->Name, "Root");
+  ASSERT_EQ(m.nodes[0]->NbChilds, 1);
   EXPECT_EQ(m.nodes[0]->Childs[0], m.nodes[1]);
+  EXPECT_STREQ(m.nodes[1]->Name, "Bone1");
+  ASSERT_EQ(m.nodes[1]->NbChilds, 1);
+  EXPECT_STREQ(m.nodes[1]->Childs[0]->Name, "Bone2");
   EXPECT_EQ(m.limbRefs.Count(), 0);  // released with the clusters after the axis pass
   EXPECT_EQ(m.clusters.Count(), 0);
   for (int v = 0; v < m.object->nVertices; ++v) {
     const CVertex& x = m.object->Vertices[v];
-    EXPECT_LT(BoneIndex(x, 0), 2) << v;
-    EXPECT_NEAR(BoneWeight(x, 0) + BoneWeight(x, 1), BoneWeight(x, 0) > 0 ? 1.0f : 1.0f, 1e-5) << v;
+    EXPECT_LT(BoneIndex(x, 0), 3) << v;
+    EXPECT_NEAR(BoneWeight(x, 0) + BoneWeight(x, 1), 1.0f, 1e-5) << v;
   }
 }
 
-TEST(FbxImport, EmbeddedMediaWrittenBesideTheFile) {
-  TempDir dir;
-  const Bytes media = Fixture("binary/media.fbx");
+// The embedded media that textures name (hostile/imports/media.fbx: a.png and
+// b.png) are kept in the import's private folder under the user data folder,
+// never beside the file, where a file and a link of those names stay as they
+// are; the textures name the copies, which go with the model.
+TEST(FbxImport, EmbeddedMediaKeptInThePrivateFolder) {
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
+  const Bytes media = ReadFixture("hostile/imports/media.fbx");
+  ASSERT_FALSE(media.empty());
   const std::string file = dir.File("scene.fbx");
-  FILE* f = fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(media.data(), 1, media.size(), f);
-  fclose(f);
-  f = fopen(dir.File("wood.png").c_str(), "wb");
-  fputs("an older file of that name", f);
-  fclose(f);
-  BASIC3D model;
-  ASSERT_EQ(FBX_Load(file.c_str(), &model), 0);
-  const std::string written = ReadText(dir.File("wood.png"));
-  EXPECT_EQ(written.size(), 26u);  // replaced by the embedded bytes
-  EXPECT_EQ(written.substr(1, 3), "PNG");
-
-  // A name leaving the folder is not written; the import goes on.
-  std::string renamed(media.begin(), media.end());
-  for (size_t p = renamed.find("wood.png"); p != std::string::npos; p = renamed.find("wood.png", p))
-    renamed.replace(p, 8, "../a.png");
-  TempDir inner;
-  const std::string sub = inner.File("deep");
-  mkdir(sub.c_str(), 0700);
-  f = fopen((sub + "/scene.fbx").c_str(), "wb");
-  fwrite(renamed.data(), 1, renamed.size(), f);
-  fclose(f);
-  BASIC3D other;
-  EXPECT_EQ(FBX_Load((sub + "/scene.fbx").c_str(), &other), 0);
-  struct stat st;
-  EXPECT_NE(stat(inner.File("a.png").c_str(), &st), 0);
-  // The memory entry without a folder writes nothing; a folder that cannot
-  // take the file is logged and the import goes on.
-  BASIC3D third, fourth;
-  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &third, nullptr), 0);
-  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &fourth, dir.File("missing/folder").c_str()), 0);
-  EXPECT_EQ(fourth.meshes.Count(), 1);
+  WriteBytes(file, media);
+  WriteBytes(dir.File("a.png"), Bytes{'o', 'l', 'd'});
+  WriteBytes(dir.File("victim.txt"), Bytes{'v'});
+  ASSERT_EQ(chmod(dir.File("victim.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("victim.txt", dir.File("b.png").c_str()), 0);
+  {
+    BASIC3D model;
+    ASSERT_EQ(FBX_Load(file.c_str(), &model), 0);
+    EXPECT_EQ(ReadText(dir.File("a.png")), "old");
+    EXPECT_EQ(ReadText(dir.File("victim.txt")), "v");
+    std::vector<std::string> files = dir.Files();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a.png", "b.png", "scene.fbx", "victim.txt"}));
+    std::vector<std::string> copies;
+    for (CElement<BASIC3D_TEXTURE>* e = model.textures.First; e; e = e->next) {
+      const BASIC3D_TEXTURE& t = e->data;
+      ASSERT_EQ(t.privateCopy, 1) << t.fileName;
+      EXPECT_EQ(t.pathMarker, 999);
+      const std::string copy = t.fileName;
+      EXPECT_EQ(copy.rfind(ImportMediaFolder() + "/", 0), 0u) << copy;
+      EXPECT_EQ(ReadText(copy).substr(1, 3), "PNG");  // the embedded bytes
+      struct stat st;
+      EXPECT_EQ(lstat(copy.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+      copies.push_back(copy.substr(copy.size() - 5));
+    }
+    EXPECT_EQ(copies, (std::vector<std::string>{"a.png", "b.png"}));
+    model.Free();
+  }
+  EXPECT_EQ(CommandOutput("ls -A '" + ImportMediaFolder() + "'"), "");  // gone with the records
+  // A name that is not a picture's, or holds a control character, is not kept;
+  // the import goes on. The memory entry keeps nothing unless asked.
+  for (const char* name : {"a.exe", "\x01.png"}) {
+    std::string renamed(media.begin(), media.end());
+    for (size_t p = renamed.find("a.png"); p != std::string::npos; p = renamed.find("a.png", p + 1))
+      renamed.replace(p, 5, name);
+    BASIC3D model;
+    EXPECT_EQ(FBX_LoadMemory(renamed.data(), renamed.size(), &model, true), 0) << name;
+    int copies = 0;
+    for (CElement<BASIC3D_TEXTURE>* e = model.textures.First; e; e = e->next) copies += e->data.privateCopy;
+    EXPECT_EQ(copies, 1) << name;  // b.png only
+  }
+  BASIC3D plain;
+  EXPECT_EQ(FBX_LoadMemory(media.data(), media.size(), &plain, false), 0);
+  for (CElement<BASIC3D_TEXTURE>* e = plain.textures.First; e; e = e->next) EXPECT_EQ(e->data.privateCopy, 0);
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -736,17 +784,16 @@ TEST(FbxImport, WriterOutputReadsBack) {
     BASIC3D model;
     const int status = FBX_Load(file.c_str(), &model);
     EXPECT_EQ(status, 0);
-    int plain = 0, vertices = 0, faces = 0;
+    int listed = 0;
     BASIC3D_Mesh* skin = nullptr;
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
-      if (e->value.flags == 1) ++plain, vertices += e->value.object->nVertices, faces += e->value.object->nFaces;
+      if (e->value.object) ++listed;
       if (e->value.tree && !skin) skin = &e->value;
     }
-    // assimp splits every corner (12 vertices): ours keep the written 6.
-    EXPECT_EQ(plain, AssimpCount(info, "Meshes")) << info;
-    EXPECT_EQ(vertices, o->nVertices);
+    // One mesh, the skinned one; assimp splits every corner (12 vertices): ours
+    // keep the written 6.
+    EXPECT_EQ(listed, AssimpCount(info, "Meshes")) << info;
     EXPECT_EQ(AssimpCount(info, "Vertices"), 3 * o->nFaces) << info;
-    EXPECT_EQ(faces, AssimpCount(info, "Faces")) << info;
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->object->nVertices, o->nVertices);
     EXPECT_EQ(skin->object->nFaces, AssimpCount(info, "Faces"));
@@ -770,6 +817,112 @@ TEST(FbxImport, WriterOutputReadsBack) {
       EXPECT_EQ(doc.Models(k).KeyCount(FBX_KEYS_TX, 0), N + 1) << name;
     }
     for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
+  }
+}
+
+}  // namespace fbx_load_tests
+
+namespace fbx_load_tests {
+
+// Where the scene import puts a point of a mesh: turned by Rot, moved by Coo;
+// a mesh with a bone tree lands at the import's reference point, so its Coo is
+// not used.
+CVector Placed(const BASIC3D_Mesh& mesh, const CVector& p) {
+  CMatrix turn;
+  turn.Id();
+  turn.RotationDegre(mesh.object->Rot);
+  const CVector w = p * turn;
+  return mesh.tree ? w : w + mesh.object->Coo;
+}
+
+void ExpectNear(const CVector& got, const CVector& want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
+}
+
+// A point of forms.gltf (y up) in the editor's frame, whose y and z point the
+// other way.
+CVector Editor(float x, float y, float z) { return CVector{x, -y, -z}; }
+
+// forms/: one scene (make_forms.py) exported by assimp as binary FBX (7500 and
+// its 7400 twin) and as text FBX: a body skinned to three joints and a prop box
+// from (3, 1, -2) to (4, 3, 1). Either form lists the same meshes, each geometry
+// once under its model's name, and places them in the editor's frame (the
+// source with y and z negated): the prop, the body, its joints and its skin.
+TEST(FbxForms, EitherFormGivesTheSameMeshesOnce) {
+  const std::vector<unsigned char> info = Fixture("forms/forms_info.txt");
+  ASSERT_FALSE(info.empty());
+  for (const char* name : {"forms/forms_binary.fbx", "forms/forms_7400.fbx", "forms/forms_text.fbx"}) {
+    SCOPED_TRACE(name);
+    Import im(Fixture(name));
+    ASSERT_EQ(im.status, 0);
+    std::map<std::string, const BASIC3D_Mesh*> listed;
+    for (CMapElement<int, BASIC3D_Mesh>* e = im.model.meshes.First; e; e = e->next)
+      if (e->value.object) listed[e->value.name ? e->value.name : ""] = &e->value;
+    std::vector<std::string> names;
+    for (const auto& l : listed) names.push_back(l.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"Body", "Prop"})) << "one entry a geometry";
+    ASSERT_EQ(listed.size(), 2u);
+    const BASIC3D_Mesh& body = *listed["Body"];
+    EXPECT_EQ(body.object->nVertices, 12);
+    EXPECT_EQ(body.object->nFaces, 20);
+    // The prop as the scene import places it.
+    const BASIC3D_Mesh& prop = *listed["Prop"];
+    ASSERT_EQ(prop.object->nFaces, 12);
+    CVector lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (int v = 0; v < prop.object->nVertices; ++v) {
+      const CVector w = Placed(prop, prop.object->Vertices[v].Stok);
+      lo = CVector{std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+      hi = CVector{std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    ExpectNear(lo, CVector{3, -3, -1}, "prop minimum");
+    ExpectNear(hi, CVector{4, -1, 2}, "prop maximum");
+
+    // The body where the source has it: rings of four corners at y = -2, 1
+    // and 4, each on the joint standing at its height.
+    ASSERT_NE(body.tree, nullptr);
+    EXPECT_EQ(body.flags, 5);
+    const char* joints[3] = {"J0", "J1", "J2"};
+    const float heights[3] = {-2, 1, 4};
+    std::multiset<std::string> corners, want;
+    for (float y : heights)
+      for (float x : {-1.0f, 2.0f})
+        for (float z : {-3.0f, 1.0f}) {
+          const CVector p = Editor(x, y, z);
+          char text[64];
+          snprintf(text, sizeof text, "%.3f %.3f %.3f", p.x + 0.0f, p.y + 0.0f, p.z + 0.0f);
+          want.insert(text);
+        }
+    for (int v = 0; v < body.object->nVertices; ++v) {
+      const CVertex& x = body.object->Vertices[v];
+      const CVector w = Placed(body, x.Stok);
+      char text[64];
+      snprintf(text, sizeof text, "%.3f %.3f %.3f", w.x + 0.0f, w.y + 0.0f, w.z + 0.0f);
+      corners.insert(text);
+      const int bone = BoneIndex(x, 0);
+      ASSERT_TRUE(bone >= 0 && bone < TreeNodes(&body)) << v;
+      EXPECT_FLOAT_EQ(BoneWeight(x, 0), 1.0f) << v;
+      const int ring = w.y > 1.5f ? 0 : w.y > -2.5f ? 1 : 2;
+      EXPECT_STREQ(body.nodes[bone]->Name, joints[ring]) << v;
+    }
+    EXPECT_EQ(corners, want);
+
+    // The tree: "Root" at the foot of the body (mean x and z, lowest point),
+    // then the joints J0 > J1 > J2 at their places.
+    EXPECT_EQ(TreeNodes(&body), 4);
+    const CNode* root = body.tree->Root;
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Name, "Root");
+    ExpectNear(Placed(body, root->Pivot), Editor(0.5f, -2, -1), "root");
+    const CNode* node = root;
+    for (int j = 0; j < 3; ++j) {
+      ASSERT_EQ(node->NbChilds, 1) << j;
+      node = node->Childs[0];
+      EXPECT_STREQ(node->Name, joints[j]);
+      ExpectNear(Placed(body, node->Pivot), Editor(0, heights[j], 0), joints[j]);
+    }
+    EXPECT_EQ(node->NbChilds, 0);
   }
 }
 

@@ -164,8 +164,8 @@ TEST(FbxWrite, ScenesWithoutBonesCountWindAndReadBackInAssimp) {
     }
     // World objects keep their rotation in the geometry and their place in the model.
     if (!c.world.empty()) {
-      EXPECT_TRUE(fbxwrite_Has(check, "model obj5 Mesh translation 1 3 -2 parent root")) << check;
-      EXPECT_NE(check.find("geometry 0 vertices 5 v0 1 -1 -2 "), std::string::npos) << check;
+      EXPECT_TRUE(fbxwrite_Has(check, "model obj5 Mesh translation 1 -2 -3 parent root")) << check;
+      EXPECT_NE(check.find("geometry 0 vertices 5 v0 1 -2 1 "), std::string::npos) << check;
     }
     // assimp splits each mesh by material and gives every corner its own vertex.
     const std::string info = fbxwrite_Info(file);
@@ -193,12 +193,12 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
     const char* firsts[3];
   } cases[] = {
       {0, 1, "take 0 46186158000",
-       {"curve TX keys 1 last 0 first -1 default -1", "curve RZ keys 1 last 0 first -30 default -30",
-        "curve TZ keys 1 last 0 first 3 default 3"}},
+       {"curve TX keys 1 last 0 first 1 default 1", "curve RZ keys 1 last 0 first 30 default 30",
+        "curve TZ keys 1 last 0 first -3 default -3"}},
       {4, 5, "take 0 46186158000",
-       {"curve TX keys 5 last 46186158000 first -0 default -1", "curve RZ keys 5 last 46186158000 first 0 default -30",
-        "curve TX keys 5 last 46186158000 first -0.5 default -0"}},
-      {5000, 1024, "take 0 11812109908500", {"curve TX keys 1024 last 11812109908500 first -0 default -1"}},
+       {"curve TX keys 5 last 46186158000 first 0 default 1", "curve RZ keys 5 last 46186158000 first -0 default 30",
+        "curve TX keys 5 last 46186158000 first 0.5 default 0"}},
+      {5000, 1024, "take 0 11812109908500", {"curve TX keys 1024 last 11812109908500 first 0 default 1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.N);
@@ -223,9 +223,9 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
           "type AnimationCurve 18 template none rows 0", "type AnimationCurveNode 6 template FbxAnimCurveNode rows 1",
           "type Pose 1 template none rows 0", "objects Deformer/Cluster 2", "objects Deformer/Skin 1",
           "objects Model/LimbNode 3", "objects Pose/BindPose 1", "connections 47", "active stack 'Velmora Take'",
-          "model obj6 Mesh translation 0 0 -0 parent root", "model bone0 LimbNode translation -1 -2 3 parent root",
-          "model bone1 LimbNode translation -1 -3 -2 parent bone0",
-          "model bone2 LimbNode translation -0 -0 3 parent bone1",
+          "model obj6 Mesh translation 0 -0 -0 parent root", "model bone0 LimbNode translation 1 -2 -3 parent root",
+          "model bone1 LimbNode translation 1 -3 2 parent bone0",
+          "model bone2 LimbNode translation 0 -0 -3 parent bone1",
           "cluster bone0 indexes 0 0 1 2 2 3 4 4 5 weights 0.75 0.25 0.25 0.75 0.25 0.25 0.75 0.25 0.25",
           "cluster bone1 indexes 1 3 5 weights 0.75 0.75 0.75", c.take})
       EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
@@ -234,8 +234,8 @@ TEST(FbxWrite, SkinnedSceneHasLimbsPoseClustersAndTake) {
       if (line) {
         EXPECT_NE(check.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << check;
       }
-    // Vertices in bone axes relative to the object: vertex 0 at (1, 2, -1) gives (-1, -2, -1).
-    EXPECT_NE(check.find("geometry 0 vertices 6 v0 -1 -2 -1 "), std::string::npos) << check;
+    // Vertices y up relative to the object: vertex 0 at (1, 2, -1) gives (1, -2, 1).
+    EXPECT_NE(check.find("geometry 0 vertices 6 v0 1 -2 1 "), std::string::npos) << check;
     EXPECT_EQ(fbxwrite_Count(check, " keys " + std::to_string(c.keys) + " "), 18) << check;
 
     const std::string info = fbxwrite_Info(file);
@@ -267,7 +267,7 @@ TEST(FbxWrite, TwoWorldObjectsExportWithoutTheirTree) {
   ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
   for (const char* line : {"definitions total 5", "type Model 2 template FbxNode rows 71", "active stack ''",
                            "connections 4",
-                           "geometry 0 vertices 3 v0 1 -1 -2 triangles 1 first 0 1 2 materials 0 uvindex_same yes"})
+                           "geometry 0 vertices 3 v0 1 -2 1 triangles 1 first 0 1 2 materials 0 uvindex_same yes"})
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
   EXPECT_EQ(check.find("LimbNode"), std::string::npos) << check;
   EXPECT_EQ(check.find("AnimationStack"), std::string::npos) << check;
@@ -305,7 +305,7 @@ TEST(FbxWrite, TextureFilesAreWrittenNamedAndEmbedded) {
        {"definitions total 9", "texture tex0 file texture_tex_0.png relative texture_tex_0.png",
         "texture tex1 file texture_tex_1.png relative texture_tex_1.png", "video tex0 content 0 png no",
         "video tex1 content 0 png no",
-        "geometry 0 vertices 4 v0 1 -1 -2 triangles 4 first 0 1 2 materials 0 0 0 1 uvindex_same yes"})
+        "geometry 0 vertices 4 v0 1 -2 1 triangles 4 first 0 1 2 materials 0 0 0 1 uvindex_same yes"})
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
   EXPECT_EQ(fbx_textures_corres[2], 0);
   EXPECT_EQ(fbx_textures_corres[4], -1);
@@ -366,8 +366,8 @@ TEST(FbxWrite, ImpostorTakesItsSourceGeometryAndReexportKeepsTheStructure) {
   ASSERT_TRUE(ExportFBX(b.c_str(), Scene));
   const std::string check = fbxwrite_Check(a);
   ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
-  EXPECT_NE(check.find("geometry 1 vertices 5 v0 1 -1 -2 triangles 2 "), std::string::npos) << check;
-  EXPECT_TRUE(fbxwrite_Has(check, "model imp Mesh translation 10 0 -0 parent root")) << check;
+  EXPECT_NE(check.find("geometry 1 vertices 5 v0 1 -2 1 triangles 2 "), std::string::npos) << check;
+  EXPECT_TRUE(fbxwrite_Has(check, "model imp Mesh translation 10 -0 -0 parent root")) << check;
   EXPECT_EQ(check, fbxwrite_Check(b));
   EXPECT_NE(ReadBytes(a), ReadBytes(b));
 }
@@ -419,8 +419,8 @@ TEST(FbxWrite, BrokenAndEmptyObjectsExportWhatIsSound) {
   const std::string check = fbxwrite_Check(file);
   ASSERT_EQ(check.rfind("OK\n", 0), 0u) << check;
   for (const char* line : {"definitions total 7",
-                           "geometry 0 vertices 3 v0 1 -1 -2 triangles 1 first 0 1 2 materials 0 uvindex_same yes",
+                           "geometry 0 vertices 3 v0 1 -2 1 triangles 1 first 0 1 2 materials 0 uvindex_same yes",
                            "geometry 1 vertices 0 v0  triangles 0 first  materials  uvindex_same yes",
-                           "geometry 2 vertices 4 v0 1 -1 -2 triangles 1 first 0 2 1 materials 0 uvindex_same yes"})
+                           "geometry 2 vertices 4 v0 1 -2 1 triangles 1 first 0 2 1 materials 0 uvindex_same yes"})
     EXPECT_TRUE(fbxwrite_Has(check, line)) << line << "\n" << check;
 }

@@ -15,8 +15,11 @@
 #include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/importmedia.h"
+#include "foundation/globals.h"
 #include "limited_child.h"
 #include "mesh/object/object3d.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -110,6 +113,9 @@ void GltfCopy(const std::string& name, const std::string& dir) {
 TEST(GltfRead, SceneKnownAnswers) {
   const std::string dir = GltfTempDir();
   ASSERT_FALSE(dir.empty());
+  TempDir data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
   for (const char* f : {"scene.gltf", "scene.bin", "other.bin"}) GltfCopy(f, dir);
   std::vector<float> expected;
   {
@@ -163,21 +169,27 @@ TEST(GltfRead, SceneKnownAnswers) {
   EXPECT_EQ(bones[0], 2);
   EXPECT_FLOAT_EQ(BoneWeight(o->Vertices[9], 0), 1.0f);
 
-  // The texture keeps the comma of its name; the plain material gets the white texture.
+  // The texture keeps the comma of its name; the plain material gets the white
+  // texture, made in the import's private folder and never beside the document.
   ASSERT_EQ(model.textures.Count(), 2);
   ASSERT_EQ(model.materials.Count(), 2);
   EXPECT_EQ(std::string(model.textures[0]->fileName), dir + "/wood, oak.png");
-  EXPECT_EQ(std::string(model.textures[1]->fileName), dir + "/diffuse.png");
+  const std::string white = model.textures[1]->fileName;
+  EXPECT_EQ(white.rfind(ImportMediaFolder() + "/", 0), 0u) << white;
+  EXPECT_EQ(white.substr(white.size() - 11), "diffuse.png");
   EXPECT_EQ(model.materials[1]->texture, 1);
   const GltfBytes png = [&] {
-    std::ifstream in(dir + "/diffuse.png", std::ios::binary);
+    std::ifstream in(white, std::ios::binary);
     return GltfBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }();
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png[19], 16);  // IHDR width
   EXPECT_EQ(png[23], 16);  // IHDR height
-  for (const char* f : {"scene.gltf", "scene.bin", "other.bin", "diffuse.png"}) unlink((dir + "/" + f).c_str());
-  rmdir(dir.c_str());
+  EXPECT_NE(access((dir + "/diffuse.png").c_str(), F_OK), 0);
+  for (const char* f : {"scene.gltf", "scene.bin", "other.bin"}) unlink((dir + "/" + f).c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0);  // nothing else in it
+  model.Free();
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 // assimp's glTF 2 export of a box and a wedge reads with the counts assimp reads.
@@ -229,47 +241,51 @@ const char* const kGltfGood =
     "{\"bufferView\":1,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"},"
     "{\"bufferView\":2,\"componentType\":5123,\"count\":3,\"type\":\"SCALAR\"}";
 
-TEST(GltfRead, OutsideIndicesAreAbsent) {
+// A primitive whose data the buffer does not hold refuses the document (status
+// 1); data the document leaves out (no position, corners past the vertices,
+// a material or image it does not have) only leaves its part out.
+TEST(GltfRead, DataOutsideTheBufferRefusesTheDocument) {
   struct Row {
     const char* name;
     std::string doc;
+    int status;
     int faces;  // -1: no mesh
     int texture;
     float u;
   } rows[] = {
-      {"Good", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2}"), 1, 0, 0.5f},
+      {"Good", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2}"), 0, 1, 0, 0.5f},
       {"MaterialOutside",
        GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":7}",
                ",\"materials\":[{\"name\":\"m\"}]"),
-       1, -1, 0},
+       0, 1, -1, 0},
       {"ImageOutside",
        GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":2,\"material\":0}",
                ",\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":5}}}]"),
-       1, -1, 0},
+       0, 1, -1, 0},
       {"TexcoordOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":99},\"indices\":2}"), 1,
-       0, 0},
-      {"IndicesOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":99}"), -1, 0, 0},
-      {"PositionOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":-1},\"indices\":2}"), -1, 0, 0},
+       -1, 0, 0},
+      {"IndicesOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":0},\"indices\":99}"), 1, -1, 0, 0},
+      {"PositionOutside", GltfDoc(kGltfGood, "{\"attributes\":{\"POSITION\":-1},\"indices\":2}"), 0, -1, 0, 0},
       {"ViewOutside",
        GltfDoc("{\"bufferView\":9,\"componentType\":5126,\"count\":3},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
       {"BufferTooShort",
        GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":6},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
       {"CornerOutside",
        GltfDoc("{\"bufferView\":0,\"componentType\":5126,\"count\":2},{},{\"bufferView\":2,\"componentType\":5123,"
                "\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       0, -1, 0, 0},
       {"HugeOffset",
        GltfDoc("{\"bufferView\":0,\"byteOffset\":9000000000000000000,\"componentType\":5126,\"count\":3},{},"
                "{\"bufferView\":2,\"componentType\":5123,\"count\":3}",
                "{\"attributes\":{\"POSITION\":0},\"indices\":2}"),
-       -1, 0, 0},
+       1, -1, 0, 0},
   };
   gltf_Bin = GltfTriangleBin();
   GltfWriteWhiteTexture = false;
@@ -277,7 +293,8 @@ TEST(GltfRead, OutsideIndicesAreAbsent) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     BASIC3D model;
-    EXPECT_EQ(GLTF_LoadMemory(r.doc.data(), r.doc.size(), "", &model), 0);
+    EXPECT_EQ(GLTF_LoadMemory(r.doc.data(), r.doc.size(), "", &model), r.status);
+    if (r.status) continue;
     BASIC3D_Mesh* mesh = model.meshes.Find(666);
     if (r.faces < 0) {
       EXPECT_EQ(model.meshes.Count(), 0);
@@ -300,7 +317,7 @@ bool GltfHostileRead(const std::string& doc) {
   GltfReadFileHook = GltfMemoryBin;
   BASIC3D model;
   const int status = GLTF_LoadMemory(doc.data(), doc.size(), "", &model);
-  return status == 0 && model.meshes.Count() == 0;
+  return status == 1 && model.meshes.Count() == 0;  // refused: the buffer holds none of it
 }
 
 TEST(GltfHostile, HugeCountsWithinLimits) {

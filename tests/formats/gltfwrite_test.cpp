@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -301,6 +302,52 @@ TEST(GltfWrite, FailuresWriteNothingAndKeepThePreviousFiles) {
   delete o;
   empty->Free();
   delete empty;
+  RemoveTree(dir.File("m"));
+}
+
+// The buffer and the document replace the old pair together or not at all:
+// when the document cannot go in (a folder holds its name) the old buffer stays;
+// temporaries that a killed export left for the pair go at the next export,
+// those of a writer still running stay.
+TEST(GltfWrite, ThePairIsReplacedWholeOrNotAtAll) {
+  TempDir dir;
+  CObject3D* small = gltfwrite_Object(3, {-1});
+  CObject3D* large = gltfwrite_Object(5, {-1, -1, -1});
+  ASSERT_TRUE(WriteGLTF(dir.File("m.gltf").c_str(), small, nullptr));
+  const std::vector<unsigned char> oldBin = ReadBytes(dir.File("m/scene.bin"));
+  const std::string oldDocument = ReadText(dir.File("m/scene.gltf"));
+  ASSERT_FALSE(oldBin.empty());
+
+  ASSERT_EQ(unlink(dir.File("m/scene.gltf").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("m/scene.gltf").c_str(), 0700), 0);
+  EXPECT_FALSE(WriteGLTF(dir.File("m.gltf").c_str(), large, nullptr));
+  EXPECT_EQ(ReadBytes(dir.File("m/scene.bin")), oldBin);
+  EXPECT_EQ(CommandOutput("ls -A '" + dir.File("m") + "'"), "scene.bin\nscene.gltf\ntextures\n");
+  ASSERT_EQ(rmdir(dir.File("m/scene.gltf").c_str()), 0);
+  WriteBytes(dir.File("m/scene.gltf"), std::vector<unsigned char>(oldDocument.begin(), oldDocument.end()));
+
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string((int)gone), alive = std::to_string((int)getppid());
+  const char* const left[] = {"scene.bin.~part.", "scene.gltf.~part."};
+  for (const char* name : left) {
+    WriteBytes(dir.File("m/") + name + dead + ".3", {'x'});
+    WriteBytes(dir.File("m/") + name + alive + ".4", {'x'});
+  }
+  WriteBytes(dir.File("m/scene.bin.~part.") + dead + ".kept", {'x'});
+  WriteBytes(dir.File("m/scene.bin.~other"), {'x'});
+  EXPECT_TRUE(WriteGLTF(dir.File("m.gltf").c_str(), large, nullptr));
+  EXPECT_NE(ReadBytes(dir.File("m/scene.bin")), oldBin);
+  EXPECT_EQ(gltfwrite_Check(dir.File("m")).rfind("OK\n", 0), 0u);
+  EXPECT_EQ(CommandOutput("ls -A '" + dir.File("m") + "'"),
+            "scene.bin\nscene.bin.~other\nscene.bin.~part." + alive + ".4\nscene.gltf\nscene.gltf.~part." + alive +
+                ".4\ntextures\n");
+  for (CObject3D* o : {small, large}) {
+    o->Free();
+    delete o;
+  }
   RemoveTree(dir.File("m"));
 }
 

@@ -108,9 +108,11 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       {nullptr, "missing.md2", false, 0, "Error: File invalid."},
       {nullptr, "missing.erl", false, 0, "Error: File invalid."},
       {"cube.fbx", "cube.fbx", true, 0, nullptr},  // FBX: read as text, no mesh (status 4): no notice
-      {"cube.gltf", "cube.gltf", true, 0, nullptr},  // glTF: no document, nothing read
-      {"cube.blend", "cube.blend", true, 0, nullptr},  // Blender: not a Blender file, nothing read
+      {"cube.gltf", "cube.gltf", false, 0, "Error: File invalid."},  // glTF: not a whole document
+      {"cube.blend", "cube.blend", false, 0, "Error: File invalid."},  // Blender: not a Blender file
       {"cube.dae", "cube.dae", true, 0, nullptr},  // COLLADA: no document element, nothing read
+      // Forms no reader takes are named, not read as nothing.
+      {"cube.glb", "cube.glb", false, 0, "Error: binary glTF (.glb) is not read: save the model as .gltf with its .bin."},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.path);
@@ -131,6 +133,33 @@ TEST_F(ImportDispatch, ExtensionPicksTheReader) {
       EXPECT_STREQ(getSubStringAt(0), m->name);
     }
   }
+}
+
+// A PLY file of another form than binary little-endian is named as such; the
+// form the reader takes is read.
+TEST_F(ImportDispatch, PlyFormsOtherThanBinaryLittleEndianAreNamed) {
+  const std::vector<unsigned char> ascii = ReadFixture("formats/ply/ascii.ply");
+  const std::vector<unsigned char> binary = ReadFixture("formats/ply/cube_assimp.ply");
+  ASSERT_FALSE(ascii.empty());
+  ASSERT_FALSE(binary.empty());
+  std::string big(binary.begin(), binary.end());
+  big.replace(big.find("binary_little_endian"), 20, "binary_big_endian   ");
+  const std::string form = "Error: File invalid. PLY files are read in binary little-endian form only.";
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool ok;
+  } rows[] = {{"ascii.ply", ascii, false}, {"big.ply", {big.begin(), big.end()}, false}, {"little.ply", binary, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ImportErrors().clear();
+    EXPECT_EQ(PreLoadImport(Make(r.name, r.bytes).c_str()), r.ok);
+    EXPECT_EQ(ImportErrors(), r.ok ? std::vector<std::string>{} : std::vector<std::string>{form});
+    EXPECT_EQ(getNumberSub(), r.ok ? 1 : 0);
+  }
+  // The import dialogs show what the dispatcher reads.
+  for (const char* form : {".gltf (with its .bin)", "not .glb", "ASCII", ".fbx (binary or text)"})
+    EXPECT_NE(std::string(kImportForms).find(form), std::string::npos) << form;
 }
 
 // Each built-in extension reaches its reader, and the list names the meshes
@@ -201,6 +230,26 @@ TEST_F(ImportDispatch, FailedReaderLeavesNothing) {
     EXPECT_EQ(MD2 + f3DS + XML, 0);
     EXPECT_EQ(info.texts(), r.shown);
     EXPECT_EQ(ImportErrors(), r.errors);
+  }
+}
+
+// Models damaged on the way (hostile/imports/make_imports.py): cut short, or
+// counting more elements than the file holds. Each is refused with a message
+// and leaves nothing, instead of an import of no part at all.
+TEST_F(ImportDispatch, DamagedModelsAreRefusedWithAMessage) {
+  const char* const names[] = {"cut.gltf", "counts.gltf", "cut.fbx", "cut.x", "counts.asc"};
+  Make("box.bin", ReadFixture("hostile/imports/box.bin"));
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<unsigned char> bytes = ReadFixture(std::string("hostile/imports/") + name);
+    ASSERT_FALSE(bytes.empty());
+    info.clear();
+    ImportErrors().clear();
+    EXPECT_FALSE(PreLoadImport(Make(name, bytes).c_str()));
+    EXPECT_EQ(getNumberSub(), 0);
+    EXPECT_EQ(ImportMeshCount(), 0);
+    EXPECT_EQ(Loaded, 0);
+    EXPECT_EQ(info.texts().size() + ImportErrors().size(), 1u);
   }
 }
 

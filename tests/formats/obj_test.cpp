@@ -4,12 +4,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/basic3d.h"
 #include "formats/import.h"
+#include "formats/importmedia.h"
 #include "formats/obj.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
@@ -247,7 +249,9 @@ TEST(ObjReader, PlacementComment) {
 }
 
 TEST(ObjReader, LibraryMaterialsAndTextures) {
-  TempDir dir;
+  TempDir dir, data;
+  const std::string before = parentdir;
+  snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
   ASSERT_EQ(mkdir(dir.File("maps").c_str(), 0700), 0);
   obj_Write(dir.File("maps/wood.png"), "x");
   BASIC3D m;
@@ -272,7 +276,15 @@ TEST(ObjReader, LibraryMaterialsAndTextures) {
     ids.push_back(t->id);
     EXPECT_EQ(t->option1, 1);
   }
-  EXPECT_EQ(files, (std::vector<std::string>{dir.File("diffuse0.png"), "maps/wood.png", "stone.jpg"}));
+  // The swatch is kept in the import's private folder, never beside the model.
+  ASSERT_EQ(files.size(), 3u);
+  const std::string swatch = files[0];
+  EXPECT_EQ(swatch.rfind(ImportMediaFolder() + "/", 0), 0u) << swatch;
+  EXPECT_EQ(swatch.compare(swatch.size() - 12, 12, "diffuse0.png"), 0) << swatch;
+  EXPECT_EQ(m.textures.GetFirst()->pathMarker, 999);
+  EXPECT_EQ(std::vector<std::string>(files.begin() + 1, files.end()),
+            (std::vector<std::string>{"maps/wood.png", "stone.jpg"}));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"lib.mtl", "model.obj", "maps"}));
   EXPECT_EQ(ids, (std::vector<int>{0, 2, 3}));
   for (BASIC3D_MATERIAL* mat = m.materials.GetFirst(); mat; mat = m.materials.GetNext()) {
     EXPECT_EQ(mat->texture, mat->id);
@@ -284,9 +296,12 @@ TEST(ObjReader, LibraryMaterialsAndTextures) {
   EXPECT_EQ(o->Faces[1].nT, -1);
   EXPECT_EQ(o->Faces[2].nT, 0);
   // The swatch: 32 x 32, every pixel red, read by PIL.
-  const std::string py = "from PIL import Image; im = Image.open(\"" + dir.File("diffuse0.png") +
+  const std::string py = "from PIL import Image; im = Image.open(\"" + swatch +
                          "\").convert(\"RGBA\"); print(im.size, sorted(set(im.getdata())))";
   EXPECT_EQ(obj_Run(py), "(32, 32) [(255, 0, 0, 255)]\n") << "needs python3-pil (apt-get install python3-pil)";
+  m.Free();
+  EXPECT_NE(access(swatch.c_str(), F_OK), 0);  // gone with the model
+  snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
 }
 
 // More than 256 materials and names longer than 127 characters.

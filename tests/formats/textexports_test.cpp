@@ -15,6 +15,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
+#include "stl_orientation.h"
 #include "temp_dir.h"
 
 namespace {
@@ -161,22 +162,36 @@ TEST(TextExports, SceneHeaderHoldsTheSceneValuesAndCompiles) {
 TEST(TextExports, STLListsTheObjectsFacesAndReadsBackInAssimp) {
   CObject3D* o = textexports_Object("part", {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1.25f, 0, 0}},
                                     {{0, 1, 2}, {0, 3, 1}});
+  // The faces' own normals, along (C - A) x (B - A); STL lists the corners counter-clockwise
+  // about the normal: A, C, B.
+  o->Faces[0].InitNorm(0, 0, -1);
   o->Faces[1].InitNorm(0, -1, 0);
   TempDir dir;
   const std::string path = dir.File("p.stl");
   ASSERT_TRUE(ExportSTL(path.c_str(), o));
   EXPECT_EQ(ReadText(path),
             "solid part\n"
-            "\tfacet normal 0.00000 0.00000 1.00000\n\t\touter loop\n"
-            "\t\t\tvertex 0.00000 0.00000 0.00000\n\t\t\tvertex 1.00000 0.00000 0.00000\n"
-            "\t\t\tvertex 0.00000 1.00000 0.00000\n\t\tendloop\n\tendfacet\n"
-            "\tfacet normal 0.00000 -1.00000 0.00000\n\t\touter loop\n"
-            "\t\t\tvertex 0.00000 0.00000 0.00000\n\t\t\tvertex 0.00000 0.00000 1.25000\n"
-            "\t\t\tvertex 1.00000 0.00000 0.00000\n\t\tendloop\n\tendfacet\n"
+            "\tfacet normal 0.00000 -0.00000 1.00000\n\t\touter loop\n"
+            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 0.00000 -1.00000 -0.00000\n"
+            "\t\t\tvertex 1.00000 -0.00000 -0.00000\n\t\tendloop\n\tendfacet\n"
+            "\tfacet normal 0.00000 1.00000 -0.00000\n\t\touter loop\n"
+            "\t\t\tvertex 0.00000 -0.00000 -0.00000\n\t\t\tvertex 1.00000 -0.00000 -0.00000\n"
+            "\t\t\tvertex 0.00000 -0.00000 -1.25000\n\t\tendloop\n\tendfacet\n"
             "endsolid part\n");
   ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
   EXPECT_EQ(AssimpCount(info, "Faces"), 2) << info;
+  DeleteObject(o);
+}
+
+// A box with the faces the engine winds outward exports outward: every facet's
+// normal agrees with its corners' order and leaves the box, and the volume is the
+// box's, all as assimp reads them.
+TEST(TextExports, STLOfAnOutwardBoxIsOutwardInAssimp) {
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
+  CObject3D* o = new CObject3D;
+  o->Cube2(2, 3, 4);
+  EXPECT_EQ(StlOrientation(o), "12 12 12 24.000\n");
   DeleteObject(o);
 }
 
@@ -191,7 +206,7 @@ TEST(TextExports, OBJNumbersVerticesAcrossObjectsInWorldPlaces) {
   turned->Rot.Init(0, 0, 90);
   s.World(turned);
   s.Added(textexports_Object("extra", {{0, 0, 2, 0, 0}, {1, 0, 2, 0, 0}, {0, 1, 2, 0, 0}}, {{0, 1, 2}}));
-  s.q->Added[0]->Status = 1;  // added objects keep their order whatever their status
+  s.q->Added[0]->Status = 1;  // added objects are written reversed whatever their status
   TempDir dir;
   const std::string path = dir.File("s.obj");
   ASSERT_TRUE(ExportSceneOBJ(path.c_str(), s.q));
@@ -201,22 +216,22 @@ TEST(TextExports, OBJNumbersVerticesAcrossObjectsInWorldPlaces) {
   char turnedLines[4][128];
   for (int k = 0; k < 4; ++k) {
     const CVector& c = t->Vertices[k].Calc;
-    snprintf(turnedLines[k], sizeof turnedLines[k], "v %4.4f %4.4f %4.4f\n", c.x, -c.y, c.z);
+    snprintf(turnedLines[k], sizeof turnedLines[k], "v %4.4f %4.4f %4.4f\n", c.x, -c.y, -c.z);
   }
-  EXPECT_EQ(std::string(turnedLines[2]), "v 1.0000 1.0000 0.0000\n");
+  EXPECT_EQ(std::string(turnedLines[2]), "v 1.0000 1.0000 -0.0000\n");
   EXPECT_EQ(text, std::string("g OBJ0_first\n"
-                              "v 10.0000 -0.0000 0.0000\nv 11.0000 -0.0000 0.0000\nv 10.0000 -1.0000 0.0000\n\n"
+                              "v 10.0000 -0.0000 -0.0000\nv 11.0000 -0.0000 -0.0000\nv 10.0000 -1.0000 -0.0000\n\n"
                               "vt 0.0000 1.0000\nvt 1.0000 1.0000\nvt 0.0000 0.7500\n\n"
-                              "f 1/1 2/2 3/3\n\n"
+                              "f 1/1 3/3 2/2\n\n"
                               "g OBJ1_turned\n") +
                       turnedLines[0] + turnedLines[1] + turnedLines[2] + turnedLines[3] +
                       "\n"
                       "vt 0.0000 1.0000\nvt 0.0000 1.0000\nvt 0.0000 1.0000\nvt 0.0000 1.0000\n\n"
-                      "f 4/4 6/6 5/5\nf 4/4 7/7 6/6\n\n"
+                      "f 4/4 5/5 6/6\nf 4/4 6/6 7/7\n\n"
                       "g ADD0_extra\n"
-                      "v 0.0000 -0.0000 2.0000\nv 1.0000 -0.0000 2.0000\nv 0.0000 -1.0000 2.0000\n\n"
+                      "v 0.0000 -0.0000 -2.0000\nv 1.0000 -0.0000 -2.0000\nv 0.0000 -1.0000 -2.0000\n\n"
                       "vt 0.0000 1.0000\nvt 0.0000 1.0000\nvt 0.0000 1.0000\n\n"
-                      "f 8/8 9/9 10/10\n\n");
+                      "f 8/8 10/10 9/9\n\n");
 
   ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + path + "' -r 2>&1");
@@ -252,7 +267,7 @@ TEST(TextExports, OBJNumbersAreThoseOfPrintf) {
   char line[512];
   for (int k = 0; k < o->nVertices; ++k) {
     const CVector& c = o->Vertices[k].Calc;
-    snprintf(line, sizeof line, "v %4.4f %4.4f %4.4f\n", c.x, -c.y, c.z);
+    snprintf(line, sizeof line, "v %4.4f %4.4f %4.4f\n", c.x, -c.y, -c.z);
     expected += line;
   }
   expected += "\n";

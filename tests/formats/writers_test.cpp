@@ -105,10 +105,10 @@ TEST(Writers, ThreeDsChunksNamesAndAxesReadBackWithStruct) {
       "object XXXX10 zero\n",      // the eleventh mesh
       "chunk 2 4000 165\n",        // 97 + 20 x 3 + 8 x 1
       "chunk 3 4100 152\n",        // the named object less its header and name
-      "vertex 11 -3 -2\n",         // (1, 2, 3) moved by (10, 0, 0), written (x, -z, -y)
-      "vertex 1 -3 -2\n",          // a mesh at the origin
+      "vertex 11 3 -2\n",          // (1, 2, 3) moved by (10, 0, 0), written z up (x, z, -y)
+      "vertex 1 3 -2\n",           // a mesh at the origin
       "uv 0.25 0.875\n",           // (u, 1 - v)
-      "face 0 1 2 65535\n",
+      "face 0 2 1 65535\n",        // no longer mirrored: the corners reversed to face the same way
       "axes 1 0 0 0 1 0 0 0 1 0 0 0\n",
       "end 0\n",                   // nothing after the main chunk
   };

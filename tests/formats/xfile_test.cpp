@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "formats/obj.h"
 #include "formats/xfile.h"
 #include "foundation/hostwindows.h"
 #include "mesh/object/object3d.h"
@@ -37,6 +38,17 @@ std::string xfile_Materials(int textureCount, const std::string& indices, const 
   return s + "}\n";
 }
 
+// The signed volume within an object's faces (positive for faces counter-clockwise from outside).
+double xfile_Volume(const CObject3D* o) {
+  double v = 0;
+  for (int i = 0; i < o->nFaces; i++) {
+    const CVector &a = o->Vertices[o->Faces[i].v0].Stok, &b = o->Vertices[o->Faces[i].v1].Stok,
+                  &c = o->Vertices[o->Faces[i].v2].Stok;
+    v += (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+  }
+  return v;
+}
+
 std::vector<int> xfile_Corners(const CObject3D* o) {
   std::vector<int> c;
   for (int i = 0; i < o->nFaces; i++) {
@@ -47,15 +59,17 @@ std::vector<int> xfile_Corners(const CObject3D* o) {
   return c;
 }
 
-TEST(XFile, FacesAreReversedAndQuadsSplit) {
+// The file's corner order, clockwise in its left-handed frame, is kept: with z
+// negated it turns counter-clockwise, as an OBJ face does.
+TEST(XFile, FacesKeepTheirOrderAndQuadsSplit) {
   struct Case {
     std::vector<std::string> faces;
     std::vector<int> corners;
   } cases[] = {
-      {{"4;0,1,2,3;"}, {0, 2, 1, 0, 3, 2}},
-      {{"3;0,1,2;"}, {0, 2, 1}},
-      {{"3;0,1,2;", "5;0,1,2,3,0;", "3;1,2,3;"}, {0, 2, 1, 1, 3, 2}},  // other corner counts: no face
-      {{"3;0,1,9;", "3;1,2,3;"}, {1, 3, 2}},                          // a corner outside the mesh
+      {{"4;0,1,2,3;"}, {0, 1, 2, 0, 2, 3}},
+      {{"3;0,1,2;"}, {0, 1, 2}},
+      {{"3;0,1,2;", "5;0,1,2,3,0;", "3;1,2,3;"}, {0, 1, 2, 1, 2, 3}},  // other corner counts: no face
+      {{"3;0,1,9;", "3;1,2,3;"}, {1, 2, 3}},                          // a corner outside the mesh
   };
   for (const Case& c : cases) {
     BASIC3D model;
@@ -136,13 +150,14 @@ TEST(XFile, KeywordsInAnyCaseAndFramePlacement) {
     ASSERT_TRUE(xfile_Read(text, &model)) << s[0];
     ASSERT_EQ(model.meshes.Count(), 2) << s[0];
     const CVector& p = model.meshes.Find(0)->object->Vertices[0].Stok;
+    // Placed in the file's left-handed frame, then z negated.
     EXPECT_FLOAT_EQ(p.x, 11.0f) << s[0];
     EXPECT_FLOAT_EQ(p.y, 22.0f);
-    EXPECT_FLOAT_EQ(p.z, 33.0f);
+    EXPECT_FLOAT_EQ(p.z, -33.0f);
     // After the frame closes, a mesh is placed by nothing.
     const CVector& q = model.meshes.Find(1)->object->Vertices[0].Stok;
     EXPECT_FLOAT_EQ(q.x, 1.0f);
-    EXPECT_FLOAT_EQ(q.z, 3.0f);
+    EXPECT_FLOAT_EQ(q.z, -3.0f);
   }
 }
 
@@ -183,10 +198,14 @@ TEST(XFile, RefusedAndDamagedFiles) {
   } cases[] = {
       {"xof 0303bin 0032\x01\x02\x03", false, 0, "Binary format of .X files not supported."},
       {"Mesh A {\n1;\n0;0;0;;\n0;\n}\n", false, 0, ""},
-      {"xof 0303txt 0032\nMesh Huge {\n2000000000;\n0;0;0;;\n}\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Faces {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n900000000;\n3;0,1,2;;\n}\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Cut {\n3;\n0;0;0;,\n1;0;0;,\n", true, 0, ""},
-      {"xof 0303txt 0032\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\nMesh Cut {\n3;\n0;0;", true, 1, ""},
+      // Not whole (counts past the block, a block cut short, a frame left open):
+      // refused, the mesh read before the fault left for the caller to drop.
+      {"xof 0303txt 0032\nMesh Huge {\n2000000000;\n0;0;0;;\n}\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Faces {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n900000000;\n3;0,1,2;;\n}\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Cut {\n3;\n0;0;0;,\n1;0;0;,\n", false, 0, ""},
+      {"xof 0303txt 0032\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\nMesh Cut {\n3;\n0;0;", false, 1, ""},
+      {"xof 0303txt 0032\nFrame Open {\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\n", false, 1, ""},
+      {"xof 0303txt 0032\nFrame Shut {\nMesh Ok {\n1;\n0;0;0;;\n0;\n}\n}\n", true, 1, ""},
   };
   for (const Case& c : cases) {
     POK_INFO_Text[0] = 0;
@@ -217,15 +236,22 @@ TEST(XFile, AssimpCubeExportReadsWithAssimpCounts) {
   EXPECT_EQ(model.textures.Count(), materials);
   EXPECT_STREQ(model.textures[0]->fileName, "wood.png");
   EXPECT_STREQ(model.meshes.Find(0)->name, "defaultobject_mShape_0");
-  // The file's first vertex and its texture pair, as assimp wrote them.
+  // The file's first vertex (z negated) and its texture pair, as assimp wrote them.
   EXPECT_FLOAT_EQ(o->Vertices[0].Stok.x, -1.0f);
-  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.z, 1.0f);
+  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.z, -1.0f);
   EXPECT_FLOAT_EQ(o->Vertices[0].Map.x, 0.0f);
   EXPECT_FLOAT_EQ(o->Vertices[0].Map.y, 1.0f);
-  // First face line "4;3,2,1,0;" reversed.
+  // First face line "4;3,2,1,0;" in its order.
   EXPECT_EQ(o->Faces[0].v0, 3);
-  EXPECT_EQ(o->Faces[0].v1, 1);
-  EXPECT_EQ(o->Faces[0].v2, 2);
+  EXPECT_EQ(o->Faces[0].v1, 2);
+  EXPECT_EQ(o->Faces[0].v2, 1);
+  // assimp wrote cube.x from cube.obj: read, both give the same solid turning the same way.
+  BASIC3D obj;
+  ASSERT_NE(OBJ_Load((std::string(dir) + "cube.obj").c_str(), &obj), 0);
+  ASSERT_EQ(obj.meshes.Count(), 1);
+  const double fromX = xfile_Volume(o), fromObj = xfile_Volume(obj.meshes.First->value.object);
+  EXPECT_NEAR(fromObj, -8.0, 1e-4);  // cube.obj's faces turn clockwise seen from outside
+  EXPECT_NEAR(fromX, fromObj, 1e-4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole sessions of four players on 127.0.0.1 to .4 with kernel-picked ports:
 // joining, naming, messages, the hand-over of the server and a lost client.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <string.h>
@@ -386,4 +387,100 @@ TEST(NetThreadsSession, BurstLongerThanAReceiveWindowArrivesWhole) {
   for (int i = 0; i < count; ++i) s.p[1]->SendTo(0, m.data(), nullptr, static_cast<int>(m.size()));
   EXPECT_TRUE(session_until(*s.p[0], [&](TCP&) { return session_messages(0).size() == count; }))
       << session_messages(0).size();
+}
+
+namespace {
+
+// A link from 127.0.0.9 that connects and then says nothing; -1 when the
+// connect does not complete within 10 s.
+int session_idle_link(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(0x7f000009u);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0;
+  if (ok && connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t n = sizeof error;
+    ok = errno == EINPROGRESS && poll(&p, 1, 10000) == 1 &&
+         getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n) == 0 && error == 0;
+  }
+  if (!ok) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True once the peer has closed the link (within 10 s).
+bool session_closed_by_peer(int fd) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char b[64];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10) == 1) {
+      ssize_t r = recv(fd, b, sizeof b, MSG_DONTWAIT);
+      if (r == 0 || (r < 0 && errno == ECONNRESET)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// 63 links that never say Hello fill every slot; the oldest of them make way
+// for a real client, which gets its number and its own address.
+TEST(NetThreadsSession, IdleLinksDoNotLockTheServer) {
+  SessionPlayers s;
+  s.Prepare(0, 0);
+  s.p[0]->helloTimeoutMs = 600000;  // only the bound on silent links can help here
+  ASSERT_TRUE(s.p[0]->Init(nullptr));
+  std::vector<int> idle;
+  for (int i = 0; i < TCP_SLOTS - 1; ++i) {
+    idle.push_back(session_idle_link(s.p[0]->port));
+    ASSERT_GE(idle.back(), 0) << i;
+  }
+  s.Prepare(1, 0);
+  char server[] = "127.0.0.1";
+  const bool started = s.p[1]->Init(server);
+  const bool numbered = started && session_until(*s.p[1], [](TCP& t) { return t.numbered.load() == 1; });
+  for (int fd : idle) close(fd);
+  ASSERT_TRUE(numbered);
+  EXPECT_EQ(session_read(*s.p[1], [](TCP& t) { return t.GetNumber(); }), 1);
+  EXPECT_EQ(session_read(*s.p[0], [](TCP& t) { return t.playerCount.load(); }), 2);
+  EXPECT_STREQ(session_read(*s.p[0], [](TCP& t) { return t.GetIPString(1); }), "127.0.0.2");
+}
+
+// A link that says nothing is closed once its Hello time is over, and leaves
+// no entry behind; one that says Hello stays.
+TEST(NetThreadsSession, ALinkWithoutHelloIsClosedInTime) {
+  SessionPlayers s;
+  s.Prepare(0, 0);
+  s.p[0]->helloTimeoutMs = 50;
+  ASSERT_TRUE(s.p[0]->Init(nullptr));
+  TCP& srv = *s.p[0];
+  int fd = session_idle_link(srv.port);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(session_closed_by_peer(fd));
+  close(fd);
+  EXPECT_TRUE(session_until(srv, [](TCP& t) { return t.connectionCount == 0; }));
+  SessionRaw player(srv.port);
+  ASSERT_GE(player.fd, 0);
+  player.Frame(TCP::Hello, {'1', '2', '7', '.', '0', '.', '0', '.', '1', 0});
+  EXPECT_FALSE(player.Next(TCP::NumberAssign).empty());
+  EXPECT_TRUE(session_until(srv, [](TCP& t) { return t.playerCount == 2; }));
+  // A later silent link is closed, its time being over after the player's: the
+  // player's link stays.
+  int later = session_idle_link(srv.port);
+  ASSERT_GE(later, 0);
+  EXPECT_TRUE(session_closed_by_peer(later));
+  close(later);
+  EXPECT_TRUE(session_until(srv, [](TCP& t) { return t.connectionCount == 1; }));
+  EXPECT_EQ(session_read(srv, [](TCP& t) { return t.playerCount.load(); }), 2);
+  EXPECT_EQ(session_read(srv, [](TCP& t) { return t.connectionCount.load(); }), 1);
 }

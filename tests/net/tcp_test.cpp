@@ -196,6 +196,20 @@ TEST(TcpSession, ResetGivesDefaults) {
   EXPECT_EQ(s->connectionCount, 0);
   EXPECT_TRUE(s->Status());
   EXPECT_TRUE(s->StatusRecv());
+  EXPECT_EQ(s->helloTimeoutMs, 5000);
+}
+
+// Sessions go across machines: the listener takes every interface unless a
+// test picks one.
+TEST(TcpSession, ListenerTakesEveryInterface) {
+  TCP s;
+  s.port = 0;
+  ASSERT_EQ(s.CreateListen(), 1);
+  sockaddr_in a{};
+  socklen_t n = sizeof a;
+  ASSERT_EQ(getsockname(s.listenSocket, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  EXPECT_EQ(a.sin_addr.s_addr, htonl(INADDR_ANY));
+  EXPECT_EQ(ntohs(a.sin_port), s.port);
 }
 
 TEST(TcpSession, SetProtocolTakesOnlyStarOrMesh) {
@@ -365,6 +379,28 @@ TEST(TcpSession, ClosingPeerIsReportedOnce) {
     EXPECT_TRUE(link.s->Status());  // the queued send went with the connection
     EXPECT_EQ(link.s->connections[0].errorCount, 1);  // later polls skip the broken entry
   }
+}
+
+// A peer that closes without a byte is found by the next poll, long before a
+// keep-alive marker would find it.
+TEST(TcpSession, PeerClosingInSilenceIsFoundByTheNextPoll) {
+  tcp_testLinked link(true);
+  close(link.peer);
+  link.peer = -1;
+  pollfd p = {link.s->connections[0].socket, POLLRDHUP, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  link.s->GetPaquet(0);
+  ASSERT_EQ(link.s->recvList.Count(), 1);
+  EXPECT_EQ(link.s->recvList.First->data.type, TCP::PlayerLost);
+  EXPECT_EQ(link.s->connections[0].socket, 0);
+}
+
+// A quiet peer is no closed one.
+TEST(TcpSession, QuietPeerKeepsItsLink) {
+  tcp_testLinked link(true);
+  for (int i = 0; i < 100; ++i) link.s->GetPaquet(0);
+  EXPECT_EQ(link.s->recvList.Count(), 0);
+  EXPECT_GT(link.s->connections[0].socket, 0);
 }
 
 TEST(TcpSession, FailuresDuringAMigrationAreOnlyCounted) {

@@ -1,10 +1,12 @@
 // The session thread's dispatch by packet type, checked on primed tables with
 // packets pushed into the receive queue, and its accept on a loopback socket.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -572,6 +574,27 @@ TEST(NetDispatch, PacketsQueuedLocallyAreHandledOnAnyLink) {
   }
 }
 
+// A mesh client hears of a peer's loss on the peer's own link and of the new
+// count from the server, in either order: it counts no players either way.
+TEST(NetDispatch, AMeshClientCountsNoPlayersWhicheverNewsComesFirst) {
+  for (bool countFirst : {false, true}) {
+    SCOPED_TRACE(countFirst ? "the count first" : "the loss first");
+    TCP s;
+    tcpthread_client(s, 1, 3, 1);
+    s.connectionCount = 2;
+    s.connections[1].localNumber = s.connections[1].clientNumber = 1;
+    s.connections[1].remoteNumber = 2;
+    s.connections[1].host = static_cast<char*>(calloc(512, 1));
+    const std::vector<uint8_t> two = {2, 0, 0, 0};
+    if (countFirst) tcpthread_push(s, 0, TCP::PlayerCountMsg, two);
+    tcpthread_push(s, 1, TCP::PlayerLost, {});
+    if (!countFirst) tcpthread_push(s, 0, TCP::PlayerCountMsg, two);
+    s.Dispatch();
+    EXPECT_EQ(s.serverLost, 1);
+    EXPECT_EQ(s.connectionCount, 1);
+  }
+}
+
 TEST(NetDispatch, DeliveriesAreBoundedAndZeroFilled) {
   struct Case {
     const char* name;
@@ -743,4 +766,109 @@ TEST(NetDispatch, MeshLinkFailureKeepsTheFramesThatCameWhole) {
   EXPECT_EQ(s.connectionCount, 2);
   EXPECT_EQ(s.playerCount, 3);
   EXPECT_EQ(s.serverLost, 1);
+}
+
+// Accepted links past their Hello time without a number are closed with what
+// they queued; numbered links and links still in their time stay.
+TEST(NetDispatch, SilentLinksAreClosedWhenTheirHelloTimeIsOver) {
+  const int64_t past = 1, future = INT64_MAX / 2;
+  struct Link {
+    int remote;
+    int64_t deadline;
+    bool stays;
+  };
+  const Link links[] = {
+      {1, past, true},       // a player that came in through accept
+      {-1, past, false},     // silent past its time
+      {-1, future, true},    // silent, still in time
+      {2, 0, true},          // a player on a link this end made
+      {-1, 0, true},         // a link this end made, not yet numbered
+      {-1, past + 1, false},
+  };
+  TCP s;
+  tcpthread_server(s, 6);
+  for (int i = 0; i < 6; ++i) {
+    s.connections[i].remoteNumber = s.connections[i].clientNumber = links[i].remote;
+    s.connections[i].helloDeadline = links[i].deadline;
+    tcpthread_push(s, i, TCP::Data, {static_cast<uint8_t>('a' + i)});
+    s.AddDatas(i, TCP::Data, nullptr, nullptr, 0);
+  }
+  s.playerCount = 3;
+  s.CloseSilentLinks();
+  std::vector<std::string> hosts, received;
+  for (int i = 0; i < s.connectionCount; ++i) hosts.push_back(s.connections[i].host);
+  for (CElement<PAQUET>* e = s.recvList.First; e; e = e->next)
+    received.push_back(std::string(1, e->data.data[0]) + std::to_string(e->data.connection));
+  std::vector<std::string> kept, keptReceived;
+  for (int i = 0, at = 0; i < 6; ++i) {
+    if (!links[i].stays) continue;
+    kept.push_back("127.0.0." + std::to_string(i + 2));
+    keptReceived.push_back(std::string(1, static_cast<char>('a' + i)) + std::to_string(at++));
+  }
+  EXPECT_EQ(hosts, kept);
+  EXPECT_EQ(received, keptReceived);
+  std::vector<int> sentTo;
+  for (auto& p : tcpthread_sent(s)) sentTo.push_back(p.connection);
+  EXPECT_EQ(sentTo, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(s.playerCount, 3);
+}
+
+namespace {
+
+// A non-blocking connect to 127.0.0.1:port; the socket, or -1.
+int tcpthread_start_connect(uint32_t port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool tcpthread_connected(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  int error = 0;
+  socklen_t n = sizeof error;
+  return poll(&p, 1, 10000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &n) == 0 && error == 0;
+}
+
+}  // namespace
+
+// The session's own listener queues a burst of connects: one accept pass takes
+// them all, and past the bound on silent links the oldest of them are closed.
+TEST(NetDispatch, OneAcceptPassTakesABurstAndBoundsTheSilentLinks) {
+  TCP s;
+  tcpthread_server(s, 0);
+  s.port = 0;
+  s.localAddress = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(s.CreateListen(), 1);
+  const int extra = 8;
+  std::vector<int> peers;
+  for (int i = 0; i < TCP_HALF_OPEN + extra; ++i) {
+    peers.push_back(tcpthread_start_connect(static_cast<uint32_t>(s.port)));
+    ASSERT_GE(peers.back(), 0);
+    ASSERT_TRUE(tcpthread_connected(peers.back()));
+  }
+  s.AcceptPass();
+  EXPECT_EQ(s.connectionCount, TCP_HALF_OPEN);
+  for (int i = 0; i < s.connectionCount; ++i) EXPECT_GT(s.connections[i].helloDeadline, 0);
+  int left = accept4(s.listenSocket, nullptr, nullptr, SOCK_NONBLOCK);
+  EXPECT_LT(left, 0) << "connects left waiting";
+  if (left >= 0) close(left);
+  // The first peers' links were closed: each reads the end of its stream.
+  for (int k = 0; k < extra; ++k) {
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{peers[k], POLLIN, 0};
+      char b;
+      ended = poll(&p, 1, 10) == 1 && recv(peers[k], &b, 1, MSG_DONTWAIT) <= 0;
+    }
+    EXPECT_TRUE(ended) << k;
+  }
+  for (int fd : peers) close(fd);
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -287,20 +288,101 @@ TEST(UdpDiscovery, HostileDatagrams) {
   }
 }
 
-// Repeats stay one entry; the table holds 256 announcers and a 257th is heard
-// (it becomes the last server) but not listed.
-TEST(UdpDiscovery, RepeatsAndFullTable) {
+namespace {
+
+// A clock the tests move by hand.
+int64_t udp_test_now = 0;
+int64_t UdpTestClock() { return udp_test_now; }
+
+std::unique_ptr<UDP> UdpTestOnClock() {
   auto u = std::make_unique<UDP>();
-  const sockaddr_in same = UdpTestAddress("10.1.2.3", 0);
-  for (int i = 0; i < 1000; ++i) u->HandleDatagram(kUdpTestAnonymous.data(), 4, same);
+  u->clockMs = UdpTestClock;
+  udp_test_now = 1000;
+  return u;
+}
+
+void UdpTestHear(UDP* u, const std::string& dotted, int64_t at) {
+  udp_test_now = at;
+  u->HandleDatagram(kUdpTestAnonymous.data(), 4, UdpTestAddress(dotted.c_str(), 0));
+}
+
+std::vector<std::string> UdpTestListed(UDP* u) {
+  std::vector<std::string> v;
+  for (int i = 0; i < u->nbList(); ++i) v.push_back(u->List()[i]);
+  return v;
+}
+
+}  // namespace
+
+// Repeats stay one entry; past 256 announcers each new one takes the place of
+// the one heard longest ago, and the list keeps the order of first hearing.
+TEST(UdpDiscovery, RepeatsAndFullTable) {
+  auto u = UdpTestOnClock();
+  for (int i = 0; i < 1000; ++i) UdpTestHear(u.get(), "10.1.2.3", 1000 + i);
   EXPECT_EQ(u->nbList(), 1);
-  for (int i = 0; i < 300; ++i) {
-    const std::string dotted = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
-    u->HandleDatagram(kUdpTestAnonymous.data(), 4, UdpTestAddress(dotted.c_str(), 0));
-  }
+  for (int i = 0; i < 300; ++i)
+    UdpTestHear(u.get(), "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256), 2000 + i);
   EXPECT_EQ(u->nbList(), 256);
-  EXPECT_STREQ(u->List()[0], "10.1.2.3");
-  EXPECT_STREQ(u->List()[255], "10.0.0.254");
+  EXPECT_STREQ(u->List()[0], "10.0.0.44");
+  EXPECT_STREQ(u->List()[255], "10.0.1.43");
   EXPECT_STREQ(u->ListNames()[255], "Velmora");
   EXPECT_STREQ(u->lastServer, "10.0.1.43");
+}
+
+// 256 spoofed senders fill the list; a real server announcing later is listed,
+// and once the spoofers stop it is the only one left.
+TEST(UdpDiscovery, AFullTableOfSpoofersLetsALaterServerIn) {
+  auto u = UdpTestOnClock();
+  for (int i = 0; i < UDP_SERVERS; ++i) UdpTestHear(u.get(), "172.16.0." + std::to_string(i), 1000);
+  ASSERT_EQ(u->nbList(), UDP_SERVERS);
+  UdpTestHear(u.get(), "192.168.1.20", 1010);
+  EXPECT_EQ(u->nbList(), UDP_SERVERS);
+  EXPECT_STREQ(u->List()[UDP_SERVERS - 1], "192.168.1.20");
+  // The server keeps announcing, the spoofers do not.
+  for (int64_t t = 1020; t <= 1000 + UDP_EXPIRY_MS + 10; t += 10) UdpTestHear(u.get(), "192.168.1.20", t);
+  EXPECT_EQ(UdpTestListed(u.get()), std::vector<std::string>{"192.168.1.20"});
+}
+
+// An entry goes once it has not been heard for the expiry time; hearing it
+// again keeps it.
+TEST(UdpDiscovery, EntriesNotHeardAgainExpire) {
+  const struct {
+    const char* what;
+    int64_t againAt;  // when 10.0.0.1 is heard again; 0: never
+    int64_t lookAt;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"just before its time", 0, 1000 + UDP_EXPIRY_MS - 1, {"10.0.0.1", "10.0.0.2"}},
+      {"at its time", 0, 1000 + UDP_EXPIRY_MS, {"10.0.0.2"}},
+      {"heard again", 2500, 1000 + UDP_EXPIRY_MS + 100, {"10.0.0.1", "10.0.0.2"}},
+      {"both past", 0, 2000 + UDP_EXPIRY_MS, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto u = UdpTestOnClock();
+    UdpTestHear(u.get(), "10.0.0.1", 1000);
+    UdpTestHear(u.get(), "10.0.0.2", 2000);
+    if (c.againAt) UdpTestHear(u.get(), "10.0.0.1", c.againAt);
+    udp_test_now = c.lookAt;
+    u->ExpireEntries();
+    EXPECT_EQ(UdpTestListed(u.get()), c.listed);
+    char copy[4][UDP_ENTRY];
+    memset(copy, 'x', sizeof copy);
+    EXPECT_EQ(u->CopyList(copy, 4, false), (int)c.listed.size());
+    for (size_t i = 0; i < c.listed.size(); ++i) EXPECT_STREQ(copy[i], c.listed[i].c_str());
+  }
+}
+
+// The listener's thread forgets an announcer that stopped, with nothing else heard.
+TEST(NetThreadsUdp, AStoppedAnnouncerLeavesTheList) {
+  int port = 0;
+  auto listener = UdpTestListener(&port);
+  listener->expiryMs = 50;
+  auto announcer = UdpTestAnnouncer("host1", port);
+  const bool heard = UdpTestWait([&] { return listener->nbList() >= 1; }, [] {});
+  announcer->Free();
+  const bool forgotten = heard && UdpTestWait([&] { return listener->nbList() == 0; }, [] {});
+  listener->Free();
+  EXPECT_TRUE(heard);
+  EXPECT_TRUE(forgotten);
 }

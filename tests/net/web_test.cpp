@@ -13,6 +13,7 @@
 #include <sys/socket.h>  // Required for: socket(), bind(), listen(), accept()
 #include <sys/wait.h>    // Required for: waitpid()
 #include <time.h>        // Required for: time(), gmtime_r()
+#include <sys/stat.h>    // Required for: mkfifo()
 #include <unistd.h>      // Required for: close(), fork(), execl(), pipe()
 
 #include <atomic>
@@ -93,11 +94,15 @@ class WebServer {
     }
     while (silent_ && !released_ && WebMilliseconds(start) < kWebDeadlineMs)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (size_t i = 0; i < chunks_.size() && !silent_; i++) {
+    bool peer = true;
+    for (size_t i = 0; i < chunks_.size() && !silent_ && peer && !stop_; i++) {
       if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       for (size_t done = 0; done < chunks_[i].size();) {
         const ssize_t w = send(s, chunks_[i].data() + done, chunks_[i].size() - done, MSG_NOSIGNAL);
-        if (w <= 0) break;
+        if (w <= 0) {
+          peer = false;
+          break;
+        }
         done += size_t(w);
       }
     }
@@ -171,6 +176,7 @@ class WebClient : public ::testing::Test {
     port_ = WEB_PORT;
     cap_ = WEB_DOWNLOAD_CAP;
     timeout_ = WEB_TIMEOUT_MS;
+    request_ = WEB_REQUEST_MS;
     day_ = dayofthemonth;
     memcpy(host_, WEBHOST, sizeof host_);
     netLookup = WebCountingLookup;
@@ -181,6 +187,7 @@ class WebClient : public ::testing::Test {
     WEB_PORT = port_;
     WEB_DOWNLOAD_CAP = cap_;
     WEB_TIMEOUT_MS = timeout_;
+    WEB_REQUEST_MS = request_;
     dayofthemonth = day_;
     memcpy(WEBHOST, host_, sizeof host_);
   }
@@ -190,6 +197,7 @@ class WebClient : public ::testing::Test {
   int port_;
   int64_t cap_;
   int timeout_;
+  int request_;
   int day_;
   char host_[sizeof WEBHOST];
 };
@@ -233,6 +241,14 @@ std::vector<WebDownloadCase> WebDownloadCases() {
       {"a length past 64 bits", {kWebOk + "Content-Length: 99999999999999999999999\r\n\r\nab"}, nullptr, 0},
       {"a length over the cap", {kWebOk + "Content-Length: 2000000\r\n\r\nab"}, nullptr, 0},
       {"a length without digits", {kWebOk + "Content-Length: x\r\n\r\nab"}, nullptr, 0},
+      // Header names are case-insensitive, and the colon may be followed by
+      // any run of blanks, none included.
+      {"a lower-case header name", {kWebOk + "content-length: 5\r\n\r\nhello"}, "hello", 5},
+      {"an upper-case header name", {kWebOk + "CONTENT-LENGTH: 2\r\n\r\nok"}, "ok", 2},
+      {"no blank after the colon", {kWebOk + "Content-Length:5\r\n\r\nhello"}, "hello", 5},
+      {"blanks and a tab after the colon", {kWebOk + "cOnTeNt-LeNgTh: \t 3\r\n\r\nxyz"}, "xyz", 3},
+      {"a blank before the colon is no header of that name", {kWebOk + "Content-Length : 3\r\n\r\nxyz"}, nullptr, -1},
+      {"a longer name that begins alike", {kWebOk + "content-lengths: 3\r\n\r\nxyz"}, nullptr, -1},
   };
 }
 
@@ -393,6 +409,21 @@ TEST_F(NetThreadsWeb, ConnectWaitsAreBounded) {
   EXPECT_EQ(DownloadFileWEB("127.0.0.1", "f", &size), nullptr);
   for (int s : fillers) close(s);
   close(listener);
+}
+
+TEST_F(NetThreadsWeb, AReplyThatTricklesInEndsAtTheRequestDeadline) {
+  // One byte every 20 ms: each receive is quick, the whole reply takes 2 s.
+  const std::string head = kWebOk + "Content-Length: 100\r\n\r\n";
+  std::vector<std::string> trickle(1, head);
+  for (int i = 0; i < 100; i++) trickle.push_back("x");
+  WEB_TIMEOUT_MS = 2000;
+  WEB_REQUEST_MS = 300;
+  WebServer server(trickle);
+  WEB_PORT = server.port();
+  int size = 77;
+  unsigned char* body = DownloadFileWEB("127.0.0.1", "f", &size);
+  EXPECT_EQ(body, nullptr) << "the download outlived its deadline";
+  free(body);
 }
 
 TEST_F(WebReplies, LobbyReplyLines) {
@@ -593,6 +624,44 @@ TEST_F(WebReplies, WebHostSetting) {
   WebWriteFile(path, std::string(5000, 'w') + "webhost = [bad]\nwebhost = [good]\n");
   ReadWebConfig((folder + "/").c_str());
   EXPECT_STREQ(WEBHOST, "good");
+  // A pipe in its place is not read (no writer would ever come): no host, at once.
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ReadWebConfig(folder.c_str());
+  EXPECT_STREQ(WEBHOST, "");
+  unlink(path.c_str());
+  rmdir(folder.c_str());
+}
+
+// The whole-request deadline: 30 s unless web.cfg names 1 to 3600 seconds.
+TEST_F(WebReplies, WebDeadlineSetting) {
+  const struct {
+    const char* file;  // null: no file
+    int ms;
+  } cases[] = {
+      {nullptr, 30000},
+      {"webhost = [a]\n", 30000},
+      {"webdeadline = [5]\n", 5000},
+      {"webhost = [a]\r\nwebdeadline = [3600]\r\n", 3600000},
+      {"webdeadline = [3601]\n", 30000},
+      {"webdeadline = [0]\n", 30000},
+      {"webdeadline = [-2]\n", 30000},
+      {"webdeadline = [5s]\n", 30000},
+      {"webdeadline = []\n", 30000},
+      {"webdeadline = [99999999999]\n", 30000},
+  };
+  const std::string folder = WebTempFolder();
+  ASSERT_FALSE(folder.empty());
+  const std::string path = folder + "/web.cfg";
+  const int kept = WEB_REQUEST_MS;
+  for (const auto& c : cases) {
+    unlink(path.c_str());
+    if (c.file) WebWriteFile(path, c.file);
+    WEB_REQUEST_MS = 7;
+    ReadWebConfig(folder.c_str());
+    EXPECT_EQ(WEB_REQUEST_MS, c.ms) << (c.file ? c.file : "no file");
+  }
+  WEB_REQUEST_MS = kept;
   unlink(path.c_str());
   rmdir(folder.c_str());
 }

@@ -81,7 +81,7 @@ TEST_F(GlimpseShell, KeysWithoutCharacters) {
   } cases[] = {
       {SDLK_F1, 260, 0},      {SDLK_F12, 271, 0},     {SDLK_UP, 256, 0},     {SDLK_DOWN, 257, 0},
       {SDLK_LEFT, 258, 0},    {SDLK_RIGHT, 259, 0},   {SDLK_PAGEUP, 300, 0}, {SDLK_PAGEDOWN, 301, 0},
-      {SDLK_DELETE, 296, 1},  {SDLK_HOME, 297, 1},    {SDLK_END, 299, 1},    {SDLK_RETURN, 13, 1},
+      {SDLK_DELETE, 296, 0},  {SDLK_HOME, 297, 0},    {SDLK_END, 299, 0},    {SDLK_RETURN, 13, 1},
       {SDLK_KP_ENTER, 13, 1}, {SDLK_ESCAPE, 27, 1},   {SDLK_TAB, 9, 1},      {SDLK_BACKSPACE, 127, 1},
   };
   for (const Case& c : cases) {

@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kW = 400, kH = 300;
 
+bool Near(const unsigned char* p, int r, int g, int b, int within) {
+  return abs(p[0] - r) <= within && abs(p[1] - g) <= within && abs(p[2] - b) <= within;
+}
+
 // The layer presenting its last frame again: the frame grey, or green.
 bool GreyFrame(void*) {
   glClearColor(64 / 255.0f, 64 / 255.0f, 64 / 255.0f, 1);
@@ -151,6 +155,53 @@ TEST_F(KitCompositor, TooltipBubbleAppearsAtThePointerAndGoes) {
   EXPECT_EQ(At(q, r.x + 2, r.y + 2)[0], 64);
 }
 
+// The bubble belongs to the view: a window shown over it hides it.
+TEST_F(KitCompositor, WindowsAreDrawnOverTheTooltip) {
+  kit::DialogWindow w;
+  w.content = {50, 60, 300, 120};
+  kit::OrderFront(&w);
+  kit::ShowToolTip("CREATE CUBE", 100, 150);
+  const kit::Rect tip = kit::ToolTipRect();
+  const kit::Rect win = kit::WindowRectInView(&w);
+  ASSERT_TRUE(kit::Inside(win, tip.x + 2, tip.y + 2));
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  EXPECT_TRUE(Near(At(p, tip.x + 2, tip.y + 2), 237, 237, 237, 2)) << "the window's body, not the bubble";
+  kit::CloseWindow(&w);
+  const std::vector<unsigned char> q = Shot();
+  const unsigned char* c = At(q, tip.x + 2, tip.y + 2);
+  EXPECT_GT(c[0], 240);
+  EXPECT_LT(c[2], 230);  // the bubble again, once the window went
+  kit::HideToolTip();
+}
+
+// A message longer than its field of several lines wraps from the field's top
+// left: its start shows, where one line would have scrolled it away.
+TEST_F(KitCompositor, AFieldOfSeveralLinesWrapsItsTextFromTheStart) {
+  kit::DialogWindow w;
+  w.content = {10, 60, 380, 160};
+  kit::TextField status;  // the information window's message
+  status.frame = {20, 58, 340, 82};
+  status.SetString("damaged scene file: the header runs past the end of the file at byte 360 of 361");
+  w.AddView(&status);
+  kit::OrderFront(&w);
+  kit::MakeFirstResponder(&w, &status);
+  const std::vector<unsigned char> p = Shot();
+  ASSERT_FALSE(p.empty());
+  const kit::Rect in = kit::FieldTextRect(kit::ControlRectInView(&w, &status));
+  auto dark = [&](double top, double x0, double x1) {  // glyph pixels in the line whose top is at top
+    int n = 0;
+    for (int y = (int)(top - kit::TEXT_LINE_HEIGHT) + 1; y < (int)top; y++)
+      for (int x = (int)x0; x < (int)x1; x++) n += At(p, x, y)[0] < 100;
+    return n;
+  };
+  const double top = in.y + in.h;
+  const double d = kit::TextWidth("d");
+  EXPECT_GT(dark(top, in.x, in.x + d), 4) << "the first letter shows at the start of the first line";
+  EXPECT_GT(dark(top - kit::TEXT_LINE_HEIGHT, in.x, in.x + in.w), 20) << "the text goes on on a second line";
+  EXPECT_EQ(dark(top - 3 * kit::TEXT_LINE_HEIGHT, in.x, in.x + in.w), 0);
+}
+
 TEST_F(KitCompositor, AFrameShownWithNothingOverItIsDrawnAgainByItsSource) {
   int calls = 0;
   for (bool source : {false, true}) {
@@ -268,10 +319,6 @@ TEST_F(KitCompositor, GlStateIsPutBackAndRecordingDrawsNothing) {
   EXPECT_EQ(px[0], 64);
   EXPECT_EQ(kit::WindowCount(), 1);
   unsetenv("VELMORA_GPU");
-}
-
-bool Near(const unsigned char* p, int r, int g, int b, int within) {
-  return abs(p[0] - r) <= within && abs(p[1] - g) <= within && abs(p[2] - b) <= within;
 }
 
 TEST_F(KitCompositor, BrowserRowsShowTheirIconNameAndSelection) {

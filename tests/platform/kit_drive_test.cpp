@@ -385,6 +385,10 @@ TEST_F(KitDrive, HeldKeysAndButtonsStayDownUntilTheirLines) {
        "frame 1 down CtrlLeft\nframe 2 press 5 5\n",
        {"fl+C", "mv 5,5 ln 5,5", "lu 5,5 fl", ""},
        {}},
+      {"taps go down and up within their pass, in the file's order; a tap under a held modifier is a chord",
+       "frame 1 tap a\nframe 1 tap b\nframe 2 down CtrlLeft\nframe 2 tap c\nframe 3 up CtrlLeft\n",
+       {"kda kua kdb kub", "fl+C kdc+C kuc+C", "fl"},
+       {}},
       {"ups and releases of nothing, a key held twice",
        "frame 1 up a\nframe 1 down a\nframe 1 down a\nframe 2 release 3 3\nframe 2 release 3 3 right\n",
        {"kda", "", "kua"},
@@ -804,6 +808,44 @@ TEST_F(KitDriveDialog, ControlLinesActOnTheirPassThroughTheDriver) {
   kit::DriveBeforePump(1, kit::MainWindow());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be written"), std::string::npos);
   EXPECT_EQ(dir.Files().size(), 1u);
+}
+
+// A field line types into a text view too, its escapes turned into the
+// characters the tree writes them for; a view that is not editable refuses it.
+TEST_F(KitDriveDialog, FieldLinesTypeIntoEditableTextViews) {
+  const struct {
+    const char* line;
+    bool editable;
+    const char* text;
+  } cases[] = {
+      {"frame 1 field loadqel Desc ADD CUBE 2 2 2\\nROT X 90", true, "ADD CUBE 2 2 2\nROT X 90"},
+      // \\n is a backslash then n; an escape the tree does not write stays as it is.
+      {"frame 1 field loadqel Desc a\\tb \\\\n \\\"q\\\" \\x", true, "a\tb \\n \"q\" \\x"},
+      {"frame 1 field loadqel Desc", true, ""},
+      {"frame 1 field loadqel Desc typed", false, "kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    text.SetString("kept");
+    text.editable = c.editable;
+    sent.clear();
+    kit::ClearDrive();
+    kit::LoadDriveText(c.line, "test");
+    ASSERT_EQ(kit::DriveStepCount(), 1);
+    testing::internal::CaptureStderr();
+    kit::DriveBeforePump(1, kit::MainWindow());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text.text, c.text);
+    if (c.editable) {
+      EXPECT_EQ(text.caret, (int)text.text.size()) << "typed: the caret after the text";
+      EXPECT_EQ(sent, std::vector<std::string>({"Desc"}));
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_NE(err.find("the control does not take it"), std::string::npos) << err;
+    }
+  }
+  text.editable = true;
 }
 
 }  // namespace

@@ -256,6 +256,35 @@ TEST_F(KitWindows, ALongTextScrollsItsFieldAndClicksPlaceTheCaretInWhatIsShown) 
   EXPECT_EQ(f.caret, 0);
 }
 
+// A field of several lines wraps its text: a click on its second line puts
+// the caret in that line's bytes, whatever one line would have scrolled to.
+TEST_F(KitWindows, ClicksInAFieldOfSeveralLinesPlaceTheCaretInTheWrappedLine) {
+  kit::DialogWindow w;
+  w.content = {0, 0, 200, 100};
+  kit::TextField f;
+  f.frame = {10, 10, 108, 70};  // 100 points inside, four lines
+  f.SetString("damaged scene file: the header runs past the end");
+  w.AddView(&f);
+  kit::OrderFront(&w);
+  ASSERT_TRUE(kit::FieldWraps(f));
+  const kit::Rect r = kit::ControlRectInView(&w, &f);
+  const kit::Rect in = kit::FieldTextRect(r);
+  std::vector<kit::TextLine> lines;
+  kit::WrapLines(f.value, (int)strlen(f.value), in.w, &lines);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].start, 0) << "the text starts on the first line";
+  const double second = in.y + in.h - 1.5 * kit::TEXT_LINE_HEIGHT;
+  kit::DriverClick(WinX(in.x + 1), WinY(second), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(f.caret, lines[1].start);
+  kit::DriverClick(WinX(in.x + 1), WinY(in.y + in.h - 2), false, kit::MainWindow());
+  Pump();
+  EXPECT_EQ(f.caret, 0);
+  // One line high, the field scrolls as before.
+  f.frame.h = 22;
+  EXPECT_FALSE(kit::FieldWraps(f));
+}
+
 TEST_F(KitWindows, AResizedWindowGivesTheViewWhatTheStripsLeave) {
   kit::Toolbar tools;
   tools.AddItem("run", "Run", Count, nullptr);

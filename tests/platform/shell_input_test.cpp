@@ -177,6 +177,22 @@ class ShellInput : public ::testing::Test {
   }
   // One frame's read: the pushed events, then a read with nothing new.
   static void Read(int mode = 0) { ReadEvents(mode); }
+  // Reads as frames take them: each read's typed character (LastKeyDown while
+  // KeyDown is set, -1 for none), KeyDown then cleared as a reader that types does.
+  static std::vector<int> Typed(int reads) {
+    std::vector<int> typed;
+    for (int i = 0; i < reads; i++) {
+      Read();
+      typed.push_back(KeyDown ? LastKeyDown : -1);
+      KeyDown = 0;
+    }
+    return typed;
+  }
+  // A key pressed and released before the next read.
+  static void Tap(SDL_Scancode sc, int mod = KMOD_NONE) {
+    Key(sc, true, mod);
+    Key(sc, false, mod);
+  }
 };
 
 }  // namespace
@@ -263,8 +279,9 @@ TEST_F(ShellInput, KeyPressesSetTheirEntries) {
       {SDL_SCANCODE_UP, 0, 256, 256, 0},          {SDL_SCANCODE_DOWN, 0, 257, 257, 0},
       {SDL_SCANCODE_LEFT, 0, 258, 258, 0},        {SDL_SCANCODE_RIGHT, 0, 259, 259, 0},
       {SDL_SCANCODE_PAGEUP, 0, 300, 300, 0},      {SDL_SCANCODE_PAGEDOWN, 0, 301, 301, 0},
-      {SDL_SCANCODE_DELETE, 0, 296, 296, 1},      {SDL_SCANCODE_HOME, 0, 297, 297, 1},
-      {SDL_SCANCODE_END, 0, 299, 299, 1},         {SDL_SCANCODE_INSERT, 0, 295, 295, 1},
+      // Forward delete, Home, End and Insert type no character either.
+      {SDL_SCANCODE_DELETE, 0, 296, 296, 0},      {SDL_SCANCODE_HOME, 0, 297, 297, 0},
+      {SDL_SCANCODE_END, 0, 299, 299, 0},         {SDL_SCANCODE_INSERT, 0, 295, 295, 0},
       {SDL_SCANCODE_RETURN, 0, 13, 13, 1},        {SDL_SCANCODE_KP_ENTER, 0, 13, 13, 1},
       {SDL_SCANCODE_ESCAPE, 0, 27, 27, 1},        {SDL_SCANCODE_TAB, 0, 9, 9, 1},
       {SDL_SCANCODE_BACKSPACE, 0, 127, 127, 1},   {SDL_SCANCODE_A, 0, 'a', 'a', 1},
@@ -308,10 +325,12 @@ TEST_F(ShellInput, ReleaseClearsWhatThePressSet) {
   EXPECT_EQ(TabKeysScans['a'], 0);
   EXPECT_EQ(TabKeys[329], 0);
   EXPECT_EQ(KeyCodeUp, 'A');
-  // Releasing a while Shift is still held.
+  // Releasing a while Shift is still held (the release comes with the next read).
   Key(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT);
   Key(SDL_SCANCODE_A, true, KMOD_LSHIFT);
   Key(SDL_SCANCODE_A, false, KMOD_LSHIFT);
+  Read();
+  EXPECT_EQ(TabKeys['A'], 1);
   Read();
   EXPECT_EQ(TabKeys['A'], 0);
   EXPECT_EQ(TabKeysScans['a'], 0);
@@ -351,6 +370,8 @@ TEST_F(ShellInput, AccentKeyComposesAndReleases) {
   Key(SDL_SCANCODE_LEFTBRACKET, true, KMOD_NONE, true);
   Key(SDL_SCANCODE_LEFTBRACKET, false);
   Key(SDL_SCANCODE_E, true);
+  Read();  // the accent key's press; its release and e come with the next read
+  EXPECT_EQ(MyUI.AccentKeyState, 1);
   Read();
   EXPECT_EQ(TabKeys[0xEA], 1);
   EXPECT_EQ(TabKeys['e'], 0);
@@ -365,6 +386,7 @@ TEST_F(ShellInput, AccentKeyComposesAndReleases) {
   Key(SDL_SCANCODE_LEFTBRACKET, true, KMOD_NONE, true);
   Key(SDL_SCANCODE_LEFTBRACKET, false);
   Key(SDL_SCANCODE_LEFTBRACKET, true, KMOD_NONE, true);
+  Read();
   Read();
   EXPECT_EQ(KeyDown, 1);
   EXPECT_EQ(LastKeyDown, 94);
@@ -396,17 +418,191 @@ TEST_F(ShellInput, AccentMap) {
   EXPECT_EQ(MyUI.AccentKeyState, 2);
 }
 
-// Text without a key of its own (an input method): Latin-1 entries for one
-// read, code points above 255 dropped.
+// Text without a key of its own (an input method): Latin-1 entries, one
+// character a read, code points above 255 dropped.
 TEST_F(ShellInput, TextWithoutAKey) {
   Text("\xC3\xA9t\xC5\x81");  // "étŁ"
   Read();
   EXPECT_EQ(TabKeys[0xE9], 1);
-  EXPECT_EQ(TabKeys['t'], 1);
+  EXPECT_EQ(TabKeys['t'], 0);
   EXPECT_EQ(TabKeys[0x41], 0);
   Read();
   EXPECT_EQ(TabKeys[0xE9], 0);
+  EXPECT_EQ(TabKeys['t'], 1);
+  Read();
   EXPECT_EQ(TabKeys['t'], 0);
+}
+
+// A key pressed and released within one read is down for that read, and its
+// release comes with the next.
+TEST_F(ShellInput, AKeyTappedWithinOneReadIsSeenByThatRead) {
+  struct Case {
+    SDL_Scancode sc;
+    int entry, keyDown;
+  } cases[] = {{SDL_SCANCODE_RETURN, 13, 1},  {SDL_SCANCODE_A, 'a', 1},    {SDL_SCANCODE_SPACE, 32, 1},
+               {SDL_SCANCODE_BACKSPACE, 127, 1}, {SDL_SCANCODE_UP, 256, 0}, {SDL_SCANCODE_F3, 262, 0},
+               {SDL_SCANCODE_END, 299, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ClearEditInput();
+    KeyUp = 0;
+    Tap(c.sc);
+    Read();
+    EXPECT_EQ(TabKeys[c.entry], 1);
+    EXPECT_EQ(KeyDownPass, 1);
+    EXPECT_EQ(KeyDown, c.keyDown);
+    EXPECT_EQ(LastKeyDown, c.entry);
+    EXPECT_EQ(KeyUp, 0);
+    Read();
+    EXPECT_EQ(TabKeys[c.entry], 0);
+    EXPECT_EQ(KeyUp, 1);
+    EXPECT_EQ(KeyCodeUp, c.entry);
+  }
+}
+
+// Keys typed faster than the reads come one typed character a read, in order;
+// presses that type nothing go along with one that does.
+TEST_F(ShellInput, ABurstOfKeysWithinOneReadComesInOrder) {
+  Tap(SDL_SCANCODE_A);
+  Tap(SDL_SCANCODE_D);
+  Tap(SDL_SCANCODE_D);
+  Tap(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Typed(6), (std::vector<int>{'a', 'd', 'd', 13, -1, -1}));
+  EXPECT_EQ(TabKeys['a'], 0);
+  EXPECT_EQ(TabKeys['d'], 0);
+  EXPECT_EQ(TabKeys[13], 0);
+  // Overlapping presses: b goes down before a comes up.
+  Key(SDL_SCANCODE_A, true);
+  Key(SDL_SCANCODE_B, true);
+  Key(SDL_SCANCODE_A, false);
+  Key(SDL_SCANCODE_B, false);
+  Read();
+  EXPECT_EQ(LastKeyDown, 'a');
+  EXPECT_EQ(TabKeys['a'], 1);
+  EXPECT_EQ(TabKeys['b'], 0);
+  Read();
+  EXPECT_EQ(LastKeyDown, 'b');
+  EXPECT_EQ(TabKeys['a'], 0);
+  EXPECT_EQ(TabKeys['b'], 1);
+  Read();
+  EXPECT_EQ(TabKeys['b'], 0);
+  // Two releases in one read: each is the read's released key in turn.
+  Key(SDL_SCANCODE_X, true);
+  Key(SDL_SCANCODE_SPACE, true);
+  Typed(2);
+  Key(SDL_SCANCODE_SPACE, false);
+  Key(SDL_SCANCODE_X, false);
+  Read();
+  EXPECT_EQ(KeyCodeUp, 32);
+  Read();
+  EXPECT_EQ(KeyCodeUp, 'x');
+  Read();
+  EXPECT_EQ(KeyCodeUp, -666);
+}
+
+// A chord pressed and let go within one read: the read sees the key with its
+// modifier, also when the modifier was held before and goes up first.
+TEST_F(ShellInput, AChordTappedWithinOneReadKeepsItsModifier) {
+  Key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  Tap(SDL_SCANCODE_C, KMOD_LCTRL);
+  Key(SDL_SCANCODE_LCTRL, false, KMOD_NONE);
+  Read();
+  EXPECT_EQ(TabKeys[338], 1);
+  EXPECT_EQ(TabKeys['c'], 1);
+  Read();
+  EXPECT_EQ(TabKeys[338], 0);
+  EXPECT_EQ(TabKeys['c'], 0);
+
+  Key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+  Read();
+  Key(SDL_SCANCODE_C, true, KMOD_LCTRL);
+  Key(SDL_SCANCODE_LCTRL, false, KMOD_NONE);
+  Key(SDL_SCANCODE_C, false, KMOD_NONE);
+  Read();
+  EXPECT_EQ(TabKeys[338], 1);
+  EXPECT_EQ(TabKeys['c'], 1);
+  Read();
+  Read();
+  EXPECT_EQ(TabKeys[338], 0);
+  EXPECT_EQ(TabKeys['c'], 0);
+}
+
+// Every character of a text event is typed, one a read; a text without a key
+// releases each character before the next goes down.
+TEST_F(ShellInput, EveryCharacterOfATextIsTyped) {
+  Text("ADD 2");
+  std::vector<int> held;
+  const std::vector<int> typed = [&] {
+    std::vector<int> t;
+    for (int i = 0; i < 7; i++) {
+      Read();
+      t.push_back(KeyDown ? LastKeyDown : -1);
+      KeyDown = 0;
+      int n = 0;
+      for (int c : {'A', 'D', ' ', '2'}) n += TabKeys[c];
+      held.push_back(n);
+    }
+    return t;
+  }();
+  EXPECT_EQ(typed, (std::vector<int>{'A', 'D', 'D', ' ', '2', -1, -1}));
+  EXPECT_EQ(held, (std::vector<int>{1, 1, 1, 1, 1, 0, 0}));
+  // A key whose text holds several characters: each typed while it is held.
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_E;
+  e.key.keysym.sym = 'e';
+  Push(e);
+  Text("xyz");
+  Key(SDL_SCANCODE_E, false);
+  EXPECT_EQ(Typed(4), (std::vector<int>{'x', 'y', 'z', -1}));
+  EXPECT_EQ(TabKeys['x'] + TabKeys['y'] + TabKeys['z'], 0);
+}
+
+// Repeats of a held key that find the read's typed character taken are
+// dropped, so that a slow frame does not pile them up.
+TEST_F(ShellInput, RepeatsThatFindTheReadTakenAreDropped) {
+  Key(SDL_SCANCODE_A, true);
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_A;
+  e.key.keysym.sym = 'a';
+  e.key.repeat = 1;
+  for (int i = 0; i < 5; i++) {
+    Push(e);
+    Text("a");
+  }
+  EXPECT_EQ(Typed(3), (std::vector<int>{'a', -1, -1}));
+  Push(e);
+  Text("a");
+  EXPECT_EQ(Typed(1), (std::vector<int>{'a'}));
+  Key(SDL_SCANCODE_A, false);
+  Read();
+  EXPECT_EQ(TabKeys['a'], 0);
+}
+
+// Pointer events behind held-back keys keep their order.
+TEST_F(ShellInput, PointerEventsWaitBehindHeldBackKeys) {
+  Tap(SDL_SCANCODE_A);
+  Tap(SDL_SCANCODE_B);
+  Motion(10, 20);
+  Button(SDL_BUTTON_LEFT, true);
+  Read();
+  EXPECT_EQ(LastKeyDown, 'a');
+  EXPECT_EQ(Bouton[0], 0);
+  Read();
+  EXPECT_EQ(LastKeyDown, 'b');
+  EXPECT_EQ(Bouton[0], 0);
+  Read();  // the release of b, then the pointer
+  EXPECT_EQ(TabKeys['b'], 0);
+  EXPECT_EQ(Bouton[0], 1);
+  EXPECT_EQ(xMouse, 10);
+  EXPECT_EQ(yMouse, 20);
+  Button(SDL_BUTTON_LEFT, false);
+  Read();
+  Read();
+  EXPECT_EQ(Bouton[0], 0);
 }
 
 TEST_F(ShellInput, MouseWheelAndButtons) {

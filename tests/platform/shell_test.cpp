@@ -34,6 +34,8 @@
 #include "fixture.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
+#include "foundation/workstop.h"
+#include "mesh/object/object3d.h"
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/delegate.h"
 #include "platform/duzod/input.h"
@@ -242,34 +244,28 @@ int AzertyKey(int sc) {
   return SDL_GetKeyFromScancode((SDL_Scancode)sc);
 }
 
-bool newVersion = false;
-// The user closes the update notice at the launch's first wait.
-void CloseNotice(int) {
-  kit::DialogWindow* w = kit::InterfaceWindow(kit::MainInterfaceFile(), "up");
-  if (w && w->visible) {
-    RecordStep("CLOSED");
-    kit::CloseWindow(w);
-  }
-}
-
+bool newVersion = false, waitingCheck = false;
 int storedSize = 1000;
 void LoadStored() {
   RecordStep("LOAD");
   SIZE_MAINWINDOW_X = SIZE_MAINWINDOW_Y = storedSize;
 }
 
-void RunLaunch(void (*init)(), void (*load)() = Load) {
+void RunLaunch(void (*init)(), void (*load)() = Load, int (*play)() = Play) {
   kit::SetExitFunction(LaunchEnds);
   ShellExitFunction = LaunchEnds;
   ShellStepHook = RecordStep;
   kit::SetKeymap(AzertyKey);
   shellHooks.init = init;
-  shellHooks.play = Play;
+  shellHooks.play = play;
   shellHooks.kill = Kill;
   shellHooks.saveConfig = Save;
   shellHooks.loadConfig = load;
   shellHooks.copyDirectory = Copy;
-  shellHooks.newVersion = [] { return newVersion; };
+  shellHooks.newVersion = [] {
+    while (waitingCheck) usleep(100000);  // a server that never answers
+    return newVersion;
+  };
   MakeTree(base + "/program/Velmora.app/Contents/Resources");
   WriteFile(base + "/program/Velmora.app/Contents/Resources/Velmora.ui",
             std::string("delegate AppMacDelegate\n") + kUi);
@@ -328,13 +324,40 @@ TEST_F(Shell, LaunchWindowSizeFromTheSettings) {
   }
 }
 
-// A newer version: the notice waits until answered; closing it counts as OK,
-// the settings are saved and the launch goes on.
-TEST_F(Shell, LaunchUpdateNoticeClosedCountsAsOk) {
+// A newer version: the launch goes on while the check runs; the notice comes
+// up in the main loop and stays until answered; closing it counts as OK and
+// the settings are saved.
+int PlayUntilNoticeClosed() {
+  static int passes = 0, closedAt = -1;
+  ++passes;
+  if (closedAt >= 0) return 1;
+  kit::DialogWindow* w = kit::InterfaceWindow(kit::MainInterfaceFile(), "up");
+  if (w && w->visible) {
+    RecordStep("CLOSED");
+    kit::CloseWindow(w);
+    closedAt = passes;
+    return 0;
+  }
+  usleep(1000);
+  return passes > 20000 ? 1 : 0;
+}
+
+TEST_F(Shell, LaunchUpdateNoticeComesUpInTheLoopAndClosedCountsAsOk) {
   newVersion = true;
-  kit::SetSleepFunction(CloseNotice);
-  EXPECT_EXIT(RunLaunch(Init), ::testing::ExitedWithCode(0), "LOAD update CLOSED SAVE icons Poll");
+  EXPECT_EXIT(
+      RunLaunch(Init, Load, PlayUntilNoticeClosed),
+      ::testing::ExitedWithCode(0), "LOAD update icons Poll .*AppPlay CLOSED SAVE KILL terminate SAVE");
   newVersion = false;
+}
+
+// A server that never answers holds neither the start-up nor the frames.
+TEST_F(Shell, LaunchGoesOnWhileTheUpdateCheckWaits) {
+  EXPECT_EXIT(
+      {
+        waitingCheck = true;
+        RunLaunch(Init);
+      },
+      ::testing::ExitedWithCode(0), "LOAD update icons Poll .*AppPlay PLAY PLAY KILL terminate SAVE");
 }
 
 // The editor's set-up fails: no splash goes, the program ends with status 1.
@@ -929,6 +952,36 @@ TEST_F(Shell, ClosingTheWindowStopsAScriptOnTheMainThread) {
   FreeGenericPanels();
   Panels.Free();
   bundleurl[0] = 0;
+}
+
+// A long command on the main thread, as the command line's BEVEL of a large
+// sphere: the user's close (SDL's quit, queued before) stops the bevel at its
+// first look, and the quit stays queued for the loop.
+TEST_F(Shell, ClosingTheWindowStopsLongWorkOnTheMainThread) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShellQuitRequested = 0;
+  ShellWatchScripts();
+  // Without a close the bevel runs to its end.
+  CObject3D sphere, copy;
+  sphere.OpenSphere(1.0f, 60);
+  copy.OpenSphere(1.0f, 60);
+  CObject3D* whole = copy.ApplyBevel2(0.4f);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(ShellQuitRequested, 0);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_EQ(sphere.ApplyBevel2(0.4f), nullptr);
+  EXPECT_EQ(ShellQuitRequested, 1);
+  EXPECT_STREQ(kit::LastLogLine("info"), "info Work stopped: the main window was closed");
+  EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ShellQuitRequested = 0;
+  WorkStopHook = nullptr;
+  ScriptSetStopPoll(nullptr);
+  DeleteObject(whole);
+  sphere.Free();
+  copy.Free();
 }
 
 }  // namespace

@@ -16,20 +16,12 @@ rm -f "$artifacts"/calc_*.png
 # their defaults.
 . "$(dirname "$0")/editor_settings.sh"
 write_editor_settings "$settings/3d_velmora.cfg"
-for scene in calc edit meta; do
+for scene in calc edit meta sky; do
   "$checker" scene "$scene" "$base/$scene.qel" || { echo "the $scene fixture scene cannot be written"; exit 1; }
 done
 # F2 first: the panel column goes and the view fills the window. The lit scene
-# is captured still, then in play (F3, long enough for the column's width to
-# slide away), and stopped again before the close.
-cat >"$base/calc.drive" <<DRIVE
-frame 1 key F2
-frame 8 capture calc_still
-frame 10 key F3
-frame 40 capture calc_play
-frame 42 key F3
-frame 46 close
-DRIVE
+# takes its light from the command line and is calculated before its captures.
+"$checker" drive "$base/calc.drive" || { echo "the drive file cannot be written"; exit 1; }
 cat >"$base/edit.drive" <<DRIVE
 frame 1 key F2
 frame 8 capture calc_editing
@@ -40,7 +32,15 @@ frame 1 key F2
 frame 8 capture calc_metaballs
 frame 10 close
 DRIVE
-for scene in calc edit meta; do
+# The sky in play, once the start-up picture decoded at launch is up.
+cat >"$base/sky.drive" <<DRIVE
+frame 1 key F2
+frame 4 key F3
+frame 40 capture calc_sky
+frame 42 key F3
+frame 46 close
+DRIVE
+for scene in calc edit meta sky; do
   status=0
   # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
   env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
@@ -53,4 +53,4 @@ for scene in calc edit meta; do
     exit 1
   fi
 done
-"$checker" check "$base/calc.log" "$base/edit.log" "$base/meta.log"
+"$checker" check "$base/calc.log" "$base/edit.log" "$base/meta.log" "$base/sky.log"

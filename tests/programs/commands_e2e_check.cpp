@@ -1,17 +1,15 @@
 // The editor's commands end to end: compares the scenes that the drive of
 // commands_e2e.sh saved. An undo gives back the file saved before the command,
-// running the command again gives the file saved after it, byte for byte; the
-// replay of the edit log rebuilds the same world objects (names aside); the run
-// shows no information message; a second run saves the same files.
+// running the command again gives the file saved after it, and the replay of
+// the edit log the file saved before it, byte for byte; the run shows no
+// information message; a second run saves the same files.
 //   commands_e2e_check check FIRST_DIR LOG [SECOND_DIR]
-#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
-#include "mesh/object/object3d.h"
-#include "scene/qel.h"
+#include "cube_scene.h"  // Required for: ReadWholeFile()
 
 namespace {
 
@@ -23,21 +21,11 @@ void Expect(bool ok, const std::string& what) {
   failures++;
 }
 
-bool ReadFile(const std::string& path, std::string* s) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  s->clear();
-  char b[65536];
-  for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s->append(b, n);
-  fclose(f);
-  return true;
-}
-
 std::string Scene(const std::string& dir, int n) { return dir + "/s" + std::to_string(n) + ".qel"; }
 
 void ExpectSameBytes(const std::string& a, const std::string& b) {
   std::string x, y;
-  if (!ReadFile(a, &x) || !ReadFile(b, &y)) {
+  if (!ReadWholeFile(a, &x) || !ReadWholeFile(b, &y)) {
     Expect(false, "missing " + (x.empty() ? a : b));
     return;
   }
@@ -47,44 +35,6 @@ void ExpectSameBytes(const std::string& a, const std::string& b) {
                      std::to_string(y.size()) + ", first at byte " + std::to_string(at) + ")");
 }
 
-bool Near(const CVector& a, const CVector& b) {
-  return fabsf(a.x - b.x) <= 1e-4f && fabsf(a.y - b.y) <= 1e-4f && fabsf(a.z - b.z) <= 1e-4f;
-}
-
-// The world tables of two scene files: count, kinds, placements, vertices and faces.
-void ExpectSameWorld(const std::string& a, const std::string& b) {
-  QEL* p = new QEL;
-  QEL* q = new QEL;
-  p->Load(a.c_str());
-  q->Load(b.c_str());
-  Expect(!p->LoadFailed && !q->LoadFailed, "the scene reader refuses " + a + " or " + b);
-  Expect(p->nbWorld == q->nbWorld, a + " holds " + std::to_string(p->nbWorld) + " world objects, " + b +
-                                       " " + std::to_string(q->nbWorld));
-  for (int i = 0; !p->LoadFailed && !q->LoadFailed && i < p->nbWorld && i < q->nbWorld; i++) {
-    const CObject3D* o = p->World[i];
-    const CObject3D* r = q->World[i];
-    const std::string which = "world object " + std::to_string(i) + " of " + a + " and " + b;
-    Expect(o->Status == r->Status, which + ": kinds differ");
-    Expect(Near(o->Coo, r->Coo) && Near(o->Rot, r->Rot), which + ": placements differ");
-    bool same = o->nVertices == r->nVertices && o->nFaces == r->nFaces;
-    for (int v = 0; same && v < o->nVertices; v++)
-      same = Near(o->Vertices[v].Stok, r->Vertices[v].Stok) && o->Vertices[v].Map.x == r->Vertices[v].Map.x &&
-             o->Vertices[v].Map.y == r->Vertices[v].Map.y;
-    for (int f = 0; same && f < o->nFaces; f++) {
-      const CFace& g = o->Faces[f];
-      const CFace& h = r->Faces[f];
-      same = g.v0 == h.v0 && g.v1 == h.v1 && g.v2 == h.v2 && g.nT == h.nT;
-    }
-    Expect(same, which + ": vertex or face arrays differ");
-  }
-  for (QEL* s : {p, q}) {
-    s->CleanWorld = s->QELFields::CleanAdded = s->CleanLights = s->CleanVegetals = 1;
-    s->CleanTextures = s->CleanInsideFiles = s->CleanLightmapData = 1;
-    s->Clean();
-    delete s;
-  }
-}
-
 int Check(const std::string& dir, const std::string& output, const char* second) {
   // Undo restores the file before the command; the command again, the file after it.
   const int same[][2] = {{2, 0}, {3, 1}, {5, 3}, {6, 4}, {8, 6}};
@@ -92,16 +42,15 @@ int Check(const std::string& dir, const std::string& output, const char* second)
   // The steps changed the scene where they should: a save of each state exists
   // and the commands did something.
   std::string s0, s1, s4, s7;
-  Expect(ReadFile(Scene(dir, 0), &s0) && ReadFile(Scene(dir, 1), &s1) && s0 != s1, "the second cube changed nothing");
-  Expect(ReadFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
-  Expect(ReadFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
-  // The replay rebuilds the objects unnamed, so its save differs from the
-  // scene it rebuilt in bytes but not in the world table.
-  std::string s8, s9;
-  Expect(ReadFile(Scene(dir, 8), &s8) && ReadFile(Scene(dir, 9), &s9) && s8 != s9, "the replay rebuilt nothing");
-  ExpectSameWorld(Scene(dir, 9), Scene(dir, 8));
+  Expect(ReadWholeFile(Scene(dir, 0), &s0) && ReadWholeFile(Scene(dir, 1), &s1) && s0 != s1,
+         "the second cube changed nothing");
+  Expect(ReadWholeFile(Scene(dir, 4), &s4) && s4 != s1, "the turn changed nothing");
+  Expect(ReadWholeFile(Scene(dir, 7), &s7) && s7 != s4, "the deletion changed nothing");
+  // The replay of the edit log rebuilds the scene it was logged on, textures
+  // included, byte for byte.
+  ExpectSameBytes(Scene(dir, 9), Scene(dir, 8));
   std::string out;
-  Expect(ReadFile(output, &out), "no log " + output);
+  Expect(ReadWholeFile(output, &out), "no log " + output);
   Expect(out.find("\ninfos ") == std::string::npos && out.rfind("infos ", 0) != 0,
          "the run showed an information message:\n" + out);
   if (second)

@@ -1,9 +1,12 @@
 // The check programs' fixture scenes: a cube on a plain texture, seen by the
-// editor's start-up camera, and the release of a scene written out.
+// editor's start-up camera, the release of a scene written out, the count of a
+// saved scene's world objects and the bytes of a saved file.
 #pragma once
 
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <string>
 
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -49,4 +52,25 @@ inline void FreeScene(QEL* q) {
   q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
   q->Clean();
   delete q;
+}
+
+// World objects of a saved scene, -1 when it does not load.
+inline int SavedWorldObjects(const std::string& path) {
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->Load(path.c_str());
+  const int n = q->LoadFailed ? -1 : q->nbWorld;
+  FreeScene(q);
+  return n;
+}
+
+// The whole file into *s; false when it cannot be opened.
+inline bool ReadWholeFile(const std::string& path, std::string* s) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  s->clear();
+  char b[65536];
+  for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) s->append(b, n);
+  fclose(f);
+  return true;
 }

@@ -96,16 +96,6 @@ bool WriteDrive(const char* path, const std::string& dir) {
   return fclose(f) == 0 && ok;
 }
 
-// World objects of a saved scene, -1 when it does not load.
-int WorldObjects(const std::string& path) {
-  QEL* q = new QEL;
-  q->Renderer = nullptr;
-  q->Load(path.c_str());
-  const int n = q->LoadFailed ? -1 : q->nbWorld;
-  FreeScene(q);
-  return n;
-}
-
 // World objects of a saved scene named name, -1 when it does not load.
 int Named(const std::string& path, const char* name) {
   QEL* q = new QEL;
@@ -152,17 +142,17 @@ int Check(const char* logPath, const std::string& dir) {
   }
   Shot dialog;
   if (!dialog.Read(log, "dialogs_load")) failures.push_back("the capture of the load dialog is missing");
-  if (WorldObjects(dir + "/out.qel") != 1) failures.push_back("out.qel does not hold the loaded cube");
-  if (WorldObjects(dir + "/keep.qel") != 2) failures.push_back("keep.qel was overwritten after doForget");
-  if (WorldObjects(dir + "/taken.qel") != 1) failures.push_back("taken.qel was not overwritten after doOk");
+  if (SavedWorldObjects(dir + "/out.qel") != 1) failures.push_back("out.qel does not hold the loaded cube");
+  if (SavedWorldObjects(dir + "/keep.qel") != 2) failures.push_back("keep.qel was overwritten after doForget");
+  if (SavedWorldObjects(dir + "/taken.qel") != 1) failures.push_back("taken.qel was not overwritten after doOk");
   // The loaded cube stays beside the copies; the new cube became them.
-  if (WorldObjects(dir + "/grid.qel") != 10 || Named(dir + "/grid.qel", "GRID") != 9)
+  if (SavedWorldObjects(dir + "/grid.qel") != 10 || Named(dir + "/grid.qel", "GRID") != 9)
     failures.push_back("grid.qel does not hold the loaded cube and nine copies");
-  if (WorldObjects(dir + "/merged.qel") != 2 || Named(dir + "/merged.qel", "GRID") != 0)
+  if (SavedWorldObjects(dir + "/merged.qel") != 2 || Named(dir + "/merged.qel", "GRID") != 0)
     failures.push_back("the nine copies were not all selected by their name");
   // The log replayed from an empty scene: the cube's grid again, not the loaded cube.
   const std::vector<std::string> laid = Positions(dir + "/grid.qel", "GRID");
-  if (WorldObjects(dir + "/replay.qel") != 9 || Positions(dir + "/replay.qel", "GRID") != laid)
+  if (SavedWorldObjects(dir + "/replay.qel") != 9 || Positions(dir + "/replay.qel", "GRID") != laid)
     failures.push_back("the replayed edit log does not rebuild the nine copies");
   if (ReadText(dir + "/captures/overwrite_doOk.txt").find("window overwrite") == std::string::npos)
     failures.push_back("the overwrite window was not shown");

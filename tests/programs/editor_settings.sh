@@ -1,6 +1,6 @@
 # Sourced by the editor's program tests: writes the editor's settings file with
 # a window of 1024 x 768 not maximised and every other line at its default,
-# except the KEY=VALUE pairs given.
+# except the KEY=VALUE pairs given; and runs the editor on a drive file.
 #   write_editor_settings FILE [KEY=VALUE ...]
 write_editor_settings() {
   local file=$1 key pair value
@@ -38,4 +38,23 @@ for y in range(64):
         im.putpixel((x, y), (150, 60, 170))
 im.save(sys.argv[1])
 PY
+}
+
+# Runs the editor on the GL device (Mesa's software renderer) under the home
+# folder with a drive file; its captures and tree files go to CAPTURES, its
+# messages to LOG, its output to OUT. A failed exit is told with the output's
+# last lines, and the function returns 1.
+#   run_editor EDITOR HOME DRIVE CAPTURES LOG OUT LSAN_SUPPRESSIONS [ARGUMENT ...]
+run_editor() {
+  local editor=$1 home=$2 drive=$3 captures=$4 log=$5 out=$6 suppressions=$7 status=0
+  shift 7
+  # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
+  env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
+    VELMORA_EDITOR_DRIVE="$drive" VELMORA_EDITOR_CAPTURES="$captures" VELMORA_EDITOR_LOG="$log" \
+    LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
+    "$editor" "$@" >"$out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] && return 0
+  echo "$(basename "$editor") exited with $status"
+  tail -n 20 "$out"
+  return 1
 }

@@ -36,8 +36,11 @@ ViewPoint Project(V3 p) { return ProjectOn(kCamera, p); }
 V3 NearCorner() { return {kHalf, -kHalf, kHalf}; }
 // The centres of the two sides turned to the eye, the points probed on them
 // (off the diagonals the face edges draw), and the point the light is posed on.
+// The light stands a quarter unit out of the side, towards the eye: its bulb
+// falls inside the cube's outline, clear of the pulsing glow round the current
+// object's edges.
 const V3 kSideZ = {0, 0, kHalf}, kSideX = {kHalf, 0, 0};
-const V3 kProbeZ = {0.35f, 0.15f, kHalf}, kProbeX = {kHalf, 0.15f, 0.35f}, kLightSpot = {kHalf, 0.2f, -0.25f};
+const V3 kProbeZ = {0.35f, 0.15f, kHalf}, kProbeX = {kHalf, 0.15f, 0.35f}, kLightSpot = {kHalf, -0.2f, 0.25f};
 
 bool WriteScene(const char* path) {
   QEL* q = new QEL;

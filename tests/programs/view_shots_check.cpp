@@ -181,12 +181,14 @@ void Outline(const Shot& s) {
   Report("outline", orange >= 8, std::to_string(orange) + " orange pixels round the sphere");
 }
 
-// Every face of the cube is selected: the centres of the two faces turned to
-// the eye go yellow; the sphere and the wallpaper stay as they were.
+// Every face of the cube is selected: the two sides turned to the eye go
+// yellow; the sphere and the wallpaper stay as they were. Each side is probed
+// above its centre, off both diagonals: face mode draws the edges of the side's
+// two triangles, and one diagonal passes through the centre.
 void Faces(const Shot& none, const Shot& all, bool mode) {
   std::string detail = mode ? "" : "face mode never shown; ";
   bool ok = mode;
-  const V3 centres[2] = {{kCubeHalf, 0, 0}, {0, 0, kCubeHalf}};
+  const V3 centres[2] = {{kCubeHalf, -0.3f, 0}, {0, -0.3f, kCubeHalf}};
   for (const V3& c : centres) {
     const Pixel p = Project(c);
     const int x = (int)lroundf(p.x), y = (int)lroundf(p.y);
@@ -362,10 +364,12 @@ int CheckLines(const char* logPath, const std::string& dir) {
     fprintf(stderr, "command lines: a capture is missing or cannot be read\n%s", log.c_str());
     return 1;
   }
+  // The replay saves the typed scene's file again, byte for byte, textures included.
   const std::string typed = Tables((dir + "/typed.qel").c_str()), replayed = Tables((dir + "/replayed.qel").c_str());
-  Report("replay", typed == replayed && typed.find("\" DOOR\"") != std::string::npos &&
+  const std::string typedFile = ReadText(dir + "/typed.qel"), replayedFile = ReadText(dir + "/replayed.qel");
+  Report("replay", !typedFile.empty() && typedFile == replayedFile && typed.find("\" DOOR\"") != std::string::npos &&
                        typed.find("at -1.000 0.000 0.000") != std::string::npos,
-         "typed:\n" + typed + "replayed:\n" + replayed);
+         "the files differ or miss the cube; typed:\n" + typed + "replayed:\n" + replayed);
   // Inside the cube, off its centre where the axis lines of the current object cross.
   const Pixel was = Project({0.35f, 0.45f, -0.35f}), is = Project({0.35f - 1, 0.45f, -0.35f});  // TPOSX SPACE: -1 along x
   const unsigned char* a = before.At((int)lroundf(was.x), (int)lroundf(was.y));

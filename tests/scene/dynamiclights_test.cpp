@@ -309,7 +309,7 @@ TEST_F(DynamicLightPass, EntryAndEndKeepTheDynamicShadowMethod) {
       q->shadowsMethod = method;
       const int remembered = q->DynamicLightEntry();
       EXPECT_EQ(remembered, 1);
-      EXPECT_EQ(dyn_zbias_value, method == 0 ? 4 : 0);
+      EXPECT_EQ(dyn_zbias_value, 4);  // the bias of method 0 under every method
       EXPECT_EQ(q->frameTextures, api->textureContainer);
       EXPECT_EQ(q->dynamicShadowsMethod, row.during);
       EXPECT_EQ(s->dynamicShadowsMethod, row.secondaryDuring);

@@ -513,8 +513,8 @@ TEST_F(CarriedLights, PassesInOrder) {
       EXPECT_EQ(before.stencilClean, 0);  // later lights find what the passes before left
     }
     EXPECT_EQ(before.lightCount, 1);
-    EXPECT_FLOAT_EQ(before.multi.x, 0.00125f);
-    EXPECT_FLOAT_EQ(before.multi.z, 0.00025f);
+    EXPECT_FLOAT_EQ(before.multi.x, SHADOW_DEPTH_SCALE);
+    EXPECT_FLOAT_EQ(before.multi.z, SHADOW_DEPTH_BIAS);
   }
   EXPECT_EQ(runs[0].position.y, 1.0f);
   EXPECT_EQ(runs[0].range, 3.0f);

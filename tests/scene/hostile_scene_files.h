@@ -119,6 +119,40 @@ inline Bytes WorldObjectFile(unsigned vertices, unsigned faces, unsigned objects
   return file;
 }
 
+// A lit scene: the world precalculation section (full form, one chunk a record)
+// with a copy of `faces` faces over three vertices, and the world object it
+// belongs to with as many faces (WorldObjectFile's record); with `noPages` a
+// light-map section of no page between them (the load then computes none).
+inline Bytes LitWorldFile(unsigned faces, bool noPages = false) {
+  Bytes file = WorldObjectFile(3, faces);
+  PutAt(file, 300, 3, 4);  // world precalculation, current layout
+  Bytes head;
+  Put32(head, 3);
+  Put32(head, faces);
+  for (int k = 0; k < 6; ++k) Put32(head, 0);  // position, rotation
+  Bytes vertex;
+  for (float f : {1.0f, 2.0f, 3.0f, 0.5f, 0.5f, 0.25f, 0.25f}) PutFloat(vertex, f);
+  Bytes face;
+  for (unsigned v : {0u, 1u, 2u, 0u, 1u, 1u}) Put32(face, v);  // corners, texture, pages L and V
+  Put32(face, 0);  // REF, auxiliary byte, word 0
+  Put32(face, 0);  // tag
+  Packer p(false);
+  p.Add(head);
+  p.Repeat(vertex, 3);
+  p.Repeat(face, faces);
+  Bytes section;
+  Put32(section, 1);  // one record
+  PutChunk(section, p, head.size() + 3 * 28ull + 32ull * faces);
+  if (noPages) {
+    PutAt(file, 304, 5, 4);  // light maps, raw pages
+    Put32(section, 8);       // page size
+    Put32(section, 0);       // no page
+  }
+  // The sections come before the world objects, after the header.
+  file.insert(file.begin() + 360, section.begin(), section.end());
+  return file;
+}
+
 // An edit log of `bytes` letters A (a byte delta, then raw DEFLATE).
 inline Bytes EditLogFile(unsigned bytes) {
   Bytes file = Header();

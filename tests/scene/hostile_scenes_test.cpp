@@ -72,6 +72,14 @@ std::string MemoryFile(const Bytes& b) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Loads the bytes as a memory image, or from a named file holding them.
+void LoadFrom(Bytes& b, bool file) {
+  if (file)
+    Scene.Load(MemoryFile(b).c_str(), 0x400);
+  else
+    LoadBytes(b);
+}
+
 // World objects ------------------------------------------------------------------
 
 bool WorldObjectRefused(unsigned vertices, unsigned faces) {
@@ -104,6 +112,38 @@ bool WorldObjectWithinItsRecords() {
   return f.v0 == 0 && f.v1 == 1 && f.v2 == 2 ? true : Fail("wrong last face");
 }
 
+// A lit scene of 2^22 faces (570 KB): its copy and its object would each fit
+// the load's cap, together they pass it. Refused before either is made, from
+// memory and from a file, the scene kept.
+bool Lit4MFacesRefused() {
+  Bytes good = hostile_scenes::WorldObjectFile(3, 1);
+  LoadBytes(good);
+  if (!Loaded() || Scene.nbWorld != 1) return Fail("the good file did not load");
+  Bytes b = hostile_scenes::LitWorldFile(1u << 22);
+  for (int file = 0; file < 2; ++file) {
+    LoadFrom(b, file);
+    if (!Refused("needs more memory than a scene load may take")) return false;
+    if (Scene.nbWorld != 1 || Scene.World[0]->nFaces != 1 || Scene.WorldParts[0]) return Fail("the scene changed");
+  }
+  return true;
+}
+
+// A lit scene of 2^19 faces: copy and object load, from memory or from a file
+// (whose reader goes on where the forecast found it).
+const unsigned kLitFaces = 1u << 19;
+bool LitWithinItsRecords(bool file) {
+  Bytes b = hostile_scenes::LitWorldFile(kLitFaces, true);
+  LoadFrom(b, file);
+  if (!Loaded()) return false;
+  const CObject3D* o = Scene.nbWorld == 1 ? Scene.World[0] : nullptr;
+  const CObject3D* c = Scene.WorldParts[0];
+  if (!o || !c || o->nFaces != (int)kLitFaces || c->nFaces != (int)kLitFaces) return Fail("wrong objects");
+  const CFace& f = c->Faces[kLitFaces - 1];
+  return f.v2 == 2 && f.nL == 1 && c->Vertices[2].Map2.x == 0.25f ? true : Fail("wrong copy");
+}
+bool LitFromMemory() { return LitWithinItsRecords(false); }
+bool LitFromAFile() { return LitWithinItsRecords(true); }
+
 // A chunk packed by the own coder, which zlib does not read: unpacked whole.
 bool OwnCoderChunk() {
   Bytes b = hostile_scenes::Header();
@@ -129,10 +169,7 @@ bool OwnCoderChunk() {
   delete[] packed;
   // From memory, then from a file (whose packed bytes are read again).
   for (int file = 0; file < 2; ++file) {
-    if (file)
-      Scene.Load(MemoryFile(b).c_str(), 0x400);
-    else
-      LoadBytes(b);
+    LoadFrom(b, file);
     if (!Loaded()) return false;
     const CObject3D* o = Scene.nbWorld == 1 ? Scene.World[0] : nullptr;
     if (!o || strcmp(o->Name, "OWN") || o->nVertices != 3 || o->Vertices[2].Stok.y != 4.0f ||
@@ -151,10 +188,7 @@ bool DamagedChunkRefused() {
   Bytes bad = good;
   bad.back() ^= 1;
   for (int file = 0; file < 2; ++file) {
-    if (file)
-      Scene.Load(MemoryFile(bad).c_str(), 0x400);
-    else
-      LoadBytes(bad);
+    LoadFrom(bad, file);
     if (!Refused("world-object section holds a damaged chunk")) return false;
     const CObject3D* o = Scene.nbWorld == 1 ? Scene.World[0] : nullptr;
     if (!o || strcmp(o->Name, "BOMB") || o->nVertices != 3 || o->Vertices[2].Stok.z != 3.0f)
@@ -269,6 +303,8 @@ struct Row {
 
 // What the legitimate rows' data makes.
 const long long kLegitObject = (long long)sizeof(CObject3D) + SceneRecordBytes(kLegitVertices, kLegitFaces);
+// A copy and its object.
+const long long kLegitLit = 2 * ((long long)sizeof(CObject3D) + SceneRecordBytes(3, kLitFaces));
 // Two pictures of four bytes a texel, decoded together: each decoding holds the
 // library's three planes of four-byte samples and the picture it makes.
 const long long kLegitPictures = 2 * 1024 * 1024 * 4 + 2 * (1024 * 1024 * (3 * 4 + 4));
@@ -278,6 +314,9 @@ const Row kRows[] = {
     {"WorldObjectOf16MVerticesRefusedBeforeItsArrays", World16MVertices, kSmall},
     {"WorldObjectOf4MVerticesAnd4MFacesRefusedBeforeItsArrays", World4MVerticesAnd4MFaces, kSmall},
     {"WorldObjectsPastTheLoadCapRefused", WorldObjectsPastTheCap, kSmall},
+    {"LitWorldOf4MFacesRefusedBeforeItsCopy", Lit4MFacesRefused, kSmall},
+    {"LitWorldOf512KFacesWithinItsRecords", LitFromMemory, ChildDataBudget(kLegitLit)},
+    {"LitWorldOf512KFacesFromAFileWithinItsRecords", LitFromAFile, ChildDataBudget(kLegitLit)},
     {"WorldObjectOf1MVerticesWithinItsRecords", WorldObjectWithinItsRecords, ChildDataBudget(kLegitObject)},
     {"OwnCoderChunkReadWhole", OwnCoderChunk, kSmall},
     {"DamagedChunkRefusedFromMemoryAndFile", DamagedChunkRefused, kSmall},

@@ -531,11 +531,12 @@ class ScenePostLoad : public SceneLighting {
   // An exterior cube on texture 3 (kind `kind`) whose precalculated copy has
   // light-map coordinates 0.125 and 0.875, saved with lighting but without pages
   // (or without lighting at all), so that a load computes its light maps.
-  Bytes Scene(bool lighting, int kind = 0) {
+  // With `cut` the copy is drawn from finer faces than the object's, as a shadow cut leaves it.
+  Bytes Scene(bool lighting, int kind = 0, bool cut = false) {
     CObject3D* o = MakeCube("box", 2, 3);
     o->Status = 2;
     AddWorld(o);
-    CObject3D* copy = o->Duplicate2();
+    CObject3D* copy = cut ? o->Tesselate2() : o->Duplicate2();
     for (int v = 0; v < copy->nVertices; ++v) copy->Vertices[v].Map2.x = copy->Vertices[v].Map2.y = v % 2 ? 0.875f : 0.125f;
     q->WorldParts[0] = copy;
     TextureSlot& t = q->Textures[3];
@@ -628,6 +629,25 @@ TEST_F(ScenePostLoad, AutomaticSaveFollowsTheBumpMapsAndPrecedesTheBuffers) {
   ASSERT_EQ(Pages(), 8 + 6 * 8);
   EXPECT_EQ(Page(8)->backupRGBA, nullptr);
   EXPECT_NE(q->WorldVB[0], nullptr);
+}
+
+// The lit passes test their depth against what the main buffer drew: the light buffer
+// built at load holds the drawing copy's triangles, not the object's.
+TEST_F(ScenePostLoad, TheLightBufferIsMadeOfTheDrawingCopy) {
+  Bytes b = Scene(true, 0, true);
+  q->DayLightMode = 1;
+  q->SceneMode = 1;
+  q->DynamicLightingData = 1;
+  EXPECT_TRUE(Load(b, 0x400 | 0x4)) << q->LoadErrorText;
+  const CObject3D* o = q->World[0];
+  const CObject3D* c = q->WorldParts[0];
+  ASSERT_NE(o, nullptr);
+  ASSERT_NE(c, nullptr);
+  ASSERT_GT(c->nFaces, o->nFaces);
+  ASSERT_NE(q->WorldVB[0], nullptr);
+  ASSERT_NE(q->WorldDynamicVB[0], nullptr);
+  EXPECT_EQ(q->WorldDynamicVB[0]->index_count, 3 * c->nFaces);
+  EXPECT_EQ(q->WorldDynamicVB[0]->index_count, q->WorldVB[0]->index_count);
 }
 
 TEST_F(ScenePostLoad, OnlyAnAnimatedTextureGivesNoBuffers) {

@@ -217,17 +217,6 @@ class ScenePassesGL : public SceneGL {
       api->EnableShadowLight(0);
       api->lightCount = 1;
       q->nbLights = 1;
-      // The light's depth scale and bias as setVarsLights(1, x, z) sets them, for a
-      // scene this size: every distance in view keeps the packed depth's coarse digit
-      // at 0, and the bias is half a unit. The device samples maps linearly, and on
-      // Mesa's software rasterizer a filtered texel keeps 8 bits a channel: with the
-      // default scale (0.00125) the coarse digit rolls over every 3.125 units and the
-      // texels across a roll-over read back a wrong depth (rings of false shadow
-      // pixels around the light); the default bias (0.2 units) leaves a few more far
-      // off, where the plane is seen at a grazing angle.
-      q->multiOverride = 1;
-      q->multiOverrideX = 8e-5f;
-      q->multiOverrideZ = 4e-5f;
     }
   }
 

@@ -124,6 +124,10 @@ TEST_F(SceneSlots, UnreadableFilesLeaveTheSlotAsItWas) {
   const std::vector<unsigned char> png = ReadFixture("scene/slots_rgb_300x200.png");
   WriteBytes(dir.File("png.gif"), png);
   WriteBytes(dir.File("empty.png"), {});
+  // The PNG cut to its first 60 bytes, and a DDS file of other bytes: the
+  // readers refuse both.
+  WriteBytes(dir.File("cut.png"), std::vector<unsigned char>(png.begin(), png.begin() + 60));
+  WriteBytes(dir.File("png.dds"), png);
   ASSERT_EQ(InitTextureZero(3, 16), 1);
   const unsigned char* pixels = q->Textures[3].Pixels;
   struct Row {
@@ -137,12 +141,18 @@ TEST_F(SceneSlots, UnreadableFilesLeaveTheSlotAsItWas) {
       {"PNG bytes to the JPEG 2000 reader", 3, dir.File("png.gif"), LoadTextureJP2},
       {"PNG bytes to the JPEG reader", 3, dir.File("png.gif"), LoadTextureJPG},
       {"missing BMP", 3, dir.File("none.bmp"), LoadTextureBMP},
+      {"empty PNG", 3, dir.File("empty.png"), LoadTexture},
+      {"PNG cut short", 3, dir.File("cut.png"), LoadTexture},
+      {"PNG bytes to the DDS reader", 3, dir.File("png.dds"), LoadTextureDDS},
       {"slot 448", 448, FixturePath("scene/slots_rgb_300x200.png"), LoadTexture},
       {"slot -1", -1, FixturePath("scene/slots_rgb_300x200.png"), LoadTexture},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.load(r.slot, r.path.c_str(), 100, 0, 0, 0, 0), 0);
+    if (r.slot == 3) {
+      EXPECT_NE(std::string(TextureLoadFailure()).find(r.path), std::string::npos);
+    }
     EXPECT_EQ(q->Textures[3].Pixels, pixels);
     EXPECT_EQ(q->Textures[3].Width, 16);
   }

@@ -42,7 +42,9 @@ TEST(VirtualText, MemStripsBlockCommentsKeepsLines) {
       {"comment start in string", "s=\"/*\";", "s=\"/*\";"},
       {"escaped quote", "s=\"\\\"$\";", "s=\"\\\"$\";"},
       {"dollar in literal kept", "c='$';", "c='$';"},
-      {"carriage return copied", "a\r\nb", "a\r\r\nb"},
+      {"CR LF one line end", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a lone carriage return copied", "a\rb", "a\rb"},
+      {"CR LF closing a block comment", "a/*x\r\nz*/\r\nb", "a\r\n\r\nb"},
   };
   for (const Case& c : cases) {
     VirtualTextFile f;
@@ -63,10 +65,12 @@ TEST(VirtualText, GetSCountsLines) {
   EXPECT_EQ(f.lines, 5);
   f.Free();
 
-  // A line ending in CR LF reads as the line and an empty line.
-  f.Mem("a\r\nb");
-  want = {"a", "", "b"};
+  // Lines ending in CR LF count as lines ending in LF do.
+  f = VirtualTextFile();
+  f.Mem("one\r\n/* a\r\nb\r\nc */\r\nfive");
+  want = {"one", "", "", "", "five"};
   EXPECT_EQ(AllLines(f), want);
+  EXPECT_EQ(f.lines, 5);
   f.Free();
 
   // Capacity 8 on a 20-character line: 7 characters, then the next line.

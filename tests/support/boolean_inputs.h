@@ -237,6 +237,48 @@ inline void BooleanPair(int which, int n, CObject3D* a, CObject3D* b) {
   }
 }
 
+// The editor's own primitives as its creation commands build them with the
+// generator parameters dx = dy = dz = 2 and num = 12 (no bevel), and the
+// pairs the boolean commands' test places: A at the origin, B at b. The
+// fusion merge takes the pairs whose meshes are fine enough for it.
+enum { BOOLEAN_PRIMITIVE_SIZE = 2, BOOLEAN_PRIMITIVE_SEGMENTS = 12 };
+enum { PRIMITIVE_SPHERE, PRIMITIVE_CUBE, PRIMITIVE_CYLINDER, PRIMITIVE_ENVIRO };
+// The creation command of each: ADD SPHERE, ADD CUBE, ADD CYLINDER, ADD ENVIRO.
+inline int BooleanPrimitiveCommand(int p) {
+  static const int ids[4] = {40074, 40069, 40070, 15110};
+  return ids[p];
+}
+inline void BooleanPrimitiveShape(int p, CVector at, CObject3D* o) {
+  const float d = BOOLEAN_PRIMITIVE_SIZE;
+  const int n = BOOLEAN_PRIMITIVE_SEGMENTS;
+  switch (p) {
+    case PRIMITIVE_SPHERE: o->OpenSphere(d, n); break;
+    case PRIMITIVE_CUBE: o->Cube2(d, d, d); break;  // the outward box ADD CUBE makes
+    case PRIMITIVE_CYLINDER: o->Cylindre2pair(d, d, 2 * n); break;
+    default:
+      o->OpenSphere3(d, 32);
+      o->InverseOrientation();
+      break;
+  }
+  o->Coo = at;
+  o->Calculate();
+}
+struct BooleanPrimitivePair {
+  const char* name;
+  int a, b;
+  CVector at;  // B's place
+  bool fusion;
+};
+inline std::vector<BooleanPrimitivePair> BooleanPrimitivePairs() {
+  return {
+      {"sphere_sphere", PRIMITIVE_SPHERE, PRIMITIVE_SPHERE, CVector{1.9f, 0.6f, 0.3f}, true},
+      {"sphere_cube", PRIMITIVE_SPHERE, PRIMITIVE_CUBE, CVector{1.3f, 0.7f, 0.4f}, false},
+      {"cube_sphere", PRIMITIVE_CUBE, PRIMITIVE_SPHERE, CVector{1.4f, 0.5f, 0.35f}, false},
+      {"sphere_cylinder", PRIMITIVE_SPHERE, PRIMITIVE_CYLINDER, CVector{1.5f, 0.4f, 0.3f}, true},
+      {"enviro_sphere", PRIMITIVE_ENVIRO, PRIMITIVE_SPHERE, CVector{1.9f, 0.6f, 0.3f}, true},
+  };
+}
+
 // A side table of tests/fixtures/booleans/: the checksum of its shape and points,
 // its face count, and one answer per point ('i' inside, 'o' outside, 'b' in the
 // band near the surface that is left out). False when it does not read.

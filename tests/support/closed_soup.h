@@ -5,7 +5,7 @@
 // edge appears once each way. A closed surface with needles (a corner within
 // the distance of an edge it is not on) is closed. The strict form splits
 // every edge at every corner lying on it, as the fracture's clean-up
-// settles them.
+// settles them; the welded form splits none.
 #pragma once
 
 #include <math.h>
@@ -44,6 +44,51 @@ struct ClosedSoup {
   }
 };
 
+// The corners welded within weld of one another (each to the lowest of its
+// chain): p holds three corners a face.
+inline std::vector<int> WeldedSoupCorners(const std::vector<CVector>& p, float weld) {
+  const int n = int(p.size());
+  std::vector<CBox> boxes;
+  for (const CVector& c : p) boxes.push_back(CBox{{c.x, c.y, c.z}, {c.x, c.y, c.z}});
+  CBoxTree points;
+  points.Build(boxes);
+  std::vector<int> id(n);
+  for (int i = 0; i < n; ++i) id[i] = i;
+  auto root = [&](int i) {
+    while (id[i] != i) i = id[i] = id[id[i]];
+    return i;
+  };
+  for (int i = 0; i < n; ++i) {
+    const float lo[3] = {p[i].x - weld, p[i].y - weld, p[i].z - weld}, hi[3] = {p[i].x + weld, p[i].y + weld, p[i].z + weld};
+    points.Query(lo, hi, [&](int j) {
+      if ((p[j] - p[i]).Norme() > weld) return;
+      const int a = root(i), b = root(j);
+      if (a != b) id[std::max(a, b)] = std::min(a, b);
+    });
+  }
+  for (int i = 0; i < n; ++i) id[i] = root(i);
+  return id;
+}
+
+// The edges not used once each way once the corners are welded within weld
+// and collapsed faces dropped, with no edge split at the corners lying on it:
+// a T-junction counts as open.
+inline int OpenWeldedEdges(const ClosedSoup& s, float weld) {
+  const std::vector<int> id = WeldedSoupCorners(s.p, weld);
+  std::map<std::pair<int, int>, int> count;
+  for (size_t f = 0; f + 2 < id.size(); f += 3) {
+    const int c[3] = {id[f], id[f + 1], id[f + 2]};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    for (int k = 0; k < 3; ++k) count[{c[k], c[(k + 1) % 3]}]++;
+  }
+  int open = 0;
+  for (const auto& e : count) {
+    auto back = count.find({e.first.second, e.first.first});
+    if (e.second != 1 || back == count.end() || back->second != 1) open++;
+  }
+  return open;
+}
+
 // How often each directed edge is used, corners welded within weld, collapsed
 // faces dropped and the rim's edges split at the rim's welded corners lying on
 // them (strict: every edge at every corner): p holds three corners a face.
@@ -60,21 +105,7 @@ inline std::map<std::pair<int, int>, int> SoupEdgeUses(const std::vector<CVector
   for (const CVector& p : s.p) boxes.push_back(box(p, 0));
   CBoxTree points;
   points.Build(boxes);
-  std::vector<int> id(n);
-  for (int i = 0; i < n; ++i) id[i] = i;
-  auto root = [&](int i) {
-    while (id[i] != i) i = id[i] = id[id[i]];
-    return i;
-  };
-  for (int i = 0; i < n; ++i) {
-    const CBox q = box(s.p[i], weld);
-    points.Query(q.lo, q.hi, [&](int j) {
-      if ((s.p[j] - s.p[i]).Norme() > weld) return;
-      const int a = root(i), b = root(j);
-      if (a != b) id[std::max(a, b)] = std::min(a, b);
-    });
-  }
-  for (int i = 0; i < n; ++i) id[i] = root(i);
+  const std::vector<int> id = WeldedSoupCorners(s.p, weld);
   auto collapsed = [&](int f) { return id[f] == id[f + 1] || id[f + 1] == id[f + 2] || id[f + 2] == id[f]; };
   // The edges met once each way whole stand; the others and their corners
   // are the rim.

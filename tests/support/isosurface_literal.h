@@ -10,6 +10,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "mesh/volumes/metaballs.h"
@@ -32,8 +34,12 @@ inline float IsoLiteralDist(const CVector& a, const CVector& b) {
 template <class Place>
 class IsoLiteralCells {
  public:
-  IsoLiteralCells(const int mn[3], const int mx[3], float cs, float iso, const std::vector<float>& samples, Place place)
-      : samples_(samples), place_(place), iso_(iso), cs_(cs) {
+  // exact: a vertex is reused only at its very place, from anywhere (the
+  // metaballs' sharing); otherwise within SMALLF, from the row start on, on
+  // this or the previous layer.
+  IsoLiteralCells(const int mn[3], const int mx[3], float cs, float iso, const std::vector<float>& samples, Place place,
+                  bool exact = false)
+      : samples_(samples), place_(place), iso_(iso), cs_(cs), exact_(exact) {
     for (int a = 0; a < 3; ++a) mn_[a] = mn[a], mx_[a] = mx[a], n_[a] = mx[a] - mn[a];
   }
 
@@ -108,6 +114,8 @@ class IsoLiteralCells {
   float val_[8];
   bool overflow_ = false;
   bool level_ = false;
+  bool exact_ = false;
+  std::map<std::tuple<float, float, float>, int> at_;  // the vertices by place (exact)
 
   float At(int i, int j, int k) const { return samples_[((size_t)k * (n_[1] + 1) + j) * (n_[0] + 1) + i]; }
 
@@ -115,9 +123,14 @@ class IsoLiteralCells {
   bool Cross(int p, int q) const { return (val_[p] > iso_) != (val_[q] > iso_); }
 
   int UploadVertices(const CVector& p) {
-    for (int i = nv_ - 1; i >= search_; --i) {
-      const int16_t d = (int16_t)(cur_ - tag_[i]);
-      if ((d == 0 || d == 1) && IsoLiteralDist(vert_[i], p) < SMALLF) return i;
+    if (exact_) {
+      auto it = at_.find(std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f));
+      if (it != at_.end()) return it->second;
+    } else {
+      for (int i = nv_ - 1; i >= search_; --i) {
+        const int16_t d = (int16_t)(cur_ - tag_[i]);
+        if ((d == 0 || d == 1) && IsoLiteralDist(vert_[i], p) < SMALLF) return i;
+      }
     }
     if (nv_ >= (int)vert_.size()) {
       overflow_ = true;
@@ -125,6 +138,7 @@ class IsoLiteralCells {
     }
     vert_[nv_] = p;
     tag_[nv_] = cur_;
+    if (exact_) at_[std::make_tuple(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f)] = nv_;
     return nv_++;
   }
 
@@ -267,7 +281,7 @@ class IsoLiteralSweep {
     auto place = [&m, steps](const CVector& P, float vP, const CVector& Q, float vQ) {
       return m.EquiPotentielle(P, Q, vP, vQ, steps);
     };
-    IsoLiteralCells<decltype(place)> cells(mn, mx, cs, iso, samples, place);
+    IsoLiteralCells<decltype(place)> cells(mn, mx, cs, iso, samples, place, true);
     if (!cells.Run(out)) return IsoLiteralResult{};
     return out;
   }

@@ -79,7 +79,7 @@ const ScriptCommandRow script_commands[SCRIPT_COMMAND_ROWS] = {
     {"FLIP Z", 248},
     {"SCALE MUL 2.0", 40038},
     {"SCALE MUL 0.5", 661},
-    {"SCALE MUL 0.25", 40168},
+    {"SCALE MUL 0.75", 40168},
     {"SCALE MUL 100.0", 40125},
     {"SCALE MUL 0.01", 40124},
     {"DELETE", 40110},
@@ -212,7 +212,9 @@ static void PrimitiveValues(int row, std::string& line) {
     case 9:  // ADD ARC
       f(p1), f(p1 / p4), i(p0);
       break;
-    case 13:  // ADD CONE
+    case 13:  // ADD CONE: the values Cone takes from the command, in the line's order
+      f(p2), f(p1), i(p0);
+      break;
     case 14:  // ADD TORUS
       f(p1), f(0.5f * p3), i(3 * p0 / 2);
       break;
@@ -237,11 +239,19 @@ static void KeySuffixes(std::string& line) {
   }
 }
 
+// " SIDE" after a flip row unless the left Shift key is held: the flip keeps its
+// box side in place, where the Shift form mirrors across the local origin.
+static void FlipSuffix(int row, std::string& line) {
+  const int kLeftShift = 329;
+  if (row >= 0 && str_match(script_commands[row].keyword, "FLIP") && TabKeys[kLeftShift] != 1) line += " SIDE";
+}
+
 char* script_log(int type, const char* text) {
   std::string line;
   if (type >= 0 && type < SCRIPT_COMMAND_ROWS) {
     line = script_commands[type].keyword;
     PrimitiveValues(type, line);
+    FlipSuffix(type, line);
   } else if (type == -1) {
     Append(line, "SELECTED %d", Scene.Focus);
   } else if (type == -2) {

@@ -416,6 +416,26 @@ void RecordAddVegetal() {
   r.vegetalIndex = Scene.nbVegetals;
 }
 
+// The slots the current object's faces use, each kept whole.
+void TextureCopies(int id) {
+  const CObject3D* o = Active(Scene.Focus);
+  if (!o || TOGGLE_SELECTION) return;
+  int slots[UNDO_SLOT_COPIES], n = 0;
+  for (int f = 0; f < o->nFaces && n < UNDO_SLOT_COPIES; ++f) {
+    const int s = o->Faces[f].nT;
+    if (s < 0 || s >= UNDO_SLOTS || !Scene.Textures[s].Present) continue;
+    bool seen = false;
+    for (int k = 0; k < n; ++k) seen = seen || slots[k] == s;
+    if (!seen) slots[n++] = s;
+  }
+  if (n == 0) return;
+  Modification& r = Open(id);
+  Pair(r);
+  r.added = TOGGLE_ADDED ? 1 : 0;
+  r.slotCopies = UndoCopySlots(slots, n);
+  r.slotCopyCount = n;
+}
+
 void Record(int id) {
   const UndoKind kind = UndoKindOf(id);
   if (kind == KIND_COPIES || kind == KIND_SCALE || kind == KIND_ROTATION || kind == KIND_TRANSLATION)
@@ -493,6 +513,9 @@ void Record(int id) {
       break;
     case KIND_ADD_VEGETAL:
       RecordAddVegetal();
+      break;
+    case KIND_TEXTURES:
+      TextureCopies(id);
       break;
     case KIND_NONE:
       break;

@@ -10,13 +10,21 @@ class CObject3D;
 class CTree;
 class CNode;
 struct UndoMove;
+struct TextureSlot;
+
+// A texture slot kept whole: its texture and its bump map, each with its own
+// pixels and packed copies (the renderer's images are not kept).
+struct UndoSlotCopy;
 
 enum {
+  UNDO_SLOTS = 448,  // texture slots, each with its bump-map slot
   UNDO_RECORDS = 64,
   UNDO_STEPS = 63,  // records the undo step may consume
   UNDO_SELECTION = 8192,
   UNDO_BONES = 256,
   UNDO_VEGETAL_BYTES = 112,  // the scene's parameter record of one vegetal
+  UNDO_TREES = 8,            // new bone trees one record gives back
+  UNDO_SLOT_COPIES = 8,      // texture slots one record keeps copies of
 };
 
 // One object of a command on several objects: a copy (flags 0) or a position
@@ -28,6 +36,24 @@ struct UndoItem {
   CVector position;
   CVector rotation;
   CObject3D* copy;  // owned by the record while it holds it
+};
+
+// The scene's own values that a command may change beside its objects: the
+// current pair and table, the camera, the settings and the day-light colours,
+// as the scene file holds them.
+struct UndoSceneValues {
+  int focus, focusOld, added;
+  int lightTool, selectionMode;
+  int cameraX, cameraY;
+  float cameraZoom;
+  int glow;
+  int groupObjects[4];
+  unsigned char groupTables[4];
+  int groupMasks[4];
+  int sceneId;
+  int metaballsPercent, metaballsPotential;
+  float ambient[4], ambientSecond[4], dayLight[4], fourth[4];
+  CVector dayVector, multi;
 };
 
 // One undo record. kind -1: empty. The record owns copy, copy2, the items'
@@ -62,8 +88,10 @@ struct Modification {
   UndoMove* worldMoves;
   unsigned char selection[UNDO_SELECTION];
   // The added objects' physics shape codes before an object-list command
-  // (the conversions to added reset or shift them).
+  // (the conversions to added reset or shift them), or before any other
+  // command that changed them (shapesBack).
   unsigned char shapes[UNDO_SELECTION];
+  int shapesBack;
   CTree* tree;
   int boneCount;
   CNode* bones[UNDO_BONES];
@@ -77,6 +105,38 @@ struct Modification {
   int logOpen;
   // The previous-object index when an append was recorded.
   int focusOld;
+  // The order in which records were opened (UndoOpenedCount then).
+  int serial;
+  // What the command changed of the scene's own values (UNDO_VALUE_* bits of
+  // undoframe.h) and those values before it; the undo puts them back.
+  int changedValues;
+  UndoSceneValues values;
+  // Texture and bump-map slots the command filled; the undo empties them.
+  unsigned char newTextures[UNDO_SLOTS / 8];
+  unsigned char newBumps[UNDO_SLOTS / 8];
+  int newSlots;
+  // The table counts before a command that appended objects the record's kind
+  // does not remove (-1: none); the undo removes them.
+  int worldBefore, addedBefore;
+  // Objects the command only moved (flags: 0 world, 1 added) with their
+  // position and rotation before, no copy.
+  CList<UndoItem> moved;
+  // The renderer's lights before a command that changed them (new[]), their count.
+  struct CLight3D* lights;
+  int lightCount;
+  // World slots that had no bone tree and got one (the undo releases it).
+  int treeSlots[UNDO_TREES];
+  int treeCount;
+  // Texture slots kept whole before a command that edits them in place (new[]).
+  UndoSlotCopy* slotCopies;
+  int slotCopyCount;
+  // 1: the command changed the environment byte of the added object it copied,
+  // which the undo then gives back with the copy instead of keeping the byte
+  // the object has.
+  int envChanged;
+  // 1: the record keeps nothing but the values and slots above (a command
+  // whose id has no kind of its own and changed nothing else).
+  int sceneOnly;
 };
 
 // The records, newest first: Undo[0] to Undo[UNDO_RECORDS - 1]. Pushing and
@@ -101,6 +161,8 @@ class UndoRing {
 
 extern UndoRing Undo;
 extern int nb_Undo;
+// Records opened since start-up; each record keeps the number as its serial.
+extern int UndoOpenedCount;
 
 // The ring (undoring.cpp).
 void InitUndo();
@@ -126,6 +188,13 @@ void moveanimstring(CObject3D* target, CObject3D* source);
 void ReleaseUndoRecord(Modification* record);
 // Releases an object: Free, its physics trees and third buffer, delete.
 void ReleaseUndoObject(CObject3D* object);
+// Releases a bone tree with its matrices.
+void ReleaseUndoTree(CTree* tree);
+// The copies of texture slots: taken of the scene's slot, put back into it
+// (the slot's own buffers released, its pictures marked for upload), released.
+UndoSlotCopy* UndoCopySlots(const int* slots, int count);
+void UndoPutBackSlots(UndoSlotCopy* copies, int count);
+void ReleaseUndoSlots(UndoSlotCopy* copies, int count);
 // The undo ring and the edit log emptied, as a new scene wants them.
 void ResetUndoAndEditLog();
 

@@ -359,6 +359,211 @@ void UndoWake(CObject3D* c) {
   c->SetFaces();
 }
 
+namespace {
+
+// The bytes of an object's arrays in the order and form they are packed in,
+// given out a run at a time.
+class PackedForm {
+ public:
+  explicit PackedForm(const Arrays& a) : a_(a) {}
+  // The next n bytes into out; fewer at the end.
+  size_t Next(unsigned char* out, size_t n) {
+    size_t done = 0;
+    while (done < n && part_ < 3) {
+      const size_t size = PartSize();
+      if (at_ >= size) {
+        ++part_;
+        at_ = 0;
+        continue;
+      }
+      const size_t step = n - done < size - at_ ? n - done : size - at_;
+      Copy(out + done, step);
+      at_ += step;
+      done += step;
+    }
+    return done;
+  }
+
+ private:
+  size_t PartSize() const {
+    if (part_ == 0) return sizeof(CVertex) * (size_t)a_.nv;
+    if (part_ == 1) return kPackedFace * (size_t)a_.nf;
+    return sizeof(CShortVertex) * (size_t)a_.nv * (size_t)a_.nk;
+  }
+  void Copy(unsigned char* out, size_t n) {
+    if (part_ == 0) {
+      memcpy(out, (const unsigned char*)a_.vertices + at_, n);
+      return;
+    }
+    if (part_ == 1) {
+      for (size_t i = 0; i < n;) {
+        const size_t face = (at_ + i) / kPackedFace, byte = (at_ + i) % kPackedFace;
+        const unsigned char* f = (const unsigned char*)(a_.faces + face);
+        unsigned char one[kPackedFace];
+        memcpy(one, f, kHead);
+        memcpy(one + kHead, f + offsetof(CFace, Norm), kTail);
+        const size_t step = kPackedFace - byte < n - i ? kPackedFace - byte : n - i;
+        memcpy(out + i, one + byte, step);
+        i += step;
+      }
+      return;
+    }
+    const size_t keyBytes = sizeof(CShortVertex) * (size_t)a_.nv;
+    for (size_t i = 0; i < n;) {
+      const size_t k = (at_ + i) / keyBytes, byte = (at_ + i) % keyBytes;
+      const size_t step = keyBytes - byte < n - i ? keyBytes - byte : n - i;
+      if (const CShortVertex* key = a_.keys[k])
+        memcpy(out + i, (const unsigned char*)key + byte, step);
+      else
+        memset(out + i, 0, step);
+      i += step;
+    }
+  }
+
+  const Arrays& a_;
+  int part_ = 0;
+  size_t at_ = 0;
+};
+
+// What a scene file keeps of a vertex, a face and a key vertex (the bone
+// weights and indices with the vertex of a skinned one). The frame that
+// rebuilds a changed object's buffers clears its faces' tags (the tools' fill
+// marks) first: a changed object's tags do not last.
+bool Kept(const CVertex& a, const CVertex& b, bool skin) {
+  return !memcmp(&a.Stok, &b.Stok, sizeof a.Stok) && !memcmp(&a.Map, &b.Map, sizeof a.Map) &&
+         (!skin || (!memcmp(&a.Diffuse, &b.Diffuse, sizeof a.Diffuse) && !memcmp(&a.Map2, &b.Map2, sizeof a.Map2)));
+}
+bool Kept(const CFace& a, const CFace& b, bool rebuilt) {
+  return a.v0 == b.v0 && a.v1 == b.v1 && a.v2 == b.v2 && a.nT == b.nT && a.nT2 == b.nT2 && a.ref == b.ref &&
+         a.flags == b.flags && (rebuilt || a.tag == b.tag);
+}
+bool Kept(const CShortVertex& a, const CShortVertex& b) { return !memcmp(&a.Stok, &b.Stok, sizeof a.Stok); }
+
+const CShortVertex kNoKey = {};
+
+// Whether the copy's arrays, given by next (the packed form, or the arrays
+// themselves), keep what live's arrays keep.
+template <class Source>
+bool SameKept(Source& next, const Arrays& live, bool rebuilt, bool skin) {
+  CVertex vertices[kFaceRun];
+  for (int i = 0; i < live.nv; i += kFaceRun) {
+    const int m = live.nv - i < kFaceRun ? live.nv - i : kFaceRun;
+    if (!next(vertices, sizeof(CVertex) * (size_t)m)) return false;
+    for (int j = 0; j < m; ++j)
+      if (!Kept(vertices[j], live.vertices[i + j], skin)) return false;
+  }
+  unsigned char run[kFaceRun * kPackedFace];
+  for (int i = 0; i < live.nf; i += kFaceRun) {
+    const int m = live.nf - i < kFaceRun ? live.nf - i : kFaceRun;
+    if (!next(run, (size_t)m * kPackedFace)) return false;
+    for (int j = 0; j < m; ++j) {
+      CFace f;
+      memcpy((unsigned char*)&f, run + (size_t)j * kPackedFace, kHead);
+      memcpy((unsigned char*)&f + offsetof(CFace, Norm), run + (size_t)j * kPackedFace + kHead, kTail);
+      if (!Kept(f, live.faces[i + j], rebuilt)) return false;
+    }
+  }
+  CShortVertex keys[kFaceRun];
+  for (int k = 0; k < live.nk; ++k)
+    for (int i = 0; i < live.nv; i += kFaceRun) {
+      const int m = live.nv - i < kFaceRun ? live.nv - i : kFaceRun;
+      if (!next(keys, sizeof(CShortVertex) * (size_t)m)) return false;
+      for (int j = 0; j < m; ++j)
+        if (!Kept(keys[j], live.keys[k] ? live.keys[k][i + j] : kNoKey)) return false;
+    }
+  return true;
+}
+
+// The packed bytes of p, inflated run by run, against the live arrays.
+bool SameAsPacked(const Packed& p, const Arrays& live, bool rebuilt, bool skin) {
+  if (p.nVertices != live.nv || p.nFaces != live.nf || p.nKeys != live.nk || p.size > kStep) return false;
+  z_stream z = {};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = p.bytes;
+  z.avail_in = (uInt)p.size;
+  auto next = [&z](void* out, size_t n) {
+    z.next_out = (Bytef*)out;
+    z.avail_out = (uInt)n;
+    while (z.avail_out > 0) {
+      const int r = inflate(&z, Z_NO_FLUSH);
+      if (r == Z_STREAM_END) return z.avail_out == 0;
+      if (r != Z_OK) return false;
+    }
+    return true;
+  };
+  const bool same = SameKept(next, live, rebuilt, skin);
+  inflateEnd(&z);
+  return same;
+}
+
+bool SameArrays(const Arrays& a, const Arrays& b, bool rebuilt, bool skin) {
+  if (a.nv != b.nv || a.nf != b.nf || a.nk != b.nk) return false;
+  PackedForm form(a);
+  auto next = [&form](void* out, size_t n) { return form.Next((unsigned char*)out, n) == n; };
+  return SameKept(next, b, rebuilt, skin);
+}
+
+template <class T>
+void MixValue(unsigned long long* h, const T& v) {
+  *h = UndoDigestBytes(*h, &v, sizeof v);
+}
+
+void Mix(unsigned long long* h, const void* data, size_t n) { *h = UndoDigestBytes(*h, data, n); }
+
+}  // namespace
+
+unsigned long long UndoDigestBytes(unsigned long long h, const void* data, size_t n) {
+  // Eight bytes a step, each word mixed in by a multiply and a shift.
+  const unsigned char* p = (const unsigned char*)data;
+  const unsigned long long k = 0x9E3779B97F4A7C15ull;
+  for (; n >= 8; n -= 8, p += 8) {
+    unsigned long long w;
+    memcpy(&w, p, 8);
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * 1099511628211ull;
+  return h;
+}
+
+unsigned long long UndoObjectDigest(const CObject3D* o, bool added, bool withArrays, bool withPlacement) {
+  unsigned long long h = 14695981039346656037ull;
+  if (!o) return h;
+  Mix(&h, o->Name, sizeof o->Name);
+  if (withPlacement) {
+    MixValue(&h, o->Coo);
+    MixValue(&h, o->Rot);
+  }
+  MixValue(&h, o->Status);
+  MixValue(&h, o->SceneID);
+  if (added) {
+    MixValue(&h, o->Status2);
+    MixValue(&h, o->Env);
+    if (o->AnimString) Mix(&h, o->AnimString, strlen(o->AnimString));
+  } else {
+    for (int v : {o->NurbsLevel, o->ReflectBuild, o->Exclusion, o->nPlanes, (int)o->Smooth}) MixValue(&h, v);
+    Mix(&h, o->Params, sizeof o->Params);
+    Mix(&h, o->ReflectionNb, sizeof o->ReflectionNb);
+    Mix(&h, o->ReflectionStep, sizeof o->ReflectionStep);
+  }
+  if (!withArrays) return h;
+  for (const void* p : {(const void*)o->Vertices, (const void*)o->Faces, (const void*)o->child,
+                        (const void*)o->AnimString, (const void*)o->Skin})
+    MixValue(&h, p);
+  for (int n : {o->nVertices, o->nFaces, o->nKeys}) MixValue(&h, n);
+  for (int k = 0; k < Keys(o); ++k) MixValue(&h, o->Keys[k]);
+  return h;
+}
+
+bool UndoCopySame(const CObject3D* copy, const CObject3D* live, bool added, bool skin) {
+  if (!copy || !live) return copy == live;
+  if (UndoObjectDigest(copy, added, false) != UndoObjectDigest(live, added, false)) return false;
+  auto it = packed.find(copy);
+  const bool rebuilt = live->Modified != 0;
+  if (it != packed.end()) return SameAsPacked(it->second, ArraysOf(live), rebuilt, skin);
+  return SameArrays(ArraysOf(copy), ArraysOf(live), rebuilt, skin);
+}
+
 void ReleaseUndoObject(CObject3D* object) {
   if (!object) return;
   auto it = packed.find(object);

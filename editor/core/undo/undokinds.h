@@ -25,6 +25,7 @@ enum UndoKind {
   KIND_DELETE_LIGHT,
   KIND_DELETE_VEGETAL,
   KIND_ADD_VEGETAL,
+  KIND_TEXTURES,  // the texture slots of the current object's faces, kept whole
 };
 
 // The kind of a command id or special record kind; KIND_NONE for an id that

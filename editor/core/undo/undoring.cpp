@@ -6,17 +6,22 @@
 #include <utility>  // Required for: std::move
 
 #include "editor/state/editlog.h"
+#include "editor/state/hooks_undo.h"  // Required for: AddNTHook
 #include "editor/state/sprayundo.h"
 #include "editor/core/undo/undo.h"
+#include "editor/core/undo/undoframe.h"  // Required for: UndoFrameForget()
 #include "editor/core/undo/undomoves.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "render/api.h"  // Required for: CLight3D
+#include "render/textureslot.h"  // Required for: TextureSlot, WaitTextureCompression()
 #include "scene/qel.h"  // Required for: QELFREENODEARRAY
 
 UndoRing Undo;
 int nb_Undo = 0;
+int UndoOpenedCount = 0;
 
-static void ReleaseTree(CTree* t) {
+void ReleaseUndoTree(CTree* t) {
   if (!t) return;
   t->Free();
   delete[] t->Matrices;
@@ -38,6 +43,21 @@ static void Empty(Modification& r) {
   r.nodeCopies = 0;
   r.addedMoves = r.worldMoves = nullptr;
   r.logFirst = r.logCount = r.logOpen = 0;
+  r.serial = 0;
+  r.changedValues = 0;
+  r.newSlots = 0;
+  memset(r.newTextures, 0, sizeof r.newTextures);
+  memset(r.newBumps, 0, sizeof r.newBumps);
+  r.sceneOnly = 0;
+  r.worldBefore = r.addedBefore = -1;
+  r.shapesBack = 0;
+  r.envChanged = 0;
+  r.moved.Free();
+  r.lights = nullptr;
+  r.lightCount = 0;
+  r.treeCount = 0;
+  r.slotCopies = nullptr;
+  r.slotCopyCount = 0;
 }
 
 void ReleaseUndoRecord(Modification* record) {
@@ -53,10 +73,16 @@ void ReleaseUndoRecord(Modification* record) {
     e->data.copy = nullptr;
   }
   r.items.Free();
+  r.moved.Free();
+  delete[] r.lights;
+  r.lights = nullptr;
+  ReleaseUndoSlots(r.slotCopies, r.slotCopyCount);
+  r.slotCopies = nullptr;
+  r.slotCopyCount = 0;
   delete[] r.addedMoves;
   delete[] r.worldMoves;
   r.addedMoves = r.worldMoves = nullptr;
-  ReleaseTree(r.tree);
+  ReleaseUndoTree(r.tree);
   r.tree = nullptr;
   const int bones = r.boneCount < 0 ? 0 : r.boneCount > UNDO_BONES ? (int)UNDO_BONES : r.boneCount;
   QELFREENODEARRAY(r.bones, bones);
@@ -64,12 +90,54 @@ void ReleaseUndoRecord(Modification* record) {
   r.nodeCopies = 0;
 }
 
+struct UndoSlotCopy {
+  int slot;
+  TextureSlot texture, bump;
+};
+
+static void FreeKept(TextureSlot& k) {
+  free(k.Pixels);
+  free(k.Packed);
+  free(k.PackedJ2K);
+  memset(&k, 0, sizeof k);
+}
+
+UndoSlotCopy* UndoCopySlots(const int* slots, int count) {
+  if (count <= 0) return nullptr;
+  UndoSlotCopy* c = new UndoSlotCopy[count];
+  for (int i = 0; i < count; ++i) {
+    const int s = slots[i] >= 0 && slots[i] < SCENE_SLOTS ? slots[i] : 0;
+    WaitTextureCompression(s);  // a PNG worker still writing would be copied half done
+    c[i].slot = s;
+    QEL::KeepSlot(Scene.Textures[s], &c[i].texture, 4);
+    QEL::KeepSlot(Scene.BumpMaps[s], &c[i].bump, 1);
+  }
+  return c;
+}
+
+void UndoPutBackSlots(UndoSlotCopy* copies, int count) {
+  for (int i = 0; copies && i < count; ++i) {
+    Scene.PutSlotBack(copies[i].slot, &copies[i].texture, &copies[i].bump);
+    if (AddNTHook) AddNTHook(copies[i].slot);
+  }
+}
+
+void ReleaseUndoSlots(UndoSlotCopy* copies, int count) {
+  for (int i = 0; copies && i < count; ++i) {
+    FreeKept(copies[i].texture);
+    FreeKept(copies[i].bump);
+  }
+  delete[] copies;
+}
+
 void InitUndo() {
+  UndoFrameForget();
   nb_Undo = 0;
   for (Modification& r : Undo) Empty(r);
 }
 
 void FreeUndo() {
+  UndoFrameForget();
   nb_Undo = 0;
   FreeSprayUndo();
   for (Modification& r : Undo) {
@@ -95,6 +163,7 @@ void InsertUndo() {
   r.added = 0;
   r.listMode = 0;
   r.fullCopy = 0;
+  r.serial = ++UndoOpenedCount;
   if (nb_Undo < UNDO_STEPS) ++nb_Undo;
 }
 
@@ -104,7 +173,13 @@ void DeleteUndo() {
   // The move tables are the record's own: they never go back to the scene.
   delete[] r.addedMoves;
   delete[] r.worldMoves;
+  delete[] r.lights;
+  r.lights = nullptr;
+  ReleaseUndoSlots(r.slotCopies, r.slotCopyCount);
+  r.slotCopies = nullptr;
+  r.slotCopyCount = 0;
   r.items.Free();
+  r.moved.Free();
   Undo.TurnUp();
   Empty(Undo[UNDO_RECORDS - 1]);
 }

@@ -10,6 +10,7 @@
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/core/undo/undocopy.h"
+#include "editor/core/undo/undoframe.h"
 #include "editor/core/undo/undokinds.h"
 #include "editor/core/undo/undomoves.h"
 #include "editor/state/extra_undo.h"  // Required for: CALC_METABALLS
@@ -169,7 +170,7 @@ void EachItem(Modification& r, F f) {
 
 void ObjectCopies(Modification& r) {
   if (r.listMode == 0) {
-    PutBack(r.added, r.index, r.copy, true);
+    PutBack(r.added, r.index, r.copy, !r.envChanged);
     r.copy = nullptr;
   } else if (r.listMode == 1) {
     EachItem(r, [&](UndoItem& it) { PutBack(r.added, it.index, it.copy, false); });
@@ -182,7 +183,7 @@ void ObjectCopies(Modification& r) {
 void Rotations(Modification& r) {
   if (r.listMode == 0) {
     if (r.fullCopy) {
-      PutBack(r.added, r.index, r.copy, true);
+      PutBack(r.added, r.index, r.copy, !r.envChanged);
       r.copy = nullptr;
     } else {
       Place(r.added, r.index, r.position, r.rotation, false);
@@ -329,7 +330,7 @@ void SetKind(Modification& r) {
   if (r.listMode == 1) {
     EachItem(r, [&](UndoItem& it) { PutBack(r.added, it.index, it.copy, false); });
   } else {
-    PutBack(r.added, r.index, r.copy, true);
+    PutBack(r.added, r.index, r.copy, !r.envChanged);
     r.copy = nullptr;
   }
   PairBack(r);
@@ -439,13 +440,15 @@ void RemoveOwnLines(const Modification& r) {
 }  // namespace
 
 void execute_undo() {
+  // A command whose dialog has closed since may have changed nothing.
+  UndoFrameSettle();
   if (nb_Undo < 1) return;
   ACTIVATE_TRANSFORM = 0;
   SELECT_VERTICES_COUNT_UNLOAD = 0;
   Modification& r = Undo[0];
   if (r.kind == -1) return;
   const UndoKind kind = UndoKindOf(r.kind);
-  const bool undone = kind != KIND_NONE && !(r.kind == UNDO_SPLIT && TOGGLE_SELECTION);
+  const bool undone = r.sceneOnly || (kind != KIND_NONE && !(r.kind == UNDO_SPLIT && TOGGLE_SELECTION));
   if (undone) RemoveOwnLines(r);
   for (CObject3D* c : {r.copy2, r.copy})
     if (c) {
@@ -454,8 +457,9 @@ void execute_undo() {
     }
   CALC_METABALLS = 1;
   if (!undone) return;
-  if (r.nodeCopies) {
-    NodesBack(r);
+  if (r.sceneOnly || r.nodeCopies) {
+    if (r.nodeCopies) NodesBack(r);
+    UndoSceneBack(r);
     Drop(r);  // the copies go with the record
     return;
   }
@@ -512,6 +516,8 @@ void execute_undo() {
       const int saved = Scene.Focus;
       Scene.Focus = r.index;
       CallHook(DeleteAddedSelectedHook);
+      // The freed slot gets its shape byte back, as an appended object's does.
+      if (r.index >= 0 && r.index < SCENE_OBJECTS && Count(1) == r.index) Scene.AddedProps[r.index] = r.smoothing;
       Scene.Focus = saved;
       break;
     }
@@ -536,9 +542,16 @@ void execute_undo() {
       CallHook(DeleteVegetalHook);
       PairBack(r);
       break;
+    case KIND_TEXTURES:
+      UndoPutBackSlots(r.slotCopies, r.slotCopyCount);
+      PairBack(r);
+      break;
     case KIND_NONE:
       return;
   }
+  // The scene's own values last: the command's current object, camera and
+  // colours as they were, whatever the kind's own step set.
+  UndoSceneBack(r);
   Drop(r);
 }
 

@@ -486,6 +486,36 @@ TEST_F(BridgeTest, DriveFileAnswerActsOnTheNextWindow) {
   kit::ClearDrive();
 }
 
+// A caller waiting on a dialog runs the drive file's passes: the tree line
+// sees the window, the press line answers it.
+TEST_F(BridgeTest, WaitingCallerTakesTheDriveFilesLines) {
+  char folder[] = "/tmp/bridges_wait_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  kit::SetCaptureFolder(folder);
+  kit::ClearDrive();
+  kit::LoadDriveText("frame 1 tree waiting\nframe 3 press settings doOk\n", "test");
+  SettingsC();
+  kit::DialogWindow* w = kit::InterfaceWindow(file, "settings");
+  ASSERT_TRUE(w->visible);
+  int passes = 0;
+  while (w->visible && passes < 20 && DialogWaitPass()) passes++;
+  EXPECT_FALSE(w->visible) << "the drive file's press did not reach the window";
+  EXPECT_EQ(Log(), "set,doOk:");
+  EXPECT_EQ(MainFrame, 1);
+  const std::string tree = std::string(folder) + "/waiting.txt";
+  std::string text;
+  if (FILE* f = fopen(tree.c_str(), "rb")) {
+    char b[4096];
+    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) text.append(b, n);
+    fclose(f);
+  }
+  EXPECT_NE(text.find("window settings"), std::string::npos) << "the tree line did not run while waiting";
+  remove(tree.c_str());
+  rmdir(folder);
+  kit::SetCaptureFolder("");
+  kit::ClearDrive();
+}
+
 TEST_F(BridgeTest, WaitsEndWhenTheApplicationIsAskedToQuit) {
   static int exits = 0;
   exits = 0;

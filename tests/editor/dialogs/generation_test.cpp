@@ -11,6 +11,8 @@
 
 #include "dialogs_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
+#include "editor/core/undo/undo.h"              // Required for: InitUndo(), nb_Undo
+#include "mesh/volumes/metaballs.h"             // Required for: METABALLS
 #include "editor/state/editlog.h"
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
@@ -48,7 +50,9 @@ class GenerationTest : public DialogTest {
   }
   void Reset() {
     for (int i = 0; i < Scene.nbWorld; i++) DeleteObject(Scene.World[i]), Scene.World[i] = nullptr;
-    Scene.nbWorld = 0;
+    for (int i = 0; i < Scene.nbAdded; i++) DeleteObject(Scene.Added[i]), Scene.Added[i] = nullptr;
+    Scene.nbWorld = Scene.nbAdded = 0;
+    FreeUndo();
     SceneFreeVegetals(&Scene, 0);
     Scene.Focus = 0;
     Scene.MetaVegetation = 1;
@@ -382,7 +386,7 @@ TEST_F(GenerationTest, GrassPlanesKeepOneOn) {
   EXPECT_EQ(State("imp", "chUnder"), 0);
 }
 
-TEST_F(GenerationTest, GrassOkReadsItsFieldsAndWaitsForTheBlades) {
+TEST_F(GenerationTest, GrassOkReadsItsFieldsAndSaysTheBladesComeLater) {
   MeshImpC();
   const char* const values[][2] = {{"ntex", "4"}, {"pc", "10"},    {"pc2", "20"},
                                    {"dens", "30"}, {"split", "2"}, {"force", "none"}};
@@ -394,20 +398,47 @@ TEST_F(GenerationTest, GrassOkReadsItsFieldsAndWaitsForTheBlades) {
   EXPECT_EQ(CG_dens, 30);
   EXPECT_EQ(CG_iter, 2);
   EXPECT_EQ(CG_RANDOM, 0);
-  EXPECT_EQ(LastMessage(), kNothing);
+  EXPECT_EQ(LastMessage(), "Grass impostors are not made by this editor yet: they come with the world generation.");
   EXPECT_EQ(nScriptEdit_Log, 0);
   EXPECT_FALSE(Window("imp")->visible);
 }
 
 // ---- Metaball surface ----
 
-TEST_F(GenerationTest, MetaballOkChangesNothingYet) {
-  for (int i = 0; i < 5; i++) AddWorld((float)i, 0, 0, i < 3 ? 666 + (i & 1) : 0);
+// The preview's surface becomes a plain world object: the three marker objects
+// among five go, the welded surface is the new current object.
+TEST_F(GenerationTest, MetaballOkTurnsThePreviewIntoAWorldObject) {
+  CObject3D* kept[2] = {nullptr, nullptr};
+  for (int i = 0; i < 5; i++) {
+    CObject3D* o = AddWorld((float)i, 0, 0, i < 3 ? 666 + (i & 1) : 0);
+    if (i >= 3) kept[i - 3] = o;
+  }
+  // Two triangles over four vertices, the first vertex twice.
+  METABALLS.Free();
+  METABALLS.Result.Init(5, 2);
+  const CVector p[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+  for (int i = 0; i < 5; ++i) METABALLS.Result.Vertices[i].Stok = p[i];
+  METABALLS.Result.Faces[0].Init(0, 1, 2);
+  METABALLS.Result.Faces[1].Init(4, 2, 3);
+  METABALLS.Result.SetFaces();
   MetaC();
   ASSERT_TRUE(Press("meta", "doOk"));
-  EXPECT_EQ(Scene.nbWorld, 5);
-  EXPECT_EQ(LastMessage(), kNothing);
+  ASSERT_EQ(Scene.nbWorld, 3);
+  EXPECT_TRUE((Scene.World[0] == kept[0] && Scene.World[1] == kept[1]) ||
+              (Scene.World[0] == kept[1] && Scene.World[1] == kept[0]));
+  EXPECT_EQ(Scene.Focus, 2);
+  const CObject3D* surface = Scene.World[2];
+  EXPECT_EQ(surface->nFaces, 2);
+  EXPECT_EQ(surface->nVertices, 4) << "welded";
+  EXPECT_EQ(surface->Status, 0);
+  EXPECT_EQ(LastMessage(), "");
   EXPECT_EQ(nScriptEdit_Log, 0);
+  METABALLS.Free();
+  // Without a surface: nothing to make.
+  MetaC();
+  ASSERT_TRUE(Press("meta", "doOk"));
+  EXPECT_EQ(Scene.nbWorld, 3);
+  EXPECT_EQ(LastMessage(), kNothing);
   // Over added objects OK only closes.
   POK_INFO_Text[0] = 0;
   TOGGLE_ADDED = 1;
@@ -530,10 +561,17 @@ TEST_F(GenerationTest, FurStrandOfTheObjectRadius) {
   EXPECT_NEAR(width, 2.0f, 1e-5f);
 }
 
-TEST_F(GenerationTest, FurOkReadsItsFieldsAndWaitsForTheStrands) {
+// The fur over the selected world object: the fields read, the strands grown
+// in four directions (four added objects, an undo record each), the PLUME4
+// line logged, the typed slot made current.
+TEST_F(GenerationTest, FurOkReadsItsFieldsAndGrowsTheStrands) {
+  InitUndo();
   Camera.Init(0, 0, 0);
   Target.Init(0, 3, 0);
   TEXTURE_NT = 2;
+  AddWorld(0, 0, 0, 1);
+  Scene.Focus = 0;
+  const int records = nb_Undo;
   PlumeC();
   const char* const values[][2] = {{"pc", "10"},   {"pc2", "20"},   {"dens", "x"},   {"sizex", "40"},
                                    {"sizey", "50"}, {"texture", "9"}, {"dirx", "0.5"}, {"dirz", "-2"}};
@@ -550,9 +588,25 @@ TEST_F(GenerationTest, FurOkReadsItsFieldsAndWaitsForTheStrands) {
   EXPECT_FLOAT_EQ(furdir.x, 0.5f);
   EXPECT_FLOAT_EQ(furdir.y, 1.0f);
   EXPECT_FLOAT_EQ(furdir.z, -2.0f);
-  EXPECT_EQ(TEXTURE_NT, 2);
+  EXPECT_EQ(TEXTURE_NT, 9);
+  EXPECT_EQ(LastMessage(), "");
+  ASSERT_GE(Scene.nbAdded, 4);
+  for (int i = 0; i < 4; i++) {
+    EXPECT_STREQ(Scene.Added[i]->Name, "FUR") << i;
+    EXPECT_GT(Scene.Added[i]->nFaces, 0) << i;
+    EXPECT_EQ(Scene.Added[i]->Faces[0].nT, 9) << i;
+  }
+  EXPECT_EQ(nb_Undo - records, 4) << "one undo record before each planting";
+  ASSERT_GE(nScriptEdit_Log, 1);
+  EXPECT_STREQ(ScriptEdit_Log[nScriptEdit_Log - 1], "PLUME4 0.5000 1.0000 -2.0000 9 10 20 100 40 50");
+  // No selected world object: nothing to grow.
+  const int added = Scene.nbAdded;
+  Scene.Focus = -1;
+  PlumeC();
+  ASSERT_TRUE(Press("fur", "doOk"));
   EXPECT_EQ(LastMessage(), kNothing);
-  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Scene.nbAdded, added);
+  Scene.Focus = 0;
 
   // Reopening takes the view again, not the typed direction.
   Target.Init(-4, 0, 0);

@@ -102,6 +102,21 @@ TEST_F(ImportExportTest, DoubleClickedModelIsReadAndItsPartsListed) {
   }
 }
 
+// Both model import dialogs say which forms the import reads, glTF's binary
+// form and ASCII PLY among those it does not.
+TEST_F(ImportExportTest, ImportDialogsSayWhichFormsTheyRead) {
+  const std::string dir = Folder("forms");
+  for (const char* outlet : {"import", "importbank"}) {
+    SCOPED_TRACE(outlet);
+    OpenBrowser(file, outlet, kModels, dir);
+    const kit::TextField* forms = Get<kit::TextField>(outlet, "forms");
+    ASSERT_NE(forms, nullptr);
+    EXPECT_STREQ(forms->value, kImportForms);
+    for (const char* form : {".gltf", ".ply (binary little-endian)", "not .glb"})
+      EXPECT_NE(std::string(forms->value).find(form), std::string::npos) << form;
+  }
+}
+
 TEST_F(ImportExportTest, ImportChoosesExactlyTheSelectedRows) {
   const std::string dir = Folder("choose");
   MakeFiles(dir, {"ship.3ds"});
@@ -258,6 +273,34 @@ TEST_F(ImportExportTest, ExportHandsTheTypedPathToTheNextFrame) {
     EXPECT_STREQ(command_str, target.c_str());
     EXPECT_FALSE(Window(outlet)->visible);
     EXPECT_EQ(ViewFocusCalls, focus + 1);
+  }
+}
+
+// The formats that hold one object say so in the dialog, at each opening; the
+// others say nothing.
+TEST_F(ImportExportTest, SingleObjectFormatsSayOnlyTheSelectedObjectIsWritten) {
+  const std::string dir = Folder("exportscope");
+  snprintf(current_path, sizeof current_path, "%s", dir.c_str());
+  const struct {
+    int format;
+    const char* says;
+  } cases[] = {
+      {25, "only the selected object is written"}, {28, "only the selected object is written"},
+      {32, "only the selected object is written"}, {33, "only the selected object is written"},
+      {27, nullptr},                               {29, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    export_file_format = c.format;
+    Export2C();
+    ASSERT_TRUE(Window("export2")->visible);
+    const kit::TextField* scope = Get<kit::TextField>("export2", "scope");
+    ASSERT_NE(scope, nullptr);
+    if (c.says)
+      EXPECT_NE(std::string(scope->value).find(c.says), std::string::npos) << scope->value;
+    else
+      EXPECT_STREQ(scope->value, "");
+    ASSERT_TRUE(kit::SendControllerMessage(file, "export2", "doForget:"));
   }
 }
 

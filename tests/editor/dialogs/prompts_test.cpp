@@ -6,10 +6,13 @@
 #include <string.h>
 
 #include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "foundation/globals.h"
+#include "modelling/bones/bonetree.h"
 #include "editor/commands/commands.h"  // Required for: ChoiceDialog()
 #include "editor/state/editlog.h"
 #include "editor/state/extra_modes.h"  // Required for: SCULPT_OBJECT, SCULPT_OBJECT_WO
@@ -48,7 +51,7 @@ class PromptsTest : public DialogTest {
   void TearDown() override {
     SCULPT_MANIA = 0;
     for (CObject3D** table : {Scene.World, Scene.Added})
-      for (int i = 0; i < 8; i++)
+      for (int i = 0; i < 16; i++)
         if (table[i]) {
           table[i]->Free();
           delete table[i];
@@ -296,8 +299,9 @@ TEST_F(PromptsTest, DisplacementMovesWhatItsOptionsSay) {
 
 // Linked sliders follow their mean; the scaling itself is not there yet, so
 // OK changes nothing and says so.
-TEST_F(PromptsTest, ScalingSlidersAndItsWaitingOk) {
+TEST_F(PromptsTest, ScalingSlidersAndTheSceneScaledByThem) {
   CObject3D* o = AddWorld({{1, 2, 3}});
+  o->Coo.Init(1, 0, -1);
   ScalingXYZC();
   Slide("scalingxyz", "sliderX", 1);
   Slide("scalingxyz", "sliderY", 2.5);
@@ -315,10 +319,16 @@ TEST_F(PromptsTest, ScalingSlidersAndItsWaitingOk) {
   EXPECT_EQ(tag_preserveA, 1);
   ASSERT_TRUE(Press("scalingxyz", "option1"));
   EXPECT_EQ(tag_preserveA, 0);
+  // The three linked sliders at 2: every world object and its place doubled;
+  // no edit-log line.
   ASSERT_TRUE(Press("scalingxyz", "doOk"));
-  EXPECT_STREQ(str_Attention, kNothing);
+  EXPECT_STREQ(str_Attention, "");
   EXPECT_FALSE(Window("scalingxyz")->visible);
-  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.x, 1);
+  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.x, 2);
+  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.y, 4);
+  EXPECT_FLOAT_EQ(o->Vertices[0].Stok.z, 6);
+  EXPECT_FLOAT_EQ(o->Coo.z, -2);
+  EXPECT_EQ(o->Modified, 1);
   EXPECT_TRUE(Log().empty());
 }
 
@@ -371,22 +381,40 @@ TEST_F(PromptsTest, DimensionsResizeTheSelectedObject) {
 
 // The cut takes the selected world object's bounds when it opens; the cut
 // itself is not there yet.
-TEST_F(PromptsTest, CuttingTakesTheBoundsAndWaits) {
-  CObject3D* o = AddWorld({{-1, -2, 0}, {3, 4, 5}});
+// The cut takes the selected object's bounds when it opens; OK cuts the object
+// into nine tiles appended to the added objects, the object itself kept.
+TEST_F(PromptsTest, CuttingTakesTheBoundsAndCutsNineTiles) {
+  CObject3D* o = new CObject3D;
+  o->Cube(4, 2, 5);  // x from -2 to 2, z from -2.5 to 2.5
+  o->Modified = 0;
+  Scene.World[Scene.nbWorld++] = o;
   Scene.Focus = 0;
   Cutting3X3C();
   EXPECT_STREQ(Field("cut", "dimx")->value, "4.0000");
   EXPECT_STREQ(Field("cut", "dimz")->value, "5.0000");
   EXPECT_STREQ(Field("cut", "bordx")->value, "0.0");
-  EXPECT_FLOAT_EQ(mini_cut.y, -2);
-  EXPECT_FLOAT_EQ(maxi_cut.z, 5);
-  Field("cut", "bordx")->SetString("0.5");
+  EXPECT_FLOAT_EQ(mini_cut.y, -1);
+  EXPECT_FLOAT_EQ(maxi_cut.z, 2.5f);
+  ASSERT_TRUE(Press("cut", "doOk"));
+  EXPECT_STREQ(str_Attention, "");
+  EXPECT_FALSE(Window("cut")->visible);
+  EXPECT_EQ(Scene.nbAdded, 9) << "one tile a cell of the 3 x 3 grid";
+  EXPECT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(o->Modified, 1);
+  float x0 = 1e9f, x1 = -1e9f;
+  for (int t = 0; t < Scene.nbAdded; t++)
+    for (int v = 0; v < Scene.Added[t]->nVertices; v++) {
+      x0 = std::min(x0, Scene.Added[t]->Vertices[v].Stok.x + Scene.Added[t]->Coo.x);
+      x1 = std::max(x1, Scene.Added[t]->Vertices[v].Stok.x + Scene.Added[t]->Coo.x);
+    }
+  EXPECT_NEAR(x0, -2, 1e-3) << "the tiles cover the object";
+  EXPECT_NEAR(x1, 2, 1e-3);
+  // Without a selected object nothing is cut.
+  Scene.Focus = -1;
+  Cutting3X3C();
   ASSERT_TRUE(Press("cut", "doOk"));
   EXPECT_STREQ(str_Attention, kNothing);
-  EXPECT_FALSE(Window("cut")->visible);
-  EXPECT_FLOAT_EQ(o->Vertices[1].Stok.x, 3);
-  EXPECT_EQ(o->Modified, 0);
-  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Scene.nbAdded, 9);
 }
 
 // Flatten hands the slider's amount to the flatten edit, which logs it; the
@@ -649,12 +677,47 @@ TEST_F(PromptsTest, PoseMatrices) {
     EXPECT_TRUE(identity(m[0])) << c.count;
   }
 
-  // The dialog reads its fields; the generators are not there yet.
+  // No selected object: nothing to pose.
   GenerateHazardMorphC();
   Field("gen", "count")->SetString("-4");
   ASSERT_TRUE(Press("gen", "doOk"));
   EXPECT_STREQ(str_Attention, kNothing);
   EXPECT_FALSE(Window("gen")->visible);
+}
+
+// The poses go to the generator of the opening command: random motion on the
+// selected object of the table in use, wind on the selected added object;
+// count + 1 vertex keys each.
+TEST_F(PromptsTest, PoseGeneratorsGiveTheSelectedObjectsTheirKeys) {
+  auto square = [] {
+    CObject3D* o = new CObject3D;
+    o->Cube(1, 2, 1);
+    return o;
+  };
+  const struct {
+    const char* name;
+    int mode;
+    bool added;
+  } cases[] = {{"random motion on a world object", 0, false},
+               {"random motion on an added object", 0, true},
+               {"wind", 1, true},
+               {"the second wind", 2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObject3D* o = square();
+    (c.added ? Scene.Added[Scene.nbAdded++] : Scene.World[Scene.nbWorld++]) = o;
+    Scene.Focus = c.added ? Scene.nbAdded - 1 : Scene.nbWorld - 1;
+    TOGGLE_ADDED = c.added;
+    REGARDSTOWINDMORPH = c.mode;
+    str_Attention[0] = 0;
+    GenerateHazardMorphC();
+    Field("gen", "count")->SetString("3");
+    ASSERT_TRUE(Press("gen", "doOk"));
+    EXPECT_STREQ(str_Attention, "");
+    EXPECT_EQ(o->nKeys, 4) << "key 0 and the three poses";
+    EXPECT_EQ(o->Modified, 1);
+  }
+  REGARDSTOWINDMORPH = 0;
 }
 
 // The walk shows the node numbers of each side and keeps them on OK; the
@@ -683,5 +746,49 @@ TEST_F(PromptsTest, WalkKeepsEachNodeOnItsSide) {
 
   const int cycles[][2] = {{1, 2}, {2, 2}, {3, 3}, {10, 10}, {-4, 2}};
   for (const auto& c : cycles) EXPECT_EQ(WalkCycles(c[0]), c[1]) << c[0];
+  Tree_elbow_L = Tree_elbow_R = Tree_knee_L = Tree_knee_R = -1;
+}
+
+// The walk over the selected world object's tree: keys written from the
+// current key when the four nodes are bones of it; else the message.
+TEST_F(PromptsTest, WalkWritesTheTreesKeysOrNamesTheNodes) {
+  CObject3D* o = AddWorld({{0, 0, 0}, {0, 2, 0}});
+  Scene.Focus = 0;
+  CTree* tree = new CTree;
+  CNode* root = new CNode(nullptr, 0);
+  root->SetPivot(0, 1, 0);
+  const float pivots[4][3] = {{-0.5f, 1.5f, 0}, {0.5f, 1.5f, 0}, {-0.3f, 0.5f, 0}, {0.3f, 0.5f, 0}};
+  CNode* bones[4];
+  for (int k = 0; k < 4; k++) {
+    bones[k] = new CNode(root, k + 1);
+    bones[k]->SetPivot(pivots[k][0], pivots[k][1], pivots[k][2]);
+    root->Add(bones[k]);
+    bones[k]->Prev = root;
+  }
+  tree->Root = root;
+  Scene.WorldTrees[0] = tree;
+  KEYFRAMER_KEYNUM = 0;
+  POK_INFO_Text[0] = 0;
+  WalkPosesC();
+  Field("walk", "sh_L")->SetString("1");
+  Field("walk", "sh_R")->SetString("2");
+  Field("walk", "hip_L")->SetString("3");
+  Field("walk", "hip_R")->SetString("4");
+  ASSERT_TRUE(Press("walk", "doOk"));
+  EXPECT_STREQ(str_Attention, "");
+  EXPECT_STREQ(POK_INFO_Text, "");
+  bool keyed = false;
+  for (CNode* b : bones)
+    for (int k = 0; k < 6; k++) keyed = keyed || b->KeyEuler[k].Norme() > 1e-3f;
+  EXPECT_TRUE(keyed) << "the cycle's keys were written";
+  // A knee that names no bone: the message.
+  WalkPosesC();
+  Field("walk", "hip_R")->SetString("9");
+  ASSERT_TRUE(Press("walk", "doOk"));
+  EXPECT_STREQ(POK_INFO_Text, "Knees and elbows must be defined correctly.");
+  Scene.WorldTrees[0] = nullptr;
+  tree->Free();
+  delete tree;
+  (void)o;
   Tree_elbow_L = Tree_elbow_R = Tree_knee_L = Tree_knee_R = -1;
 }

@@ -555,16 +555,27 @@ TEST_F(ReplicationTest, DialogsLogTheirLinesAndRun) {
   EXPECT_EQ(Scene.nbWorld, 4);
   EXPECT_EQ(SHAPING.Count(), 2);
 
-  // Warp waits for its operation: the nothing-to-do message, no line, no change.
+  // Warp: the path, the line, the path back; the current world object bent
+  // along the path by its x extent.
+  Scene.Focus = 1;
+  CObject3D* bent = Scene.World[1];
+  std::vector<CVector> before;
+  for (int v = 0; v < bent->nVertices; ++v) before.push_back(bent->Vertices[v].Stok);
   WarpC();
   ASSERT_TRUE(Press("warp", "sX"));
   EXPECT_EQ(orientationnementwarp, 0);
   EXPECT_EQ(Get<kit::CheckBox>("warp", "sY")->state, 0);
-  const int before = nScriptEdit_Log;
+  str_Attention[0] = 0;
   ASSERT_TRUE(Press("warp", "doOk"));
-  EXPECT_STREQ(str_Attention, "There is nothing to do with your selection.");
-  EXPECT_EQ(nScriptEdit_Log, before);
+  EXPECT_STREQ(str_Attention, "");
+  const char* const warp[] = {"BACKUPSHAPE", "RESETSHAPE", "SHAPE 0.000 0.000 0.000", "SHAPE 4.000 0.500 -1.250",
+                              "WARP X",      "RESTORESHAPE"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(LastLine(5 - i), warp[i]) << i;
   EXPECT_EQ(Scene.nbWorld, 4);
+  ASSERT_EQ(Scene.World[1], bent);
+  bool moved = false;
+  for (int v = 0; v < bent->nVertices; ++v) moved = moved || Dist(bent->Vertices[v].Stok, before[(size_t)v]) > 1e-3f;
+  EXPECT_TRUE(moved) << "the object follows the path";
   EXPECT_FALSE(Window("warp")->visible);
 }
 

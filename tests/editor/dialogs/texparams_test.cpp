@@ -77,6 +77,11 @@ class TexParams : public DialogTest {
 
   // A w x d grid of quads in the world table (two faces a cell).
   CObject3D* AddGrid(int w, int d, bool added = false) {
+    CObject3D* o = AddGridObject(w, d);
+    (added ? Scene.Added[Scene.nbAdded++] : Scene.World[Scene.nbWorld++]) = o;
+    return o;
+  }
+  static CObject3D* AddGridObject(int w, int d) {
     CObject3D* o = new CObject3D;
     o->Init((w + 1) * (d + 1), 2 * w * d);
     for (int z = 0; z <= d; z++)
@@ -89,10 +94,6 @@ class TexParams : public DialogTest {
         o->Faces[f++].Init(a + 1, a + w + 1, a + w + 2);
       }
     o->SetFaces();
-    if (added)
-      Scene.Added[Scene.nbAdded++] = o;
-    else
-      Scene.World[Scene.nbWorld++] = o;
     return o;
   }
 
@@ -542,7 +543,7 @@ TEST_F(TexParams, MappingScalingScalesTheEditedTable) {
   EXPECT_EQ(nScriptEdit_Log, 2);
 }
 
-TEST_F(TexParams, ProceduralBakesAndTheEquationWaits) {
+TEST_F(TexParams, ProceduralBakesAndTheEquationBuildsItsSurface) {
   SceneSlotsBind(&Scene);
   AddGrid(1, 1);
   Scene.Focus = 0;
@@ -578,11 +579,27 @@ TEST_F(TexParams, ProceduralBakesAndTheEquationWaits) {
   Slide("equation", "slider2", 0.25);
   EXPECT_STREQ(Get<kit::TextField>("equation", "val2")->value, "0.250");
   EXPECT_STREQ(Get<kit::TextField>("equation", "val1")->value, "1.000");
+  // A formula that does not compile: the message, no object.
+  Get<kit::TextField>("equation", "eq")->SetString("x*x + (");
   ASSERT_TRUE(Press("equation", "doOk"));
-  EXPECT_STREQ(POK_INFO_Text, kNothing);
+  EXPECT_STREQ(POK_INFO_Text, "Surfaces equation must be on the form f(x,y,z) where f(x,y,z)=0.");
   EXPECT_FALSE(Window("equation")->visible);
   EXPECT_EQ(Scene.nbWorld, 1);
-  EXPECT_EQ(Scene.World[0]->nFaces, faces);
+  POK_INFO_Text[0] = 0;
+  // The sphere x*x + y*y + z*z - 9 = 0.5 (radius about 3.08) sampled every 0.5:
+  // a new welded world object, the current one, about that sphere.
+  EquationC();
+  Get<kit::TextField>("equation", "eq")->SetString("x*x + y*y + z*z - 9");
+  Slide("equation", "slider1", 0.5);
+  Slide("equation", "slider2", 0.5);
+  ASSERT_TRUE(Press("equation", "doOk"));
+  EXPECT_STREQ(POK_INFO_Text, "");
+  ASSERT_EQ(Scene.nbWorld, 2);
+  EXPECT_EQ(Scene.Focus, 1);
+  const CObject3D* surface = Scene.World[1];
+  ASSERT_GT(surface->nFaces, 100);
+  for (int v = 0; v < surface->nVertices; v++)
+    EXPECT_NEAR(surface->Vertices[v].Stok.Norme(), sqrtf(9.5f), 0.35f) << v;
   EXPECT_EQ(nScriptEdit_Log, 0);
   SceneSlotsBind(nullptr);
 }
@@ -651,6 +668,11 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   CObject3D bank;
   Bank_Object[1] = &bank;
   BANK_OBJ_NUMBER = 1;
+  // Cancel logs no line and changes nothing.
+  PMeshesC();
+  ASSERT_TRUE(Press("pmeshes", "doForget"));
+  EXPECT_EQ(nScriptEdit_Log, 0);
+  EXPECT_EQ(Scene.World[0], target);
   PMeshesC();
   ASSERT_TRUE(Press("pmeshes", "keep"));
   EXPECT_EQ(pmesh_var_keepmapping, 1);
@@ -658,10 +680,14 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   EXPECT_EQ(pmesh_var_scale, 550);
   EXPECT_EQ(pmesh_var_grid, 150);
   EXPECT_EQ(pmesh_var_decal, 0);
+  // The edit log's line carries the settings the OK used.
+  ASSERT_EQ(nScriptEdit_Log, 1);
+  EXPECT_EQ(Log(0), "PROCEDURALBANK2 1 550 150 0");
+  // More than 2,000 faces: the tooltip, the target left as it was.
   EXPECT_STREQ(kit::ToolTipText(), "PROCEDURAL MESH WITH BANK 2");
   EXPECT_EQ(Scene.World[0], target);
   EXPECT_EQ(target->nFaces, 2400);
-  EXPECT_STREQ(POK_INFO_Text, kNothing);
+  EXPECT_STREQ(POK_INFO_Text, "");
   Dismiss();
   // Moved sliders show their scaled values and are stored truncated.
   PMeshesC();
@@ -672,11 +698,30 @@ TEST_F(TexParams, ProceduralMeshStoresItsSlidersAndNamesTheBank) {
   ASSERT_TRUE(Press("pmeshes", "doOk"));
   EXPECT_EQ(pmesh_var_scale, 1000);
   EXPECT_EQ(pmesh_var_decal, 250);
+  EXPECT_EQ(Log(nScriptEdit_Log - 1), "PROCEDURALBANK2 1 1000 150 250");
+  // A small target takes the bank object's relief: a finer mesh in its slot.
+  DeleteObject(Scene.World[0]);
+  Scene.World[0] = AddGridObject(4, 4);
+  CObject3D pattern;
+  pattern.Cube(0.5f, 0.25f, 0.5f);
+  Bank_Object[1] = &pattern;
+  CObject3D* small = Scene.World[0];
+  PMeshesC();
+  ASSERT_TRUE(Press("pmeshes", "keep"));  // remapped: the grid has no mapping of its own
+  EXPECT_EQ(pmesh_var_keepmapping, 0);
+  ASSERT_TRUE(Press("pmeshes", "doOk"));
+  ASSERT_NE(Scene.World[0], nullptr);
+  EXPECT_NE(Scene.World[0], small) << "the result took the slot";
+  EXPECT_GT(Scene.World[0]->nFaces, 32);
+  EXPECT_STREQ(POK_INFO_Text, "");
+  Dismiss();
+  pattern.Free();
+  Bank_Object[1] = &bank;
   // An empty bank or a bank out of range: no tooltip, no message.
   for (int n : {0, 4, -1}) {
     kit::ShowToolTip("", 0, 0);
     POK_INFO_Text[0] = 0;
-    ApplyProceduralMesh(n);
+    EXPECT_FALSE(ApplyProceduralMesh(&Scene, n)) << n;
     EXPECT_STREQ(kit::ToolTipText(), "") << n;
     EXPECT_STREQ(POK_INFO_Text, "") << n;
   }

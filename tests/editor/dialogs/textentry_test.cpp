@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dialogs_fixture.h"
+#include "foundation/hostwindows.h"  // Required for: POK_INFO_Text
+#include "editor/state/extra_cat.h"  // Required for: str_comment_velmora
 #include "editor/state/editlog.h"  // Required for: ScriptEdit_Log, ScriptEditLogReset()
 #include "editor/dialogs/bridges.h"
 #include "editor/dialogs/commandbridges.h"
@@ -490,8 +492,10 @@ TEST_F(TextEntryTest, SortTransparencyAndTag) {
       << "an invalid object still logs";
 }
 
-TEST_F(TextEntryTest, IterationsNavigationPropertyLineAndIndex) {
-  // The iterations: at most 9, stored and shown; OK waits for the fracture.
+// Create Broken Objects: the iterations, at most 9, then the fracture of the
+// flagged world objects or of the current one, its BROKE line logged and its
+// pieces selected; an object of kind 0 or the added table refused by name.
+TEST_F(TextEntryTest, BrokenObjectsAreBrokenIntoTheirPieces) {
   SimiliVoronoiIterations = 2;
   BrokenC();
   ASSERT_TRUE(kit::DriverSetText(Field(), "15"));
@@ -499,20 +503,67 @@ TEST_F(TextEntryTest, IterationsNavigationPropertyLineAndIndex) {
   EXPECT_STREQ(Field()->value, "9");
   ASSERT_TRUE(kit::DriverSetText(Field(), "x"));
   EXPECT_EQ(SimiliVoronoiIterations, 9) << "no number leaves it";
-  World({{"W", {}, nullptr, -1}});
-  WorldObjectSelected[0] = 1;
-  TOGGLE_SELECTION = 1;
-  Run(12, "3");
-  EXPECT_EQ(SimiliVoronoiIterations, 3);
-  EXPECT_EQ(str_Attention, Nothing());
-  EXPECT_EQ(Scene.nbWorld, 1);
+  auto cube = [](int status) {
+    CObject3D* o = new CObject3D;
+    o->Cube(1, 1, 1);
+    o->Status = status;
+    return o;
+  };
+  const struct {
+    const char* name;
+    bool multiple, added;
+    int status;
+    const char* message;  // null: broken
+  } cases[] = {
+      {"the current plain object", false, false, 1, nullptr},
+      {"the flagged plain objects", true, false, 1, nullptr},
+      {"an empty object", false, false, 0, "Broke function applies only to a PLAIN/EXTERIOR world Object."},
+      {"the added table", true, true, 1, "Broke function applies only to a PLAIN/EXTERIOR world object."},
+  };
+  // The edit log takes the lines of the modelling operations, as in the editor.
+  const EditLogLineFunction logged = EditLogLineHook;
+  EditLogLineHook = [](const char* line) { ADDSCRIPT(line); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    POK_INFO_Text[0] = 0;
+    Scene.World[Scene.nbWorld++] = cube(c.status);
+    Scene.Focus = 0;
+    WorldObjectSelected[0] = 1;
+    TOGGLE_SELECTION = c.multiple;
+    TOGGLE_ADDED = c.added;
+    Run(12, "1");
+    EXPECT_EQ(SimiliVoronoiIterations, 1);
+    if (c.message) {
+      EXPECT_STREQ(POK_INFO_Text, c.message);
+      EXPECT_EQ(Scene.nbWorld, 1);
+      continue;
+    }
+    EXPECT_EQ(std::string(str_Attention), "");
+    ASSERT_GT(Scene.nbWorld, 1) << "the cube broke into pieces";
+    for (int i = 0; i < Scene.nbWorld; i++) EXPECT_EQ(WorldObjectSelected[i], 1) << i;
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    ASSERT_GE(nScriptEdit_Log, 1);
+    EXPECT_EQ(std::string(ScriptEdit_Log[nScriptEdit_Log - 1]).rfind("BROKE 0 1", 0), 0u)
+        << ScriptEdit_Log[nScriptEdit_Log - 1];
+    EXPECT_EQ(std::string(str_comment_velmora).rfind("Broked object in ", 0), 0u) << str_comment_velmora;
+  }
+  EditLogLineHook = logged;
+}
+
+TEST_F(TextEntryTest, IterationsNavigationPropertyLineAndIndex) {
+  // The navigation meshes come with the world generation, and say so.
   str_Attention[0] = 0;
   Run(13, "12");
   EXPECT_EQ(TextureEvictNumber, 12);
-  EXPECT_EQ(str_Attention, Nothing());
+  EXPECT_EQ(str_Attention,
+            std::string("Navigation meshes are not built by this editor yet: they come with the world generation."));
   EXPECT_EQ(nScriptEdit_Log, 0);
 
   // The property line: the selection in added mode, else the current object.
+  World({{"W", {}, nullptr, -1}});
+  WorldObjectSelected[0] = 1;
+  TOGGLE_SELECTION = 1;
   Added({{"A", {}, nullptr, -1}, {"B", {}, "LOD:1", -1}, {"C", {}, nullptr, -1}});
   auto text = [](int i) { return std::string(Scene.Added[i]->AnimString ? Scene.Added[i]->AnimString : ""); };
   TOGGLE_ADDED = 1;

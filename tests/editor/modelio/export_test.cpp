@@ -3,14 +3,20 @@
 // with python struct readers and assimp, or seen by a writer put in a format's
 // slot), the ray-traced and single-object formats, and failed exports.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "command_output.h"
+#include "editor/core/undo/undo.h"
+#include "editor/modelio/sceneimport.h"
+#include "formats/import.h"
+#include "fixture.h"
 #include "editor/dialogs/settingsdialog.h"  // Required for: RESOLUTION_ERL
 #include "editor/modelio/export.h"
 #include "editor/modelio/video.h"
@@ -255,12 +261,12 @@ TEST_F(ExportTest, WorldObjectIsMirroredForThe3dFileAndKeptForAscAnd3ds) {
     EXPECT_EQ(o->Vertices[0].Stok.z, 3.0f);
   }
 
-  // 3DS vertices are moved by the mesh position (1, 2, 3), then written (x, -z, -y).
+  // 3DS vertices are moved by the mesh position (1, 2, 3), then written z up, (x, z, -y).
   ExportAs(2, "m.3ds");
   const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("m.3ds") + "' 2>&1");
-  EXPECT_NE(ds.find("vertex 2 -6 -4\n"), std::string::npos) << ds;
-  EXPECT_NE(ds.find("vertex 1 -3 -2\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 2 6 -4\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 1 3 -2\n"), std::string::npos) << ds;
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
   const std::string info = CommandOutput("assimp info '" + dir.File("m.3ds") + "' 2>&1");
   EXPECT_NE(info.find("Meshes:             1"), std::string::npos) << info;
@@ -272,10 +278,10 @@ TEST_F(ExportTest, RotationIsBakedIntoTheCopyAndTheSceneIsLeftAlone) {
   o->Rot.Init(180, 0, 0);
   AddWorld(o);
   ExportAs(2, "turned.3ds");
-  // (1, 2, 3) turned half a turn about x is (1, -2, -3), written (1, 3, 2).
+  // (1, 2, 3) turned half a turn about x is (1, -2, -3), written z up (1, -3, 2).
   const std::string ds = CommandOutput("/usr/bin/python3 " VELMORA_FIXTURES "/formats/writers/read3ds.py '" +
                              dir.File("turned.3ds") + "' 2>&1");
-  EXPECT_NE(ds.find("vertex 1 3 2\n"), std::string::npos) << ds;
+  EXPECT_NE(ds.find("vertex 1 -3 2\n"), std::string::npos) << ds;
   EXPECT_EQ(o->Rot.x, 180.0f);
   EXPECT_EQ(o->Vertices[0].Stok.y, 2.0f);
   EXPECT_EQ(o->Faces[0].tag, 7);
@@ -412,11 +418,13 @@ TEST_F(ExportTest, TextureSlotsBecomeTexturesAndMaterialsFor3dAndPcb) {
     EXPECT_NE(model.find(line), std::string::npos) << line << model;
 }
 
-TEST_F(ExportTest, DirectXTurnsOverPlainWorldObjectsOnly) {
+// The faces turn as the OBJ export turns them, seen in the mirror of the
+// left-handed frame: plain world objects keep their order, the others turn over.
+TEST_F(ExportTest, DirectXTurnsOverWorldObjectsOfOtherKinds) {
   const struct {
     int status;
     const char *face, *other;
-  } cases[] = {{0, "3;0,2,1;;", "3;0,1,2;;"}, {2, "3;0,1,2;;", "3;0,2,1;;"}};
+  } cases[] = {{0, "3;0,1,2;;", "3;0,2,1;;"}, {2, "3;0,2,1;;", "3;0,1,2;;"}};
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the file back: apt-get install assimp-utils";
   for (const auto& c : cases) {
     EmptyScene();
@@ -521,6 +529,213 @@ TEST_F(ExportTest, AFailedWriteLeavesNoFile) {
   for (int i = 0; i < 200; ++i) AddWorld(Triangle("W", CVector{0, 0, 0}));
   WithFileSizeLimit(before.size() + 10, [&] { ExportAs(2, kept); });
   EXPECT_EQ(ReadBytes(kept), before);
+}
+
+// The "Minimum point" and "Maximum point" lines of `assimp info`: six numbers,
+// or none when the lines are missing.
+std::vector<float> AssimpBox(const std::string& info) {
+  std::vector<float> box;
+  for (const char* key : {"Minimum point", "Maximum point"}) {
+    const size_t at = info.find(key);
+    if (at == std::string::npos) return {};
+    float x, y, z;
+    if (sscanf(info.c_str() + at + strlen(key), " (%f %f %f)", &x, &y, &z) != 3) return {};
+    box.insert(box.end(), {x, y, z});
+  }
+  return box;
+}
+
+// Every part of the model file into the scene as world objects; false when
+// the file is refused.
+bool ImportWhole(const std::string& path) {
+  IMPORT_TEXTURES = IMPORT_MERGEALL = IMPORT_TO_ADDED = PRESERVE_TEXTURE_INDEX = TAG_MULTISELECT = 0;
+  snprintf(filename_import, sizeof filename_import, "%s", path.c_str());
+  if (!PreLoadImport(filename_import)) return false;
+  for (int i = 0; i < getNumberSub(); i++) selectSub(i, 1);
+  ImportSubClassFile(filename_import);
+  return true;
+}
+
+// The box assimp reports of source.obj.
+std::vector<float> SourceBox() {
+  const std::vector<unsigned char> text = ReadFixture("formats/exports/source_box.txt");
+  return AssimpBox(std::string(text.begin(), text.end()));
+}
+
+// An off-centre box read from an OBJ file into the scene, then exported in every
+// format assimp reads: each file holds the box where the source holds it.
+TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
+  ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the files back: apt-get install assimp-utils";
+  const std::vector<float> want = SourceBox();
+  ASSERT_EQ(want.size(), 6u);
+  InitUndo();
+  ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
+  ASSERT_EQ(Scene.nbWorld, 1);
+  Scene.Focus = 0;
+  const struct {
+    int format;
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"},          {32, "box.ply", "box.ply"},
+      {28, "gl", "gl/scene.gltf"}, {29, "box.fbx", "box.fbx"},         {2, "box.3ds", "box.3ds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ExportAs(c.format, c.name);
+    const std::string info = CommandOutput("assimp info '" + dir.File(c.file) + "' 2>&1");
+    const std::vector<float> box = AssimpBox(info);
+    ASSERT_EQ(box.size(), 6u) << info;
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(box[i], want[i], 1e-3) << "value " << i << "\n" << info;
+  }
+  FreeUndo();
+}
+
+// The signed volume of the tetrahedron of the origin and a triangle.
+double Tetrahedron(const CVector& a, const CVector& b, const CVector& c) {
+  return (a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x)) / 6.0;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The signed volume within the faces of an OBJ text ("v x y z" and "f a b c ..."
+// lines, corners as "i", "i/t" or "i/t/n", polygons as fans): positive when
+// the faces turn counter-clockwise seen from outside.
+double ObjVolume(const std::string& text) {
+  std::vector<CVector> points;
+  double volume = 0;
+  for (const std::string& line : TextLines(text)) {
+    if (line.compare(0, 2, "v ") == 0) {
+      CVector p;
+      if (sscanf(line.c_str() + 2, "%f %f %f", &p.x, &p.y, &p.z) == 3) points.push_back(p);
+    } else if (line.compare(0, 2, "f ") == 0) {
+      std::vector<int> corners;
+      for (size_t k = 2; k < line.size();) {
+        while (k < line.size() && line[k] == ' ') ++k;
+        if (k >= line.size()) break;
+        corners.push_back(atoi(line.c_str() + k) - 1);
+        while (k < line.size() && line[k] != ' ') ++k;
+      }
+      for (size_t k = 1; k + 1 < corners.size(); ++k) {
+        const int i[3] = {corners[0], corners[k], corners[k + 1]};
+        bool inside = true;
+        for (int c : i) inside = inside && c >= 0 && c < (int)points.size();
+        if (!inside) continue;
+        const CVector &a = points[i[0]], &b = points[i[1]], &c = points[i[2]];
+        volume += Tetrahedron(a, b, c);
+      }
+    }
+  }
+  return volume;
+}
+
+// Corners of an OBJ text ("f i/t/n" corners) whose normal points behind their
+// face (counter-clockwise corners give the front).
+int ObjNormalsAgainstFaces(const std::string& text) {
+  std::vector<CVector> points, normals;
+  int against = 0;
+  for (const std::string& line : TextLines(text)) {
+    CVector p;
+    if (sscanf(line.c_str(), "v %f %f %f", &p.x, &p.y, &p.z) == 3) points.push_back(p);
+    if (sscanf(line.c_str(), "vn %f %f %f", &p.x, &p.y, &p.z) == 3) normals.push_back(p);
+    int v[3], t[3], n[3];
+    if (sscanf(line.c_str(), "f %d/%d/%d %d/%d/%d %d/%d/%d", &v[0], &t[0], &n[0], &v[1], &t[1], &n[1], &v[2], &t[2],
+               &n[2]) != 9)
+      continue;
+    bool inside = true;
+    for (int k = 0; k < 3; ++k)
+      inside = inside && v[k] >= 1 && v[k] <= (int)points.size() && n[k] >= 1 && n[k] <= (int)normals.size();
+    if (!inside) continue;
+    const CVector a = points[v[1] - 1] - points[v[0] - 1], b = points[v[2] - 1] - points[v[0] - 1];
+    const CVector face{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    for (int k = 0; k < 3; ++k) {
+      const CVector& m = normals[n[k] - 1];
+      if (m.x * face.x + m.y * face.y + m.z * face.z <= 0) ++against;
+    }
+  }
+  return against;
+}
+
+// The same over an object's faces where the scene holds it (turned by Rot, moved by Coo).
+double ObjectVolume(const CObject3D* o) {
+  CMatrix turn;
+  turn.Id();
+  turn.RotationDegre(o->Rot);
+  double volume = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    const CVector a = o->Vertices[face.v0].Stok * turn + o->Coo, b = o->Vertices[face.v1].Stok * turn + o->Coo,
+                  c = o->Vertices[face.v2].Stok * turn + o->Coo;
+    volume += Tetrahedron(a, b, c);
+  }
+  return volume;
+}
+
+// Lowest and highest corner of an object where the scene holds it.
+std::vector<float> ObjectBox(const CObject3D* o) {
+  CMatrix turn;
+  turn.Id();
+  turn.RotationDegre(o->Rot);
+  std::vector<float> box = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+  for (int v = 0; v < o->nVertices; ++v) {
+    const CVector p = o->Vertices[v].Stok * turn + o->Coo;
+    const float q[3] = {p.x, p.y, p.z};
+    for (int k = 0; k < 3; ++k) box[k] = std::min(box[k], q[k]), box[k + 3] = std::max(box[k + 3], q[k]);
+  }
+  return box;
+}
+
+// The off-centre box of source.obj exported as DirectX text (a left-handed
+// form): assimp reads it back where the source has it and turning as the
+// source turns (its OBJ copy has the source's signed volume), and our own
+// reader gives back the scene's object, place and turning alike.
+TEST_F(ExportTest, DirectXIsLeftHandedBothWays) {
+  ASSERT_NE(CommandOutput("command -v assimp"), "")
+      << "assimp is needed to read the files back: apt-get install assimp-utils";
+  const std::vector<unsigned char> sourceText = ReadFixture("formats/exports/source.obj");
+  const double sourceVolume = ObjVolume(std::string(sourceText.begin(), sourceText.end()));
+  ASSERT_NEAR(sourceVolume, 72.0, 1e-3);  // 3 x 6 x 4, counter-clockwise from outside
+  const std::vector<float> want = SourceBox();
+  ASSERT_EQ(want.size(), 6u);
+  InitUndo();
+  ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
+  ASSERT_EQ(Scene.nbWorld, 1);
+  // Off the origin, so that a position written unturned shows.
+  Scene.World[0]->Coo = Scene.World[0]->Coo + CVector{0.5f, 0.25f, -0.75f};
+  const std::vector<float> sceneBox = ObjectBox(Scene.World[0]);
+  const double sceneVolume = ObjectVolume(Scene.World[0]);
+  ASSERT_GT(fabs(sceneVolume), 71.0);
+  Scene.Focus = 0;
+  ExportAs(16, "box.x");
+  const std::string x = dir.File("box.x");
+
+  const std::string info = CommandOutput("assimp info '" + x + "' 2>&1");
+  const std::vector<float> box = AssimpBox(info);
+  ASSERT_EQ(box.size(), 6u) << info;
+  const float moved[6] = {0.5f, -0.25f, 0.75f, 0.5f, -0.25f, 0.75f};  // the move above, out of the editor's frame
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(box[i], want[i] + moved[i], 1e-3) << "value " << i << "\n" << info;
+  const std::string copy = dir.File("copy.obj");
+  CommandOutput("assimp export '" + x + "' '" + copy + "' 2>&1");
+  EXPECT_NEAR(ObjVolume(ReadText(copy)), sourceVolume, 1e-2) << ReadText(copy);
+  EXPECT_EQ(ObjNormalsAgainstFaces(ReadText(copy)), 0) << ReadText(copy);
+
+  Scene.Focus = -1;  // imported where the file has it, not beside a selected object
+  ASSERT_TRUE(ImportWhole(x));
+  ASSERT_EQ(Scene.nbWorld, 2);
+  const std::vector<float> back = ObjectBox(Scene.World[1]);
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(back[i], sceneBox[i], 1e-3) << "value " << i;
+  EXPECT_NEAR(ObjectVolume(Scene.World[1]), sceneVolume, 1e-2);
+  FreeUndo();
 }
 
 }  // namespace export_test

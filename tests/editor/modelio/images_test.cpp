@@ -13,6 +13,7 @@
 #include "editor/dialogs/imagedialogs.h"  // bumpload
 #include "editor/modelio/images.h"
 #include "editor/state/folders.h"  // current_path_textures
+#include "foundation/hostwindows.h"  // POK_INFO_Text
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "temp_dir.h"
@@ -39,6 +40,8 @@ def raw(name, w, h, n):
 raw('ok.raw', 1024, 1, 1024)
 raw('wide.raw', 1025, 1, 1025)
 raw('short.raw', 4, 4, 15)
+Image.new('RGB', (128, 128), (90, 20, 160)).save(d + 'whole.png')
+open(d + 'cut.png', 'wb').write(open(d + 'whole.png', 'rb').read()[:60])
 )PY";
 
 unsigned char ImgGrey(int i, int j) { return (unsigned char)((i + 3 * j) % 251); }
@@ -149,6 +152,33 @@ TEST_F(TextureDialogImages, RawFilesUpTo1024Wide) {
   ASSERT_TRUE(b.Present && b.Pixels);
   EXPECT_EQ(b.Width, 1024);
   EXPECT_EQ(ImgRow(b.Pixels, 1024), ImgRow(InfosRaw_raw, 1024));
+}
+
+TEST_F(TextureDialogImages, PicturesThatDoNotDecodeLeaveTheSlotAndSayWhy) {
+  LoadTextureFromDialog(SLOT, "tex256.png");
+  LoadBump("grey.png", false);
+  const TextureSlot& t = Scene.Textures[SLOT];
+  const TextureSlot& b = Scene.BumpMaps[SLOT];
+  ASSERT_TRUE(t.Present && t.Pixels && b.Present && b.Pixels);
+  const unsigned char *texture = t.Pixels, *bump = b.Pixels;
+  // A PNG cut to its first 60 bytes: its header and the start of its data.
+  for (const bool asBump : {false, true}) {
+    SCOPED_TRACE(asBump ? "bump map" : "texture");
+    POK_INFO_Text[0] = 0;
+    if (asBump)
+      LoadBump("cut.png", false);
+    else
+      LoadTextureFromDialog(SLOT, "cut.png");
+    EXPECT_EQ(t.Pixels, texture);
+    EXPECT_EQ(t.Width, 256);
+    EXPECT_EQ(b.Pixels, bump);
+    EXPECT_EQ(b.Width, 128);
+    const std::string said = POK_INFO_Text;
+    EXPECT_EQ(said.rfind(asBump ? "Bump map not loaded: " : "Texture not loaded: ", 0), 0u) << said;
+    EXPECT_NE(said.find(dir.path + "/cut.png"), std::string::npos) << said;
+  }
+  LoadRaw("cut.png");
+  EXPECT_EQ(InfosRaw_raw, nullptr);
 }
 
 TEST_F(TextureDialogImages, NewTextureStretchesTheBumpMap) {

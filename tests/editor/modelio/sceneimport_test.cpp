@@ -1,10 +1,14 @@
 // The chosen parts of the import model into the scene: the edit-log block, the
 // objects made for each option, replacement by base name, textures from the
 // files beside the model, bone trees, animation keys and full tables.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,8 +16,11 @@
 #include "editor/modelio/sceneimport.h"
 #include "editor/state/editlog.h"
 #include "editor/tabs/animkeys.h"
+#include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/import.h"
+#include "formats/importmedia.h"
+#include "foundation/globals.h"
 #include "formats/qelmodel.h"
 #include "info_messages.h"
 #include "mesh/object/object3d.h"
@@ -239,6 +246,80 @@ TEST_F(SceneImport, FaceTextureFieldsTakeTheLoadedSlots) {
       EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{255, 0, 0, 255}));
       EXPECT_FALSE(Scene.Textures[2].Present);
     }
+  }
+}
+
+// The pictures a model holds or an import makes up (hostile/imports: FBX
+// media a.png and b.png, Blender packed pictures of the same names, glTF's
+// made-up white diffuse.png) reach the scene's slots without a file written
+// beside the model or in the current folder: a file and a link of those
+// names there stay as they were, and so does the file the link names.
+TEST_F(SceneImport, PicturesOfTheFileReachTheSlotsAndNothingIsWrittenBesideIt) {
+  const std::vector<int> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, white = {255, 255, 255, 255};
+  const struct {
+    const char* model;
+    const char* file;  // a regular file of this name beside the model
+    const char* link;  // a link of this name beside the model (and in the current folder)
+    std::vector<std::vector<int>> pictures;  // first pixels of the slots the import fills
+  } cases[] = {
+      {"media.fbx", "a.png", "b.png", {red, blue}},
+      {"packed.blend", "b.png", "a.png", {red, blue}},
+      {"white.gltf", nullptr, "diffuse.png", {white}},
+      {"white.gltf", "diffuse.png", "blend.err.txt", {white}},
+  };
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + (c.file ? c.file : "") + " " + c.link);
+    Empty();
+    TempDir dir, data;
+    const std::string before = parentdir;
+    snprintf(parentdir, sizeof parentdir, "%s", data.path.c_str());
+    const std::string model = dir.File(c.model);
+    WriteBytes(model, ReadFixture(std::string("hostile/imports/") + c.model));
+    WriteBytes(dir.File("box.bin"), ReadFixture("hostile/imports/box.bin"));
+    WriteBytes(dir.File("victim.txt"), {'v'});
+    ASSERT_EQ(chmod(dir.File("victim.txt").c_str(), 0600), 0);
+    if (c.file) WriteBytes(dir.File(c.file), {'o', 'l', 'd'});
+    ASSERT_EQ(symlink("victim.txt", dir.File(c.link).c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("victim.txt").c_str(), (data.path + "/" + c.link).c_str()), 0);
+    std::vector<std::string> files = dir.Files();
+    ASSERT_EQ(chdir(data.path.c_str()), 0);
+
+    snprintf(filename_import, sizeof filename_import, "%s", model.c_str());
+    const bool read = PreLoadImport(filename_import);
+    ChooseAll();
+    IMPORT_TEXTURES = 1;
+    if (read) ImportSubClassFile(filename_import);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(read);
+    EXPECT_GE(Scene.nbWorld, 1);
+
+    std::vector<std::string> after = dir.Files();
+    std::sort(files.begin(), files.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, files);
+    EXPECT_EQ(ReadText(dir.File("victim.txt")), "v");
+    if (c.file) EXPECT_EQ(ReadText(dir.File(c.file)), "old");
+    struct stat st;
+    ASSERT_EQ(stat(dir.File("victim.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::vector<std::vector<int>> pictures;
+    for (int slot = 0; slot < SCENE_SLOTS; slot++) {
+      const TextureSlot& t = Scene.Textures[slot];
+      if (t.Present && t.Pixels && !t.IsTextureZero) pictures.push_back(std::vector<int>(t.Pixels, t.Pixels + 4));
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<std::vector<int>> want = c.pictures;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(pictures, want);
+    // The private copies went with the import.
+    DIR* d = opendir(ImportMediaFolder().c_str());
+    int left = 0;
+    while (d && readdir(d)) ++left;
+    if (d) closedir(d);
+    EXPECT_LE(left, 2);  // "." and ".."
+    snprintf(parentdir, sizeof parentdir, "%s", before.c_str());
   }
 }
 

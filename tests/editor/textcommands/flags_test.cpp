@@ -13,6 +13,7 @@
 #include "editor/state/extra_undo.h"     // Required for: CALC_METABALLS
 #include "editor/textcommands/worldlines.h"
 #include "modelling/bones/bonetree.h"
+#include "modelling/refine/relief.h"  // Required for: ProceduralMesh()
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
@@ -209,8 +210,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
     const char* line;
     const char* keyword;
   } cases[] = {
-      {"FIT SELECTED", "FIT SELECTED"},
-      {"BORDERING", "BORDERING"},
       {"RETEXTURING", "RETEXTURING"},
       {"REDONDANT", "REDONDANT"},
       {"DELAUNAY 5", "DELAUNAY"},
@@ -686,6 +685,7 @@ TEST_F(Flags, PopulateAndFractalLinesKeepTheirBoundsAndTheGlobals) {
 }
 
 TEST_F(Flags, ProceduralBankLinesNeedASelectedObjectAndTheirBank) {
+  const int kept[] = {pmesh_var_keepmapping, pmesh_var_scale, pmesh_var_grid, pmesh_var_decal};
   MakeScene(1, 0);
   Scene.Focus = 0;
   CObject3D* o = Scene.World[0];
@@ -696,10 +696,23 @@ TEST_F(Flags, ProceduralBankLinesNeedASelectedObjectAndTheirBank) {
   Scene.Focus = 3;
   EXPECT_EQ(Run("PROCEDURALBANK2 1 500 100 0"), 1);  // no selected object
   EXPECT_EQ(LastCommandLog(), "");
+  // With both, the object rebuilt with the bank object's relief, as the
+  // operation makes it with the line's settings.
   Scene.Focus = 0;
-  EXPECT_EQ(Run("PROCEDURALBANK2 1 500 100 0"), 0);
-  EXPECT_EQ(LastCommandLog(), "command not available: PROCEDURALBANK2");
-  EXPECT_EQ(Scene.World[0], o);
+  CObject3D* copy = o->Duplicate2();
+  EXPECT_EQ(Run("PROCEDURALBANK2 1 500 100 0"), 1);
+  EXPECT_EQ(LastCommandLog(), "");
+  EXPECT_EQ(pmesh_var_keepmapping, 1);
+  EXPECT_EQ(pmesh_var_scale, 500);
+  EXPECT_EQ(pmesh_var_grid, 100);
+  EXPECT_EQ(pmesh_var_decal, 0);
+  CObject3D* expected = ProceduralMesh(copy, Bank_Object[1]);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_NE(Scene.World[0], o);
+  ExpectSameMesh(Scene.World[0], expected);
+  DeleteObject(expected);
+  DeleteObject(copy);
+  pmesh_var_keepmapping = kept[0], pmesh_var_scale = kept[1], pmesh_var_grid = kept[2], pmesh_var_decal = kept[3];
   LineWords w;
   ProceduralLine p;
   w.Split("PROCEDURALBANK4 1 500");

@@ -17,6 +17,10 @@
 #include "editor/textcommands/texturereload.h"
 #include "image/png.h"
 #include "modelling/atlas/texcoo.h"        // Required for: texcoo
+#include "modelling/mapping/dispatch.h"    // Required for: DispatchMapCoord()
+#include "foundation/random.h"             // Required for: initrandom(), pos_RAND
+#include "modelling/mapping/relax.h"       // Required for: MappingDoradove(), MappingDoradove2()
+#include "modelling/select/levels.h"        // Required for: DepthLinearMappingY()
 #include "modelling/mapping/seamcharts.h"  // Required for: SeamCharting()
 #include "modelling/mapping/sphere.h"      // Required for: MapAplatir()
 #include "modelling/scene/seamatlas.h"    // Required for: MappingCoordsSeams()
@@ -184,7 +188,11 @@ TEST_F(MappingLines, MapperQualifiersPickTheirProjection) {
       {"MAPPER CYLINDRICALORTHO", [](CObject3D* o) { o->CylindricalMappingOrtho(); }, 1},
       {"MAPPER BOUND", [](CObject3D* o) { o->PlanarMappingBound(); }, 1},
       {"MAPPER BOUND ORTHO", [](CObject3D* o) { o->PlanarMappingBoundOrtho(); }, 1},
-      {"MAPPER XZ", [](CObject3D* o) { o->MappingBoundsFixed(2); }, 1},
+      // Each plane word names the plane its projection takes: x and z for XZ.
+      {"MAPPER XZ", [](CObject3D* o) { o->MappingBoundsFixed(0); }, 1},
+      {"MAPPER XY", [](CObject3D* o) { o->MappingBoundsFixed(2); }, 1},
+      {"MAPPER DORADOVE", [](CObject3D* o) { MappingDoradove(o); }, 1},
+      {"MAPPER DORADOVE HEAVENLY", [](CObject3D* o) { MappingDoradove2(o); }, 1},
       {"MAPPER ROTATELOCALRIGHT45", [](CObject3D* o) { o->RotateMapL(-45.0f); }, 1},
       {"MAPPER INVERTLOCALY", [](CObject3D* o) { o->InvertYMapL(); }, 1},
   };
@@ -207,35 +215,99 @@ TEST_F(MappingLines, MapperQualifiersPickTheirProjection) {
   EXPECT_EQ(Run("MAPPER PLANAR RADIAL"), 1);
 }
 
-TEST_F(MappingLines, RowsWaitingForTheirOperation) {
+// DISPATCHMAP shifts the mapping of the face groups of its slot (every face
+// without one) at random: each target replaced by the result, the others and
+// an object without a face of the slot left as they were. The line goes on.
+TEST_F(MappingLines, DispatchMapReplacesItsTargets) {
   const struct {
     const char* line;
-    int selection, added, focus;
-    int result;
-    const char* log;  // "" when the line must not reach the missing operation
+    int selection;
+    std::vector<bool> replaced;  // world objects 0 to 2
   } cases[] = {
-      {"MAPPER DORADOVE", 0, 0, 1, 0, "command not available: MAPPER DORADOVE"},
-      {"MAPPER DORADOVE HEAVENLY", 0, 0, 1, 0, "command not available: MAPPER DORADOVE HEAVENLY"},
-      {"RECURS MAPPING", 0, 0, 1, 0, "command not available: RECURS MAPPING"},
-      {"DISPATCHMAP", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
-      {"DISPATCHMAP 3", 0, 0, 1, 0, ""},  // no face on slot 3
-      {"DISPATCHMAP 5", 0, 0, 1, 0, "command not available: DISPATCHMAP"},
+      {"DISPATCHMAP", 0, {false, true, false}},
+      {"DISPATCHMAP 5", 0, {false, true, false}},
+      {"DISPATCHMAP 3", 0, {false, false, false}},  // no face on slot 3
+      {"DISPATCHMAP 5", 1, {true, false, true}},    // the flagged objects
   };
+  bool shifted = false;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection) + " focus " +
-                 std::to_string(c.focus));
+    SCOPED_TRACE(std::string(c.line) + " selection " + std::to_string(c.selection));
     Empty();
-    MakeScene(3, 3);
+    MakeScene(3, 0);
     for (int i = 0; i < 3; ++i) Scene.World[i]->Faces[0].nT = 5;
     TOGGLE_SELECTION = c.selection;
-    TOGGLE_ADDED = c.added;
-    WorldObjectSelected[1] = 1;
-    Scene.Focus = c.focus;
-    const std::string before = SceneTablesText(Scene);
+    WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
+    Scene.Focus = 1;
+    CObject3D* before[3] = {Scene.World[0], Scene.World[1], Scene.World[2]};
+    const int faces = before[0]->nFaces;
+    // What the operation makes of the faces of the slot, selected, from the
+    // rewound table, the targets in order; and the same faces never shifted.
+    const bool every = strchr(c.line, ' ') == nullptr;
+    std::vector<float> expected[3], unshifted[3];
+    for (int shift : {1, 0}) {
+      if (shift) initrandom();
+      for (int i = 0; i < 3; ++i) {
+        if (!c.replaced[(size_t)i]) continue;
+        CObject3D* copy = before[i]->Duplicate2();
+        for (int f = 0; f < copy->nFaces; ++f) copy->Faces[f].tag2 = every || copy->Faces[f].nT == 5 ? 1 : 0;
+        CObject3D* made = DispatchMapCoord(copy, shift ? 500 : 1000);
+        ASSERT_NE(made, nullptr);
+        (shift ? expected : unshifted)[i] = Maps(made);
+        DeleteObject(made);
+        DeleteObject(copy);
+      }
+    }
     kit::ClearLog();
-    EXPECT_EQ(Run(c.line), c.result);
-    EXPECT_EQ(LastCommandLog(), c.log);
-    EXPECT_EQ(SceneTablesText(Scene), before);
+    EXPECT_EQ(Run(c.line), 0);
+    EXPECT_EQ(LastCommandLog(), "");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Scene.World[i] != before[i], c.replaced[(size_t)i]) << i;
+      EXPECT_EQ(Scene.World[i]->nFaces, faces) << i;
+      if (!c.replaced[(size_t)i]) continue;
+      EXPECT_EQ(Maps(Scene.World[i]), expected[i]) << i;
+      shifted = shifted || expected[i] != unshifted[i];
+    }
+  }
+  EXPECT_TRUE(shifted) << "some group's mapping moved";
+}
+
+// RECURS MAPPING maps the selected object by depth; DISPATCHMAP moves the
+// face groups of its slot (of every face without a word) by whole repeats,
+// the same way from the rewound table wherever it stood, and leaves an object
+// without a face of that slot alone.
+TEST_F(MappingLines, DepthAndDispatchMappings) {
+  Empty();
+  MakeScene(1, 0);
+  Scene.Focus = 0;
+  CObject3D* reference = Scene.World[0]->Duplicate2();
+  DepthLinearMappingY(reference);
+  EXPECT_EQ(Run("RECURS MAPPING"), 1);
+  EXPECT_EQ(Maps(Scene.World[0]), Maps(reference));
+  DeleteObject(reference);
+
+  const struct {
+    const char* line;
+    bool replaced;
+  } cases[] = {{"DISPATCHMAP 3", false}, {"DISPATCHMAP 5", true}, {"DISPATCHMAP", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string first;
+    for (int pass = 0; pass < 2; ++pass) {
+      Empty();
+      MakeScene(1, 0);
+      Scene.World[0]->Faces[0].nT = 5;
+      Scene.Focus = 0;
+      CObject3D* o = Scene.World[0];
+      pos_RAND = pass ? 321 : 5;
+      kit::ClearLog();
+      EXPECT_EQ(Run(c.line), 0);  // the line goes on
+      EXPECT_EQ(LastCommandLog(), "");
+      EXPECT_EQ(Scene.World[0] != o, c.replaced);
+      if (pass)
+        EXPECT_EQ(SceneTablesText(Scene), first);
+      else
+        first = SceneTablesText(Scene);
+    }
   }
 }
 

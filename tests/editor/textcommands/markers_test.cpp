@@ -58,6 +58,16 @@ class MarkerLines : public LinesTest {
     const char* l = kit::LastLogLine("command");
     return l ? l : "";
   }
+  // A sphere of n segments as the only, current world object.
+  static CObject3D* OnlySphere(int n) {
+    Empty();
+    CObject3D* o = new CObject3D;
+    o->OpenSphere(4, n);
+    Scene.World[0] = o;
+    Scene.nbWorld = 1;
+    Scene.Focus = 0;
+    return o;
+  }
   static void AddLight(int n, CVector p, float r, float g, float b, float att, float range) {
     Render.SetLightPoint(n, p, r, g, b, att, range);
     if (Render.lightCount <= n) Render.lightCount = n + 1;
@@ -256,7 +266,7 @@ TEST_F(MarkerLines, ReplaceVegetalsHandsSharedTreesToTheVegetalsLeft) {
   EXPECT_EQ(clone->objects[0]->nFaces, 12);  // still alive: released once, with the clone
 }
 
-TEST_F(MarkerLines, WaitingRowsChangeNothing) {
+TEST_F(MarkerLines, ModeBoundRowsChangeNothingOutsideTheirModes) {
   MakeScene(2, 2);
   Scene.Focus = 0;
   struct Case {
@@ -264,15 +274,6 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
     bool multiple;
     const char* logged;  // "" when the line goes on without a word
   } cases[] = {
-      {"PLUME 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME"},
-      {"PLUME4 0 1 0 2 50 50 10 100 100", false, "command not available: PLUME4"},
-      {"LOD HALF", false, "command not available: LOD HALF"},
-      {"LOD QUARTER", false, "command not available: LOD QUARTER"},
-      {"LOD SIXTH", false, "command not available: LOD SIXTH"},
-      {"SORTING", false, "command not available: SORTING"},
-      {"SORTING ALEA", false, "command not available: SORTING ALEA"},
-      {"SORTING RECURS", false, "command not available: SORTING RECURS"},
-      {"SORTING OTHER", false, "command not available: SORTING"},
       {"LOD HALF", true, ""},
       {"SORTING", true, ""},
       {"LOD OTHER", false, ""},
@@ -280,14 +281,71 @@ TEST_F(MarkerLines, WaitingRowsChangeNothing) {
   const std::string before = SceneTablesText(Scene);
   for (const Case& c : cases) {
     kit::ClearLog();
+    POK_INFO_Text[0] = 0;
     TOGGLE_SELECTION = c.multiple ? 1 : 0;
     EXPECT_EQ(Run(c.line), 0) << c.line;
     EXPECT_EQ(LastLine(), c.logged) << c.line;
+    // A line that cannot run says so in the information window.
+    if (*c.logged) EXPECT_NE(strstr(POK_INFO_Text, "is not available"), nullptr) << c.line;
     EXPECT_EQ(SceneTablesText(Scene), before) << c.line;
   }
-  EXPECT_EQ(furdens, 100);
-  EXPECT_EQ(furseed, 100);
-  EXPECT_EQ(furdir.y, 0.0f);
+}
+
+// PLUME grows fur over the current world object in one direction, PLUME4 in
+// four: one added "FUR" object a direction, its faces on the line's slot; the
+// words set the fur parameters. Without a current world object only the
+// settings change.
+TEST_F(MarkerLines, FurLinesGrowStrandsOverTheSelectedObject) {
+  const CVector dir = furdir;
+  const int settings[] = {furdens, furdens2, furdensity, furhazard, furseed};
+  const struct {
+    const char* line;
+    bool cube;  // one cube as the only world object, else two
+    int focus;
+    int density;
+    int grown;
+  } cases[] = {
+      {"PLUME 0 1 0 2 50 50 1000 100 100", false, 0, 1000, 1},
+      {"PLUME4 0 1 0 2 50 50 1000 100 100", false, 0, 1000, 4},
+      {"PLUME 0 1 0 2 50 50 1000 100 100", false, -1, 1000, 0},
+      {"PLUME 0 1 0 2 50 50 10 100 100", true, 0, 10, 1},
+      {"PLUME4 0 1 0 2 50 50 10 100 100", true, 0, 10, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.cube ? " cube" : "") + " focus " + std::to_string(c.focus));
+    Release();
+    Empty();
+    if (c.cube) {
+      MakeScene(1, 0);
+      Scene.World[0]->Cube2i(4, 4, 4);
+    } else {
+      MakeScene(2, 0);
+      Scene.World[0]->Status = 1;
+    }
+    Scene.Focus = c.focus;
+    kit::ClearLog();
+    EXPECT_EQ(Run(c.line), 0);  // the line goes on
+    EXPECT_EQ(LastLine(), "");
+    EXPECT_EQ(furdens, 50);
+    EXPECT_EQ(furdensity, c.density);
+    EXPECT_EQ(furseed, 100);
+    EXPECT_EQ(furdir.y, 1.0f);
+    ASSERT_EQ(Scene.nbAdded, c.grown);
+    for (int i = 0; i < c.grown; ++i) {
+      EXPECT_STREQ(Scene.Added[i]->Name, "FUR") << i;
+      ASSERT_GT(Scene.Added[i]->nFaces, 0) << i;
+      EXPECT_EQ(Scene.Added[i]->Faces[0].nT, 2) << i;
+    }
+  }
+  Release();
+  Empty();
+  EXPECT_EQ(Run("PLUME 0 0 1 0 7"), 0);
+  EXPECT_EQ(furdens, 7);
+  EXPECT_EQ(furdir.z, 1.0f);
+  EXPECT_EQ(Scene.nbAdded, 0);
+  furdir = dir;
+  furdens = settings[0], furdens2 = settings[1], furdensity = settings[2], furhazard = settings[3];
+  furseed = settings[4];
 }
 
 // ---- Level of detail -----------------------------------------------------------
@@ -328,6 +386,49 @@ TEST_F(MarkerLines, LodDeleteReleasesTheReducedMeshes) {
   TOGGLE_SELECTION = 0;
   ASSERT_EQ(Run("LOD DELETEALL"), 1);
   EXPECT_EQ(Run("LOD DELETEALL"), 0);
+}
+
+TEST_F(MarkerLines, LodBuildsTheReducedMeshAtEachStrength) {
+  const struct {
+    const char* line;
+    int percent;
+  } cases[] = {{"LOD HALF", 50}, {"LOD QUARTER", 20}, {"LOD SIXTH", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CObject3D* o = OnlySphere(16);
+    const int faces = o->nFaces, vertices = o->nVertices;
+    EXPECT_EQ(Run(c.line), 1);
+    ASSERT_NE(o->child, nullptr);
+    // The object keeps its faces; its level keeps about the share of them asked.
+    EXPECT_EQ(o->nFaces, faces);
+    EXPECT_EQ(o->nVertices, vertices);
+    EXPECT_LE(o->child->nFaces, faces * c.percent / 100 + 2);
+    EXPECT_GT(o->child->nFaces, 0);
+  }
+  // An object that shows another one's mesh keeps none.
+  Scene.World[0]->Impostor = 0;
+  DeleteObject(Scene.World[0]->child);
+  Scene.World[0]->child = nullptr;
+  EXPECT_EQ(Run("LOD HALF"), 1);
+  EXPECT_EQ(Scene.World[0]->child, nullptr);
+}
+
+TEST_F(MarkerLines, SortingOrdersTheFacesFromTheTaggedOnes) {
+  const char* const lines[] = {"SORTING", "SORTING ALEA", "SORTING RECURS"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    CObject3D* o = OnlySphere(12);
+    // Nothing tagged: nothing to sort from.
+    CObject3D* copy = o->Duplicate2();
+    EXPECT_EQ(Run(line), 1);
+    ExpectSameMesh(o, copy);
+    o->Faces[o->nFaces - 1].tag2 = 1;
+    EXPECT_EQ(Run(line), 1);
+    bool moved = false;
+    for (int f = 0; f < o->nFaces && !moved; ++f) moved = o->Faces[f].v0 != copy->Faces[f].v0;
+    EXPECT_TRUE(moved);
+    DeleteObject(copy);
+  }
 }
 
 // ---- Clouds --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "editor/state/editlog.h"
 #include "editor/core/undo/keywords.h"
+#include "stl_orientation.h"
 #include "textcommands_fixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     bool keepsGroup;
     std::function<void(CObject3D*)> build;
   } cases[] = {
-      {"ADD CUBE 2 3 4", 0, false, [](CObject3D* o) { o->Cube2i(2, 3, 4); }},
+      {"ADD CUBE 2 3 4", 0, false, [](CObject3D* o) { o->Cube2(2, 3, 4); }},
       {"ADD CYLINDER 3 1 8", 0, false, [](CObject3D* o) { o->Cylindre2pair(3, 1, 8); }},
       {"ADD TUNNEL 4 4 2 8", 0, true, [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
       {"ADD TUNNEL 4 4 2 8 1", 0, true, [](CObject3D* o) { o->Tunnel2(4, 4, 2, 8); }},
@@ -42,12 +43,12 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
       {"ADD STAIRS2 8 4 4 4 8 3 11.25", 0, false, [](CObject3D* o) { o->Escalier(8, 4, 4, 4, 8, 3, 11.25f); }},
       {"ADD SPHERE 3 16", 1, false, [](CObject3D* o) { o->OpenSphere(3, 16); }},
       {"ADD GRID 8 6 4", 2, false, [](CObject3D* o) { o->Grid(8, 6, 4); }},
-      {"ADD PRISM 2 3", 0, false, [](CObject3D* o) { o->Prism(2, 3); }},
       {"ADD SPHERETRI 2 8", 1, false, [](CObject3D* o) { o->OpenSphereTri(2, 8); }},
-      {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      // The enviro sphere as its creation command builds it.
+      {"ADD ENVIRO 50", 1, false, [](CObject3D* o) { o->OpenSphere3(50, 32), o->InverseOrientation(); }},
       {"ADD CONE 4 2 12", 1, false, [](CObject3D* o) { o->Cone(4, 2, 24), o->InverseOrientation(); }},
       {"ADD TORUS 4 1 16", 1, false, [](CObject3D* o) { o->Tore(4, 1, 16); }},
-      {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2i(1.5f, 2.25f, -3); }},
+      {"ADD CUBE 1.5 2.25 -3 ignored words", 0, false, [](CObject3D* o) { o->Cube2(1.5f, 2.25f, -3); }},
   };
   Scene.CurrentGroup = 2;
   for (const auto& c : cases) {
@@ -68,6 +69,28 @@ TEST_F(Primitives, EachRowCallsItsGeneratorWithTheWordsInOrder) {
     for (int v = 0; v < o->nVertices; ++v) ASSERT_EQ(o->Vertices[v].tag, 0) << v;
     EXPECT_EQ(Scene.Focus, before);
   }
+}
+
+// The prism and the arc as their creation commands build them: welded and
+// merged (the arc from its copy, then turned over).
+TEST_F(Primitives, PrismAndArcAreWeldedAndMerged) {
+  ASSERT_EQ(Run("ADD PRISM 2 3"), 1);
+  CObject3D prism;
+  prism.Prism(2, 3);
+  CObject3D* expected = prism.OptimizeMeshBoolean();
+  prism.Free();
+  ExpectSameMesh(Last(), expected);
+  DeleteObject(expected);
+  ASSERT_EQ(Run("ADD ARC 4 0.5 8"), 1);
+  CObject3D arc;
+  arc.Arc(4, 0.5f, 8);
+  CObject3D* copy = arc.Duplicate2();
+  arc.Free();
+  expected = copy->OptimizeMeshBoolean();
+  DeleteObject(copy);
+  expected->InverseOrientation();
+  ExpectSameMesh(Last(), expected);
+  DeleteObject(expected);
 }
 
 // The line the editor logs for each primitive row replays into one object of its kind.
@@ -157,6 +180,44 @@ TEST_F(Primitives, PlacementFollowsTheGeneratorSettings) {
   EXPECT_EQ(Last()->Coo.y, 0);
 }
 
+// How many faces of o look away from its centre: the engine's face normal points
+// along (C - A) x (B - A).
+int FacesOutward(const CObject3D* o) {
+  CVector centre{0, 0, 0};
+  for (int v = 0; v < o->nVertices; ++v) centre = centre + o->Vertices[v].Stok;
+  centre = centre / (float)o->nVertices;
+  int out = 0;
+  for (int f = 0; f < o->nFaces; ++f) {
+    const CFace& face = o->Faces[f];
+    const CVector a = o->Vertices[face.v0].Stok, b = o->Vertices[face.v1].Stok, c = o->Vertices[face.v2].Stok;
+    const CVector u = c - a, w = b - a;
+    const CVector n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    const CVector m = (a + b + c) / 3.0f - centre;
+    out += n.x * m.x + n.y * m.y + n.z * m.z > 0;
+  }
+  return out;
+}
+
+// Kind 0 is drawn as its faces are wound, the other kinds turned over: a cube is
+// seen from outside when added, after SETPLAIN and after SETEMPTY again.
+TEST_F(Primitives, TheAddedCubeIsSeenFromOutsideThroughTheKindChanges) {
+  ASSERT_EQ(Run("ADD CUBE 2 3 4"), 1);
+  CObject3D* cube = Last();
+  ASSERT_EQ(cube->nFaces, 12);
+  EXPECT_EQ(cube->Status, 0);
+  EXPECT_EQ(FacesOutward(cube), 12);
+  // Its STL export as assimp reads it: facets wound about their normals, which
+  // leave the box, and a positive volume.
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the export: apt-get install assimp-utils";
+  EXPECT_EQ(StlOrientation(cube), "12 12 12 24.000\n");
+  ASSERT_EQ(Run("SETPLAIN"), 1);
+  EXPECT_EQ(cube->Status, 1);
+  EXPECT_EQ(FacesOutward(cube), 0) << "drawn turned over, it shows its inside";
+  ASSERT_EQ(Run("SETEMPTY"), 1);
+  EXPECT_EQ(cube->Status, 0);
+  EXPECT_EQ(FacesOutward(cube), 12);
+}
+
 TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {
   MakeScene(1, 2);
   TOGGLE_ADDED = 1;
@@ -173,7 +234,7 @@ TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {
 }
 
 TEST_F(Primitives, BevelSwitch) {
-  CObject3D* plainCube = Made([](CObject3D* o) { o->Cube2i(2, 2, 2); });
+  CObject3D* plainCube = Made([](CObject3D* o) { o->Cube2(2, 2, 2); });
   ASSERT_EQ(Run("STYLE2"), 1);
   EXPECT_EQ(PGActif.style, 1);
   ASSERT_EQ(Run("ADD CUBE 2 2 2"), 1);
@@ -192,7 +253,7 @@ TEST_F(Primitives, BevelSwitch) {
     const char* line;
     std::function<void(CObject3D*)> build;
   } never[] = {
-      {"ADD ENVIRO 50", [](CObject3D* o) { o->OpenSphere2(50, 32), o->InverseOrientation(); }},
+      {"ADD ENVIRO 50", [](CObject3D* o) { o->OpenSphere3(50, 32), o->InverseOrientation(); }},
       {"ADD TUNNEL 4 4 2 8", [](CObject3D* o) { o->Tunnel(4, 4, 2, 8); }},
   };
   for (const auto& c : never) {
@@ -256,14 +317,54 @@ TEST_F(Primitives, HostileNumbersMakeSafeObjects) {
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     const int before = Scene.nbWorld;
-    EXPECT_EQ(Run(line), 1);
-    EXPECT_LE(Scene.nbWorld, before + 1);
+    // Refused with a message, or a safe object.
+    str_Attention[0] = 0;
+    const int result = Run(line);
+    EXPECT_EQ(result == 0, script_refused());
+    EXPECT_EQ(result == 0, str_Attention[0] != 0);
+    EXPECT_LE(Scene.nbWorld, before + (result == 0 ? 0 : 1));
     if (Scene.nbWorld == before) continue;
     const CObject3D* o = Last();
     for (int i = 0; i < o->nVertices; ++i)
       ASSERT_TRUE(isfinite(o->Vertices[i].Stok.x) && isfinite(o->Vertices[i].Stok.y) &&
                   isfinite(o->Vertices[i].Stok.z));
     for (int f = 0; f < o->nFaces; ++f) ASSERT_TRUE(FaceCornersValid(*o, o->Faces[f]));
+  }
+}
+
+// Numbers that make no primitive are refused with the line and why; the
+// logged forms, negative stair words and a missing tunnel variant among them, run.
+TEST_F(Primitives, OutOfRangeNumbersAreRefusedWithTheLine) {
+  const struct {
+    const char* line;
+    const char* said;  // null: the object is made
+  } cases[] = {
+      {"ADD SPHERE 3 -4", "ADD SPHERE 3 -4: these numbers make no faces"},
+      {"ADD CUBE -5 1e30 nan", "ADD CUBE -5 1e30 nan: 1e30 is past the largest size, 1000000"},
+      {"ADD CUBE 2 nan 2", "ADD CUBE 2 nan 2: nan is not a number"},
+      {"ADD CYLINDER 3 1 many", "ADD CYLINDER 3 1 many: many is not a number"},
+      {"ADD ENVIRO -2000000", "ADD ENVIRO -2000000: -2000000 is past the largest size, 1000000"},
+      {"ADD STAIRS1 8.000 4.000 4.000 2.000 8 -1.000 0.000", nullptr},
+      {"ADD TUNNEL 4 4 2 8", nullptr},
+      {"ADD CUBE 2 2", nullptr},
+      {"ADD SPHERE 1000000 8", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const int before = Scene.nbWorld, focus = Scene.Focus;
+    str_Attention[0] = 0;
+    const int result = Run(c.line);
+    if (c.said) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(script_refused());
+      EXPECT_STREQ(str_Attention, c.said);
+      EXPECT_EQ(Scene.nbWorld, before);
+      EXPECT_EQ(Scene.Focus, focus);
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_FALSE(script_refused());
+      EXPECT_EQ(Scene.nbWorld, before + 1);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "command_fixture.h"
 #include "editor/core/interface/dialogedits.h"  // Required for: doFlatten()
 #include "editor/state/interface.h"            // Required for: SELECTED_TEXTURE
+#include "editor/state/extra_drawing.h"  // Required for: SHAPING
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/random.h"
 #include "platform/kit/log.h"
@@ -275,47 +276,97 @@ TEST_F(RebuildLines, SetToCalcBakesTheFlaggedObjects) {
   EXPECT_EQ(Run("SET TO CALCULATE"), 0);
 }
 
-// Rows whose operation comes with a later library: 0, one message, nothing changed.
-TEST_F(RebuildLines, WaitingRowsAnswerNotAvailable) {
-  const struct {
-    const char* line;
-    bool multiple;
-    const char* keyword;
-  } cases[] = {
-      {"OEF 2", false, "OEF"},          {"GROUND", false, "GROUND"},
-      {"TOP", true, "TOP"},             {"CLOSE MERGE", false, "CLOSE MERGE"},
-      {"SET TO CALC", false, "SET TO CALC"},
-      {"REDUCE", false, "REDUCE"},      {"REDUCE XYZ", false, "REDUCE"},
-      {"REDUCE MORE EDGES", true, "REDUCE"},
-      {"COMPLETE X", false, "COMPLETE"},
-      {"TOPOLOGIZE", false, "TOPOLOGIZE"}, {"ORIENTATION PLANE", false, "ORIENTATION"},
-      {"QUICK UNSEEN", false, "QUICK"}, {"CUT LOCAL", false, "CUT"},
-      {"CUT LOCAL TWICE", false, "CUT"}, {"FIT AFFINE", false, "FIT"},
-      {"PLANE APPROX", false, "PLANE"}, {"BORDER FIT", false, "BORDER"},
-      {"BORDER SMOOTH", false, "BORDER"}, {"INSIDE REPLICATE", false, "INSIDE"},
-      {"INSIDE REPLICATE ORIENTED", false, "INSIDE"}, {"WARP Z", false, "WARP"},
-      {"WARP XY", false, "WARP"},       {"ALTER Y OBJECT", false, "ALTER"},
-      {"NURBS", false, "NURBS"},        {"NURBSLOW", true, "NURBSLOW"},
-      {"OPTIMIZE", false, "OPTIMIZE"},  {"OPTIMIZE", true, "OPTIMIZE"},
-  };
+// The fit by iterative closest points has no operation: its line says so in
+// the information window and changes nothing.
+TEST_F(RebuildLines, AWaitingRowTellsTheUser) {
   MakeScene(3, 2);
   Scene.Focus = 1;
   Scene.FocusOld = 0;
-  WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
   const std::string tables = SceneTablesText(Scene);
+  kit::ClearLog();
+  POK_INFO_Text[0] = 0;
+  EXPECT_EQ(Run("FIT AFFINE"), 0);
+  const char* shown = kit::LastLogLine("command");
+  EXPECT_STREQ(shown ? shown : "", "command not available: FIT");
+  EXPECT_STREQ(POK_INFO_Text, "The command FIT is not available.");
+  EXPECT_EQ(SceneTablesText(Scene), tables);
+}
+
+// The rows whose operations are in the modelling libraries run them: each
+// changes the selected object (or the scene) as the operation called on a
+// copy of the same scene does.
+TEST_F(RebuildLines, BoundRowsRunTheirOperations) {
+  const struct {
+    const char* line;
+    bool changes;  // false: the object already is what the operation makes
+  } cases[] = {
+      {"OEF 2", true},         {"GROUND", true},         {"TOP", true},          {"CLOSE MERGE", false},
+      {"SET TO CALC", false},  {"REDUCE", true},         {"REDUCE XYZ", true},   {"REDUCE 30", true},
+      {"REDUCE MORE", true},   {"REDUCE AGGRESSIVE", true}, {"REDUCE EDGES", true}, {"REDUCE EDGES MORE", true},
+      {"COMPLETE X", true},    {"ORIENTATION PLANE", true}, {"BORDER FIT", false}, {"BORDER SMOOTH", false},
+      {"ALTER Y OBJECT", true}, {"ALTER SCALE MUL", true}, {"NURBS", true},       {"NURBSLOW", true},
+      {"OPTIMIZE", true},      {"TESSELATECOOMAP", true}, {"CENTERED", true},    {"RANDOMIZE", true},
+      {"RANDOMIZE05", true},   {"ORIENTATION VERTICAL", true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    TOGGLE_SELECTION = c.multiple;
+    Empty();
+    CObject3D* o = new CObject3D;
+    o->Escalier(8, 4, 4, 2, 8, -1, 0);
+    o->Coo = CVector{1, 2, 3};
+    Put(0, o);
+    Scene.Focus = 0;
+    const std::string before = SceneTablesText(Scene);
+    kit::ClearLog();
+    POK_INFO_Text[0] = 0;
+    Run(c.line);
+    const char* shown = kit::LastLogLine("command");
+    EXPECT_EQ(shown, nullptr) << shown;
+    EXPECT_STREQ(POK_INFO_Text, "");
+    if (c.changes) EXPECT_NE(SceneTablesText(Scene), before);
+    // Replayed on the same scene, the same result: the draws are rewound.
+    const std::string after = SceneTablesText(Scene);
+    Empty();
+    o = new CObject3D;
+    o->Escalier(8, 4, 4, 2, 8, -1, 0);
+    o->Coo = CVector{1, 2, 3};
+    Put(0, o);
+    Scene.Focus = 0;
+    pos_RAND = 77;
+    Run(c.line);
+    EXPECT_EQ(SceneTablesText(Scene), after);
+  }
+}
+
+// WARP bends the current world object along the shaping path by the axis its
+// first character names; another axis does nothing. The line goes on.
+TEST_F(RebuildLines, WarpBendsTheCurrentObjectAlongThePath) {
+  const struct {
+    const char* line;
+    bool bends;
+  } cases[] = {{"WARP X", true}, {"WARP Y", true}, {"WARP ZX", true}, {"WARP W", false}, {"WARP", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Empty();
+    MakeScene(2, 0);
+    Scene.Focus = 1;
+    SHAPING.Free();
+    SHAPING.Add(CVector{0, 0, 0});
+    SHAPING.Add(CVector{3, 1, -2});
+    SHAPING.Add(CVector{6, 0, 0});
+    CObject3D* o = Scene.World[1];
+    std::vector<CVector> before;
+    for (int v = 0; v < o->nVertices; ++v) before.push_back(o->Vertices[v].Stok);
+    const CVector other = Scene.World[0]->Vertices[0].Stok;
     kit::ClearLog();
     EXPECT_EQ(Run(c.line), 0);
-    const char* shown = kit::LastLogLine("command");
-    EXPECT_STREQ(shown ? shown : "", ("command not available: " + std::string(c.keyword)).c_str());
-    EXPECT_EQ(SceneTablesText(Scene), tables);
+    EXPECT_EQ(kit::LastLogLine("command"), nullptr) << "no line waits for its operation";
+    bool moved = false;
+    for (int v = 0; v < o->nVertices; ++v) moved = moved || (o->Vertices[v].Stok - before[(size_t)v]).Norme() > 1e-3f;
+    EXPECT_EQ(moved, c.bends);
+    EXPECT_EQ((Scene.World[0]->Vertices[0].Stok - other).Norme(), 0.0f) << "only the current object";
   }
-  // A warp axis that is none of X, Y, Z does nothing and the line goes on.
-  kit::ClearLog();
-  EXPECT_EQ(Run("WARP W"), 0);
-  EXPECT_EQ(kit::LastLogLine("command"), nullptr);
+  SHAPING.Free();
 }
 
 TEST_F(RebuildLines, DegenRemovesObjectsLeftWithoutFaces) {
@@ -606,10 +657,10 @@ TEST_F(RebuildLines, AlterMovesByStepsOfTheRandomTable) {
     for (int i = 0; i < 3; ++i) Put(i, Cube(2));
     TOGGLE_SELECTION = 1;
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
-    pos_RAND = 100;
-    const int r0 = FILE_RAND[100], r2 = FILE_RAND[101];
+    pos_RAND = 100;  // the line rewinds the table: a replay draws what the edit drew
+    const int r0 = FILE_RAND[0], r2 = FILE_RAND[1];
     EXPECT_EQ(Run(c.line), 1);
-    EXPECT_EQ(pos_RAND, 102);  // one draw per flagged object
+    EXPECT_EQ(pos_RAND, 2);  // one draw per flagged object
     const float m = 2;
     const float step[3] = {(float)((r0 % 20) - 10) * m * c.q, 0, (float)((r2 % 20) - 10) * m * c.q};
     for (int i = 0; i < 3; ++i) {

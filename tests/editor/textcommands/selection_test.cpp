@@ -826,31 +826,49 @@ TEST_F(TagGenerators, FacesWhoseTextureShowsTransparency) {
   EXPECT_STREQ(POK_INFO_Text, "There is nothing to do with your selection.");
 }
 
-// ---- Lines waiting for their operations -------------------------------------
+// ---- Randomising, alpha tessellation, vertical orientation ----
 
-TEST_F(TagGenerators, WaitingLinesChangeNothing) {
-  CObject3D* o = Current(8);
-  Scene.FacesMode = 1;
-  o->Faces[2].tag2 = 1;
-  const std::string before = SceneTablesText(Scene);
-  const struct {
-    const char* line;
-    const char* keyword;
-  } cases[] = {{"RANDOMIZE", "RANDOMIZE"},         {"RANDOMIZE2", "RANDOMIZE2"},
-               {"RANDOMIZE4", "RANDOMIZE4"},       {"RANDOMIZE05", "RANDOMIZE05"},   {"ALPHATESSHIGH", "ALPHATESSHIGH"},
-               {"ALPHATESS 1 2", "ALPHATESS"},     {"ORIENTATION VERTICAL", "ORIENTATION VERTICAL"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    kit::ClearLog();
-    pos_RAND = 99;
-    EXPECT_EQ(Run(c.line), 0);
-    EXPECT_EQ(std::string(LastCommandLog()), std::string("command not available: ") + c.keyword);
-    EXPECT_EQ(SceneTablesText(Scene), before);
-    EXPECT_EQ(pos_RAND, 99);
+// RANDOMIZE forms jitter from the rewound random table: twice the same result,
+// wherever the table stood; the stronger forms move the vertices further.
+TEST_F(TagGenerators, RandomizeRepeatsItself) {
+  const char* const lines[] = {"RANDOMIZE05", "RANDOMIZE", "RANDOMIZE2", "RANDOMIZE4"};
+  float last = 0;
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::string first;
+    float moved = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      Empty();
+      CObject3D* o = Current(8);
+      CObject3D* copy = o->Duplicate2();
+      pos_RAND = pass ? 999 : 3;
+      EXPECT_EQ(Run(line), 1);
+      if (pass)
+        EXPECT_EQ(SceneTablesText(Scene), first);
+      else
+        first = SceneTablesText(Scene);
+      for (int i = 0; i < o->nVertices; ++i) moved += (o->Vertices[i].Stok - copy->Vertices[i].Stok).Norme();
+      DeleteObject(copy);
+    }
+    EXPECT_GT(moved, last);
+    last = moved;
   }
-  kit::ClearLog();
-  EXPECT_EQ(Run("ORIENTATION PLANE2"), 0);  // not this row
-  EXPECT_STREQ(LastCommandLog(), "");
+}
+
+TEST_F(TagGenerators, AlphaTessKeepsThePlacementAndClearsTheMarks) {
+  for (const char* line : {"ALPHATESS", "ALPHATESSHIGH"}) {
+    SCOPED_TRACE(line);
+    Empty();
+    CObject3D* o = Current(8);
+    o->Coo = CVector{1, 2, 3};
+    o->Faces[2].tag2 = 1;
+    kit::ClearLog();
+    EXPECT_EQ(Run(line), 1);
+    EXPECT_STREQ(LastCommandLog(), "");
+    const CObject3D* n = Scene.World[Scene.Focus];
+    EXPECT_EQ(n->Coo.x + 10 * n->Coo.y + 100 * n->Coo.z, 321.0f);
+    for (int f = 0; f < n->nFaces; ++f) EXPECT_EQ(n->Faces[f].tag + n->Faces[f].tag2, 0) << f;
+  }
 }
 
 // ---- Round trips ---------------------------------------------------------------

@@ -161,14 +161,32 @@ TEST_F(StateLines, ShapeSelectionsRunOnTheSelectedObject) {
 }
 
 TEST_F(StateLines, SelectedLine) {
+  MakeScene(6, 2);
+  // Indexes outside the active table are refused with the line and why;
+  // -1 selects nothing.
   const struct {
     const char* line;
-    int focus, previous;
-  } cases[] = {{"SELECTED 5", 5, -1}, {"SELECTED 2", 2, 5}, {"SELECTED x", 2, 2}, {"SELECTED -7", -7, 2}};
+    int added, result, focus, previous;
+    const char* said;
+  } cases[] = {
+      {"SELECTED 5", 0, 1, 5, -1, ""},
+      {"SELECTED 2", 0, 1, 2, 5, ""},
+      {"SELECTED x", 0, 1, 2, 2, ""},
+      {"SELECTED 6", 0, 0, 2, 2, "SELECTED 6: there is no object 6 (the table holds 6)"},
+      {"SELECTED -7", 0, 0, 2, 2, "SELECTED -7: there is no object -7 (the table holds 6)"},
+      {"SELECTED -1", 0, 1, -1, 2, ""},
+      {"SELECTED 2", 1, 0, -1, 2, "SELECTED 2: there is no object 2 (the table holds 2)"},
+      {"SELECTED 1", 1, 1, 1, -1, ""},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.line), 1) << c.line;
-    EXPECT_EQ(Scene.Focus, c.focus) << c.line;
-    EXPECT_EQ(Scene.FocusOld, c.previous) << c.line;
+    SCOPED_TRACE(c.line);
+    TOGGLE_ADDED = c.added;
+    POK_INFO_Text[0] = 0;
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(script_refused(), c.result == 0);
+    EXPECT_EQ(Scene.Focus, c.focus);
+    EXPECT_EQ(Scene.FocusOld, c.previous);
+    EXPECT_STREQ(POK_INFO_Text, c.said);
   }
 }
 

@@ -17,6 +17,8 @@
 #include "editor/textcommands/lines.h"
 #include "formats/basic3d.h"
 #include "formats/import.h"
+#include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations, SimiliVoronoiPatch...
+#include "modelling/mapping/negative.h"  // Required for: NegativeMesh()
 #include "platform/kit/log.h"
 #include "scene_tables_text.h"
 #include "temp_dir.h"
@@ -507,7 +509,8 @@ TEST_F(TableLines, TessellationRowsRunTheirOperationAndPlaceTheResult) {
       {"RTPATCH", false, false, [](CObject3D* o) { return o->RTPatch2(-1.0f); }, PLACEMENT, true},
       {"RTPATCH", true, false, [](CObject3D* o) { return o->RTPatchSelected2(1, -1.0f); }, PLACEMENT, true},
       {"NORMALIZE", false, false, [](CObject3D* o) { return o->Normalize2(); }, NONE, false},
-      {"NORMALIZE NEGATIVE", false, true, [](CObject3D* o) { return o->Normalize2(); }, NONE, false},
+      // The negative remeshing that the editor logs this line for.
+      {"NORMALIZE NEGATIVE", false, true, [](CObject3D* o) { return NegativeMesh(o); }, NONE, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + (c.tagged ? " tagged" : "") + (c.added ? " added" : ""));
@@ -655,22 +658,23 @@ int OwnRows(const std::vector<const CommandRow*>& rows) {
   return n;
 }
 
-// DOUBLE and DISPATCHVERTICES run only in vertex mode without multiple
-// selection, NORMALIZE only without it; otherwise the line is not theirs.
+// DOUBLE runs without multiple selection (in any selection mode, as the
+// editor's command), DISPATCHVERTICES in vertex mode without it, NORMALIZE
+// without it; otherwise the line is not theirs. DOUBLE and DISPATCHVERTICES
+// go on after acting (result 0).
 TEST_F(TableLines, ModeBoundRowsAreNotConsumedOutsideTheirModes) {
   const struct {
     const char* line;
     int vertexMode, selection;
-    const char* waiting;
-    bool replaced;
+    bool consumed, replaced;
+    int result;
   } cases[] = {
-      {"DOUBLE", 0, 0, "", false},
-      {"DOUBLE", 1, 1, "", false},
-      {"DOUBLE", 1, 0, "not available: DOUBLE", false},
-      {"DISPATCHVERTICES", 0, 0, "", false},
-      {"DISPATCHVERTICES", 1, 0, "not available: DISPATCHVERTICES", false},
-      {"NORMALIZE", 0, 1, "", false},
-      {"NORMALIZE", 0, 0, "", true},
+      {"DOUBLE", 0, 0, true, true, 0},
+      {"DOUBLE", 1, 1, false, false, 0},
+      {"DISPATCHVERTICES", 0, 0, false, false, 0},
+      {"DISPATCHVERTICES", 1, 1, false, false, 0},
+      {"NORMALIZE", 0, 1, false, false, 0},
+      {"NORMALIZE", 0, 0, true, true, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.vertexMode) + std::to_string(c.selection));
@@ -683,14 +687,10 @@ TEST_F(TableLines, ModeBoundRowsAreNotConsumedOutsideTheirModes) {
     TOGGLE_SELECTION = c.selection;
     LineWords w;
     w.Split(c.line);
-    const bool consumed = c.replaced || *c.waiting;
-    EXPECT_EQ(OwnRows(MatchingRows(w, &Scene, false)), consumed ? 1 : 0);
-    const int result = Run(c.line);
-    EXPECT_EQ(Waiting(), c.waiting);
+    EXPECT_EQ(OwnRows(MatchingRows(w, &Scene, false)), c.consumed ? 1 : 0);
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(Waiting(), "");
     EXPECT_EQ(Scene.World[0] != o, c.replaced);
-    if (consumed) {
-      EXPECT_EQ(result, c.replaced ? 1 : 0);
-    }
   }
 }
 
@@ -705,7 +705,6 @@ TEST_F(TableLines, WaitingRowsAnswerOnlyWhenTheyHaveAnObject) {
       {"TESSELATEBUMP 2 50", 0, 0, 0, "not available: TESSELATEBUMP"},
       {"TESSELATEBUMP 2 50 0", -1, 0, 1, ""},
       {"TESSELATEBUMP 2 50 0", 0, 1, 1, ""},  // nothing flagged
-      {"TESSELATECOOMAP", 0, 0, 0, "not available: TESSELATECOOMAP"},
       {"TESSELATECOOMAP", 3, 0, 1, ""},
   };
   for (const auto& c : cases) {
@@ -835,35 +834,48 @@ TEST_F(TableLines, DetachAndExtractWithoutTaggedFacesOrRoomChangeNothing) {
   }
 }
 
-// The fracture operation is not part of the editor yet; the lines it refuses
-// still give 0 without reaching it, and no line changes the scene.
-TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
+// The fracture lines: a world object of kind other than 0 broken into its
+// pieces, which become the selection; the lines they refuse (the added table
+// edited, an object of kind 0 or outside the table) give 0 and change nothing.
+TEST_F(TableLines, FractureLinesBreakTheirObjectsOrRefuseThem) {
   const struct {
     const char* line;
     bool added, multiple;
     int focus;
-    const char* waiting;
+    int result;
+    int broken;  // the world object gone into pieces (P 1, X 2)
   } cases[] = {
-      {"BROKE 1 20", false, false, 0, "not available: BROKE"},
-      {"BROKE 0 20", false, false, 0, ""},  // kind 0
-      {"BROKE 3 20", false, false, 0, ""},  // outside the table
-      {"BROKE -1 20", false, false, 0, ""},
-      {"BROKE 2147483647 20", false, false, 0, ""},
-      {"BROKE", false, false, 0, ""},
-      {"BROKE 1 20", true, false, 0, ""},  // added table edited
-      {"BROKEPATCH 2 0 5", false, false, 0, "not available: BROKEPATCH"},
-      {"BROKEPATCH 7 0 5", false, false, 0, ""},
-      {"BROKEDOWN 1 4", false, false, 0, "not available: BROKEDOWN"},
-      {"BROKEDOWN 1 4", true, false, 0, ""},
-      {"BROKEN 10", false, false, 1, "not available: BROKEN"},
-      {"BROKEN 10", false, false, 0, ""},
-      {"BROKEN 10", false, false, 9, ""},
-      {"BROKEN 10", false, true, 0, "not available: BROKEN"},
+      {"BROKE 1 1", false, false, 0, 1, 1},
+      {"BROKE 0 20", false, false, 0, 0, -1},  // kind 0
+      {"BROKE 0 1", false, false, 0, 0, -1},
+      {"BROKE 3 20", false, false, 0, 0, -1},  // outside the table
+      {"BROKE 3 1", false, false, 0, 0, -1},
+      {"BROKE -1 20", false, false, 0, 0, -1},
+      {"BROKE -1 1", false, false, 0, 0, -1},
+      {"BROKE 2147483647 20", false, false, 0, 0, -1},
+      {"BROKE 2147483647 1", false, false, 0, 0, -1},
+      {"BROKE", false, false, 0, 0, -1},
+      {"BROKE 1 20", true, false, 0, 0, -1},  // added table edited
+      {"BROKE 1 1", true, false, 0, 0, -1},
+      {"BROKEPATCH 2 0 1", false, false, 0, 1, 2},
+      {"BROKEPATCH 7 0 5", false, false, 0, 0, -1},
+      {"BROKEPATCH 7 0 1", false, false, 0, 0, -1},
+      {"BROKEDOWN 1 1", false, false, 0, 1, 1},
+      {"BROKEDOWN 1 4", true, false, 0, 0, -1},
+      {"BROKEDOWN 1 1", true, false, 0, 0, -1},
+      {"BROKEN 1", false, false, 1, 1, 1},
+      {"BROKEN 10", false, false, 0, 0, -1},
+      {"BROKEN 1", false, false, 0, 0, -1},
+      {"BROKEN 10", false, false, 9, 0, -1},
+      {"BROKEN 1", false, false, 9, 0, -1},
+      {"BROKEN 1", false, true, 0, 1, 2},  // flagged: E (kind 0) and X
   };
+  const int iterations = SimiliVoronoiIterations;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Empty();
     kit::ClearLog();
+    SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;  // the patch form stays set after BROKEPATCH
     SetWorld({Named("E", 0), Named("P", 1), Named("X", 2)});
     SetAdded({Named("A", 1)});
     TOGGLE_ADDED = c.added;
@@ -871,10 +883,29 @@ TEST_F(TableLines, FractureLinesRefuseBadObjectsAndWaitForTheirOperation) {
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
     Scene.Focus = c.focus;
     const std::string before = SceneTablesText(Scene);
-    EXPECT_EQ(Run(c.line), 0);
-    EXPECT_EQ(Waiting(), c.waiting);
-    EXPECT_EQ(SceneTablesText(Scene), before);
+    const CObject3D* gone = c.broken >= 0 ? Scene.World[c.broken] : nullptr;
+    const std::string name = gone ? gone->Name : "";
+    EXPECT_EQ(Run(c.line), c.result);
+    EXPECT_EQ(Waiting(), "") << "no line waits for its operation";
+    if (!c.result) {
+      EXPECT_EQ(SceneTablesText(Scene), before);
+      continue;
+    }
+    int pieces = 0;
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      EXPECT_NE(Scene.World[i], gone) << "the broken object left the table";
+      pieces += Scene.World[i]->Name == name;
+    }
+    EXPECT_GE(pieces, 2) << "its pieces, named like it";
+    int selected = 0;
+    for (int i = 0; i < Scene.nbWorld; ++i) selected += WorldObjectSelected[i] == 1;
+    EXPECT_GT(selected, 0);
+    EXPECT_EQ(TOGGLE_SELECTION, 1);
+    EXPECT_GT(Scene.nbWorld, 3);
+    for (int i = 2; i < Scene.nbWorld; ++i) EXPECT_EQ(WorldObjectSelected[i], 1) << i;
   }
+  SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
+  SimiliVoronoiIterations = iterations;
 }
 
 // ---- Round trips of the menu's conversions ---------------------------------------

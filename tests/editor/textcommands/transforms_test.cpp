@@ -560,6 +560,7 @@ TEST_F(Transforms, DirectPlacement) {
 }
 
 TEST_F(Transforms, SelectedKeepsThePreviousIndex) {
+  MakeScene(6, 0);
   EXPECT_EQ(Run("SELECTED 5"), 1);
   EXPECT_EQ(Run("SELECTED 2"), 1);
   EXPECT_EQ(Scene.Focus, 2);
@@ -708,13 +709,27 @@ TEST_F(Transforms, CloseCloseSnapsTheLastTaggedVertexOntoTheNearestVertex) {
   }
 }
 
-TEST_F(Transforms, CenterWaitsForTheMeshCleaning) {
+// CENTER repairs the changed objects' non-numbers; CENTERED moves the pivot
+// onto the vertex mean, the object staying in place.
+TEST_F(Transforms, CenterRepairsAndCenteredMovesThePivot) {
   One(1);
+  CObject3D* o = Scene.World[0];
+  o->Vertices[0].Stok.x = nanf("");
+  o->Modified = 1;
   kit::ClearLog();
-  EXPECT_EQ(Run("CENTER"), 0);
-  ExpectNear(Scene.World[0]->Coo, CVector{0, 0, 0});
-  ASSERT_GE(kit::LogCount(), 1);
-  EXPECT_STREQ(kit::LogLineAt(kit::LogCount() - 1), "command not available: CENTER");
+  EXPECT_EQ(Run("CENTER"), 1);
+  EXPECT_EQ(kit::LastLogLine("command"), nullptr);
+  for (int i = 0; i < o->nVertices; ++i) EXPECT_FALSE(isnan(o->Vertices[i].Stok.x)) << i;
+  Empty();
+  One(1);
+  o = Scene.World[0];
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok += CVector{2, 0, 0};
+  o->Calculate();
+  const CVector first = o->Vertices[0].Calc;
+  EXPECT_EQ(Run("CENTERED"), 1);
+  ExpectNear(o->Coo, CVector{2, 0, 0});
+  o->Calculate();
+  ExpectNear(o->Vertices[0].Calc, first);
 }
 
 // ---- Merge, duplicate, delete ----
@@ -746,7 +761,7 @@ TEST_F(Transforms, MergeOfTheFlaggedWorldObjects) {
   EXPECT_EQ(m->nVertices, vertices);
   ExpectNear(m->Coo, sum / (float)vertices);
   ExpectNear(m->Rot, CVector{0, 0, 0});
-  EXPECT_EQ(m->Status, 2);
+  EXPECT_EQ(m->Status, 0);  // empty, as its operands are (the editor's merge)
   EXPECT_EQ(Scene.Focus, 6);
   EXPECT_EQ(TOGGLE_SELECTION, 0);
   EXPECT_EQ(Scene.World[7], nullptr);
@@ -758,9 +773,11 @@ TEST_F(Transforms, MergeOfTheFlaggedWorldObjects) {
   EXPECT_NEAR(hi, 7.5f, 1e-4f);
 }
 
-// A kind-0 object joins turned over (the merged object is exterior), any other
-// kind with its winding; the face marks are cleared.
-TEST_F(Transforms, MergeTurnsOverTheFacesOfEmptyObjects) {
+// Objects of other kinds than 0 join turned over; the merged object takes the
+// kind the editor's merge gives (empty when an operand is, else exterior when
+// one is, else plain), turned over unless it is empty; the face marks are
+// cleared.
+TEST_F(Transforms, MergeTurnsOverTheFacesOfPlainObjects) {
   MakeScene(2, 0);
   Scene.World[1]->Status = 1;
   Scene.World[0]->Faces[0].tag2 = 1;
@@ -778,11 +795,23 @@ TEST_F(Transforms, MergeTurnsOverTheFacesOfEmptyObjects) {
     const int part = f / cube->nFaces, shift = part * cube->nVertices;
     const CFace& b = cube->Faces[f % cube->nFaces];
     EXPECT_EQ(a.v0, b.v0 + shift);
-    EXPECT_EQ(a.v1, (part == 0 ? b.v2 : b.v1) + shift);
-    EXPECT_EQ(a.v2, (part == 0 ? b.v1 : b.v2) + shift);
+    EXPECT_EQ(a.v1, (part == 0 ? b.v1 : b.v2) + shift);
+    EXPECT_EQ(a.v2, (part == 0 ? b.v2 : b.v1) + shift);
     EXPECT_EQ(a.tag, 0);
     EXPECT_EQ(a.tag2, 0);
   }
+  EXPECT_EQ(m->Status, 0);
+  // Plain and exterior operands: an exterior object, turned over.
+  Empty();
+  MakeScene(2, 0);
+  Scene.World[0]->Status = 1;
+  Scene.World[1]->Status = 2;
+  Scene.Focus = 1;
+  Scene.FocusOld = 0;
+  EXPECT_EQ(Run("MERGE"), 1);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  EXPECT_EQ(Scene.World[0]->Status, 2);
+  EXPECT_EQ(Scene.World[0]->Faces[0].v1, cube->Faces[0].v1);
   DeleteObject(cube);
 }
 

@@ -71,7 +71,8 @@ TEST_F(Frame, Results) {
       {"bevel", 0},           // keywords are compared case-sensitively
       {"UNDO", 0},            // nothing to do on a replay
       {"", 0},                // the empty line
-      {"NURBS", 0},           // a tail keyword without a command
+      {"CENTERED 1", 1},      // a tail keyword with a row of its own ends the command
+      {"MERGEADDED", 0},      // a tail command that finds nothing to merge
       {"FITS", 0},            // an unknown keyword
       {"TPOSX", 1},           // the step lines end the command, even with nothing selected
       {"SPOSX SPACE", 1},

@@ -258,6 +258,20 @@ TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
   EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
 }
 
+// A script the reader refuses part-way keeps the functions it read, never
+// prepared: a click on its panel runs none of them.
+TEST_F(ScriptPanelTest, AClickOnARefusedScriptsPanelRunsNothing) {
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(LoadPanel("../../../../refused_loop.panel"), 1);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("refused_loop.panel refused"), std::string::npos) << log;
+  WPanel* p = PANEL_panels[nPANELprog - 1];
+  ASSERT_NE(p, nullptr);
+  Click(p, 0);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+  EXPECT_EQ(command_act, 0);
+}
+
 TEST_F(ScriptPanelTest, ClicksReachLoopAsCommandAndParam) {
   ASSERT_EQ(LoadPanel("tools.panel"), 1);
   WPanel* tools = Titled("Tools");

@@ -323,14 +323,34 @@ TEST_F(SculptTest, PendingPointsAreNotCapped) {
   EXPECT_EQ(SCULPT_OBJECT->nFaces, 0);
 }
 
-TEST_F(SculptTest, ReturnKeepsTheMeshUntilThePlaneCutExists) {
-  StartEmpty();
-  Triangle(300, 200);
-  Keys({'x', K_RETURN});
-  EXPECT_STREQ(str_Attention, kNothing);
+// Return cuts the mesh by the working plane: a box started from the scene,
+// the plane made horizontal through its middle, keeps one closed half; the
+// plane faces z again at the half's centre.
+TEST_F(SculptTest, ReturnCutsTheMeshByThePlane) {
+  CObject3D* o = Source({{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+                        {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                         {3, 6, 2}, {3, 7, 6}, {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}});
+  o->Status = 1;
+  Scene.Focus = 0;
+  InitSculpt(0);
+  SCULPT_BASE = CVector{0, 0.25f, 0};
+  Keys({'y'});  // the plane horizontal
+  SCULPT_BASE = CVector{0, 0.25f, 0};
+  str_Attention[0] = 0;
+  POK_INFO_Text[0] = 0;
+  Keys({K_RETURN});
   EXPECT_EQ(TabKeys[K_RETURN], 0);
-  EXPECT_EQ(SCULPT_OBJECT->nFaces, 1);
-  EXPECT_EQ(SCULPT_OBJECT->nVertices, 3);
+  EXPECT_STREQ(POK_INFO_Text, "");
+  ASSERT_GT(SCULPT_OBJECT->nFaces, 0);
+  float lo = 1e9f, hi = -1e9f;
+  for (int v = 0; v < SCULPT_OBJECT->nVertices; ++v) {
+    lo = fminf(lo, SCULPT_OBJECT->Vertices[v].Stok.y);
+    hi = fmaxf(hi, SCULPT_OBJECT->Vertices[v].Stok.y);
+  }
+  const bool below = hi < 0.25f + 0.05f && lo < -0.9f, above = lo > 0.25f - 0.05f && hi > 0.9f;
+  EXPECT_TRUE(below || above) << lo << " " << hi << ": one side of y = 0.25";
+  ExpectNear(SCULPT_OBJECT_ROT, CVector{0, 0, 0}, 0);
+  EXPECT_NEAR(SCULPT_BASE_COO.y, below ? -0.375f : 0.625f, 0.3f);
 }
 
 TEST_F(SculptTest, StartsOnAWorldObjectInWorldCoordinates) {

@@ -203,7 +203,6 @@ TEST_F(MapperKeys, KeyedEditsWriteAndCommit) {
       {"collapse", {'a'}, false, {first, second, second, second, third, second, third, third}, {sx, sy}, ""},
       {"edges", {'w', LEFT}, false, left, {sx, sy}, ""},
       {"edges", {'W', DOWN}, false, down, {sx, sy}, ""},
-      {"detach", {'d'}, false, {}, {sx, sy}, "There is nothing to do with your selection."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -224,6 +223,28 @@ TEST_F(MapperKeys, KeyedEditsWriteAndCommit) {
     EXPECT_FLOAT_EQ(SaveCoo[1], r.saveCoo[1]);
     EXPECT_STREQ(str_Attention, r.message);
   }
+}
+
+// D detaches the faces whose three corners are tagged: the current object is
+// replaced by one where they have vertices of their own; the keys after D act
+// on it.
+TEST_F(MapperKeys, DetachGivesTheTaggedFacesVerticesOfTheirOwn) {
+  for (int i = 0; i < 8; ++i) o->Vertices[i].tag = i < 7;
+  TOGGLE_ADDED = 0;
+  Scene.Focus = 0;
+  ASSERT_EQ(Scene.World[0], o);
+  const int vertices = o->nVertices, faces = o->nFaces;
+  str_Attention[0] = 0;
+  TabKeys['d'] = 1;
+  MapperEditKeys(o);
+  EXPECT_EQ(TabKeys['d'], 0);
+  CObject3D* made = Scene.World[0];
+  ASSERT_NE(made, o) << "the result took the object's place";
+  o = made;
+  EXPECT_EQ(made->nFaces, faces);
+  EXPECT_GT(made->nVertices, vertices) << "the detached faces' corners are new vertices";
+  EXPECT_EQ(activated, 1);
+  EXPECT_STREQ(str_Attention, "");
 }
 
 // Ctrl+A tags the whole edited set (without collapsing), and 1 then aligns it:

@@ -12,6 +12,7 @@
 #include "editor/selection/lightplacement.h"
 #include "editor/selection/recording.h"
 #include "editor/selection/selectmodes.h"
+#include "editor/selection/shapes.h"  // Required for: ShapeProject()
 #include "editor/selection/shapesdraw.h"
 #include "editor/state/editlog.h"
 #include "editor/state/extra_drawing.h"
@@ -208,31 +209,80 @@ TEST_F(SelectModes, ShiftClickTogglesTheFirstVertexNearTheMouse) {
   EXPECT_EQ(log[3], "TAG");
 }
 
-TEST_F(SelectModes, RingClicksAndTheVertexSplitWaitWithTheNothingMessage) {
+// A tube along y in front of the camera: rings of eight vertices at y = -0.5,
+// 0 and 0.5, its faces outside.
+CObject3D* Tube() {
+  const int n = 8, rows = 3;
+  CObject3D* o = new CObject3D;
+  o->Init(n * rows, 2 * n * (rows - 1));
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < n; ++k) {
+      const float a = 6.2831853f * (float)k / (float)n;
+      o->Vertices[r * n + k].Stok = CVector{cosf(a), 0.5f * (float)(r - 1), 3 + sinf(a)};
+    }
+  int f = 0;
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int k = 0; k < n; ++k) {
+      const int a = r * n + k, b = r * n + (k + 1) % n, c = a + n, d = b + n;
+      o->Faces[f++].Init(a, c, b);
+      o->Faces[f++].Init(b, c, d);
+    }
+  o->SetFaces();
+  o->SetF012();
+  o->CalculateNormals(-1);
+  o->Impostor = -1;
+  return o;
+}
+
+// Shift and Control (or Option) clicked on a vertex add its ring to the
+// selection; Shift, Command and D give the tagged faces vertices of their own.
+TEST_F(SelectModes, RingClicksSelectTheRingAndTheSplitDetachesTheTaggedFaces) {
   const struct {
     const char* name;
     std::vector<int> keys;
-    bool down;
-  } rows[] = {
-      {"ring", {SHIFT, SUPER}, true}, {"horizontal ring", {SHIFT, ALT}, true}, {"split", {SHIFT, CTRL, 'D'}, false}};
-  for (const auto& r : rows) {
+  } rings[] = {{"ring", {SHIFT, SUPER}}, {"horizontal ring", {SHIFT, ALT}}};
+  for (const auto& r : rings) {
     SCOPED_TRACE(r.name);
     EmptyEditorScene();
     Scene.Renderer = &Render;
-    CObject3D* o = PixelMesh({{100, 100}, {300, 300}});
+    CObject3D* o = Tube();
     AddWorld(o);
     Scene.Focus = 0;
     Scene.VertexTagsMode = 1;
     memset(TabKeys, 0, sizeof TabKeys);
-    str_Attention[0] = 0;
+    o->Calculate();
+    float sx, sy;
+    ShapeProject(o->Vertices[8 + 6].Calc, &sx, &sy);  // the middle ring, nearest the camera
     Hold(r.keys, 1);
-    VertexFrame(r.down, 100, 100);
-    EXPECT_STREQ(str_Attention, "There is nothing to do with your selection.");
-    EXPECT_EQ(Scene.World[0], o);
-    EXPECT_EQ(VertexTags(o), (Marks{0, 0}));
-    EXPECT_EQ(Bouton[0], 0);
-    EXPECT_EQ(LASTQ, 0);
+    VertexFrame(true, (int)sx, (int)sy);
+    Hold(r.keys, 0);
+    EXPECT_STREQ(str_Attention, "");
+    EXPECT_EQ(Bouton[0], 0) << "the click was used";
+    int tagged = 0;
+    for (int v = 0; v < o->nVertices; ++v) tagged += o->Vertices[v].tag != 0;
+    if (r.keys[1] == SUPER) {
+      EXPECT_EQ(tagged, 8) << "the middle ring";
+      for (int k = 0; k < 8; ++k) EXPECT_NE(o->Vertices[8 + k].tag, 0) << k;
+    } else {
+      EXPECT_GT(tagged, 0) << "the walk along the steepest edge";
+    }
   }
+  // The split: the lower row of faces, whose corners are all tagged, detached.
+  EmptyEditorScene();
+  CObject3D* o = Tube();
+  AddWorld(o);
+  Scene.Focus = 0;
+  Scene.VertexTagsMode = 1;
+  for (int v = 0; v < 16; ++v) o->Vertices[v].tag = 1;
+  memset(TabKeys, 0, sizeof TabKeys);
+  Hold({SHIFT, CTRL, 'D'}, 1);
+  VertexFrame(false, 10, 10);
+  Hold({SHIFT, CTRL, 'D'}, 0);
+  EXPECT_STREQ(str_Attention, "");
+  ASSERT_NE(Scene.World[0], o) << "the result took the object's place";
+  EXPECT_EQ(Scene.World[0]->nFaces, 32);
+  EXPECT_GT(Scene.World[0]->nVertices, 24);
+  EXPECT_EQ(LASTQ, 0);
 }
 
 TEST_F(SelectModes, RadiusStaysInItsRangeAndAltAloneHoldsTheBrush) {

@@ -238,13 +238,49 @@ TEST_F(Transforms, MetaballWithOnlySmallExtentsKeepsItsSize) {
   ExpectNear(Extents(Scene.World[0]), CVector{0.001f, 0.001f, 0.0005f}, 1e-6f);
 }
 
-TEST_F(Transforms, PrincipalAxisScalingSaysThereIsNothingToDo) {
-  AddWorld(Brick(CVector{0, 0, 0}, 1, 3, 1));
+// The extent of o's vertices along the unit direction d.
+float SpanAlong(const CObject3D* o, const CVector& d) {
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const float t = o->Vertices[i].Stok.x * d.x + o->Vertices[i].Stok.y * d.y + o->Vertices[i].Stok.z * d.z;
+    lo = fminf(lo, t), hi = fmaxf(hi, t);
+  }
+  return hi - lo;
+}
+
+// The principal-axis scaling grows a long object along its own axis (here a
+// brick 1 x 3 x 1 turned 30 degrees about z) and leaves its width; an object
+// without a clearly longest axis is left alone, and no current object says so.
+TEST_F(Transforms, PrincipalAxisScalingFollowsTheObjectsOwnAxes) {
+  CObject3D* o = Brick(CVector{0, 0, 0}, 1, 3, 1);
+  CMatrix turn, id;
+  turn.Id();
+  turn.RotationDegre(0, 0, 30);
+  id.Id();
+  o->Apply(turn, turn);
+  AddWorld(o);
+  Scene.Focus = 0;
+  const CVector along = CVector{0, 1, 0} * turn, across = CVector{1, 0, 0} * turn;
+  const float length = SpanAlong(o, along), width = SpanAlong(o, across), depth = SpanAlong(o, CVector{0, 0, 1});
   str_Attention[0] = 0;
+  ScaleSelectedWOJacobi(0, 1, 0);
+  EXPECT_STREQ(str_Attention, "");
+  EXPECT_EQ(o->Modified, 1);
+  EXPECT_GT(SpanAlong(o, along), length + 0.5f) << "longer along its axis";
+  // The axes come from the oriented box of the faces, within a few hundredths.
+  EXPECT_NEAR(SpanAlong(o, across), width, 0.1f * width);
+  EXPECT_NEAR(SpanAlong(o, CVector{0, 0, 1}), depth, 0.1f * depth);
+
+  // A cube has no longest axis.
+  CObject3D* cube = Brick(CVector{0, 0, 0}, 2, 2, 2);
+  AddWorld(cube);
+  Scene.Focus = 1;
+  ScaleSelectedWOJacobi(1, 1, 1);
+  ExpectNear(Extents(cube), CVector{2, 2, 2});
+  EXPECT_EQ(cube->Modified, 0);
+  Scene.Focus = 5;
   ScaleSelectedWOJacobi(1, 1, 1);
   EXPECT_STREQ(str_Attention, "There is nothing to do with your selection.");
-  ExpectNear(Extents(Scene.World[0]), CVector{1, 3, 1});
-  EXPECT_EQ(Scene.World[0]->Modified, 0);
 }
 
 TEST_F(Transforms, MirrorTurnsTheFacesOverOnlyForAnOddSign) {

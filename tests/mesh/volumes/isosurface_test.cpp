@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "closed_soup.h"
 #include "closed_surface.h"
 #include "isosurface_literal.h"
 #include "test_rng.h"
@@ -321,6 +322,48 @@ TEST(IsoSurface, CalculatingTwiceGivesTheSameMesh) {
 
 // Sources without finite y and z leave those axes without cells, however long
 // the x axis is: an empty mesh, and nothing set up along x.
+// One ball at cell sizes of a fifth to a sixteenth of its radius: closed edge
+// for edge once its corners within SMALLF are welded (the crossings of two
+// edges near one point, shared within SMALLF in some cells and not in others,
+// once left cracks there).
+TEST(IsoSurface, OneBallIsClosedAtSmallf) {
+  for (float cells : {5.0f, 6.0f, 16.0f}) {
+    SCOPED_TRACE(cells);
+    auto m = std::make_unique<CMetaballs>();
+    IsoBall(*m, IsoV(0.3f, -0.2f, 0.1f), 1, 1, 1 / cells);
+    ASSERT_GT(m->Calculate(), 0);
+    ClosedSoup s;
+    s.Add(&m->Result);
+    EXPECT_GT(s.Faces(), 0);
+    EXPECT_EQ(OpenWeldedEdges(s, SMALLF), 0);
+    m->Free();
+  }
+}
+
+// Two balls 1,000 apart at cell size 0.2: a grid of about 1.9e10 cells, more
+// than an int counts, of which only the blocks around the sources are held.
+// Both balls' surfaces come out, closed, each as large as one ball's alone.
+TEST(IsoSurface, SourcesFarApartGiveBothSurfaces) {
+  auto one = std::make_unique<CMetaballs>();
+  IsoBall(*one, IsoV(0, 0, 0), 1, 1, 0.2f);
+  one->Centring = 0;
+  ASSERT_GT(one->Calculate(), 0);
+  const double alone = IsoSignedVolume(one->Result);
+  one->Free();
+  auto m = std::make_unique<CMetaballs>();
+  IsoBall(*m, IsoV(0, 0, 0), 1, 1, 0.2f);
+  m->AddMetaball(IsoV(1000, 500, 300), 1);
+  m->Centring = 0;
+  EXPECT_GT(m->Calculate(), int64_t(INT32_MAX));
+  ClosedSoup s;
+  s.Add(&m->Result);
+  EXPECT_EQ(OpenWeldedEdges(s, SMALLF), 0);
+  EXPECT_NEAR(IsoSignedVolume(m->Result), 2 * alone, 0.02 * fabs(alone));
+  const IsoClosedCheck k = IsoCheckClosed(m->Result);
+  EXPECT_EQ(k.euler.size(), 2u);
+  m->Free();
+}
+
 TEST(IsoSurface, AGridWithoutCellsIsEmpty) {
   auto m = std::make_unique<CMetaballs>();
   m->AddMetaball(IsoV(-1e7f, NAN, NAN), 1);

@@ -399,6 +399,87 @@ TEST(WeldContact, WindowedWeldMatchesThePlainScan) {
   }
 }
 
+// The quadratic welds against their rule scanned pair by pair: each vertex goes
+// to the first earlier one still its own representative within the distance
+// and the mapping distance; no ordering first.
+TEST(WeldContact, QuadraticWeldsMatchThePairScan) {
+  Rng rng{23};
+  std::vector<CVector> base;
+  for (int i = 0; i < 400; ++i)
+    base.push_back(CVector{0.001f * (float)rng.Below(60), 0.0f, 0.001f * (float)rng.Below(5)});
+  std::vector<Corners> tris;
+  for (int f = 0; f < 500; ++f) tris.push_back({(int)rng.Below(400), (int)rng.Below(400), (int)rng.Below(400)});
+  struct Variant {
+    const char* name;
+    float c, d;  // distance, squared mapping distance
+    bool keepsDegenerate;
+    std::function<CObject3D*(CObject3D*)> weld;
+  };
+  const Variant variants[] = {
+      {"_ConvertLinear", SMALLF, 0.001f, false, [](CObject3D* o) { return _ConvertLinear(o); }},
+      {"_ConvertLinear wide", 0.0015f, 0.0004f, false,
+       [](CObject3D* o) { return _ConvertLinear(o, 0.0015f, 0.0004f); }},
+      {"ConvertConnerie", 0.0001f, 0.0001f, true, [](CObject3D* o) { return ConvertConnerie(o); }},
+  };
+  for (const Variant& v : variants) {
+    for (bool farAway : {false, true}) {
+      SCOPED_TRACE(v.name);
+      SCOPED_TRACE(farAway ? "far" : "near");
+      // Corner copies moved by steps around the variant's distance; mapping
+      // steps around its mapping distance.
+      auto make = [&]() {
+        CObject3D* o = Soup(base, tris);
+        Rng r{9};
+        const float moves[4] = {0, 0.4f * v.c, 0.9f * v.c, 1.6f * v.c};
+        const float maps[3] = {0, 0.5f * sqrtf(v.d), 1.5f * sqrtf(v.d)};
+        for (int i = 0; i < o->nVertices; ++i) {
+          CVertex& x = o->Vertices[i];
+          x.Stok.y += moves[r.Below(4)];
+          x.Map.Init(maps[r.Below(3)], 0);
+          if (farAway) x.Stok.x += 1e8f;
+        }
+        if (farAway) o->Vertices[o->nVertices / 3].Stok.z = NAN;
+        return o;
+      };
+      Owned a(make()), b(make());
+      const int n = b->nVertices;
+      std::vector<int> target(n, -1), index(n, -1);
+      for (int j = 1; j < n; ++j)
+        for (int k = 0; k < j; ++k) {
+          const CVertex &p = b->Vertices[j], &q = b->Vertices[k];
+          const float dx = p.Stok.x - q.Stok.x, dy = p.Stok.y - q.Stok.y, dz = p.Stok.z - q.Stok.z;
+          const float mu = p.Map.x - q.Map.x, mv = p.Map.y - q.Map.y;
+          if (target[k] < 0 && sqrtf(dx * dx + dy * dy + dz * dz) < v.c && mu * mu + mv * mv < v.d) {
+            target[j] = k;
+            break;
+          }
+        }
+      std::vector<int> reps;
+      for (int i = 0; i < n; ++i)
+        if (target[i] < 0) index[i] = (int)reps.size(), reps.push_back(i);
+      Owned r(v.weld(a.o));
+      ASSERT_LT(reps.size(), (size_t)n * 9 / 10);  // plenty welded
+      // and plenty kept apart (far away, the float steps put many together)
+      if (!farAway) { ASSERT_GT(reps.size(), base.size() / 2); }
+      ASSERT_GT(reps.size(), 10u);
+      ASSERT_EQ(r->nVertices, (int)reps.size());
+      for (int j = 0; j < r->nVertices; ++j)
+        EXPECT_EQ(memcmp(&r->Vertices[j].Stok, &b->Vertices[reps[j]].Stok, sizeof(CVector)), 0) << j;
+      int f = 0;
+      for (int t = 0; t < b->nFaces; ++t) {
+        const CFace& s3 = b->Faces[t];
+        auto at = [&](int x) { return index[target[x] < 0 ? x : target[x]]; };
+        const int c0 = at(s3.v0), c1 = at(s3.v1), c2 = at(s3.v2);
+        if (!v.keepsDegenerate && (c0 == c1 || c1 == c2 || c0 == c2)) continue;
+        ASSERT_LT(f, r->nFaces);
+        ExpectFace(r->Faces[f], c0, c1, c2);
+        ++f;
+      }
+      EXPECT_EQ(f, r->nFaces);
+    }
+  }
+}
+
 TEST(WeldContact, ConnerieTakesSourcesPastItsOldCapacity) {
   // 51,000 faces over three points: every corner welds, every face stays.
   std::vector<Corners> tris(51000, Corners{0, 1, 2});

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "boolean_inputs.h"
+#include "closed_soup.h"
 #include "mesh/booleans/workers.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
@@ -118,6 +120,31 @@ TEST(Fracture, ThreadsThatCannotStartLeaveTheirJobsToTheCaller) {
   FractureLevels(t.slots.data(), 2, 8, false, 1);
   WorkerPoolStartLimit = -1;
   for (int k = 0; k < 15; ++k) EXPECT_TRUE(Same(one.slots[k], t.slots[k])) << k;
+}
+
+// Every piece of the first two levels is cut, however many faces it has: a
+// root of 19,800 faces (above the 16,383 the first levels were once bound to)
+// gives four closed pieces of its volume from two levels.
+TEST(Fracture, LargePiecesAreCut) {
+  Tree t;
+  CObject3D* o = new CObject3D;
+  BooleanBumpySphere(o, 1.0f, 100, 0.08f, 0.0f, CVector{0, 0, 0});
+  BakePlacement(o);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok = o->Vertices[i].Stok * (1.0f / 2.16f);
+  ASSERT_GT(o->nFaces, 16383);
+  const double volume = Volume(*o);
+  t.slots[0] = o;
+  FractureLevels(t.slots.data(), 1, 2, false, 1);
+  double sum = 0;
+  for (int k = 3; k < 7; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(t.slots[k]);
+    ClosedSoup soup;
+    soup.Add(t.slots[k]);
+    EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
+    sum += soup.Volume();
+  }
+  EXPECT_NEAR(sum, volume, 1e-5);
 }
 
 TEST(Fracture, IterationCountsPastTheTreeRunAsTheDeepestLevel) {

@@ -169,14 +169,13 @@ TEST(PeerCuts, PlaneCutsGiveClosedPiecesOfCgalsVolumes) {
 }
 
 // Three iterations: sixteen closed pieces, each of CGAL's volume by the
-// planes of its branch, together of the object's volume. At 20,000 faces the
-// first two levels pass the object on uncut (it is above their 16,383
-// faces): four pieces, by the planes of levels 2 and 3.
+// planes of its branch, together of the object's volume, at 20,000 faces as
+// at 2,000 (the first two levels cut pieces of any size).
 TEST(PeerCuts, FractureGivesClosedPiecesOfCgalsVolumes) {
   int runs = 0;
   for (const auto& run : ByRun(ReadTable("fracture"))) {
     const std::map<int, Row>& slots = run.second;
-    ASSERT_EQ(slots.size(), run.first.second ? 4u : 16u);
+    ASSERT_EQ(slots.size(), 16u);
     const Row& any = slots.begin()->second;
     SCOPED_TRACE(testing::Message() << CutObjectName(any.which) << " " << any.size);
     CObject3D* root = new CObject3D;

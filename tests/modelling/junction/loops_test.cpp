@@ -187,4 +187,75 @@ TEST(JunctionLoops, TriexistRefusals) {
   JUNK.first = JUNK.second = nullptr;
 }
 
+// The gap and continuation tests as the Part words them: pairs of triangles
+// over the whole list.
+bool GapByPairs(JunctionTriangle* t, int n, CVector& a, CVector& b, CVector& c) {
+  CVector* side[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+  CVector* other[3][4] = {{&a, &c, &b, &c}, {&a, &b, &a, &c}, {&c, &b, &a, &b}};
+  auto has = [&](int i, CVector* p, CVector* q) { return JUNK.Tri2Tri(t[i].p[0], t[i].p[1], t[i].p[2], *p, *q); };
+  for (int s = 0; s < 3; ++s) {
+    if (JUNK.getArr(*side[s][0], *side[s][1]) < 0) continue;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (i != j && has(i, other[s][0], other[s][1]) && has(j, other[s][2], other[s][3])) return false;
+  }
+  return true;
+}
+bool ContinuationByPairs(JunctionTriangle* t, int n, CVector& a, CVector& b, CVector& c) {
+  CVector* side[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+  CVector* other[3][4] = {{&a, &c, &b, &c}, {&a, &b, &a, &c}, {&c, &b, &a, &b}};
+  auto has = [&](int i, CVector* p, CVector* q) { return JUNK.Tri2Tri(t[i].p[0], t[i].p[1], t[i].p[2], *p, *q); };
+  int c1 = 0, c2 = 0;
+  for (int s = 0; s < 3; ++s) {
+    if (JUNK.getArr(*side[s][0], *side[s][1]) < 0) continue;
+    for (int i = 0; i < n; ++i) c1 += has(i, other[s][0], other[s][1]), c2 += has(i, other[s][2], other[s][3]);
+    if (c1 > 1 || c2 > 1) {
+      if (s == 2) return true;
+      continue;
+    }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        if (i != j && (has(i, other[s][0], other[s][1]) || has(j, other[s][2], other[s][3]))) return false;
+  }
+  return true;
+}
+
+// The tests on the list a builder tracks, whose triangles are found through
+// the cells of their corners, answer as the Part's pairs over a list of the
+// same triangles: a fan over a ring of border points, the candidates every
+// corner triple of the ring and its centre.
+TEST(JunctionLoops, TheTrackedListAnswersAsThePairsOverTheList) {
+  Obj o;
+  Tube(o, 8, 1, {0, 0, 0}, 0, 1);
+  TagRing(o, 0);
+  ASSERT_EQ(Upload(o, 0, 1), 1);
+  std::vector<CVector> ring;
+  for (int i = 0; i < 8; ++i) ring.push_back(JUNK.loopPoints[0][0][i]);
+  CVector centre{0, 0, 0};
+  for (const CVector& p : ring) centre = centre + p * (1.0f / 8);
+  ring.push_back(centre);
+  std::vector<JunctionTriangle> tracked(JUNCTION_TRIANGLES), plain;
+  int n = 0;
+  for (int i = 0; i < 8; i += 2) tracked[n++] = JunctionTriangle{{ring[i], ring[(i + 1) % 8], centre}};
+  tracked[n++] = JunctionTriangle{{ring[1], ring[2], centre}};
+  plain.assign(tracked.begin(), tracked.begin() + n);
+  JUNK.TrackTriangles(tracked.data());
+  int cases = 0;
+  for (CVector& a : ring)
+    for (CVector& b : ring)
+      for (CVector& c : ring) {
+        if (&a == &b || &b == &c || &a == &c) continue;
+        for (int count : {1, n}) {
+          SCOPED_TRACE(testing::Message() << cases);
+          EXPECT_EQ(JUNK.incorrect(tracked.data(), count, a, b, c), GapByPairs(plain.data(), count, a, b, c));
+          EXPECT_EQ(JUNK.complet(tracked.data(), count, a, b, c), ContinuationByPairs(plain.data(), count, a, b, c));
+          EXPECT_EQ(JUNK.edgeexistnext(tracked.data(), count, a, b), JUNK.edgeexistnext(plain.data(), count, a, b));
+          EXPECT_EQ(JUNK.getOcc(tracked.data(), count, a, 0, 0), JUNK.getOcc(plain.data(), count, a, 0, 0));
+          cases++;
+        }
+      }
+  JUNK.TrackTriangles(nullptr);
+  EXPECT_EQ(cases, 2 * 9 * 8 * 7);
+}
+
 }  // namespace junction_loops_cases

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>  // Required for: std::swap
 #include <vector>
 
 #include "boolean_inputs.h"
@@ -145,37 +146,60 @@ class SceneBooleans : public ::testing::Test {
 
 TEST_F(SceneBooleans, GhostsAreKeptFromStart) { EXPECT_EQ(kGhostManiaAtStart, 1); }
 
-// The worker table over the four sign pairs: which operand's pieces each half
-// keeps, inside or outside the other (s = -1 for an exterior object, whose
-// faces look out).
-TEST_F(SceneBooleans, WorkerTableOverTheSignPairs) {
+// The worker table: which operand's pieces each half keeps, inside or
+// outside the other, whatever kind each operand was given and whichever way
+// its faces are wound: add keeps each outside the other (the union), sub A's
+// part outside B and B's part inside A turned over (A less B), the cut A's
+// parts inside and outside B. Both results together, each wound as its
+// operand was, bound the union (17.375), A less B (5.375) or A (8).
+TEST_F(SceneBooleans, WorkerTableOverKindsAndWindings) {
   const double aIn = kInside, aOut = kAreaA - kInside, bIn = kInside, bOut = kAreaB - kInside;
   const struct Row {
-    int pair, statusA, statusB;
+    int pair;
     double first, second;  // area of A's pieces, of B's (cut: A's both)
+    double volume;
   } rows[] = {
-      {BOOLEAN_PAIR_ADD, 1, 1, aOut, bOut}, {BOOLEAN_PAIR_ADD, 1, 0, aIn, bOut},
-      {BOOLEAN_PAIR_ADD, 0, 1, aOut, bIn},  {BOOLEAN_PAIR_ADD, 0, 0, aIn, bIn},
-      {BOOLEAN_PAIR_SUB, 1, 1, aIn, bIn},   {BOOLEAN_PAIR_SUB, 1, 0, aOut, bIn},
-      {BOOLEAN_PAIR_SUB, 0, 1, aIn, bOut},  {BOOLEAN_PAIR_SUB, 0, 0, aOut, bOut},
-      // The split takes -1 whatever the signs.
-      {BOOLEAN_PAIR_CUT, 1, 1, aIn, aOut},  {BOOLEAN_PAIR_CUT, 0, 0, aIn, aOut},
+      {BOOLEAN_PAIR_ADD, aOut, bOut, 17.375},
+      {BOOLEAN_PAIR_SUB, aOut, bIn, 5.375},
+      {BOOLEAN_PAIR_CUT, aIn, aOut, 8},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << "pair " << r.pair << " A " << r.statusA << " B " << r.statusB);
-    Rest();
-    CrossingBoxes(r.statusA, r.statusB);
-    ASSERT_TRUE(BooleanWorkerPair(&Scene, r.pair));
-    CObject3D* first = thread_obj1;
-    CObject3D* second = thread_obj2;
-    ASSERT_TRUE(first && second);
-    EXPECT_TRUE(AllOf(first, 1));
-    EXPECT_TRUE(AllOf(second, r.pair == BOOLEAN_PAIR_CUT ? 1 : 2));
-    EXPECT_NEAR(Area(first), r.first, 1e-4);
-    EXPECT_NEAR(Area(second), r.second, 1e-4);
-    DeleteObject(first);
-    DeleteObject(second);
-  }
+  for (const Row& r : rows)
+    for (int statusA : {0, 1})
+      for (int statusB : {0, 1})
+        for (int inward = 0; inward < 4; ++inward) {
+          SCOPED_TRACE(testing::Message() << "pair " << r.pair << " A " << statusA << " B " << statusB << " inward "
+                                          << inward);
+          Rest();
+          CrossingBoxes(statusA, statusB);
+          for (int k = 0; k < 2; ++k)
+            if (inward >> k & 1) {
+              CObject3D* o = Scene.World[k];
+              for (int i = 0; i < o->nFaces; ++i) ReverseCorners(o->Faces[i]);
+              o->SetFaces();
+              o->CalculateNormals(-1);
+            }
+          ASSERT_TRUE(BooleanWorkerPair(&Scene, r.pair));
+          CObject3D* first = thread_obj1;
+          CObject3D* second = thread_obj2;
+          ASSERT_TRUE(first && second);
+          EXPECT_TRUE(AllOf(first, 1));
+          EXPECT_TRUE(AllOf(second, r.pair == BOOLEAN_PAIR_CUT ? 1 : 2));
+          EXPECT_NEAR(Area(first), r.first, 1e-4);
+          EXPECT_NEAR(Area(second), r.second, 1e-4);
+          // Each part wound as its operand: the union of both turned out.
+          ClosedSoup soup;
+          for (int k = 0; k < 2; ++k) {
+            ClosedSoup part;
+            part.Add(k ? second : first);
+            if ((inward >> (k && r.pair != BOOLEAN_PAIR_CUT ? 1 : 0)) & 1)
+              for (size_t i = 0; i < part.p.size(); i += 3) std::swap(part.p[i + 1], part.p[i + 2]);
+            soup.p.insert(soup.p.end(), part.p.begin(), part.p.end());
+          }
+          EXPECT_NEAR(soup.Volume(), r.volume, 1e-4);
+          EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
+          DeleteObject(first);
+          DeleteObject(second);
+        }
 }
 
 // Empty results remove their operands, the table's last object taking the
@@ -458,10 +482,12 @@ TEST_F(SceneBooleans, FullModeReachesTheWorkersOwnTrees) {
   }
 }
 
-// Union and intersection of the comparison tables' pairs (both operands
+// Union and difference of the comparison tables' pairs (both operands
 // exterior) beside CGAL: add keeps each object's part outside the other, sub
-// its part inside; cleaned, and welded together by position, both close. The
-// full add is the fast one there. At 20,000 faces a side, the two noisy
+// A's part outside B and B's part inside A; cleaned, and welded together by
+// position, both close edge for edge (no T-junction left where the clean-up
+// of one part took a seam point out or moved it). The full add is the fast
+// one there. At 20,000 faces a side, the two noisy
 // spheres only (the clean-up of the others takes seconds here).
 TEST_F(SceneBooleans, AddAndSubAgreeWithCgal) {
   int rows = 0;
@@ -504,8 +530,8 @@ TEST_F(SceneBooleans, AddAndSubAgreeWithCgal) {
         ASSERT_TRUE(BooleanAddSub(&Scene, op == 1, nullptr));
         ClosedSoup soup;
         for (int i = 0; i < Scene.nbWorld; ++i) soup.Add(Scene.World[i]);
-        EXPECT_NEAR(soup.Volume(), peer[op == 1 ? 3 : 2], tolerance) << op;
-        EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << op;
+        EXPECT_NEAR(soup.Volume(), peer[op == 1 ? 4 : 2], tolerance) << op;
+        EXPECT_EQ(OpenWeldedEdges(soup, SMALLF), 0) << op;
         if (op == 0) fastAdd = Objects()[0] + Objects()[1];
         if (op == 2) {
           EXPECT_EQ(Objects()[0] + Objects()[1], fastAdd);

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+#include "boolean_inputs.h"
+#include "closed_soup.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/cut/fracturecuts.h"
@@ -66,6 +68,44 @@ TEST_F(Fracture, TheObjectIsReplacedByItsPiecesAtTheEndOfTheTable) {
     ExpectClosedByPosition(*p);
   }
   EXPECT_NEAR(PiecesVolume(1, 17), 8.0, 8e-3);
+}
+
+// Spheres broken into the pieces of their tree: every piece, back in the
+// world, closed at SMALLF, and the pieces together as large as the sphere.
+// The pieces over 16,383 faces at the first two levels are cut too, in steps.
+TEST_F(Fracture, EveryPieceIsClosed) {
+  const struct Case {
+    const char* name;
+    void (*make)(CObject3D*);
+    int iterations, pieces;
+  } cases[] = {
+      {"uv sphere 32 x 32", [](CObject3D* o) { o->Sphere(1, 32); }, 3, 16},
+      {"noisy sphere, 1,984 faces", [](CObject3D* o) { BooleanNoisySphere(o); }, 3, 16},
+      {"bumpy sphere, 8,064 faces",
+       [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 64, 0.08f, 0.0f, CVector{0, 0, 0}); }, 3, 16},
+      {"bumpy sphere, 49,612 faces",
+       [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0}); }, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyScene();
+    CObject3D* o = new CObject3D;
+    c.make(o);
+    o->Status = 1;
+    const double volume = Volume(*o);
+    AddWorld(o);
+    SimiliVoronoiIterations = c.iterations;
+    ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
+    ASSERT_EQ(Scene.nbWorld, c.pieces);
+    double sum = 0;
+    for (int i = 0; i < Scene.nbWorld; ++i) {
+      ClosedSoup soup;
+      soup.Add(Scene.World[i]);
+      EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << "piece " << i;
+      sum += soup.Volume();
+    }
+    EXPECT_NEAR(sum, volume, 1e-3 * volume);
+  }
 }
 
 TEST_F(Fracture, IterationCountsZeroAndBelow) {

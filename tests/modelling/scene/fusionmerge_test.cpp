@@ -12,6 +12,7 @@
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/hooks.h"
+#include "modelling/junction/loops.h"  // Required for: JunctionWork
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -22,6 +23,7 @@ namespace fusionmerge_test {
 const char* const kInsufficient = "The association is insufficient. Maybe you must tesselate relative meshes.";
 const char* const kTooNear = "The objects are too near. Fusion Merge is not managed as this.";
 const char* const kJunctionFailed = "Junction function failed. Object can not fit this way.";
+const char* const kTooLong = "The borders to join are too long. Fusion Merge is not managed as this.";
 
 CObject3D* Named(CObject3D* o, const char* name, CVector at) {
   strcpy(o->Name, name);
@@ -217,6 +219,32 @@ TEST_F(FusionMergeScene, FailuresShowTheirMessageAndKeepBothOperands) {
     EXPECT_TRUE(sa.Same(Scene.World[1])) << c.name;
     EXPECT_TRUE(sb.Same(Scene.World[0])) << c.name;
     EXPECT_NE(UndoRecordId, 3666777) << c.name;
+  }
+}
+
+// The junction's build is bound: past its steps the merge is refused with a
+// message of its own, and both operands stay as they were. The spheres'
+// junction takes some hundred steps.
+TEST_F(FusionMergeScene, AJunctionPastItsStepsIsRefusedWithAMessage) {
+  const long long steps = JunctionWork;
+  for (long long bound : {50LL, steps}) {
+    SCOPED_TRACE(bound);
+    Reset();
+    Operands(NewSphere(1, {0, 0, 0}, "A"), NewSphere(1, {1.2f, 0, 0}, "B"));
+    const Snapshot sa(Scene.World[1]), sb(Scene.World[0]);
+    JunctionWork = bound;
+    const bool merged = FusionMerge(&Scene, 0);
+    JunctionWork = steps;
+    if (bound == steps) {
+      EXPECT_TRUE(merged);
+      EXPECT_EQ(Scene.nbWorld, 3);
+      continue;
+    }
+    EXPECT_FALSE(merged);
+    EXPECT_STREQ(ModellingMessageText, kTooLong);
+    EXPECT_EQ(Scene.nbWorld, 2);
+    EXPECT_TRUE(sa.Same(Scene.World[1]));
+    EXPECT_TRUE(sb.Same(Scene.World[0]));
   }
 }
 

@@ -873,6 +873,74 @@ TEST(CapCut, LeavesWhatItCannotCapAsItWas) {
 }
 
 // A corner outside the vertex array, no object, or no reach: nothing done.
+// Edges not used once each way by place (corners within 1e-7 as one).
+int OpenByPlace(CObject3D* a, CObject3D* b = nullptr) {
+  ClosedSoup s;
+  s.Add(a);
+  s.Add(b);
+  return OpenWeldedEdges(s, 1e-7f);
+}
+
+// A unit cube closed within a weld but not edge for edge: one face cut at a
+// point a fifth of a weld off the middle of an edge its neighbour keeps
+// whole, and one corner of a face a third of a weld from its neighbours'.
+TEST(SealSurface, ClosesACubeEdgeForEdge) {
+  const float weld = 10 * SMALLF;
+  HeapObj o;
+  BuildCubeOutward(*o.o, 0, 1);
+  const double volume = Volume(*o.o);
+  // Face 0 (a, b, c) becomes (a, m, c) and (m, b, c) with m near the middle
+  // of a-b; the last face's first corner moves off.
+  std::vector<CVector> p;
+  for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+  std::vector<Tri> t;
+  for (int i = 0; i < o->nFaces; ++i) t.push_back({o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2});
+  const Tri f = t[0];
+  p.push_back((p[f.a] + p[f.b]) * 0.5f + CVector{0.2f * weld, 0, 0});
+  const int m = int(p.size()) - 1;
+  t[0] = {f.a, m, f.c};
+  t.push_back({m, f.b, f.c});
+  p.push_back(p[t[11].a] + CVector{0, 0.33f * weld, 0});
+  t[11].a = int(p.size()) - 1;
+  o->Free();
+  Build(*o.o, p, t);
+  ASSERT_GT(OpenByPlace(o.o), 0);
+  ClosedSoup within;
+  within.Add(o.o);
+  ASSERT_EQ(OpenSoupEdges(within, weld), 0);
+  EXPECT_GT(SealSurface(o.o, weld), 0);
+  EXPECT_EQ(OpenByPlace(o.o), 0);
+  EXPECT_NEAR(Volume(*o.o), volume, 1e-4);
+  // Closed already: left as it is.
+  EXPECT_EQ(SealSurface(o.o, weld), 0);
+}
+
+// Two squares side by side in one plane, a strip's two parts meeting along
+// x = 1: the second (placed 5 along x) cut at the seam's middle, which the
+// first lacks, and its seam corner at y = 1 two welds off. The rims then
+// meet point for point, and only the strip's outline stays open.
+TEST(MeetRims, TheSeamsOfTwoPartsMeetPointForPoint) {
+  HeapObj a, b;
+  Build(*a.o, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 2, 1}, {0, 3, 2}});
+  const CVector shift{5, 0, 0};
+  const float off = 2 * SMALLF;
+  Build(*b.o, {CVector{1, 0, 0} - shift, CVector{2, 0, 0} - shift, CVector{2, 1, 0} - shift,
+               CVector{1, 1 + off, 0} - shift, CVector{1, 0.5f, 0} - shift},
+        {{0, 4, 1}, {4, 2, 1}, {4, 3, 2}});
+  b->Coo = shift;
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6 + 3);
+  EXPECT_GT(MeetRims(a.o, b.o, 4 * SMALLF), 0);
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6);
+  b->Calculate();
+  bool met = false;
+  for (int i = 0; i < b->nVertices; ++i) met = met || b->Vertices[i].Calc.y == 1.0f;
+  EXPECT_TRUE(met);
+  // Seams apart by more than the reach are left as they are.
+  HeapObj c;
+  Build(*c.o, {{1.01f, 0, 0}, {2, 0, 0}, {2, 1, 0}}, {{0, 2, 1}});
+  EXPECT_EQ(MeetRims(a.o, c.o, 4 * SMALLF), 0);
+}
+
 TEST(Repairs, RefuseBadInput) {
   const struct {
     const char* name;

@@ -216,7 +216,7 @@ TEST_F(ImageCommands, SelectLinkedImpostorsTakesOnePassInIndexOrder) {
 TEST_F(ImageCommands, NavigationMeshCommands) {
   AddWorld(Box("w"));
   Run(57005);
-  EXPECT_EQ(Message(), kNothing);
+  EXPECT_EQ(Message(), "Navigation meshes are not built by this editor yet: they come with the world generation.");
   EXPECT_EQ(Scene.nbAdded, 0);
   Run(57006);
   EXPECT_EQ(Dialogs(), std::vector<std::string>{"NavMeshTextureC"});

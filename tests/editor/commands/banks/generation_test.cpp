@@ -144,14 +144,14 @@ TEST_F(GenerationCommands, ProceduralDetailsOfABank) {
     int id;
     bool bank, selection, current;
     const char* message;
-    const char* line;
+    bool opens;  // the dialog, whose OK logs the line
   };
   const Case cases[] = {
-      {"Add Bank 2 details", 505, true, false, true, "", "PROCEDURALBANK2 1 0 3 7"},
-      {"Add Bank 4 details", 507, true, false, true, "", "PROCEDURALBANK4 1 0 3 7"},
-      {"empty bank", 504, false, false, true, "You must set Bank object relative.", nullptr},
-      {"multiple selection", 506, true, true, true, kNothingToDo, nullptr},
-      {"no current object", 504, true, false, false, kNothingToDo, nullptr},
+      {"Add Bank 2 details", 505, true, false, true, "", true},
+      {"Add Bank 4 details", 507, true, false, true, "", true},
+      {"empty bank", 504, false, false, true, "You must set Bank object relative.", false},
+      {"multiple selection", 506, true, true, true, kNothingToDo, false},
+      {"no current object", 504, true, false, false, kNothingToDo, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,15 +165,15 @@ TEST_F(GenerationCommands, ProceduralDetailsOfABank) {
     const int lines = (int)Log().size();
     Run(c.id);
     EXPECT_EQ(Message(), c.message);
-    if (c.line) {
+    if (c.opens) {
       EXPECT_EQ(Dialogs(), std::vector<std::string>{"PMeshesC"});
       EXPECT_EQ(BANK_OBJ_NUMBER, c.id - 504);
-      EXPECT_EQ(LastLog(), c.line);
     } else {
       EXPECT_TRUE(Dialogs().empty());
       EXPECT_EQ((int)Log().size(), lines + (Log().size() > (size_t)lines ? 1 : 0));
-      EXPECT_NE(LastLog().rfind("PROCEDURALBANK", 0), 0u);
     }
+    // The line waits for the dialog's OK and the settings it takes.
+    EXPECT_NE(LastLog().rfind("PROCEDURALBANK", 0), 0u);
   }
 }
 

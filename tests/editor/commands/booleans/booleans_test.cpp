@@ -8,12 +8,16 @@
 #include <string.h>
 
 #include <string>
+#include <utility>  // Required for: std::swap
 #include <vector>
 
 #include "boolean_inputs.h"
+#include "closed_soup.h"
 #include "command_fixture.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/editlog.h"
+#include "editor/state/interface.h"  // Required for: PGActif, PGEdit
+#include "fixture.h"
 #include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
@@ -301,6 +305,78 @@ TEST_F(BooleanCommands, FusionMergeTakesItsRecord) {
     }
   EXPECT_EQ(found, 1);
   EXPECT_EQ(boolean_full, 1);
+}
+
+// The editor's own primitives, made by their creation commands and moved
+// apart, through add, sub and the fusion merge: the union, A less B and
+// about the union, as CGAL computes them for the solids they bound
+// (tests/fixtures/booleans/primitives.txt), whatever kind the creation gave
+// each. Every result is wound as its operand was: turned to look out of its
+// operand's solid, the results together close. The fusion merge joins the
+// parts with a band of its own, a little off the union.
+TEST_F(BooleanCommands, ThePrimitivesGiveWhatTheCommandsSay) {
+  const std::vector<unsigned char> bytes = ReadFixture("booleans/primitives.txt");
+  ASSERT_FALSE(bytes.empty());
+  const std::string text(bytes.begin(), bytes.end());
+  const ParamGen actif = PGActif, edit = PGEdit;
+  int rows = 0;
+  for (const BooleanPrimitivePair& pair : BooleanPrimitivePairs()) {
+    SCOPED_TRACE(pair.name);
+    const size_t at = text.find(std::string(pair.name) + " ");
+    ASSERT_NE(at, std::string::npos);
+    unsigned checksum;
+    double peer[5];
+    ASSERT_EQ(sscanf(text.c_str() + at + strlen(pair.name), "%x %lf %lf %lf %lf %lf", &checksum, &peer[0], &peer[1],
+                     &peer[2], &peer[3], &peer[4]),
+              6);
+    for (int id : {40034, 40035, 15806}) {
+      if (id == 15806 && !pair.fusion) continue;
+      SCOPED_TRACE(id);
+      Reset();
+      PGActif = ParamGen{BOOLEAN_PRIMITIVE_SEGMENTS, BOOLEAN_PRIMITIVE_SIZE, BOOLEAN_PRIMITIVE_SIZE,
+                         BOOLEAN_PRIMITIVE_SIZE, 8, 0, 0, 0, 2};
+      PGEdit = PGActif;
+      Run(BooleanPrimitiveCommand(pair.a));
+      Run(BooleanPrimitiveCommand(pair.b));
+      ASSERT_EQ(Scene.nbWorld, 2);
+      CObject3D* a = Scene.World[0];
+      CObject3D* b = Scene.World[1];
+      a->Coo = CVector{0, 0, 0};
+      b->Coo = pair.at;
+      a->Calculate();
+      b->Calculate();
+      const std::vector<CVector> none;
+      ASSERT_EQ(BooleanChecksum(a, none) ^ (BooleanChecksum(b, none) * 16777619u), checksum);
+      // Each operand's faces look out of its solid (+1) or into it (-1).
+      float turn[2];
+      for (int k = 0; k < 2; ++k) {
+        ClosedSoup operand;
+        operand.Add(k ? b : a);
+        turn[k] = operand.Volume() > 0 ? 1.0f : -1.0f;
+      }
+      Scene.Focus = 0;
+      Scene.FocusOld = 1;
+      Run(id);
+      EXPECT_EQ(Message(), "");
+      ASSERT_EQ(Scene.nbWorld, id == 15806 ? 3 : 2);
+      ClosedSoup soup;
+      for (int i = 0; i < Scene.nbWorld; ++i) {
+        ClosedSoup part;
+        part.Add(Scene.World[i]);
+        // The band looks the way A's part does.
+        if (turn[i == 1 ? 1 : 0] < 0)
+          for (size_t k = 0; k < part.p.size(); k += 3) std::swap(part.p[k + 1], part.p[k + 2]);
+        soup.p.insert(soup.p.end(), part.p.begin(), part.p.end());
+      }
+      const double expected = id == 40035 ? peer[4] : peer[2];
+      EXPECT_NEAR(soup.Volume(), expected, (id == 15806 ? 0.06 : 1e-4) * expected);
+      EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
+      rows++;
+    }
+  }
+  PGActif = actif;
+  PGEdit = edit;
+  EXPECT_EQ(rows, 13);
 }
 
 // The edit log's lines replayed on the scene as it was give the objects the

@@ -7,6 +7,7 @@
 #include "creation_fixture.h"
 #include "fixture.h"
 #include "foundation/globals.h"
+#include "stl_orientation.h"
 #include "temp_dir.h"
 
 namespace {
@@ -47,7 +48,7 @@ class Creation : public CommandTest {
   CObject3D* Made() { return Scene.nbWorld > 0 ? Scene.World[Scene.nbWorld - 1] : nullptr; }
 };
 
-TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
+TEST_F(Creation, DefaultCubeIsSeenFromOutsideAtTheCreationPointOnTheCurrentObject) {
   CObject3D* base = Box("base", 1, 1);
   base->Coo = CVector{10, 0, 5};
   Scene.Focus = AddWorld(base);
@@ -71,8 +72,13 @@ TEST_F(Creation, DefaultCubeIsAnInwardBoxAtTheCreationPointOnTheCurrentObject) {
   for (int f = 0; f < cube->nFaces; ++f) {
     const CFace& face = cube->Faces[f];
     const CVector mid = (cube->Vertices[face.v0].Stok + cube->Vertices[face.v1].Stok + cube->Vertices[face.v2].Stok) / 3.0f;
-    EXPECT_LT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces outward";
+    // Of kind 0, drawn as its faces are wound: they face outward.
+    EXPECT_GT(Dot(face.Norm, mid - centre), 0.0f) << "face " << f << " faces inward";
   }
+  // Its STL export as assimp reads it: every facet wound about its normal, every
+  // normal leaving the box, a positive volume.
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the export: apt-get install assimp-utils";
+  EXPECT_EQ(StlOrientation(cube), "12 12 12 64.000\n");
   EXPECT_EQ(Scene.Focus, 1);
   EXPECT_EQ(Scene.FocusOld, 0);
   EXPECT_EQ(TOGGLE_ADDED, 0);
@@ -100,7 +106,7 @@ TEST_F(Creation, EachPrimitiveLogsItsLineAndTakesItsKind) {
       {342, "ADD SPHERETRI 3.000 6", "CREATE SPHERE TRIANGLE", 1},
       {15110, "ADD ENVIRO 3.000 6", "CREATE ENVIRO", 1},
       {592, "ADD TORUS 3.000 1.000 9", "CREATE TORE", 1},
-      {626, "ADD CONE 3.000 1.000 9", "CREATE CONE", 1},
+      {626, "ADD CONE 5.000 3.000 6", "CREATE CONE", 1},  // Cone(dy, dx, 2 num)
       {40170, "ADD PRISM 3.000 5.000", "CREATE PRISM", 0},
       {40203, "ADD GRID 18.000 12.000 6", "CREATE GRID", 2},
       {40212, "ADD ARC 3.000 0.750 6", "CREATE ARC", 1},
@@ -356,7 +362,7 @@ TEST_F(Creation, TagMarksTheCurrentObjectAmongTheAddedObjects) {
   EXPECT_EQ(Scene.Focus, 0);
   EXPECT_FLOAT_EQ(Scene.CamZoom, 8.0f);
   EXPECT_EQ(Scene.WorldVisible[0] + Scene.AddedVisible[0], 2);
-  EXPECT_EQ(Log(), std::vector<std::string>{"CREATETAG 1.000 2.000 3.000"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"CREATETAG 1 2 3"});  // the position float for float
   EXPECT_EQ(Last("tooltip"), "CREATE TAG OBJECT");
 }
 

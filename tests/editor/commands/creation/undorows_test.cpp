@@ -74,7 +74,7 @@ TEST_F(UndoRows, UndoGivesBackTheSavedSceneAndTheCommandAgainItsResult) {
          Scene.CamZoom = 8.0f;
          Scene.AddedProps[1] = 0;
        },
-       {"CREATETAG 3.000 0.250 -1.000"}, [] { TOGGLE_ADDED = 0; }},
+       {"CREATETAG 3 0.25 -1"}, [] { TOGGLE_ADDED = 0; }},
       {"selection to last added", 261,
        [] {
          TOGGLE_SELECTION = 1;

@@ -103,8 +103,8 @@ TEST_F(SelectionCommands, WorldExteriorAndInterior) {
     int kinds[3];
     std::vector<int> flags;
     const char* line;
-  } rows[] = {{639, {0, 1, 0}, {0, 0, 0}, "ALLEXTERIOR"},
-              {639, {2, 0, 2}, {1, 0, 1}, "ALLEXTERIOR"},
+  } rows[] = {{639, {0, 1, 0}, {0, 0, 0}, "SELECTEXTERIOR"},  // ALLEXTERIOR makes them exterior
+              {639, {2, 0, 2}, {1, 0, 1}, "SELECTEXTERIOR"},
               {640, {2, 0, 1}, {0, 1, 1}, "ALLINTERIOR"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.line);

@@ -61,7 +61,7 @@ TEST_F(LightCommands, DaylightVectorFromTheCameraAndItsBackup) {
   Target = CVector{1, 2, -1};
   Run(40228);
   EXPECT_EQ(Scene.DayLightVector.z, -1.0f);
-  EXPECT_EQ(Log(), std::vector<std::string>{"DAYLIGHTVECTOR 0.000 0.000 -1.000"});
+  EXPECT_EQ(Log(), std::vector<std::string>{"DAYLIGHTVECTOR 0 0 -1"});
   EXPECT_EQ(Scene.World[0]->Modified, 1);
   EXPECT_EQ(Scene.Added[0]->Modified, 1);
 
@@ -78,7 +78,7 @@ TEST_F(LightCommands, DaylightVectorFromTheCameraAndItsBackup) {
   Run(320);
   EXPECT_EQ(Scene.DayLightVector.x, 0.5f);
   EXPECT_EQ(Scene.DayLightVector.z, 2.0f);
-  EXPECT_EQ(Log(lines), std::vector<std::string>{"DAYLIGHTVECTOR 0.500 -0.250 2.000"});
+  EXPECT_EQ(Log(lines), std::vector<std::string>{"DAYLIGHTVECTOR 0.5 -0.25 2"});
 }
 
 TEST_F(LightCommands, DialogsTheyOpen) {

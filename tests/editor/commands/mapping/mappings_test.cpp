@@ -31,22 +31,22 @@ struct FrameRow {
 
 const std::vector<FrameRow>& FrameRows() {
   static const std::vector<FrameRow> rows = {
-      {40216, "APPLY MAPPING", {"MAPPER SPHERICAL", "MAPPER SPHERICAL"}, [](CObject3D* o) { o->SphericalMapping(); },
+      {40216, "APPLY MAPPING", {"MAPPER SPHERICAL"}, [](CObject3D* o) { o->SphericalMapping(); },
        false},
-      {40220, "APPLY MAPPING", {"MAPPER CYLINDRICAL", "MAPPER CYLINDRICAL"},
+      {40220, "APPLY MAPPING", {"MAPPER CYLINDRICAL"},
        [](CObject3D* o) { o->CylindricalMapping(); }, false},
       {15692, "APPLY MAPPING", {"MAPPER CYLINDRICALORTHO"}, [](CObject3D* o) { o->CylindricalMappingOrtho(); }, true},
-      {40217, "APPLY MAPPING", {"MAPPER PLANAR", "MAPPER PLANAR"}, [](CObject3D* o) { o->PlanarMapping(); }, true},
-      {15560, "APPLY MAPPING CLOSE", {"MAPPER CLOSE", "MAPPER CLOSE"}, [](CObject3D* o) { o->PlanarMappingClose(); },
+      {40217, "APPLY MAPPING", {"MAPPER PLANAR"}, [](CObject3D* o) { o->PlanarMapping(); }, true},
+      {15560, "APPLY MAPPING CLOSE", {"MAPPER CLOSE"}, [](CObject3D* o) { o->PlanarMappingClose(); },
        true},
       {15644, "APPLY MAPPING RADIAL", {"MAPPER PLANAR RADIAL"}, [](CObject3D* o) { o->PlanarMappingRadial(); }, true},
       {15645, "APPLY MAPPING CLOSE", {"MAPPER CLOSE RADIAL"},
        [](CObject3D* o) { o->PlanarMappingCloseRadial(); }, true, true},
-      {40221, "APPLY MAPPING", {"MAPPER BOUND", "MAPPING BOUND"}, [](CObject3D* o) { o->PlanarMappingBound(); }, true},
-      {16442, "APPLY MAPPING", {"MAPPING BOUND"}, [](CObject3D* o) { o->MappingBoundsFixed(0); }, true},
-      {57214, "APPLY MAPPING ORTHO", {"MAPPING BOUND ORTHO"}, [](CObject3D* o) { o->PlanarMappingBoundOrtho(); },
+      {40221, "APPLY MAPPING", {"MAPPER BOUND"}, [](CObject3D* o) { o->PlanarMappingBound(); }, true},
+      {16442, "APPLY MAPPING", {"MAPPER XZ"}, [](CObject3D* o) { o->MappingBoundsFixed(0); }, true},
+      {57214, "APPLY MAPPING ORTHO", {"MAPPER BOUND ORTHO"}, [](CObject3D* o) { o->PlanarMappingBoundOrtho(); },
        true},
-      {15115, "APPLY MAPPING DORADOVE", {"MAPPER DORADOVE", "MAPPER DORADOVE"},
+      {15115, "APPLY MAPPING DORADOVE", {"MAPPER DORADOVE"},
        [](CObject3D* o) { MappingDoradove(o); }, true},
       {15771, "APPLY MAPPING DORADOVE", {"MAPPER DORADOVE HEAVENLY"}, [](CObject3D* o) { MappingDoradove2(o); },
        false},
@@ -147,13 +147,13 @@ TEST_F(MappingCommands, CylindricalAndDoradoveVariants) {
 }
 
 TEST_F(MappingCommands, SeveralObjects) {
-  // Nothing selected: the tooltip and both lines, nothing mapped.
+  // Nothing selected: the tooltip and the line, nothing mapped.
   AddWorld(Sample("a"));
   const Mapping before = MappingOf(Scene.World[0]);
   TOGGLE_SELECTION = 1;
   Run(40216);
   EXPECT_EQ(Tooltip(), "APPLY MAPPING");
-  EXPECT_EQ(Log(), (std::vector<std::string>{"MAPPER SPHERICAL", "MAPPER SPHERICAL"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"MAPPER SPHERICAL"}));
   EXPECT_EQ(MappingOf(Scene.World[0]), before);
 
   // Added objects 0 and 2 of three selected; each row maps them alone.

@@ -28,15 +28,15 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
   };
   const Case cases[] = {
-      {"spherical", 40216, [] {}, {"MAPPER SPHERICAL", "MAPPER SPHERICAL"}},
+      {"spherical", 40216, [] {}, {"MAPPER SPHERICAL"}},
       {"planar, Shift splits two faces off", 40217,
        [] {
          SelectTwoFaces(Scene.World[2]);
          TabKeys[KEY_LSHIFT] = 1;
        },
-       {"MAPPER PLANAR", "MAPPER PLANAR"}},
-      {"bound, one box for a selection", 40221, selection, {"MAPPER BOUND", "MAPPING BOUND"}},
-      {"Doradove", 15115, [] {}, {"MAPPER DORADOVE", "MAPPER DORADOVE"}},
+       {"MAPPER PLANAR"}},
+      {"bound, one box for a selection", 40221, selection, {"MAPPER BOUND"}},
+      {"Doradove", 15115, [] {}, {"MAPPER DORADOVE"}},
       {"invert horizontal", 15520, [] {}, {"MAPPER INVERTX"}},
       {"rotate left, a selection", 15510, selection, {"MAPPER ROTATELEFT90"}},
       {"unwrap coordinates, Shift", 16384, [] { TabKeys[KEY_LSHIFT] = 1; }, {}},

@@ -61,7 +61,8 @@ TEST_F(RemodelCommands, EachEntryPassesItsLevel) {
     EXPECT_EQ(LastRemodelizeCall.mode, c.mode);
     EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
     EXPECT_EQ(World(1), o);
-    EXPECT_EQ(Message(), kNothingToDoText);
+    // The scan tools that make the result come later, and the message says so.
+    EXPECT_EQ(Message(), "Re-modelling of scans is not part of this editor yet: it comes with the point-cloud tools.");
     EXPECT_EQ(Tooltip(), "");
   }
 }

@@ -38,7 +38,8 @@ TEST_F(VoxelCommands, EachEntryPassesItsResolution) {
     EXPECT_EQ(LastVoxelNavCall.level, c.level);
     EXPECT_EQ(LastVoxelNavCall.flag, c.shift ? 1 : 0);
     EXPECT_EQ(fonction_progress_traitment, nullptr);
-    EXPECT_EQ(Message(), kNothingToDoText);
+    EXPECT_EQ(Message(),
+              "Voxel navigation meshes are not built by this editor yet: they come with the world generation.");
   }
 }
 

@@ -255,6 +255,34 @@ TEST_F(SceneWide, ReplayRebuildsTheLoggedAdditionsInAnEmptiedScene) {
   big.Free();
 }
 
+// The log's objects use the scene's texture slots, which no line brings back:
+// the replay keeps them, and the lights and the added objects' shapes too.
+TEST_F(SceneWide, ReplayKeepsTheTexturesTheLightsAndTheShapes) {
+  unsigned char rgba[8 * 8 * 4];
+  for (size_t i = 0; i < sizeof rgba; i++) rgba[i] = (unsigned char)(i * 7);
+  Scene.InitTexture(0, (char*)rgba, 8, 8);
+  Scene.InitTexture(5, (char*)rgba, 8, 8);
+  Scene.nbLights = 2;
+  Scene.AddedProps[3] = 2;
+  ASSERT_TRUE(Scene.Textures[5].Present && Scene.Textures[5].Pixels);
+  const std::vector<unsigned char> pixels(Scene.Textures[5].Pixels, Scene.Textures[5].Pixels + sizeof rgba);
+  ASSERT_TRUE(ScriptEditLogAdd("ADD CUBE 1.000 1.000 1.000"));
+  Run(40213);
+  ASSERT_EQ(Scene.nbWorld, 1);
+  for (int slot : {0, 5}) {
+    ASSERT_TRUE(Scene.Textures[slot].Present && Scene.Textures[slot].Pixels) << slot;
+    ASSERT_EQ(Scene.Textures[slot].Width, 8);
+    EXPECT_EQ(std::vector<unsigned char>(Scene.Textures[slot].Pixels, Scene.Textures[slot].Pixels + sizeof rgba),
+              pixels)
+        << slot;
+  }
+  EXPECT_EQ(Scene.nbLights, 2);
+  EXPECT_EQ(Scene.AddedProps[3], 2);
+  Scene.FreeTexture(0);
+  Scene.FreeTexture(5);
+  Scene.nbLights = 0;
+}
+
 TEST_F(SceneWide, ReplayStartsFromANewScenesModes) {
   // Logged from a new scene: a cube, then a step of the current object.
   for (const char* line : {"ADD CUBE 1.000 1.000 1.000", "TPOSX SPACE"}) ASSERT_TRUE(ScriptEditLogAdd(line));

@@ -20,8 +20,8 @@ TEST_F(SurfaceCommands, BakesKeepTheObjectInPlace) {
   };
   // A cube of side 2 at (5, 0, 0) turned 45 degrees about y, or at (3, 4, 5).
   const Case cases[] = {
-      {"Apply", 40150, false, {{5, 0, 0}, {0, 0, 0}}, {"APPLY", "APPLY"}, "APPLY"},
-      {"Apply on a keyed object folds the rotation only", 40150, true, {{5, 0, 0}, {0, 0, 0}}, {"APPLY", "APPLY"},
+      {"Apply", 40150, false, {{5, 0, 0}, {0, 0, 0}}, {"APPLY"}, "APPLY"},
+      {"Apply on a keyed object folds the rotation only", 40150, true, {{5, 0, 0}, {0, 0, 0}}, {"APPLY"},
        "APPLY"},
       {"Apply Rotation", 16024, false, {{5, 0, 0}, {0, 0, 0}}, {"APPLY ROTATION"}, "APPLY ROTATION"},
       // The largest local y (1) comes to the pivot.

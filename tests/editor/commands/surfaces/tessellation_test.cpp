@@ -38,7 +38,7 @@ TEST_F(SurfaceCommands, SubdivisionsReplaceTheObjectKeepingItsPlacement) {
       {"Tesselate 2x, one face tagged", 15861, 1, false, 27, "TESSELATE 2X", {}},
       {"Tesselate, multiple selection: tags not read", 40151, 1, true, 48, "TESSELATE", {"TESSELATE"}},
       // The patch writes its own line after the frame's.
-      {"RTPatch", 704, 0, false, 48, "RTPATCH", {"RTPATCH", "RTPATCH"}},
+      {"RTPatch", 704, 0, false, 48, "RTPATCH", {"RTPATCH"}},
       {"Tesselate Map Coord", 46011, 0, false, -1, "TESSELATE", {"TESSELATECOOMAP"}},
       {"Quick Nurbs: nine of each face", 57011, 0, false, 108, "NURBS", {"NURBS"}},
       {"Quick Nurbs Simple: four of each face", 57013, 0, false, 48, "NURBS", {"NURBSLOW"}},
@@ -208,6 +208,7 @@ TEST_F(SurfaceCommands, ReductionPercentages) {
       {"Reduce with Shift", 297, true, 95, "REDUCE"},
       {"Reduce More", 15729, false, 50, "REDUCE MORE"},
       {"Reduce Edges", 16093, false, 85, "REDUCE EDGES"},
+      {"Reduce More Aggressive", 15836, false, 50, "REDUCE MORE AGGRESSIVE"},
   };
   for (const Case& c : cases) {
     for (int multiple = 0; multiple < 2; ++multiple) {
@@ -220,8 +221,10 @@ TEST_F(SurfaceCommands, ReductionPercentages) {
       Run(c.id);
       TabKeys[KEY_LSHIFT] = 0;
       EXPECT_NEAR(Scene.World[0]->nFaces, faces * c.percent / 100, faces / 100 + 2);
-      // Multiple selection writes its line after all objects; single mode none.
-      EXPECT_EQ(Log(), multiple ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+      // Both modes log the line that reduces as the command did: the share
+      // kept when it is not the form's own.
+      const std::string line = c.id == 15836 ? "REDUCE AGGRESSIVE" : c.shift ? "REDUCE 95" : c.text;
+      EXPECT_EQ(Log(), std::vector<std::string>{line});
       if (!multiple) EXPECT_EQ(Tooltip(), c.text);
     }
   }

@@ -232,14 +232,15 @@ TEST_F(SurfaceCommands, MetaballMarks) {
   EXPECT_EQ(Tooltip(), "CONVERT TO METABALLS");
 }
 
-TEST_F(SurfaceCommands, AlterationRunsItsLineOnly) {
+// The alteration runs its line and logs it, so that a replay alters again.
+TEST_F(SurfaceCommands, AlterationRunsAndLogsItsLine) {
   CObject3D* o = Box("box", 2, 0);
   o->Coo.Init(1, 2, 3);
   Scene.Focus = AddWorld(o);
   Run(16273);  // ALTER Y OBJECT: a random move along y
   EXPECT_FLOAT_EQ(o->Coo.x, 1);
   EXPECT_FLOAT_EQ(o->Coo.z, 3);
-  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Log(), std::vector<std::string>{"ALTER Y OBJECT"});
 }
 
 TEST_F(SurfaceCommands, CreateShapeWithoutAnOutlineKeepsThePath) {

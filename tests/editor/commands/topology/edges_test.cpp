@@ -59,19 +59,21 @@ TEST_F(Edges, LevelsOfDetail) {
 TEST_F(Edges, LinearizeTolerances) {
   // The square's coincident pairs merge when the mapping gap is below
   // k x SMALLF3 x 4 (x 40 with Command in object mode).
+  // The line carries the two tolerances the weld took, float for float.
   struct Case {
     const char* name;
     int id;
     float gap;
     bool command;
     int vertices;
+    const char* line;
   };
   const Case cases[] = {
-      {"Approximate: 0.04", 16297, 0.03f, false, 4},
-      {"Approximate above 0.04", 16297, 0.06f, false, 6},
-      {"Approximate More: 0.08", 16298, 0.06f, false, 4},
-      {"Approximate, Command: 0.4", 16297, 0.3f, true, 4},
-      {"Approximate More, Command: 0.8", 16298, 0.9f, true, 6},
+      {"Approximate: 0.04", 16297, 0.03f, false, 4, "LINEARIZE 9.99999975e-06 0.0399999991"},
+      {"Approximate above 0.04", 16297, 0.06f, false, 6, "LINEARIZE 9.99999975e-06 0.0399999991"},
+      {"Approximate More: 0.08", 16298, 0.06f, false, 4, "LINEARIZE 9.99999975e-06 0.0799999982"},
+      {"Approximate, Command: 0.4", 16297, 0.3f, true, 4, "LINEARIZE 9.99999975e-06 0.399999976"},
+      {"Approximate More, Command: 0.8", 16298, 0.9f, true, 6, "LINEARIZE 9.99999975e-06 0.799999952"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +83,7 @@ TEST_F(Edges, LinearizeTolerances) {
     Run(c.id);
     TabKeys[KEY_LCOMMAND] = 0;
     EXPECT_EQ(World(0)->nVertices, c.vertices);
-    EXPECT_EQ(Log(), std::vector<std::string>{"LINEARIZE"});
+    EXPECT_EQ(Log(), std::vector<std::string>{c.line});
     EXPECT_EQ(Last("tooltip"), "LINEAR APPROX");
   }
 }

@@ -113,7 +113,7 @@ TEST_F(ObjectOps, RecentringByMode) {
     Run(c.id);
     ExpectNear(o->Coo, c.position);
     ExpectNear(o->Vertices[0].Stok + o->Coo, world0);  // the object does not move
-    EXPECT_EQ(LastLog(), c.id == 40089 ? "CENTER" : "BOUNDING CENTER");
+    EXPECT_EQ(LastLog(), c.id == 40089 ? "CENTERED" : c.id == 486 ? "BOUNDING CENTER" : "BOUNDING CENTER HORIZONTAL");
   }
 }
 
@@ -262,7 +262,7 @@ TEST_F(ObjectOps, UndoGivesBackTheSavedFile) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"Linear: copies", 40153, [] {}, {"LINEAR", "LINEAR"}},
+      {"Linear: copies", 40153, [] {}, {"LINEAR"}},
       {"Detach: the split", 264, [] { TagFaces(World(1), {0}); }, {"DETACH"}},
       {"Extract: the appended copy", 687, [] { TagFaces(World(1), {0, 1}); }, {"EXTRACT"}},
       {"Add to selected: both objects", 285, [] {}, {"ADDTOSELECTED"}},

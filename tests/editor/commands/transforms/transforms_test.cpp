@@ -162,10 +162,11 @@ TEST_F(TransformCommands, FixedScalingsOfOneObject) {
   };
   const Case cases[] = {
       {661, 0, 0.5f, "SCALE MUL 0.5", false},
-      {40168, 0, 0.75f, "SCALE MUL 0.25", false},  // the logged number is not the factor
-      {16002, 0, 0.33333334f, nullptr, false},
+      {40168, 0, 0.75f, "SCALE MUL 0.75", false},
+      // The factors without a keyword row log the SCALE line of their factor.
+      {16002, 0, 0.33333334f, "SCALE MUL 0.333333343", false},
       {40125, 0, 100.0f, "SCALE MUL 100.0", false},
-      {15112, 0, 10.0f, nullptr, false},
+      {15112, 0, 10.0f, "SCALE MUL 10", false},
       // Left Option: the inner-group scaling is not there yet, except for the
       // two scalings that have no such form.
       {661, 1, 1.0f, "SCALE MUL 0.5", true},

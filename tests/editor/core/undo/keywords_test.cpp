@@ -68,7 +68,7 @@ TEST_F(Keywords, PrimitiveRowsCarryTheGeneratorValues) {
       {10, "ADD SPHERETRI 4.000 8"},
       {11, "ADD ENVIRO 4.000 8"},
       {12, "ADD HALFPIPE 4.000 8"},
-      {13, "ADD CONE 4.000 2.000 12"},
+      {13, "ADD CONE 4.000 4.000 8"},  // Cone(dy, dx, 2 num), as the creation command builds it
       {14, "ADD TORUS 4.000 2.000 12"},
       {15, "ADD OBJ1"},
       {67, "DELETE"},
@@ -82,7 +82,7 @@ TEST_F(Keywords, HalvesRoundTowardZero) {
   EXPECT_EQ(Line(3), "ADD TUNNEL 2.000 4.000 4.000 3");
   PGActif.num = -7;
   EXPECT_EQ(Line(3), "ADD TUNNEL 2.000 4.000 4.000 -3");
-  EXPECT_EQ(Line(13), "ADD CONE 4.000 2.000 -10");
+  EXPECT_EQ(Line(13), "ADD CONE 4.000 4.000 -7");
 }
 
 TEST_F(Keywords, LargeValuesMakeLongerLines) {
@@ -101,6 +101,26 @@ TEST_F(Keywords, SpecialTypes) {
   EXPECT_EQ(Line(0), "UNDO");
   EXPECT_EQ(Line(131), "(null)");
   EXPECT_EQ(Line(-3), "(null)");
+}
+
+// The lines read back as the commands ran: the cone's length, radius and half
+// segment count (the first two apart so that their order shows), the scale
+// 3/4 by its factor, the flips by the side of the box they keep unless the
+// left Shift key mirrors across the local origin.
+TEST_F(Keywords, LinesCarryTheParametersTheCommandsUsed) {
+  PGActif = ParamGen{8, 4, 6, 2, 8, 0, 0, 0, 2};
+  EXPECT_EQ(Line(13), "ADD CONE 6.000 4.000 8");
+  EXPECT_EQ(Line(64), "SCALE MUL 0.75");
+  const struct {
+    int row;
+    bool shift;
+    const char* line;
+  } flips[] = {
+      {59, false, "FLIP X SIDE"}, {60, false, "FLIP Y SIDE"}, {61, false, "FLIP Z SIDE"}, {59, true, "FLIP X"}};
+  for (const auto& c : flips) {
+    TabKeys[329] = c.shift;
+    EXPECT_EQ(Line(c.row), c.line) << c.row << " " << c.shift;
+  }
 }
 
 TEST_F(Keywords, StepRowsTakeTheHeldKeys) {

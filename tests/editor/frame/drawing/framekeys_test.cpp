@@ -329,6 +329,32 @@ TEST_F(FrameKeysTest, F8FadesTheCommandLineInAndOut) {
   EXPECT_FLOAT_EQ(INCALPHACOMMAND, -1);
 }
 
+// The frame after F8 starts closing the line, Ctrl+C copies; while the line
+// fades in, the keys are the line's.
+TEST_F(FrameKeysTest, CopyActsOnceTheCommandLineStartsClosing) {
+  Scene.Focus = AddWorld(MakeCube("W", 1));
+  TABCOMMAND = 1;
+  ALPHACOMMAND = 1;
+  TabKeys[KEY_F8] = 1;
+  Upkeep();
+  ASSERT_EQ(TABCOMMAND, -1);
+  TabKeys[KEY_LCOMMAND] = TabKeys['c'] = 1;
+  Upkeep();
+  EXPECT_EQ(TABCOMMAND, -1);
+  EXPECT_EQ(Last("tooltip"), "COPY");
+  EXPECT_EQ(TabKeys['c'], 0);
+
+  TABCOMMAND = -1;
+  INCALPHACOMMAND = 1;
+  ALPHACOMMAND = 0;
+  TabKeys[KEY_LCOMMAND] = TabKeys['v'] = 1;
+  CopyPasteKeys();
+  EXPECT_EQ(Last("tooltip"), "COPY");
+  EXPECT_EQ(TabKeys['v'], 1);
+  TABCOMMAND = 0;
+  INCALPHACOMMAND = 0;
+}
+
 TEST_F(FrameKeysTest, TheListAndBankBrowserKeys) {
   TabKeys['i'] = 1;
   ListAndBankKeys();

@@ -420,6 +420,35 @@ TEST_F(Keyboard, FaceSelectionModifiers) {
   Scene.FacesMode = 0;
 }
 
+// Fading out, the command line has let the keys go: the chords act as with
+// the line closed; fading in, the line has them as when it is open.
+TEST_F(Keyboard, AFadingOutCommandLineLeavesTheChordsToTheFrame) {
+  const struct {
+    const char* name;
+    int command;
+    float direction;
+    int act, extrude;
+  } cases[] = {{"closed", 0, 0, 15, 38}, {"fading out", -1, -1, 15, 38}, {"fading in", -1, 1, -1, -1},
+               {"open", 1, 0, -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TABCOMMAND = c.command;
+    INCALPHACOMMAND = c.direction;
+    command_act = -1;
+    Pass({K_LCOMMAND, '5'});
+    EXPECT_EQ(command_act, c.act);
+    memset(TabKeys, 0, sizeof TabKeys);
+    Scene.FacesMode = 1;
+    command_act = -1;
+    Pass({'E'});
+    EXPECT_EQ(command_act, c.extrude);
+    memset(TabKeys, 0, sizeof TabKeys);
+    Scene.FacesMode = 0;
+  }
+  TABCOMMAND = 0;
+  INCALPHACOMMAND = 0;
+}
+
 TEST_F(Keyboard, ExtrudeInFaceOrVertexModeWithTheCommandLineClosed) {
   struct Case {
     int faces, vertices, command;

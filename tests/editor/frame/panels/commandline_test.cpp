@@ -505,6 +505,30 @@ TEST_F(CommandLineRunTest, TypedUndoRunsTheUndoAndIsNeverLogged) {
   EXPECT_EQ(Log(), std::vector<std::string>{"SELECTED 0"});
 }
 
+// A line the interpreter refuses for its numbers changed nothing: its log line
+// and its undo record go, and the undo after it takes back the command before.
+TEST_F(CommandLineRunTest, LinesRefusedForTheirNumbersLeaveTheLogAndTheUndoRing) {
+  MakeScene(2, 0);
+  Scene.Focus = 0;
+  Enter("TPOSX");
+  ASSERT_EQ(nb_Undo, 1);
+  const float moved = Scene.World[0]->Coo.x;
+  for (const char* line : {"SELECTED 7", "ADD SPHERE 3 -4", "ADD CUBE -5 1E30 NAN"}) {
+    SCOPED_TRACE(line);
+    Enter(line);
+    EXPECT_EQ(LASTISABUG, 1);
+    EXPECT_EQ(nb_Undo, 1);
+    EXPECT_EQ(Log(), std::vector<std::string>{"TPOSX"});
+    EXPECT_EQ(prevcommandlines.Count(), 1);
+    EXPECT_EQ(Scene.nbWorld, 2);
+    EXPECT_EQ(Scene.Focus, 0);
+  }
+  Enter("UNDO");
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_NE(Scene.World[0]->Coo.x, moved);
+}
+
 TEST_F(CommandLineRunTest, RefusedLineBelongsToNoRecord) {
   MakeScene(1, 0);
   Scene.Focus = 0;

@@ -13,10 +13,12 @@
 
 #include "editor/core/undo/undo.h"
 #include "editor/dialogs/bridges.h"
+#include "editor/frame/commandline.h"
 #include "editor/frame/framestep.h"
 #include "editor/frame/startup.h"
 #include "editor/menus/menus.h"
 #include "editor/state/capture.h"
+#include "editor/state/editlog.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_startup.h"
 #include "editor/state/interface.h"
@@ -39,6 +41,7 @@
 #include "scene/editorhooks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
+#include "script/program.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -129,6 +132,57 @@ TEST_F(FrameStep, ScriptThatDoesNotCompileDoesNotStartPlay) {
   EXPECT_EQ(edscript, 1);
   EXPECT_EQ(RELOAD_EDITSCRIPT_STOPANIM, 0);
   edscript = 0;
+}
+
+bool HasFunction(const char* name) {
+  for (Fonction* f = AnimProg ? AnimProg->functions : nullptr; f; f = f->next)
+    if (f->name && !strcmp(f->name, name)) return true;
+  return false;
+}
+
+// With the script editor closed, F3 plays the script as last edited: edits
+// made since the last compile are compiled first, and play is refused when
+// they do not compile; an unedited script is not compiled again.
+TEST_F(FrameStep, F3CompilesTheScriptEditedSinceTheLastCompile) {
+  // The script editor given text and closed with F6, as a user edits.
+  auto EditAndClose = [this](const std::string& text) {
+    edscript = 1;
+    TextEditor.setText(text.c_str());
+    TabKeys[265] = 1;
+    Frames(1);
+    EXPECT_EQ(edscript, 0);
+  };
+  // F3 in one frame; the play state after it.
+  auto F3 = [this] {
+    TabKeys[262] = 1;
+    Frames(1);
+    return ANIM;
+  };
+  edscript = 0;
+  const std::string tail = "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n";
+  Text_script_anim.Set(tail.c_str());
+  ASSERT_TRUE(AnimScript(1));
+  EditAndClose("void BROKEN()\n{\n  int a = ;\n}\n" + tail);
+  EXPECT_EQ(F3(), 0);
+  EXPECT_EQ(LastInfo(), "Error(s) in script.");
+
+  EditAndClose("void EDITED()\n{\n}\n" + tail);
+  EXPECT_EQ(F3(), 1);
+  EXPECT_TRUE(HasFunction("EDITED"));
+  EXPECT_EQ(F3(), 0);
+  const Program* compiled = AnimProg;
+  EXPECT_EQ(F3(), 1);
+  EXPECT_EQ(AnimProg, compiled);
+  EXPECT_EQ(F3(), 0);
+
+  // A script never compiled (the program dropped), edited: compiled at F3.
+  AnimScript(0);
+  EditAndClose("void FRESH()\n{\n}\n" + tail);
+  EXPECT_EQ(F3(), 1);
+  EXPECT_TRUE(HasFunction("FRESH"));
+  EXPECT_EQ(F3(), 0);
+  ResetScriptAnimation();
+  AnimScript(0);
 }
 
 // Each queue runs its command once; a side-panel script's command as well.
@@ -348,6 +402,77 @@ TEST_F(FrameStep, FunctionKeysAndTheDeferredMessage) {
   Frames(2);
   EXPECT_EQ(DEFER, 0);
   EXPECT_EQ(InfoCount("Later."), 1);
+}
+
+// The command line's lines as the edit log took them.
+std::vector<std::string> LoggedLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < nScriptEdit_Log; i++) lines.push_back(ScriptEdit_Log[i] ? ScriptEdit_Log[i] : "");
+  return lines;
+}
+
+// The command line closed and empty, without history.
+void CloseCommandLine() {
+  TABCOMMAND = 0;
+  ALPHACOMMAND = INCALPHACOMMAND = 0;
+  str_commandline[0] = 0;
+  str_commandline_pos = 0;
+  prevcommandlines.Free();
+  prevcommandlines_pos = 0;
+}
+
+// Keys faster than the frames: a Return let go before the next read, a burst
+// of keys within one read and a text of several characters each run the whole
+// line they type.
+TEST_F(FrameStep, KeysFasterThanTheFramesReachTheCommandLine) {
+  CloseCommandLine();
+  std::string drive = "frame 2 key F8\n";
+  for (const char* k : {"a", "d", "d", "Space", "c", "u", "b", "e", "Space", "2", "Space", "2", "Space", "2"})
+    drive += "frame 20 tap " + std::string(k) + "\n";
+  drive += "frame 20 tap Return\n";
+  drive += "frame 50 text ADD CUBE 3 3 3\nframe 51 tap Return\n";
+  // One key a pass, Return let go within its pass.
+  int pass = 80;
+  for (const char* k : {"a", "d", "d", "Space", "c", "u", "b", "e", "Space", "4", "Space", "4", "Space", "4"})
+    drive += "frame " + std::to_string(pass++) + " key " + k + "\n";
+  drive += "frame " + std::to_string(pass) + " tap Return\n";
+  h.Drive(drive.c_str());
+  Frames(pass + 5);
+  EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"ADD CUBE 2 2 2", "ADD CUBE 3 3 3", "ADD CUBE 4 4 4"}));
+  EXPECT_EQ(prevcommandlines.Count(), 3);
+  EXPECT_STREQ(str_commandline, "");
+  CloseCommandLine();
+}
+
+// Closing, the line lets the keys go: a key typed while it fades out is not
+// in the next line, and a Ctrl+C right after F8 copies.
+TEST_F(FrameStep, AClosingCommandLineLetsTheKeysGo) {
+  CloseCommandLine();
+  h.Drive(
+      "frame 2 key F8\nframe 20 key F8\nframe 21 key w\n"
+      "frame 22 down CtrlLeft\nframe 23 key c\nframe 24 up CtrlLeft\n"
+      "frame 40 key F8\nframe 55 text ADD CUBE 1 1 1\nframe 56 key Return\n");
+  Frames(24);
+  const char* tip = kit::LastLogLine("tooltip");
+  EXPECT_STREQ(tip ? tip : "", "tooltip COPY");
+  Frames(60);  // the text goes one character a pass, its Return after it
+  EXPECT_EQ(LoggedLines(), (std::vector<std::string>{"ADD CUBE 1 1 1"}));
+  CloseCommandLine();
+}
+
+// The script editor's End, Home and forward Delete move and delete: they type
+// no character of their own.
+TEST_F(FrameStep, TheScriptEditorsEndHomeAndDeleteTypeNothing) {
+  edscript = 0;
+  Text_script_anim.Set("abc\nlast\n");
+  h.Drive(
+      "frame 2 key F6\nframe 12 key End\nframe 14 key x\nframe 16 key Home\nframe 18 key Delete\n"
+      "frame 20 key y\n");
+  Frames(22);
+  EXPECT_EQ(edscript, 1);
+  EXPECT_EQ(std::string(TextEditor.getText()), "ybcx\nlast\n");
+  edscript = 0;
+  ResetScriptAnimation();
 }
 
 // F1 shows the strip with the used slots in order; F2 hides the panel column.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,8 @@ TEST_F(AnimPanels, PlayThenStopPutsTheRestPoseBack) {
   Item(render, 15)->value = 1;
   ManagePanelAnim();
   EXPECT_EQ(ANIM, 1);
+  // The pose play starts from is recorded, for the stop to give back.
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Start 0"), calls.end());
   EXPECT_EQ(Scene.AddedAnimated[1], 0);
   EXPECT_EQ(Scene.AddedVisible[1], 1);
   Item(render, 3)->value = 6;

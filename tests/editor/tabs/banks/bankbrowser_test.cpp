@@ -74,8 +74,8 @@ class BankBrowser : public TabsTest {
     FillSlot(bank.scene->Textures[3], 4, 40);
     FillSlot(bank.scene->Textures[6], 4, 90);
     bank.usedTextureCount = 2;
-    bank.usedTextures[0] = 3;
-    bank.usedTextures[1] = 6;
+    bank.Parts().usedTextures[0] = 3;
+    bank.Parts().usedTextures[1] = 6;
     bank.loaded = 1;
     bank.selectedObject = 0;
   }
@@ -174,22 +174,22 @@ TEST_F(BankBrowser, NoFreeSlotStopsTheTake) {
 // worker runs is marked for a reload and its workers are joined when freed.
 TEST_F(BankBrowser, DecodingTrickle) {
   MakeBank();
-  bank.jobs[0].state.store(BANK_JOB_IDLE);
-  bank.jobs[1].state.store(BANK_JOB_HANDED);
+  bank.Parts().jobs[0].state.store(BANK_JOB_IDLE);
+  bank.Parts().jobs[1].state.store(BANK_JOB_HANDED);
   EXPECT_EQ(BankDecodeStep(nullptr), 0);
   BankDecodeStep(&bank);
   EXPECT_EQ(bank.unpackNext, 1);
   BankDecodeStep(&bank);
   EXPECT_EQ(bank.unpackNext, 2);
-  EXPECT_EQ(bank.jobs[1].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(bank.Parts().jobs[1].state.load(), BANK_JOB_HANDED);
   bank.joinWorkers();
-  EXPECT_EQ(bank.jobs[0].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(bank.Parts().jobs[0].state.load(), BANK_JOB_HANDED);
   EXPECT_EQ(threadingtex.load(), 0);
   // Leaving with a worker that has not been handed over yet.
-  bank.jobs[2].state.store(BANK_JOB_IDLE);
+  bank.Parts().jobs[2].state.store(BANK_JOB_IDLE);
   ASSERT_EQ(bank.startUnpack(2), 1);
   bank.leaving = 1;
-  while (bank.jobs[2].state.load() == BANK_JOB_RUNNING) {
+  while (bank.Parts().jobs[2].state.load() == BANK_JOB_RUNNING) {
   }
   threadingtex.fetch_add(1);  // another bank's worker still runs
   BankDecodeStep(&bank);
@@ -313,7 +313,7 @@ TEST_F(BrowserClicks, PickAndTake) {
   BankFolder.push_back(shown);
   std::swap(shown->scene, bank.scene);
   shown->loaded = 1, shown->fresh = 0;
-  shown->usedTextureCount = 2, shown->usedTextures[0] = 3, shown->usedTextures[1] = 6;
+  shown->usedTextureCount = 2, shown->Parts().usedTextures[0] = 3, shown->Parts().usedTextures[1] = 6;
   shown->selectedObject = -1;
   BankFolderIndex = 0;
   const BankLayout l = BankBrowserLayout(640, 480);

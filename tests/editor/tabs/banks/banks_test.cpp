@@ -14,7 +14,10 @@
 #include "../tabs_fixture.h"
 #include "editor/state/banks.h"
 #include "editor/tabs/banks.h"
+#include "fixture.h"
 #include "foundation/list.h"
+#include "limited_child.h"
+#include "platform/kit/log.h"
 #include "render/texture.h"
 #include "temp_dir.h"
 
@@ -89,9 +92,35 @@ TEST_F(Banks, ListLines) {
       EXPECT_EQ(BankFolder[i]->fresh, 1);
       EXPECT_EQ(BankFolder[i]->selectedObject, -1);
       EXPECT_EQ(BankFolder[i]->selectedTexture, -1);
+      EXPECT_EQ(BankFolder[i]->parts, nullptr);  // made by the load
     }
     freeBankFolder();
   }
+}
+
+// A list of 10,240 one-letter lines (20 KB): the list keeps the banks the
+// browser's name list can show and logs that the rest is left out; none of them
+// holds its parts before it loads. In a child, to measure what it takes.
+bool LongListCapped() {
+  DataFolder data;
+  const std::vector<unsigned char> lines = ReadFixture("hostile/banklist_10240.txt");
+  if (lines.size() != 20480) return false;
+  data.List(std::string(lines.begin(), lines.end()));
+  kit::ClearLog();
+  if (loadBankFolder() != BANK_LIST_MAX || (int)BankFolder.size() != BANK_LIST_MAX) return false;
+  for (const BANK* b : BankFolder)
+    if (strcmp(b->name, "x") != 0 || b->parts) return false;
+  const char* line = kit::LastLogLine("banks");
+  const bool logged = line && strstr(line, "left out") && strstr(line, std::to_string(BANK_LIST_MAX).c_str());
+  freeBankFolder();
+  return logged;
+}
+
+TEST_F(Banks, LongListCappedAtTheNameList) {
+  const ChildOutcome out = RunLimited(LongListCapped);
+  printf("long bank list: %s\n", out.Describe().c_str());
+  EXPECT_TRUE(out.Good());
+  EXPECT_LE(out.PeakAboveBase(), 8ll << 20);
 }
 
 TEST_F(Banks, MissingListGivesNoBank) {
@@ -293,20 +322,23 @@ TEST_F(Banks, SavedSceneAsBank) {
   data.List("three.qel\n");
   ASSERT_EQ(loadBankFolder(), 1);
   BANK* b = BankFolder[0];
+  ASSERT_EQ(b->parts, nullptr);
   ASSERT_EQ(b->load(), 1);
   EXPECT_EQ(b->loaded, 1);
   ASSERT_NE(b->scene, nullptr);
+  EXPECT_NE(b->parts, nullptr);
   EXPECT_EQ(b->scene->nbAdded, 3);
   EXPECT_EQ(b->usedTextureCount, 3);
-  EXPECT_EQ(b->objectShown[0], 1);
-  EXPECT_EQ(b->objectShown[1], 1);
-  EXPECT_EQ(b->objectShown[2], 0);
+  EXPECT_EQ(b->Parts().objectShown[0], 1);
+  EXPECT_EQ(b->Parts().objectShown[1], 1);
+  EXPECT_EQ(b->Parts().objectShown[2], 0);
   EXPECT_EQ(b->scene->TextureUnpacked[0], 1);
   EXPECT_EQ(b->scene->TextureUnpacked[1], 1);
   EXPECT_EQ(threadingtex.load(), 0);
   b->showObject(2);
   b->free();
   EXPECT_EQ(b->scene, nullptr);
+  EXPECT_EQ(b->parts, nullptr);
   EXPECT_EQ(threadingtex.load(), 0);
   unlink(file.c_str());
 }
@@ -385,7 +417,7 @@ TEST_F(Banks, BankTexturesInContainersOfTheirOwn) {
   b->showObject(2);
   b->joinWorkers();
   EXPECT_EQ(WidthIn(b->textures, 2), 32);
-  EXPECT_EQ(b->jobs[2].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(b->Parts().jobs[2].state.load(), BANK_JOB_HANDED);
   EXPECT_EQ(threadingtex.load(), 0);
   b->free();
   EXPECT_EQ(b->textures, nullptr);
@@ -408,7 +440,7 @@ TEST_F(Banks, FreeJoinsEveryWorker) {
   b.angle = 30;
   int started = 0;
   for (int s = 0; s < 40; ++s) {
-    b.jobs[s].state.store(BANK_JOB_IDLE);
+    b.Parts().jobs[s].state.store(BANK_JOB_IDLE);
     started += b.startUnpack(s);
   }
   EXPECT_EQ(started, 40);
@@ -421,7 +453,7 @@ TEST_F(Banks, FreeJoinsEveryWorker) {
   EXPECT_EQ(b.loaded, 0);
   EXPECT_EQ(b.selectedObject, -1);
   EXPECT_EQ(b.angle, 0);
-  for (const BankJob& job : b.jobs) EXPECT_FALSE(job.started);
+  EXPECT_EQ(b.parts, nullptr);  // gone with the workers
 }
 
 // Only the objects the bank has start their textures' decoding.
@@ -430,12 +462,12 @@ TEST_F(Banks, ShowingMarksOnlyObjectsTheBankHas) {
   b.scene = new QEL;
   b.scene->nbAdded = 1;
   b.scene->Added[0] = MakeCube("ONE", 1, 7);
-  b.jobs[7].state.store(BANK_JOB_IDLE);
+  b.Parts().jobs[7].state.store(BANK_JOB_IDLE);
   for (int i = 0; i < 2; ++i) b.showObject(i);
-  EXPECT_EQ(b.objectShown[0], 1);
-  EXPECT_EQ(b.objectShown[1], 0);
+  EXPECT_EQ(b.Parts().objectShown[0], 1);
+  EXPECT_EQ(b.Parts().objectShown[1], 0);
   b.joinWorkers();
-  EXPECT_EQ(b.jobs[7].state.load(), BANK_JOB_HANDED);
+  EXPECT_EQ(b.Parts().jobs[7].state.load(), BANK_JOB_HANDED);
   EXPECT_EQ(threadingtex.load(), 0);
   b.showObject(-1);
   b.showObject(BANK_SHOWN_OBJECTS);

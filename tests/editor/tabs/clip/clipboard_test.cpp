@@ -98,7 +98,7 @@ class Clip : public TabsTest {
     TestClipboard.clear();
     buttons.clear();
     SendMessageHook = RecordButton;
-    PasteCreationPointHook = ProcessGenerateParameters;
+    PasteCreationPointHook = CreationPoint;  // as the editor installs it
     LOCAL_CREATE_OBJECT = CVector{0, 0, 0};
     keptApplication = PGEdit.application;
     keptAsk = PGEdit.ask;
@@ -327,9 +327,12 @@ TEST_F(Clip, FacesPastTheLastSlotLandOnTheBase) {
   o->Env = 1;
   AddWorld(o);
   Fill(3, 8, 8, 1);
-  Fill(9, 8, 8, 1);  // base of the paste: 10
+  Fill(9, 8, 8, 5);  // base of the paste: 10
   Scene.Focus = 0;
   Copy();
+  // Other pictures in the copied slots: the paste takes new ones.
+  Fill(3, 8, 8, 2);
+  Fill(9, 8, 8, 6);
   Paste();
   ASSERT_EQ(Scene.nbWorld, 2);
   EXPECT_EQ(Scene.World[1]->Faces[0].nT, 10);
@@ -370,6 +373,61 @@ TEST_F(Clip, TwoPastesLandAtTheCreationPoint) {
   }
   EXPECT_EQ(Scene.Focus, 2);
   EXPECT_EQ(selectedwo, 1);  // set once
+}
+
+// The creation point moves pastes; the current object, which each paste
+// changes, does not: the second copy lands where the first did.
+TEST_F(Clip, PastesLandWhereTheCopyWasWhateverIsCurrent) {
+  PGEdit.application = 0;  // new objects placed on the current object
+  CObject3D* o = MakeCube("A", 1);
+  o->Coo = CVector{1, 2, 3};
+  AddWorld(o);
+  Scene.Focus = 0;
+  Copy();
+  Paste();
+  Paste();
+  ASSERT_EQ(Scene.nbWorld, 3);
+  for (int i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(Scene.World[i]->Coo.x, 1);
+    EXPECT_FLOAT_EQ(Scene.World[i]->Coo.y, 2);
+    EXPECT_FLOAT_EQ(Scene.World[i]->Coo.z, 3);
+  }
+}
+
+// A texture the scene holds already (same picture, alpha flag, opacity and
+// bump map, a flat bump map counting as none) is shared, not loaded again.
+TEST_F(Clip, PastesShareTheSlotsThatHoldTheirTextures) {
+  CObject3D* o = MakeCube("A", 1, 2);
+  o->Faces[1].nT = 5;
+  o->Faces[2].nT = 6;
+  AddWorld(o);
+  Fill(2, 16, 16, 1);
+  Fill(5, 8, 8, 40);
+  FillBump(5, 8, 8, 3);
+  Fill(6, 8, 8, 90);
+  Scene.Focus = 0;
+  Copy();
+  // Slot 2 gains the flat bump map a save gives it; slot 6 another picture.
+  Scene.InitBump(2, std::vector<char>(16 * 16, 0).data(), 16, 16);
+  Fill(6, 8, 8, 91);
+  Paste();
+  Paste();
+  ASSERT_EQ(Scene.nbWorld, 3);
+  // Base 7: slot 6's old picture went to slot 9 (number 2) on the first paste.
+  for (int i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const CObject3D* p = Scene.World[i];
+    EXPECT_EQ(p->Faces[0].nT, 2);
+    EXPECT_EQ(p->Faces[1].nT, 5);
+    EXPECT_EQ(p->Faces[2].nT, 9);
+  }
+  int present = 0;
+  for (int slot = 0; slot < SCENE_SLOTS; ++slot) present += Scene.Textures[slot].Present;
+  EXPECT_EQ(present, 4);
+  EXPECT_TRUE(Scene.Textures[9].Present);
+  EXPECT_FALSE(Scene.Textures[7].Present);
+  EXPECT_FALSE(Scene.Textures[8].Present);
 }
 
 TEST_F(Clip, CopySelectedKeepsTheClipboardWhenATextureIsMissing) {

@@ -13,6 +13,7 @@
 #include "editor/prog/translate.h"  // Required for: Translate
 #include "editor/state/folders.h"
 #include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
+#include "editor/state/view.h"       // Required for: Decalage
 #include "editor/tabs/sceneonglet.h"
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/shaderhost.h"  // Required for: filename_shader
@@ -349,6 +350,53 @@ TEST_F(LoadScene, AFileThatIsNoSceneIsReportedAndLeavesTheEditorUsable) {
   EXPECT_EQ(Scene.nbWorld, 0);
   EXPECT_EQ(ProgressBarOpen, 0);
   EXPECT_EQ(LOAD_QEL(nullptr), 0.0f);
+}
+
+// A refused file leaves the open scene as the reader gives it back, and with
+// it its name, folders, key frames, compiled scripts and camera.
+TEST_F(LoadScene, ARefusedFileLeavesTheOpenSceneWithItsNameKeysAndScripts) {
+  SaveSmallScene(kScript);
+  LOAD_QEL(path.c_str());
+  ASSERT_EQ(Scene.LoadFailed, 0);
+  for (int k = 0; k < 100000 && Scene.ProcessDeferredTextures(); ++k) sched_yield();
+  ANIM_SetNbFrames(4);
+  ASSERT_EQ(Anim.allocated, 1);
+  Anim.positionAddedKeys[0][3].Init(7, 8, 9);
+  CVector* const keys = Anim.positionAddedKeys[0];
+  // Moved since the start pose was taken.
+  Scene.Added[0]->Coo.Init(4, 5, 6);
+  Scene.CamZoom = 33;
+  Decalage.Init(1, 2, 3);
+  Program* const program = AnimProg;
+  ASSERT_NE(program, nullptr);
+  const std::string name = NameOfQEL, folder = str_directory_qel, scripts = script_base_folder;
+  const SceneHeader header = Scene.Header;
+  const int added = Scene.nbAdded;
+  infos.clear();
+
+  const std::string bad = dir.File("bad.qel");
+  WriteBytes(bad, std::vector<unsigned char>(4000, 0x5a));
+  LOAD_QEL(bad.c_str());
+  EXPECT_EQ(Scene.LoadFailed, 1);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos.front(), Scene.LoadErrorText);
+  EXPECT_EQ(Scene.nbAdded, added);
+  EXPECT_FLOAT_EQ(Scene.Added[0]->Coo.x, 4);
+  EXPECT_FLOAT_EQ(Scene.Added[0]->Coo.z, 6);
+  EXPECT_EQ(NameOfQEL, name);
+  EXPECT_EQ(str_directory_qel, folder);
+  EXPECT_EQ(script_base_folder, scripts);
+  EXPECT_EQ(memcmp(&Scene.Header, &header, sizeof header), 0);
+  EXPECT_EQ(AnimProg, program);
+  EXPECT_EQ(init_anim_prog, 1);
+  EXPECT_EQ(Anim.allocated, 1);
+  EXPECT_EQ(Anim.nbFrames, 4);
+  EXPECT_EQ(Anim.positionAddedKeys[0], keys);
+  EXPECT_FLOAT_EQ(Anim.positionAddedKeys[0][3].y, 8);
+  EXPECT_FLOAT_EQ(Scene.CamZoom, 33);
+  EXPECT_FLOAT_EQ(Decalage.y, 2);
+  EXPECT_EQ(ProgressBarOpen, 0);
+  EXPECT_EQ(Scene.ImportFlag, 0);
 }
 
 TEST_F(LoadScene, APathTooLongForTheEditorsFoldersIsRefusedBeforeAnythingChanges) {

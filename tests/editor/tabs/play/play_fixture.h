@@ -45,7 +45,6 @@ inline int Key(Variable*) { return Anim.key; }
 inline int FailNamed(Variable*) {
   ScriptRuntimeError("Faces index error.");
   SCRIPT_RUNTIME_ERROR_FN = "fail";
-  SCRIPT_RUNTIME_ERROR_LINE = 3;
   return -1;
 }
 // An error of no function, with the debug display's text beside it.

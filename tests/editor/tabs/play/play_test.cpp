@@ -65,12 +65,18 @@ TEST_F(PlayReport, ARuntimeErrorLandsOnTheLineToBlame) {
     const char* report;
     int line;
   } rows[] = {
-      {"a built-in failing in a function LOOP calls: blamed on LOOP, on its line",
-       {"helper();", "helper();"}, "", nullptr, "Faces index error. In calling function \"LOOP(...)\".", 9},
-      {"an array-bounds error: one line after the first line holding LOOP(",
+      {"a built-in failing in a function LOOP calls: blamed on LOOP, on the failing line in that function",
+       {"helper();", "helper();"}, "", nullptr, "Faces index error. In calling function \"LOOP(...)\".", 4},
+      {"an array-bounds error: on its line",
        {"i = 5;", "fa[i] = 1;"}, "", nullptr,
-       "Indices are overpassing array boundary. In calling function \"LOOP(...)\".", 10},
-      {"the blamed name nowhere after LOOP(: the error's line less one",
+       "Indices are overpassing array boundary. In calling function \"LOOP(...)\".", 13},
+      {"a built-in failing inside an if block: on its line, not LOOP's",
+       {"i = 5;", "if (i == 5)", "{", "emit(8);", "fail();", "}"}, "", nullptr,
+       "Faces index error. In calling function \"LOOP(...)\".", 16},
+      {"an array-bounds error inside an else block: on its line",
+       {"i = 5;", "if (i == 4)", "{", "emit(7);", "}", "else", "{", "fa[i] = 1;", "}"}, "", nullptr,
+       "Indices are overpassing array boundary. In calling function \"LOOP(...)\".", 19},
+      {"the line the error names: that line less one",
        {"call();"}, "",
        [] {
          ScriptRuntimeError("Lost.");
@@ -78,8 +84,9 @@ TEST_F(PlayReport, ARuntimeErrorLandsOnTheLineToBlame) {
          SCRIPT_RUNTIME_ERROR_LINE = 6;
        },
        "Lost. In calling function \"gone(...)\".", 5},
-      {"no function: the debug text and a full stop", {"faildebug();"}, "x = 3", nullptr, "x = 3.", 0},
-      {"no function, a debug text of one character: the error", {"faildebug();"}, "x", nullptr, "Value error.", 0},
+      {"no function: the debug text and a full stop, on the failing line", {"faildebug();"}, "x = 3", nullptr,
+       "x = 3.", 12},
+      {"no function, a debug text of one character: the error", {"faildebug();"}, "x", nullptr, "Value error.", 12},
       {"a secondary scene's script", {"failsecondary();"}, "", nullptr,
        "Objects index error. (fail) SECONDARY FILE [tower.qel]", 0},
   };
@@ -128,11 +135,12 @@ TEST_F(PlayReport, ARuntimeErrorLandsOnTheLineToBlame) {
     ANIM_Play();
     ANIM = 0;
     StopScriptAnim();
-    EXPECT_EQ(emitted, std::vector<int>({2}));
+    EXPECT_EQ(emitted, row.line == 16 ? std::vector<int>({2, 8}) : std::vector<int>({2}));
   }
 }
 
-// The line the report picks for an error blamed on a name while LOOP runs.
+// The line the report picks for an error while LOOP runs: the line the
+// interpreter was on; without one in the text, a line found by the blamed name.
 TEST_F(PlayReport, TheReportLineFollowsTheBlamedName) {
   const struct {
     const char* name;
@@ -141,11 +149,13 @@ TEST_F(PlayReport, TheReportLineFollowsTheBlamedName) {
     int errorLine;
     int line;
   } rows[] = {
-      {"the last line of the first run holding HELPER after LOOP(", "helper", 0, 3, 14},
-      {"a run of two lines holding EMIT", "emit", 0, 3, 12},
-      {"no line holds the name after LOOP(: the error's line less one", "gone", 0, 3, 2},
-      {"an error line of 0 or less gives line 0", "gone", 0, 0, 0},
-      {"an array-bounds error: one line after LOOP(", "", 1, 3, 10},
+      {"the interpreter's line, wherever the name stands", "helper", 0, 3, 2},
+      {"an array-bounds error on the interpreter's line", "", 1, 3, 2},
+      {"no line: the last line of the first run holding HELPER after LOOP(", "helper", 0, 0, 14},
+      {"a line past the text: as none", "helper", 0, 500, 14},
+      {"no line: a run of two lines holding EMIT", "emit", 0, 0, 12},
+      {"no line, and none holds the name after LOOP(: line 0", "gone", 0, 0, 0},
+      {"no line, an array-bounds error: one line after LOOP(", "", 1, -1, 10},
   };
   SetScript(LoopScript({"emit(4);", "helper();", "helper();", "call();", "helper();"}));
   ASSERT_TRUE(AnimScript(1));
@@ -235,6 +245,35 @@ TEST_F(Play, StoppingPutsTheFolderPlanesAndSelectionBack) {
   SAVE_FRONT_VALUE = front;
   SAVE_BACK_VALUE = back;
   current_path[0] = 0;
+}
+
+TEST_F(Play, PlayAndStopWithoutKeysGiveTheSceneBackAsItWas) {
+  // Moved after its creation: the start pose the animation holds is older.
+  const int world = AddWorld(MakeCube("BOX", 1));
+  const int added = AddAdded(MakeCube("ROCK", 1));
+  ANIM_SetNbFrames(0);
+  Anim.startPosition[world].Init(0, 0, 0);
+  Anim.startPositionAdded[added].Init(0, 0, 0);
+  Scene.World[world]->Coo.Init(5, 0, 0);
+  Scene.Added[added]->Coo.Init(0, 3, 0);
+  const CVector multi = VECTOR_MULTI;
+  VECTOR_MULTI.Init(0, 10, 0);
+  SetScript(Script("", "", ""));
+  ASSERT_TRUE(AnimScript(1));
+  Start();
+  // What play moves, as a script would.
+  Scene.World[world]->Coo.Init(9, 9, 9);
+  Scene.Added[added]->Coo.Init(9, 9, 9);
+  Stop();
+  EXPECT_FLOAT_EQ(Scene.World[world]->Coo.x, 5);
+  EXPECT_FLOAT_EQ(Scene.World[world]->Coo.y, 0);
+  EXPECT_FLOAT_EQ(Scene.Added[added]->Coo.x, 0);
+  EXPECT_FLOAT_EQ(Scene.Added[added]->Coo.y, 3);
+  // The shadow set-up of play leaves the editor's multiplier, which scenes store.
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.x, 0);
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.y, 10);
+  EXPECT_FLOAT_EQ(VECTOR_MULTI.z, 0);
+  VECTOR_MULTI = multi;
 }
 
 TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
@@ -558,6 +597,45 @@ TEST_F(SceneScript, ASceneLoadCompilesTheOtherSlotsThatHoldText) {
   EXPECT_EQ(init_anim_prog_check[2], 0);
   EXPECT_EQ(AnimProgCheck[3], nullptr);
   EXPECT_EQ(init_anim_prog_check[3], 0);
+}
+
+}  // namespace
+}  // namespace tabs_test
+namespace tabs_test {
+namespace {
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// A scene script with CR LF line ends (as scene files may hold) is reported on
+// the same lines as with LF ends: a compile message and a run-time error.
+TEST_F(PlayReport, LinesOfATextWithCrLfEndsAreTheLinesShown) {
+  const std::string text = LoopScript({"i = 5;", "if (i == 5)", "{", "fa[i] = 1;", "}"});
+  const std::string wrong = LoopScript({"i = 5;", "if (i == 5)", "{", "nothing_of_that_name(1);", "}"});
+  for (const std::string& t : {text, WithCrLf(text)}) {
+    SCOPED_TRACE(t.find('\r') == std::string::npos ? "LF" : "CR LF");
+    Clear();
+    ANIM_SetNbFrames(4);
+    SetScript(t);
+    ASSERT_TRUE(AnimScript(1));
+    TextEditor.messages.Free();
+    edscript = 0;
+    Start();
+    ANIM_Play();
+    ASSERT_EQ(TextEditor.messages.Count(), 1);
+    EXPECT_EQ(TextEditor.messages.Last->data.number, 15);
+
+    SetScript(t == text ? wrong : WithCrLf(wrong));
+    EXPECT_FALSE(AnimScript(1));
+    ASSERT_NE(list_debug_strings.First, nullptr);
+    int line = -1;
+    EXPECT_EQ(sscanf(list_debug_strings.First->data, "In line %d", &line), 1);
+    EXPECT_EQ(line, 15) << list_debug_strings.First->data;
+    CleanDebug();
+  }
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ void BrowserOverFixtureBank() {
   BANK* b = BankFolder[0];
   ASSERT_EQ(b->loaded, 1);
   ASSERT_EQ(b->usedTextureCount, 2);
-  ASSERT_EQ(b->usedTextures[1], 5);
+  ASSERT_EQ(b->Parts().usedTextures[1], 5);
   LEVELEDIT_TIME_DT = 0;
   b->selectedObject = -1;
   Frame("bank_browser", 0.3f, 0.3f, 0.45f, Browse, &plain);

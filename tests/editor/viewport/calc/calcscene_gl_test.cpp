@@ -4,7 +4,10 @@
 // lit plane; in play the fog layers after the scene thicken with the distance
 // (frames in <artifacts>/scene/).
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -37,6 +40,21 @@ constexpr unsigned char kTexel = 200;
 CVector OnPlane(const CVector& p) {
   const float s = kLight.y / (kLight.y - p.y);
   return CVector{kLight.x + (p.x - kLight.x) * s, 0, kLight.z + (p.z - kLight.z) * s};
+}
+
+// A box on texture slot 0 placed at `at`: wound outward, or inward.
+CObject3D* PlacedBox(float sx, float sy, float sz, bool inward, const CVector& at) {
+  CObject3D* o = new CObject3D;
+  if (inward)
+    o->Cube2i(sx, sy, sz);
+  else
+    o->Cube2(sx, sy, sz);
+  for (int f = 0; f < o->nFaces; ++f) o->Faces[f].nT = 0;
+  o->Coo = at;
+  o->Rot = CVector{0, 0, 0};
+  o->M.Id();
+  o->M.Translation(at);
+  return o;
 }
 
 class CalcViewGL : public DuzodGL {
@@ -138,14 +156,8 @@ class CalcViewGL : public DuzodGL {
 
   // Added object 0: the cube standing above the plane, casting for light 0.
   void Cube() {
-    cube = new CObject3D;
     const float s = 2 * kCubeHalf;
-    cube->Cube2(s, s, s);
-    for (int f = 0; f < cube->nFaces; ++f) cube->Faces[f].nT = 0;
-    cube->Coo = kCubeCentre;
-    cube->Rot = CVector{0, 0, 0};
-    cube->M.Id();
-    cube->M.Translation(kCubeCentre);
+    cube = PlacedBox(s, s, s, false, kCubeCentre);
     cube->Status2 = 1;
     cube->Radius = cube->BoxRadius = s * 0.5f * sqrtf(3.0f);
     cube->Lights[0].Shadow = 1;
@@ -170,10 +182,6 @@ class CalcViewGL : public DuzodGL {
     Render.EnableShadowLight(0);
     Render.lightCount = 1;
     Scene.nbLights = 1;
-    // Depth scale and bias for a scene this size (see the scene's own pass tests).
-    Scene.multiOverride = 1;
-    Scene.multiOverrideX = 8e-5f;
-    Scene.multiOverrideZ = 4e-5f;
   }
 
   // fog: the after-scene fog layers too.
@@ -265,6 +273,185 @@ TEST_F(CalcViewGL, TheCalculatedSceneShowsTheCubesShadow) {
     DeleteObject(Scene.WorldPartsB[0]);
     Scene.WorldParts[0] = Scene.WorldPartsB[0] = nullptr;
     TearDownScene();
+  }
+}
+
+// A lamp's carried point light in a calculated room whose floor the static light's
+// shadow of a cube cut into patches: under every shadow method the frame is
+// method 0's, and what the light adds at three floor points is the lit pass's
+// value computed by hand.
+class CarriedLightGL : public CalcViewGL {
+ protected:
+  const CVector kLamp{6, 3, 8};
+  const CVector kOnFloor{0.5f, kCubeHalf, 0.5f};  // the cube standing on the floor
+  static constexpr float kRoomHeight = 20;
+  static constexpr float kLampAttenuation = 0.5f, kLampRange = 30;
+  CObject3D* lamp = nullptr;
+
+  void TearDown() override {
+    ReleaseScene();
+    CalcViewGL::TearDown();
+  }
+  void ReleaseScene() {
+    if (!plane) return;
+    for (int w = 0; w < 2; ++w) {
+      Scene.ReleaseWorldObjectBuffers(w);
+      DeleteObject(Scene.WorldParts[w]);
+      DeleteObject(Scene.WorldPartsB[w]);
+      Scene.WorldParts[w] = Scene.WorldPartsB[w] = nullptr;
+      Scene.WorldLightingMode[w] = 0;
+    }
+    Scene.World[1] = nullptr;
+    Scene.Added[0] = nullptr;
+    if (lamp) {
+      lamp->Free();
+      delete lamp;
+    }
+    lamp = nullptr;
+    TearDownScene();
+  }
+
+  // The floor light-mapped and cut by the static light's shadow of the cube, the
+  // static light then switched off; the lamp (not drawn itself) carries a point
+  // light that lights every object but leaves it out of its own shadow maps.
+  void BuildCalculated(int method) {
+    Scene.shadowsMethod = Scene.interiorShadowsMethod = Scene.dynamicShadowsMethod = method;
+    Scene.shaders_init();
+    // The room: a box seen from inside (kind 0, drawn as wound), its floor y = 0.
+    plane = PlacedBox(2 * kHalf, kRoomHeight, 2 * kHalf, true, CVector{0, kRoomHeight / 2, 0});
+    plane->Status = 0;
+    plane->Status5 = plane->InView = 1;
+    plane->Radius = kHalf * 2;
+    Scene.World[0] = plane;
+    Scene.WorldVisible[0] = 1;
+    Scene.WorldLightingMode[0] = 0;
+    // The cube a world object, stored turned over as plain objects are.
+    cube = PlacedBox(2 * kCubeHalf, 2 * kCubeHalf, 2 * kCubeHalf, true, kOnFloor);
+    cube->Status = 1;
+    cube->Status5 = cube->InView = 1;
+    cube->Radius = kCubeHalf * sqrtf(3.0f);
+    Scene.World[1] = cube;
+    Scene.nbWorld = 2;
+    Scene.WorldVisible[1] = 1;
+    Scene.WorldLightingMode[1] = 0;
+    for (CObject3D* o : {plane, cube})
+      for (int k = 0; k < 16; ++k) o->Properties[k] = -1;
+    // Dim: its light maps leave the floor far from white.
+    Render.SetLightPoint(0, kLight, 0.05f, 0.05f, 0.05f, 0.5f, 100);
+    Render.lightCount = 1;
+    Scene.nbLights = 1;
+    Scene.ShadowsInLightmaps = 0;  // the shadows cut into the drawing copies
+    const float fade = Scene.LightFadeRadius;
+    Scene.LightFadeRadius = 30;
+    InitThreadProcessing();
+    Scene.LightFadeRadius = fade;
+    ASSERT_EQ(processing_world_illumination, -1);
+    ASSERT_NE(Scene.WorldParts[0], nullptr);
+    ASSERT_GT(Scene.WorldParts[0]->nFaces, plane->nFaces) << "the shadow cut the floor";
+    Render.lightCount = 0;
+    Scene.nbLights = 0;
+
+    lamp = PlacedBox(0.5f, 0.5f, 0.5f, false, kLamp);
+    lamp->Status2 = 1;
+    lamp->Radius = lamp->BoxRadius = 0.5f;
+    for (int k = 0; k < 3; ++k) lamp->Properties[k] = lamp->Properties[16 + k] = -1;
+    lamp->NotThis = 1;
+    CObjectLight& l = lamp->Lights[0];
+    l.Pos = CVector{0, 0, 0};
+    l.Color.Init(1, 1, 1);
+    l.Att = kLampAttenuation;
+    l.Range = kLampRange;
+    l.Type = 0;
+    l.World = 1;
+    l.Quality = 0;
+    l.Falloff = 0.042f;
+    l.Rad = 1;
+    l.Shadow = 1;
+    Scene.Added[0] = lamp;
+    Scene.nbAdded = 1;
+    Scene.AddedVisible[0] = 0;  // its light goes on, the lamp itself is not drawn
+    Scene.AddedGround[0] = -1;
+  }
+
+  // The frame with the lamp's light and without it.
+  std::vector<unsigned char> LampFrame(const std::string& name, bool light) {
+    const int data = Scene.DynamicLightingData;
+    if (!light) Scene.DynamicLightingData = 0;
+    std::vector<unsigned char> shot = Frame(name);
+    Scene.DynamicLightingData = data;
+    return shot;
+  }
+
+  // The lit pass's gain on the floor at p, by hand: the texel times 2 cos a with
+  // a = 1 / (attenuation d), d exact at the pixel and cos from the light direction
+  // the vertex stage gives the corners of p's triangle of the drawing copy,
+  // interpolated there and normalised; the normal map's normal taken as the
+  // floor's (up).
+  double HandGain(const CVector& p) const {
+    const CObject3D* d = Scene.WorldParts[0];
+    const CVector at = plane->Coo;
+    for (int f = 0; d && f < d->nFaces; ++f) {
+      const CFace& face = d->Faces[f];
+      CVector c[3] = {d->Vertices[face.v0].Stok + at, d->Vertices[face.v1].Stok + at, d->Vertices[face.v2].Stok + at};
+      if (fabsf(c[0].y) + fabsf(c[1].y) + fabsf(c[2].y) > 1e-3f) continue;  // not the floor
+      // Barycentric weights of p in x, z.
+      const double det = (c[1].z - c[2].z) * (c[0].x - c[2].x) + (c[2].x - c[1].x) * (c[0].z - c[2].z);
+      if (fabs(det) < 1e-9) continue;
+      const double w0 = ((c[1].z - c[2].z) * (p.x - c[2].x) + (c[2].x - c[1].x) * (p.z - c[2].z)) / det;
+      const double w1 = ((c[2].z - c[0].z) * (p.x - c[2].x) + (c[0].x - c[2].x) * (p.z - c[2].z)) / det;
+      const double w[3] = {w0, w1, 1 - w0 - w1};
+      if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
+      double l[3] = {0, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        CVector u = kLamp - c[k];
+        u.Normalise();
+        l[0] += w[k] * u.x, l[1] += w[k] * u.y, l[2] += w[k] * u.z;
+      }
+      const double cosine = l[1] / sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+      const double a = 1.0 / (kLampAttenuation * (kLamp - p).Norme());
+      return kTexel * std::min(1.0, std::max(0.0, 2.0 * cosine * a));
+    }
+    ADD_FAILURE() << "no floor face under (" << p.x << ", " << p.z << ")";
+    return 0;
+  }
+};
+
+TEST_F(CarriedLightGL, EveryShadowMethodGivesMethodZerosPicture) {
+  // Floor points clear of the cube on screen and of its shadows.
+  const CVector points[3] = {CVector{6, 0, 4}, CVector{4, 0, 10}, CVector{10, 0, 6}};
+  for (int shadows : {0, 1}) {
+    std::vector<unsigned char> reference;
+    for (int method = 0; method < 4; ++method) {
+      SCOPED_TRACE("shadow method " + std::to_string(method) + (shadows ? ", shadows on" : ", shadows off"));
+      BuildCalculated(method);
+      if (HasFatalFailure()) return;
+      STENCILSHADOW_MANIA = shadows;
+      const std::string name = "calc_lamp_m" + std::to_string(method) + (shadows ? "_shadows" : "");
+      const std::vector<unsigned char> dark = LampFrame(name + "_off", false);
+      const std::vector<unsigned char> lit = LampFrame(name, true);
+      ASSERT_EQ(lit.size(), (size_t)kGLWidth * kGLHeight * 4);
+      ASSERT_EQ(dark.size(), lit.size());
+      for (const CVector& p : points) {
+        const int gain = Level(lit, p) - Level(dark, p);
+        EXPECT_NEAR(gain, HandGain(p), 8) << "at (" << p.x << ", " << p.z << ")";
+      }
+      if (method == 0) {
+        reference = lit;
+      } else {
+        int differ = 0;
+        for (int y = 0; y < kGLHeight; ++y)
+          for (int x = 0; x < kGLWidth; ++x) {
+            const std::vector<int> a = PixelAt(reference, kGLWidth, x, y), b = PixelAt(lit, kGLWidth, x, y);
+            for (int c = 0; c < 3; ++c)
+              if (abs(a[c] - b[c]) > 30) {
+                ++differ;
+                break;
+              }
+          }
+        EXPECT_LT(differ, kGLWidth * kGLHeight / 100) << differ << " pixels differ from method 0's";
+      }
+      ReleaseScene();
+    }
   }
 }
 

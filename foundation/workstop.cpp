@@ -1,0 +1,6 @@
+// The stop request of long work, unset until the host installs it.
+#include "foundation/workstop.h"
+
+WorkStopFunction WorkStopHook = nullptr;
+
+bool WorkStopRequested() { return WorkStopHook && WorkStopHook(); }
