@@ -591,6 +591,9 @@ TEST_F(Shell, MainLoopPasses) {
   shellHooks = ShellHooks();
   VELMORA_FULL_ON_RETINA = oldVELMORA_FULL_ON_RETINA = 0;
   SwitchRetinaC(false);
+  // The end asked the scripts and the work to stop: not the later cases'.
+  ShellQuitRequested = 0;
+  ScriptClearStop();
 }
 
 // A script dialog shown as a window: nested levels counted, the dialog frame

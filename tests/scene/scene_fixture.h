@@ -56,6 +56,7 @@ inline void EmptyScene(QEL* q) {
   q->Displacement = 0;
   q->BumpMapsOn = 1;
   q->KeepLightsOnce = 0;
+  q->VertexBufferThreadsOff = 1;  // a calculation on the pools leaves the buffers to its finish
   q->Clean();
   memset(q->TextureStatus, 0, sizeof q->TextureStatus);
   memset(q->BumpStatus, 0, sizeof q->BumpStatus);

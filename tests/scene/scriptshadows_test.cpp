@@ -113,6 +113,8 @@ class ScriptShadows : public RenderedSceneTest {
     q->Camera = CVector{0, 0, 0};
     q->Target = CVector{0, 0, 10};
     q->ZFarShadows = 500;
+    q->fourtyFov = ANGLE_FOURTY;  // the four parts' projection
+    q->fourtyAspect = 1;
     camera.View(q->Camera, q->Target - q->Camera, 0);
     q->ViewMatrix = camera;
     q->EyeMatrix.Id();
