@@ -2,7 +2,8 @@
 // the hook slots through which lower libraries reach the editor, registers the
 // editor's drive-file lines and runs the shell's entry, inside which the whole
 // editor runs.
-#include <stdio.h>  // Required for: snprintf()
+#include <stdio.h>   // Required for: snprintf(), stdout, stderr
+#include <stdlib.h>  // Required for: getenv()
 
 #include "editor/commands/dispatcher.h"  // Required for: EditorSendMessage()
 #include "editor/core/core.h"
@@ -54,6 +55,7 @@
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/input.h"  // Required for: WarpMouse()
 #include "platform/duzod/startup.h"
+#include "platform/kit/commandline.h"  // Required for: CheckCommandLine()
 #include "render/texturestrip.h"
 #include "scene/editorhooks.h"
 #include "scene/envimages.h"
@@ -62,6 +64,27 @@
 #include "mesh/volumes/scene/metaballobjects.h"  // Required for: MetaballUndoHook
 #include "modelling/hooks.h"  // Required for: ModellingMessageHook, ModellingWaitHook, ModellingShowBoxHook
 #include "net/netscript.h"     // Required for: NetFrameStepHook
+#include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
+#include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
+#include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
+#include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
+#include "scriptapi/meshes/current.h"  // Required for: RegisterCurrentObjectDrop()
+#include "scriptapi/meshes/meshhooks.h"  // Required for: SCRIPT_MESHES_HOOKS
+#include "scriptapi/modelling/brush.h"  // Required for: InitBrushManiaScripts()
+#include "scriptapi/modelling/modellinghooks.h"  // Required for: SCRIPT_MODELLING_HOOKS
+#include "scriptapi/objects/rulelines.h"    // Required for: the rule lines' tab part and drop
+#include "editor/tabs/modules.h"            // Required for: TextureFromWindowTexture()
+#include "editor/selection/objectselection.h"  // Required for: SetFocusAS()
+#include "editor/tabs/camerasetup.h"           // Required for: SetCamera()
+#include "editor/tabs/sceneonglet.h"           // Required for: RenderDefaultTextureContainer and its kin
+#include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
+#include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
+#include "render/api.h"                        // Required for: Render
+#include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
+#include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
+#include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -113,6 +136,32 @@
 #include "editor/commands/placement.h"        // Required for: ProcessGenerateParameters(), CreationPoint()
 
 namespace {
+
+const kit::ProgramUsage kUsage = {
+    "editor",
+    "velmora-editor",
+    VELMORA_VERSION,
+    "[FILE]...",
+    "Velmora's editor of interactive 3D worlds: objects, lights and their calculation, textures,\n"
+    "scripts and play, in a window on an X11 or Wayland display. Each FILE (a scene .qel, or a file\n"
+    "the editor imports) opens once the window is up.\n",
+    "  VELMORA_EDITOR_DRIVE=FILE    a drive file: input, captures and the close, by frame (unattended runs)\n"
+    "  VELMORA_EDITOR_CAPTURES=DIR  where its captures go (default: artifacts/editor beside the program's folder)\n"
+    "  VELMORA_EDITOR_LOG=FILE      keeps what the editor shows (messages, tooltips, titles, captures) in FILE\n"
+    "  VELMORA_EDITOR_STEPS=1       every frame lasts a 60th of a second (the same frames each run)\n"
+    "  VELMORA_GPU=record           draws on the recording device instead of OpenGL\n"
+    "  XDG_DATA_HOME, HOME          where the user data folder goes (DATA below)\n"
+    "  TMPDIR                       where the private temporary folder goes (default /tmp)\n"
+    "  GTK_THEME                    a theme name ending in :dark gives the dark look\n"
+    "  SDL_VIDEODRIVER              the display driver (x11, wayland)\n",
+    "  PREFIX/share/velmora/            the interface file, pictures and data folders, found from the program's\n"
+    "                                   folder PREFIX/bin\n"
+    "  DATA/RQT/Velmora/                the user data folder (DATA: $XDG_DATA_HOME, else ~/.local/share), where the\n"
+    "                                   start-up copies the data folders (Banks, Brushes, Edit, Fonts, Modules ...)\n"
+    "  DATA/RQT/Velmora/3d_velmora.cfg  the settings: window, folders, recent files\n"
+    "  DATA/RQT/Velmora/web.cfg         the update check's webhost and webdeadline lines\n"
+    "  DATA/RQT/Velmora/temporary/      the private swap folder\n",
+};
 
 // The "Bones Edit" panel shows the current bone key in its "Key" slider (id 32).
 void ShowBoneKey(int key) {
@@ -275,6 +324,43 @@ void InstallHooks() {
   // The scene tabs: the script table, the default script, the rest state after
   // a load, the mouse pass and the panel items.
   TranslateTableHook = []() -> const TranslationVars* { return Translate; };
+  // The object built-ins: the texture window's selection, the rule lines'
+  // object dropped with it, and the play compile mode a drive-file run asks for.
+  SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
+  RegisterRuleLinesDrop();
+  // The world built-ins: the editor's orbit eye and focus under the play view,
+  // the play clock, the wait cursor, the editor's view drawn once, and the
+  // current tab's containers put back.
+  SCRIPT_VIEW_HOOKS.OrbitEye = SetCamera;
+  SCRIPT_VIEW_HOOKS.FocusObject = SetFocusAS;
+  SCRIPT_WORLD_HOOKS.TimeGetPlay = TimeGetPLAY;
+  SCRIPT_WORLD_HOOKS.Wait = POK_WAIT;
+  SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
+  SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
+  SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  RegisterBufferLockDrop();
+  SCRIPT_WORLD_HOOKS.DefaultContainers = [] {
+    Render.SetTextureContainer(RenderDefaultTextureContainer);
+    Render.SetLightmapContainer(RenderDefaultLightmapContainer);
+    Render.lightmaps = RenderDefaultLightmaps;
+  };
+  // The modelling built-ins: where generated objects go, the shaping path and
+  // the window of a refused script's messages.
+  SCRIPT_MODELLING_HOOKS.GenerateParameters = ProcessGenerateParameters;
+  SCRIPT_MODELLING_HOOKS.ShapingPath = []() { return &SHAPING; };
+  SCRIPT_MODELLING_HOOKS.ErrorInScript = [](const char* text) {
+    snprintf(str_Attention, sizeof str_Attention, "%s", text);
+    POK_ERRORINSCRIPT();
+  };
+  // Side-panel scripts call the scene scripts' mesh built-ins; the meshes reach
+  // the banks and the frame's buffer refresh.
+  PanelTableHook = FilledPanelTable;
+  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) -> CObject3D** { return k < 4 ? &Bank_Object[k] : &ReplicateAdded; };
+  SCRIPT_MESHES_HOOKS.UpdateAddedBuffer = UpdateVertexBufferAdded;
+  RegisterCurrentObjectDrop();
+  // The brush starts afresh with every played script.
+  INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
+  if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
   onInteractionsHook = onInteractions;
@@ -360,6 +446,14 @@ void InstallHooks() {
   AnimShapingPath = &SHAPING;
   // Each scene tab keeps its own path.
   AddSceneOngletPart({ShapingTabBytes(), SaveShapingTab, LoadShapingTab});
+  // And its rule-line state of the scripts.
+  AddSceneOngletPart({RuleLinesTabBytes(), SaveRuleLinesTab, LoadRuleLinesTab});
+  // And the play camera's state with the world built-ins' own.
+  AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
+  AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  // The brush and environment sphere of the scripts, and their current object.
+  AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
+  AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.
@@ -369,6 +463,8 @@ void InstallHooks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int status = kit::CheckCommandLine(argc, argv, kUsage, stdout, stderr);
+  if (status >= 0) return status;
   KeepLargeBlocksInHeap();
   InstallHooks();
   // Before the shell reads the drive file, which parses the lines at once.

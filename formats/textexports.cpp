@@ -444,13 +444,18 @@ bool ExportSTL(const char* path, CObject3D* object) {
   TextOut& out = file.Out();
   const Name name(object);
   out.Printf("solid %s\n", name.text);
+  // An object of a kind other than 0 is drawn turned over, seen from the side
+  // its faces look away from: it is written turned over, as the other exports
+  // write it.
+  const bool turned = object->Status != 0;
+  const float side = turned ? -1.0f : 1.0f;
   for (int j = 0; j < object->nFaces; ++j) {
     const CFace& f = object->Faces[j];
-    out.Printf("\tfacet normal %.5f %.5f %.5f\n", f.Norm.x, -f.Norm.y, -f.Norm.z);
+    out.Printf("\tfacet normal %.5f %.5f %.5f\n", side * f.Norm.x, -side * f.Norm.y, -side * f.Norm.z);
     out.Put("\t\touter loop\n");
     // The face's normal points along (C - A) x (B - A); STL winds its corners
     // counter-clockwise about the normal.
-    for (int c : {f.v0, f.v2, f.v1}) {
+    for (int c : {f.v0, turned ? f.v1 : f.v2, turned ? f.v2 : f.v1}) {
       const CVector& p = object->Vertices[c].Stok;
       out.Printf("\t\t\tvertex %.5f %.5f %.5f\n", p.x, -p.y, -p.z);
     }

@@ -13,7 +13,8 @@ bool ExportFaceMeasures(const char* path, QEL* scene);
 // Format 24: the scene's objects as C arrays.
 bool ExportSceneHeader(const char* path, QEL* scene);
 // Format 25: one object's faces, local coordinates turned back up as the file
-// it came from holds them (y and z negated).
+// it came from holds them (y and z negated); an object of a kind other than 0
+// turned over, as it is seen.
 bool ExportSTL(const char* path, CObject3D* object);
 // Format 26: the scene, its lights and light maps as text, and the light maps'
 // pixels in path.raw; the lights and light maps are those of the scene's

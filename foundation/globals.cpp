@@ -93,10 +93,13 @@ int ANIM = 0;
 int KEYFRAMER_KEYNUM = 0;
 int contextmenuvalue = 0;
 
-char bundleurl[VELMORA_PATH_SIZE] = "";
+char resourcedir[VELMORA_PATH_SIZE] = "";
 int command_act = -1;
 unsigned char MAIN_DISABLE_MOUSE_PANEL = 0;
 CVector Camera, Target;
+char CameraPosition = 0;
+float XCameraPosition = 0, YCameraPosition = 0;
+float ZoomCameraPosition = 0;
 // Scene drawing.
 float SC_VR_SCALINGFACTOR = 1.0f;
 CMatrix MVIEW;
@@ -111,6 +114,12 @@ float ZFARGLOW = 10000.0f;
 int SHADOWS_GLOW = 0;
 int TAG_ANIM_DRAWENV = 1;
 int TAG_ANIM_LIGHTS = 1;
+int TAG_ANIM_CAMERA = 0;
+int TAG_ANIM_SHOWINFOS = 1;
+int TAG_ANIM_SHOWGRID = 1;
+int TAG_ANIM_EXECUTESCRIPT = 0;
+int TAG_ANIM_SINGLE = 1;
+int TAG_ANIM_OBJINFOS = 0;
 int FOG_set = 0;
 int FOG_nt = 0;
 int R_FOG = 100, G_FOG = 100, B_FOG = 100;

@@ -34,7 +34,7 @@ struct ModuleAppRecord {
 };
 extern ModuleAppRecord ModulesApp[MODULES_APP];
 extern int nModulesApp;
-// Names of the element files of the bundle's Elements folder (heap texts).
+// Names of the element files of the resources' Elements folder (heap texts).
 extern char** array_elements;
 extern int n_array_elements;
 // The context menu the 3D view's menu builder is filling; null for none.
@@ -70,9 +70,9 @@ extern int KEYFRAMER_KEYNUM;
 extern int contextmenuvalue;
 
 // Editor state that the in-view toolkit and the panels read or set.
-// Path of the application bundle; script panels lie in its
-// "Contents/Resources/Panels".
-extern char bundleurl[VELMORA_PATH_SIZE];
+// The programs' resource folder (PREFIX/share/velmora): the interface file,
+// the pictures, the script panels in its "Panels" and the data folders.
+extern char resourcedir[VELMORA_PATH_SIZE];
 // Deferred action of the next frame; above 999999 it runs editor command
 // (value - 1000000).
 extern int command_act;
@@ -80,6 +80,11 @@ extern int command_act;
 extern unsigned char MAIN_DISABLE_MOUSE_PANEL;
 // The editor camera and its target point.
 extern CVector Camera, Target;
+// The fixed orbit that replaces the scene's while CameraPosition is set: two
+// angles in 4096ths of a turn and the distance.
+extern char CameraPosition;
+extern float XCameraPosition, YCameraPosition;
+extern float ZoomCameraPosition;
 // Scene drawing: the world scale that multiplies far distances and radii of the
 // view tests (1 at start).
 extern float SC_VR_SCALINGFACTOR;
@@ -101,8 +106,18 @@ extern int STENCILSHADOW_MANIA;
 extern unsigned char LOWRENDERBOOL;
 extern float ZFARGLOW;
 extern int SHADOWS_GLOW;
+// The render parameters of scene play: the environment sphere and the lights
+// drawn (1, 1), the camera driven by its keys (0), the play indicator shown (1),
+// the grid also while playing (1), the scene script run (0), the animation
+// played once (1), the selected object's axes shown (0).
 extern int TAG_ANIM_DRAWENV;
 extern int TAG_ANIM_LIGHTS;
+extern int TAG_ANIM_CAMERA;
+extern int TAG_ANIM_SHOWINFOS;
+extern int TAG_ANIM_SHOWGRID;
+extern int TAG_ANIM_EXECUTESCRIPT;
+extern int TAG_ANIM_SINGLE;
+extern int TAG_ANIM_OBJINFOS;
 // Fog: on (1, or 2 with depth writes off for the far layer) or 0; the layers'
 // texture and colour in percent (100 each), near and far depths (0 and 50) and
 // number of layers (20).

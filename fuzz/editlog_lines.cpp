@@ -7,7 +7,8 @@
 // hundred faces: the generators' own limits allow millions, which a bevel then
 // multiplies past the fuzzer's memory (and, for a torus of 92 segments, takes
 // minutes). The large mode keeps the numbers whole and takes inputs of every size,
-// so that the editor's own budgets are what holds a replay.
+// so that the editor's own budgets are what holds a replay: each line runs as the
+// replay runs it, within the lines' budget of meshes, lowered to 128 MB here.
 // Input: byte 0 the modes (bit 0 TOGGLE_ADDED, bit 1 TOGGLE_SELECTION, bit 2
 // vertex mode, bit 3 the bevel word, bits 4-5 the current index 0 to 3), then the text.
 #include <stdint.h>
@@ -19,6 +20,7 @@
 
 #include "editor/state/editlog.h"
 #include "editor/state/interface.h"
+#include "editor/textcommands/linerun.h"
 #include "editor/textcommands/textcommands.h"
 #include "harness_limits.h"
 #include "mesh/object/object3d.h"
@@ -53,6 +55,7 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > FuzzInputRoom(kMaxInput)) return 0;
   const bool wholeNumbers = FuzzLargeMode();
+  LineMeshCap = 128LL << 20;
   const uint8_t modes = data[0];
   Scene.World[0] = Box(0);
   Scene.World[1] = Box(2);
@@ -97,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int lines = nScriptEdit_Log;
   for (int i = 0; i < lines; ++i) {
     std::vector<char> copy(ScriptEdit_Log[i], ScriptEdit_Log[i] + strlen(ScriptEdit_Log[i]) + 1);
-    const unsigned char r = script_command(copy.data(), &Scene);
+    const unsigned char r = script_command_guarded(copy.data(), &Scene);
     Check(r == 0 || r == 1);
     Check(Scene.nbWorld >= 0 && Scene.nbWorld <= SCENE_OBJECTS && Scene.nbAdded >= 0 && Scene.nbAdded <= SCENE_OBJECTS);
   }

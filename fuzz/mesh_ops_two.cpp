@@ -23,6 +23,7 @@
 #include "modelling/generate/fur.h"
 #include "modelling/generate/highlight.h"
 #include "modelling/generate/probes.h"
+#include "modelling/pointcloud/objectfits.h"  // Required for: ICP_FIT_VERTICESSEL()
 #include "modelling/groups/jacobiaxes.h"
 #include "modelling/groups/regroup.h"
 #include "modelling/mapping/cylindrical.h"

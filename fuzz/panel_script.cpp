@@ -1,4 +1,4 @@
-// Fuzzes the loading of a bundle's .panel script: the input (after its first
+// Fuzzes the loading of a resource .panel script: the input (after its first
 // byte) as the script file, loaded as the editor loads it at start-up (read,
 // prepared against the panel table, OPEN run), then clicked as the column hands
 // on a click to LOOP, with the code from byte 0. A script that loops is stopped
@@ -14,7 +14,7 @@
 
 #include "editor/text/editinput.h"  // Required for: Bouton
 #include "editor/toolkit/panel.h"
-#include "foundation/globals.h"  // Required for: bundleurl, command_act
+#include "foundation/globals.h"  // Required for: resourcedir, command_act
 #include "harness_limits.h"
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
 #include "scratch_folder.h"
@@ -35,13 +35,12 @@ void StopPoll() {
 }
 
 const std::string& PanelsFolder() {
-  static const std::string bundle = [] {
-    std::string b = scratch::MakeFolder("panel_script_");
-    for (const char* part : {"/Contents", "/Contents/Resources", "/Contents/Resources/Panels"})
-      if (mkdir((b + part).c_str(), 0700) != 0) __builtin_trap();
-    return b;
+  static const std::string resources = [] {
+    std::string r = scratch::MakeFolder("panel_script_");
+    if (mkdir((r + "/Panels").c_str(), 0700) != 0) __builtin_trap();
+    return r;
   }();
-  return bundle;
+  return resources;
 }
 
 void CheckPanel(const WPanel* p) {
@@ -56,9 +55,9 @@ void CheckPanel(const WPanel* p) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const std::string& bundle = PanelsFolder();
-  snprintf(bundleurl, sizeof bundleurl, "%s", bundle.c_str());
-  const std::string path = bundle + "/Contents/Resources/Panels/fuzz.panel";
+  const std::string& resources = PanelsFolder();
+  snprintf(resourcedir, sizeof resourcedir, "%s", resources.c_str());
+  const std::string path = resources + "/Panels/fuzz.panel";
   if (!WriteFile(path.c_str(), data + 1, size - 1)) __builtin_trap();
   ScriptSetStopPoll(StopPoll);
   pollsLeft = 3;

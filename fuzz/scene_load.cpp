@@ -25,6 +25,11 @@
 
 #include <vector>
 
+#include "scriptapi/objects/bones.h"
+#include "scriptapi/objects/bounds.h"
+#include "scriptapi/objects/clonebones.h"
+#include "script/expression.h"
+#include "script/program.h"
 #include "editor/selection/deletion.h"     // Required for: DeleteWorldSelected()
 #include "editor/selection/alphacut.h"     // Required for: SelectingForAlphaLasso()
 #include "editor/selection/handlers.h"     // Required for: DrawSelectedVerticesLasso()
@@ -597,6 +602,55 @@ void SelectionStep(size_t size) {
 
 }  // namespace
 
+// The object built-ins' queries over the loaded scene: every world object's
+// box, height and planes, bone queries of its tree and of every clone, with
+// pivots, keys and vertices taken from the input's last bytes.
+void ObjectQueries(const uint8_t* data, size_t size) {
+  ActualScene = &Scene;
+  auto pick = [&](size_t k) -> int { return size ? int(int8_t(data[(size - 1 - k % size)])) : 0; };
+  const int worlds = Scene.nbWorld < 64 ? Scene.nbWorld : 64;
+  const int clones = Scene.nbClones < 64 ? Scene.nbClones : 64;
+  for (int n = 0; n < worlds + 2; n++) {
+    const int w = n < worlds ? n : pick(size_t(n));
+    float v[2][16] = {};
+    Variable a[6];
+    for (Variable& r : a) r.owns = 0;
+    a[0].ival = w;
+    a[1].ival = pick(1);
+    a[2].ival = pick(2), a[3].ival = pick(3), a[4].fval = float(pick(4)) / 16;
+    a[2].fdata = v[0], a[2].size = 64;
+    a[3].fdata = v[1], a[3].size = 64;
+    a[5].fdata = v[0], a[5].size = 64;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    script_bounds_world_morph(a);
+    a[1].fdata = v[0], a[1].size = 64, a[2].fdata = v[1];
+    script_bounds_world(a);
+    a[1].fdata = nullptr, a[2].fdata = v[0];
+    script_get_object_plane_n(a);
+    script_get_object_key_size_y(a);
+    script_get_xyz_bones_tree(a);
+    script_get_local_orientation_eulers_bones(a);
+    script_get_local_matrix_bones(a);
+    script_get_local_radius_bones(a);
+  }
+  for (int c = 0; c < clones + 2; c++) {
+    float v[2][16] = {};
+    Variable a[5];
+    for (Variable& r : a) r.owns = 0;
+    a[0].ival = c < clones ? c : pick(size_t(c));
+    a[1].ival = pick(5);
+    a[2].fdata = v[0], a[2].size = 64;
+    a[3].fdata = v[1], a[3].size = 64;
+    a[4].fdata = v[1], a[4].size = 64;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    script_clone_orientation_position_bones(a);
+    script_get_matrix_bones_clone(a);
+    script_clone_get_xyz_vertex(a);
+    script_clone_temporary_pose_eulers_set(a);
+  }
+  SCRIPT_RUNTIME_ERROR = nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzSceneBytes) return 0;
   QEL* q = &Scene;
@@ -614,6 +668,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half the runs keep the textures, which the painting step works on.
   q->Load("fuzz.qel", (size >> 3) & 1 ? 0x400u : 0x400u | 0x10000u);
   MyFILEBuffer = nullptr;
+  ObjectQueries(data, size);
   SelectionStep(size);
   // Emptied after each run: nothing the scene holds outlives the process unfreed.
   Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;

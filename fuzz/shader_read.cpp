@@ -1,13 +1,16 @@
 // Fuzzes whole effect texts: the bytes are read with read_shader under the viewer's,
 // the editor's, the emulator's and two Direct3D words; a compiled text has its pass
 // texts joined, kept and given again, and, for the emulator, its programs run on a few
-// vertices; a refused one has its message built. Errors may only be results. Seeds: the
+// vertices; a refused one has its message built. Each text is also compiled behind the
+// vertex format of the four script slot kinds, as the script built-ins put it in front,
+// with the viewer's and the editor's words. Errors may only be results. Seeds: the
 // 44 built-in effect texts, the reader's fixtures (tests/fixtures/shaders/) and the
 // scene's 124 effect texts (scene_*.txt).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "scriptapi/scriptshaders.h"  // Required for: ScriptShaderText()
 #include "shader/emulator.h"
 #include "shader/vertexprogram.h"
 
@@ -30,6 +33,22 @@ void RunEmulated(CVertexProgram* vp) {
     if (!e) continue;
     e->Exec(3, values, values, values, values, values, values, values, values, 4, 0, indices, values, 0xFFFFFFFFu);
   }
+}
+
+// A script slot's compile: the kind's reset, then the text behind its vertex format.
+void CompileAsSlot(const char* text, int kind, unsigned int word) {
+  char* full = ScriptShaderText(text, kind);
+  if (!full) return;
+  CVertexProgram* vp = new CVertexProgram();
+  vp->reset(kind);
+  if (!vp->read_shader(full, word)) {
+    char message[128];
+    ErrorManagement(vp, full, message);
+    if (memchr(message, 0, sizeof message) == nullptr) __builtin_trap();
+  }
+  vp->Free();
+  delete vp;
+  free(full);
 }
 
 bool Same(const char* a, const char* b) { return a == b || (a && b && !strcmp(a, b)); }
@@ -73,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vp->Free();
     delete vp;
   }
+  static const int kKinds[] = {0, 1, 2, 55};
+  for (int kind : kKinds)
+    for (int w = 0; w < 2; ++w) CompileAsSlot(text, kind, kWords[w]);
   free(text);
   return 0;
 }

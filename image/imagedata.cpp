@@ -290,3 +290,31 @@ void RemoveStaleTemporaries(const char* name) {
   }
   close(dfd);
 }
+
+bool ReDimWH(IMAGE_DATAS* image, int w, int h) {
+  if (!image || !image->data || image->width < 1 || image->height < 1) return false;
+  const int bpp = image->grayscale ? 1 : 4;
+  const size_t bytes = ImageBytes(w, h, bpp);
+  if (!bytes) return false;
+  unsigned char* out = static_cast<unsigned char*>(malloc(bytes));
+  if (!out) return false;
+  const long long W = image->width, H = image->height;
+  const unsigned char* in = image->data;
+  for (long long i = 0; i < h; ++i) {
+    const long long sy = h > 1 ? (H - 1) * i / (h - 1) : 0;
+    const long long below = sy + 1 < H ? sy + 1 : sy;
+    for (long long j = 0; j < w; ++j) {
+      const long long sx = w > 1 ? (W - 1) * j / (w - 1) : 0;
+      const long long right = sx + 1 < W ? sx + 1 : sx;
+      const unsigned char* p[4] = {in + (sy * W + sx) * bpp, in + (sy * W + right) * bpp,
+                                   in + (below * W + sx) * bpp, in + (below * W + right) * bpp};
+      unsigned char* o = out + (i * w + j) * bpp;
+      for (int c = 0; c < bpp; ++c) o[c] = static_cast<unsigned char>((p[0][c] + p[1][c] + p[2][c] + p[3][c]) >> 2);
+    }
+  }
+  free(image->data);
+  image->data = out;
+  image->width = w;
+  image->height = h;
+  return true;
+}

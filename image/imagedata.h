@@ -25,6 +25,14 @@ void CNV_COMPONENT(IMAGE_DATAS* image, int component);
 // Channel averages of the 2 x 2 block whose top-left pixel is (x, y); edges repeat.
 void BILINEAR(IMAGE_DATAS* image, int x, int y, int& r, int& g, int& b, int& a);
 
+// Resizes the picture in place to w x h (one byte a pixel when grayscale, else
+// four): output pixel (j, i) is the integer average of source pixels (sx, sy),
+// (sx + 1, sy), (sx, sy + 1) and (sx + 1, sy + 1), sx = (width - 1) j / (w - 1)
+// and sy = (height - 1) i / (h - 1), a neighbour past the last column or row
+// taken as the pixel itself; a side of 1 takes column (row) 0 alone. False, the
+// picture unchanged, for a side below 1, no pixels, or no memory.
+bool ReDimWH(IMAGE_DATAS* image, int w, int h);
+
 // Largest pixel buffer that a reader allocates.
 constexpr long long IMAGE_MAX_BYTES = 1LL << 30;
 

@@ -301,8 +301,8 @@ void C3DAPI::QuadZ(float z, float, float x, float y, float w, float h, float s0,
 
 void C3DAPI::QuadZ(float z, float, float x, float y, float w, float h, float s0, float t0, float s1, float t1,
                    float r, float g, float b, float a) {
-  // Sides under one texel (integer part 0) are not drawn by this form.
-  if (!drawOn || Outside(this, x, y, w, h) || (int)w == 0 || (int)h == 0) return;
+  // Sides under one texel (integer part 0) are not drawn by this form, nor NaN ones.
+  if (!drawOn || Outside(this, x, y, w, h) || !(fabsf(w) >= 1) || !(fabsf(h) >= 1)) return;
   AppendDepthQuad(this, z, x, y, w, h, s0, t0, s1, t1, r, g, b, a);
 }
 

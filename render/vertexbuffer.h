@@ -127,6 +127,8 @@ class CVertexBuffer {
     TEXTURE_0, TEXTURE_1, TEXTURE_2, TEXTURE_3, TEXTURE_4, TEXTURE_5, TEXTURE_6, TEXTURE_7,
     TEXTURE_NTPLUSONE, TEXTURE_BUMPPLUSONE,
   };
+  // The buffer's own name (a script shader's file name or "Shader from String").
+  char name[32] = {};
   int format = 0;
   int vertex_capacity = 0;
   int index_capacity = 0;

@@ -12,6 +12,7 @@
 float LIGHTDIST = 160.0f;
 int globalActualLight = 0;
 float ANGLE_FOURTY = 135.0f;
+float STARTING_ANGLE_FOURTY = 135.0f;
 float PROBE_VALUE_FOV = 120.0f;
 float PROBE_VALUE_ASPECT = 0.8f;
 float DIST_MIN_SHADOWMAPPING_DAYLIGHT = 16.0f;

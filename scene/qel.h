@@ -358,6 +358,8 @@ struct QELFields {
   CPhysicProp* ImpostorProps[SCENE_OBJECTS];
   CVertexBuffer* ScriptShaders[SCENE_SCRIPT_SHADERS];
   char ScriptShaderNames[SCENE_SCRIPT_SHADERS][128];
+  // The kind of each slot's last build from a file (-1 at start), kept when freed.
+  int ScriptShaderKinds[SCENE_SCRIPT_SHADERS];
   int nbScriptShaders;
   int SelfShadowedClones;
   Fonction* WorldMethods[SCENE_OBJECTS];
@@ -949,6 +951,9 @@ class QEL : public QELFields {
   void ShadowTurnStart(int light);
   unsigned char activeDaylight = 1;  // the day light is drawn
   unsigned char activeLights = 1;    // the renderer's lights are drawn
+  // The light-variables switch a script sets, with its two values.
+  unsigned char lightVariables = 0;
+  float lightVariablesX = 0, lightVariablesZ = 0;
   unsigned char noParentLookup = 0;  // objects of this secondary scene stand in no zone
   int decalTextureBase = 0;
   int stencilClean = 0;  // 1: the stencil holds no shadow marks
@@ -1333,6 +1338,9 @@ class QEL : public QELFields {
   // Script shaders and the parameters the passes share (shadersetup.cpp). The plain
   // forms run on this scene and, unless it is secondary, on every registered one.
   void clean_shaders();
+  // Nothing keeps naming script shader k: the effect positions it stands in get
+  // their built-in effect back, object and material contexts naming it are emptied.
+  void ForgetScriptShader(int k);
   int CheckIfVariableNameShadersAreOk();
   void SetupBaseEffectsSingle();
   void SetupBaseEffects();
@@ -1980,9 +1988,14 @@ extern int globalActualLight;
 // probe's, the day light's shadow extent (least and most), the dynamic lights'
 // depth bias and the dynamic lights drawn (with shadows) in the last frame.
 extern float ANGLE_FOURTY;
+// ANGLE_FOURTY as the editor started, put back when a script starts.
+extern float STARTING_ANGLE_FOURTY;
 extern float PROBE_VALUE_FOV;
 extern float PROBE_VALUE_ASPECT;
 extern float DIST_MIN_SHADOWMAPPING_DAYLIGHT;
+// The spot-map effects of scene take "Radius" = (1 / range, -1 / range, 0)
+// before a spot-map pass of that range.
+void UpdateShaderSpot(QEL* scene, float range);
 extern float MAX_DIST_SHADOWMAPPING;
 extern int dyn_zbias_value;
 extern int DRAWDYNAMICLIGHTS_NB;

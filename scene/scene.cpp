@@ -47,6 +47,7 @@ QEL::QEL() : QELFields{} {
   drawMethodStatic = -1;
   environmentTexture = -1;
   for (int n = 0; n < SCENE_EFFECT_NUMBERS; ++n) EffectReference[n] = -1;
+  for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) ScriptShaderKinds[k] = -1;
 
   memset(AddedVisible, 1, sizeof AddedVisible);
   memset(WorldVisible, 1, sizeof WorldVisible);

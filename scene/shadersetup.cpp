@@ -53,13 +53,12 @@ void ForSecondaries(QEL* q, F f) {
 
 }  // namespace
 
-// Nothing keeps naming a released shader: the effect positions it stood in get
-// their built-in effect back, and object contexts naming it are emptied.
-static void Forget(QEL* q, int k) {
-  CVertexBuffer* fx = q->ScriptShaders[k];
+void QEL::ForgetScriptShader(int k) {
+  if (k < 0 || k >= SCENE_SCRIPT_SHADERS || !ScriptShaders[k]) return;
+  CVertexBuffer* fx = ScriptShaders[k];
   for (int ref = 0; ref < SCENE_EFFECT_NUMBERS; ++ref) {
-    const int slot = q->EffectReference[ref];
-    if (slot >= 0 && slot < SCENE_SCRIPT_SHADERS && q->ScriptShaders[slot] == fx) q->RestoreShaderReference(ref);
+    const int slot = EffectReference[ref];
+    if (slot >= 0 && slot < SCENE_SCRIPT_SHADERS && ScriptShaders[slot] == fx) RestoreShaderReference(ref);
   }
   auto clear = [fx](CObject3D* o) {
     if (!o) return;
@@ -69,18 +68,18 @@ static void Forget(QEL* q, int k) {
       if (c == fx) c = nullptr;
     if (o->EdgeEffect == fx) o->EdgeEffect = nullptr;
   };
-  const int world = q->nbWorld < SCENE_OBJECTS ? q->nbWorld : SCENE_OBJECTS;
-  const int added = q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
-  for (int n = 0; n < world; ++n) clear(q->World[n]);
-  for (int n = 0; n < added; ++n) clear(q->Added[n]);
-  for (int n = 0; n < SCENE_MATERIALS; ++n) clear(q->MaterialObjects[n]);
+  const int world = nbWorld < SCENE_OBJECTS ? nbWorld : SCENE_OBJECTS;
+  const int added = nbAdded < SCENE_OBJECTS ? nbAdded : SCENE_OBJECTS;
+  for (int n = 0; n < world; ++n) clear(World[n]);
+  for (int n = 0; n < added; ++n) clear(Added[n]);
+  for (int n = 0; n < SCENE_MATERIALS; ++n) clear(MaterialObjects[n]);
 }
 
 void QEL::clean_shaders() {
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) {
     CVertexBuffer* fx = ScriptShaders[k];
     if (!fx) continue;
-    Forget(this, k);
+    ForgetScriptShader(k);
     for (int m = k + 1; m < SCENE_SCRIPT_SHADERS; ++m)  // one shader in two slots: released once
       if (ScriptShaders[m] == fx) ScriptShaders[m] = nullptr;
     DELETEVERTEXBUFFER(fx);

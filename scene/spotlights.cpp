@@ -2,9 +2,10 @@
 // finished frame: a plain spot, or a slide projector whose light a texture tints.
 // Shadows come from one map along the direction (or from the stencil volumes); the
 // projector's view is bound on the projecting effects; the lit draws take the spot
-// effect families.
+// effect families; the spot-map effects' radius of a range.
 #include "mesh/object/object3d.h"
 #include "render/api.h"
+#include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"
@@ -190,4 +191,11 @@ void QEL::DrawSpotLightMap(int light, CObject3D* object, int axis, int shadows, 
 
 void QEL::DrawSpotLightMap(int light, int added, int shadows, int texture) {
   DrawSpotLightMap(light, SpotDirectionOfAdded(added), shadows, texture);
+}
+
+void UpdateShaderSpot(QEL* scene, float range) {
+  if (!scene) return;
+  const CVector radius = {1.0f / range, -1.0f / range, 0};
+  for (int k : {FX_MORPH_EMPTY_SPM, FX_MORPH_PLAIN_SPM, FX_BUMP2_SPM, FX_BUMPWO_SPM, FX_BUMPWO_MORPH_SPM})
+    if (CVertexBuffer* fx = scene->SceneEffects[k]) fx->setVector("Radius", radius);
 }

@@ -103,13 +103,16 @@ void PointParam(Variable& p, const Variable& src, const ArgRef& r, char* at, int
   p.size = bytes;
   p.init_len = elements;
   p.owns = 0;
+  p.literal = 0;
 }
 
 void Detach(Variable& p) {
   p.idata = nullptr;
   p.fdata = nullptr;
   p.text = nullptr;
+  p.size = 0;
   p.owns = 0;
+  p.literal = 0;
 }
 
 // A string argument: a literal keeps its own text; a variable is shared, or
@@ -120,8 +123,10 @@ void StringParam(Fonction* caller, Variable& p, OpNode* node, bool into_structs)
     p.text = node->text;
     p.size = node->text ? int32_t(strlen(node->text)) + 1 : 0;
     p.owns = 0;
+    p.literal = 1;
     return;
   }
+  p.literal = 0;
   ArgRef r = ParseRef(caller, text);
   if (!r.var) {
     Detach(p);
@@ -247,6 +252,7 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
           const Variable& saved = caller->param_frames[(caller->level - 1) * caller->nparams + node->index];
           v.text = saved.text;
           v.size = saved.size;
+          v.literal = saved.literal;
         } else {
           StringParam(caller, v, node, false);
         }
@@ -269,6 +275,7 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
         p.text = v.text;
         p.size = v.size;
         p.owns = 0;
+        p.literal = v.literal;
         break;
       case VAR_STRUCT:
         p.type = v.type;
@@ -278,6 +285,7 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
         p.size = v.size;
         p.init_len = v.init_len;
         p.owns = 0;
+        p.literal = 0;
         break;
       default: break;
     }
@@ -370,7 +378,9 @@ void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const 
       case VAR_STRING: {
         char* buffer = static_cast<char*>(calloc(kTextBuffer, 1));
         if (!buffer) break;
+        p.literal = 0;
         if (strchr(arg, '"')) {
+          p.literal = 1;
           CopyText(buffer, kTextBuffer, caller->rs_str_apostrophes_return_str(arg));
         } else if (Variable* v = VarOf(caller, arg[0], len >= 2 ? (unsigned char)arg[1] - 128 : -1)) {
           CopyText(buffer, kTextBuffer, v->type == VAR_STRING ? v->text : nullptr);

@@ -1759,6 +1759,8 @@ void ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonct
           CodeAddInstruction(BYTECODE_PTRPTR, &p.idata, &src.idata, nullptr);
           CodeAddInstruction(BYTECODE_PTRINT, &p.type, &src.type, nullptr);
           CodeAddInstruction(BYTECODE_PTRINT, &p.struct_type, &src.struct_type, nullptr);
+          // The byte count too: a built-in reads no further than it.
+          CodeAddInstruction(BYTECODE_PTRINT, &p.size, &src.size, nullptr);
         }
       }
     }

@@ -136,6 +136,7 @@ float ByteCodeRunFaulted(Fonction* f, OperationScaned* op, float r) {
     int member = int(op - f->ops) + int(m);
     if (member < f->nops) {
       f->ops[member].owner = f;
+      SCRIPT_RUNTIME_ERROR_LINE = f->ops[member].line;
       ByteCodeFinishByTree(&f->ops[member]);
     }
     ScriptCodeResume = member + 1;

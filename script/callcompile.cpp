@@ -45,7 +45,9 @@ void Fonction::CompileCall(int k) {
   char fn_name[LINE_CAPACITY];
   ScriptCopyText(fn_name, sizeof fn_name, op.op2);
   if (char* open = strchr(fn_name, '(')) *open = 0;
-  int v = QuelleFonction(fn_name);
+  // Two built-ins may share a name: the argument count picks the entry.
+  const char* inside_call = rs_str_parentheses_return_str2(op.op2);
+  int v = QuelleFonctionCall(fn_name, ScriptArgumentCount(inside_call));
   int x = v < 0 ? QuelleCharPtrFonction(fn_name) : -1;
   if (x >= 0) {
     // An intrinsic: "X", its number + 128 and the compiled arguments; the

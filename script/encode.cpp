@@ -211,7 +211,7 @@ char* Encoder::Call(const char* s, int open, bool wrapped, int depth) {
     AddDebug(kUnknownFunction, s);
     return Empty(f_);
   }
-  int n = name[0] ? f_->QuelleFonction(name) : -1;
+  int n = name[0] ? f_->QuelleFonctionCall(name, ScriptArgumentCount(args)) : -1;
   if (n >= 0) {
     if (n > kMaxFunctionPosition) {
       TooLong(s);

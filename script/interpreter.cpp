@@ -656,6 +656,8 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
   f->class_block = block;
   ResetVariables(f);
   ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+  Fonction* const outer_running = running;
+  Fonction* const outer = function_in_execution;
   R result;
   if (kShape == kReturn && !SCRIPT_RUNTIME_ERROR) {
     // The walk's one step.
@@ -674,6 +676,12 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
   }
   nested_runs = depth;
   if (depth == 0) ScriptOuterRun(false);
+  // A nested run hands the records back to its caller, unless it stopped on
+  // an error: the report names the function that raised it.
+  if (depth > 0 && !SCRIPT_RUNTIME_ERROR) {
+    running = outer_running;
+    function_in_execution = outer;
+  }
   if (program) program->call_depth--;
   SCRIPT_RUNTIME_ERROR_FN_PREV = saved_fn;
   SCRIPT_RUNTIME_ERROR_LINE_PREV = saved_line;
@@ -712,9 +720,22 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
   const OperationScaned& op = f->ops[0];
   SCRIPT_RUNTIME_ERROR_LINE = op.line;
   Program* program = f->program;
-  (program ? program->running : no_program_running) = f;
+  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+  if (nested_runs == 0) {
+    running = f;
+    function_in_execution = f;
+    return PlainValue<R>(f, op.tree);
+  }
+  // Called from a run: the caller's records come back, so that a built-in
+  // the caller calls next sees its caller.
+  Fonction* const outer_running = running;
+  Fonction* const outer = function_in_execution;
+  running = f;
   function_in_execution = f;
-  return PlainValue<R>(f, op.tree);
+  const R result = PlainValue<R>(f, op.tree);
+  running = outer_running;
+  function_in_execution = outer;
+  return result;
 }
 
 template <class R>

@@ -12,6 +12,7 @@
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
+#include "script/refuse.h"
 #include "scene/scenehooks.h"
 
 namespace {
@@ -127,16 +128,7 @@ class Intrinsic {
 
 bool Intrinsic::Fits(long long need, int capacity) const {
   if (need >= 0 && need <= capacity) return true;
-  static thread_local char message[160];
-  if (!SCRIPT_RUNTIME_ERROR) {
-    long long index = need < 0 ? need : need - 1;
-    if (index < -2147483647LL) index = -2147483647LL;
-    if (index > 2147483647LL) index = 2147483647LL;
-    snprintf(message, sizeof message, "Overbounds (%s in %s) %d of [0..%d]", kNames[number_],
-             f_->name ? f_->name : "", int(index), capacity - 1);
-    ScriptRuntimeError(message);
-    SCRIPT_RUNTIME_ERROR_FN = kNames[number_];
-  }
+  ScriptRefuseOverboundsIn(kNames[number_], f_->name ? f_->name : "", need < 0 ? need : need - 1, capacity - 1);
   return false;
 }
 

@@ -79,6 +79,44 @@ int Fonction::QuelleFonction(const char* fn_name) const {
 
 int Fonction::QuelleFonctionUtilisateur(const char* fn_name) const { return QuelleFonction(fn_name); }
 
+int Fonction::QuelleFonctionCall(const char* fn_name, int nargs) const {
+  if (!fn_name) return -1;
+  int first = -1, n = 0;
+  for (const Fonction* f = list_head; f; f = f->next, n++) {
+    if (!f->name || f->name[0] != fn_name[0] || strcmp(f->name, fn_name) != 0) continue;
+    if (!f->builtin) return n;
+    if (first < 0) first = n;
+  }
+  if (first < 0) return -1;
+  n = 0;
+  for (const Fonction* f = list_head; f; f = f->next, n++) {
+    if (n < first || !f->builtin || strcmp(f->name, fn_name) != 0) continue;
+    if (f->variadic || f->nparams == nargs) return n;
+  }
+  return first;
+}
+
+int ScriptArgumentCount(const char* args) {
+  if (!args) return 0;
+  int count = 0, depth = 0;
+  bool quoted = false, any = false;
+  for (int i = 0; args[i]; i++) {
+    const char c = args[i];
+    if (quoted) {
+      if (c == '\\' && args[i + 1]) i++;
+      else if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == ' ' || c == '\t') continue;
+    any = true;
+    if (c == '"') quoted = true;
+    else if (c == '(' || c == '[') depth++;
+    else if (c == ')' || c == ']') depth--;
+    else if (c == ',' && depth == 0) count++;
+  }
+  return any ? count + 1 : 0;
+}
+
 int Fonction::QuelleFonctionFromPtr(const Fonction* fn) const {
   int n = 0;
   for (const Fonction* f = list_head; f; f = f->next, n++)

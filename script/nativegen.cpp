@@ -1631,6 +1631,8 @@ void FinishFaultedMember(Fonction* f, OperationScaned* head, int offset) {
     if (f->ops[m].kind == TYPE_MERGED && f->ops[m].code_a < offset) member = m;
   OperationScaned& op = f->ops[member];
   op.owner = f;
+  // The fault is reported on the faulting member's line, as the walk reports it.
+  SCRIPT_RUNTIME_ERROR_LINE = op.line;
   const OpNode* t = op.tree_target;
   // A call in it would run twice.
   if (HoldsCall(op.tree) || HoldsCall(op.tree_target)) t = nullptr;

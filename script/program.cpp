@@ -11,6 +11,7 @@
 #include <initializer_list>  // Required for: the loops over the entry functions
 #include <new>               // Required for: std::nothrow
 
+#include "script/execute.h"     // Required for: function_in_execution
 #include "script/expression.h"  // Required for: ScriptRuntimeError(), SCRIPT_RUNTIME_ERROR_FN_CALLED
 #include "script/native.h"
 #include "script/selfcall.h"
@@ -698,6 +699,11 @@ bool Program::Prepare(const TranslationVars* api_table, const TranslationClass* 
 void Program::Release() {
   WaitParallels();
   Fonction* f = functions;
+  // The last run's function stays named for its report; none of a program freed.
+  for (Fonction* g = functions; g; g = g->next)
+    if (g == function_in_execution) function_in_execution = nullptr;
+  for (Fonction* e : {loop, open, close})
+    if (e && e == function_in_execution) function_in_execution = nullptr;
   while (f) {
     Fonction* n = f->next;
     f->Release();

@@ -113,6 +113,9 @@ struct Variable {
   uint8_t owns = 1;
   uint8_t byref = 0;
   int16_t keep_init = 0;
+  // A parameter record set from a literal: its text is the compiled
+  // program's own, never to be written.
+  uint8_t literal = 0;
 
   // Frees what the record owns and leaves it reusable (size -1).
   void release();
@@ -334,6 +337,10 @@ class Fonction : public RSScript {
   // Position in the program's function list (0 = list_head).
   int QuelleFonction(const char* fn_name) const;
   int QuelleFonctionUtilisateur(const char* fn_name) const;
+  // The function a call of nargs arguments binds to: a user function of that
+  // name first, else the first built-in of that name taking nargs (a variadic
+  // one takes any count), else the first of that name; -1 when none.
+  int QuelleFonctionCall(const char* fn_name, int nargs) const;
   int QuelleFonctionFromPtr(const Fonction* fn) const;
   // Intrinsic code 0..17 of a string or memory function name, or -1.
   static int QuelleCharPtrFonction(const char* fn_name);
@@ -574,6 +581,10 @@ class Program : public RSScript {
  private:
   void Construct(int max_globals_count);
 };
+
+// Arguments of a call's source text (top-level commas outside quotes); 0 for
+// an empty or blank text.
+int ScriptArgumentCount(const char* args);
 
 // Parameter list of a function head or a built-in signature.
 bool TraitementDefinitionDeParametres(Fonction* fn, const char* parameters);

@@ -1,17 +1,15 @@
 // Program reader: the top level of a script text, line by line: includes,
 // defines and classes, structure types and structure variables, global
 // declarations and function headers whose bodies the body reader takes.
-#include <fcntl.h>     // Required for: open(), openat()
 #include <stdio.h>     // Required for: fread(), snprintf()
 #include <stdlib.h>    // Required for: malloc(), free(), atoi()
 #include <string.h>    // Required for: strlen(), strchr(), strstr(), memcpy(), strcmp()
-#include <unistd.h>    // Required for: close()
 
 #include <initializer_list>  // Required for: the loop over the entry functions
 #include <string>
 
 #include "foundation/globals.h"
-#include "foundation/regularfile.h"  // Required for: RegularFileStream()
+#include "foundation/regularfile.h"  // Required for: OpenUnderFolder()
 #include "foundation/text.h"
 #include "script/definetable.h"
 #include "script/program.h"
@@ -20,40 +18,6 @@
 #include "script/wordscan.h"
 
 IncludeLoader methodGetDataInclude = DefaultIncludeLoader;
-
-namespace {
-
-// Opens name for reading under folder (the working folder when empty): a
-// relative name whose parts are folders and, last, a regular file, none of
-// them a symbolic link and none "..". Nothing waits: a pipe or a device is
-// refused at once. Null when refused; *size gets the file's size.
-FILE* OpenUnderFolder(const char* folder, const char* name, long long* size) {
-  *size = 0;
-  if (!name[0] || name[0] == '/') return nullptr;
-  int dir = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (dir < 0) return nullptr;
-  for (const char* p = name;;) {
-    const char* slash = strchr(p, '/');
-    const std::string part(p, slash ? size_t(slash - p) : strlen(p));
-    if (part == ".." || (!slash && (part.empty() || part == "."))) break;
-    if (!slash) {
-      const int fd = openat(dir, part.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-      close(dir);
-      return RegularFileStream(fd, size);
-    }
-    if (!part.empty() && part != ".") {
-      const int next = openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-      close(dir);
-      if (next < 0) return nullptr;
-      dir = next;
-    }
-    p = slash + 1;
-  }
-  close(dir);
-  return nullptr;
-}
-
-}  // namespace
 
 char* DefaultIncludeLoader(const char* name, int* length) {
   char path[VELMORA_PATH_SIZE];

@@ -3,5 +3,7 @@
 // is nothing to keep: both do nothing.
 #pragma once
 
+#include "render/api.h"  // Required for: CLight3D, RENDER_LIGHTS
+
 void PUSH_LIGHTS();
 void POP_LIGHTS();

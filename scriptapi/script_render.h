@@ -11,6 +11,9 @@ void DoMorphAdded(int added, int a, int b, float t);
 void setParticulesEngine();
 void killParticulesEngine();
 
-// Compiles an effect file into the scene's effect slot: 1 when the slot holds
-// the new effect. Not in this build: 0, so the caller keeps the old effect.
+// Builds script shader slot again after the shader editor saved path: the text
+// of the slot's name stored in the editor's scene, else path's, with the
+// slot's kind, into a new buffer in the acting scene's slot. 1 when it holds
+// the new effect (the caller releases the previous one, which it kept); 0 when
+// the text cannot be read or fails to compile, the slot unchanged.
 int ShaderQuickCompile(int slot, const char* path);

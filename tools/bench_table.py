@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Turns the output of `tools/dev.sh bench` (standard output and error, one file
-or several) into the README's table of pairs: one row a pair, each program's
-pairs under its name, in the order the programs ran. The first calls and
-summaries the programs print outside their pair tables follow as a list.
+or several) into the table of pairs of docs/performance.md: the run's commit,
+machine and load (the "Bench run:" line the command prints first), then one row
+a pair, each program's pairs under its name, in the order the programs ran. The
+first calls and summaries the programs print outside their pair tables follow as
+a list.
 
   tools/dev.sh bench > bench.log 2>&1
   /usr/bin/python3 tools/bench_table.py bench.log > table.md
+  /usr/bin/python3 tools/bench_table.py --into docs/performance.md bench.log
+
+--into writes the table between the document's "generated bench-pairs" markers.
 """
 import re
 import sys
@@ -15,6 +20,9 @@ import sys
 PAIR = re.compile(r"^(?P<label>.*?)\s+(?P<ours>[-\d.]+|nan)\s+(?P<peer>[-\d.]+|nan)\s+(?P<min>[-\d.]+|nan)\s+"
                   r"(?P<median>[-\d.]+|nan)\s+(?P<goal>[\d.]+)x\s+(?P<met>ok|OVER)\s+(?P<cores>\S+)\s*(?P<sizes>.*)$")
 RUNNING = re.compile(r"^Running (\S+)")
+# "Bench run: commit C, N cores, M GB, load L" (tools/dev.sh bench).
+RUN = re.compile(r"^Bench run: (?P<what>.*)$")
+BEGIN, END = "<!-- generated bench-pairs begin -->", "<!-- generated bench-pairs end -->"
 ESCAPES = re.compile(r"\x1b\[[0-9;]*m")
 FIRST = re.compile(r"first (call|load)", re.I)
 # A line printed beside the pairs worth keeping, and a benchmark's own row.
@@ -69,26 +77,28 @@ def Cell(text):
     return text.replace("|", "\\|")
 
 
-def main(paths):
-    lines = []
-    for p in paths:
-        with open(p, errors="replace") as f:
-            lines.extend(f)
-    print("| Pair | Cores ours / peer | Call | Ours ms | Peer ms | Ratio min / median | Goal | Sizes ours / peer |")
-    print("|---|---:|---|---:|---:|---:|---:|---:|")
+def Table(lines, out):
+    """Appends the document's lines to out."""
+    emit = out.append
+    runs = [m["what"] for m in (RUN.match(ESCAPES.sub("", l.rstrip("\n"))) for l in lines) if m]
+    if runs:
+        emit("One run of `tools/dev.sh bench`: %s." % "; ".join(runs))
+        emit("")
+    emit("| Pair | Cores ours / peer | Call | Ours ms | Peer ms | Ratio min / median | Goal | Sizes ours / peer |")
+    emit("|---|---:|---|---:|---:|---:|---:|---:|")
     pairs, notes = Read(lines)
     shown = None
     for program, m in pairs:
         if program != shown:
-            print(f"| **`{program}`** | | | | | | | |")
+            emit(f"| **`{program}`** | | | | | | | |")
             shown = program
         call = "first call" if FIRST.search(m["label"]) else "warm"
         met = "" if m["met"] == "ok" else " (over)"
-        print(f"| {Cell(m['label'])} | {m['cores'].replace('/', ' / ')} | {call} | {Ms(m['ours'])} | {Ms(m['peer'])} | "
+        emit(f"| {Cell(m['label'])} | {m['cores'].replace('/', ' / ')} | {call} | {Ms(m['ours'])} | {Ms(m['peer'])} | "
               f"{m['min']} / {m['median']} | {m['goal']}{met} | {Cell(m['sizes'])} |")
     shown, seen = None, set()
     if notes:
-        print("\nFirst calls and summaries printed beside the pairs:")
+        emit("\nFirst calls and summaries printed beside the pairs:")
     for program, note in notes:
         # A program run twice (with two filters) prints its set-up's first calls
         # each time: the first run's stand, whatever their figures.
@@ -97,12 +107,37 @@ def main(paths):
             continue
         seen.add(key)
         if program != shown:
-            print(f"\n`{program}`:\n")
+            emit(f"\n`{program}`:\n")
             shown = program
-        print(f"- {'; '.join(note)}")
+        emit(f"- {'; '.join(note)}")
+
+
+def main(args):
+    into = None
+    if args[:1] == ["--into"]:
+        if len(args) < 3:
+            sys.exit(__doc__.strip())
+        into, args = args[1], args[2:]
+    lines = []
+    for p in args:
+        with open(p, errors="replace") as f:
+            lines.extend(f)
+    rows = []
+    Table(lines, rows)
+    if not into:
+        sys.stdout.write("\n".join(rows) + "\n")
+        return 0
+    with open(into, encoding="utf-8") as f:
+        doc = f.read()
+    a, b = doc.find(BEGIN), doc.find(END)
+    if a < 0 or b < a:
+        sys.exit("%s: no \"%s\" ... \"%s\" markers" % (into, BEGIN, END))
+    with open(into, "w", encoding="utf-8") as f:
+        f.write(doc[:a + len(BEGIN)] + "\n" + "\n".join(rows) + "\n" + doc[b:])
+    return 0
 
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit(__doc__.strip())
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))

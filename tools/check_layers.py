@@ -20,6 +20,13 @@ SKIP_DIRS = {"build", ".git", "fuzz/work"}
 # Editor libraries that lower folders may link: the in-view toolkit and text
 # editors, which both programs' shells host.
 EDITOR_SHARED = {"edittext"}
+# The script built-in families: one library each in a folder under scriptapi/,
+# above the base library scriptapi. A family links the base and lower
+# libraries, never another family; the base links none of them.
+SCRIPT_FAMILIES = {"scriptapi/objects": "scriptobjects", "scriptapi/modelling": "scriptmodelling",
+                   "scriptapi/meshes": "scriptmeshes", "scriptapi/world": "scriptworld",
+                   "scriptapi/physics": "scriptphysics", "scriptapi/data": "scriptdata",
+                   "scriptapi/media": "scriptmedia"}
 
 COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries|target_sources|velmora_add_test|"
                      r"velmora_add_fuzzer)\s*\(", re.I)
@@ -182,6 +189,18 @@ def main():
         problems.append("link cycle: " + " -> ".join(cycle))
     editor_libs = {t.name for t in targets.values() if t.kind == "add_library" and
                    (t.folder == "editor" or t.folder.startswith("editor/"))}
+    families = set(SCRIPT_FAMILIES.values())
+    for folder, name in sorted(SCRIPT_FAMILIES.items()):
+        t = targets.get(name)
+        if t and t.kind == "add_library":
+            if t.folder != folder:
+                problems.append("%s/CMakeLists.txt: the family library %s belongs in %s" % (t.folder, name, folder))
+            if "scriptapi" not in t.links:
+                problems.append("%s/CMakeLists.txt: the family library %s does not link scriptapi" % (t.folder, name))
+    for t in sorted(targets.values(), key=lambda t: t.name):
+        if t.kind == "add_library" and (t.name in families or t.name == "scriptapi"):
+            for l in sorted(t.links & (families - {t.name})):
+                problems.append("%s/CMakeLists.txt: %s links the script family library %s" % (t.folder, t.name, l))
     for t in sorted(targets.values(), key=lambda t: t.name):
         inside_editor = t.folder == "editor" or t.folder.startswith("editor/")
         if not inside_editor and t.folder.split("/")[0] not in ("tests", "bench", "fuzz"):

@@ -11,6 +11,8 @@
 #                                 corpus replays and headless program runs in a plain build
 #   tools/dev.sh cases            the test build as for test, then every unit test case in a
 #                                 process of its own (a case that passes only after another fails)
+#   tools/dev.sh package          Release build, then its Debian package (build/release/package/),
+#                                 installed with: sudo apt install ./build/release/package/velmora_*.deb
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
 #   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
 #   tools/dev.sh ci-time [CPUS]   times the test command as CI runs it: a fresh clone of
@@ -27,6 +29,9 @@
 #   tools/dev.sh fuzz NAME [SEC] [large]
 #                                 libFuzzer run of fuzz/NAME.cpp (default 600 s); large:
 #                                 inputs up to 16 MB under a 2 GB memory limit (else 4 KB)
+#   tools/dev.sh fuzz-merge [NAME...]
+#                                 shrinks the committed corpora (of every harness, or the NAMEs)
+#                                 to the inputs that add coverage (tools/merge_corpus.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +45,12 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
 # The model format tests read their fixtures back with these.
 FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada)
+# The point-cloud fixtures are remade and compared with these (scipy's cKDTree, Open3D's ICP).
+POINTCLOUD_TEST_PACKAGES=(python3-scipy python3-open3d)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
+# The install tests check the desktop entries and the scene type with the desktop's tools, and
+# the package's dependencies with dpkg's.
+INSTALL_TEST_PACKAGES=(desktop-file-utils shared-mime-info dpkg-dev)
 
 install_missing() {
   local missing=() p
@@ -136,7 +146,8 @@ case "${1:-}" in
     ls "$(cd "$shots" && pwd)"/welcome_*.png | sed 's/^/  /'
     ;;
   test)
-    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}" \
+      "${INSTALL_TEST_PACKAGES[@]}" "${POINTCLOUD_TEST_PACKAGES[@]}"
     # CI builds a fresh clone in a folder of its own, where the compiler cache
     # never hits and only costs (about 5% of each compile, and a launcher
     # process): there the compiler runs without it.
@@ -168,22 +179,39 @@ case "${1:-}" in
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
+  package)
+    # dpkg-shlibdeps names the packages of the shared libraries the programs link.
+    install_missing "${PACKAGES[@]}" dpkg-dev
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF \
+      -DVELMORA_CGAL_BENCH=OFF -DVELMORA_SCRIPT_BENCH=OFF
+    cmake --build build/release
+    rm -rf build/release/package
+    cpack --config build/release/CPackConfig.cmake -B build/release/package >build/release/cpack.log ||
+      { tail -n 20 build/release/cpack.log >&2; exit 1; }
+    deb=$(ls build/release/package/velmora_*.deb)
+    echo "Package: $(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+    echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+    ;;
   bench)
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
       libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev \
-      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev
+      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev libopen3d-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
-      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON
+      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON -DVELMORA_POINTCLOUD_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
       velmora_lightstages_bench velmora_editview_gl_bench velmora_details_gl_bench \
-      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench
+      velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
+      velmora_pointcloud_bench
     shift
+    # The run's commit, machine and load, which tools/bench_table.py writes above the table.
+    echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
+      "$(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo), load $(cut -d' ' -f1 /proc/loadavg)"
     # In two processes: the codec pairs' inputs are large, and one process running
     # every pair over its rounds outgrows a 24 GB machine.
     codecs='zlib|own_|libdeflate|chunk|png|libpng|squish|dds|jpeg|turbo|opj|openjp|tga|tiff|gif|inflate'
@@ -221,6 +249,7 @@ case "${1:-}" in
     build/release/bench/velmora_sound_bench "$@"
     build/release/bench/velmora_net_bench "$@"
     build/release/bench/velmora_formats_bench "$@"
+    build/release/bench/pointcloud/velmora_pointcloud_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)
@@ -291,6 +320,22 @@ case "${1:-}" in
     # A harness's dictionary of format words, when it has one.
     [ -f fuzz/"$name".dict ] && limits+=(-dict=fuzz/"$name".dict)
     exec build/fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$work/" "$work"
+    ;;
+  fuzz-merge)
+    shift
+    install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    # Coverage needs no line tables: a build of its own without them, a fraction of the
+    # fuzz build's size; each harness is removed once its corpus is merged.
+    CC=clang-14 CXX=clang++-14 configure build/fuzz-merge -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
+    names=("$@")
+    [ ${#names[@]} -eq 0 ] && names=($(ls fuzz/corpus))
+    for name in "${names[@]}"; do
+      cmake --build build/fuzz-merge --target "fuzz_$name"
+      tools/merge_corpus.sh build/fuzz-merge/fuzz/"fuzz_$name" "$name"
+      rm -f build/fuzz-merge/fuzz/"fuzz_$name"
+    done
     ;;
   *)
     sed -n '2,/^set -euo/p' "$0" | sed -n 's/^# \{0,1\}//p'

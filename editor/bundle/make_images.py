@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Draws the editor bundle's pictures: the splash page pagetitle.png (384 x 384)
-and the file browsers' icons in browser_icons/ (32 x 32), one per file kind."""
+"""Draws the editor bundle's pictures: the splash page pagetitle.png (384 x 384),
+the file browsers' icons in browser_icons/ (32 x 32), one per file kind, and the
+programs' desktop icon velmora.png (256 x 256)."""
 import os
 
 from PIL import Image, ImageDraw, ImageFont
@@ -58,6 +59,17 @@ def icons():
         im.save(os.path.join(HERE, "browser_icons", name), optimize=True)
 
 
+def desktop_icon():
+    """The splash page's triangle on a rounded dark square, transparent around it."""
+    im = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
+    d = ImageDraw.Draw(im)
+    d.rounded_rectangle([8, 8, 247, 247], radius=40, fill=(44, 48, 58, 255), outline=(90, 96, 110, 255), width=4)
+    d.polygon([(128, 40), (218, 196), (38, 196)], outline=(230, 200, 120, 255), width=14)
+    d.text((128, 222), "Velmora", font=font(26), fill=(240, 240, 240, 255), anchor="mm")
+    im.save(os.path.join(HERE, "velmora.png"), optimize=True)
+
+
 if __name__ == "__main__":
     splash()
     icons()
+    desktop_icon()

@@ -15,7 +15,9 @@
 #include "modelling/deform/planefit.h"   // Required for: OrientationPlane()
 #include "modelling/groups/orient.h"     // Required for: OrientationVertical()
 #include "modelling/objecttags.h"        // Required for: resetobjecttags()
+#include "modelling/pointcloud/objectfits.h"  // Required for: ICP_FIT(), ICP_FIT_SEL(), ICP_FIT2(), ICP_FIT2_SEL()
 #include "modelling/scene/grouporigin.h"
+#include "modelling/scene/pointfits.h"  // Required for: ICP_FIT2_COLOR(), ICP_FIT2_FRUSTUM()
 #include "platform/duzod/bridge.h"  // Required for: SetWaitMouseCursorC()
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -221,15 +223,38 @@ int Orientation(int id) {
   return COMMON_END;
 }
 
-// The fits by iterative closest points have no operation yet: after the
-// guards they refuse.
-int Fit(int) {
+// A, the current object, fitted onto B, the previous one, by iterative closest
+// points (the face selection only in face mode for the first two). A fit that
+// cannot be made leaves A as it was.
+int Fit(int id) {
   SetWaitMouseCursorC();
   if (TOGGLE_SELECTION) return NothingToDo();
   CObject3D* a = ActiveAt(Scene.Focus);
   CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return InformationMessage(kLimitation);
-  return NothingToDo();
+  const bool faces = Scene.FacesMode != 0;
+  bool ok;
+  const char* tooltip;
+  switch (id) {
+    case 16243:
+      ok = faces ? ICP_FIT_SEL(a, b) : ICP_FIT(a, b);
+      tooltip = "APPLY ICP ORIENTATION";
+      break;
+    case 16292:
+      ok = faces ? ICP_FIT2_SEL(a, b, 0, 0, 0) : ICP_FIT2(a, b, 0, 0, 0);
+      tooltip = "APPLY ICP TRANSLATION";
+      break;
+    case 16295:
+      ok = ICP_FIT2_COLOR(a, b, 0, 0, 0);
+      tooltip = "APPLY ICP TRANSLATION COLOR";
+      break;
+    default:
+      ok = ICP_FIT2_FRUSTUM(a, b, true, false);
+      tooltip = "APPLY ICP TRANSLATION FRUSTUM";
+      break;
+  }
+  if (!ok) return NothingToDo();
+  return CommandTooltip(tooltip);
 }
 
 int FitSelected(int) {

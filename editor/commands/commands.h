@@ -90,6 +90,9 @@ void TextureWait();
 // line the dispatcher logged for the command (a command logs one line, with
 // the parameters it used), or is appended when there is none.
 void CommandLine(const char* line);
+// The keyword line the dispatcher logged for the running command taken back:
+// for a form of the command whose operation no line replays.
+void DropCommandLine();
 // The log index of the keyword line the dispatcher logged for the running
 // command, -1 when it logged none or CommandLine took its place.
 extern int commandKeywordLine;

@@ -25,7 +25,7 @@
 #include "editor/text/editinput.h"        // Required for: Bouton
 #include "formats/basic3d.h"    // Required for: BASIC3D
 #include "formats/import.h"     // Required for: DialogError()
-#include "foundation/globals.h"  // Required for: array_elements, bundleurl
+#include "foundation/globals.h"  // Required for: array_elements, resourcedir
 #include "foundation/matrix.h"
 #include "foundation/random.h"  // Required for: initrandom()
 #include "mesh/object/object3d.h"
@@ -375,7 +375,7 @@ bool InsertElement(int id, CVector p) {
     return false;
   }
   char path[VELMORA_PATH_SIZE + 1100];
-  snprintf(path, sizeof path, "%s/Contents/Resources/Elements/%s.3d", bundleurl, array_elements[i]);
+  snprintf(path, sizeof path, "%s/Elements/%s.3d", resourcedir, array_elements[i]);
   BASIC3D model;
   model.render = &Render;
   model.Load(path);

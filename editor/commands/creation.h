@@ -10,7 +10,7 @@ class CObject3D;
 // refused), else false. The mouse buttons are released for every id.
 bool CreateObjectWorldFunction(int id, int unused);
 
-// Element id (1500 + element index), read from its .3d file in the bundle's
+// Element id (1500 + element index), read from its .3d file in the resources'
 // Elements folder, as a new current world object at `placement`: false, no
 // object made, when the element is unknown, its file holds no mesh ("Error:
 // File invalid.") or the world table is full.

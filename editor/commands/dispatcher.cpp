@@ -2,9 +2,12 @@
 // fixed order, and the toolbar's button states by command.
 #include "editor/commands/dispatcher.h"
 
+#include <limits.h>  // Required for: INT_MAX
 #include <math.h>    // Required for: truncf()
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strcmp()
+
+#include <new>  // Required for: std::bad_alloc
 
 #include "editor/commands/commands.h"
 #include "editor/commands/creation.h"   // Required for: CreateObjectWorldFunction()
@@ -12,8 +15,8 @@
 #include "editor/core/interface/toolbar.h"
 #include "editor/state/editlog.h"   // Required for: ScriptEditLogAdd()
 #include "editor/core/undo/keywords.h"  // Required for: script_getId(), script_log()
-#include "editor/core/undo/undo.h"      // Required for: backup_undo(), FinishUndoLines()
-#include "editor/core/undo/undoframe.h"  // Required for: UndoCommandBegin(), UndoCommandEnd()
+#include "editor/core/undo/undo.h"      // Required for: backup_undo(), FinishUndoLines(), execute_undo()
+#include "editor/core/undo/undoframe.h"  // Required for: UndoCommandBegin(), UndoCommandEnd(), UndoFrameSettle()
 #include "editor/menus/panelmodes.h"    // Required for: ResetAlphaSelect()
 #include "editor/state/extra_drawing.h"  // Required for: LOCAL_CREATE_OBJECT, counter_scale_translation_rotation
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_SHOWTEXTURES_DRAW
@@ -179,12 +182,45 @@ void Boolean(int id) {
   if (row > 0) ScriptEditLogAdd(script_log(row, ""));
 }
 
+void RunBody(int id);
+
+// The records opened before the running command's own (its undo frame open).
+int openedBefore = INT_MAX;
+
+// A command whose work ran out of memory: its frame closed, what it changed
+// taken back through the record it opened, and the user told.
+void OutOfMemory(int opened) {
+  commandKeywordLine = -1;
+  try {
+    ShortEnd();
+    // A command that changed nothing drops its record only once settled.
+    UndoFrameSettle();
+    if (nb_Undo > 0 && Undo[0].kind != -1 && Undo[0].serial > opened) {
+      execute_undo();
+      marvelous_undo();
+    }
+  } catch (const std::bad_alloc&) {
+    recurs = 0;  // nothing more can be given back
+  }
+  InformationMessage("There is not enough memory for this operation: the scene is as it was before it.");
+}
+
 void Run(int id) {
   if (SCENEMODULE && is_owner_command(id, 0)) {
     InformationMessage("You can not apply this operation while in -Module- mode.");
     ShortEnd();
     return;
   }
+  // A failed allocation ends the command, never the editor.
+  openedBefore = INT_MAX;
+  try {
+    RunBody(id);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory(openedBefore);
+  }
+}
+
+void RunBody(int id) {
   ClearMappingPOB();
   if (id != IN_SELECTION) {
     ResetAlphaSelect();
@@ -198,6 +234,7 @@ void Run(int id) {
   LOCAL_CREATE_OBJECT = CVector{Tenth(Decalage.x), Tenth(Decalage.y), Tenth(Decalage.z)};
   // The undo itself takes no record and keeps none.
   if (id != UNDO) UndoCommandBegin(id);
+  openedBefore = UndoOpenedCount;
   commandKeywordLine = -1;
 
   if (id >= ELEMENT_FIRST && id <= ELEMENT_LAST) {

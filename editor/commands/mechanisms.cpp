@@ -37,6 +37,12 @@ void CommandLine(const char* line) {
   ScriptEditLogAdd(line);
 }
 
+void DropCommandLine() {
+  const int at = commandKeywordLine;
+  commandKeywordLine = -1;
+  if (at >= 0 && at == nScriptEdit_Log - 1) ScriptEditLogRemove(at, 1);
+}
+
 int NothingToDo() { return InformationMessage("There is nothing to do with your selection."); }
 
 bool ChoiceDialog(const char* title, void (*open)()) {

@@ -273,6 +273,10 @@ int Inside(int id) {
     ReplaceGroupByReplicate(o, copy);
   else
     ReplaceLeavesByReplicate(o, copy, 0);
+  o->Modified = 1;
+  // The replicate's forms have their lines (the banks' and the group form none).
+  if (bank == REPLICATE && copy && (mapping || !ShiftHeld()))
+    CommandLine(mapping ? "INSIDE REPLICATE" : "INSIDE REPLICATE ORIENTED");
   if (bank != REPLICATE) DeleteObject(copy);
   return COMMON_END;
 }

@@ -28,7 +28,8 @@
 #include "editor/tabs/loadqel.h"             // Required for: SCENE_CALCULATED
 #include "editor/tabs/vertexbuffers.h"       // Required for: lastWO, lastsWO
 #include "editor/text/editinput.h"           // Required for: TabKeys
-#include "editor/textcommands/textcommands.h"  // Required for: script_command(), script_clean()
+#include "editor/textcommands/linerun.h"       // Required for: script_command_guarded()
+#include "editor/textcommands/textcommands.h"  // Required for: script_clean()
 #include "foundation/globals.h"              // Required for: command_act
 #include "mesh/builder/builder.h"            // Required for: CGenerator
 #include "mesh/object/object3d.h"
@@ -347,7 +348,7 @@ int ReplayEditLog(int) {
   ScriptEditLogSave(&kept);
   for (size_t i = 0; i < lines.size(); i++) {
     posScriptEdit_Log = (int)i;
-    script_command(lines[i].c_str(), &Scene);
+    script_command_guarded(lines[i].c_str(), &Scene);
   }
   ScriptEditLogLoad(&kept);
   posScriptEdit_Log = 0;

@@ -14,6 +14,7 @@
 #include "modelling/groups/innergroups.h"   // Required for: HorizontalInsideGroups()
 #include "modelling/raster/hidden.h"
 #include "modelling/scene/innergroups.h"
+#include "modelling/scene/pointchains.h"  // Required for: ApplyFitPointCloud(), ApplyFitPointCloudTranslate()
 #include "modelling/scene/texturetune.h"  // Required for: ExtractImageImpostors()
 #include "modelling/select/sorting.h"
 #include "platform/duzod/bridge.h"  // Required for: SetWaitMouseCursorC(), InitProgressBar()
@@ -175,8 +176,25 @@ int Fitness(int) {
   return NothingToDo();
 }
 
-// The point-cloud fits have no operation yet.
-int PointCloudFit(int) { return NothingToDo(); }
+// The selected world scans fitted as a chain: 16294 the damped cycle with its
+// trimming and welding, 16293 and 16481 the translation chains (by overlap or
+// colour) under the progress window.
+int PointCloudFit(int id) {
+  if (TOGGLE_ADDED || !TOGGLE_SELECTION) return NothingToDo();
+  SetWaitMouseCursorC();
+  if (id == 16294) {
+    ApplyFitPointCloud();
+    return COMMON_END;
+  }
+  InitProgressBar("FIT...");
+  SetValueProgressBar(0);
+  if (id == 16293)
+    ApplyFitPointCloudTranslate();
+  else
+    ApplyFitPointCloudTranslateColor();
+  EndProgressBar();
+  return COMMON_END;
+}
 
 int ExtractImpostors(int) {
   ExtractImageImpostors();

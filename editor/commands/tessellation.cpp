@@ -123,6 +123,7 @@ int Subdivisions(int id) {
   if (!o) return COMMON_END;
   CommandTooltip(s->tooltip);
   if (s->part) setTagsBeforeApply(o);
+  const bool whole = !AnyGroupValue(o);
   CObject3D* r = Subdivide(*s, o, s->part != nullptr);
   if (!r) return COMMON_END;
   r->Coo = o->Coo;
@@ -130,6 +131,12 @@ int Subdivisions(int id) {
   r->Status = o->Status;
   ClearFaceMarks(r);
   Replace(Scene.Focus, r);
+  // The double pass on the whole object replays as two single ones (on a part
+  // the second pass takes the first one's groups, which no line gives).
+  if (id == 15861 && whole) {
+    CommandLine("TESSELATE");
+    ADDSCRIPT("TESSELATE");
+  }
   return COMMON_END;
 }
 

@@ -51,9 +51,12 @@ int ThicknessScan(int id) {
   for (const Scan& s : kScans) {
     if (s.id != id) continue;
     SetWaitMouseCursorC();
-    if (s.border < 0)
-      CompleteThicknessDlg(o, s.axis, false);
-    else
+    if (s.border < 0) {
+      // Smoothed while Shift is held; only that form has a line.
+      CompleteThicknessDlg(o, s.axis, Shift() == 1);
+      static const char* const kLines[3] = {"COMPLETE X", "COMPLETE Y", "COMPLETE Z"};
+      if (Shift()) CommandLine(kLines[s.axis]);
+    } else
       MakeThicknessScan(o, s.axis, Shift() + s.border);
     CommandTooltip(s.tooltip);
   }

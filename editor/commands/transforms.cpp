@@ -8,6 +8,7 @@
 #include "editor/state/editlog.h"  // Required for: ADDSCRIPT()
 #include "editor/selection/transform.h"  // Required for: RotSelectedWO()
 #include "editor/state/extra_input.h"    // Required for: EDITION_ROTATE_FREE
+#include "editor/state/placementlog.h"   // Required for: PlacementLines(), FocusLines(), ScaleLine()
 #include "editor/textcommands/selectiontransforms.h"  // Required for: FlipSidePivot(), ShiftVertices()
 #include "editor/state/view.h"           // Required for: Oldx, Oldy
 #include "editor/text/editinput.h"       // Required for: TabKeys, xMouse, yMouse
@@ -21,7 +22,7 @@
 
 namespace {
 
-const int kLeftShift = 329, kLeftOption = 335;
+const int kReturn = 13, kLeftShift = 329, kLeftOption = 335;
 const char kLimitation[] = "You can not apply this without overpassing face and vertex limitation.";
 
 int Count(int n) { return n < 0 ? 0 : n > SCENE_OBJECTS ? SCENE_OBJECTS : n; }
@@ -32,6 +33,25 @@ CObject3D* At(int n) { return n >= 0 && n < TableCount() ? Table()[n] : nullptr;
 CObject3D* WorldAt(int n) { return n >= 0 && n < Count(Scene.nbWorld) ? Scene.World[n] : nullptr; }
 bool HasTree(int n) { return WorldAt(n) && Scene.WorldTrees[n]; }
 bool Held(int key) { return TabKeys[key] == 1; }
+
+// The flagged objects of the active table.
+std::vector<int> Flagged() {
+  std::vector<int> objects;
+  for (int i = 0; i < TableCount(); ++i)
+    if (Table()[i] && WorldObjectSelected[i]) objects.push_back(i);
+  return objects;
+}
+
+// The running command's lines in place of its keyword line; none takes the
+// keyword line back.
+void CommandLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    DropCommandLine();
+    return;
+  }
+  CommandLine(lines[0].c_str());
+  for (size_t k = 1; k < lines.size(); ++k) ADDSCRIPT(lines[k].c_str());
+}
 
 float& Axis(CVector& v, int a) { return a == 0 ? v.x : a == 1 ? v.y : v.z; }
 CVector Unit(int a, float value, float other) {
@@ -56,7 +76,12 @@ int FixedTurn(int id) {
   for (const Turn& t : kTurns) {
     if (t.id != id) continue;
     if (TOGGLE_SELECTION) {
+      // The group turns about its centre: the lines give each member its new
+      // placement. Turned into the vertices (Return held) it has no line.
+      const int focus = Scene.Focus, focusOld = Scene.FocusOld;
+      const bool baked = Held(kReturn);
       RotSelectedWOs(t.x, t.y, t.z);
+      CommandLines(baked ? std::vector<std::string>() : PlacementLines(Flagged(), focus, focusOld));
       continue;
     }
     // The turns without a keyword row log the ROT line that replays them.
@@ -106,30 +131,39 @@ int FixedScale(int id) {
   for (const Factor& k : kFactors)
     if (k.id == id) f = k.f;
   if (TOGGLE_SELECTION) {
-    for (int i = 0; i < TableCount(); ++i) {
-      if (!Table()[i] || !WorldObjectSelected[i]) continue;
+    // Each member scaled as the current object, then (without Shift) the
+    // positions about their mean: the lines scale each one, then place them.
+    const int focusOld = Scene.FocusOld;
+    const std::vector<int> members = Flagged();
+    std::vector<std::string> lines;
+    for (int i : members) {
       Scene.Focus = i;
       ScaleSelectedWOa(f, f, f);
       Table()[i]->Modified = 1;
+      lines.push_back("SELECTED " + std::to_string(i));
+      lines.push_back(ScaleLine(f));
     }
-    if (!Held(kLeftShift)) {
+    const bool spread = !Held(kLeftShift);
+    if (spread) {
       if (Added())
         ScaleAddedCoo(&Scene, f);
       else
         ScaleWorldCoo(&Scene, f);
     }
+    const std::vector<std::string> after =
+        spread ? PlacementLines(members, Scene.Focus, focusOld) : FocusLines(Scene.Focus, focusOld);
+    if (!lines.empty()) lines.insert(lines.end(), after.begin(), after.end());
+    CommandLines(lines);
     return COMMON_END;
   }
   if (Held(kLeftOption) && id != 40124 && id != 40125) {
+    // The scaling that keeps the objects inside has no line.
+    DropCommandLine();
     if (!ScaleKeepingInsideObjects(f, f, f, Held(kLeftShift) ? 1 : 0)) return NothingToDo();
     return COMMON_END;
   }
   // The factors without a keyword row log the SCALE line that replays them.
-  if (commandKeywordLine < 0) {
-    char line[48];
-    snprintf(line, sizeof line, "SCALE MUL %.9g", (double)f);
-    ADDSCRIPT(line);
-  }
+  if (commandKeywordLine < 0) ADDSCRIPT(ScaleLine(f).c_str());
   ScaleSelectedWOa(f, f, f);
   return COMMON_END;
 }

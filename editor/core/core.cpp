@@ -1,4 +1,4 @@
-// The start-up's data copy: the bundle's data folders mirrored into the user
+// The start-up's data copy: the resources' data folders mirrored into the user
 // data folder.
 #include "editor/core/core.h"
 

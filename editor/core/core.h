@@ -1,4 +1,4 @@
-// The start-up's data copy of the bundle's data folders into the user data
+// The start-up's data copy of the resources' data folders into the user data
 // folder (the settings file is editor/core/interface/settings.h's).
 #pragma once
 

@@ -18,7 +18,7 @@ static_assert((int)FILE_ICON_DIR == ICON_DIR && (int)FILE_ICON_TEXT == ICON_TEXT
                   (int)FILE_ICON_PIC == ICON_PIC && (int)FILE_ICON_SHD == ICON_SHD &&
                   (int)FILE_ICON_SOUND == ICON_SOUND && (int)FILE_ICON_VIDEO == ICON_VIDEO &&
                   (int)FILE_ICON_FICHIERS == ICON_FICHIERS && (int)FILE_ICON_COUNT == ICON_COUNT,
-              "the node's icons follow the bundle's");
+              "the node's icons follow the resource icons' order");
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "editor/dialogs/preview.h"  // Required for: CalcFlou()
 #include "editor/dialogs/registry.h"
 #include "editor/state/queues.h"  // Required for: do_ID
-#include "foundation/globals.h"    // Required for: bundleurl
+#include "foundation/globals.h"    // Required for: resourcedir
 #include "image/png.h"            // Required for: READ_PNG()
 #include "platform/duzod/bridge.h"
 #include "platform/duzod/startup.h"
@@ -134,7 +134,7 @@ void LoadPicture(AppToolbar* bar, int i) {
   item.ClearPicture();
   bar->loads++;
   char path[VELMORA_PATH_SIZE + 64];
-  snprintf(path, sizeof path, "%s/Contents/Resources/%s.png", bundleurl, ToolbarPictureName(row));
+  snprintf(path, sizeof path, "%s/%s.png", resourcedir, ToolbarPictureName(row));
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
   IMAGE_DATAS image = {};

@@ -161,7 +161,7 @@ void TBenabledvalidation(int command);
 
 // The pictures of the toolbar's rows, three per row: "icons_base/toolbaricon<i>"
 // (enabled), "icons_select/itoolbaricon<i>" (pressed) and
-// "icons_gray/gtoolbaricon<i>" (disabled), PNG files of the bundle's resources.
+// "icons_gray/gtoolbaricon<i>" (disabled), PNG files of the resource folder.
 extern const char* const _icons[TOOLBAR_BUTTONS];
 extern const char* const _iicons[TOOLBAR_BUTTONS];
 extern const char* const _gicons[TOOLBAR_BUTTONS];

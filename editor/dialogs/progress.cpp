@@ -16,7 +16,7 @@
 #include "platform/kit/uifile.h"
 #include "platform/kit/window.h"
 #include "scene/qel.h"                      // Required for: Scene
-#include "scriptapi/script_objects.h"       // Required for: LoadMeshScripts()
+#include "scriptapi/modelling/meshhost.h"       // Required for: LoadMeshScripts()
 
 float oldpg1 = 0, oldpg2 = 0, oldpg3 = 0;
 int CalculateProceeded = 0;

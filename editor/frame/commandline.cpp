@@ -7,14 +7,18 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: strlen(), strcmp(), strncmp(), strstr(), memmove()
 
+#include <new>  // Required for: std::bad_alloc
+
 #include "editor/core/interface/toolbar.h"
 #include "editor/state/editlog.h"
 #include "editor/core/undo/undo.h"
 #include "editor/state/interface.h"
+#include "editor/state/messages.h"  // Required for: EditorInfos()
 #include "editor/state/modes.h"
 #include "editor/text/edit.h"
 #include "editor/text/editinput.h"
 #include "editor/text/edittextfns.h"
+#include "editor/textcommands/linerun.h"  // Required for: script_command_guarded()
 #include "editor/textcommands/textcommands.h"
 #include "render/api.h"
 #include "scene/editorhooks.h"
@@ -40,8 +44,9 @@ const char* const script_prototypes[COMMAND_PROTOTYPES + 1] = {
     "LINEARMESH", "LINEARAPPROX", "LINEAR", "EXTRUSION", "TOGGLE ADDED", "TOGGLE SELECTION", "RECENTERVERTICESCLOSE",
     "SETSEL ADDED", "SETSEL WORLD", "SETSEL SELECTION", "SETSEL NOSELECTION", "CREATETAG X Y Z", "FLATTEN SCALE",
     "SMOOTHING 0/1", "ENVMAPPING 0/1", "SETMESH", "SETBOX", "SETFULLMESH", "SETSPHERE", "SETNAMES NAME",
-    "SELECTLIGHT NUM", "ADDLIGHT NUM X Y Z R G B ATT RANGE", "MAPXINF05", "MAPXSUP05", "MAPYINF05", "MAPYSUP05",
-    "COOXPOS", "COOYPOS", "COOZPOS", "COOXNEG", "COOYNEG", "COOZNEG", "CONVERT TO WORLD", "CONVERT TO ADDED",
+    "SELECTLIGHT NUM", "ADDLIGHT NUM POSITION X Y Z COLOR R G B AR ATT RANGE [FO PENUMBRA]", "MAPXINF05",
+    "MAPXSUP05", "MAPYINF05", "MAPYSUP05", "COOXPOS", "COOYPOS", "COOZPOS", "COOXNEG", "COOYNEG", "COOZNEG",
+    "CONVERT TO WORLD", "CONVERT TO ADDED",
     "CONVERT TO ADDED FIRST", "DUPLICATE", "IMPORT3D OPEN FILENAME", "IMPORT3D SET MERGE/TO", "IMPORT3D GET NAME",
     "IMPORT3D CLOSE", "BOUNDING CENTER", "CENTER", "VERTICES MERGE", "VERTICES SPLIT", "VERTICES DUPLICATE",
     "CLOSECLOSE", "DETACH", "LOADBANK NUM OPEN", "LOADBANK TOP", "LOADBANK TEX", "LOADBANK GET NAME",
@@ -362,10 +367,19 @@ void CommandExec(char* line) {
   const int id = strstr(line, "IMPOSTORS") ? 57150 : strstr(line, "PLUME") ? 57133 : 99999;
   const int logged = nScriptEdit_Log;
   const Modification* const newest = &Undo[0];
-  backup_undo(id, 0);
+  try {
+    backup_undo(id, 0);
+  } catch (const std::bad_alloc&) {
+    // No room for the line's undo record: the line does not run.
+    if (&Undo[0] != newest) ForgetUndo();
+    ScriptEditLogRemove(logged, nScriptEdit_Log - logged);
+    EditorInfos("There is not enough memory for this operation: the scene is as it was before it.");
+    LASTISABUG = 1;
+    return;
+  }
   // Logged once the record is open, so that the record's undo takes the line back.
   ADDSCRIPT(line);
-  const unsigned char ran = script_command(line, &Scene);
+  const unsigned char ran = script_command_guarded(line, &Scene);
   FinishUndoLines();
   if (!ran) {
     // A refused line changed nothing: its log line and its record go with it.

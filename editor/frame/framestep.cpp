@@ -52,7 +52,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: SaveLEVELEDITConfig(), TOGGLE_ADDED
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION
-#include "scriptapi/script_objects.h"  // Required for: ArtistMesh()
+#include "scriptapi/modelling/meshhost.h"  // Required for: ArtistMesh(), shape_artistmesh
 
 int nbwo = 0, nbwoadd = 0;
 int RELOAD_EDITSCRIPT_STOPANIM = 0;

@@ -1,4 +1,4 @@
-// Scene modules, the bundle's mesh-script and element lists, and the small
+// Scene modules, the resources' mesh-script and element lists, and the small
 // helpers that the importer and the light calculation share with them. Folders
 // are listed by absolute path: the working folder is never changed, since
 // worker threads may run.
@@ -180,14 +180,14 @@ void DoBumpMapContext() { RunNamed("Bump Mapping", false); }
 void LoadMeshScriptsFolder() {
   ResetList(&array_mesh_scripts, &n_array_mesh_scripts);
   char folder[VELMORA_PATH_SIZE + 32];
-  snprintf(folder, sizeof folder, "%s/Contents/Resources/Scripts", bundleurl);
+  snprintf(folder, sizeof folder, "%s/Scripts", resourcedir);
   ListFolder(folder, ".mesh", false, array_mesh_scripts, &n_array_mesh_scripts);
 }
 
 void LoadElementsFolder() {
   ResetList(&array_elements, &n_array_elements);
   char folder[VELMORA_PATH_SIZE + 32];
-  snprintf(folder, sizeof folder, "%s/Contents/Resources/Elements", bundleurl);
+  snprintf(folder, sizeof folder, "%s/Elements", resourcedir);
   ListFolder(folder, ".3d", true, array_elements, &n_array_elements);
   UpdateMainMenuC();
 }

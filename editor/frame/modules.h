@@ -1,5 +1,5 @@
 // Scene modules of the user data folder's "Modules" folder, the lists of the
-// bundle's mesh scripts and elements, and small helpers of the importer and the
+// resources' mesh scripts and elements, and small helpers of the importer and the
 // light calculation.
 #pragma once
 
@@ -9,7 +9,7 @@ class CObject3D;
 
 enum { FOLDER_NAMES = 1024, FOLDER_NAME_SIZE = 1024 };
 
-// File names of the ".mesh" scripts of the bundle's Scripts folder (1024-byte
+// File names of the ".mesh" scripts of the resources' Scripts folder (1024-byte
 // blocks, at most FOLDER_NAMES of them): array_mesh_scripts and
 // n_array_mesh_scripts.
 #include "editor/state/extra_scripts.h"
@@ -33,10 +33,9 @@ void DoBumpMap();
 void DoLeaves();
 void DoBumpMapContext();
 
-// The two lists of the bundle's resource folders: "Contents/Resources/Scripts"
-// (".mesh" files) and "Contents/Resources/Elements" (".3d" files, named without
-// their extension; the menus are rebuilt afterwards). Names past FOLDER_NAMES
-// are left out with a line in the engine log.
+// The two lists of the resource folders "Scripts" (".mesh" files) and
+// "Elements" (".3d" files, named without their extension; the menus are rebuilt
+// afterwards). Names past FOLDER_NAMES are left out with a line in the engine log.
 void LoadMeshScriptsFolder();
 void LoadElementsFolder();
 

@@ -69,18 +69,16 @@
 #include "scene/savestate.h"    // Required for: SetNameFile(), str_directory_qel, TOGGLE_ADDED
 #include "scene/selection.h"    // Required for: TOGGLE_SELECTION
 #include "sound/playstate.h"   // Required for: GET_EQUALIZER
-#include "scriptapi/script_objects.h"  // Required for: LoadMeshScripts()
+#include "scriptapi/modelling/meshhost.h"  // Required for: LoadMeshScripts(), prev_mesh_script
 #include "scriptapi/script_render.h"   // Required for: setParticulesEngine(), killParticulesEngine()
 
 char string_function[FORMULA_SIZE];
 char string_miscfunction[FORMULA_SIZE];
-char prev_mesh_script[VELMORA_PATH_SIZE];
 int WPRIMARY = 0, HPRIMARY = 0;
 int tag_loaded = 0, CREATED = 0;
 // SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
 unsigned DEFAULTFLAGSLOADQEL = 0;
 float SPRAY_GRADIANT = 0;
-int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
 
 namespace {
 

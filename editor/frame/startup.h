@@ -5,6 +5,7 @@
 
 #include "editor/state/extra_modes.h"  // Required for: SPRAY_POS, SPRAY_POSGRADIANTX
 #include "foundation/globals.h"        // Required for: VELMORA_PATH_SIZE
+#include "scriptapi/world/passes.h"    // Required for: ResizeWidthHeightSecondarySurfaceBase
 
 class CTextureAPIContainer;
 struct CLightmap;
@@ -22,19 +23,16 @@ enum {
 extern char* Text_script;  // TEXT_SCRIPT_SIZE bytes once started
 extern char string_function[FORMULA_SIZE];      // the implicit surfaces' formula
 extern char string_miscfunction[FORMULA_SIZE];  // the default script function text
-extern char prev_mesh_script[VELMORA_PATH_SIZE];
 extern int WPRIMARY, HPRIMARY;  // the rendering interface's main surface
 extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
-extern float STARTING_ANGLE_FOURTY;
 extern unsigned DEFAULTFLAGSLOADQEL;
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h;
                               // SPRAY_COLOR: editor/state/painting.h
 // RenderDefaultTextureContainer, RenderDefaultLightmapContainer and
 // RenderDefaultLightmaps: editor/tabs/sceneonglet.h.
-// Width and height of each off-screen surface when the start-up ended.
-enum { START_SURFACES = 24 };
-extern int ResizeWidthHeightSecondarySurfaceBase[START_SURFACES][2];
+// The width and height of each off-screen surface when the start-up ended
+// (ResizeWidthHeightSecondarySurfaceBase): scriptapi/world/passes.h.
 
 // Called once by the shell after the window exists and WX, WY hold its size.
 // Stops after the video set-up when that fails (the shell then ends).

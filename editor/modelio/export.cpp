@@ -14,7 +14,7 @@
 #include "editor/modelio/video.h"        // Required for: ANIM_ExportVIDEO()
 #include "editor/state/extra_files.h"    // Required for: export_file_format
 #include "editor/state/hooks_modelio.h"  // Required for: ModelIONotAvailable()
-#include "editor/state/messages.h"       // Required for: POK_SR(), POK_CANNOT()
+#include "editor/state/messages.h"       // Required for: POK_SR(), POK_CANNOT(), POK_NOTHING()
 #include "editor/text/editinput.h"       // Required for: RENDERX, RENDERY
 #include "formats/export.h"              // Required for: EXPORT_TEXTURES_NAMES, EXPORT_DO_NOT_MACHIN
 #include "formats/fbx_export.h"          // Required for: SaveFBX()
@@ -281,9 +281,11 @@ bool ExportDirect(int format, const char* path) {
     case 26: ExportSceneText(path, &Scene); return true;
     case 27: ExportSceneOBJ(path, &Scene); return true;
     case 25:
-      if (!TOGGLE_ADDED)
-        if (CObject3D* o = SelectedObject(false))
-          if (!ExportSTL(path, o)) POK_CANNOT();
+      if (CObject3D* o = TOGGLE_ADDED ? nullptr : SelectedObject(false)) {
+        if (!ExportSTL(path, o)) POK_CANNOT();
+      } else {
+        POK_NOTHING();
+      }
       return true;
     case 28:
       if (CObject3D* o = SelectedObject(TOGGLE_ADDED != 0)) {
@@ -292,6 +294,8 @@ bool ExportDirect(int format, const char* path) {
           SaveGLTFHook(path, o, tree);
         else
           ModelIONotAvailable();
+      } else {
+        POK_NOTHING();
       }
       return true;
     case 29:
@@ -308,6 +312,8 @@ bool ExportDirect(int format, const char* path) {
           ExportPLYHook(path, o, mode);
         else
           ModelIONotAvailable();
+      } else {
+        POK_NOTHING();
       }
       return true;
     default: return false;

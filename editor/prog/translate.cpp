@@ -9,6 +9,26 @@
 #include "scene/qel.h"              // Required for: Scene
 #include "scene/savestate.h"        // Required for: PARAMETER_1 to PARAMETER_4
 #include "script/registrystubs.h"
+#include "scriptapi/meshes/buffers.h"    // Required for: the vertex-buffer, key and matrix built-ins
+#include "scriptapi/meshes/current.h"    // Required for: the script-made objects
+#include "scriptapi/meshes/meshedit.h"   // Required for: the mesh access built-ins
+#include "scriptapi/meshes/outline.h"    // Required for: the outline objects
+#include "scriptapi/meshes/relax.h"      // Required for: the relaxation built-ins
+#include "scriptapi/meshes/surfacesscript.h"  // Required for: the iso-surfaces of script functions
+#include "scriptapi/modelling/brush.h"      // Required for: the brush built-ins
+#include "scriptapi/modelling/forms.h"      // Required for: the form built-ins
+#include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
+#include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
+#include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
+#include "scriptapi/objects/bones.h"       // Required for: the bone queries of world objects
+#include "scriptapi/objects/bounds.h"      // Required for: the bounds and plane built-ins
+#include "scriptapi/objects/clonebones.h"  // Required for: the bone queries of clones
+#include "scriptapi/objects/mapping.h"     // Required for: the mapping and mesh built-ins
+#include "scriptapi/objects/placement.h"   // Required for: the placement built-ins
+#include "scriptapi/objects/rulelines.h"   // Required for: the rule-line built-ins
+#include "scriptapi/objects/sortkeys.h"    // Required for: bubbleSort
+#include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
+#include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

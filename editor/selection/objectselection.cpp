@@ -19,6 +19,7 @@
 #include "editor/state/hooks_viewport.h"   // Required for: the object region slots
 #include "editor/state/messages.h"         // Required for: TooltipMessage, WhereIsItTheMouse
 #include "editor/state/modes.h"            // Required for: SELECTION, VEGETAL_SELECTED, TOGGLE_GREEN
+#include "editor/state/placementlog.h"     // Required for: LogPlacements()
 #include "editor/state/queues.h"           // Required for: FLAG_NEWOBJECT
 #include "editor/state/view.h"             // Required for: SelX, SelY, Oldx, Oldy, velZoom, Decalage
 #include "editor/text/editinput.h"         // Required for: Bouton, xMouse, yMouse, TabKeys, RENDERY, WHEEL
@@ -337,12 +338,15 @@ void SetFocusAS() {
 void RotateFree() {
   if (EDITION_ROTATE_FREE != 1) return;
   if (CObject3D* o = Current()) {
-    if (Bouton[0] || Bouton[1]) {
+    const bool ends = Bouton[0] || Bouton[1];
+    if (ends) {
       EDITION_ROTATE_FREE = 0;
       FLAG_NEWOBJECT = 888;
     }
     o->Rot.x += 0.25f * (float)(xMouse - Oldx);
     o->Rot.y += 0.25f * (float)(yMouse - Oldy);
+    // The turn the pointer gave, as the lines that replay it.
+    if (ends) LogPlacements({Scene.Focus}, Scene.Focus, Scene.FocusOld);
   } else {
     EDITION_ROTATE_FREE = 0;
   }

@@ -74,7 +74,10 @@ void ScriptEditLogRemove(int first, int count) {
   if (first < 0) count += first, first = 0;
   if (count <= 0 || first >= nScriptEdit_Log) return;
   if (count > nScriptEdit_Log - first) count = nScriptEdit_Log - first;
-  for (int i = first; i < first + count; ++i) free(ScriptEdit_Log[i]);
+  for (int i = first; i < first + count; ++i) {
+    kit::LogLine("editlog-removed", ScriptEdit_Log[i]);  // so that the lines read back stay the log's
+    free(ScriptEdit_Log[i]);
+  }
   memmove(ScriptEdit_Log + first, ScriptEdit_Log + first + count,
           (size_t)(nScriptEdit_Log - first - count) * sizeof(char*));
   nScriptEdit_Log -= count;

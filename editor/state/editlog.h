@@ -49,6 +49,7 @@ void ADDSCRIPTEXACT(const char* keyword, CVector v);
 // line, the line "UNDO", or when memory runs out.
 bool ScriptEditLogAdd(const char* line);
 // Removes count lines from first on (clipped to the log); later lines move down.
+// Each removed line goes to the message log as "editlog-removed LINE".
 void ScriptEditLogRemove(int first, int count);
 // Frees every line: count and position 0.
 void ScriptEditLogReset();

@@ -2,11 +2,7 @@
 #include "editor/state/extra_drawing.h"
 
 int PRIMARY_RENDER = 13;
-int secondary_rendertarget = 13;
-int scale_rendertarget = 0;
-float FRONT = 0.01f, BACK = 6666.0f;
 float cligno = 0;
-int RenderingClosed = 0;
 CVector mousevector = {0, 0, 0};
 CList<CVector> SHAPING;
 
@@ -34,12 +30,6 @@ float counter_scale_translation_rotation = -1;
 int SELECTCONTINUOUSFACES = 0;
 int TAG_RESIZE_TARGET = 0;
 
-int TAG_CAMERA = 0;
-int TAG_ATTACH_CAMERA = -1;
-int TAG_ATTACH_TARGET = -1;
-CVector zobie = {0, 0, 0}, zobie2 = {0, 0, 0};
-int ZOBIOS = 0;
-CVector TMP_Camera = {0, 0, 0}, TMP_Target = {0, 0, 0};
 float angle_light = 0;
 
 int BANK_OBJ_NUMBER = -1;

@@ -5,22 +5,20 @@
 // creation point of new objects.
 #pragma once
 
-#include "foundation/list.h"    // Required for: CList
-#include "foundation/vector.h"  // Required for: CVector
+#include "foundation/list.h"         // Required for: CList
+#include "foundation/vector.h"       // Required for: CVector
+#include "scriptapi/view.h"          // Required for: the camera attachments
+#include "scriptapi/world/camera.h"  // Required for: FRONT, BACK
+#include "scriptapi/world/passes.h"  // Required for: the render target values, RenderingClosed
 
 class CVertexBuffer;
 
 // Render target of the 3D view: 13 the screen, 50044 the mapper's surface.
 extern int PRIMARY_RENDER;
-// 50039 and 1 while a glow pass draws into its surface; 13 and 0 otherwise.
-extern int secondary_rendertarget;
-extern int scale_rendertarget;
-// Near and far planes of the view (0.01 and 6666 at start).
-extern float FRONT, BACK;
+// secondary_rendertarget and scale_rendertarget (50039 and 1 while a glow pass
+// draws into its surface), RenderingClosed: scriptapi/world/passes.h.
 // Running blink clock of the overlays, in [0, 100].
 extern float cligno;
-// A scene script ended and presented the frame itself: the frame stops drawing.
-extern int RenderingClosed;
 // The mouse ray of the frame: the picked point less Camera.
 extern CVector mousevector;
 
@@ -59,16 +57,7 @@ extern int SELECTCONTINUOUSFACES;
 // Cleared every frame.
 extern int TAG_RESIZE_TARGET;
 
-// Camera attachments: 666 the scene's stored camera, 1 follow; the added
-// object (or, below -1, the clone -2 - n) eye and target follow (-1 none); the
-// eye's offset from the target, a fixed target and its switch; copies of the
-// eye and target for the rest of the frame; the animated light angle.
-extern int TAG_CAMERA;
-extern int TAG_ATTACH_CAMERA;
-extern int TAG_ATTACH_TARGET;
-extern CVector zobie, zobie2;
-extern int ZOBIOS;
-extern CVector TMP_Camera, TMP_Target;
+// The animated light angle.
 extern float angle_light;
 
 // The bank slot the last create-from-bank key used, -1 none.

@@ -11,7 +11,7 @@ extern char* Text_script;
 // The full-boolean option that the booleans read (0 or 1).
 extern int FULLBOOL_MANIA;
 
-// File names of the ".mesh" scripts of the bundle's Scripts folder (1024-byte
+// File names of the ".mesh" scripts of the resources' Scripts folder (1024-byte
 // blocks), listed by the editor's start-up.
 extern char** array_mesh_scripts;
 extern int n_array_mesh_scripts;

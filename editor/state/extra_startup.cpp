@@ -6,7 +6,6 @@ int TempNodesCount[TEMP_NODE_OBJECTS];
 int TEXMODIFIER_NT = 0;
 
 int TOGGLE_ARTIST_MESH = 0;
-CList<ArtistPoint> shape_artistmesh;
 
 float SAVE_ANIM_DIRECTX_RENDERING_INCDT = 0;
 float temp_str_tooltip_message_drawed = 0;

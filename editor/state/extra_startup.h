@@ -20,12 +20,8 @@ extern int TempNodesCount[TEMP_NODE_OBJECTS];
 extern int TEXMODIFIER_NT;
 
 // Freehand stroke: 0 off, 1 armed (the next press in the view starts it), 2
-// drawing; the stroke's points in view pixels.
-struct ArtistPoint {
-  int x, y;
-};
+// drawing. Its points are the mesh-script host's shape_artistmesh.
 extern int TOGGLE_ARTIST_MESH;
-extern CList<ArtistPoint> shape_artistmesh;
 
 // Animation time added for each captured frame of a movie.
 extern float SAVE_ANIM_DIRECTX_RENDERING_INCDT;

@@ -3,4 +3,3 @@
 
 LightColourRecord LIGHTCOLOR = {1.0f, 0.85f, 0.3f, 0.0f};
 int TOGGLE_GRID = 1;
-int TAG_ANIM_SHOWGRID = 1;

@@ -8,8 +8,8 @@ struct LightColourRecord {
   float r, g, b, a;
 };
 extern LightColourRecord LIGHTCOLOR;
-// 1 while the ground grid is shown; TAG_ANIM_SHOWGRID 1: also while playing.
+// 1 while the ground grid is shown; TAG_ANIM_SHOWGRID (foundation/globals.h) 1:
+// also while playing.
 extern int TOGGLE_GRID;
-extern int TAG_ANIM_SHOWGRID;
 // Required for: SCENE_CALCULATED, 1 once the scene's lighting was calculated.
 #include "scene/lighting/calculate.h"

@@ -3,7 +3,8 @@
 // switches the frame tests, the bone-tree mini player and the stereo eye state.
 #pragma once
 
-class Fonction;
+#include "scriptapi/world/camera.h"  // Required for: EYE_TYPE_VR, function_singleeye_draw
+#include "scriptapi/world/passes.h"  // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 // Blink clock (+ the frame step each frame), frame counter modulo 4, object
 // under the mouse (-1 none; reset each time the counter wraps to 0), slow clock
@@ -20,22 +21,17 @@ extern int DONOTAFFECTTEMPNODE;
 extern int ScenexDep, SceneyDep;
 // The scene's calculated flag as the calculated view last drew it.
 extern int SUPERRENDU;
-// Set: the frame skips the scene and its effects.
-extern int SKIP_RENDERSCENE;
-// The scene's texture shift is kept only while this option is on.
-extern int TEXTURESHIFT;
+// SKIP_RENDERSCENE (the frame skips the scene and its effects) and TEXTURESHIFT
+// (the scene's texture shift, kept only while this option is on):
+// scriptapi/world/passes.h.
 // The bone panel's preview player: on, its key range and its time.
 extern int MINIPLAY;
 extern int START_KEY_MINIPLAY, END_KEY_MINIPLAY;
 extern float T_MINIPLAY;
-// Play shows the selected object's axes when 1.
-extern int TAG_ANIM_OBJINFOS;
-// Stereo eyes: 1 while an eye is drawn, eyes drawn, per-eye window drawings
-// still to come, and the script function that draws an eye (null none).
+// Stereo eyes: 1 while an eye is drawn and per-eye window drawings still to
+// come (the eye drawn and its script function are the camera built-ins').
 extern int TAG_VARIABLE_VR;
-extern int EYE_TYPE_VR;
 extern int STEREO_VR_PROCESS_WINDOWING;
-extern Fonction* function_singleeye_draw;
 // One animation step of the playing scene; the program's entry installs it,
 // unset the camera's catch-up step advances nothing.
 extern void (*AnimationStepHook)();

@@ -3,5 +3,4 @@
 
 char NameOfBackGroundImagePrev[BACKGROUND_NAME_SIZE] = "";
 int BACKGROUND = 1;
-int SETBACKGROUND = -1;
 unsigned char init_back = 0;

@@ -2,4 +2,3 @@
 #include "editor/state/extra_vover.h"
 
 int* NavigationLinksAdded = nullptr;
-int TAG_ANIM_SINGLE = 1;

@@ -7,5 +7,3 @@ extern int* NavigationLinksAdded;
 // Entries of that table.
 enum { NAVIGATION_LINKS = 8192 };
 
-// The animation plays once (1, the default) rather than looping.
-extern int TAG_ANIM_SINGLE;

@@ -48,8 +48,6 @@ extern int MOVING_SUBWINDOWS;             // a tool window is being moved
 
 // Play.
 extern float ANIM_DT;                // animation time of the play
-extern int TAG_ANIM_EXECUTESCRIPT;   // play also runs the scene script
-extern int TAG_ANIM_CAMERA;          // play drives the camera from its keys
 
 // Mapping editor's view rectangle in texture space: two corners (u, v).
 extern float MAPPEREDIT_XY1[2];

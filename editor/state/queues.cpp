@@ -13,13 +13,3 @@ int TAG_SNAPSHOT_OBJECT = 0;
 int TAG_DUZOD_PROBE = 0;
 int load_position = 1;
 
-namespace {
-struct NoResizes {
-  NoResizes() {
-    for (auto& pair : ResizeWidthHeightSecondarySurface) pair[0] = pair[1] = -1;
-  }
-};
-}  // namespace
-
-int ResizeWidthHeightSecondarySurface[RESIZE_SECONDARY_SURFACES][2];
-static NoResizes no_resizes;

@@ -5,6 +5,8 @@
 // (every right-hand panel reloads its icons) in editor/toolkit/panel.h.
 #pragma once
 
+#include "scriptapi/world/passes.h"  // Required for: ResizeWidthHeightSecondarySurface
+
 // Queued commands, -1 none.
 extern int do_ID;                    // command id of a menu item, toolbar button or context menu
 extern int do_EXEC;                  // scene module index (0 to 127) of the module menu
@@ -19,7 +21,5 @@ extern int TAG_SNAPSHOT_OBJECT;     // snapshot request 1, 3, 11 or 33
 extern int TAG_DUZOD_PROBE;         // non-zero: render one probe
 extern int load_position;           // 1: the tool windows take their default places (1 at start)
 
-// Pending size (width, height) of off-screen surfaces 0 to 31; a width of 1 or
-// more is a request, (-1, -1) none.
-enum { RESIZE_SECONDARY_SURFACES = 32 };
-extern int ResizeWidthHeightSecondarySurface[RESIZE_SECONDARY_SURFACES][2];
+// The pending sizes of the off-screen surfaces (ResizeWidthHeightSecondarySurface,
+// a width of 1 or more a request, (-1, -1) none): scriptapi/world/passes.h.

@@ -3,7 +3,6 @@
 
 CVector Decalage = {0, 0, 0};
 float velZoom = 0;
-char CameraPosition = 0;
 
 CVector MeasureA = {0, 0, 0}, MeasureB = {0, 0, 0};
 int ToggleMeasure = 0;

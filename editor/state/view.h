@@ -12,7 +12,6 @@ enum { PRIMARY = 13, SECONDARY7 = 50044 };
 // Camera helpers.
 extern CVector Decalage;     // offset of the camera target from the current object's position
 extern float velZoom;        // speed of the orbit radius, in distance per time step
-extern char CameraPosition;  // a fixed camera replaces the orbit state
 
 // Measure: the two picked points in world space; ToggleMeasure 0 idle, 1 first point, 2 both.
 extern CVector MeasureA, MeasureB;

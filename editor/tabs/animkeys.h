@@ -7,7 +7,7 @@
 
 struct anim_class;
 
-extern int TAG_ANIM_SINGLE;     // 1: play once and stop at the end
+// TAG_ANIM_SINGLE (1: play once and stop at the end): foundation/globals.h.
 extern int ANIM_PLAY_FIRST;     // 0 until the first played frame
 extern CVector GlobalCoo, GlobalRot;  // offsets scripts add to the played pose
 extern int anbwo, anbwoadd;     // object counts when the loaded animation was taken

@@ -44,6 +44,7 @@
 #include "scriptapi/script_scenes.h"  // Required for: freeSecondaryScene()
 
 #include "editor/tabs/newscene.h"  // Required for: NewScene(), UpdatingToolbar(), MOVQELSHADERSIFNOTNULL()
+#include "editor/tabs/sceneonglet.h"  // Required for: ShowPlayParameters()
 
 int SIZE_FILEBAR_H_TMP_ACTIVE = 0;
 float DrawAlpha = 0;
@@ -84,9 +85,7 @@ void AnimationPanel() {
   TabsSetPanelItem(kAnimationPanel, 3, (float)Anim.key);
   TabsSetPanelItem(kAnimationPanel, 4, (float)Anim.prev);
   TabsSetPanelItem(kAnimationPanel, 8, (float)Anim.speed);
-  const int flags[8] = {TAG_ANIM_SHOWGRID,      TAG_ANIM_SHOWINFOS, TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_SINGLE,
-                        TAG_ANIM_LIGHTS,        TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
-  for (int k = 0; k < 8; ++k) TabsSetPanelItem(kAnimationPanel, 17 + k, (float)flags[k]);
+  ShowPlayParameters();
 }
 
 void StripRefresh() {

@@ -50,6 +50,7 @@
 #include "scene/secondaryscene.h"      // Required for: SCENES
 #include "scene/selection.h"           // Required for: WorldObjectSelected, TOGGLE_SELECTION
 #include "scriptapi/script_scenes.h"   // Required for: freeSecondaryScene()
+#include "scriptapi/world/states.h"    // Required for: MACHINE_STATE
 
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
@@ -59,7 +60,6 @@ char script_base_folder[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";
 int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
-int MACHINE_STATE = 1;
 int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
 
 namespace {

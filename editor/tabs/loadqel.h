@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/state/extra_menus.h"  // Required for: processing_world_illumination (set while a load lights the scene)
+#include "scriptapi/world/passes.h"     // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 class CObject3D;
 struct IMAGE_DATAS;
@@ -14,15 +15,12 @@ extern char str_comment_velmora[1024];  // status text
 extern double STP_starttime, STP_endtime;
 extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
 extern int MINIPLAY;
-extern int TEXTURESHIFT;
 extern int SELECTED_TEMP_NODE;  // defined with the bone display state (editor/state/extra_vprims.cpp)
-extern int SKIP_RENDERSCENE;
 extern int base_qel_variable;  // 1: the loaded scene is the base scene
 extern char script_base_folder[1024];
 extern char NameOfQEL[1024], PreviousNameOfQEL[1024];
 extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
-extern int MACHINE_STATE;
 extern int SECONDARY7_W, SECONDARY7_H;
 
 // Loads the scene file, or merges it into the current scene while the scene's

@@ -15,17 +15,17 @@
 #include "editor/state/hooks_tabs.h"     // Required for: TranslateTable()
 #include "editor/state/interface.h"      // Required for: CORRESPONDACE_TEXTURE, NUM_SCN_ONGLETS
 #include "editor/state/queues.h"         // Required for: RELOAD_TEXTUREWINDOW
-#include "editor/state/view.h"           // Required for: CameraPosition
 #include "editor/tabs/builtintextures.h"  // Required for: BuiltinTexturePixels()
 #include "editor/tabs/grid.h"             // Required for: DrawGrid()
 #include "editor/tabs/loadqel.h"          // Required for: SCENE_CALCULATED
 #include "editor/tabs/sceneonglet.h"      // Required for: SCN_ONGLETS
 #include "editor/tabs/scriptedit.h"       // Required for: ClassPlayRender, DupScript()
 #include "editor/tabs/tabsinfo.h"
-#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT
+#include "editor/text/editinput.h"        // Required for: RENDERX, RENDERY, xMouse, yMouse, LEVELEDIT_TIME_DT,
+                                          // SCRIPT_PROG_USE_BYTECODE
 #include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
-#include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, Target, MVIEW, ROLL
+#include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, MVIEW, CameraPosition
 #include "foundation/random.h"            // Required for: initrandom()
 #include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES()
 #include "platform/duzod/startup.h"       // Required for: TimeInit()
@@ -38,6 +38,7 @@
 #include "scene/secondaryscene.h"
 #include "scene/sceneio.h"                // Required for: SceneClearAnimRecord()
 #include "script/execute.h"               // Required for: function_in_execution
+#include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"             // Required for: CleanDebug()
 #include "script/virtualtextfile.h"        // Required for: VirtualTextFile
@@ -166,6 +167,7 @@ Program* CompileModuleScript(const char* text) {
   VirtualTextFile file;
   file.Mem(wrapped);
   Program* p = new Program();
+  p->compile_mode = ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE);
   const bool read = p->ReadProgramFromFile(&file);
   p->Log(true);
   if (read) p->Prepare(TranslateTable(), ClassPlayRender);

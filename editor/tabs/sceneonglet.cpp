@@ -12,7 +12,6 @@
 #include <utility>      // Required for: std::move
 
 #include "editor/state/sprayundo.h"  // Required for: undo_manager
-#include "editor/core/view/camera.h"     // Required for: XCameraPosition, YCameraPosition, ZoomCameraPosition
 #include "editor/menus/menus.h"          // Required for: ValidateAnim()
 #include "editor/state/extra_anim.h"     // Required for: INDEX_FLAG_OBJECT, INDEX_ADDED_FLAG_OBJECT
 #include "editor/state/extra_drawing.h"  // Required for: camera tags, glow and render-target settings
@@ -21,7 +20,7 @@
 #include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, qel_file_directory
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID, TOGGLE_GRID
 #include "scene/secondaryscene.h"        // Required for: SCENES
-#include "editor/state/extra_vframe.h"   // Required for: mini-play values, SKIP_RENDERSCENE, TAG_ANIM_OBJINFOS
+#include "editor/state/extra_vframe.h"   // Required for: mini-play values, TAG_ANIM_OBJINFOS
 #include "editor/state/extra_vguides.h"  // Required for: BACKGROUND, SETBACKGROUND, NameOfBackGroundImagePrev
 #include "editor/state/extra_viewport.h"  // Required for: TAG_BUMP_TEXTURE, Window_tag
 #include "editor/state/folders.h"        // Required for: QEL_FILENAME
@@ -29,9 +28,9 @@
 #include "editor/state/interface.h"      // Required for: NUM_SCN_ONGLETS, CORRESPONDACE_TEXTURE, strip state
 #include "editor/state/modes.h"          // Required for: tool modes, ANIM_DT, TAG_ANIM_CAMERA
 #include "editor/state/queues.h"         // Required for: FLAG_NEWOBJECT
-#include "editor/state/view.h"           // Required for: CameraPosition, Decalage, TIME_WATER
+#include "editor/state/view.h"           // Required for: Decalage, TIME_WATER
 #include "editor/tabs/animkeys.h"        // Required for: TAG_ANIM_SINGLE, anbwo, anbwoadd
-#include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, MACHINE_STATE, script_base_folder
+#include "editor/tabs/loadqel.h"         // Required for: SCENE_CALCULATED, script_base_folder
 #include "editor/tabs/scriptanim.h"      // Required for: StopScriptAnim()
 #include "editor/tabs/scriptedit.h"      // Required for: script texts and programs
 #include "editor/tabs/vertexbuffers.h"   // Required for: lastWO, lastsWO
@@ -74,16 +73,14 @@ namespace {
   X(ANIM) X(ANIM_DT) X(SELECTED_PIVOT) X(GEOMETRY_BLENDING) X(GEOMETRY_TAPING) X(TOGGLE_ADDED)           \
   X(TOGGLE_SELECTION) X(METABALLS_POTENTIEL) X(METABALLS_PERCENT) X(METABALLS_ITER) X(SELECTED_TEMP_NODE) \
   X(KEYFRAMER_KEYNUM) X(SETBACKGROUND) X(SCENE_CALCULATED) X(NBRE_TEXTURES_TRENDER) X(lastWO) X(lastsWO)   \
-  X(TAG_CAMERA) X(TAG_ATTACH_CAMERA) X(TAG_ATTACH_TARGET) X(TAG_ANIM_DRAWENV) X(TAG_ANIM_CAMERA)          \
-  X(TAG_ANIM_SHOWINFOS) X(TAG_ANIM_SHOWGRID) X(TAG_ANIM_EXECUTESCRIPT) X(TAG_ANIM_SINGLE)                 \
-  X(TAG_ANIM_LIGHTS) X(TAG_ANIM_OBJINFOS) X(MEGA_GLOW) X(zobie) X(zobie2) X(angle_light) X(Camera)        \
-  X(Target) X(TMP_Camera) X(TMP_Target) X(MVIEW) X(WORLD_VIEW_PROJ_VIEWPORT) X(WORLD_VIEW_PROJ)           \
+  X(TAG_ANIM_DRAWENV) X(TAG_ANIM_CAMERA) X(TAG_ANIM_SHOWINFOS) X(TAG_ANIM_SHOWGRID)                       \
+  X(TAG_ANIM_EXECUTESCRIPT) X(TAG_ANIM_SINGLE) X(TAG_ANIM_LIGHTS) X(TAG_ANIM_OBJINFOS) X(MEGA_GLOW)       \
+  X(angle_light) X(Camera) X(Target) X(MVIEW) X(WORLD_VIEW_PROJ_VIEWPORT) X(WORLD_VIEW_PROJ)              \
   X(WORLD_VIEW) X(VIEW_PROJ_VIEWPORT) X(VIEW_PROJ) X(VECTOR_MULTI)
 
 #define GROUP_DRAW_FOG(X)                                                                                  \
-  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(function_singleeye_draw)         \
-  X(SKIP_RENDERSCENE) X(Decalage) X(TAG_VIEW_WIREFRAME) X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt)  \
-  X(FOG_zfar1) X(FOG_zfar2) X(ZOBIOS)
+  X(function_glow_draw) X(function_before_draw) X(function_after_draw) X(Decalage) X(TAG_VIEW_WIREFRAME)   \
+  X(FOG_set) X(R_FOG) X(G_FOG) X(B_FOG) X(FOG_nt) X(FOG_zfar1) X(FOG_zfar2)
 
 #define GROUP_PARTICLES(X)                                                                                 \
   X(ParticlesBanks) X(pParticules) X(particles_bank) X(FLAG_NEWOBJECT) X(INDEX_FLAG_OBJECT)              \
@@ -92,8 +89,7 @@ namespace {
 
 #define GROUP_PHYSICS_RENDER(X)                                                                           \
   X(GLOW_PARAM_VALUE_MISC) X(GLOW_PARAM_VALUE_MISC_K) X(ActualScene) X(pos_RAND) X(TIME_WATER)          \
-  X(BROUILLARD_NB) X(SKIPFRAMECAUSEPROCESSING) X(MACHINE_STATE) X(secondary_rendertarget)               \
-  X(scale_rendertarget)
+  X(BROUILLARD_NB) X(SKIPFRAMECAUSEPROCESSING)
 
 #define GROUP_TOOLKIT(X)                                                                                   \
   X(ContextMenuTmpItems) X(nContextMenuTmpItems) X(windowing_menus) X(windowing_menubars)                \
@@ -426,9 +422,13 @@ void ShowAnimation() {
   if (WItem* it = GetPanelItem(GetPanelByName(panel), 3)) it->second = 0;
   TabsSetPanelItem(panel, 4, (float)Anim.prev);
   TabsSetPanelItem(panel, 8, (float)Anim.speed);
+  ShowPlayParameters();
+}
+
+void ShowPlayParameters() {
   const int switches[8] = {TAG_ANIM_SHOWGRID, TAG_ANIM_SHOWINFOS, TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_SINGLE,
                            TAG_ANIM_LIGHTS,   TAG_ANIM_OBJINFOS,  TAG_ANIM_DRAWENV,       TAG_ANIM_CAMERA};
-  for (int k = 0; k < 8; ++k) TabsSetPanelItem(panel, 17 + k, (float)switches[k]);
+  for (int k = 0; k < 8; ++k) TabsSetPanelItem("Render Parameters / Animations", 17 + k, (float)switches[k]);
 }
 
 namespace {
@@ -614,7 +614,6 @@ SceneOnglet::SceneOnglet() {
   memcpy(CopyOf(this, &ZFARGLOW), &zfar, sizeof zfar);
   const int one = 1;
   memcpy(CopyOf(this, &BACKGROUND), &one, sizeof one);
-  memcpy(CopyOf(this, &MACHINE_STATE), &one, sizeof one);
   DefaultParticleToggles(reinterpret_cast<int*>(CopyOf(this, toggle_draw_particle)));
 }
 
@@ -811,7 +810,7 @@ long LoadSceneOnglet(int row, int flag) {
   } else {
     // A fresh tab: the state a new scene starts from, in the globals and in
     // the record alike.
-    function_glow_draw = function_before_draw = function_after_draw = function_singleeye_draw = nullptr;
+    function_glow_draw = function_before_draw = function_after_draw = nullptr;
     nContextMenuTmpItems = nevents = neventstoolbar = neventsmenus = neventsmenusctxt = 0;
     toolbarfn = nullptr;
     SELECTED_PIVOT = 0;

@@ -171,5 +171,7 @@ void BackupFilesBarContext();
 void ShowScriptSlot(int s);
 // The items of "Render Parameters / Animations" from Anim, ANIM and the play switches.
 void ShowAnimation();
+// Items 17 to 24 of "Render Parameters / Animations" show the eight play parameters.
+void ShowPlayParameters();
 // The texture slots present in the scene, in order, into CORRESPONDACE_TEXTURE.
 void RebuildTextureCorrespondence();

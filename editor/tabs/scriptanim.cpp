@@ -14,7 +14,6 @@
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/extra_vframe.h"   // Required for: SKIP_RENDERSCENE
 #include "editor/state/hooks_tabs.h"
-#include "editor/state/view.h"  // Required for: CameraPosition
 #include "editor/state/interface.h"  // Required for: ALPHA_COUNTER_TEXTEDITOR
 #include "editor/state/modes.h"   // Required for: TAG_ANIM_EXECUTESCRIPT, TAG_ANIM_CAMERA, ANIM_DT
 #include "editor/state/extra_vover.h"  // Required for: NavigationLinksAdded
@@ -28,7 +27,7 @@
 #include "editor/text/editinput.h"     // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
 #include "editor/text/publicvalues.h"  // Required for: MODE_EDIT_PUBLIC_SHADER_VARIABLES, nShaderVariables
 #include "editor/text/shaderhost.h"    // Required for: edscript
-#include "foundation/globals.h"        // Required for: ANIM, MVIEW, ROLL, current_path
+#include "foundation/globals.h"        // Required for: ANIM, MVIEW, ROLL, current_path, CameraPosition
 #include "foundation/random.h"         // Required for: initrandom()
 #include "foundation/runtime.h"        // Required for: the play-time settings of physics, sound, images
 #include "mesh/object/objectblock.h"   // Required for: InitTemporaryFilesProtocol()
@@ -56,6 +55,7 @@
 #include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
+#include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
 
 // Script variables TEST_UP, TEST_DOWN, NBWO and NBWOADDED (the registry's own
 // globals; its header's names clash with the rendering interface's).
@@ -68,7 +68,6 @@ int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 float SAVE_FRONT_VALUE = 0.01f, SAVE_BACK_VALUE = 6666.0f;
-float STARTING_ANGLE_FOURTY = 0;
 int DEFERRED_PROCESSING = 0;
 int navMeshWorld[8192], navMeshAdded[8192];
 // The view reads the added objects' links through the shared slot.
@@ -387,7 +386,7 @@ void StartScriptAnim() {
   TAG_ATTACH_CAMERA = TAG_ATTACH_TARGET = -1;
   Scene.SetEnviroPrecalc(Scene.environmentTexture);
   function_glow_draw = nullptr;
-  executeqelfunc = nullptr;
+  executeqelfunc = function_singleeye_draw = nullptr;
   GLOW_PARAM_VALUE_MISC = 0.1f;
   GLOW_PARAM_VALUE_MISC_K = 48;
   INITTHREADSQEL();
@@ -576,6 +575,8 @@ void StopScriptAnim(int restore) {
 
 void StopScriptAnimBasic() {
   SHADOWS_GLOW_ACTIVATED = 0;
+  // A buffer lock a script held names objects the stop may free.
+  ScriptUnlockBuffers();
   KILLTHREADSQEL();
   Render.SetLOD(false);
   ResetPlayFields(&Scene);

@@ -13,8 +13,8 @@ extern int ScriptAnimSelectedWO;  // the current object at play start
 extern char backup_current_path[1024];
 // The near and far planes of the view as the editor starts, put back at the stop.
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
-// The spot lights' opening as the editor starts, put back when a script starts.
-extern float STARTING_ANGLE_FOURTY;
+// STARTING_ANGLE_FOURTY (the spot lights' opening as the editor starts, put back
+// when a script starts) is scene/qel.h's.
 extern int DEFERRED_PROCESSING;  // 1 while deferred texture loads remain
 // Each object's navigation mesh: the index of the added object named "NAV<i>"
 // (world object i) or "NAVADD<i>" (added object i), -1 none; set by play start

@@ -19,12 +19,13 @@
 #include "editor/toolkit/panel.h"  // Required for: WItem
 #include "editor/tabs/tabsinfo.h"
 #include "editor/text/edit.h"        // Required for: TextEditor
-#include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG, LEVELEDIT_TIME_DT
+#include "editor/text/editinput.h"   // Required for: SCRIPT_PROG_USE_BYTECODE(_FOR_DEBUG), LEVELEDIT_TIME_DT
 #include "editor/text/shaderhost.h"  // Required for: edscript
 #include "foundation/globals.h"      // Required for: ANIM, parentdir, Camera, Target
 #include "platform/duzod/startup.h"  // Required for: TimeInit()
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
@@ -42,11 +43,8 @@ int TextEditorline[6 * SCRIPT_SLOTS] = {};
 int TextEditorpostext[SCRIPT_SLOTS] = {}, TextEditorposline[SCRIPT_SLOTS] = {}, TextEditorscrollh[SCRIPT_SLOTS] = {};
 int SCRIPT_CHECK = 0;
 char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE] = "...";
-char* str_objects[SCRIPT_OBJECT_METHODS] = {};
-char* str_objects_added[SCRIPT_OBJECT_METHODS] = {};
 unsigned char VR_AVAIABLE = 0;
 void* function_glow_draw = nullptr;
-void* executeqelfunc = nullptr;
 int TAG_RES_LOG = 0;
 
 char* ScriptTextBuffer::data() const {
@@ -211,6 +209,7 @@ Program* CompileAndVerifyErrorsScript(const char* text) {
   ActiveDebug(DEBUG_LIST);
   SetDebugFileName("");
   TAG_RES_LOG = 1;
+  p->compile_mode = ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE);
   bool ok = p->ReadProgramFromFile(&file);
   if (ok && !list_debug_strings.First) ok = p->Prepare(TranslateTable(), ClassPlayRender);
   ActiveDebug(DEBUG_OFF);
@@ -247,7 +246,8 @@ void LogScriptErrors() {
 bool AnimScript(int mode) {
   VR_AVAIABLE = strstr(Text_script_anim, "setVRSingleEyeDraw") ? 1 : 0;
   function_glow_draw = nullptr;
-  executeqelfunc = nullptr;
+  // The functions a script named live in the program a compile replaces.
+  executeqelfunc = function_singleeye_draw = nullptr;
   bool result = true;
   if (Text_script_anim[0]) {
     FreeMethodTexts();

@@ -6,7 +6,8 @@
 
 #include <stddef.h>  // Required for: size_t
 
-#include "script/translation.h"  // Required for: TranslationClass
+#include "script/translation.h"        // Required for: TranslationClass
+#include "scriptapi/world/program.h"  // Required for: str_objects, str_objects_added
 
 class Program;
 
@@ -57,12 +58,11 @@ extern int TextEditorline[6 * SCRIPT_SLOTS];  // cursor and selection words of e
 extern int TextEditorpostext[SCRIPT_SLOTS], TextEditorposline[SCRIPT_SLOTS], TextEditorscrollh[SCRIPT_SLOTS];
 extern int SCRIPT_CHECK;                            // the slot being edited
 extern char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE];   // compile status text
-extern char* str_objects[SCRIPT_OBJECT_METHODS];    // method texts scripts gave world objects (malloc)
-extern char* str_objects_added[SCRIPT_OBJECT_METHODS];
+// The texts scripts gave world and added objects (str_objects, str_objects_added):
+// scriptapi/world/program.h.
 extern unsigned char VR_AVAIABLE;  // the scene script calls setVRSingleEyeDraw
 // Script functions the drawing calls while a script runs; cleared before each compile.
 extern void* function_glow_draw;
-extern void* executeqelfunc;
 extern int TAG_RES_LOG;  // 1 while a compile reads its text
 
 // The program of text (empty text: an empty program), or null when a message

@@ -189,6 +189,8 @@ int RefuseLine(const LineWords& w, const char* why) {
 
 bool script_refused() { return refused; }
 
+void MarkLineRefused() { refused = true; }
+
 bool WorldRoom(const QEL* scene) {
   if (scene && scene->nbWorld >= 0 && scene->nbWorld < SCENE_OBJECTS) return true;
   EditorInfos("Number of -World Objects- is overpassed.");

@@ -165,6 +165,9 @@ int NotAvailable(const char* keyword);
 // A line whose words are out of range: "WORDS: why" in the information window,
 // nothing changed, result 0; script_refused() then tells the caller.
 int RefuseLine(const LineWords& w, const char* why);
+// The line that ran last counts as refused (script_refused() holds): it was
+// taken back after its message.
+void MarkLineRefused();
 
 // Appending to a table of the scene: false, with "Number of -World Objects- is
 // overpassed." (or "-Additionnals-") shown, when the table is full.

@@ -10,6 +10,7 @@
 #include "modelling/borders/fitting.h"      // Required for: BorderFit()
 #include "modelling/deform/planefit.h"      // Required for: OrientationPlane()
 #include "modelling/groups/replicas.h"      // Required for: ReplaceLeavesByReplicate()
+#include "modelling/pointcloud/objectfits.h"  // Required for: ICP_FIT()
 #include "modelling/raster/heights.h"       // Required for: MergeBordersFromObject()
 #include "modelling/raster/hidden.h"        // Required for: OptimizeVerticalUpperView2()
 #include "modelling/scene/cluster.h"        // Required for: Delaunay()
@@ -21,8 +22,6 @@
 #include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 
 namespace {
-
-int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
 
 // The selected object outside multiple selection.
 CObject3D* Single(QEL* scene) { return TOGGLE_SELECTION != 1 ? SelectedObject(scene) : nullptr; }
@@ -67,6 +66,15 @@ int Cut(const LineWords& w, QEL* scene) {
   return 1;
 }
 
+// FIT AFFINE: the current object fitted onto the previous one of the active
+// table; nothing in multiple selection or without both.
+int FitAffine(const LineWords&, QEL* scene) {
+  CObject3D* a = Single(scene);
+  CObject3D* b = a ? ActiveObject(scene, scene->FocusOld) : nullptr;
+  if (a && b) ICP_FIT(a, b);
+  return 1;
+}
+
 int InsideReplicate(const LineWords& w, QEL* scene) {
   CObject3D* o = Single(scene);
   if (o && ReplicateAdded) ReplaceLeavesByReplicate(o, ReplicateAdded, w.Is(2, "ORIENTED") ? 0 : 1);
@@ -107,7 +115,7 @@ const CommandRow kModellingRows[] = {
     {"ORIENTATION", PlaneWord, OnSingle<Plane>},
     {"QUICK", UnseenWord, OnSingle<Unseen>},
     {"CUT", Local, Cut},
-    {"FIT", Affine, Waiting},  // the fit by iterative closest points has no operation yet
+    {"FIT", Affine, FitAffine},
     {"PLANE", Approx, OnSingle<PlaneApprox>},
     {"BORDER", BorderWord, Border},
     {"INSIDE", ReplicateWord, InsideReplicate},

@@ -20,7 +20,7 @@ extern int nExtBrowser;
 // Longest path the browsers handle, in bytes; longer entries are left out.
 enum { FILE_NODE_PATH_MAX = 1023 };
 
-// The browser's pictures by file kind, in the order of the bundle's icons.
+// The browser's pictures by file kind, in the order of the resources' icons.
 enum FileIcon {
   FILE_ICON_DIR,
   FILE_ICON_TEXT,

@@ -190,10 +190,18 @@ extern int nscript_panel_commands;
 enum { TRANSLATE_PANEL_SIZE = 131 };
 extern const TranslationVars TranslatePanel[TRANSLATE_PANEL_SIZE];
 extern const TranslationClass Classpanel[1];
+// The last function rows of TranslatePanel are the mesh built-ins shared with
+// the scene scripts (stand-ins in this table).
+enum { PANEL_SHARED_ROWS = 63 };
+// The table panel scripts compile against: the program's filled one when it
+// installs this slot (rows of the same text calling the scene scripts'
+// functions), else TranslatePanel with its stand-ins.
+extern const TranslationVars* (*PanelTableHook)();
+const TranslationVars* PanelScriptTable();
 
 WPanel* newPanel();
-// Loads every entry of "<bundleurl>/Contents/Resources/Panels" whose name holds
-// ".panel" (by absolute path; the working folder is never changed).
+// Loads every entry of "<resourcedir>/Panels" whose name holds ".panel" (by
+// absolute path; the working folder is never changed).
 void InitGenericPanels();
 // 1 when the script became a panel; 0 when it cannot be read, is too large for
 // the buffer, or 16 scripts are loaded already.

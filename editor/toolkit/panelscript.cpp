@@ -1,4 +1,4 @@
-// Script panels: .panel scripts of the bundle become panels whose OPEN()
+// Script panels: .panel scripts of the resources become panels whose OPEN()
 // builds them through the side-panel API table and whose LOOP() runs on a
 // click (a refused script's panel says why in its title bar); and the queue of
 // editor command lines those scripts fill.
@@ -20,7 +20,7 @@
 #include "scene/selection.h"
 #include "script/expression.h"       // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
-#include "script/registrystubs.h"
+#include "script/registry.h"  // Required for: RegistryPendingFailure()
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
 
@@ -201,6 +201,72 @@ int PanelGenScriptDo(Variable*) {
   return 0;
 }
 
+// The mesh built-ins' stand-ins, for a program that gives no filled table
+// (the editor installs the one that calls the scene scripts' own functions).
+float PanelStandIn637(Variable*) { return (float)RegistryPendingFailure("getWeight"); }
+int PanelStandIn612(Variable*) { return RegistryPendingFailure("newObject"); }
+int PanelStandIn613(Variable*) { return RegistryPendingFailure("newObjectWorld"); }
+int PanelStandIn614(Variable*) { return RegistryPendingFailure("newObjectAdded"); }
+int PanelStandIn615(Variable*) { return RegistryPendingFailure("modifyObject"); }
+int PanelStandIn620(Variable*) { return RegistryPendingFailure("newSphere"); }
+int PanelStandIn621(Variable*) { return RegistryPendingFailure("newCube"); }
+int PanelStandIn622(Variable*) { return RegistryPendingFailure("newGrid"); }
+int PanelStandIn623(Variable*) { return RegistryPendingFailure("newTore"); }
+int PanelStandIn630(Variable*) { return RegistryPendingFailure("selectObject"); }
+int PanelStandIn631(Variable*) { return RegistryPendingFailure("selectWorldObject"); }
+int PanelStandIn632(Variable*) { return RegistryPendingFailure("setTagShadow"); }
+int PanelStandIn634(Variable*) { return RegistryPendingFailure("getnbVertices"); }
+int PanelStandIn635(Variable*) { return RegistryPendingFailure("getnbFaces"); }
+int PanelStandIn636(Variable*) { return RegistryPendingFailure("setStatus"); }
+int PanelStandIn638(Variable*) { return RegistryPendingFailure("getIndex"); }
+int PanelStandIn639(Variable*) { return RegistryPendingFailure("setWeight"); }
+int PanelStandIn640(Variable*) { return RegistryPendingFailure("setIndex"); }
+int PanelStandIn641(Variable*) { return RegistryPendingFailure("inverseOrientation"); }
+int PanelStandIn642(Variable*) { return RegistryPendingFailure("setEnvMap"); }
+int PanelStandIn643(Variable*) { return RegistryPendingFailure("getNormalFace"); }
+int PanelStandIn644(Variable*) { return RegistryPendingFailure("getFaceV0"); }
+int PanelStandIn645(Variable*) { return RegistryPendingFailure("getFaceV1"); }
+int PanelStandIn646(Variable*) { return RegistryPendingFailure("getFaceV2"); }
+int PanelStandIn647(Variable*) { return RegistryPendingFailure("getVertex"); }
+int PanelStandIn648(Variable*) { return RegistryPendingFailure("getNormal"); }
+int PanelStandIn649(Variable*) { return RegistryPendingFailure("getMap"); }
+int PanelStandIn650(Variable*) { return RegistryPendingFailure("getVertexMap"); }
+int PanelStandIn651(Variable*) { return RegistryPendingFailure("setVertice"); }
+int PanelStandIn652(Variable*) { return RegistryPendingFailure("setVertex"); }
+int PanelStandIn653(Variable*) { return RegistryPendingFailure("relaxation"); }
+int PanelStandIn654(Variable*) { return RegistryPendingFailure("relaxationMesh"); }
+int PanelStandIn655(Variable*) { return RegistryPendingFailure("relaxationMeshMelt"); }
+int PanelStandIn656(Variable*) { return RegistryPendingFailure("setVerticeMap"); }
+int PanelStandIn657(Variable*) { return RegistryPendingFailure("setVertexMap"); }
+int PanelStandIn658(Variable*) { return RegistryPendingFailure("setFace"); }
+int PanelStandIn659(Variable*) { return RegistryPendingFailure("setFaceQuad"); }
+int PanelStandIn660(Variable*) { return RegistryPendingFailure("setFaceRef"); }
+int PanelStandIn661(Variable*) { return RegistryPendingFailure("setFaceTag"); }
+int PanelStandIn662(Variable*) { return RegistryPendingFailure("setFaceTexture"); }
+int PanelStandIn663(Variable*) { return RegistryPendingFailure("setFaceTexture2"); }
+int PanelStandIn664(Variable*) { return RegistryPendingFailure("getFaceTexture"); }
+int PanelStandIn665(Variable*) { return RegistryPendingFailure("getFaceTexture2"); }
+int PanelStandIn666(Variable*) { return RegistryPendingFailure("prepareObject"); }
+int PanelStandIn667(Variable*) { return RegistryPendingFailure("default"); }
+int PanelStandIn668(Variable*) { return RegistryPendingFailure("backupObject"); }
+int PanelStandIn669(Variable*) { return RegistryPendingFailure("retrieveObject"); }
+int PanelStandIn670(Variable*) { return RegistryPendingFailure("calculateNormals"); }
+int PanelStandIn671(Variable*) { return RegistryPendingFailure("tagCoplanar"); }
+int PanelStandIn672(Variable*) { return RegistryPendingFailure("tagRecurs"); }
+int PanelStandIn673(Variable*) { return RegistryPendingFailure("tesselate"); }
+int PanelStandIn674(Variable*) { return RegistryPendingFailure("centered"); }
+int PanelStandIn675(Variable*) { return RegistryPendingFailure("boundCentered"); }
+int PanelStandIn676(Variable*) { return RegistryPendingFailure("tesselateSelected"); }
+int PanelStandIn677(Variable*) { return RegistryPendingFailure("RTPatch"); }
+int PanelStandIn686(Variable*) { return RegistryPendingFailure("setName"); }
+int PanelStandIn687(Variable*) { return RegistryPendingFailure("initKeys"); }
+int PanelStandIn688(Variable*) { return RegistryPendingFailure("setVertexKey"); }
+int PanelStandIn689(Variable*) { return RegistryPendingFailure("resetTag"); }
+int PanelStandIn690(Variable*) { return RegistryPendingFailure("getTag"); }
+int PanelStandIn691(Variable*) { return RegistryPendingFailure("getRef"); }
+int PanelStandIn678(Variable*) { return RegistryPendingFailure("setCoo"); }
+int PanelStandIn679(Variable*) { return RegistryPendingFailure("setRot"); }
+
 #define PANEL_INT(name, global) {TR_INT_CONSTANT, name, &(global), nullptr, nullptr, nullptr, nullptr}
 #define PANEL_FN(signature, function) {TR_FUNCTION, signature, nullptr, nullptr, function, nullptr, nullptr}
 
@@ -274,75 +340,82 @@ const TranslationVars TranslatePanel[TRANSLATE_PANEL_SIZE] = {
     PANEL_FN("int GenScriptClean()", PanelGenScriptClean),
     PANEL_FN("int GenScriptAdd(char *op)", PanelGenScriptAdd),
     PANEL_FN("int GenScriptDo()", PanelGenScriptDo),
-    // Mesh built-ins shared with the mesh generation scripts; the registry's
-    // stand-ins until that area is built.
-    {TR_FUNCTION, "int newObject(int nv,int nf)", nullptr, nullptr, PendingEntry612, nullptr, nullptr},
-    {TR_FUNCTION, "int newObjectWorld(int nv,int nf)", nullptr, nullptr, PendingEntry613, nullptr, nullptr},
-    {TR_FUNCTION, "int newObjectAdded(int nv,int nf)", nullptr, nullptr, PendingEntry614, nullptr, nullptr},
-    {TR_FUNCTION, "int modifyObject(int wo,int nv,int nf)", nullptr, nullptr, PendingEntry615, nullptr, nullptr},
-    {TR_FUNCTION, "int newSphere(float r,int def)", nullptr, nullptr, PendingEntry620, nullptr, nullptr},
-    {TR_FUNCTION, "int newCube(float x,float y,float z)", nullptr, nullptr, PendingEntry621, nullptr, nullptr},
-    {TR_FUNCTION, "int newGrid(float x,float y,int def)", nullptr, nullptr, PendingEntry622, nullptr, nullptr},
-    {TR_FUNCTION, "int newTore(float r1,float r2,int def)", nullptr, nullptr, PendingEntry623, nullptr, nullptr},
-    {TR_FUNCTION, "int selectObject(int wo)", nullptr, nullptr, PendingEntry630, nullptr, nullptr},
-    {TR_FUNCTION, "int selectWorldObject(int wo)", nullptr, nullptr, PendingEntry631, nullptr, nullptr},
-    {TR_FUNCTION, "int setTagShadow(int onoff)", nullptr, nullptr, PendingEntry632, nullptr, nullptr},
-    {TR_FUNCTION, "int getnbVertices()", nullptr, nullptr, PendingEntry634, nullptr, nullptr},
-    {TR_FUNCTION, "int getnbFaces()", nullptr, nullptr, PendingEntry635, nullptr, nullptr},
-    {TR_FUNCTION, "int setStatus()", nullptr, nullptr, PendingEntry636, nullptr, nullptr},
-    {TR_FUNCTION, "float getWeight(int nv,int i)", nullptr, nullptr, nullptr, PendingEntry637, nullptr},
-    {TR_FUNCTION, "int getIndex(int nv,int i)", nullptr, nullptr, PendingEntry638, nullptr, nullptr},
-    {TR_FUNCTION, "int setWeight(int nv,int i,float value)", nullptr, nullptr, PendingEntry639, nullptr, nullptr},
-    {TR_FUNCTION, "int setIndex(int nv,int i,int value)", nullptr, nullptr, PendingEntry640, nullptr, nullptr},
-    {TR_FUNCTION, "int inverseOrientation()", nullptr, nullptr, PendingEntry641, nullptr, nullptr},
-    {TR_FUNCTION, "int setEnvMap(int onoff)", nullptr, nullptr, PendingEntry642, nullptr, nullptr},
-    {TR_FUNCTION, "int getNormalFace(int n,vector v)", nullptr, nullptr, PendingEntry643, nullptr, nullptr},
-    {TR_FUNCTION, "int getFaceV0(int n)", nullptr, nullptr, PendingEntry644, nullptr, nullptr},
-    {TR_FUNCTION, "int getFaceV1(int n)", nullptr, nullptr, PendingEntry645, nullptr, nullptr},
-    {TR_FUNCTION, "int getFaceV2(int n)", nullptr, nullptr, PendingEntry646, nullptr, nullptr},
-    {TR_FUNCTION, "int getVertex(int n,vector v)", nullptr, nullptr, PendingEntry647, nullptr, nullptr},
-    {TR_FUNCTION, "int getNormal(int n,vector n)", nullptr, nullptr, PendingEntry648, nullptr, nullptr},
-    {TR_FUNCTION, "int getMap(int n,vector m)", nullptr, nullptr, PendingEntry649, nullptr, nullptr},
-    {TR_FUNCTION, "int getVertexMap(int n,char* _x,char* _y)", nullptr, nullptr, PendingEntry650, nullptr, nullptr},
-    {TR_FUNCTION, "int setVertice(int n,vector v)", nullptr, nullptr, PendingEntry651, nullptr, nullptr},
-    {TR_FUNCTION, "int setVertex(int n,vector v)", nullptr, nullptr, PendingEntry652, nullptr, nullptr},
-    {TR_FUNCTION, "int relaxation(int N,float len)", nullptr, nullptr, PendingEntry653, nullptr, nullptr},
-    {TR_FUNCTION, "int relaxationMesh(int N)", nullptr, nullptr, PendingEntry654, nullptr, nullptr},
-    {TR_FUNCTION, "int relaxationMeshMelt(int N)", nullptr, nullptr, PendingEntry655, nullptr, nullptr},
-    {TR_FUNCTION, "int setVerticeMap(int n,float u,float v)", nullptr, nullptr, PendingEntry656, nullptr, nullptr},
-    {TR_FUNCTION, "int setVertexMap(int n,float u,float v)", nullptr, nullptr, PendingEntry657, nullptr, nullptr},
-    {TR_FUNCTION, "int setFace(int n,int i0,int i1,int i2)", nullptr, nullptr, PendingEntry658, nullptr, nullptr},
-    {TR_FUNCTION, "int setFaceQuad(int n,int i0,int i1,int i2,int i3)", nullptr, nullptr, PendingEntry659, nullptr, nullptr},
-    {TR_FUNCTION, "int setFaceRef(int n,int ref)", nullptr, nullptr, PendingEntry660, nullptr, nullptr},
-    {TR_FUNCTION, "int setFaceTag(int n,int tag)", nullptr, nullptr, PendingEntry661, nullptr, nullptr},
-    {TR_FUNCTION, "int setFaceTexture(int n,int nt)", nullptr, nullptr, PendingEntry662, nullptr, nullptr},
-    {TR_FUNCTION, "int setFaceTexture2(int n,int nt)", nullptr, nullptr, PendingEntry663, nullptr, nullptr},
-    {TR_FUNCTION, "int getFaceTexture(int n)", nullptr, nullptr, PendingEntry664, nullptr, nullptr},
-    {TR_FUNCTION, "int getFaceTexture2(int n)", nullptr, nullptr, PendingEntry665, nullptr, nullptr},
-    {TR_FUNCTION, "int prepareObject()", nullptr, nullptr, PendingEntry666, nullptr, nullptr},
-    {TR_FUNCTION, "int default()", nullptr, nullptr, PendingEntry667, nullptr, nullptr},
-    {TR_FUNCTION, "int backupObject()", nullptr, nullptr, PendingEntry668, nullptr, nullptr},
-    {TR_FUNCTION, "int retrieveObject()", nullptr, nullptr, PendingEntry669, nullptr, nullptr},
-    {TR_FUNCTION, "int calculateNormals()", nullptr, nullptr, PendingEntry670, nullptr, nullptr},
-    {TR_FUNCTION, "int tagCoplanar(int nf,int tag)", nullptr, nullptr, PendingEntry671, nullptr, nullptr},
-    {TR_FUNCTION, "int tagRecurs(int nf,int tag)", nullptr, nullptr, PendingEntry672, nullptr, nullptr},
-    {TR_FUNCTION, "int tesselate()", nullptr, nullptr, PendingEntry673, nullptr, nullptr},
-    {TR_FUNCTION, "int centered()", nullptr, nullptr, PendingEntry674, nullptr, nullptr},
-    {TR_FUNCTION, "int boundCentered()", nullptr, nullptr, PendingEntry675, nullptr, nullptr},
-    {TR_FUNCTION, "int tesselateSelected(int tag)", nullptr, nullptr, PendingEntry676, nullptr, nullptr},
-    {TR_FUNCTION, "int RTPatch(int sign)", nullptr, nullptr, PendingEntry677, nullptr, nullptr},
-    {TR_FUNCTION, "int setName(char *s)", nullptr, nullptr, PendingEntry686, nullptr, nullptr},
-    {TR_FUNCTION, "int initKeys(int nkeys)", nullptr, nullptr, PendingEntry687, nullptr, nullptr},
-    {TR_FUNCTION, "int setVertexKey(int n,int k,vector v)", nullptr, nullptr, PendingEntry688, nullptr, nullptr},
-    {TR_FUNCTION, "int resetTag()", nullptr, nullptr, PendingEntry689, nullptr, nullptr},
-    {TR_FUNCTION, "int getTag(int n)", nullptr, nullptr, PendingEntry690, nullptr, nullptr},
-    {TR_FUNCTION, "int getRef(int n)", nullptr, nullptr, PendingEntry691, nullptr, nullptr},
-    {TR_FUNCTION, "int setCoo(float x,float y,float z)", nullptr, nullptr, PendingEntry678, nullptr, nullptr},
-    {TR_FUNCTION, "int setRot(float x,float y,float z)", nullptr, nullptr, PendingEntry679, nullptr, nullptr},
+    // Mesh built-ins shared with the scene scripts.
+    {TR_FUNCTION, "int newObject(int nv,int nf)", nullptr, nullptr, PanelStandIn612, nullptr, nullptr},
+    {TR_FUNCTION, "int newObjectWorld(int nv,int nf)", nullptr, nullptr, PanelStandIn613, nullptr, nullptr},
+    {TR_FUNCTION, "int newObjectAdded(int nv,int nf)", nullptr, nullptr, PanelStandIn614, nullptr, nullptr},
+    {TR_FUNCTION, "int modifyObject(int wo,int nv,int nf)", nullptr, nullptr, PanelStandIn615, nullptr, nullptr},
+    {TR_FUNCTION, "int newSphere(float r,int def)", nullptr, nullptr, PanelStandIn620, nullptr, nullptr},
+    {TR_FUNCTION, "int newCube(float x,float y,float z)", nullptr, nullptr, PanelStandIn621, nullptr, nullptr},
+    {TR_FUNCTION, "int newGrid(float x,float y,int def)", nullptr, nullptr, PanelStandIn622, nullptr, nullptr},
+    {TR_FUNCTION, "int newTore(float r1,float r2,int def)", nullptr, nullptr, PanelStandIn623, nullptr, nullptr},
+    {TR_FUNCTION, "int selectObject(int wo)", nullptr, nullptr, PanelStandIn630, nullptr, nullptr},
+    {TR_FUNCTION, "int selectWorldObject(int wo)", nullptr, nullptr, PanelStandIn631, nullptr, nullptr},
+    {TR_FUNCTION, "int setTagShadow(int onoff)", nullptr, nullptr, PanelStandIn632, nullptr, nullptr},
+    {TR_FUNCTION, "int getnbVertices()", nullptr, nullptr, PanelStandIn634, nullptr, nullptr},
+    {TR_FUNCTION, "int getnbFaces()", nullptr, nullptr, PanelStandIn635, nullptr, nullptr},
+    {TR_FUNCTION, "int setStatus()", nullptr, nullptr, PanelStandIn636, nullptr, nullptr},
+    {TR_FUNCTION, "float getWeight(int nv,int i)", nullptr, nullptr, nullptr, PanelStandIn637, nullptr},
+    {TR_FUNCTION, "int getIndex(int nv,int i)", nullptr, nullptr, PanelStandIn638, nullptr, nullptr},
+    {TR_FUNCTION, "int setWeight(int nv,int i,float value)", nullptr, nullptr, PanelStandIn639, nullptr, nullptr},
+    {TR_FUNCTION, "int setIndex(int nv,int i,int value)", nullptr, nullptr, PanelStandIn640, nullptr, nullptr},
+    {TR_FUNCTION, "int inverseOrientation()", nullptr, nullptr, PanelStandIn641, nullptr, nullptr},
+    {TR_FUNCTION, "int setEnvMap(int onoff)", nullptr, nullptr, PanelStandIn642, nullptr, nullptr},
+    {TR_FUNCTION, "int getNormalFace(int n,vector v)", nullptr, nullptr, PanelStandIn643, nullptr, nullptr},
+    {TR_FUNCTION, "int getFaceV0(int n)", nullptr, nullptr, PanelStandIn644, nullptr, nullptr},
+    {TR_FUNCTION, "int getFaceV1(int n)", nullptr, nullptr, PanelStandIn645, nullptr, nullptr},
+    {TR_FUNCTION, "int getFaceV2(int n)", nullptr, nullptr, PanelStandIn646, nullptr, nullptr},
+    {TR_FUNCTION, "int getVertex(int n,vector v)", nullptr, nullptr, PanelStandIn647, nullptr, nullptr},
+    {TR_FUNCTION, "int getNormal(int n,vector n)", nullptr, nullptr, PanelStandIn648, nullptr, nullptr},
+    {TR_FUNCTION, "int getMap(int n,vector m)", nullptr, nullptr, PanelStandIn649, nullptr, nullptr},
+    {TR_FUNCTION, "int getVertexMap(int n,char* _x,char* _y)", nullptr, nullptr, PanelStandIn650, nullptr, nullptr},
+    {TR_FUNCTION, "int setVertice(int n,vector v)", nullptr, nullptr, PanelStandIn651, nullptr, nullptr},
+    {TR_FUNCTION, "int setVertex(int n,vector v)", nullptr, nullptr, PanelStandIn652, nullptr, nullptr},
+    {TR_FUNCTION, "int relaxation(int N,float len)", nullptr, nullptr, PanelStandIn653, nullptr, nullptr},
+    {TR_FUNCTION, "int relaxationMesh(int N)", nullptr, nullptr, PanelStandIn654, nullptr, nullptr},
+    {TR_FUNCTION, "int relaxationMeshMelt(int N)", nullptr, nullptr, PanelStandIn655, nullptr, nullptr},
+    {TR_FUNCTION, "int setVerticeMap(int n,float u,float v)", nullptr, nullptr, PanelStandIn656, nullptr, nullptr},
+    {TR_FUNCTION, "int setVertexMap(int n,float u,float v)", nullptr, nullptr, PanelStandIn657, nullptr, nullptr},
+    {TR_FUNCTION, "int setFace(int n,int i0,int i1,int i2)", nullptr, nullptr, PanelStandIn658, nullptr, nullptr},
+    {TR_FUNCTION, "int setFaceQuad(int n,int i0,int i1,int i2,int i3)", nullptr, nullptr, PanelStandIn659, nullptr,
+     nullptr},
+    {TR_FUNCTION, "int setFaceRef(int n,int ref)", nullptr, nullptr, PanelStandIn660, nullptr, nullptr},
+    {TR_FUNCTION, "int setFaceTag(int n,int tag)", nullptr, nullptr, PanelStandIn661, nullptr, nullptr},
+    {TR_FUNCTION, "int setFaceTexture(int n,int nt)", nullptr, nullptr, PanelStandIn662, nullptr, nullptr},
+    {TR_FUNCTION, "int setFaceTexture2(int n,int nt)", nullptr, nullptr, PanelStandIn663, nullptr, nullptr},
+    {TR_FUNCTION, "int getFaceTexture(int n)", nullptr, nullptr, PanelStandIn664, nullptr, nullptr},
+    {TR_FUNCTION, "int getFaceTexture2(int n)", nullptr, nullptr, PanelStandIn665, nullptr, nullptr},
+    {TR_FUNCTION, "int prepareObject()", nullptr, nullptr, PanelStandIn666, nullptr, nullptr},
+    {TR_FUNCTION, "int default()", nullptr, nullptr, PanelStandIn667, nullptr, nullptr},
+    {TR_FUNCTION, "int backupObject()", nullptr, nullptr, PanelStandIn668, nullptr, nullptr},
+    {TR_FUNCTION, "int retrieveObject()", nullptr, nullptr, PanelStandIn669, nullptr, nullptr},
+    {TR_FUNCTION, "int calculateNormals()", nullptr, nullptr, PanelStandIn670, nullptr, nullptr},
+    {TR_FUNCTION, "int tagCoplanar(int nf,int tag)", nullptr, nullptr, PanelStandIn671, nullptr, nullptr},
+    {TR_FUNCTION, "int tagRecurs(int nf,int tag)", nullptr, nullptr, PanelStandIn672, nullptr, nullptr},
+    {TR_FUNCTION, "int tesselate()", nullptr, nullptr, PanelStandIn673, nullptr, nullptr},
+    {TR_FUNCTION, "int centered()", nullptr, nullptr, PanelStandIn674, nullptr, nullptr},
+    {TR_FUNCTION, "int boundCentered()", nullptr, nullptr, PanelStandIn675, nullptr, nullptr},
+    {TR_FUNCTION, "int tesselateSelected(int tag)", nullptr, nullptr, PanelStandIn676, nullptr, nullptr},
+    {TR_FUNCTION, "int RTPatch(int sign)", nullptr, nullptr, PanelStandIn677, nullptr, nullptr},
+    {TR_FUNCTION, "int setName(char *s)", nullptr, nullptr, PanelStandIn686, nullptr, nullptr},
+    {TR_FUNCTION, "int initKeys(int nkeys)", nullptr, nullptr, PanelStandIn687, nullptr, nullptr},
+    {TR_FUNCTION, "int setVertexKey(int n,int k,vector v)", nullptr, nullptr, PanelStandIn688, nullptr, nullptr},
+    {TR_FUNCTION, "int resetTag()", nullptr, nullptr, PanelStandIn689, nullptr, nullptr},
+    {TR_FUNCTION, "int getTag(int n)", nullptr, nullptr, PanelStandIn690, nullptr, nullptr},
+    {TR_FUNCTION, "int getRef(int n)", nullptr, nullptr, PanelStandIn691, nullptr, nullptr},
+    {TR_FUNCTION, "int setCoo(float x,float y,float z)", nullptr, nullptr, PanelStandIn678, nullptr, nullptr},
+    {TR_FUNCTION, "int setRot(float x,float y,float z)", nullptr, nullptr, PanelStandIn679, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const TranslationClass Classpanel[1] = {{-1, 0, nullptr}};
+
+const TranslationVars* (*PanelTableHook)() = nullptr;
+
+const TranslationVars* PanelScriptTable() {
+  const TranslationVars* t = PanelTableHook ? PanelTableHook() : nullptr;
+  return t ? t : TranslatePanel;
+}
 
 void script_panel_genscriptclean() {
   nscript_panel_commands = 0;
@@ -383,7 +456,7 @@ WPanel* newPanel() {
 int LoadPanel(const char* name) {
   if (!name || nPANELprog >= PANEL_MAX_SCRIPTS) return 0;
   char path[VELMORA_PATH_SIZE + 512];
-  if (snprintf(path, sizeof path, "%s/Contents/Resources/Panels/%s", bundleurl, name) >= (int)sizeof path) return 0;
+  if (snprintf(path, sizeof path, "%s/Panels/%s", resourcedir, name) >= (int)sizeof path) return 0;
   FILE* f = OpenRegularFile(path);
   if (!f) return 0;
   static char buffer[PANEL_SCRIPT_BUFFER];
@@ -410,7 +483,7 @@ int LoadPanel(const char* name) {
   SetDebugFileName("");
   bool ok = prog->ReadProgramFromFile(&file);
   prog->Log(false);
-  if (ok) ok = prog->Prepare(TranslatePanel, Classpanel) && list_debug_strings.Count() == 0;
+  if (ok) ok = prog->Prepare(PanelScriptTable(), Classpanel) && list_debug_strings.Count() == 0;
   prog->Log(true);
   file.Free();
   WPanel* panel = newPanel();
@@ -458,7 +531,7 @@ int LoadPanel(const char* name) {
 
 void InitGenericPanels() {
   char folder[VELMORA_PATH_SIZE + 64];
-  if (snprintf(folder, sizeof folder, "%s/Contents/Resources/Panels", bundleurl) >= (int)sizeof folder) return;
+  if (snprintf(folder, sizeof folder, "%s/Panels", resourcedir) >= (int)sizeof folder) return;
   DIR* d = opendir(folder);
   if (!d) return;
   while (dirent* e = readdir(d))

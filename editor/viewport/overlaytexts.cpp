@@ -7,7 +7,8 @@
 #include "editor/state/capture.h"      // Required for: SAVE_ANIM_DIRECTX_RENDERING
 #include "editor/state/extra_drawing.h"  // Required for: cligno
 #include "editor/state/extra_input.h"    // Required for: TAG_DRAW_TOOLTIP
-#include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH, shape_artistmesh
+#include "editor/state/extra_startup.h"  // Required for: TOGGLE_ARTIST_MESH
+#include "scriptapi/modelling/meshhost.h"  // Required for: shape_artistmesh
 #include "editor/state/extra_viewport.h"  // Required for: TEXTURE_FACE_POINTER, TEXTURE_FACE_POINTER2
 #include "editor/state/extra_vover.h"    // Required for: TAG_ANIM_SINGLE, NavigationLinksAdded
 #include "editor/state/messages.h"       // Required for: str_context_help_warning, CreateToolTipDynamicInfo
@@ -18,7 +19,6 @@
 #include "render/api.h"
 #include "scene/qel.h"
 
-int TAG_ANIM_SHOWINFOS = 1;
 
 namespace {
 

@@ -2,8 +2,6 @@
 // information tooltip of the object under edit.
 #pragma once
 
-// Show the play indicator while playing (1 by default).
-extern int TAG_ANIM_SHOWINFOS;
 
 // The play indicator's word for the blink counter: "PLAY" with one arrow more
 // each quarter of the cycle; null for a negative counter.

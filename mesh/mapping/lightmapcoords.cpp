@@ -1,10 +1,14 @@
 // Light-map coordinates: the faces are split into flat groups, each group is fitted
 // into a rectangle of its own plane and its vertices get Map2 across that rectangle.
 #include <stddef.h>  // Required for: size_t
-#include <new>       // Required for: std::nothrow
+#include <algorithm>  // Required for: std::sort()
+#include <new>        // Required for: std::nothrow
+#include <vector>     // Required for: std::vector (group faces, marked vertices)
 
 #include "mesh/object/object3d.h"
+#include "mesh/topology/edge_index.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/tagging.h"
 
 namespace {
 
@@ -29,21 +33,26 @@ int NextSeed(const CObject3D& o, int from) {
 }
 
 // Floods group n from its seed; the seed belongs to the group whatever its normal.
-void FormGroup(CObject3D& o, int seed, int n, bool avg) {
+// The plain fill finds neighbours in index (built over o's faces); *faces receives
+// the group's faces in increasing order.
+void FormGroup(CObject3D& o, const DirectedEdgeIndex& index, int seed, int n, bool avg, std::vector<int>* faces) {
+  faces->clear();
   if (avg)
-    o.TagCoplanarFacesCool2(seed, seed, n);
+    TagCoplanarFacesCool2(o, seed, seed, n, faces);
   else
-    o.TagCoplanarFaces(seed, seed, n);
+    TagCoplanarFacesIndexed(o, index, seed, seed, n, faces);
+  if (o.Faces[seed].tag != n) faces->push_back(seed);
   o.Faces[seed].tag = n;
+  std::sort(faces->begin(), faces->end());
 }
 
 // Plain: the normal of the group's last face with a usable normal (the seed's when
 // none has one). Averaged: the normalised sum of all usable normals.
-CVector GroupNormal(const CObject3D& o, int seed, int g, bool avg) {
+CVector GroupNormal(const CObject3D& o, int seed, const std::vector<int>& faces, bool avg) {
   CVector n = avg ? CVector{0, 0, 0} : o.Faces[seed].Norm;
-  for (int i = 0; i < o.nFaces; ++i) {
+  for (int i : faces) {
     const CFace& f = o.Faces[i];
-    if (f.tag != g || !(f.Norm.Norme() > 0.5f)) continue;
+    if (!(f.Norm.Norme() > 0.5f)) continue;
     if (avg)
       n += f.Norm;
     else
@@ -96,21 +105,44 @@ bool FindBaseEdge(const CObject3D& o, EdgeListD& el, const CVector& n, BaseEdge&
   return found;
 }
 
-// Fits group g into its rectangle, writes its record and the Map2 of its vertices.
-// A group without a base edge, or whose rectangle is flat along an axis, is left
-// alone (no record, no coordinates).
-void MapGroup(CObject3D& o, int seed, int g, bool avg, bool six, CVector* rec) {
+// The vertex tags of the mapping: the first mapped group clears them all, each
+// mapped group leaves 1 on its own vertices and 0 on all others.
+struct VertexMarks {
+  bool cleared = false;
+  std::vector<int> marked;  // the vertices holding 1, in the order marked
+
+  void MarkGroup(CObject3D& o, const std::vector<int>& faces) {
+    CVertex* V = o.Vertices;
+    if (!cleared)
+      for (int i = 0; i < o.nVertices; ++i) V[i].tag = 0;
+    else
+      for (int v : marked) V[v].tag = 0;
+    cleared = true;
+    marked.clear();
+    for (int i : faces) {
+      const CFace& f = o.Faces[i];
+      for (int v : {f.v0, f.v1, f.v2})
+        if (V[v].tag != 1) {
+          V[v].tag = 1;
+          marked.push_back(v);
+        }
+    }
+  }
+};
+
+// Fits the group of the given faces (in increasing order) into its rectangle,
+// writes its record and the Map2 of its vertices. A group without a base edge, or
+// whose rectangle is flat along an axis, is left alone (no record, no coordinates).
+void MapGroup(CObject3D& o, int seed, const std::vector<int>& faces, bool avg, bool six, CVector* rec,
+              VertexMarks& marks) {
   CVertex* V = o.Vertices;
-  int k = 0;
-  for (int i = 0; i < o.nFaces; ++i)
-    if (o.Faces[i].tag == g) ++k;
-  const CVector n = GroupNormal(o, seed, g, avg);
+  const int k = (int)faces.size();
+  const CVector n = GroupNormal(o, seed, faces, avg);
 
   EdgeListD el;
   el.Init(3 * k + 3);
-  for (int i = 0; i < o.nFaces; ++i) {
+  for (int i : faces) {
     const CFace& f = o.Faces[i];
-    if (f.tag != g) continue;
     el.AddEdge(f.v0, f.v1);
     el.AddEdge(f.v1, f.v2);
     el.AddEdge(f.v2, f.v0);
@@ -165,12 +197,7 @@ void MapGroup(CObject3D& o, int seed, int g, bool avg, bool six, CVector* rec) {
     rec[5] = CVector{tv.x - tb.x, tv.y - tb.y, 0.0f};
   }
 
-  for (int i = 0; i < o.nVertices; ++i) V[i].tag = 0;
-  for (int i = 0; i < o.nFaces; ++i) {
-    const CFace& f = o.Faces[i];
-    if (f.tag != g) continue;
-    V[f.v0].tag = V[f.v1].tag = V[f.v2].tag = 1;
-  }
+  marks.MarkGroup(o, faces);
   // Four-entry form: from the centre of the first texel to the centre of the last.
   float scale = 1.0f, shift = 0.0f;
   if (!six) {
@@ -178,8 +205,7 @@ void MapGroup(CObject3D& o, int seed, int g, bool avg, bool six, CVector* rec) {
     scale = (s - 0.5f) / s - 0.5f / s;
     shift = 0.5f / s;
   }
-  for (int i = 0; i < o.nVertices; ++i) {
-    if (V[i].tag != 1) continue;
+  for (int i : marks.marked) {
     const CVector d = V[i].Stok - origin;
     V[i].Map2.x = scale * u.dot(d) / eu + shift;
     V[i].Map2.y = scale * w.dot(d) / ew + shift;
@@ -192,9 +218,14 @@ CVector* LightmapCoordinates(CObject3D& o, int six, bool avg) {
   o.SetFaces();
   o.CalculateNormals(-1);
   if (avg) o.SetF012();
+  // The faces keep their corners from here on: one index serves every plain fill.
+  DirectedEdgeIndex index;
+  if (!avg) index.Build(o);
 
+  std::vector<int> faces;
   int groups = 0;
-  for (int seed = NextSeed(o, 0); seed >= 0; seed = NextSeed(o, seed + 1)) FormGroup(o, seed, ++groups, avg);
+  for (int seed = NextSeed(o, 0); seed >= 0; seed = NextSeed(o, seed + 1))
+    FormGroup(o, index, seed, ++groups, avg, &faces);
 
   const int entries = six ? 6 : 4;
   CVector* frames = new (std::nothrow) CVector[((size_t)groups + 2) * (size_t)entries]();
@@ -202,9 +233,10 @@ CVector* LightmapCoordinates(CObject3D& o, int six, bool avg) {
 
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].tag = 0;
   int g = 0;
+  VertexMarks marks;
   for (int seed = NextSeed(o, 0); seed >= 0 && g < groups; seed = NextSeed(o, seed + 1)) {
-    FormGroup(o, seed, ++g, avg);
-    MapGroup(o, seed, g, avg, six != 0, frames + (size_t)g * (size_t)entries);
+    FormGroup(o, index, seed, ++g, avg, &faces);
+    MapGroup(o, seed, faces, avg, six != 0, frames + (size_t)g * (size_t)entries, marks);
   }
   return frames;
 }

@@ -8,6 +8,7 @@
 #include <atomic>  // Required for: std::atomic
 
 #include "mesh/booleans/workers.h"
+#include "mesh/object/deletehook.h"
 #include "mesh/object/duplicate.h"
 #include "mesh/topology/edges.h"
 
@@ -279,8 +280,11 @@ void DropKeys(CObject3D* obj) {
   obj->nKeys = 0;
 }
 
+bool (*DeleteObjectHook)(CObject3D* obj) = nullptr;
+
 void DeleteObject(CObject3D* obj) {
   if (!obj) return;
+  if (DeleteObjectHook && DeleteObjectHook(obj)) return;
   obj->Free();
   obj->Physic.Release();
   delete obj;

@@ -2,7 +2,7 @@
 // outline is traced into loops and the group is triangulated again; the step
 // after a boolean does so only where the surface stays where it was.
 #include <limits.h>  // Required for: INT_MIN
-#include <math.h>    // Required for: atan2f(), fabs(), sqrt()
+#include <math.h>    // Required for: atan2f(), fabs(), fmax(), sqrt()
 #include <stdint.h>  // Required for: uint32_t
 #include <stdlib.h>  // Required for: malloc(), realloc()
 #include <string.h>  // Required for: memcpy(), memset()
@@ -288,6 +288,41 @@ bool ThinFace(const CTriangulationOutput& out, int first, const std::vector<CVec
   return false;
 }
 
+// The way faces are wound: the sum of their normals from their corners,
+// (C - A) x (B - A), whatever their Norm holds.
+CVector Winding(const CObject3D& o, const int* faces, int count) {
+  double w[3] = {0, 0, 0};
+  for (int k = 0; k < count; ++k) {
+    const CFace& f = o.Faces[faces[k]];
+    const CVector &a = o.Vertices[f.v0].Stok, &b = o.Vertices[f.v1].Stok, &c = o.Vertices[f.v2].Stok;
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    w[0] += u[1] * v[2] - u[2] * v[1];
+    w[1] += u[2] * v[0] - u[0] * v[2];
+    w[2] += u[0] * v[1] - u[1] * v[0];
+  }
+  const double l = sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+  return l > 0 ? CVector{float(w[0] / l), float(w[1] / l), float(w[2] / l)} : CVector{0, 0, 0};
+}
+
+// Some triangle of out from face first on is wound against w (a unit
+// vector), lower than -4 SMALLF along it over its longest edge: it would lie
+// folded over the faces beside the group.
+bool TurnedFace(const CTriangulationOutput& out, int first, const CVector& w) {
+  const double kThin = 4 * double(SMALLF);
+  for (int i = first; i < out.nFaces; ++i) {
+    const CShortFace& t = out.Faces[i];
+    const CVector &a = out.Vertices[t.n0].Stok, &b = out.Vertices[t.n1].Stok, &c = out.Vertices[t.n2].Stok;
+    const double u[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    const double v[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double along = (u[1] * v[2] - u[2] * v[1]) * w.x + (u[2] * v[0] - u[0] * v[2]) * w.y +
+                         (u[0] * v[1] - u[1] * v[0]) * w.z;
+    const double longest = fmax((b - a).Norme(), fmax((c - b).Norme(), (a - c).Norme()));
+    if (along < -kThin * longest) return true;
+  }
+  return false;
+}
+
 // The first group of each run and, last, the group count: runs of groups
 // of about equal face counts (total in all), a few for each worker.
 template <class G>
@@ -494,9 +529,12 @@ bool MergeTagGroups(CObject3D* o, const std::vector<TagGroup>& groups, const std
           for (CElement<int>* u = q->data.First; u; u = u->next) outline.push_back(o->Vertices[u->data].Stok);
         std::sort(outline.begin(), outline.end(), [](const CVector& a, const CVector& b) { return a.x < b.x; });
       }
-      if (mode == kTag && !failed && !out.Failed && ThinFace(out, facesBefore, outline)) {
-        // A triangle thinner than the weld would open the surface: the
-        // group keeps its own faces.
+      if (!failed && !out.Failed &&
+          ((mode == kTag && ThinFace(out, facesBefore, outline)) ||
+           TurnedFace(out, facesBefore, Winding(*o, first, group.count)))) {
+        // A triangle thinner than the weld would open the surface, one turned
+        // against the group's faces would fold it: the group keeps its own
+        // faces.
         out.nFaces = facesBefore;
         out.nVertices = verticesBefore;
         for (int k = 0; k < group.count; ++k) CopyFace(*o, F[first[k]], out);
@@ -699,6 +737,7 @@ void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out) {
     d.Map = s.Map;
     d.Map2 = s.Map2;
     d.Diffuse = s.Diffuse;
+    d.tag2 = s.tag2;
     idx[k] = out.nVertices++;
   }
   if (!Room(out.Faces, out.nFaces, out.FacesCapacity, out.Failed)) return;

@@ -362,6 +362,16 @@ bool FanTriangleSound(const CVector& A, const CVector& B, const CVector& C, floa
   return f_abs(u.dot(v)) <= 0.999f && f_abs(v.dot(w)) <= 0.999f && f_abs(w.dot(u)) <= 0.999f;
 }
 
+// Triangle a, b, c runs counter-clockwise seen from where N points: its normal
+// (c - a) x (b - a) leaves the side N points to.
+bool TurnedAgainst(CVertex* V, int a, int b, int c, const CVector& N) {
+  const CVector &A = Pos(V, a), &B = Pos(V, b), &C = Pos(V, c);
+  const double u[3] = {double(C.x) - A.x, double(C.y) - A.y, double(C.z) - A.z};
+  const double w[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
+  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+  return n[0] * N.x + n[1] * N.y + n[2] * N.z < 0;
+}
+
 // Each thread's working arrays, kept from call to call (one outline after
 // another is triangulated, most of them small).
 struct Scratch {
@@ -386,7 +396,13 @@ bool SimpleOutline(CVertex* V, int* pts, int n, int* left, const CVector& N, CTr
   if (n == 4) {
     const int a = pts[0], b = pts[1], c = pts[2], d = pts[3];
     const QuadRing r4(V, pts);
-    if (!PointsInsideTriangle(V, r4, N, a, b, c, x) && !PointsInsideTriangle(V, r4, N, a, c, d, x)) {
+    // The inside test passes over a point within tol of a corner, so a reflex
+    // corner that near the opposite one goes unseen: the diagonal a-c is also
+    // refused when it turns a triangle against N and b-d turns none.
+    const bool empty = !PointsInsideTriangle(V, r4, N, a, b, c, x) && !PointsInsideTriangle(V, r4, N, a, c, d, x);
+    const bool acTurns = TurnedAgainst(V, a, b, c, N) || TurnedAgainst(V, a, c, d, N);
+    const bool bdTurns = TurnedAgainst(V, a, b, d, N) || TurnedAgainst(V, b, c, d, N);
+    if (empty && (!acTurns || bdTurns)) {
       w.Triangle(a, b, c);
       w.Triangle(a, c, d);
     } else {

@@ -201,9 +201,14 @@ void CObject3D::TagCoplanarFacesCool(int face, int ref, int value) {
 }
 
 void CObject3D::TagCoplanarFacesCool2(int face, int ref, int value) {
+  ::TagCoplanarFacesCool2(*this, face, ref, value, nullptr);
+}
+
+void TagCoplanarFacesCool2(CObject3D& o, int face, int ref, int value, std::vector<int>* reached) {
   FillRule r = Rule(kPlane, 0.75f, true, false);
   r.fromReached = true;
-  Fill(*this, face, ref, value, r);
+  r.reached = reached;
+  Fill(o, face, ref, value, r);
 }
 
 void CObject3D::TagCoplanarFaces_nT(int face, int ref, int value) {

@@ -17,3 +17,7 @@ void TagObjectGroupFaces(CObject3D& o, int face, int ref, int value, int group, 
 // it marked are appended to it in the order marked.
 void TagCoplanarFacesIndexed(CObject3D& o, const DirectedEdgeIndex& index, int face, int ref, int value,
                              std::vector<int>* reached);
+
+// CObject3D::TagCoplanarFacesCool2 (over the neighbour fields); when reached is
+// given, the faces it marked are appended to it in the order marked.
+void TagCoplanarFacesCool2(CObject3D& o, int face, int ref, int value, std::vector<int>* reached);

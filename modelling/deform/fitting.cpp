@@ -7,16 +7,8 @@
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPOB
 #include "modelling/deform/planefit.h"    // Required for: PlaneFitSelection()
+#include "modelling/pointcloud/objectfits.h"  // Required for: ICP_FIT_VERTICESSEL()
 #include "modelling/weld/weld.h"       // Required for: CleanNaN()
-
-IcpFitFunction IcpFitVerticesSelHook = nullptr;
-
-CMatrix ICP_FIT_VERTICESSEL(CObject3D* a, CObject3D* b) {
-  if (IcpFitVerticesSelHook) return IcpFitVerticesSelHook(a, b);
-  CMatrix m;
-  m.Id();
-  return m;
-}
 
 namespace {
 

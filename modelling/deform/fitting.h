@@ -3,15 +3,7 @@
 // object away from a selected band of vertices. The vertex selection is tag2.
 #pragma once
 
-#include "foundation/matrix.h"  // Required for: CMatrix
-
 class CObject3D;
-
-// The rigid fit of a's selected vertices onto b's, both in world positions
-// (Calc): the point-cloud tools install it. Unset, the fit is the identity.
-typedef CMatrix (*IcpFitFunction)(CObject3D* a, CObject3D* b);
-extern IcpFitFunction IcpFitVerticesSelHook;
-CMatrix ICP_FIT_VERTICESSEL(CObject3D* a, CObject3D* b);
 
 // Brings both selections to the middle of their centroids, fits a's onto b's
 // (ICP_FIT_VERTICESSEL) and snaps each selected vertex of a onto the nearest

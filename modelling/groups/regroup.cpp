@@ -94,17 +94,21 @@ void TagyCoplanarFaces(CObject3D* obj, int face, int ref, int tag) {
   // The faces reached do not depend on the order of the visit: every test
   // reads only the face and ref, and every tagged face gets the same value.
   std::vector<int> stack{face};
+  // Each face is visited once: a fill with tag 0 leaves the faces untagged and
+  // would otherwise go round for ever.
+  std::vector<char> seen((size_t)nf, 0);
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
     CFace& f = obj->Faces[i];
-    if (f.tag != 0) continue;
+    if (f.tag != 0 || seen[i]) continue;
+    seen[i] = 1;
     const float d = f.Norm.x * r.x + f.Norm.y * r.y + f.Norm.z * r.z;
     const float l = f.Norm.x * f.Norm.x + f.Norm.y * f.Norm.y + f.Norm.z * f.Norm.z;
     if (d <= 1.0f - SMALLF2 && l >= 0.01f) continue;
     f.tag = tag;
     for (const int n : {f.f20, f.f12, f.f01})
-      if (n >= 0 && n < nf && obj->Faces[n].tag == 0) stack.push_back(n);
+      if (n >= 0 && n < nf && obj->Faces[n].tag == 0 && !seen[n]) stack.push_back(n);
   }
 }
 

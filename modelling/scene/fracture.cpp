@@ -14,7 +14,6 @@
 #include "modelling/groups/grouptags.h"  // Required for: tagNL()
 #include "modelling/objecttags.h"        // Required for: resetobjecttags()
 #include "modelling/weld/postbool.h"
-#include "modelling/weld/weld.h"  // Required for: ConvertLinear()
 #include "render/api.h"  // Required for: getNumCores()
 #include "scene/editorhooks.h"  // Required for: EditLogLine()
 #include "scene/qel.h"
@@ -64,22 +63,6 @@ void BackToWorld(CObject3D* piece, const CVector& size, const CVector& centre) {
   piece->Coo = piece->Centered();
 }
 
-// The merged copy the cuts start from: OptimizeCP, or the weld alone where
-// the merge folds faces over one another (nearly flat faces meeting at a
-// point, as at a sphere's poles), which every piece cut from them would keep.
-CObject3D* Root(CObject3D* copy) {
-  CObject3D* merged = OptimizeCP(copy);
-  if (!merged) return nullptr;
-  CObject3D* welded = ConvertLinear(copy, SMALLF, SMALLF2);
-  if (welded && FoldedEdges(*merged, SMALLF) > FoldedEdges(*welded, SMALLF)) {
-    DeleteObject(merged);
-    welded->Layer = copy->Layer;
-    return welded;
-  }
-  if (welded) DeleteObject(welded);
-  return merged;
-}
-
 int Iterations() {
   return SimiliVoronoiIterations > FRACTURE_MAX_ITERATIONS ? FRACTURE_MAX_ITERATIONS : SimiliVoronoiIterations;
 }
@@ -122,7 +105,7 @@ bool fnSimiliVoronoi(QEL* scene, int n, int down) {
   std::vector<CObject3D*> tree(FRACTURE_SLOTS, nullptr);
   CObject3D* copy = object->Duplicate2();
   tagNL(copy);
-  tree[0] = Root(copy);
+  tree[0] = OptimizeCP(copy);
   DeleteObject(copy);
   if (!tree[0]) return false;
   const int property = object->Status;
@@ -206,7 +189,7 @@ int AddedSimiliVoronoi(QEL* scene, int n, CVector P, CVector N, float s) {
   count_number_of_triangularisation = 0;
   CObject3D* W = scene->Added[n]->Duplicate2();
   tagNL(W);
-  CObject3D* W2 = Root(W);
+  CObject3D* W2 = OptimizeCP(W);
   DeleteObject(W);
   if (!W2) return 0;
   BakePlacement(W2);

@@ -5,7 +5,7 @@
 #include <math.h>  // Required for: sqrtf(), floorf()
 #include <string.h>  // Required for: memcpy()
 
-#include <algorithm>      // Required for: std::sort(), std::stable_sort()
+#include <algorithm>      // Required for: std::sort(), std::stable_sort(), std::remove_if(), std::count()
 #include <array>          // Required for: std::array
 #include <memory>         // Required for: std::unique_ptr
 #include <numeric>        // Required for: std::iota()
@@ -633,6 +633,36 @@ void Corners(const CObject3D& obj, std::vector<CVector>* p, std::vector<Tri>* tr
   }
 }
 
+// Faces on the same three points, one the other way round, in pairs (in
+// tris): each pair a membrane of no volume. Only faces with an edge bad(a, b)
+// (a and b roots) are looked at.
+template <class Bad>
+std::vector<int> Twins(const std::vector<Tri>& tris, Classes& point, Bad bad) {
+  std::unordered_map<unsigned long long, std::vector<int>> byPoints;
+  for (size_t f = 0; f < tris.size(); ++f) {
+    const Tri& tri = tris[f];
+    int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
+    if (!bad(c[0], c[1]) && !bad(c[1], c[2]) && !bad(c[2], c[0])) continue;
+    std::sort(c, c + 3);
+    byPoints[(unsigned long long)c[0] * 0x9E3779B97F4A7C15ull ^ (unsigned long long)c[1] * 0xC2B2AE3D27D4EB4Full ^
+             (unsigned long long)c[2]]
+        .push_back(int(f));
+  }
+  auto turn = [&](int f) {  // +1 for the corners' roots in increasing order turning one way
+    const Tri& t = tris[size_t(f)];
+    const int a = point.Root(t.v[0]), b = point.Root(t.v[1]), c = point.Root(t.v[2]);
+    return ((a < b) + (b < c) + (c < a)) == 2 ? 1 : -1;
+  };
+  std::vector<int> twins;
+  for (auto& g : byPoints) {
+    std::vector<int> up, down;
+    for (int f : g.second) (turn(f) > 0 ? up : down).push_back(f);
+    for (size_t i = 0; i < up.size() && i < down.size(); ++i) twins.push_back(up[i]), twins.push_back(down[i]);
+  }
+  return twins;
+}
+
 // Every edge split at the points lying within weld of its inside, as a
 // surface's closedness is judged: the pieces used other than once each way,
 // and the rings of the faces that use one of them (their corners and the
@@ -773,29 +803,7 @@ struct Strict {
         groups[in.first->second].push_back(int(g));
       }
     }
-    // Faces of one corner points, one the other way round: each pair a
-    // membrane of no volume.
-    std::unordered_map<unsigned long long, std::vector<int>> byPoints;
-    for (size_t f = 0; f < tris.size(); ++f) {
-      const Tri& tri = tris[f];
-      int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
-      if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-      if (!badPiece(c[0], c[1]) && !badPiece(c[1], c[2]) && !badPiece(c[2], c[0])) continue;
-      std::sort(c, c + 3);
-      byPoints[(unsigned long long)c[0] * 0x9E3779B97F4A7C15ull ^ (unsigned long long)c[1] * 0xC2B2AE3D27D4EB4Full ^
-               (unsigned long long)c[2]]
-          .push_back(int(f));
-    }
-    auto turn = [&](int f) {  // +1 for the corners' roots in increasing order turning one way
-      const Tri& t = tris[f];
-      const int a = point.Root(t.v[0]), b = point.Root(t.v[1]), c = point.Root(t.v[2]);
-      return ((a < b) + (b < c) + (c < a)) == 2 ? 1 : -1;
-    };
-    for (auto& g : byPoints) {
-      std::vector<int> up, down;
-      for (int f : g.second) (turn(f) > 0 ? up : down).push_back(f);
-      for (size_t i = 0; i < up.size() && i < down.size(); ++i) twins.push_back(up[i]), twins.push_back(down[i]);
-    }
+    twins = Twins(tris, point, badPiece);
   }
 };
 
@@ -1211,7 +1219,10 @@ struct Fresh {
 int Rebuild(CObject3D* obj, const std::vector<CVector>& p, const std::vector<Tri>& tris,
             const std::vector<Fresh>& fresh) {
   const int nv = obj->nVertices;
-  int changed = obj->nFaces - int(tris.size()) + int(fresh.size());
+  // The faces gone, the corners added and (below) the corners moved.
+  std::vector<char> kept(size_t(obj->nFaces), 0);
+  for (const Tri& t : tris) kept[size_t(t.face)] = 1;
+  int changed = int(std::count(kept.begin(), kept.end(), 0)) + int(fresh.size());
   // Only the fresh vertices still in use are kept by Minimal.
   CVertex* v = new CVertex[size_t(nv) + fresh.size()]();
   for (int i = 0; i < nv; ++i) {
@@ -1576,12 +1587,13 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
   std::vector<Tri> out;
   out.reserve(tris.size());
   std::vector<std::pair<float, int>> inner[3];
+  std::vector<std::pair<int, float>> near[3];  // per edge its places and their squared distances
   int taken = 0;
   for (const Tri& tri : tris) {
     const int c[3] = {point.Root(tri.v[0]), point.Root(tri.v[1]), point.Root(tri.v[2])};
-    int edges = 0;
     for (int k = 0; k < 3; ++k) {
       inner[k].clear();
+      near[k].clear();
       if (c[k] == c[(k + 1) % 3] || !cut(c[k], c[(k + 1) % 3])) continue;
       const CVector &A = p[size_t(tri.v[k])], &B = p[size_t(tri.v[(k + 1) % 3])], ab = B - A;
       const float l2 = ab.Norme2();
@@ -1593,8 +1605,30 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
         for (int j = 0; j < 3; ++j)
           if ((q - p[size_t(tri.v[j])]).Norme2() <= w2) return;
         const float t = (q - A).dot(ab) / l2;
-        if (t > 0 && t < 1 && (q - (A + ab * t)).Norme2() <= w2) inner[k].push_back({t, i});
+        const float d2 = (q - (A + ab * t)).Norme2();
+        if (t > 0 && t < 1 && d2 <= w2) {
+          inner[k].push_back({t, i});
+          near[k].push_back({i, d2});
+        }
       });
+    }
+    // A place within weld of two edges (near a sharp corner) goes to the
+    // nearer only: on both, the face's fan would fold over itself there.
+    for (int k = 0; k < 3; ++k) {
+      // Place i lies nearer another edge (the earlier edge on a tie).
+      const auto elsewhere = [&](const std::pair<float, int>& m) {
+        float d2 = 0;
+        for (const auto& n : near[k])
+          if (n.first == m.second) d2 = n.second;
+        for (int o = 0; o < 3; ++o)
+          for (const auto& n : near[o])
+            if (o != k && n.first == m.second && (n.second < d2 || (n.second == d2 && o < k))) return true;
+        return false;
+      };
+      inner[k].erase(std::remove_if(inner[k].begin(), inner[k].end(), elsewhere), inner[k].end());
+    }
+    int edges = 0;
+    for (int k = 0; k < 3; ++k) {
       if (inner[k].empty()) continue;
       std::sort(inner[k].begin(), inner[k].end());
       inner[k].erase(std::unique(inner[k].begin(), inner[k].end(),
@@ -1707,6 +1741,18 @@ int SealSurface(CObject3D* obj, float weld) {
     std::vector<Fresh> fresh;
     CutAtPlaces(p, tris, fresh, nv, point, at, weld, [&](int a, int b) { return !uses.Matched(a, b); });
     Classes after = ExactPoints(p);
+    // Two fans that took one point just off a corner of their shared edge
+    // each hold the sliver between them, one the other way round.
+    const EdgeUses cut(tris, after);
+    const std::vector<int> twins = Twins(tris, after, [&](int a, int b) { return !cut.Matched(a, b); });
+    if (!twins.empty()) {
+      std::vector<char> gone(tris.size(), 0);
+      for (int f : twins) gone[size_t(f)] = 1;
+      size_t n = 0;
+      for (size_t f = 0; f < tris.size(); ++f)
+        if (!gone[f]) tris[n++] = tris[f];
+      tris.resize(n);
+    }
     if (tris.empty() || OpenEdges(tris, after) >= before) return 0;
     return Rebuild(obj, p, tris, fresh);
   }
@@ -1826,24 +1872,4 @@ int MeetRims(CObject3D* a, CObject3D* b, float reach) {
   int taken[2] = {0, 0};
   RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
   return moved + taken[0] + taken[1];
-}
-
-int FoldedEdges(const CObject3D& o, float weld) {
-  std::vector<CVector> p;
-  std::vector<Tri> tris;
-  Corners(o, &p, &tris);
-  const int nv = int(p.size());
-  std::vector<int> all(static_cast<size_t>(nv));
-  std::iota(all.begin(), all.end(), 0);
-  Classes point(nv);
-  JoinNear(p, all, weld, [&](int a, int b) { point.Join(a, b); });
-  Counts uses(tris.size() * 3);
-  int folded = 0;
-  for (const Tri& t : tris) {
-    const int c[3] = {point.Root(t.v[0]), point.Root(t.v[1]), point.Root(t.v[2])};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;
-    for (int k = 0; k < 3; ++k)
-      if (++uses[(unsigned long long)(unsigned)c[k] << 32 | (unsigned)c[(k + 1) % 3]] == 2) ++folded;
-  }
-  return folded;
 }

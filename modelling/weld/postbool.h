@@ -86,10 +86,12 @@ int SettleEdges(CObject3D* obj, float weld, float reach);
 // Makes a surface that closes within weld close exactly: the corners within
 // weld of one another take the place of the earliest, faces whose corners
 // meet go, and every edge not used once each way takes the open points lying
-// within weld of its inside as corners of its own (its face cut into a fan).
-// In place, and only when fewer edges stay open by place: returns the number
-// of faces dropped, corners moved and corners added, 0 when the object is
-// left as it was (also for a face corner outside the vertex array).
+// within weld of its inside as corners of its own (its face cut into a fan; a
+// point within weld of two edges of a face goes onto the nearer); faces on
+// such edges that then lie back to back on the same three points go, in
+// pairs. In place, and only when fewer edges stay open by place: returns the
+// number of faces dropped, corners moved and corners added, 0 when the object
+// is left as it was (also for a face corner outside the vertex array).
 int SealSurface(CObject3D* obj, float weld);
 
 // Makes the open rims of two parts that meet there (the two parts of a
@@ -100,8 +102,3 @@ int SealSurface(CObject3D* obj, float weld);
 // their own. In place: returns the number of corners moved and added, 0 when
 // both are left as they were.
 int MeetRims(CObject3D* a, CObject3D* b, float reach);
-
-// The edges of a surface, its corners within weld of one another taken as one
-// point, that faces use more than once the same way (faces folded over one
-// another).
-int FoldedEdges(const CObject3D& o, float weld);

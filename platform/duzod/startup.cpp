@@ -177,7 +177,6 @@ void FreeIcons() {
   }
 }
 
-const char kBundleName[] = "Velmora.app";
 char captureFolder[PATH_MAX + 32] = "";
 
 // The 3D view's records: its bounds in points, its window and screen.
@@ -335,20 +334,22 @@ float TimeGet() {
 // ---- Folders ----
 
 bool InitWindowC() {
-  char bundle[4096], support[4096], resources[4200];
-  if (!kit::BundlePath(kBundleName, bundle, sizeof bundle)) {
-    fprintf(stderr, "editor: the program's folder cannot be found\n");
+  char resources[4096], support[4096];
+  if (!kit::ResourceFolder(resources, sizeof resources)) {
+    fprintf(stderr, "editor: the resource folder share/velmora beside the program's folder cannot be found\n");
     return false;
   }
-  snprintf(resources, sizeof resources, "%s/Contents/Resources", bundle);
   if (!kit::ApplicationSupportPath(support, sizeof support)) {
     fprintf(stderr, "editor: no user data folder (set HOME or XDG_DATA_HOME)\n");
     return false;
   }
   // The names formed below must fit the shared path buffers.
-  if (strlen(support) + sizeof "/RQT/Velmora/temporary/" > VELMORA_PATH_SIZE ||
-      strlen(bundle) + sizeof "/Contents/Resources/browser_icons/bmp_qelvr.png" > VELMORA_PATH_SIZE) {
+  if (strlen(support) + sizeof "/RQT/Velmora/temporary/" > VELMORA_PATH_SIZE) {
     fprintf(stderr, "editor: the user data folder's path is too long: %s\n", support);
+    return false;
+  }
+  if (strlen(resources) + sizeof "/browser_icons/bmp_qelvr.png" > VELMORA_PATH_SIZE) {
+    fprintf(stderr, "editor: the resource folder's path is too long: %s\n", resources);
     return false;
   }
   if (!MakeFolders(support)) return Fail("cannot create the user data folder", support);
@@ -363,7 +364,7 @@ bool InitWindowC() {
            "%s/RQT/Velmora/temporary/", support);
   snprintf(TEMPORARY_DIRECTORY_FOR_SAVING, sizeof TEMPORARY_DIRECTORY_FOR_SAVING, "%s/", support);
   // Both fit: their lengths were checked above.
-  kit::CopyText(bundleurl, sizeof bundleurl, bundle);
+  kit::CopyText(resourcedir, sizeof resourcedir, resources);
   kit::CopyText(ExecutablePath, sizeof ExecutablePath, parentdir);
 
   static const char* const kData[] = {"APK",     "Banks",  "Mixamo",  "Brushes", "Edit",     "GenerateAPK",
@@ -376,7 +377,7 @@ bool InitWindowC() {
   // The copy may move around; the working folder stays the user data folder.
   if (chdir(parentdir) != 0) return Fail("cannot enter", parentdir);
 
-  snprintf(NameOfBackGroundImage, sizeof NameOfBackGroundImage, "%s/Contents/Resources/Gfx/background.jp2", bundleurl);
+  snprintf(NameOfBackGroundImage, sizeof NameOfBackGroundImage, "%s/Gfx/background.jp2", resourcedir);
   snprintf(DefaultNameOfBackGroundImage, sizeof DefaultNameOfBackGroundImage, "%s", NameOfBackGroundImage);
   return true;
 }
@@ -393,7 +394,7 @@ void Splash() {
   int x, y;
   SplashOrigin(s.present, s.frame.w, s.frame.h, &x, &y);
   char image[4200];
-  snprintf(image, sizeof image, "%s/Contents/Resources/pagetitle.png", bundleurl);
+  snprintf(image, sizeof image, "%s/pagetitle.png", resourcedir);
   ShowSplashImage(x, y, image);
 }
 
@@ -709,8 +710,8 @@ void applicationDidFinishLaunching() {
                                                  "bmp_shd.png", "bmp_sound.png", "video.png",     "fichiers.png"};
   for (int i = 0; i < ICON_COUNT; i++) {
     char path[4200];
-    // The folder picture: the bundle's own, as the desktop has none to lend.
-    snprintf(path, sizeof path, "%s/Contents/Resources/browser_icons/%s", bundleurl,
+    // The folder picture: the resources' own, as the desktop has none to lend.
+    snprintf(path, sizeof path, "%s/browser_icons/%s", resourcedir,
              kIcons[i] ? kIcons[i] : "folder.png");
     LoadIcon(&BrowserIcons[i], path);
   }
@@ -805,15 +806,12 @@ int VelmoraMain(int argc, char** argv) {
   RegisterAppMacDelegate();
   // The main interface file: loading it wakes the delegate, which runs the
   // launch and the editor's whole life.
-  char bundle[4096], path[4200], error[512];
-  if (!kit::BundlePath(kBundleName, bundle, sizeof bundle)) {
-    ShellFail(
-        "the program's bundle "
-        "Velmora.app"
-        " is missing beside it");
+  char resources[4096], path[4200], error[512];
+  if (!kit::ResourceFolder(resources, sizeof resources)) {
+    ShellFail("the resource folder share/velmora is missing beside the program's folder");
     return 1;
   }
-  snprintf(path, sizeof path, "%s/Contents/Resources/Velmora.ui", bundle);
+  snprintf(path, sizeof path, "%s/Velmora.ui", resources);
   kit::InterfaceFile* file = kit::LoadInterfaceFile(path, error, sizeof error);
   if (!file) {
     fprintf(stderr, "editor: %s\n", error);

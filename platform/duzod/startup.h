@@ -40,7 +40,7 @@ extern float old_dt;
 extern char ns_window_name[1024];
 
 // The file browsers' pictures by file kind: RGBA pixels (null when the file
-// is missing) read from the bundle's browser_icons folder.
+// is missing) read from the resources' browser_icons folder.
 struct BrowserIcon {
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;

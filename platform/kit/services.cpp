@@ -5,7 +5,7 @@
 #include <limits.h>    // Required for: PATH_MAX
 #include <spawn.h>     // Required for: posix_spawnp()
 #include <stdio.h>     // Required for: snprintf()
-#include <stdlib.h>    // Required for: getenv()
+#include <stdlib.h>    // Required for: getenv(), realpath()
 #include <string.h>    // Required for: strrchr(), strlen()
 #include <sys/stat.h>  // Required for: stat()
 #include <sys/wait.h>  // Required for: waitpid()
@@ -85,13 +85,14 @@ bool ExecutableFolder(char* out, int size) {
 
 void SetExecutablePathForTests(const char* path) { Put(testExecutable, sizeof testExecutable, path ? path : ""); }
 
-bool BundlePath(const char* name, char* out, int size) {
-  char folder[PATH_MAX], path[PATH_MAX + 256];
-  if (!name || !name[0] || !ExecutableFolder(folder, sizeof folder)) return false;
-  snprintf(path, sizeof path, "%s/%s", folder, name);
+bool ResourceFolder(char* out, int size) {
+  char folder[PATH_MAX], path[PATH_MAX + 32], resolved[PATH_MAX];
+  if (out && size > 0) out[0] = 0;
+  if (!ExecutableFolder(folder, sizeof folder)) return false;
+  snprintf(path, sizeof path, "%s/../share/velmora", folder);
   struct stat st;
-  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return Put(out, size, path);
+  if (!realpath(path, resolved) || stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return Put(out, size, resolved);
 }
 
 unsigned long long MachAbsoluteTime() {

@@ -1,5 +1,5 @@
 // Paths, time and desktop services over POSIX: the user's Application Support
-// folder, the bundle beside the executable, the absolute clock, opening files
+// folder, the resources beside the executable, the absolute clock, opening files
 // and pages and launching programs (posix_spawnp, never a shell), and the user
 // defaults the shell reads.
 #pragma once
@@ -15,9 +15,11 @@ bool ApplicationSupportPath(char* out, int size);
 bool ExecutablePath(char* out, int size);
 bool ExecutableFolder(char* out, int size);
 void SetExecutablePathForTests(const char* path);
-// The bundle laid out beside the executable: "<executable folder>/<name>";
-// false when it is no folder.
-bool BundlePath(const char* name, char* out, int size);
+// The programs' resources: "share/velmora" in the folder above the executable's
+// (PREFIX/bin/velmora-editor finds PREFIX/share/velmora; the build tree lays its
+// programs and resources out alike), the path without "." or ".." parts; false
+// when it is no folder.
+bool ResourceFolder(char* out, int size);
 
 // Ticks of the monotonic clock (screen.h's clock seam), in nanoseconds; the
 // timebase is 1/1.

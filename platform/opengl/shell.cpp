@@ -22,6 +22,7 @@
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "platform/kit/drive.h"
+#include "platform/kit/services.h"  // Required for: ResourceFolder()
 #include "platform/opengl/opengl.h"
 #include "platform/opengl/viewer.h"
 #include "render/backend.h"
@@ -518,12 +519,12 @@ int GlimpseMain(int argc, char** argv) {
     fprintf(stderr, "glimpse: no user data folder can be made (set HOME or XDG_DATA_HOME)\n");
     return 1;
   }
-  // The resource root sits beside the program or one folder up (the build tree).
-  char root[PATH_MAX + 32] = "";
-  static const char* const kRoots[] = {"/resources", "/../resources"};
-  for (const char* rel : kRoots) {
-    snprintf(root, sizeof root, "%s%s", programFolder, rel);
-    if (Exists(root)) break;
+  // The data folders of the resources found from the program's folder.
+  char resources[PATH_MAX], root[PATH_MAX + 32] = "";
+  if (kit::ResourceFolder(resources, sizeof resources)) {
+    snprintf(root, sizeof root, "%s/data", resources);
+  } else {
+    fprintf(stderr, "glimpse: the resource folder share/velmora beside the program's folder cannot be found\n");
   }
   ShellMirrorResources(root);
 

@@ -195,6 +195,22 @@ TEST(TextExports, STLOfAnOutwardBoxIsOutwardInAssimp) {
   DeleteObject(o);
 }
 
+// An object of kind 1 or 2 is drawn turned over: the box wound inward at those
+// kinds is seen from outside, and its STL export is outward as assimp reads it,
+// as the box wound outward at kind 0.
+TEST(TextExports, STLOfATurnedKindIsWrittenAsItIsSeen) {
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the file back: apt-get install assimp-utils";
+  for (int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind);
+    CObject3D* o = new CObject3D;
+    o->Cube2(2, 3, 4);
+    if (kind != 0) o->InverseOrientation();
+    o->Status = kind;
+    EXPECT_EQ(StlOrientation(o), "12 12 12 24.000\n");
+    DeleteObject(o);
+  }
+}
+
 TEST(TextExports, OBJNumbersVerticesAcrossObjectsInWorldPlaces) {
   TextExportsScene s;
   CObject3D* first = textexports_Object("first", {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 0.25f}}, {{0, 1, 2}});

@@ -100,6 +100,65 @@ TEST(Bilinear, AveragesTheBlockAndRepeatsEdges) {
   ImageFree(&im);
 }
 
+// Each case of image/redim.bin (tests/fixtures/make_redim.py, numpy) resized in
+// place: random pictures, grey and colour, down, up and to sides of 1.
+TEST(ReDimWH, MatchesTheBlockAverageOfTheFixture) {
+  const std::vector<unsigned char> blob = ReadFixture("image/redim.bin");
+  ASSERT_GE(blob.size(), 4u);
+  auto word = [&](size_t at) {
+    int v;
+    memcpy(&v, &blob[at], 4);
+    return v;
+  };
+  size_t at = 4;
+  const int count = word(0);
+  ASSERT_GT(count, 0);
+  for (int k = 0; k < count; ++k) {
+    const int W = word(at), H = word(at + 4), w = word(at + 8), h = word(at + 12), bpp = word(at + 16);
+    at += 20;
+    SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " to " + std::to_string(w) + "x" + std::to_string(h));
+    const size_t in = size_t(W) * H * bpp, out = size_t(w) * h * bpp;
+    ASSERT_LE(at + in + out, blob.size());
+    IMAGE_DATAS image = {};
+    ASSERT_TRUE(ImageAllocate(&image, W, H, bpp));
+    image.grayscale = bpp == 1;
+    memcpy(image.data, &blob[at], in);
+    ASSERT_TRUE(ReDimWH(&image, w, h));
+    EXPECT_EQ(image.width, w);
+    EXPECT_EQ(image.height, h);
+    EXPECT_EQ(memcmp(image.data, &blob[at + in], out), 0);
+    ImageFree(&image);
+    at += in + out;
+  }
+}
+
+TEST(ReDimWH, TheCornersOfAHalving) {
+  IMAGE_DATAS image = {};
+  ASSERT_TRUE(ImageAllocate(&image, 4, 4, 4));
+  for (int p = 0; p < 16; ++p)
+    for (int c = 0; c < 4; ++c) image.data[p * 4 + c] = static_cast<unsigned char>(p * 10 + c);
+  ASSERT_TRUE(ReDimWH(&image, 2, 2));
+  // (0, 0): the mean of source pixels 0, 1, 4 and 5; (1, 1): pixel 15 itself.
+  EXPECT_EQ(image.data[0], (0 + 10 + 40 + 50) / 4);
+  EXPECT_EQ(image.data[3 * 4 + 1], 151);
+  ImageFree(&image);
+}
+
+TEST(ReDimWH, SidesBelowOneAreRefused) {
+  IMAGE_DATAS image = {};
+  ASSERT_TRUE(ImageAllocate(&image, 3, 3, 4));
+  unsigned char* data = image.data;
+  const int sizes[3][2] = {{0, 2}, {2, 0}, {-1, -1}};
+  for (const auto& wh : sizes) {
+    EXPECT_FALSE(ReDimWH(&image, wh[0], wh[1]));
+    EXPECT_EQ(image.data, data);
+    EXPECT_EQ(image.width, 3);
+  }
+  ImageFree(&image);
+  EXPECT_FALSE(ReDimWH(&image, 2, 2));  // no pixels
+  EXPECT_FALSE(ReDimWH(nullptr, 2, 2));
+}
+
 TEST(ImageBytes, RefusesEmptyAndHugeSizes) {
   EXPECT_EQ(ImageBytes(3, 2, 4), 24u);
   EXPECT_EQ(ImageBytes(0, 5, 4), 0u);

@@ -24,5 +24,6 @@ build
 if "$python" "$check" "$work/tree" "$work/build" >"$work/out"; then
   echo "not caught: low calling high"; cat "$work/out"; exit 1
 fi
-grep -q "low uses High() of high, which it does not link" "$work/out" || { echo "wrong report:"; cat "$work/out"; exit 1; }
+grep -q "low uses High() of high, which it does not link" "$work/out" ||
+  { echo "wrong report:"; cat "$work/out"; exit 1; }
 echo "planted link fault caught"

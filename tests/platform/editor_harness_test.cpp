@@ -1,5 +1,5 @@
 // The in-process editor harness, proved on the editor's start-up, frames and
-// end: the folders and bundle it makes, the window and view on the recording
+// end: the folders and resources it makes, the window and view on the recording
 // GPU, the clock and sleep seams, and drive input reaching the editor's key
 // table through the shell's translation.
 #include <gtest/gtest.h>
@@ -40,8 +40,8 @@ TEST(EditorHarness, RunsTheEditorThroughStartThreeFramesAndEnd) {
   EditorHarness h;
   ASSERT_TRUE(h.Open()) << h.error();
 
-  // The user data folder holds the mirrored bundle data; the bundle its
-  // Elements folder.
+  // The user data folder holds the mirrored resource data; the resources
+  // their Elements folder.
   const std::string user = h.dataHome() + "/RQT/Velmora";
   EXPECT_EQ(std::string(parentdir), user);
   EXPECT_EQ(std::string(ExecutablePath), user);

@@ -177,6 +177,8 @@ TEST(GlimpseProgram, SampleScenePixels) {
 }
 
 // What stops glimpse before it shows anything: a message on standard error and status 1.
+// A scene that cannot be read is refused before the window opens, where it once opened
+// an empty view; one that can be read but whose path is past the scene name's room, too.
 TEST(GlimpseProgram, RefusalsEndWithStatusOne) {
   char home[] = "/tmp/glimpse_refusedXXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);
@@ -187,18 +189,26 @@ TEST(GlimpseProgram, RefusalsEndWithStatusOne) {
                        .c_str()),
             0);
   const std::string sample = std::string(VELMORA_SAMPLES) + "/welcome.qel";
+  // A copy of the sample 1,100 bytes down a folder tree.
+  std::string deep = h;
+  while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+  deep += "/scene.qel";
+  ASSERT_EQ(system(("mkdir -p " + deep.substr(0, deep.rfind('/')) + " && cp " + sample + " " + deep).c_str()), 0);
   struct Case {
     std::string env, arg, message;
   } cases[] = {
       {"env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + h, sample, "no display"},
-      {"XDG_DATA_HOME=" + h, std::string(1100, 'a'), "longer than 1023 bytes"},
+      {"XDG_DATA_HOME=" + h, deep, "longer than 1023 bytes"},
+      {"XDG_DATA_HOME=" + h, h + "/missing.qel", "glimpse: cannot read " + h + "/missing.qel: No such file"},
+      {"XDG_DATA_HOME=" + h, h + "/bad", "glimpse: cannot read " + h + "/bad: Is a directory"},
       {"XDG_DATA_HOME=" + h + "/bad", sample, "consola.ttf cannot be loaded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const std::string log = h + "/log.txt";
-    const std::string cmd = c.env + " HOME=" + h + " LSAN_OPTIONS=use_tls=0:suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS + " " +
-                            GLIMPSE_PROGRAM + " " + c.arg + " >" + log + " 2>&1";
+    // A program that goes on instead of refusing is stopped after a minute.
+    const std::string cmd = c.env + " HOME=" + h + " LSAN_OPTIONS=use_tls=0:suppressions=" + GLIMPSE_LSAN_SUPPRESSIONS +
+                            " timeout 60 " + GLIMPSE_PROGRAM + " " + c.arg + " >" + log + " 2>&1 </dev/null";
     const int status = system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     const std::string out = ReadText(log);

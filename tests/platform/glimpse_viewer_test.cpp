@@ -383,16 +383,13 @@ TEST(GlimpseSettings, LoadAndSaveThroughTheUserFolder) {
   TextEditor.zoom = zoom;
 }
 
-// The build copies the sample into the resource root beside the program, whole,
-// and the viewer reads its four texts from there.
+// The build copies the sample into the resource root the program finds (the data
+// of share/velmora in the folder above its own), whole, and the viewer reads its
+// four texts from there.
 TEST(GlimpseResources, SampleSceneInTheResourceRoot) {
   std::string program = GLIMPSE_PROGRAM;
   const std::string folder = program.substr(0, program.rfind('/'));
-  std::string copy = "<none>";
-  for (const char* root : {"/resources", "/../resources"}) {
-    copy = ReadFile(folder + root + "/welcome.qel");
-    if (copy != "<none>") break;
-  }
+  const std::string copy = ReadFile(folder + "/../share/velmora/data/welcome.qel");
   const std::string sample = ReadFile(std::string(VELMORA_SAMPLES) + "/welcome.qel");
   ASSERT_NE(sample, "<none>");
   EXPECT_EQ(copy, sample);

@@ -55,18 +55,37 @@ TEST(KitServices, ApplicationSupportFollowsXdgThenHome) {
   EXPECT_STREQ(small, "");
 }
 
-TEST(KitServices, BundleIsFoundBesideTheExecutableNotTheWorkingFolder) {
+// PREFIX/bin/editor finds PREFIX/share/velmora, whatever the working folder,
+// as a plain path; a program with no such folder above its own (lone/bin, or
+// share/velmora itself) finds none, and a path longer than the buffer is refused.
+TEST(KitServices, ResourcesAreFoundFromTheExecutablesFolder) {
   TempDir dir;
-  ASSERT_EQ(mkdir(dir.File("Velmora.app").c_str(), 0700), 0);
-  kit::SetExecutablePathForTests(dir.File("editor").c_str());
+  const std::string resources = dir.File("share/velmora");
+  const std::string folders = "'" + dir.File("bin") + "' '" + resources + "' '" + dir.File("lone/bin") + "'";
+  ASSERT_EQ(system(("mkdir -p " + folders).c_str()), 0);
   char out[512];
+  const struct {
+    std::string program;
+    bool found;
+  } cases[] = {
+      {dir.File("bin/editor"), true},
+      {dir.File("bin/../bin/editor"), true},
+      {dir.File("lone/bin/editor"), false},
+      {dir.File("share/velmora/editor"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    kit::SetExecutablePathForTests(c.program.c_str());
+    EXPECT_EQ(kit::ResourceFolder(out, sizeof out), c.found);
+    EXPECT_EQ(std::string(out), c.found ? resources : "");
+  }
+  kit::SetExecutablePathForTests(dir.File("bin/editor").c_str());
   EXPECT_TRUE(kit::ExecutableFolder(out, sizeof out));
-  EXPECT_EQ(std::string(out), dir.path);
-  EXPECT_TRUE(kit::BundlePath("Velmora.app", out, sizeof out));
-  EXPECT_EQ(std::string(out), dir.File("Velmora.app"));
-  EXPECT_FALSE(kit::BundlePath("Missing.app", out, sizeof out));
+  EXPECT_EQ(std::string(out), dir.File("bin"));
+  char small[8];
+  EXPECT_FALSE(kit::ResourceFolder(small, sizeof small));
+  EXPECT_STREQ(small, "");
   kit::SetExecutablePathForTests(nullptr);
-  rmdir(dir.File("Velmora.app").c_str());
   ASSERT_TRUE(kit::ExecutablePath(out, sizeof out));
   EXPECT_NE(strstr(out, "kit_tests"), nullptr);
 }

@@ -55,8 +55,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus\n"; 
 
 namespace {
 
-// The test's own home: HOME, XDG_DATA_HOME and a program folder beside which
-// the bundle lies, made once for the whole run.
+// The test's own home: HOME, XDG_DATA_HOME, and a program folder bin/ with the
+// resources share/velmora beside it, made once for the whole run.
 std::string base;
 char startFolder[PATH_MAX];
 
@@ -117,15 +117,16 @@ class Shell : public ::testing::Test {
     ASSERT_NE(mkdtemp(name), nullptr);
     base = name;
     MakeTree(base + "/home");
-    MakeTree(base + "/program/Velmora.app/Contents/Resources/data/Fonts");
-    WriteFile(base + "/program/Velmora.app/Contents/Resources/data/Fonts/a.ttf", "font");
-    WriteFile(base + "/program/editor", "");
+    MakeTree(base + "/share/velmora/data/Fonts");
+    WriteFile(base + "/share/velmora/data/Fonts/a.ttf", "font");
+    MakeTree(base + "/bin");
+    WriteFile(base + "/bin/editor", "");
     setenv("HOME", (base + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", (base + "/home/data").c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("VELMORA_GPU", "record", 1);
     unsetenv("GTK_THEME");
-    kit::SetExecutablePathForTests((base + "/program/editor").c_str());
+    kit::SetExecutablePathForTests((base + "/bin/editor").c_str());
     ASSERT_NE(getcwd(startFolder, sizeof startFolder), nullptr);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     InstallShellClipboard();  // as the editor's start-up does
@@ -266,8 +267,7 @@ void RunLaunch(void (*init)(), void (*load)() = Load, int (*play)() = Play) {
     while (waitingCheck) usleep(100000);  // a server that never answers
     return newVersion;
   };
-  MakeTree(base + "/program/Velmora.app/Contents/Resources");
-  WriteFile(base + "/program/Velmora.app/Contents/Resources/Velmora.ui",
+  WriteFile(base + "/share/velmora/Velmora.ui",
             std::string("delegate AppMacDelegate\n") + kUi);
   RegisterDialogControllers();
   MainFrame = 0;
@@ -432,7 +432,7 @@ TEST_F(Shell, UserDataFolderMadeOrTheStartRefused) {
       EXPECT_EQ(Mode(c.data + "/RQT/Velmora/temporary"), 0700);
       EXPECT_EQ(std::string(ExecutablePath), c.data + "/RQT/Velmora");
       EXPECT_EQ(std::string(NameOfBackGroundImage),
-                base + "/program/Velmora.app/Contents/Resources/Gfx/background.jp2");
+                base + "/share/velmora/Gfx/background.jp2");
     }
   }
   setenv("XDG_DATA_HOME", (base + "/home/data").c_str(), 1);
@@ -928,7 +928,7 @@ TEST_F(Bridge, MissingProgramIsNamed) {
 // the loop, whose next events end the program.
 int exitStatus = -1;
 TEST_F(Shell, ClosingTheWindowStopsAScriptOnTheMainThread) {
-  snprintf(bundleurl, sizeof bundleurl, "%s", FixturePath("panels/looping").c_str());
+  snprintf(resourcedir, sizeof resourcedir, "%s", FixturePath("panels/looping").c_str());
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   ShellWatchScripts();
   std::thread user([] {
@@ -954,7 +954,7 @@ TEST_F(Shell, ClosingTheWindowStopsAScriptOnTheMainThread) {
   ScriptClearStop();
   FreeGenericPanels();
   Panels.Free();
-  bundleurl[0] = 0;
+  resourcedir[0] = 0;
 }
 
 // A long command on the main thread, as the command line's BEVEL of a large

@@ -40,18 +40,19 @@ im.save(sys.argv[1])
 PY
 }
 
-# Runs the editor on the GL device (Mesa's software renderer) under the home
-# folder with a drive file; its captures and tree files go to CAPTURES, its
-# messages to LOG, its output to OUT. A failed exit is told with the output's
-# last lines, and the function returns 1.
+# Runs the editor on the GL device (Mesa's software renderer; EDITOR_GPU=record
+# for the recording device) under the home folder with a drive file; its
+# captures and tree files go to CAPTURES, its messages to LOG, its output to
+# OUT. A failed exit is told with the output's last lines, and the function
+# returns 1.
 #   run_editor EDITOR HOME DRIVE CAPTURES LOG OUT LSAN_SUPPRESSIONS [ARGUMENT ...]
 run_editor() {
   local editor=$1 home=$2 drive=$3 captures=$4 log=$5 out=$6 suppressions=$7 status=0
   shift 7
   # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-  env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-    VELMORA_EDITOR_DRIVE="$drive" VELMORA_EDITOR_CAPTURES="$captures" VELMORA_EDITOR_LOG="$log" \
-    LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
+  env -u SDL_VIDEODRIVER HOME="$home" XDG_DATA_HOME="$home/data" VELMORA_GPU="${EDITOR_GPU:-gl}" \
+    LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$drive" VELMORA_EDITOR_CAPTURES="$captures" \
+    VELMORA_EDITOR_LOG="$log" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
     "$editor" "$@" >"$out" 2>&1 || status=$?
   [ "$status" -eq 0 ] && return 0
   echo "$(basename "$editor") exited with $status"

@@ -23,7 +23,9 @@
 namespace {
 
 // One case: the drive steps after the new scene's cube, blank-separated (a
-// number is a command, "down:KEY" and "up:KEY" hold and let go a key), and the
+// number is a command, "down:KEY" and "up:KEY" hold and let go a key,
+// "move:X,Y", "press:X,Y" and "release:X,Y" move the pointer and hold and let
+// go its button in the view), and the
 // edit-log lines they log, "|"-separated ("*" at the end of a line stands for
 // any rest). Every command id of the menus whose
 // line the interpreter reads has its row; the lines are those of the keyword
@@ -265,6 +267,37 @@ const Case kCases[] = {
     {"57221", "SETTAG110 *"},
     {"57276", "SETTAGNORMALRADIUS"},
     {"57286", "NORMALIZE"},
+    // Two cubes apart, both selected: the group turns and scalings log the
+    // placement of each member, the selection taken again around them.
+    {"40069 40045 40045 516 40020",
+     "ADD CUBE 4.000 4.000 4.000|TPOSX|TPOSX|ALLWORLD|TOGGLE SELECTION|SELECTED 0|MOVETO *|EULERS *|SELECTED 1|"
+     "MOVETO *|EULERS *|TOGGLE SELECTION|WOS 0|WOS 1|SELECTED 0|SELECTED 1"},
+    {"40069 40045 40045 516 16068",
+     "ADD CUBE 4.000 4.000 4.000|TPOSX|TPOSX|ALLWORLD|TOGGLE SELECTION|SELECTED 0|MOVETO *|EULERS *|SELECTED 1|"
+     "MOVETO *|EULERS *|TOGGLE SELECTION|WOS 0|WOS 1|SELECTED 0|SELECTED 1"},
+    {"40069 40045 40045 516 40038",
+     "ADD CUBE 4.000 4.000 4.000|TPOSX|TPOSX|ALLWORLD|SELECTED 0|SCALE MUL 2|SELECTED 1|SCALE MUL 2|"
+     "TOGGLE SELECTION|SELECTED 0|MOVETO *|EULERS *|SELECTED 1|MOVETO *|EULERS *|TOGGLE SELECTION|WOS 0|WOS 1|"
+     "SELECTED 0|SELECTED 1"},
+    {"40069 40045 40045 516 16002",
+     "ADD CUBE 4.000 4.000 4.000|TPOSX|TPOSX|ALLWORLD|SELECTED 0|SCALE MUL 0.333333343|SELECTED 1|"
+     "SCALE MUL 0.333333343|TOGGLE SELECTION|SELECTED 0|MOVETO *|EULERS *|SELECTED 1|MOVETO *|EULERS *|"
+     "TOGGLE SELECTION|WOS 0|WOS 1|SELECTED 0|SELECTED 1"},
+    // With Shift the members keep their positions.
+    {"40069 40045 40045 516 down:ShiftLeft 40038 up:ShiftLeft",
+     "ADD CUBE 4.000 4.000 4.000|TPOSX|TPOSX|ALLWORLD|SELECTED 0|SCALE MUL 2|SELECTED 1|SCALE MUL 2|SELECTED 0|"
+     "SELECTED 1"},
+    // The free turn logs where the pointer left the cube (the click that ends
+    // it makes the current object the previous one, which the next cube
+    // replaces).
+    {"292 move:600,450 press:600,450 release:600,450 40069", "MOVETO *|EULERS *|ADD CUBE 4.000 4.000 4.000"},
+    // The commands whose operation has a line of its own.
+    {"15861", "TESSELATE|TESSELATE"},
+    {"16205", "INSIDE REPLICATE ORIENTED"},
+    {"16210", "INSIDE REPLICATE"},
+    {"down:ShiftLeft 16261 up:ShiftLeft", "COMPLETE X"},
+    {"down:ShiftLeft 16262 up:ShiftLeft", "COMPLETE Y"},
+    {"down:ShiftLeft 16263 up:ShiftLeft", "COMPLETE Z"},
 };
 
 const int kCaseCount = (int)(sizeof kCases / sizeof kCases[0]);
@@ -283,6 +316,13 @@ std::vector<std::string> Split(const char* text, char separator) {
   }
   if (!word.empty()) out.push_back(word);
   return out;
+}
+
+// "press:600,450" as the drive line takes it: "press 600 450".
+std::string Spaced(std::string step) {
+  for (char& c : step)
+    if (c == ',' || c == ':') c = ' ';
+  return step;
 }
 
 bool InShard(int k, int shard, int shards) { return k % shards == shard; }
@@ -367,6 +407,8 @@ bool WriteDrive(int shard, int shards, const char* path, const std::string& dir)
         d.At("down " + step.substr(5));
       else if (!step.compare(0, 3, "up:"))
         d.At("up " + step.substr(3));
+      else if (step.find(':') != std::string::npos)
+        d.At(Spaced(step));
       else
         d.At("command " + step, 2);
     }
@@ -417,7 +459,16 @@ void CheckCase(int k, const std::string& dir) {
 void CheckLines(int shard, int shards, const std::string& log) {
   std::vector<std::string> got;
   for (const std::string& line : Split(log.c_str(), '\n'))
-    if (!line.compare(0, 8, "editlog ")) got.push_back(line.substr(8));
+    if (!line.compare(0, 8, "editlog ")) {
+      got.push_back(line.substr(8));
+    } else if (!line.compare(0, 16, "editlog-removed ")) {
+      // A line taken out of the log again: its latest copy.
+      for (size_t k = got.size(); k-- > 0;)
+        if (got[k] == line.substr(16)) {
+          got.erase(got.begin() + (long)k);
+          break;
+        }
+    }
   size_t at = 0;
   for (int k = 0; k < kCaseCount; k++) {
     if (!InShard(k, shard, shards)) continue;

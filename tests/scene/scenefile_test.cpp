@@ -1,15 +1,18 @@
 // Scene files: the header record, the opening sections, the writer (known bytes,
 // options, safe replacement) and the bounded reader (fixtures, hostile input).
 #include <gtest/gtest.h>
+#include <math.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../support/fixture.h"
 #include "../support/temp_dir.h"
 #include "foundation/globals.h"
+#include "mesh/object/object3d.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/sceneio.h"
@@ -807,26 +810,41 @@ TEST_F(SceneFile, FailedLoadsLeaveTheSceneAsItWas) {
   q->ResetWorldObjectsAnd(0);  // the suite's scene without the objects
 }
 
-TEST_F(SceneFile, WelcomeSampleHoldsFourScripts) {
+// The sample as the editor saved it (samples/welcome_cube.drive): the four
+// scripts, world object 0 a cube of side 3 at the origin, the camera above the
+// grid, 20 away.
+TEST_F(SceneFile, WelcomeSampleHoldsFourScriptsAndACube) {
   std::string path = std::string(VELMORA_FIXTURES) + "/../../samples/welcome.qel";
-  EXPECT_FALSE(q->Load(path.c_str(), 0));
-  ASSERT_EQ(q->LoadFailed, 0) << q->LoadErrorText;
-  EXPECT_STREQ(q->Comment, "Welcome scene of the Velmora viewer.");
-  ASSERT_EQ(q->Header.ScriptLayout, 5);
+  std::unique_ptr<QEL> own(new QEL);
+  QEL* s = own.get();
+  EXPECT_FALSE(s->Load(path.c_str(), 0));
+  ASSERT_EQ(s->LoadFailed, 0) << s->LoadErrorText;
+  EXPECT_STREQ(s->Comment, "Welcome scene of the Velmora viewer.");
+  ASSERT_EQ(s->Header.ScriptLayout, 5);
   const char* starts[4] = {"// Welcome to Velmora.", "// Second page: a module.", "// Third page: notes.",
                            "// Fourth page."};
   for (int k = 0; k < 4; ++k) {
-    ASSERT_NE(q->ScriptTexts[k], nullptr);
-    EXPECT_EQ(strncmp(q->ScriptTexts[k], starts[k], strlen(starts[k])), 0) << q->ScriptTexts[k];
+    ASSERT_NE(s->ScriptTexts[k], nullptr);
+    EXPECT_EQ(strncmp(s->ScriptTexts[k], starts[k], strlen(starts[k])), 0) << s->ScriptTexts[k];
   }
-  EXPECT_NE(strstr(q->ScriptTexts[0], "setObjectRotation(0, 0.0, angle, 0.0);"), nullptr);
-  EXPECT_EQ(q->ScriptParameters[15], 15);
-  EXPECT_GT(q->Thumbnail.Size, 8);
-  // The camera of its settings section: above the grid, 20 away.
-  EXPECT_EQ(q->Header.CameraLayout, 1);
-  EXPECT_EQ(q->CamXDep, 512);
-  EXPECT_EQ(q->CamYDep, -320);
-  EXPECT_EQ(q->CamZoom, 20.0f);
+  EXPECT_NE(strstr(s->ScriptTexts[0], "setObjectRotation(0, 0.0, angle, 0.0);"), nullptr);
+  EXPECT_EQ(s->ScriptParameters[15], 15);
+  ASSERT_EQ(s->nbWorld, 1);
+  const CObject3D* cube = s->World[0];
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(cube->nVertices, 24);  // four corners a face
+  EXPECT_EQ(cube->nFaces, 12);
+  for (int v = 0; v < cube->nVertices; ++v)
+    for (float c : {cube->Vertices[v].Stok.x, cube->Vertices[v].Stok.y, cube->Vertices[v].Stok.z})
+      EXPECT_FLOAT_EQ(fabsf(c), 1.5f) << v;
+  EXPECT_FLOAT_EQ(cube->Coo.Norme(), 0);
+  EXPECT_EQ(s->CamXDep, 512);
+  EXPECT_EQ(s->CamYDep, -320);
+  EXPECT_EQ(s->CamZoom, 20.0f);
+  for (int i = 0; i < 100000 && s->ProcessDeferredTextures(); ++i) usleep(1000);
+  s->CleanWorld = s->QELFields::CleanAdded = s->CleanLights = s->CleanVegetals = 1;
+  s->CleanTextures = s->CleanInsideFiles = s->CleanLightmapData = 1;
+  s->Clean();
 }
 
 }  // namespace

@@ -579,5 +579,16 @@ TEST_F(ScriptRun, TheSceneRunsFunctionsThroughItsHook) {
   EXPECT_EQ(Emitted(), "7\n");
 }
 
+// The records keep naming the function of the last run for its report; once
+// its program is freed they name none, so a refusal made afterwards (its
+// message names the running function) reads nothing freed.
+TEST_F(ScriptRun, AFreedProgramLeavesNoFunctionInExecution) {
+  ASSERT_TRUE(Load("int twice(int v)\n{\nreturn v * 2;\n}\nvoid LOOP()\n{\nemit(twice(3));\n}\n"));
+  RunLoop();
+  EXPECT_NE(function_in_execution, nullptr);
+  prog.reset();
+  EXPECT_EQ(function_in_execution, nullptr);
+}
+
 }  // namespace
 }  // namespace run_test

@@ -80,17 +80,20 @@ struct {
   int GlowLevel;
 } Scene;
 int PARAMETER_1, PARAMETER_2, PARAMETER_3, PARAMETER_4;
-// Stand-ins for the built-ins of areas that landed (BUILT lines): this table
-// checks the layout; their own tests check the functions.
-#define REG_STANDIN_PENDING_I(function)
-#define REG_STANDIN_PENDING_F(function)
-#define REG_STANDIN_PENDING_P(function)
-#define REG_STANDIN_BUILT_I(function) int function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_F(function) float function(Variable*) { return 0; }
-#define REG_STANDIN_BUILT_P(function) int function(Variable*, Program*) { return 0; }
-#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(function)
+// Stand-ins for the built-ins of areas that landed (BUILT lines), one per
+// entry, since two lines may bind one function: this table checks the layout;
+// their own tests check the functions.
+#define REG_STANDIN_PENDING_I(entry)
+#define REG_STANDIN_PENDING_F(entry)
+#define REG_STANDIN_PENDING_P(entry)
+#define REG_STANDIN_BUILT_I(entry) int StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_F(entry) float StandIn##entry(Variable*) { return 0; }
+#define REG_STANDIN_BUILT_P(entry) int StandIn##entry(Variable*, Program*) { return 0; }
+#define REG_FN(entry, slot, signature, function, state, area) REG_STANDIN_##state##_##slot(entry)
 #include "script/registry_functions.def"
 #undef REG_FN
+#undef REG_FULL_BIND_BUILT
+#define REG_FULL_BIND_BUILT(entry, function) StandIn##entry
 const TranslationVars Translate[REGISTRY_SIZE] = {
     REG_FULL_ZERO
 #define REG_VAR REG_FULL_VAR
@@ -221,7 +224,7 @@ TEST(RegistryData, SignaturesNamesAndTexts) {
   EXPECT_EQ(repeats, 16);
   for (int entry : {355, 1351, 1356, 2113, 2114, 2272, 2728})
     EXPECT_NE(std::find(repeated.begin(), repeated.end(), entry), repeated.end()) << entry;
-  EXPECT_EQ(functions.size(), 2729u);
+  EXPECT_EQ(functions.size(), 2731u);
   for (const VarRow& v : kVars) EXPECT_EQ(std::string(v.name).find_first_of("\"\\"), std::string::npos);
 }
 
@@ -332,8 +335,8 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{522, "formSelect"}, {513, "near"}, {851, "bubbleSort"}, {2916, "quaternionNormalize"},
-                        {2728, "distanceToAdded"}, {3028, "AstarPopBank"}};
+  const Case cases[] = {{868, "fileOpen"}, {1480, "petalsDelAlphaZero"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
+                        {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;
@@ -583,9 +586,13 @@ TEST_P(RegistryRun, ScriptFunctionsHideBuiltinsAndVariablesReachTheirGlobals) {
   fulltable::LEVELEDIT_TIME_DT = before;
 }
 
-TEST_P(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
-  // distanceToAdded: entry 1576 takes two parameters, so four are refused.
-  EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3,4);\n}")
+TEST_P(RegistryRun, ArgumentCountsPickTheEntryOfAName) {
+  // distanceToAdded: entry 1576 takes two parameters and 2728 four; both are reached.
+  for (const char* call : {"distanceToAdded(1,2)", "distanceToAdded(1,2,3,4)", "getWorldMaxY(0)",
+                           "getWorldMaxY(0,1,2,0.5)"})
+    EXPECT_EQ(Prepare(std::string("void LOOP()\n{\nfloat d;\nd = ") + call + ";\n}"), "") << call;
+  // A count no entry of the name takes binds the first, which refuses it.
+  EXPECT_NE(Prepare("void LOOP()\n{\nfloat d;\nd = distanceToAdded(1,2,3);\n}")
                 .find("invalid call of function, invalid number of parameters..."),
             std::string::npos);
   for (const char* call : {"quaternionNormalize(1)", "quaternionNormalize(1,2,3)"})
@@ -593,16 +600,16 @@ TEST_P(RegistryRun, ArgumentCountsFollowTheFirstEntryOfAName) {
 }
 
 TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
-  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = setZBuffer(3);\nafter = 1;\n}"), "");
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = toggleDrawVRHands(3);\nafter = 1;\n}"), "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "setZBuffer");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "toggleDrawVRHands");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
   EXPECT_EQ(Global("r")->ival, -1);
   EXPECT_EQ(Global("after")->ival, 0);
   // Outside a run the failure names the built-in.
   SCRIPT_RUNTIME_ERROR = nullptr;
-  EXPECT_EQ(RegistryPendingFailure("setZBuffer"), -1);
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "setZBuffer");
+  EXPECT_EQ(RegistryPendingFailure("toggleDrawVRHands"), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "toggleDrawVRHands");
 }
 
 TEST_P(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {

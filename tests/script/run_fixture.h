@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "differential.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -164,37 +165,7 @@ inline std::string FloatText(float v) { return (mark_floats ? "~" : "") + Num(v)
 // and everything else agree exactly. A wider margin may be asked for.
 inline ::testing::AssertionResult NativeAgrees(const std::string& native, const std::string& other,
                                                double margin = 2e-5) {
-  if (native == other) return ::testing::AssertionSuccess();
-  auto split = [](const std::string& t) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : t) {
-      if (c == ' ' || c == '\n' || c == ',' || c == '/') {
-        if (!cur.empty()) parts.push_back(cur);
-        parts.push_back(std::string(1, c));
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    if (!cur.empty()) parts.push_back(cur);
-    return parts;
-  };
-  const std::vector<std::string> a = split(native), b = split(other);
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "native:\n" << native << "other:\n" << other;
-  for (size_t i = 0; i < a.size(); i++) {
-    if (a[i] == b[i]) continue;
-    bool within = false;
-    if (a[i].size() > 1 && b[i].size() > 1 && a[i][0] == '~' && b[i][0] == '~') {
-      char* end_a = nullptr;
-      char* end_b = nullptr;
-      const double x = strtod(a[i].c_str() + 1, &end_a), y = strtod(b[i].c_str() + 1, &end_b);
-      within = *end_a == 0 && *end_b == 0 && fabs(x - y) <= margin * fmax(1.0, fmax(fabs(x), fabs(y)));
-    }
-    if (!within)
-      return ::testing::AssertionFailure() << "\"" << a[i] << "\" / \"" << b[i] << "\"\nnative:\n" << native << "other:\n" << other;
-  }
-  return ::testing::AssertionSuccess();
+  return DifferentialAgrees(native, other, margin);
 }
 
 // The same program compiled in each mode and run alike: OPEN, then LOOP twice.

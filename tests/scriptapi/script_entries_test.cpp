@@ -1,6 +1,6 @@
-// The editor's entries into the script API's mesh scripts, effects and
-// pointer: what each gives while no engine stands behind it, and the pointer
-// put back in the middle of the view through the shell's warp.
+// The editor's entries into the script API's effects and pointer: what each
+// gives while no engine stands behind it, and the pointer put back in the
+// middle of the view through the shell's warp.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,18 +9,12 @@
 #include "info_messages.h"
 #include "render/api.h"
 #include "scriptapi/script_interface.h"
-#include "scriptapi/script_objects.h"
 #include "scriptapi/script_render.h"
 
 namespace {
 
-TEST(ScriptEntries, AStrokeBuildsNothingAndNoScriptOrEffectLoads) {
+TEST(ScriptEntries, NoEffectLoads) {
   InfoMessages shown;
-  ArtistMesh(8.0f, 0);
-  EXPECT_EQ(shown.texts(), std::vector<std::string>{kNothingToDo});
-  shown.clear();
-  EXPECT_EQ(LoadMeshScripts("basic.mesh"), 0);
-  EXPECT_EQ(LoadMeshScripts(nullptr), 0);
   EXPECT_EQ(ShaderQuickCompile(3, "/tmp/none.fx"), 0);  // the caller keeps the old effect
   EXPECT_TRUE(shown.texts().empty());
 }

@@ -1,4 +1,4 @@
-// The in-process editor harness: folders, bundle, environment, seams, the
+// The in-process editor harness: folders, resources, environment, seams, the
 // shell's window and view on the recording GPU, and frames with drive input.
 #include "editor_harness.h"
 
@@ -126,8 +126,8 @@ bool EditorHarness::BuildTree() {
   const std::string data = resources() + "/data";
   if (!MakeFolders(dataHome()) || !MakeFolders(data + "/Modules") || !MakeFolders(resources() + "/Elements"))
     return false;
-  // The program's own file: the bundle is found beside it.
-  if (!WriteFile(root + "/program/editor", "")) return false;
+  // The program's own file: the resources are found from its folder.
+  if (!MakeFolders(root + "/bin") || !WriteFile(root + "/bin/editor", "")) return false;
   return CopyFolderFiles(std::string(VELMORA_RESOURCES) + "/Fonts", data + "/Fonts") &&
          CopyFolderFiles(std::string(VELMORA_RESOURCES) + "/Edit", data + "/Edit") && WriteModules();
 }
@@ -149,7 +149,7 @@ bool EditorHarness::Open() {
   if (!mkdtemp(name)) return Fail("no temporary folder");
   root = name;
   opened = true;  // from here Close undoes
-  if (!BuildTree()) return Fail("the folders and the bundle cannot be made in " + root);
+  if (!BuildTree()) return Fail("the folders and the resources cannot be made in " + root);
 
   environment.clear();
   for (const char* variable : kEnvironment) {
@@ -161,7 +161,7 @@ bool EditorHarness::Open() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("VELMORA_GPU", "record", 1);
   unsetenv("GTK_THEME");
-  kit::SetExecutablePathForTests((root + "/program/editor").c_str());
+  kit::SetExecutablePathForTests((root + "/bin/editor").c_str());
 
   clockNow = 1000.0;
   sleepCalls = 0;
@@ -176,7 +176,7 @@ bool EditorHarness::Open() {
   kit::ClearDrive();
   kit::ResetEvents();
 
-  // The shell's folders, with the bundle's data mirrored in as the launch does.
+  // The shell's folders, with the resources' data mirrored in as the launch does.
   void (*copy)(const char*, const char*, const char*) = shellHooks.copyDirectory;
   shellHooks.copyDirectory = [](const char* from, const char* to, const char* folder) {
     CopyDirectoryIfChanged(from, to, folder);

@@ -1,7 +1,7 @@
 // The editor in process, headless, for the editor tests: SDL's dummy video
 // driver, the recording GPU (VELMORA_GPU=record), a 640 x 480 main window with
-// its 3D view, HOME and XDG_DATA_HOME in a temporary folder beside a small
-// bundle (the build's fonts, a Modules folder of two scene files, an Elements
+// its 3D view, HOME and XDG_DATA_HOME in a temporary folder beside small
+// resources (the build's fonts, a Modules folder of two scene files, an Elements
 // folder), the shell's clock and sleep seams (each frame one step of TimeGet,
 // no sleep taken) and input as drive-file lines, pushed as SDL events before
 // each frame so that the shell's real translation runs (capture lines are not
@@ -26,7 +26,7 @@ class EditorHarness {
   enum { WIDTH = 640, HEIGHT = 480 };
   // Clock seconds of one frame: TimeGet reads 1.0 after each.
   static const double kFrameSeconds;
-  // The modules written into the bundle: file name and the name they list as.
+  // The modules written into the resources: file name and the name they list as.
   static const char* const kModuleFiles[2];
   static const char* const kModuleNames[2];
 
@@ -35,9 +35,9 @@ class EditorHarness {
   EditorHarness(const EditorHarness&) = delete;
   EditorHarness& operator=(const EditorHarness&) = delete;
 
-  // Builds the folders and the bundle, sets the environment and the seams,
+  // Builds the folders and the resources, sets the environment and the seams,
   // makes the user data folders (the shell's InitWindowC, which also mirrors
-  // the bundle's data folders into them) and opens the window and view (the
+  // the resources' data folders into them) and opens the window and view (the
   // shell's OpenWindowC and AppInit, without the editor's start-up). False
   // with the reason in error(); Close then undoes what was done.
   bool Open();
@@ -47,11 +47,11 @@ class EditorHarness {
   bool open() const { return opened; }
   const std::string& error() const { return why; }
 
-  // The temporary folder, HOME, XDG_DATA_HOME and the bundle's resources.
+  // The temporary folder, HOME, XDG_DATA_HOME and the resources.
   const std::string& base() const { return root; }
   std::string home() const { return root + "/home"; }
   std::string dataHome() const { return root + "/home/data"; }
-  std::string resources() const { return root + "/program/Velmora.app/Contents/Resources"; }
+  std::string resources() const { return root + "/share/velmora"; }
 
   // Drive-file lines for the frames to come (frame 1 is the first Frame call
   // after Open); replaces what was given before.

@@ -153,6 +153,8 @@ const KindRange KINDS[] = {
     {16282, 16282, KIND_COPIES},
     {16287, 16290, KIND_COPIES},
     {16291, 16291, KIND_COPIES},
+    // The scan chains move, trim and weld the selected world objects.
+    {16293, 16294, KIND_COPIES},
     {16297, 16297, KIND_COPIES},
     {16298, 16298, KIND_COPIES},
     {16299, 16299, KIND_COPIES},
@@ -175,6 +177,7 @@ const KindRange KINDS[] = {
     {16445, 16445, KIND_COPIES},
     {16447, 16449, KIND_COPIES},
     {16452, 16463, KIND_COPIES},
+    {16481, 16481, KIND_COPIES},
     {16484, 16484, KIND_COPIES},
     {16489, 16489, KIND_COPIES},
     {40020, 40020, KIND_ROTATION},

@@ -17,9 +17,6 @@
 #include "scene/savestate.h"
 #include "world/vegetal.h"
 
-float XCameraPosition = 0, YCameraPosition = 0;
-float ZoomCameraPosition = 0;
-
 namespace {
 
 // log2 of the zoom's damping 0.8 per time step.

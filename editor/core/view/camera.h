@@ -8,10 +8,8 @@
 // One angle unit of the orbit: a 4096th of a turn, in radians.
 constexpr float CAMERA_ANGLE_UNIT = 0.0015339808f;
 
-// The fixed camera that replaces the orbit while CameraPosition is set: two
-// angles in angle units and the distance.
-extern float XCameraPosition, YCameraPosition;
-extern float ZoomCameraPosition;
+// The fixed camera that replaces the orbit while CameraPosition is set
+// (XCameraPosition, YCameraPosition, ZoomCameraPosition) is foundation/globals.h's.
 
 // Camera = the eye's offset from the target for the orbit (or the fixed camera);
 // a scene distance below 0.5, or not a number, is first raised to 0.5.

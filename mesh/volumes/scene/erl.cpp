@@ -181,23 +181,32 @@ struct ERLWriter {
 // ---------------------------------------------------------------------------
 // Reader
 
-// A bounded reader over a regular file: nothing is asked past its end.
+// A bounded reader over a regular file or bytes in memory: nothing is asked
+// past the end.
 struct ERLInput {
   FILE* f = nullptr;
   int64_t left = 0;
+  const unsigned char* mem = nullptr;
+  size_t Get(void* dst, size_t n) {
+    if (!n) return 0;
+    if (!mem) return fread(dst, 1, n, f);
+    memcpy(dst, mem, n);
+    mem += n;
+    return n;
+  }
   bool Read(void* dst, size_t n) {
     if ((int64_t)n > left) return false;
-    if (n && fread(dst, 1, n, f) != n) {
+    if (Get(dst, n) != n) {
       left = 0;
       return false;
     }
     left -= (int64_t)n;
     return true;
   }
-  // Up to n bytes, as many as the file holds; the number read.
+  // Up to n bytes, as many as the input holds; the number read.
   size_t ReadSome(void* dst, size_t n) {
     if ((int64_t)n > left) n = (size_t)left;
-    const size_t got = n ? fread(dst, 1, n, f) : 0;
+    const size_t got = Get(dst, n);
     left = got == n ? left - (int64_t)n : 0;
     return got;
   }
@@ -420,36 +429,66 @@ void ERLRuns::Free() {
   Complete = false;
 }
 
+namespace {
+
+// The layout a header names under the rule.
+int ERLVersion(const unsigned char* head, int rule) {
+  if (rule == ERL_RULE_VOLUMES) {
+    if (memcmp(head, kSignature12, 13) == 0) return 12;
+    return memcmp(head, kSignature10, 13) == 0 ? 11 : 10;
+  }
+  if (memcmp(head, kSignature10, 13) == 0) return 10;
+  if (memcmp(head, kSignature11, 13) == 0) return 11;
+  return 12;
+}
+
+bool ERLWalk(ERLInput& in, ERLRuns* runs, int rule);
+
+}  // namespace
+
 bool ERLReadRuns(const char* path, ERLRuns* runs) {
   if (!runs) return false;
   runs->Free();
   if (!path) return false;
   FILE* f = fopen(path, "rb");
   if (!f) return false;
+  const bool ok = ERLReadRunsFile(f, runs, ERL_RULE_FILES);
+  fclose(f);
+  return ok;
+}
+
+bool ERLReadRunsFile(FILE* f, ERLRuns* runs, int rule) {
+  if (!runs) return false;
+  runs->Free();
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    fclose(f);
-    return false;
-  }
-  ERLInput in{f, (int64_t)st.st_size};
+  if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const long at = ftell(f);
+  if (at < 0 || at > st.st_size) return false;
+  ERLInput in{f, (int64_t)st.st_size - at};
+  return ERLWalk(in, runs, rule);
+}
+
+bool ERLReadRunsMemory(const unsigned char* data, size_t size, ERLRuns* runs, int rule) {
+  if (!runs) return false;
+  runs->Free();
+  if (!data && size) return false;
+  ERLInput in{nullptr, (int64_t)size, data};
+  return ERLWalk(in, runs, rule);
+}
+
+namespace {
+
+bool ERLWalk(ERLInput& in, ERLRuns* runs, int rule) {
   unsigned char head[ERL_HEADER_BYTES];
-  if (!in.Read(head, sizeof head)) {
-    fclose(f);
-    return false;
-  }
-  int version = 12;
-  if (memcmp(head, kSignature10, 13) == 0) version = 10;
-  if (memcmp(head, kSignature11, 13) == 0) version = 11;
+  if (!in.Read(head, sizeof head)) return false;
+  const int version = ERLVersion(head, rule);
   int n;
   float c[6];
   memcpy(&n, head + 13, 4);
   memcpy(c, head + 17, sizeof c);
   bool finite = true;
   for (float v : c) finite = finite && isfinite(v);
-  if (n < ERL_MIN_READ || n > ERL_MAX_READ || !finite) {
-    fclose(f);
-    return false;
-  }
+  if (n < ERL_MIN_READ || n > ERL_MAX_READ || !finite) return false;
   ERL_REZ = n;
   const size_t cells = (size_t)n * n * n;
   if (version == 12) {
@@ -458,7 +497,6 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
   }
   if (version == 12 && !runs->Colours) {
     runs->Free();
-    fclose(f);
     return false;
   }
   runs->Version = version;
@@ -511,7 +549,6 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
         // The grid is made by the first run that fills a voxel.
         if (a < b && !runs->Voxels && !(runs->Voxels = (unsigned char*)calloc(cells, 1))) {
           runs->Free();
-          fclose(f);
           return false;
         }
         for (int z = a; z < b; ++z) runs->Voxels[x + (size_t)n * y + (size_t)n * n * z] = 255;
@@ -523,9 +560,10 @@ bool ERLReadRuns(const char* path, ERLRuns* runs) {
       }
     }
   runs->Complete = complete;
-  fclose(f);
   return true;
 }
+
+}  // namespace
 
 float ERLWeight(int d2) {
   if (d2 == 0) return 5.0f;

@@ -3,6 +3,9 @@
 // with a 12-bit colour (0xRGB) per crossing.
 #pragma once
 
+#include <stddef.h>  // Required for: size_t
+#include <stdio.h>   // Required for: FILE
+
 #include "foundation/vector.h"  // Required for: CVector, CVector2
 
 class CObject3D;
@@ -64,9 +67,19 @@ struct ERLRuns {
   void Free();
 };
 
-// Reads path into runs (freed first). False, runs empty, for the cases where
-// LOAD_ERL gives null. Sets ERL_REZ.
+// How a header names its layout. The files rule: "ERLv1.0(c)RQT" the oldest
+// layout (version 10), "ERLv1.1(c)RQT" the packed one (11), any other the
+// coloured one (12). The volumes rule: "ERLv1.2(c)RQT" the coloured layout,
+// "ERLv1.0(c)RQT" the packed one, any other the oldest.
+enum { ERL_RULE_FILES = 0, ERL_RULE_VOLUMES = 1 };
+
+// Reads path into runs (freed first) under the files rule. False, runs empty,
+// for the cases where LOAD_ERL gives null. Sets ERL_REZ.
 bool ERLReadRuns(const char* path, ERLRuns* runs);
+// The same record walk over an open regular file (from its position, which
+// the caller closes) or over size bytes in memory, under a rule.
+bool ERLReadRunsFile(FILE* f, ERLRuns* runs, int rule);
+bool ERLReadRunsMemory(const unsigned char* data, size_t size, ERLRuns* runs, int rule);
 // The 7 x 7 x 7 smoothing of an n^3 grid into out (n^3 bytes, not in).
 void ERLSmooth(const unsigned char* in, unsigned char* out, int n);
 // The smoothing kernel's weight at a squared offset length (0 ... 27) and its sum over the 343 offsets.

@@ -49,6 +49,7 @@ const ExportPLYFunction DefaultPLY = ExportPLYHook;
 const char kNotAvailable[] = "This operation is not available in this build.";
 const char kRaycastMode[] = "You can not render a raycast within this mode of rendering.";
 const char kLimits[] = "You can not apply this without overpassing face and vertex limitation.";
+const char kNothing[] = "There is nothing to do with your selection.";
 
 // Reads a .3d file of the chunked layout with struct and zlib, one item a line:
 // "header <meshes> <materials> <textures>", "mesh <key> <name> <x> <y> <z>",
@@ -488,13 +489,16 @@ TEST_F(ExportTest, SingleObjectFormatsNeedASelectedObjectOfTheTableInUse) {
       {28, 0, 0, "gltf W tree"}, {28, 1, 0, "gltf A"}, {28, 0, 1, nullptr}, {28, 1, -1, nullptr},
       {32, 0, 0, "ply W 1"},     {32, 1, 0, "ply A -1"}, {33, 1, 0, "ply A 0"}, {33, 0, 5, nullptr},
   };
+  // Without an object to write, nothing is written and the user is told so.
   for (const auto& c : cases) {
     calls.clear();
+    str_Attention[0] = 0;
     TOGGLE_ADDED = c.added;
     Scene.Focus = c.focus;
     ExportAs(c.format, "one");
     EXPECT_EQ(calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
         << c.format << " " << c.added << " " << c.focus;
+    EXPECT_STREQ(str_Attention, c.call ? "" : kNothing) << c.format << " " << c.added << " " << c.focus;
   }
   Scene.WorldTrees[w] = nullptr;
 
@@ -503,7 +507,7 @@ TEST_F(ExportTest, SingleObjectFormatsNeedASelectedObjectOfTheTableInUse) {
   const struct {
     int added, focus;
     const char* message;
-  } stl[] = {{1, 0, ""}, {0, 3, ""}, {0, 0, kLimits}};
+  } stl[] = {{1, 0, kNothing}, {0, 3, kNothing}, {0, 0, kLimits}};
   for (const auto& c : stl) {
     str_Attention[0] = 0;
     TOGGLE_ADDED = c.added;
@@ -562,23 +566,33 @@ std::vector<float> SourceBox() {
   return AssimpBox(std::string(text.begin(), text.end()));
 }
 
+// An export format, the name given to the export and the file assimp reads.
+struct ExportForm {
+  int format;
+  const char* name;
+  const char* file;
+};
+
 // An off-centre box read from an OBJ file into the scene, then exported in every
-// format assimp reads: each file holds the box where the source holds it.
+// format assimp reads (the .3d, ASC, PCB, XML mesh, OGRE mesh and scene header
+// forms it does not): assimp's box of each file is the box of the OBJ export
+// and of the source.
 TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
   ASSERT_NE(CommandOutput("command -v assimp"), "") << "assimp is needed to read the files back: apt-get install assimp-utils";
-  const std::vector<float> want = SourceBox();
-  ASSERT_EQ(want.size(), 6u);
+  const std::vector<float> source = SourceBox();
+  ASSERT_EQ(source.size(), 6u);
   InitUndo();
   ASSERT_TRUE(ImportWhole(FixturePath("formats/exports/source.obj")));
   ASSERT_EQ(Scene.nbWorld, 1);
   Scene.Focus = 0;
-  const struct {
-    int format;
-    const char* name;
-    const char* file;
-  } cases[] = {
-      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"},          {32, "box.ply", "box.ply"},
-      {28, "gl", "gl/scene.gltf"}, {29, "box.fbx", "box.fbx"},         {2, "box.3ds", "box.3ds"},
+  ExportAs(27, "box.obj");
+  const std::string objInfo = CommandOutput("assimp info '" + dir.File("box.obj") + "' 2>&1");
+  const std::vector<float> obj = AssimpBox(objInfo);
+  ASSERT_EQ(obj.size(), 6u) << objInfo;
+  for (int i = 0; i < 6; i++) EXPECT_NEAR(obj[i], source[i], 1e-3) << "value " << i << "\n" << objInfo;
+  const ExportForm cases[] = {
+      {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"}, {28, "gl", "gl/scene.gltf"},
+      {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},  {16, "box.x", "box.x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -586,7 +600,10 @@ TEST_F(ExportTest, EveryExportKeepsTheOrientationOfTheSource) {
     const std::string info = CommandOutput("assimp info '" + dir.File(c.file) + "' 2>&1");
     const std::vector<float> box = AssimpBox(info);
     ASSERT_EQ(box.size(), 6u) << info;
-    for (int i = 0; i < 6; i++) EXPECT_NEAR(box[i], want[i], 1e-3) << "value " << i << "\n" << info;
+    for (int i = 0; i < 6; i++) {
+      EXPECT_NEAR(box[i], obj[i], 1e-3) << "value " << i << " against the OBJ export\n" << info;
+      EXPECT_NEAR(box[i], source[i], 1e-3) << "value " << i << " against the source\n" << info;
+    }
   }
   FreeUndo();
 }
@@ -736,6 +753,64 @@ TEST_F(ExportTest, DirectXIsLeftHandedBothWays) {
   for (int i = 0; i < 6; i++) EXPECT_NEAR(back[i], sceneBox[i], 1e-3) << "value " << i;
   EXPECT_NEAR(ObjectVolume(Scene.World[1]), sceneVolume, 1e-2);
   FreeUndo();
+}
+
+}  // namespace export_test
+
+namespace export_test {
+
+// Run on assimp's OBJ export of a file: the signed volume of its faces
+// (positive: wound outward, counter-clockwise seen from outside).
+const char kSignedVolume[] = R"(
+import sys
+v, volume = [], 0.0
+for line in open(sys.argv[1]):
+    w = line.split()
+    if not w: continue
+    if w[0] == 'v': v.append([float(x) for x in w[1:4]])
+    elif w[0] == 'f':
+        a, b, c = [v[int(x.split('/')[0]) - 1] for x in w[1:4]]
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) / 6
+print('%.3f' % volume)
+)";
+
+// A 2 x 3 x 4 box seen from outside whatever its kind: wound outward at kind 0,
+// inward and turned over at kinds 1 and 2 (as SETPLAIN leaves it). Every export
+// assimp reads, read back and written as OBJ by assimp, encloses the box's
+// volume wound outward: the exports agree with each other and with the view.
+TEST_F(ExportTest, EveryExportOfAnObjectIsWoundAsItIsSeen) {
+  ASSERT_NE(CommandOutput("command -v assimp"), "")
+      << "assimp is needed to read the files back: apt-get install assimp-utils";
+  const std::string script = dir.File("volume.py");
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(kSignedVolume, f);
+    fclose(f);
+  }
+  const ExportForm formats[] = {
+      {27, "box.obj", "box.obj"}, {25, "box.stl", "box.stl"}, {32, "box.ply", "box.ply"},
+      {29, "box.fbx", "box.fbx"}, {2, "box.3ds", "box.3ds"},
+  };
+  for (int kind : {0, 1, 2}) {
+    EmptyScene();
+    CObject3D* o = new CObject3D;
+    o->Cube2(2, 3, 4);
+    if (kind != 0) o->InverseOrientation();
+    o->Status = kind;
+    snprintf(o->Name, OBJECT_NAME_SIZE, "Box");
+    AddWorld(o);
+    Scene.Focus = 0;
+    for (const auto& c : formats) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << c.file);
+      ExportAs(c.format, c.name);
+      const std::string read = dir.File("read.obj");
+      remove(read.c_str());
+      CommandOutput("assimp export '" + dir.File(c.file) + "' '" + read + "' 2>&1");
+      EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + script + "' '" + read + "' 2>&1"), "24.000\n");
+    }
+  }
 }
 
 }  // namespace export_test

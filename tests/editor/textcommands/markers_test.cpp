@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../commands/command_fixture.h"
+#include "editor/frame/commandline.h"  // Required for: script_prototypes
 #include "editor/state/extra_tabs.h"  // Required for: LIGHTCOLOR
 #include "editor/textcommands/selectiontransforms.h"
 #include "editor/tools/shaping.h"
@@ -156,6 +158,41 @@ TEST_F(MarkerLines, AddLightSetsOneLightAndItsFallOff) {
   ASSERT_EQ(Run("ADDLIGHT 2 POSITION 0 5 0 COLOR 1 1 1 AR 0.5 20"), 1);
   EXPECT_EQ(Render.lightCount, 3);
   EXPECT_EQ(Scene.nbLights, 3);
+}
+
+// The command line's help row for ADDLIGHT, its place-holders filled in, is a
+// line the interpreter reads as the help says: each value lands where its name
+// says.
+TEST_F(MarkerLines, TheHelpRowOfAddLightReadsAsItSays) {
+  const char* help = nullptr;
+  for (int i = 0; script_prototypes[i]; ++i)
+    if (!strncmp(script_prototypes[i], "ADDLIGHT ", 9)) help = script_prototypes[i];
+  ASSERT_NE(help, nullptr);
+  const std::map<std::string, std::string> values = {{"NUM", "2"},    {"X", "1.5"},   {"Y", "-4"},
+                                                     {"Z", "2.5"},    {"R", "0.25"},  {"G", "0.5"},
+                                                     {"B", "0.75"},   {"ATT", "0.3"}, {"RANGE", "20"},
+                                                     {"PENUMBRA", "0.1"}};
+  std::string line;
+  std::istringstream words(help);
+  for (std::string w; words >> w;) {
+    std::string bare = w;  // "[FO PENUMBRA]": the optional pair filled in too
+    if (bare.front() == '[') bare.erase(0, 1);
+    if (bare.back() == ']') bare.pop_back();
+    const auto v = values.find(bare);
+    line += (line.empty() ? "" : " ") + (v != values.end() ? v->second : bare);
+  }
+  Render.lightCount = 3;
+  ASSERT_EQ(Run(line.c_str()), 1) << line;
+  const CLight3D& l = Render.lights[2];
+  EXPECT_EQ(l.pos[0], 1.5f) << help;
+  EXPECT_EQ(l.pos[1], -4.0f) << help;
+  EXPECT_EQ(l.pos[2], 2.5f) << help;
+  EXPECT_EQ(l.color[0], 0.25f) << help;
+  EXPECT_EQ(l.color[1], 0.5f) << help;
+  EXPECT_EQ(l.color[2], 0.75f) << help;
+  EXPECT_FLOAT_EQ(l.attenuation, 0.3f) << help;
+  EXPECT_FLOAT_EQ(l.range, 20.0f) << help;
+  EXPECT_FLOAT_EQ(Scene.LightPenumbra[2], 0.1f) << help;
 }
 
 TEST_F(MarkerLines, AddLightOutsideTheLightListChangesNothing) {

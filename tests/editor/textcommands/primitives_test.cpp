@@ -3,6 +3,7 @@
 // capacity refusal; hostile numbers.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>  // Required for: sscanf()
 
 #include <functional>
 #include <string>
@@ -213,9 +214,32 @@ TEST_F(Primitives, TheAddedCubeIsSeenFromOutsideThroughTheKindChanges) {
   ASSERT_EQ(Run("SETPLAIN"), 1);
   EXPECT_EQ(cube->Status, 1);
   EXPECT_EQ(FacesOutward(cube), 0) << "drawn turned over, it shows its inside";
+  EXPECT_EQ(StlOrientation(cube), "12 12 12 24.000\n") << "exported as it is seen";
   ASSERT_EQ(Run("SETEMPTY"), 1);
   EXPECT_EQ(cube->Status, 0);
   EXPECT_EQ(FacesOutward(cube), 12);
+}
+
+// ADD SPHERE makes a sphere wound inward at kind 1, drawn turned over: seen
+// from outside, and exported so. Its STL as assimp reads it: every facet wound
+// about its normal, which leaves the sphere, and the volume of a sphere of
+// radius 3 in 16 x 16 faces (a little under 4/3 pi 27).
+TEST_F(Primitives, TheAddedSphereExportsAsItIsSeen) {
+  ASSERT_EQ(Run("ADD SPHERE 3 16"), 1);
+  CObject3D* sphere = Last();
+  EXPECT_EQ(sphere->Status, 1);
+  EXPECT_EQ(FacesOutward(sphere), 0);
+  ASSERT_TRUE(HaveAssimp()) << "assimp is needed to read the export: apt-get install assimp-utils";
+  const std::string read = StlOrientation(sphere);
+  int facets = -1, agree = -1, outward = -1;
+  double volume = 0;
+  ASSERT_EQ(sscanf(read.c_str(), "%d %d %d %lf", &facets, &agree, &outward, &volume), 4) << read;
+  EXPECT_EQ(facets, sphere->nFaces);
+  EXPECT_EQ(agree, facets);
+  EXPECT_EQ(outward, facets);
+  const double ball = 4.0 / 3.0 * M_PI * 27.0;
+  EXPECT_GT(volume, 0.95 * ball);
+  EXPECT_LT(volume, ball);
 }
 
 TEST_F(Primitives, AddedModeBuildsInTheWorldTablePlacedByTheAddedObject) {

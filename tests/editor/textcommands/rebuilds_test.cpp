@@ -16,6 +16,7 @@
 #include "editor/textcommands/selectiontransforms.h"
 #include "foundation/random.h"
 #include "platform/kit/log.h"
+#include "scan_patch.h"
 #include "scene_tables_text.h"
 #include "textcommands_fixture.h"
 
@@ -276,20 +277,46 @@ TEST_F(RebuildLines, SetToCalcBakesTheFlaggedObjects) {
   EXPECT_EQ(Run("SET TO CALCULATE"), 0);
 }
 
-// The fit by iterative closest points has no operation: its line says so in
-// the information window and changes nothing.
-TEST_F(RebuildLines, AWaitingRowTellsTheUser) {
-  MakeScene(3, 2);
-  Scene.Focus = 1;
-  Scene.FocusOld = 0;
-  const std::string tables = SceneTablesText(Scene);
-  kit::ClearLog();
-  POK_INFO_Text[0] = 0;
-  EXPECT_EQ(Run("FIT AFFINE"), 0);
-  const char* shown = kit::LastLogLine("command");
-  EXPECT_STREQ(shown ? shown : "", "command not available: FIT");
-  EXPECT_STREQ(POK_INFO_Text, "The command FIT is not available.");
-  EXPECT_EQ(SceneTablesText(Scene), tables);
+// FIT AFFINE fits the current object onto the previous one of the active table
+// by iterative closest points; in multiple selection, or without the previous
+// object, nothing changes.
+TEST_F(RebuildLines, FitAffineFitsTheCurrentObjectOntoThePrevious) {
+  struct Case {
+    const char* name;
+    bool multiple;
+    int previous;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"fitted", false, 0, true},
+      {"multiple selection", true, 0, false},
+      {"no previous object", false, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Empty();
+    for (int k = 0; k < 2; ++k) {
+      CObject3D* o = new CObject3D;
+      CMatrix shift;
+      shift.Id();
+      shift.Translation(k ? 0.1f : 0.0f, 0, k ? 0.05f : 0.0f);
+      ScanPatch(*o, 12, 0.4f, &shift);
+      Scene.World[Scene.nbWorld++] = o;
+    }
+    Scene.World[0]->Coo.Init(1, 0, 2);
+    Scene.Focus = 1;
+    Scene.FocusOld = c.previous;
+    TOGGLE_SELECTION = c.multiple;
+    const std::string tables = SceneTablesText(Scene);
+    EXPECT_EQ(Run("FIT AFFINE"), 1);
+    TOGGLE_SELECTION = 0;
+    if (!c.moves) {
+      EXPECT_EQ(SceneTablesText(Scene), tables);
+      continue;
+    }
+    const std::vector<CVector> a = WorldPositions(Scene.World[1]), b = WorldPositions(Scene.World[0]);
+    for (size_t i = 0; i < a.size(); i += 17) ExpectNear(a[i], b[i], 0.02f);
+  }
 }
 
 // The rows whose operations are in the modelling libraries run them: each

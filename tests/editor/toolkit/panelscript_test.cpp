@@ -1,4 +1,4 @@
-// Script panels: the side-panel API table, loading the bundle's .panel scripts
+// Script panels: the side-panel API table, loading the resources' .panel scripts
 // and reporting refused ones, an OPEN() that never ends stopped from outside,
 // clicks reaching LOOP() as COMMAND and PARAM, the panel built-ins and the
 // queue of editor command lines.
@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string kBundle = std::string(VELMORA_FIXTURES) + "/panels/bundle";
+const std::string kResources = std::string(VELMORA_FIXTURES) + "/panels/resources";
 
 std::vector<std::string> Ran;
 std::vector<int> Undos;
@@ -49,7 +49,7 @@ const TranslationVars* Entry(const char* signature) {
 class ScriptPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    snprintf(bundleurl, sizeof bundleurl, "%s", kBundle.c_str());
+    snprintf(resourcedir, sizeof resourcedir, "%s", kResources.c_str());
     command_act = 0;
     Bouton[0] = 0;
     MAIN_DISABLE_MOUSE_PANEL = 0;
@@ -68,7 +68,7 @@ class ScriptPanelTest : public ::testing::Test {
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     SCRIPT_RUNTIME_ERROR = nullptr;
     Bouton[0] = 0;
-    bundleurl[0] = 0;
+    resourcedir[0] = 0;
   }
   WPanel* Titled(const char* title) {
     for (WPanel* p = Panels.GetFirst(); p; p = Panels.GetNext())
@@ -187,7 +187,7 @@ TEST_F(ScriptPanelTest, EveryNameHoldingPanelLoadsWithoutChangingTheWorkingFolde
 
 TEST_F(ScriptPanelTest, RefusesMissingOversizedAndSeventeenthScripts) {
   EXPECT_EQ(LoadPanel("missing.panel"), 0);
-  EXPECT_EQ(LoadPanel("../../../../huge.panel"), 0);
+  EXPECT_EQ(LoadPanel("../../huge.panel"), 0);
   EXPECT_EQ(Panels.Count(), 0);
   for (int i = 0; i < PANEL_MAX_SCRIPTS; ++i) ASSERT_EQ(LoadPanel("titled.panel"), 1);
   EXPECT_EQ(LoadPanel("titled.panel"), 0);
@@ -203,10 +203,10 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
     const char* title;
     const char* log;
   } cases[] = {
-      {"../../../../long_literal.panel", "../../../../long_literal.panel: statement too long...",
-       "Panel script ../../../../long_literal.panel refused: In line 3, In function OPEN, \"\" -> [statement too "
+      {"../../long_literal.panel", "../../long_literal.panel: statement too long...",
+       "Panel script ../../long_literal.panel refused: In line 3, In function OPEN, \"\" -> [statement too "
        "long...]\n"},
-      {"../../../../no_loop.panel", "../../../../no_loop.panel: Missing LOOP() definition.", nullptr},
+      {"../../no_loop.panel", "../../no_loop.panel: Missing LOOP() definition.", nullptr},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
@@ -235,7 +235,7 @@ TEST_F(ScriptPanelTest, RefusedScriptsSayWhyInTheTitleBarAndTheLog) {
 // loops is stopped by the request that closing the window sets (here from a
 // second thread), the start-up goes on, and the log names the script.
 TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
-  snprintf(bundleurl, sizeof bundleurl, "%s/panels/looping", VELMORA_FIXTURES);
+  snprintf(resourcedir, sizeof resourcedir, "%s/panels/looping", VELMORA_FIXTURES);
   std::thread closer([] {
     usleep(100000);
     ScriptRequestStop();
@@ -262,7 +262,7 @@ TEST_F(ScriptPanelTest, EndlessOpenIsStoppedAndItsPanelKept) {
 // prepared: a click on its panel runs none of them.
 TEST_F(ScriptPanelTest, AClickOnARefusedScriptsPanelRunsNothing) {
   testing::internal::CaptureStdout();
-  ASSERT_EQ(LoadPanel("../../../../refused_loop.panel"), 1);
+  ASSERT_EQ(LoadPanel("../../refused_loop.panel"), 1);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_NE(log.find("refused_loop.panel refused"), std::string::npos) << log;
   WPanel* p = PANEL_panels[nPANELprog - 1];

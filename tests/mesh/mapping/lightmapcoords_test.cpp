@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "mesh_helpers.h"
@@ -346,6 +347,132 @@ TEST(LightmapCoordinatesAvg, GentleBendIsOneGroup) {
     }
     delete[] f;
   }
+}
+
+// The groups as the seed loop forms them with the object's own fills (each
+// neighbour by the search over all faces): the reference for the tags.
+std::vector<int> ReferenceGroups(const CObject3D& in, bool avg) {
+  Obj o;
+  o.Init(in.nVertices, in.nFaces);
+  for (int i = 0; i < in.nVertices; ++i) o.Vertices[i].Stok = in.Vertices[i].Stok;
+  for (int i = 0; i < in.nFaces; ++i) o.Faces[i].Init(in.Faces[i].v0, in.Faces[i].v1, in.Faces[i].v2);
+  o.SetFaces();
+  o.CalculateNormals(-1);
+  if (avg) o.SetF012();
+  int g = 0;
+  for (int seed = 0; seed < o.nFaces; ++seed) {
+    if (o.Faces[seed].tag != 0) continue;
+    ++g;
+    if (avg)
+      o.TagCoplanarFacesCool2(seed, seed, g);
+    else
+      o.TagCoplanarFaces(seed, seed, g);
+    o.Faces[seed].tag = g;
+  }
+  std::vector<int> tags;
+  for (int i = 0; i < o.nFaces; ++i) tags.push_back(o.Faces[i].tag);
+  return tags;
+}
+
+std::vector<int> FaceTags(const CObject3D& o) {
+  std::vector<int> tags;
+  for (int i = 0; i < o.nFaces; ++i) tags.push_back(o.Faces[i].tag);
+  return tags;
+}
+
+// A grid of side x side quads in y = 0 whose vertex (x, z) is raised by
+// height(x, z): flat patches, creases and lone tilted faces.
+void HeightGrid(CObject3D& o, int side, float (*height)(int, int)) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  GridMesh(side, p, t);
+  for (CVector& v : p) v.y = height((int)v.x, (int)v.z);
+  Build(o, p, t);
+}
+
+float Flat(int, int) { return 0.0f; }
+float Terraces(int x, int z) { return (float)((x / 5 + z / 7) % 3); }
+float Rough(int x, int z) { return (float)(((x * 7 + z * 13) % 5) * 0.25f); }
+
+// Faces (0, 1, 2) and (2, 1, 3) share 1-2 in z = 0; (2, 1, 4), also in z = 0,
+// holds the same edge 2->1 as face 1, so face 0 reaches only the lower-numbered
+// face 1 across it; (5, 6, 7) stands apart with open edges; (1, 8, 3) and
+// (3, 1, 8), one triangle twice with one winding, stand up on 1-3 and hold no
+// edge of each other reversed.
+void SharedAndOpenEdges(CObject3D& o) {
+  Build(o, {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}, {3, 3, 0}, {5, 5, 0}, {6, 5, 0}, {5, 6, 0}, {3, 1, 2}},
+        {{0, 1, 2}, {2, 1, 3}, {2, 1, 4}, {5, 6, 7}, {1, 8, 3}, {3, 1, 8}});
+}
+
+struct GroupRow {
+  const char* name;
+  void (*build)(CObject3D&);
+  std::vector<int> plainTags;  // worked by hand; empty where only the reference is compared
+};
+
+const GroupRow kGroupRows[] = {
+    {"shared and open edges", SharedAndOpenEdges, {1, 1, 2, 3, 4, 5}},
+    {"cube: six sides of two faces", [](CObject3D& o) { o.Cube(2, 2, 2); }, {}},
+    {"flat grid of 60 x 60 quads", [](CObject3D& o) { HeightGrid(o, 60, Flat); }, {}},
+    {"terraced grid of 60 x 60 quads", [](CObject3D& o) { HeightGrid(o, 60, Terraces); }, {}},
+    {"rough grid of 40 x 40 quads", [](CObject3D& o) { HeightGrid(o, 40, Rough); }, {}},
+    {"sphere of 24 segments", [](CObject3D& o) { o.Sphere(3, 24); }, {}},
+};
+
+// The groups come out as the seed loop forms them with the search over all
+// faces, in both variants, and as worked by hand on the small mesh.
+TEST(LightmapCoordinates, GroupsMatchTheFillsOverAllFaces) {
+  for (const GroupRow& row : kGroupRows) {
+    for (int avg = 0; avg < 2; ++avg) {
+      SCOPED_TRACE(std::string(row.name) + (avg ? ", averaged" : ", plain"));
+      Obj o;
+      row.build(o);
+      ASSERT_GT(o.nFaces, 0);
+      const std::vector<int> want = ReferenceGroups(o, avg != 0);
+      CVector* f = avg ? o.CalculateLightmapCoordinatesAvg(1) : o.CalculateLightmapCoordinates(1);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(FaceTags(o), want);
+      if (!avg && !row.plainTags.empty()) EXPECT_EQ(FaceTags(o), row.plainTags);
+      delete[] f;
+    }
+  }
+}
+
+// A flat group among others: its vertices hold tag 1 and the Map2 of its
+// rectangle when it is the last one mapped, the other vertices tag 0.
+TEST(LightmapCoordinates, LastMappedGroupHoldsTheVertexTags) {
+  Obj o;
+  BuildMarked(o, {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}, {0, 0, 5}, {4, 0, 5}, {0, 3, 5}, {9, 9, 9}},
+              {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}});
+  CVector* f = o.CalculateLightmapCoordinates(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FaceTags(o), (std::vector<int>{1, 1, 2}));
+  const int tags[] = {0, 0, 0, 0, 1, 1, 1, 0};
+  for (int i = 0; i < o.nVertices; ++i) EXPECT_EQ(o.Vertices[i].tag, tags[i]) << "vertex " << i;
+  ExpectMap2(o, 0, 1, 0);  // the square as in SquareOfTwoTrianglesMapsOntoItself
+  ExpectMap2(o, 2, 0, 1);
+  ExpectMap2(o, 4, 0.36f, 1);  // the lone triangle, raised to z = 5
+  ExpectMap2(o, 6, 0, 0);
+  ExpectMap2(o, 7, kUntouched.x, kUntouched.y);
+  delete[] f;
+}
+
+// 2^16 faces on one triangle, each its own group (no face holds a reversed edge).
+TEST(LightmapCoordinates, ManyLoneGroupsOfOneTriangle) {
+  const int n = 1 << 16;
+  Obj o;
+  o.Init(3, n);
+  o.Vertices[0].Stok = {0, 0, 0};
+  o.Vertices[1].Stok = {4, 0, 0};
+  o.Vertices[2].Stok = {0, 3, 0};
+  for (int i = 0; i < n; ++i) o.Faces[i].Init(0, 1, 2);
+  CVector* f = o.CalculateLightmapCoordinates(1);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(o.Faces[0].tag, 1);
+  EXPECT_EQ(o.Faces[n - 1].tag, n);
+  ExpectVec(f[6 * n], 0, 3, 0, "origin of the last group");
+  ExpectMap2(o, 0, 0.36f, 1);
+  delete[] f;
 }
 
 }  // namespace

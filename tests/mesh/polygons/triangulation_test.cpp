@@ -175,6 +175,40 @@ TEST(Triangulation, ConcaveOutlinesKeepAreaAndWinding) {
   }
 }
 
+// A dart (a clockwise quadrilateral with a reflex corner) is cut from its
+// reflex corner, however near that corner lies to the opposite one: at a
+// hundredth of the size the reflex corner lies within tol (SMALLF2) of it,
+// as corners do around the pole of a finely divided sphere.
+TEST(Triangulation, ADartIsCutFromItsReflexCorner) {
+  const struct Row {
+    const char* name;
+    std::vector<Pt> pts;
+  } darts[] = {
+      {"reflex first corner", {{0.5f, -0.04f}, {1, 0}, {0.5f, -0.1f}, {0, 0}}},
+      {"reflex second corner", {{0, 0}, {0.5f, -0.04f}, {1, 0}, {0.5f, -0.1f}}},
+      {"reflex third corner", {{0.5f, -0.1f}, {0, 0}, {0.5f, -0.04f}, {1, 0}}},
+      {"reflex last corner", {{1, 0}, {0.5f, -0.1f}, {0, 0}, {0.5f, -0.04f}}},
+  };
+  for (const Row& r : darts) {
+    for (float scale : {1.0f, 0.01f}) {
+      SCOPED_TRACE(testing::Message() << r.name << " at scale " << scale);
+      std::vector<Pt> pts = r.pts;
+      for (Pt& p : pts) p = Pt{p.x * scale, p.y * scale};
+      Shape s;
+      s.Outline(pts);
+      CFigure f;
+      s.Figure(0, f);
+      Out o;
+      EXPECT_TRUE(TriangularisationSimple(s.V.data(), &f, Z, &o, 0, 0, 0, 0, 0));
+      ASSERT_EQ(o.nFaces, 2);
+      // Both triangles clockwise, covering the dart once: their unsigned areas
+      // add up to its area.
+      for (int t = 0; t < 2; ++t) EXPECT_LT(o.Area(t), 0) << "triangle " << t;
+      EXPECT_NEAR(fabs(o.Area(0)) + fabs(o.Area(1)), -Shoelace(pts), 1e-6 * scale * scale);
+    }
+  }
+}
+
 TEST(Triangulation, SquareWithHole) {
   // Clockwise outline, counter-clockwise hole, given hole first.
   Shape s;

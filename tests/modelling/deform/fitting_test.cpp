@@ -75,37 +75,47 @@ void Points(CObject3D& o, const std::vector<CVector>& p, const std::vector<int>&
   for (size_t i = 0; i < p.size(); ++i) o.Vertices[i].Stok = p[i], o.Vertices[i].tag2 = sel[i];
 }
 
-CMatrix gFit;
-CMatrix TestFit(CObject3D*, CObject3D*) { return gFit; }
-
 TEST(FitSelectedTest, OnlyVerticesWithin100SnapAfterTheFit) {
-  struct Case {
-    const char* name;
-    CVector shift;  // translation the installed fit gives; zero: hook unset
-  } cases[] = {{"identity when unset", {0, 0, 0}}, {"installed fit applies first", {0, 0, 150}}};
-  for (const Case& c : cases) {
-    Obj a, b;
-    Points(a, {{-300, 0, 0}, {300, 0, 0}, {0, 0, 0}, {99, 0, 0}, {-101, 0, 0}, {5, 5, 5}}, {1, 1, 1, 1, 1, 0});
-    Points(b, {{0, 0, 0.5f}, {7, 7, 7}}, {1, 0});
-    const bool hooked = c.shift.Norme2() > 0;
-    gFit.Id();
-    gFit.Translation(c.shift);
-    IcpFitVerticesSelHook = hooked ? TestFit : nullptr;
-    const CVector ca = CVector{-2, 0, 0} * 0.2f, cb{0, 0, 0.5f};
-    const CVector m = (ca + cb) * 0.5f;
-    const CVector target = cb + (m - cb);
-    std::vector<CVector> before;
-    for (int i = 0; i < a.nVertices; ++i) before.push_back(a.Vertices[i].Stok);
-    FitFromSelectedVertices(&a, &b);
-    IcpFitVerticesSelHook = nullptr;
-    ExpectNear(b.Vertices[0].Stok, target, 1e-4f, c.name);
-    for (int i = 0; i < 5; ++i) {
-      const CVector fitted = before[i] + (m - ca) + c.shift;
-      const bool snaps = (fitted - target).Norme2() < 10000.0f;
-      ExpectNear(a.Vertices[i].Stok, snaps ? target : fitted, 1e-4f, c.name);
-    }
-    ExpectNear(a.Vertices[5].Stok, before[5], 0, "unselected");
+  // b has one selected vertex: too few to fit, so the fit is the identity and only
+  // the vertices that come within 100 of it snap.
+  Obj a, b;
+  Points(a, {{-300, 0, 0}, {300, 0, 0}, {0, 0, 0}, {99, 0, 0}, {-101, 0, 0}, {5, 5, 5}}, {1, 1, 1, 1, 1, 0});
+  Points(b, {{0, 0, 0.5f}, {7, 7, 7}}, {1, 0});
+  const CVector ca = CVector{-2, 0, 0} * 0.2f, cb{0, 0, 0.5f};
+  const CVector m = (ca + cb) * 0.5f;
+  const CVector target = cb + (m - cb);
+  std::vector<CVector> before;
+  for (int i = 0; i < a.nVertices; ++i) before.push_back(a.Vertices[i].Stok);
+  FitFromSelectedVertices(&a, &b);
+  ExpectNear(b.Vertices[0].Stok, target, 1e-4f, "b's vertex half-way");
+  for (int i = 0; i < 5; ++i) {
+    const CVector fitted = before[i] + (m - ca);
+    const bool snaps = (fitted - target).Norme2() < 10000.0f;
+    ExpectNear(a.Vertices[i].Stok, snaps ? target : fitted, 1e-4f, "a's vertex");
   }
+  ExpectNear(a.Vertices[5].Stok, before[5], 0, "unselected");
+}
+
+TEST(FitSelectedTest, TheRigidFitTurnsTheSelectionFirst) {
+  // b's selection: six points of an uneven outline; a's: the same turned -35
+  // degrees about y and moved. Fitted first, each of a's vertices snaps onto its
+  // own counterpart; snapped straight away, several would share one.
+  const std::vector<CVector> outline = {{0, 0, 0}, {4, 0, 0}, {5, 0, 3}, {2, 0, 5}, {-1, 0, 3}, {1, 1, 1}};
+  CMatrix turn;
+  turn.Id();
+  turn.RotationDegre(0, -35, 0);
+  turn.Translation(20, 0, 0);
+  std::vector<CVector> turned;
+  for (const CVector& p : outline) turned.push_back(p * turn);
+  Obj a, b;
+  Points(a, turned, std::vector<int>(6, 1));
+  Points(b, outline, std::vector<int>(6, 1));
+  FitFromSelectedVertices(&a, &b);
+  std::vector<int> hits(6, 0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      if ((a.Vertices[i].Stok - b.Vertices[j].Stok).Norme() < 1e-3f) ++hits[j];
+  EXPECT_EQ(hits, std::vector<int>(6, 1));
 }
 
 TEST(FitSelectedTest, AnEmptySelectionOnEitherSideMovesNothing) {

@@ -37,6 +37,10 @@ TEST(TagyCoplanarFaces, FillsOneSideOfACubeAndStopsAtTags) {
   EXPECT_EQ(o.Faces[1].tag, 7);
   TagyCoplanarFaces(&o, -1, 0, 9);
   TagyCoplanarFaces(&o, 0, 12, 9);
+  // A fill with tag 0 ends, every face still untagged (it went round for ever).
+  for (int i = 0; i < o.nFaces; ++i) o.Faces[i].tag = 0;
+  TagyCoplanarFaces(&o, 0, 0, 0);
+  for (int i = 0; i < o.nFaces; ++i) EXPECT_EQ(o.Faces[i].tag, 0);
 }
 
 TEST(TagyCoplanarFaces, ALargeFlatGridIsFilledWithoutRecursion) {

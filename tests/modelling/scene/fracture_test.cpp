@@ -70,9 +70,30 @@ TEST_F(Fracture, TheObjectIsReplacedByItsPiecesAtTheEndOfTheTable) {
   EXPECT_NEAR(PiecesVolume(1, 17), 8.0, 8e-3);
 }
 
-// Spheres broken into the pieces of their tree: every piece, back in the
-// world, closed at SMALLF, and the pieces together as large as the sphere.
-// The pieces over 16,383 faces at the first two levels are cut too, in steps.
+// The sphere make builds broken with iterations into the pieces of its tree:
+// every piece, back in the world, closed at SMALLF, and the pieces together as
+// large as the sphere.
+void ExpectClosedPieces(void (*make)(CObject3D*), int iterations, int pieces) {
+  EmptyScene();
+  CObject3D* o = new CObject3D;
+  make(o);
+  o->Status = 1;
+  const double volume = Volume(*o);
+  AddWorld(o);
+  SimiliVoronoiIterations = iterations;
+  ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
+  ASSERT_EQ(Scene.nbWorld, pieces);
+  double sum = 0;
+  for (int i = 0; i < Scene.nbWorld; ++i) {
+    ClosedSoup soup;
+    soup.Add(Scene.World[i]);
+    EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << "piece " << i;
+    sum += soup.Volume();
+  }
+  EXPECT_NEAR(sum, volume, 1e-3 * volume);
+}
+
+// Spheres of up to 8,064 faces.
 TEST_F(Fracture, EveryPieceIsClosed) {
   const struct Case {
     const char* name;
@@ -83,29 +104,30 @@ TEST_F(Fracture, EveryPieceIsClosed) {
       {"noisy sphere, 1,984 faces", [](CObject3D* o) { BooleanNoisySphere(o); }, 3, 16},
       {"bumpy sphere, 8,064 faces",
        [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 64, 0.08f, 0.0f, CVector{0, 0, 0}); }, 3, 16},
-      {"bumpy sphere, 49,612 faces",
-       [](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0}); }, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmptyScene();
-    CObject3D* o = new CObject3D;
-    c.make(o);
-    o->Status = 1;
-    const double volume = Volume(*o);
-    AddWorld(o);
-    SimiliVoronoiIterations = c.iterations;
-    ASSERT_TRUE(fnSimiliVoronoi(&Scene, 0, 0));
-    ASSERT_EQ(Scene.nbWorld, c.pieces);
-    double sum = 0;
-    for (int i = 0; i < Scene.nbWorld; ++i) {
-      ClosedSoup soup;
-      soup.Add(Scene.World[i]);
-      EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << "piece " << i;
-      sum += soup.Volume();
-    }
-    EXPECT_NEAR(sum, volume, 1e-3 * volume);
+    ExpectClosedPieces(c.make, c.iterations, c.pieces);
   }
+}
+
+// A bumpy sphere of 49,612 faces: its pieces over 16,383 faces at the first
+// two levels are cut too. At three iterations two fans of the seal back in
+// the world took one open point just off a corner of the edge they share, and
+// each held the sliver between them, one the other way round.
+TEST_F(Fracture, AFiftyThousandFaceSphereBreaksIntoClosedPieces) {
+  for (const int iterations : {1, 3}) {
+    SCOPED_TRACE(iterations);
+    ExpectClosedPieces([](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0}); },
+                       iterations, 2 << iterations);
+  }
+}
+
+// A bumpy sphere of 99,904 faces in 16 pieces: the faces around its poles
+// lie within the coplanar merge's angle, and the seal back in the world meets
+// open points near sharp corners of thin faces.
+TEST_F(Fracture, AHundredThousandFaceSphereBreaksIntoClosedPieces) {
+  ExpectClosedPieces([](CObject3D* o) { BooleanBumpySphere(o, 1.0f, 224, 0.08f, 0.0f, CVector{0, 0, 0}); }, 3, 16);
 }
 
 TEST_F(Fracture, IterationCountsZeroAndBelow) {

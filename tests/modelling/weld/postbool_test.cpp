@@ -7,10 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/vector.h"
+#include "boolean_inputs.h"
 #include "closed_soup.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
@@ -247,6 +250,24 @@ TEST(OptimizeCP, WeldFactorWidensTheWeld) {
     EXPECT_EQ(onFirst, c.welded ? 4 : 2);
     DeleteObject(r);
   }
+}
+
+// A bumpy sphere of 49,612 faces, finely enough divided that the faces around
+// its poles lie within the coplanar merge's angle, where merges of merged
+// groups turned triangles over onto their neighbours: the merged surface stays
+// closed at SMALLF, every edge used once each way, with no face folded.
+TEST(OptimizeCP, AFineSphereStaysClosedWithNoFaceFolded) {
+  HeapObj o;
+  BooleanBumpySphere(o.o, 1.0f, 158, 0.08f, 0.0f, CVector{0, 0, 0});
+  ASSERT_EQ(o->nFaces, 49612);
+  CObject3D* r = OptimizeCP(o.o);
+  ASSERT_TRUE(r);
+  EXPECT_LT(r->nFaces, o->nFaces);  // groups were merged
+  ClosedSoup soup;
+  soup.Add(r);
+  EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
+  EXPECT_NEAR(Volume(*r), Volume(*o.o), 1e-4 * Volume(*o.o));
+  DeleteObject(r);
 }
 
 TEST(OptimizeCP, NothingLeftOrBadCornersGiveNull) {
@@ -883,36 +904,111 @@ int OpenByPlace(CObject3D* a, CObject3D* b = nullptr) {
 
 // A unit cube closed within a weld but not edge for edge: one face cut at a
 // point a fifth of a weld off the middle of an edge its neighbour keeps
-// whole, and one corner of a face a third of a weld from its neighbours'.
+// whole, and one corner of a face a third of a weld from its neighbours'
+// (or in its place, when the seal only cuts a face, adding as many faces as
+// corners: a change all the same).
 TEST(SealSurface, ClosesACubeEdgeForEdge) {
   const float weld = 10 * SMALLF;
+  for (const float off : {0.33f * weld, 0.0f}) {
+    SCOPED_TRACE(off);
+    HeapObj o;
+    BuildCubeOutward(*o.o, 0, 1);
+    const double volume = Volume(*o.o);
+    // Face 0 (a, b, c) becomes (a, m, c) and (m, b, c) with m near the middle
+    // of a-b; the last face's first corner moves off.
+    std::vector<CVector> p;
+    for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
+    std::vector<Tri> t;
+    for (int i = 0; i < o->nFaces; ++i) t.push_back({o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2});
+    const Tri f = t[0];
+    p.push_back((p[f.a] + p[f.b]) * 0.5f + CVector{0.2f * weld, 0, 0});
+    const int m = int(p.size()) - 1;
+    t[0] = {f.a, m, f.c};
+    t.push_back({m, f.b, f.c});
+    p.push_back(p[t[11].a] + CVector{0, off, 0});
+    t[11].a = int(p.size()) - 1;
+    o->Free();
+    Build(*o.o, p, t);
+    ASSERT_GT(OpenByPlace(o.o), 0);
+    ClosedSoup within;
+    within.Add(o.o);
+    ASSERT_EQ(OpenSoupEdges(within, weld), 0);
+    EXPECT_GT(SealSurface(o.o, weld), 0);
+    EXPECT_EQ(OpenByPlace(o.o), 0);
+    EXPECT_NEAR(Volume(*o.o), volume, 1e-4);
+    // Closed already: left as it is.
+    EXPECT_EQ(SealSurface(o.o, weld), 0);
+  }
+}
+
+// Directed edges by place (corners within 1e-7 as one) that faces use more
+// than once: faces folded over one another.
+int FoldedByPlace(CObject3D* o) {
+  ClosedSoup s;
+  s.Add(o);
+  const std::vector<int> id = WeldedSoupCorners(s.p, 1e-7f);
+  std::map<std::pair<int, int>, int> uses;
+  int folded = 0;
+  for (size_t f = 0; f + 2 < id.size(); f += 3)
+    for (int k = 0; k < 3; ++k)
+      if (++uses[{id[f + k], id[f + (k + 1) % 3]}] == 2) ++folded;
+  return folded;
+}
+
+// Nineteen faces from a fracture piece of a 100k-face sphere, back in the
+// world, at the seal's weld there: face 4 (5 3 7) meets the side fanned from
+// corner 10 along its edge 7-5, whose open corners 14 and 15 also lie within
+// the weld of its edge 3-7, 15 degrees from it at corner 7. Each goes onto
+// the edge it lies nearer (7-5): on both, the face's fan from its middle would
+// run between 15 and 7 both ways and fold over itself.
+TEST(SealSurface, AnOpenPointNearTwoEdgesOfAFaceGoesOntoTheNearer) {
   HeapObj o;
-  BuildCubeOutward(*o.o, 0, 1);
-  const double volume = Volume(*o.o);
-  // Face 0 (a, b, c) becomes (a, m, c) and (m, b, c) with m near the middle
-  // of a-b; the last face's first corner moves off.
-  std::vector<CVector> p;
-  for (int i = 0; i < o->nVertices; ++i) p.push_back(o->Vertices[i].Stok);
-  std::vector<Tri> t;
-  for (int i = 0; i < o->nFaces; ++i) t.push_back({o->Faces[i].v0, o->Faces[i].v1, o->Faces[i].v2});
-  const Tri f = t[0];
-  p.push_back((p[f.a] + p[f.b]) * 0.5f + CVector{0.2f * weld, 0, 0});
-  const int m = int(p.size()) - 1;
-  t[0] = {f.a, m, f.c};
-  t.push_back({m, f.b, f.c});
-  p.push_back(p[t[11].a] + CVector{0, 0.33f * weld, 0});
-  t[11].a = int(p.size()) - 1;
-  o->Free();
-  Build(*o.o, p, t);
-  ASSERT_GT(OpenByPlace(o.o), 0);
-  ClosedSoup within;
-  within.Add(o.o);
-  ASSERT_EQ(OpenSoupEdges(within, weld), 0);
-  EXPECT_GT(SealSurface(o.o, weld), 0);
-  EXPECT_EQ(OpenByPlace(o.o), 0);
-  EXPECT_NEAR(Volume(*o.o), volume, 1e-4);
-  // Closed already: left as it is.
-  EXPECT_EQ(SealSurface(o.o, weld), 0);
+  Build(*o.o,
+        {{0.356040001f, 0.677039266f, -0.591629982f}, {0.355753303f, 0.675722241f, -0.591019392f},
+         {0.382045925f, 0.691260278f, -0.57690227f},  {0.357014894f, 0.681517303f, -0.593706131f},
+         {0.368432671f, 0.687826455f, -0.587283731f}, {0.363559425f, 0.686507404f, -0.590940118f},
+         {0.357759714f, 0.684938371f, -0.59529233f},  {0.368337512f, 0.687776864f, -0.587339163f},
+         {0.357759714f, 0.684938371f, -0.59529233f},  {0.363559425f, 0.686507404f, -0.590940118f},
+         {0.358600914f, 0.694139659f, -0.587985992f}, {0.357915252f, 0.692812383f, -0.589349866f},
+         {0.366222024f, 0.687203228f, -0.588925838f}, {0.366599113f, 0.687309206f, -0.588645458f},
+         {0.368150473f, 0.68772018f, -0.587475538f},  {0.368243426f, 0.687741816f, -0.587403417f},
+         {0.368337512f, 0.687776864f, -0.587339163f}, {0.368432671f, 0.687826455f, -0.587283731f},
+         {0.357948124f, 0.694541276f, -0.588037133f}, {0.363248944f, 0.703136802f, -0.578401387f},
+         {0.381794065f, 0.69120127f, -0.577097476f},  {0.382045925f, 0.691260278f, -0.57690227f},
+         {0.386751741f, 0.699774742f, -0.567302585f}, {0.358119994f, 0.706296623f, -0.578794241f}},
+        {{0, 1, 2},    {2, 3, 0},    {2, 4, 3},    {5, 6, 3},    {5, 3, 7},    {8, 9, 10},   {8, 10, 11},
+         {10, 12, 13}, {12, 10, 9},  {13, 14, 10}, {10, 14, 15}, {10, 15, 16}, {16, 17, 10}, {11, 10, 18},
+         {19, 10, 17}, {19, 17, 20}, {20, 21, 22}, {18, 10, 19}, {18, 19, 23}});
+  const float weld = 2.0505e-5f;
+  const int open = OpenByPlace(o.o);
+  ASSERT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_NE(SealSurface(o.o, weld), 0);
+  EXPECT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_LT(OpenByPlace(o.o), open);
+}
+
+// Five faces from a fracture piece of a 50k-face sphere, back in the world,
+// at the seal's weld there: faces 1 (3 4 5) and 3 (8 9 10) share edge 4-5,
+// and the open corner 1, a little more than the weld from corner 5, lies
+// within the weld of their edges 5-3 and 8-9. Both fans from corner 4 then
+// hold the sliver 5 1 4, once each way: such a pair goes, so that edge 1-4
+// is used once each way.
+TEST(SealSurface, FacesLaidBackToBackByTheCutGo) {
+  HeapObj o;
+  Build(*o.o,
+        {{-0.165046558f, -0.855080962f, 0.451015413f}, {-0.162430972f, -0.848643243f, 0.446300805f},
+         {-0.24885793f, -0.809499145f, 0.515939534f},  {-0.164959505f, -0.853186905f, 0.456095427f},
+         {-0.162041023f, -0.847683489f, 0.445597917f}, {-0.162424475f, -0.84862721f, 0.446289062f},
+         {-0.162430972f, -0.848643243f, 0.446300805f}, {-0.165046558f, -0.855080962f, 0.451015413f},
+         {-0.261159569f, -0.802463472f, 0.525350809f}, {-0.162424475f, -0.84862721f, 0.446289062f},
+         {-0.162041023f, -0.847683489f, 0.445597917f}, {-0.162430972f, -0.848643243f, 0.446300805f}},
+        {{0, 1, 2}, {3, 4, 5}, {6, 7, 3}, {8, 9, 10}, {8, 2, 11}});
+  const float weld = 2.0503e-5f;
+  const int open = OpenByPlace(o.o);
+  ASSERT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_NE(SealSurface(o.o, weld), 0);
+  EXPECT_EQ(FoldedByPlace(o.o), 0);
+  EXPECT_LT(OpenByPlace(o.o), open);
 }
 
 // Two squares side by side in one plane, a strip's two parts meeting along

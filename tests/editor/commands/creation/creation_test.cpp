@@ -381,11 +381,11 @@ TEST_F(Creation, LandscapeShowsTheNothingToDoMessage) {
   EXPECT_EQ(Scene.nbWorld, 0);
 }
 
-// An element is read from its .3d file in the bundle: y and z negated, faces
+// An element is read from its .3d file in the resources: y and z negated, faces
 // turned over, placed at the creation point as a new current world object.
 TEST_F(Creation, ElementIsReadFromItsFileAndPlaced) {
-  TempDir bundle;
-  const std::string folder = bundle.File("Contents/Resources/Elements");
+  TempDir resources;
+  const std::string folder = resources.File("Elements");
   ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
   const std::vector<unsigned char> bytes = ReadFixture("formats/model3d/plain.3d");
   ASSERT_FALSE(bytes.empty());
@@ -393,9 +393,9 @@ TEST_F(Creation, ElementIsReadFromItsFileAndPlaced) {
   ASSERT_TRUE(f);
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
-  char saved[sizeof bundleurl];
-  memcpy(saved, bundleurl, sizeof saved);
-  snprintf(bundleurl, sizeof bundleurl, "%s", bundle.path.c_str());
+  char saved[sizeof resourcedir];
+  memcpy(saved, resourcedir, sizeof saved);
+  snprintf(resourcedir, sizeof resourcedir, "%s", resources.path.c_str());
   char tri[] = "tri", missing[] = "missing";
   char* names[] = {tri, missing};
   char** savedNames = array_elements;
@@ -425,7 +425,7 @@ TEST_F(Creation, ElementIsReadFromItsFileAndPlaced) {
 
   array_elements = savedNames;
   n_array_elements = savedCount;
-  memcpy(bundleurl, saved, sizeof saved);
+  memcpy(resourcedir, saved, sizeof saved);
 }
 
 TEST_F(Creation, NameSlotCarriesOneNameAndCutsToTheTarget) {

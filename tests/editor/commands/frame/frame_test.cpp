@@ -305,7 +305,7 @@ TEST_F(CommandFrame, ElementCommandPaths) {
       {"empty socket past the list", 1531, "<none>", 0, 0,
        {"The socket in \"data/elements/31\" is empty..."}, {}, 0},
       {"added objects active", 1500, "", 1, 0, {}, {}, 0},
-      // The bundle holds no element files here: the read is refused.
+      // The resources hold no element files here: the read is refused.
       {"world objects", 1501, "", 0, 0, {kInvalid}, {"CREATE ELEMENT"}, 1},
       {"empty-space menu over added objects", 1501, "", 1, 1, {kInvalid}, {"CREATE ELEMENT"}, 1},
   };

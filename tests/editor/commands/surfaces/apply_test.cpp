@@ -1,6 +1,8 @@
 // The apply and orientation commands: the bakes keep the object in place and
 // move its pivot, the group pivots, and the refusals of the orientation and
 // fit commands.
+#include "editor/core/undo/undokinds.h"  // Required for: UndoKindOf()
+#include "scan_patch.h"
 #include "surfaces_fixture.h"
 
 namespace {
@@ -154,7 +156,8 @@ TEST_F(SurfaceCommands, OrientationAndFitRefusals) {
       {"Inside Orientation Vertical", 16363, false, false, true, "", "INSIDE VERTICAL ORIENTATION"},
       {"Fit to Zuradaz Orientation, one object twice", 16243, false, false, true, limitation, ""},
       {"Fit to Zuradaz Translation, multiple selection", 16292, true, false, false, kNothing, ""},
-      {"Fit to Zuradaz Orientation: no fitting operation", 16243, false, false, false, kNothing, ""},
+      {"Fit to Zuradaz Orientation: a copy takes the placement of its original", 16243, false, false, false, "",
+       "APPLY ICP ORIENTATION"},
       {"Fit Selected outside vertex mode", 16342, false, false, false, kNothing, ""},
       {"Fit Selected, multiple selection", 16342, true, true, false, kNothing, ""},
       {"Fit Selected, one object twice: silent", 16342, false, true, true, "", ""},
@@ -171,6 +174,71 @@ TEST_F(SurfaceCommands, OrientationAndFitRefusals) {
     Run(c.id);
     EXPECT_EQ(Message(), c.message);
     EXPECT_EQ(Tooltip(), c.tooltip);
+  }
+}
+
+// Two offset copies of a scanned-looking patch: each fit command moves the
+// current one (A) onto the previous one (B), the first two on the selected faces
+// alone in face mode; no undo record is kept for them.
+TEST_F(SurfaceCommands, FitCommandsMoveAOntoB) {
+  struct Case {
+    const char* name;
+    int id;
+    bool faceMode, turned;
+    const char* tooltip;
+  };
+  const Case cases[] = {
+      {"Orientation", 16243, false, true, "APPLY ICP ORIENTATION"},
+      {"Orientation on the selected faces", 16243, true, true, "APPLY ICP ORIENTATION"},
+      {"Translation", 16292, false, false, "APPLY ICP TRANSLATION"},
+      {"Translation on the selected faces", 16292, true, false, "APPLY ICP TRANSLATION"},
+      {"Transformation with Colors", 16295, false, true, "APPLY ICP TRANSLATION COLOR"},
+      {"Translation only Frustum", 16296, false, false, "APPLY ICP TRANSLATION FRUSTUM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    CMatrix move;
+    move.Id();
+    if (c.turned) move.RotationDegre(0, 3, 0);
+    move.Translation(0.1f, 0.04f, 0.08f);
+    CObject3D* a = new CObject3D;
+    CObject3D* b = new CObject3D;
+    // Steep relief: each of the frustum fit's four taggings finds faces.
+    ScanPatch(*a, 14, 0.4f, &move, 5.0f);
+    ScanPatch(*b, 14, 0.4f, nullptr, 5.0f);
+    for (int f = 0; f < a->nFaces; ++f) a->Faces[f].tag2 = b->Faces[f].tag2 = f % 2;
+    b->Coo.Init(2, 1, 0);
+    a->Coo = b->Coo;
+    AddWorld(b);
+    Scene.Focus = AddWorld(a);
+    Scene.FocusOld = 0;
+    Scene.FacesMode = c.faceMode;
+    Run(c.id);
+    EXPECT_EQ(Tooltip(), c.tooltip);
+    EXPECT_EQ(Message(), "");
+    EXPECT_LT(WorstGap(*a, *b), 0.03f);
+    EXPECT_EQ(UndoKindOf(c.id), KIND_NONE);
+  }
+}
+
+TEST_F(SurfaceCommands, AFitThatCannotBeMadeLeavesTheObject) {
+  // A's points too far from B's for any squared distance: the fit fails, A stays.
+  CMatrix far;
+  far.Id();
+  far.Translation(3e19f, 0, 0);
+  CObject3D* a = new CObject3D;
+  CObject3D* b = new CObject3D;
+  ScanPatch(*a, 6, 0.5f, &far);
+  ScanPatch(*b, 6, 0.5f);
+  a->Coo.Init(1, 2, 3);
+  AddWorld(b);
+  Scene.Focus = AddWorld(a);
+  Scene.FocusOld = 0;
+  for (int id : {16243, 16292, 16295, 16296}) {
+    Run(id);
+    EXPECT_EQ(Message(), kNothing) << id;
+    ExpectNear(a->Coo, CVector{1, 2, 3});
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "scan_patch.h"
 #include "surfaces_fixture.h"
 #include "../../../support/command_output.h"
 #include "../../../support/temp_dir.h"
@@ -163,9 +164,9 @@ TEST_F(SurfaceCommands, InsideEntriesAskTheirValue) {
 }
 
 TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
-  // The point-cloud fits, the view-vector fit and the bump displacement have no
-  // operation: every form refuses, none reports success, nothing changes.
-  for (int id : {16293, 16294, 16481, 15851, 57130}) {
+  // The view-vector fit and the bump displacement have no operation: every form
+  // refuses, none reports success, nothing changes.
+  for (int id : {15851, 57130}) {
     for (int multiple = 0; multiple < 2; ++multiple) {
       Reset();
       AddWorld(Box("a", 1, 0));
@@ -179,6 +180,83 @@ TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
       EXPECT_EQ(before->nFaces, 12);
     }
   }
+}
+
+// Three scans of one patch, offset along x and z, selected in the world table.
+void ThreeScans() {
+  for (int k = 0; k < 3; ++k) {
+    CMatrix shift;
+    shift.Id();
+    shift.Translation(0.06f * k, 0, 0.03f * k);
+    CObject3D* o = new CObject3D;
+    ScanPatch(*o, 12, 0.4f, &shift, 5.0f);
+    WorldObjectSelected[AddWorld(o)] = 1;
+  }
+  TOGGLE_SELECTION = 1;
+}
+
+float Gap(int i, int j, int vertex) {
+  return (WorldPositions(Scene.World[i])[vertex] - WorldPositions(Scene.World[j])[vertex]).Norme();
+}
+
+TEST_F(SurfaceCommands, PointCloudChainsNeedWorldScansInMultipleSelection) {
+  for (int id : {16293, 16294, 16481}) {
+    for (int form = 0; form < 2; ++form) {
+      SCOPED_TRACE(id * 10 + form);
+      Reset();
+      ThreeScans();
+      if (form == 0) TOGGLE_SELECTION = 0;
+      if (form == 1) TOGGLE_ADDED = 1;
+      const float gap = Gap(0, 2, 30);
+      Run(id);
+      TOGGLE_ADDED = 0;
+      EXPECT_EQ(Message(), kNothing);
+      EXPECT_EQ(Gap(0, 2, 30), gap);
+    }
+  }
+}
+
+TEST_F(SurfaceCommands, TranslationChainsFitAtOnce) {
+  for (int id : {16293, 16481}) {
+    SCOPED_TRACE(id);
+    Reset();
+    ThreeScans();
+    Run(id);
+    EXPECT_EQ(Message(), "");
+    // Each scan now lies on its successor, the last one staying.
+    EXPECT_LT(Gap(0, 2, 40), 0.02f);
+    EXPECT_LT(Gap(1, 2, 40), 0.02f);
+    const std::vector<std::string> progress = Shown("progress");
+    if (!progress.empty()) EXPECT_EQ(progress.front(), "FIT...");
+    // One undo puts the chain back.
+    UndoStep();
+    EXPECT_NEAR(Gap(0, 2, 40), 0.06f * 2 * sqrtf(1.25f), 1e-4f);
+  }
+}
+
+TEST_F(SurfaceCommands, TheSequentialFitGoesThirteenPercentARun) {
+  Reset();
+  for (int k = 0; k < 2; ++k) {
+    CMatrix shift;
+    shift.Id();
+    shift.Translation(0.1f * k, 0, 0.05f * k);
+    CObject3D* o = new CObject3D;
+    ScanPatch(*o, 14, 0.4f, &shift);
+    WorldObjectSelected[AddWorld(o)] = 1;
+  }
+  TOGGLE_SELECTION = 1;
+  // The pivots: both at the common centre, then b 13 % onto a and a 13 % onto b.
+  const float step = 0.13f + 0.13f * 0.87f;
+  Run(16294);
+  const CVector once = Scene.World[1]->Coo - Scene.World[0]->Coo;
+  EXPECT_NEAR(once.x, -0.1f * step, 3e-3f);
+  Run(16294);
+  // The second run goes on from where the first left them (the pivots meet at the
+  // common centre again): b moves on towards a.
+  const CVector twice = Scene.World[1]->Coo - Scene.World[0]->Coo;
+  EXPECT_LT(twice.x, -0.005f);
+  UndoStep();
+  EXPECT_NEAR((Scene.World[1]->Coo - Scene.World[0]->Coo).x, once.x, 1e-5f);
 }
 
 TEST_F(SurfaceCommands, ExtractImageImpostorsWritesTheQuarters) {

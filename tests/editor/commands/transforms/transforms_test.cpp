@@ -167,9 +167,9 @@ TEST_F(TransformCommands, FixedScalingsOfOneObject) {
       {16002, 0, 0.33333334f, "SCALE MUL 0.333333343", false},
       {40125, 0, 100.0f, "SCALE MUL 100.0", false},
       {15112, 0, 10.0f, "SCALE MUL 10", false},
-      // Left Option: the inner-group scaling is not there yet, except for the
-      // two scalings that have no such form.
-      {661, 1, 1.0f, "SCALE MUL 0.5", true},
+      // Left Option: the inner-group scaling is not there yet (and has no
+      // line), except for the two scalings that have no such form.
+      {661, 1, 1.0f, nullptr, true},
       {40124, 1, 0.01f, "SCALE MUL 0.01", false},
   };
   for (const Case& c : cases) {

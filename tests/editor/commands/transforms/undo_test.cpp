@@ -22,7 +22,7 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     const char* name;
     int id;
     std::function<void()> state;
-    const char* line;
+    std::vector<std::string> lines;
   };
   // Two bone nodes on the current object, Shift held: the steps edit the nodes.
   const std::function<void()> nodes = [] {
@@ -36,48 +36,50 @@ TEST_F(UndoRows, CommandUndoAndAgain) {
     TabKeys[329] = 1;
   };
   const Case cases[] = {
-      {"ROT X 90", 40024, [] {}, "ROT X 90"},
+      {"ROT X 90", 40024, [] {}, {"ROT X 90"}},
       {"ROT X 90 on a selection", 40024,
        [] {
          TOGGLE_SELECTION = 1;
          WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
        },
-       "ROT X 90"},
-      {"TPOSX", 40045, [] {}, "TPOSX"},
+       // Each member's placement, the selection left and taken again around them.
+       {"TOGGLE SELECTION", "SELECTED 0", "MOVETO 0 0.25 -1", "EULERS 90 0 0", "SELECTED 2", "MOVETO 6 0.25 -1",
+        "EULERS 90 30 0", "TOGGLE SELECTION", "WOS 0", "WOS 2", "SELECTED 1", "SELECTED 2"}},
+      {"TPOSX", 40045, [] {}, {"TPOSX"}},
       {"TPOSX in vertex-edit mode", 40045,
        [] {
          Scene.VertexTagsMode = 1;
          Scene.World[2]->Vertices[0].tag = Scene.World[2]->Vertices[3].tag = 1;
          NB_SELECTED_VERTICES = 2;
        },
-       "TPOSX"},
+       {"TPOSX"}},
       {"ROT X 90 on a selection, Return held: baked", 40024,
        [] {
          TOGGLE_SELECTION = 1;
          WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
          TabKeys[13] = 1;
        },
-       "ROT X 90"},
-      {"RPOSX", 40062, [] {}, "RPOSX"},
-      {"SPOSX", 40075, [] {}, "SPOSX"},
-      {"SCALE MUL 2.0", 40038, [] {}, "SCALE MUL 2.0"},
-      {"TPOSX on the bone nodes (Shift)", 40045, nodes, "TPOSX"},
-      {"RPOSX on the bone nodes (Shift)", 40062, nodes, "RPOSX"},
-      {"SPOSX on the bone nodes (Shift)", 40075, nodes, "SPOSX"},
-      {"SETEMPTY", 557, [] {}, "SETEMPTY"},
+       {}},  // the group turn into the vertices has no line
+      {"RPOSX", 40062, [] {}, {"RPOSX"}},
+      {"SPOSX", 40075, [] {}, {"SPOSX"}},
+      {"SCALE MUL 2.0", 40038, [] {}, {"SCALE MUL 2.0"}},
+      {"TPOSX on the bone nodes (Shift)", 40045, nodes, {"TPOSX"}},
+      {"RPOSX on the bone nodes (Shift)", 40062, nodes, {"RPOSX"}},
+      {"SPOSX on the bone nodes (Shift)", 40075, nodes, {"SPOSX"}},
+      {"SETEMPTY", 557, [] {}, {"SETEMPTY"}},
       {"SETEMPTY on a selection", 557,
        [] {
          TOGGLE_SELECTION = 1;
          WorldObjectSelected[1] = WorldObjectSelected[2] = 1;
        },
-       "SETEMPTY"},
+       {"SETEMPTY"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     ThreeObjects();
     c.state();
-    EXPECT_EQ(UndoAndAgain(c.id), std::vector<std::string>{c.line});
+    EXPECT_EQ(UndoAndAgain(c.id), c.lines);
     TabKeys[329] = 0;
   }
 }

@@ -48,7 +48,8 @@ TEST(UndoLabels, TableHolds418KindsUnder235Labels) {
 // Of the kinds the snapshot records, only these have no label.
 TEST(UndoLabels, RecordedKindsWithoutLabel) {
   const int unlabelled[] = {-555, 250,   263,   265,   304,   315,   316,   534,   537,   549,   680,  683,
-                            692,  695,   700,   15658, 15723, 15726, 16297, 16298, 57101, 57104, 57161, 57164};
+                            692,  695,   700,   15658, 15723, 15726, 16293, 16294, 16297, 16298, 16481, 57101,
+                            57104, 57161, 57164};
   for (int k : unlabelled) {
     EXPECT_NE(UndoKindOf(k), KIND_NONE) << k;
     EXPECT_EQ(string_undo(k), nullptr) << k;

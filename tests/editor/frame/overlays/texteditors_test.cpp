@@ -395,14 +395,18 @@ TEST_F(EffectSlots, SaveRecompilesOnlyWhenOpenedDuringPlay) {
   EXPECT_EQ(Scene.ScriptShaders[2], effects[0]);
   EXPECT_EQ(Scene.ScriptShaders[5], effects[1]);
   EXPECT_EQ(Scene.ScriptShaders[9], effects[2]);
-  // On: both slots of water.shd go through the compile of this build, which
-  // keeps the old effects (it compiles nothing yet).
+  // On: both slots of water.shd are compiled again and take the new effects in
+  // place of the old, which are released; the other file's slot stays.
   TOGGLE_EDIT_SHADERS = 1;
   const int live = VertexBufferContainer.Count();
   EXPECT_TRUE(SaveShaderText());
-  EXPECT_EQ(Scene.ScriptShaders[2], effects[0]);
-  EXPECT_EQ(Scene.ScriptShaders[9], effects[2]);
+  EXPECT_NE(Scene.ScriptShaders[2], nullptr);
+  EXPECT_NE(Scene.ScriptShaders[2], effects[0]);
+  EXPECT_NE(Scene.ScriptShaders[9], nullptr);
+  EXPECT_NE(Scene.ScriptShaders[9], effects[2]);
+  EXPECT_EQ(Scene.ScriptShaders[5], effects[1]);
   EXPECT_EQ(VertexBufferContainer.Count(), live);
+  effects[0] = effects[2] = nullptr;  // released by the recompile
   EXPECT_EQ(FileText(filename_shader), "x");
 }
 

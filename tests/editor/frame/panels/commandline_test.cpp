@@ -205,7 +205,7 @@ TEST(CommandPrototypes, TableAsData) {
   EXPECT_STREQ(script_prototypes[0], "TPOS SPACE");
   EXPECT_STREQ(script_prototypes[8], "UNDO");
   EXPECT_STREQ(script_prototypes[332], "ORIENTATION VERTICAL");
-  // The texts joined by line feeds: 5,609 bytes with CRC-32 3112003959, computed
+  // The texts joined by line feeds: 5,641 bytes with CRC-32 3785700315, computed
   // with python3 (zlib.crc32) from the prototype list itself.
   std::string joined;
   std::set<std::string> seen, twice;
@@ -214,8 +214,8 @@ TEST(CommandPrototypes, TableAsData) {
     joined += script_prototypes[i];
     if (!seen.insert(script_prototypes[i]).second) twice.insert(script_prototypes[i]);
   }
-  EXPECT_EQ(joined.size(), 5609u);
-  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(joined.data()), (uInt)joined.size()), 3112003959u);
+  EXPECT_EQ(joined.size(), 5641u);
+  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(joined.data()), (uInt)joined.size()), 3785700315u);
   EXPECT_EQ(twice, (std::set<std::string>{"ALLEXTERIOR", "CLOSECLOSE", "INVNORMALS"}));
   EXPECT_EQ(seen.size(), 330u);
 }

@@ -4,6 +4,7 @@
 // and the space-bar release's dialogs.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "editor/state/editlog.h"
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_startup.h"
+#include "scriptapi/modelling/meshhost.h"
 #include "editor/state/interface.h"
 #include "editor/state/messages.h"
 #include "editor/state/modes.h"
@@ -43,6 +45,7 @@
 #include "scene/savestate.h"
 #include "script/program.h"
 #include "startup_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -253,6 +256,18 @@ TEST_F(FrameStep, StrokeAddsPointsPastFiftyPixels) {
 }
 
 TEST_F(FrameStep, FourPointStrokeReachesTheMeshBuilder) {
+  // A mesh script that makes one cube a stroke.
+  TempDir bundle;
+  char saved[sizeof resourcedir];
+  memcpy(saved, resourcedir, sizeof saved);
+  const std::string scripts = bundle.path + "/Scripts";
+  ASSERT_EQ(system(("mkdir -p '" + scripts + "'").c_str()), 0);
+  FILE* f = fopen((scripts + "/cube.mesh").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("Cube(1, 1, 1);\r\n", f);
+  fclose(f);
+  snprintf(resourcedir, sizeof resourcedir, "%s", bundle.path.c_str());
+  ASSERT_EQ(LoadMeshScripts("cube.mesh"), 1);
   const struct {
     bool added, permission;
     int built;
@@ -267,14 +282,16 @@ TEST_F(FrameStep, FourPointStrokeReachesTheMeshBuilder) {
       xMouse = 100 + 60 * i, yMouse = 100;
       FreehandStroke();
     }
-    const int undo = nb_Undo;
+    const int undo = nb_Undo, objects = Scene.nbWorld;
     Bouton[0] = 0;
     EXPECT_TRUE(FreehandStroke());
-    EXPECT_EQ(InfoCount(kNothing), c.built) << c.added << c.permission;
+    EXPECT_EQ(Scene.nbWorld, objects + c.built) << c.added << c.permission;
     EXPECT_EQ(nb_Undo, undo + c.built) << c.added << c.permission;
     EXPECT_EQ(TOGGLE_TEMPNOADDED, 0);
   }
   TOGGLE_ADDED = 0;
+  FreeMeshScripts();
+  memcpy(resourcedir, saved, sizeof saved);
   // Outside a stroke the mouse goes to the view.
   TOGGLE_ARTIST_MESH = 0;
   EXPECT_FALSE(FreehandStroke());

@@ -49,28 +49,26 @@ class ModuleFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     snprintf(savedPath, sizeof savedPath, "%s", ExecutablePath);
-    snprintf(savedBundle, sizeof savedBundle, "%s", bundleurl);
+    snprintf(savedResources, sizeof savedResources, "%s", resourcedir);
     snprintf(ExecutablePath, sizeof ExecutablePath, "%s", dir.path.c_str());
-    snprintf(bundleurl, sizeof bundleurl, "%s/bundle", dir.path.c_str());
+    snprintf(resourcedir, sizeof resourcedir, "%s/resources", dir.path.c_str());
     mkdir((dir.path + "/Modules").c_str(), 0700);
-    mkdir((dir.path + "/bundle").c_str(), 0700);
-    mkdir((dir.path + "/bundle/Contents").c_str(), 0700);
-    mkdir((dir.path + "/bundle/Contents/Resources").c_str(), 0700);
+    mkdir((dir.path + "/resources").c_str(), 0700);
     mkdir(Elements().c_str(), 0700);
     mkdir(Scripts().c_str(), 0700);
   }
   void TearDown() override {
     snprintf(ExecutablePath, sizeof ExecutablePath, "%s", savedPath);
-    snprintf(bundleurl, sizeof bundleurl, "%s", savedBundle);
+    snprintf(resourcedir, sizeof resourcedir, "%s", savedResources);
     InitModules();
   }
   std::string Modules() const { return dir.path + "/Modules"; }
-  std::string Elements() const { return dir.path + "/bundle/Contents/Resources/Elements"; }
-  std::string Scripts() const { return dir.path + "/bundle/Contents/Resources/Scripts"; }
+  std::string Elements() const { return dir.path + "/resources/Elements"; }
+  std::string Scripts() const { return dir.path + "/resources/Scripts"; }
   const ModuleAppRecord* Named(const char* name) const { return GetModuleApp(name); }
 
   TempDir dir;  // removed with everything the tests make in it
-  char savedPath[VELMORA_PATH_SIZE], savedBundle[VELMORA_PATH_SIZE];
+  char savedPath[VELMORA_PATH_SIZE], savedResources[VELMORA_PATH_SIZE];
 };
 
 TEST_F(ModuleFolder, NamesAndFlagsComeFromTheText) {

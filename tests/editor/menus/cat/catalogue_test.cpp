@@ -39,10 +39,10 @@ class PanelList : public ColumnTest {
  protected:
   void SetUp() override {
     ColumnTest::SetUp();
-    snprintf(bundleurl, sizeof bundleurl, "%s", PANEL_BUNDLE);
+    snprintf(resourcedir, sizeof resourcedir, "%s", PANEL_RESOURCES);
   }
   void TearDown() override {
-    bundleurl[0] = 0;
+    resourcedir[0] = 0;
     ColumnTest::TearDown();
   }
   static std::vector<std::string> Titles() {
@@ -89,7 +89,7 @@ TEST_F(PanelList, ASecondBuildKeepsThePanelsAndLoadsNoScriptAgain) {
   // A list emptied since (the program's end, a test) gets the column anew.
   FreeGenericPanels();
   Panels.Free();
-  bundleurl[0] = 0;
+  resourcedir[0] = 0;
   InitUserOptions();
   EXPECT_EQ(Panels.Count(), 14);
 }

@@ -34,35 +34,35 @@ Picture Kind(const kit::ToolbarItem& item) {
 }
 
 // The program's interface file loaded over the table as at start; the table
-// and bundleurl are put back afterwards.
+// and resourcedir are put back afterwards.
 class ToolbarItems : public CommandFixture {
  protected:
   int table[TOOLBAR_BUTTONS][TOOLBAR_COLUMNS];
-  char bundle[sizeof bundleurl];
+  char resources[sizeof resourcedir];
   kit::InterfaceFile* file = nullptr;
   AppToolbar* bar = nullptr;
 
   void SetUp() override {
     CommandFixture::SetUp();
     memcpy(table, buttons, sizeof buttons);
-    memcpy(bundle, bundleurl, sizeof bundle);
+    memcpy(resources, resourcedir, sizeof resources);
     for (int i = 0; i < TOOLBAR_BUTTONS; i++) {
       buttons[i][TB_STATE] = i == 24 || i == 25 ? 3 : 1;
       buttons[i][TB_SHOWN] = -1;
     }
-    snprintf(bundleurl, sizeof bundleurl, "%s", VELMORA_BUNDLE);
+    snprintf(resourcedir, sizeof resourcedir, "%s", VELMORA_SHARE);
     Load();
   }
   void TearDown() override {
     kit::FreeInterfaceFile(file);
     memcpy(buttons, table, sizeof buttons);
-    memcpy(bundleurl, bundle, sizeof bundle);
+    memcpy(resourcedir, resources, sizeof resources);
     CommandFixture::TearDown();
   }
   void Load() {
     RegisterDialogControllers();
     char error[512];
-    file = kit::LoadInterfaceFile(VELMORA_BUNDLE "/Contents/Resources/Velmora.ui", error, sizeof error);
+    file = kit::LoadInterfaceFile(VELMORA_SHARE "/Velmora.ui", error, sizeof error);
     ASSERT_NE(file, nullptr) << error;
     bar = (AppToolbar*)kit::InterfaceController(file, "bar");
     ASSERT_NE(bar, nullptr);
@@ -157,24 +157,23 @@ TEST_F(ToolbarItems, AButtonQueuesItsCommandOnlyWhileEnabled) {
 }
 
 TEST_F(ToolbarItems, AMissingOrDamagedPictureLeavesItsItemWithout) {
-  snprintf(bundleurl, sizeof bundleurl, "%s", "/nonexistent");
+  snprintf(resourcedir, sizeof resourcedir, "%s", "/nonexistent");
   buttons[2][TB_STATE] = 0;
   bar->manage();
   for (int i = 0; i < TOOLBAR_BUTTONS; i++) EXPECT_EQ(bar->items.items[i].width, 0) << i;
-  // A bundle whose first base picture is no PNG, and whose other files are missing.
+  // Resources whose first base picture is no PNG, and whose other files are missing.
   TempDir dir;
-  const std::string folder = dir.path + "/Contents/Resources/icons_base", file = folder + "/toolbaricon0.png";
+  const std::string folder = dir.path + "/icons_base", file = folder + "/toolbaricon0.png";
   ASSERT_EQ(system(("mkdir -p " + folder).c_str()), 0);
   FILE* f = fopen(file.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fputs("\x89PNG but not really", f);
   fclose(f);
-  snprintf(bundleurl, sizeof bundleurl, "%s", dir.path.c_str());
+  snprintf(resourcedir, sizeof resourcedir, "%s", dir.path.c_str());
   bar->start();
   EXPECT_EQ(bar->items.items[0].width, 0);
   unlink(file.c_str());
-  for (const char* up : {"/Contents/Resources/icons_base", "/Contents/Resources", "/Contents"})
-    rmdir((dir.path + up).c_str());
+  rmdir(folder.c_str());
 }
 
 // What one click on row's button does to a box of side 2 at the origin: the

@@ -10,6 +10,7 @@
 #include "editor/state/extra_drawing.h"
 #include "editor/state/extra_input.h"
 #include "editor/state/extra_startup.h"
+#include "scriptapi/modelling/meshhost.h"
 #include "editor/state/extra_vover.h"
 #include "editor/state/messages.h"
 #include "editor/viewport/overlaytexts.h"

@@ -1,0 +1,180 @@
+// The bound functions of the script built-in families called with argument
+// records from the input: ints at their extremes, floats NaN and infinite,
+// vector and matrix records null, short or whole, texts literal, zero-size or
+// real, on a fixed scene (world objects, one with a five-bone tree of four
+// keys; added objects, one an impostor; clones, one a free slot). No call may
+// fault, and no table may change beyond its count.
+// Input: repeated [entry byte pair][one byte per argument].
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "cube_object.h"
+#include "editor/prog/translate.h"
+#include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
+#include "scene/qel.h"
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/registry.h"
+
+namespace {
+
+// The entries of the families that bind them (the object family's lines).
+bool Family(int entry) {
+  static const int ranges[][2] = {{589, 597},   {835, 835},   {851, 851},   {863, 864},   {1322, 1324},
+                                  {1807, 1821}, {2031, 2061}, {2091, 2122}, {2224, 2225}, {2278, 2287},
+                                  {2304, 2320}, {2323, 2326}, {2728, 2729}};
+  for (const auto& r : ranges)
+    if (entry >= r[0] && entry <= r[1]) return true;
+  return false;
+}
+
+CObject3D* Cube(float x, float s) {
+  CObject3D* o = FuzzCube(x, s);
+  o->AnimString = strdup("KEY : OPEN\n[start]\nINIT : CLOSE\n");
+  return o;
+}
+
+CTree* FiveBones() {
+  CTree* t = new CTree;
+  CNode* prev = nullptr;
+  for (int i = 0; i < 5; i++) {
+    CNode* n = new CNode(prev, i);
+    if (prev) prev->Add(n);
+    n->Pivot.Init(0, -float(i), 0);
+    n->Scale.Init(1, 1, 1);
+    for (int k = 0; k < 4; k++) {
+      n->KeyScale[k].Init(1, 1, 1);
+      n->KeyEuler[k].Init(0, 0, 10.0f * float(k));
+      n->KeyTranslate[k].Init(0, 0, 0);
+      n->KeyQuaternion[k].Id();
+    }
+    if (!prev) t->Root = n;
+    prev = n;
+  }
+  t->NbEntriesCache = -1;
+  return t;
+}
+
+void Build() {
+  QEL& q = Scene;
+  q.nbWorld = q.nbAdded = 0;
+  q.World[q.nbWorld++] = Cube(0, 1);
+  q.World[q.nbWorld++] = Cube(3, 2);
+  for (int i = 0; i < q.World[0]->nVertices; i++) SetBoneIndex(q.World[0]->Vertices[i], 0, (unsigned short)(i % 7));
+  q.WorldTrees[0] = FiveBones();
+  q.World[0]->nPlanes = 2;
+  q.Added[q.nbAdded++] = Cube(1, 1);
+  q.Added[q.nbAdded++] = Cube(2, 0.5f);
+  q.Added[1]->Impostor = 0;
+  q.nbClones = 2;
+  for (int c = 0; c < 2; c++) {
+    Clone& k = q.Clones[c];
+    k = Clone{};
+    k.Source = short(c ? -1 : 0);
+    k.Scale.Init(1, 1, 1);
+    k.Key1 = 0, k.Key2 = 3, k.Interpolation = 0.5f;
+    k.WorldMatrix.Id();
+  }
+  ActualScene = &Scene;
+}
+
+void Clear() {
+  QEL& q = Scene;
+  for (int i = 0; i < q.nbWorld; i++) DeleteObject(q.World[i]), q.World[i] = nullptr;
+  for (int i = 0; i < q.nbAdded; i++) DeleteObject(q.Added[i]), q.Added[i] = nullptr;
+  DeleteTree(q.WorldTrees[0]);
+  q.WorldTrees[0] = nullptr;
+  q.nbWorld = q.nbAdded = q.nbClones = 0;
+}
+
+bool TablesHold() {
+  const QEL& q = Scene;
+  if (q.nbWorld < 0 || q.nbWorld > SCENE_OBJECTS || q.nbAdded < 0 || q.nbAdded > SCENE_OBJECTS) return false;
+  for (int i = 0; i < q.nbWorld; i++)
+    if (!q.World[i]) return false;
+  for (int i = 0; i < q.nbAdded; i++)
+    if (!q.Added[i]) return false;
+  return true;
+}
+
+const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, INT_MAX, 1024, 8192, 257};
+const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 2.0f, -3.0f, 1e30f};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::vector<int> entries;
+  if (entries.empty())
+    for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
+      if (Family(e) && Translate[e].kind == TR_FUNCTION) entries.push_back(e);
+  Build();
+  // bubbleSort's arrays, found by name in the running function.
+  static char nname[] = "n", zname[] = "z", lname[] = "LOOP";
+  int32_t ints[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  float keys[6] = {3, NAN, 1, 2, INFINITY, -1};
+  Variable vars[2];
+  vars[0].name = nname, vars[0].type = VAR_INT_ARRAY, vars[0].idata = ints, vars[0].size = 8, vars[0].owns = 0;
+  vars[1].name = zname, vars[1].type = VAR_FLOAT_ARRAY, vars[1].fdata = keys, vars[1].size = 6, vars[1].owns = 0;
+  Fonction loop;
+  loop.name = lname;
+  loop.vars = vars;
+  loop.nvars = 2;
+  Program program;
+  program.running = &loop;
+  function_in_execution = &loop;
+  size_t p = 0;
+  while (p + 2 <= size) {
+    const int e = entries[((data[p] << 8) | data[p + 1]) % entries.size()];
+    p += 2;
+    const TranslationVars& row = Translate[e];
+    Variable args[MAX_PARAMETERS];
+    float floats[MAX_PARAMETERS][16];
+    char texts[MAX_PARAMETERS][64];
+    const char* s = strchr(row.text, '(');
+    for (int i = 0; s && *s && *s != ')' && i < MAX_PARAMETERS; i++) {
+      s++;
+      const uint8_t b = p < size ? data[p++] : 0;
+      Variable& a = args[i];
+      a.owns = 0;
+      if (!strncmp(s, "int", 3)) {
+        a.ival = kInts[b % (sizeof kInts / sizeof kInts[0])];
+      } else if (!strncmp(s, "float", 5)) {
+        a.fval = kFloats[b % (sizeof kFloats / sizeof kFloats[0])];
+      } else if (!strncmp(s, "vector", 6) || !strncmp(s, "matrix", 6)) {
+        for (float& f : floats[i]) f = kFloats[(b >> 3) % 8];
+        a.fdata = (b & 3) == 0 ? nullptr : floats[i];
+        a.size = (b & 3) == 1 ? 8 : (s[0] == 'v' ? 12 : 64);
+        a.type = VAR_STRUCT;
+      } else {
+        static const char* const words[] = {"n", "z", "start", "KEY", "", "head"};
+        snprintf(texts[i], sizeof texts[i], "%s", words[(b >> 2) % 6]);
+        a.text = (b & 3) == 3 ? nullptr : texts[i];
+        a.size = (b & 3) == 1 ? 0 : int(sizeof texts[i]);
+        a.literal = (b & 3) == 2;
+        a.type = VAR_STRING;
+      }
+      s = strchr(s, ',');
+      if (!s) break;
+    }
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    if (row.int_function) row.int_function(args);
+    else if (row.float_function) row.float_function(args);
+    else if (row.program_function) row.program_function(args, &program);
+    if (!TablesHold()) abort();
+  }
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  function_in_execution = nullptr;
+  program.running = nullptr;
+  loop.name = nullptr;
+  loop.vars = nullptr;
+  loop.nvars = 0;
+  Clear();
+  return 0;
+}

@@ -1,0 +1,283 @@
+// The world, rendering and effect built-ins called through the editor's table
+// with argument records from the input: ints at their extremes and small,
+// floats NaN and infinite, vectors and matrices null, short or whole, texts
+// from a dictionary of "..", "/", long names, stored-file names and effect
+// texts. The scene is small (two world and two added objects, a light, three
+// clones, one a free slot, a stored effect file) on the recording back end,
+// and one scene frame is drawn after the calls. No call may fault, a call may
+// not replace a pending message, and a refused call changes no table (but a
+// failed shader compile, whose slot keeps its buffer until freed).
+// Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a
+// message pending before the call), one byte per argument (12 at most).
+#include <limits.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cube_object.h"
+#include "editor/prog/translate.h"
+#include "foundation/globals.h"  // Required for: ExecutablePath
+#include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"
+#include "render/api.h"
+#include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: str_directory_qel
+#include "script/execute.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/registry.h"
+#include "scriptapi/view.h"
+#include "scriptapi/world/shaders.h"
+#include "scriptapi/world/worldtab.h"
+#include "shader/vertexprogram.h"
+
+namespace {
+
+constexpr size_t kCallBytes = 15;
+const char kStored[] = "plain.fx";
+const char kPlainShader[] =
+    "[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos = iPos *4 WORLD;\n[END]\n";
+const char kPending[] = "Error pending before the call.";
+const char kPendingFn[] = "fuzz";
+const char kFailedCompile[] = "Can not compile shader: ";
+
+// The registry lines of the family (tests/scriptapi/world/lines.txt) the table binds.
+std::vector<int> Entries() {
+  std::vector<int> entries;
+  std::ifstream in(VELMORA_WORLD_LINES);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const int e = atoi(line.c_str());
+    if (e < 0 || e >= REGISTRY_SIZE) __builtin_trap();
+    const TranslationVars& row = Translate[e];
+    if (row.kind == TR_FUNCTION && (row.int_function || row.float_function || row.program_function))
+      entries.push_back(e);
+  }
+  if (entries.size() < 200) __builtin_trap();  // the list was not found
+  return entries;
+}
+
+// A folder of its own for the scene's files and the user data: nothing read
+// or written elsewhere.
+void Folders() {
+  static char folder[] = "/tmp/velmora_world_calls_XXXXXX";
+  if (!mkdtemp(folder)) __builtin_trap();
+  snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder);
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder);
+  FILE* f = fopen((std::string(folder) + "/disk.fx").c_str(), "wb");
+  if (f) fputs(kPlainShader, f), fclose(f);
+}
+
+void Open() {
+  static bool opened = [] {
+    DuzodInstallRecording();
+    ShaderInstallCompiler();
+    TheClass3DAPI = nullptr;
+    if (Render.InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
+    Folders();
+    return true;
+  }();
+  (void)opened;
+}
+
+void Build() {
+  QEL& q = Scene;
+  q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
+  q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
+  q.Clean();
+  q.Renderer = &Render;
+  ActualScene = &Scene;
+  LoadViewTab(nullptr, 0);
+  LoadWorldTab(nullptr, 0);
+  Camera.Init(0, 4, -12);
+  Target.Init(0, 0, 0);
+  q.World[q.nbWorld++] = FuzzCube(0, 1);
+  q.World[q.nbWorld++] = FuzzCube(3, 2);
+  q.Added[q.nbAdded++] = FuzzCube(-2, 1);
+  q.Added[q.nbAdded++] = FuzzCube(1, 0.5f);
+  for (int c = 0; c < 3; c++) {
+    q.resetClone(c);
+    Clone& k = q.Clones[c];
+    k.Source = short(c < 2 ? c : -1);
+    k.Position.Init(float(c), 1, 0);
+    k.Scale.Init(1, 1, 1);
+    k.WorldMatrix.Id();
+  }
+  q.nbClones = 3;
+  memset(Render.lights, 0, sizeof Render.lights);
+  CLight3D& l = Render.lights[0];
+  l.pos[1] = 4;
+  l.color[0] = l.color[1] = l.color[2] = 1;
+  l.range = 12;
+  l.enabled = 1;
+  Render.lightCount = 1;
+  q.SavingInsideFile(kStored, kPlainShader, int(strlen(kPlainShader)));
+}
+
+void Clear() {
+  QEL& q = Scene;
+  script_free_all_shaders(nullptr);
+  const int n = q.nbClones < 0 ? 0 : q.nbClones > SCENE_CLONES ? SCENE_CLONES : q.nbClones;
+  for (int c = 0; c < n; ++c) q.resetClone(c);
+  q.nbClones = 0;
+  q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
+  q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
+  q.Clean();
+  memset(Render.lights, 0, sizeof Render.lights);
+  Render.lightCount = 0;
+  LoadViewTab(nullptr, 0);
+  LoadWorldTab(nullptr, 0);
+}
+
+// What a refused call may not change: the scene's tables and the renderer's lights.
+struct Tables {
+  int world = 0, added = 0, clones = 0, lights = 0, renderLights = 0;
+  std::vector<CObject3D*> objects;
+  std::vector<CVertexBuffer*> shaders;
+  std::string names;
+  std::string lightBytes;
+
+  static Tables Of() {
+    const QEL& q = Scene;
+    Tables t;
+    t.world = q.nbWorld, t.added = q.nbAdded, t.clones = q.nbClones, t.lights = q.nbLights;
+    t.renderLights = Render.lightCount;
+    if (q.nbWorld < 0 || q.nbWorld > SCENE_OBJECTS || q.nbAdded < 0 || q.nbAdded > SCENE_OBJECTS) __builtin_trap();
+    if (q.nbClones < 0 || q.nbClones > SCENE_CLONES) __builtin_trap();
+    if (Render.lightCount < 0 || Render.lightCount > RENDER_LIGHTS) __builtin_trap();
+    for (int i = 0; i < q.nbWorld; i++) t.objects.push_back(q.World[i]);
+    for (int i = 0; i < q.nbAdded; i++) t.objects.push_back(q.Added[i]);
+    for (CObject3D* o : t.objects)
+      if (!o) __builtin_trap();
+    t.shaders.assign(q.ScriptShaders, q.ScriptShaders + SCENE_SCRIPT_SHADERS);
+    t.names.assign(&q.ScriptShaderNames[0][0], sizeof q.ScriptShaderNames);
+    t.lightBytes.assign(reinterpret_cast<const char*>(Render.lights), sizeof(CLight3D) * size_t(Render.lightCount));
+    return t;
+  }
+  // The same tables; with failedCompile, one empty shader slot may hold the buffer of
+  // the failed compile, which it keeps until freed.
+  bool Same(const Tables& o, bool failedCompile) const {
+    int filled = 0;
+    for (size_t k = 0; k < shaders.size(); ++k)
+      if (shaders[k] != o.shaders[k]) filled += failedCompile && !shaders[k] && o.shaders[k] ? 1 : 2;
+    return world == o.world && added == o.added && clones == o.clones && lights == o.lights &&
+           renderLights == o.renderLights && objects == o.objects && filled <= 1 && names == o.names &&
+           lightBytes == o.lightBytes;
+  }
+};
+
+const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 13, 23, 24, 63, 64, 1023, 1024, 65536, INT_MAX};
+const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 1.0f, -1.0f, 12.0f, 1e30f, -1e-40f};
+
+std::string Text(uint8_t b) {
+  static const std::string words[] = {"..",
+                                      "/",
+                                      "../disk.fx",
+                                      "a/../../disk.fx",
+                                      std::string(200, 'n') + ".fx",
+                                      kStored,
+                                      "disk.fx",
+                                      "missing.fx",
+                                      "",
+                                      "LOOP",
+                                      kPlainShader,
+                                      "[TECHNIQUE]\n[PASS0\n[POSITION]\noPos = ;",
+                                      "/etc/passwd",
+                                      "plain.fx/..",
+                                      "\\..\\x",
+                                      std::string(127, 'a')};
+  return words[b % (sizeof words / sizeof words[0])];
+}
+
+void Draw() {
+  Render.SetViewport(0, 0, 64, 48);
+  Render.SetProjection();
+  CMatrix view;
+  view.View(Camera, Target - Camera, 0);
+  Render.LoadViewMatrix(view);
+  if (!Render.BEGIN()) __builtin_trap();
+  Scene.Draw(Camera, Target, 64, 48, 0, false, false, false, false, 0, false);
+  Render.END();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<int> entries = Entries();
+  Open();
+  Build();
+  static char lname[] = "LOOP";
+  Fonction loop;
+  loop.name = lname;
+  loop.vars = nullptr;
+  loop.nvars = 0;
+  Program program;
+  program.running = &loop;
+  function_in_execution = &loop;
+  for (size_t p = 0; p + 3 <= size; p += kCallBytes) {
+    const int e = entries[((data[p] << 8) | data[p + 1]) % entries.size()];
+    const bool pending = data[p + 2] & 1;
+    const TranslationVars& row = Translate[e];
+    Variable args[MAX_PARAMETERS];
+    float floats[MAX_PARAMETERS][16];
+    std::string texts[MAX_PARAMETERS];
+    const char* s = strchr(row.text, '(');
+    for (int i = 0; s && *s && *s != ')' && i < MAX_PARAMETERS; i++) {
+      s++;
+      while (*s == ' ') s++;
+      const uint8_t b = i < 12 && p + 3 + i < size ? data[p + 3 + i] : 0;
+      Variable& a = args[i];
+      a.owns = 0;
+      if (!strncmp(s, "int", 3)) {
+        a.ival = kInts[b % (sizeof kInts / sizeof kInts[0])];
+      } else if (!strncmp(s, "float", 5)) {
+        a.fval = kFloats[b % (sizeof kFloats / sizeof kFloats[0])];
+      } else if (!strncmp(s, "vector", 6) || !strncmp(s, "matrix", 6)) {
+        for (float& f : floats[i]) f = kFloats[(b >> 2) % (sizeof kFloats / sizeof kFloats[0])];
+        a.fdata = (b & 3) == 0 ? nullptr : floats[i];
+        a.size = (b & 3) == 1 ? 8 : (s[0] == 'v' ? 12 : 64);
+        a.type = VAR_STRUCT;
+      } else if (*s != ')') {
+        texts[i] = Text(b >> 2);
+        texts[i].resize(texts[i].size() + 256);  // room for a text the call writes
+        a.text = (b & 3) == 3 ? nullptr : &texts[i][0];
+        a.size = (b & 3) == 1 ? 0 : int(texts[i].size());
+        a.literal = (b & 3) == 2;
+        a.type = VAR_STRING;
+      }
+      s = strchr(s, ',');
+      if (!s) break;
+    }
+    SCRIPT_RUNTIME_ERROR = pending ? kPending : nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = pending ? kPendingFn : nullptr;
+    const Tables before = Tables::Of();
+    if (row.int_function) row.int_function(args);
+    else if (row.float_function) row.float_function(args);
+    else row.program_function(args, &program);
+    const Tables after = Tables::Of();
+    if (pending && (SCRIPT_RUNTIME_ERROR != kPending || SCRIPT_RUNTIME_ERROR_FN != kPendingFn)) {
+      fprintf(stderr, "entry %d replaced the pending message with \"%s\"\n", e, SCRIPT_RUNTIME_ERROR);
+      __builtin_trap();
+    }
+    const bool failedCompile = SCRIPT_RUNTIME_ERROR && !strncmp(SCRIPT_RUNTIME_ERROR, kFailedCompile,
+                                                                 sizeof kFailedCompile - 1);
+    if (!pending && SCRIPT_RUNTIME_ERROR && !before.Same(after, failedCompile)) {
+      fprintf(stderr, "entry %d refused (\"%s\") and changed a table\n", e, SCRIPT_RUNTIME_ERROR);
+      __builtin_trap();
+    }
+  }
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  Draw();
+  function_in_execution = nullptr;
+  program.running = nullptr;
+  loop.name = nullptr;
+  Clear();
+  return 0;
+}

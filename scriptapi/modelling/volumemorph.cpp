@@ -1,0 +1,373 @@
+// The volume morphs: the easing tables, the blend and the stepped morph of two
+// slots into the working grid, its polygonisation into VOLUM's mesh and
+// VB_VOLUM, drawing with the scene effect or a script shader, and the upload.
+#include <math.h>    // Required for: powf()
+#include <string.h>  // Required for: memcpy()
+
+#include "foundation/globals.h"  // Required for: Camera
+#include "foundation/matrix.h"
+#include "mesh/object/object3d.h"
+#include "render/api.h"  // Required for: Render
+#include "render/vertexbuffer.h"
+#include "scene/effectslots.h"  // Required for: FX_BUMP_ENVMAP_BASIC
+#include "scene/qel.h"
+#include "script/program.h"  // Required for: Variable
+#include "script/refuse.h"
+#include "scriptapi/builtin.h"
+#include "scriptapi/modelling/volumes.h"
+#include "scriptapi/sceneobjects.h"
+
+unsigned char* buferls = nullptr;
+unsigned char interpol[256 * 256];
+int volum_start = -1;
+float VOLUM_EQ = 15.1f;
+CVolum VOLUM;
+CVertexBuffer* VB_VOLUM = nullptr;
+CVector VOLUM_COO = {0, 0, 0}, VOLUM_ROT = {0, 0, 0}, VOLUM_SCALE = {0, 0, 0};
+int volum_step = 0, volum_stepmax = 0;
+
+namespace {
+
+// The working grid the stepped morph started on (held, so that its address
+// cannot come back for another grid); null before a start.
+unsigned char* step_grid = nullptr;
+
+enum { kTextures = 448, kSecondary1 = 50038, kSecondary21 = 50058 };
+const float kByte = 0.003921569f;
+
+void Fill(int power) {
+  for (int t = 0; t < 256; t++) {
+    float c = (float)t * kByte;
+    c = power == 2 ? c * c : c * c * c * c;
+    for (int d = 0; d < 256; d++) interpol[t * 256 + d] = (unsigned char)(int)((float)d * c);
+  }
+}
+
+void Reset(int power) {
+  VOLUM.Free();
+  volum_start = -1;
+  VolumBufferRelease(buferls);
+  VolumBufferRelease(step_grid);
+  Fill(power);
+  for (VolumSlot& s : erls) VolumBufferRelease(s.data);
+  ReleaseVertexBuffer(VB_VOLUM);
+  VOLUM_ROT = CVector{0, 0, 0};
+  VOLUM_COO = CVector{0, 0, 0};
+  VOLUM_SCALE = CVector{1, 1, 1};
+}
+
+bool Range(int v, int lo, int hi, const char* name) {
+  if (v >= lo && v <= hi) return true;
+  ScriptRefuseOverbounds(name, v, hi + 1);
+  return false;
+}
+
+// Slot k when it holds a grid of the working resolution.
+VolumSlot* Morphed(int k, const char* name) {
+  if (!Range(k, 0, VOLUM_SLOTS - 1, name)) return nullptr;
+  VolumSlot* s = &erls[k];
+  if (!s->data || volum_start < VOLUM_MIN_REZ || s->rez != volum_start) {
+    ScriptRefuse(name, kScriptNotInitialized);
+    return nullptr;
+  }
+  return s;
+}
+
+// Polygonises the working grid and rebuilds VB_VOLUM; f blends the boxes.
+void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float division, int nt, unsigned flags) {
+  VOLUM.SetVolum(buferls, volum_start);
+  VOLUM.SetEquipotentielle(VOLUM_EQ, 0.0001f);
+  VOLUM.CellSize = division;
+  VOLUM.Init();
+  VOLUM.Calculate();
+  CObject3D& m = VOLUM.mesh;
+  const CVector mini = k1->mini + (k2->mini - k1->mini) * f;
+  const CVector maxi = k1->maxi + (k2->maxi - k1->maxi) * f;
+  const CVector scale = (maxi - mini) / (float)volum_start;
+  for (int i = 0; i < m.nVertices; i++) {
+    CVector& p = m.Vertices[i].Stok;
+    p = CVector{mini.x + p.x * scale.x, mini.y + p.y * scale.y, mini.z + p.z * scale.z};
+  }
+  for (int i = 0; i < m.nFaces; i++) m.Faces[i].tag2 = 0;
+  if (m.nVertices > 0) {
+    VOLUM_COO = m.Center();
+    m.Centered();
+    m.SphericalMapping();
+  }
+  for (int i = 0; i < m.nVertices; i++) {
+    CVector& p = m.Vertices[i].Stok;
+    p = CVector{p.x * VOLUM_SCALE.x, p.y * VOLUM_SCALE.y, p.z * VOLUM_SCALE.z};
+  }
+  ReleaseVertexBuffer(VB_VOLUM);
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->format = (int)flags;
+  vb->Init(m.nVertices, 3 * m.nFaces);
+  vb->LockIndices();
+  for (int i = 0; i < m.nFaces; i++) vb->SetIndices(i, m.Faces[i].v0, m.Faces[i].v1, m.Faces[i].v2);
+  vb->UnlockIndices();
+  vb->LockVertices();
+  for (int i = 0; i < m.nVertices; i++) {
+    vb->SetVertex(i, m.Vertices[i].Stok);
+    vb->SetNormal(i, m.Vertices[i].Norm);
+    vb->SetTexCoo(i, m.Vertices[i].Map);
+  }
+  vb->UnlockVertices();
+  vb->vertex_count = m.nVertices;
+  vb->index_count = 3 * m.nFaces;
+  CIndicesSE g;
+  g.IndexStart = 0;
+  g.IndexEnd = 3 * m.nFaces;
+  g.VertexMin = 0;
+  g.VertexMax = m.nVertices > 0 ? m.nVertices - 1 : 0;
+  g.nT = (short)nt;
+  g.nT2 = (short)(nt + kTextures);
+  vb->groups.Add(g);
+  VB_VOLUM = vb;
+}
+
+// The texture slot of env: a slot, or the off-screen surfaces 1 to 21.
+bool EnvSlot(int env, const char* name, int* slot) {
+  if (env >= kSecondary1 && env <= kSecondary21) {
+    *slot = -(env - kSecondary1 + 1);
+    return true;
+  }
+  if (!Range(env, 0, kTextures - 1, name)) return false;
+  *slot = env;
+  return true;
+}
+
+// The drawing steps on the effect fx; restore puts the scene's associations back.
+void Draw(CVertexBuffer* fx, int env, bool restore) {
+  Render.SetParams(1, 1);
+  CMatrix w;
+  w.Id();
+  w.RotationDegre(VOLUM_ROT);
+  w.Translation(VOLUM_COO);
+  Render.LoadWorldMatrix(w);
+  VB_VOLUM->centre = Camera;
+  Render.SetTexture(env);
+  CMatrix id;
+  id.Id();
+  fx->setMatrix("REFLEC", id);
+  fx->setMatrixViewProj("VIEWPROJ");
+  fx->setMatrix("WORLD", w);
+  fx->setVector("CAMERA", Camera);
+  const QEL* q = ActualScene ? ActualScene : &Scene;
+  fx->setVector("VECLIGHT", -q->DayLightVector);
+  Render.SetParams(6, 0);
+  fx->setRGB("Ambient", q->Ambient);
+  fx->setRGB("Color", q->DayLightColor);
+  fx->resetAssignation();
+  fx->setTextureAssociation("Tex", 1);
+  fx->setTextureAssociation("Bump", 5);
+  fx->setTextureAssociation("Env", 6);
+  Render.SetEffect(fx);
+  Render.SetVertexBuffer(VB_VOLUM);
+  Render.DrawVertexBuffer();
+  Render.SetEffect(nullptr);
+  if (!restore) return;
+  fx->resetAssignation();
+  fx->setTextureAssociation("Tex", 1);
+  fx->setTextureAssociation("Bump", 5);
+  fx->setTextureAssociation("Env", 2);
+}
+
+}  // namespace
+
+void VolumReset() {
+  Reset(2);
+  for (VolumBank& b : ERLBankList) {
+    for (VolumSlot& s : b.slots) {
+      VolumBufferRelease(s.data);
+      s = VolumSlot();
+    }
+    VolumBufferRelease(b.buferls);
+    b.volum_start = -1;
+    b.eq = 15.1f;
+  }
+  for (VolumSlot& s : erls) s = VolumSlot();
+  VOLUM_SCALE = CVector{0, 0, 0};
+  VOLUM_EQ = 15.1f;
+  VOLUM_K_ITERATIONS = 3;
+  volum_step = volum_stepmax = 0;
+}
+
+int script_init_volum(Variable*) {
+  Reset(2);
+  return 0;
+}
+int script_init_volum2(Variable*) {
+  Reset(4);
+  return 0;
+}
+
+int script_free_volum(Variable*) {
+  volum_start = -1;
+  for (VolumSlot& s : erls) VolumBufferRelease(s.data);
+  VolumBufferRelease(buferls);
+  VolumBufferRelease(step_grid);
+  VOLUM.Free();
+  ReleaseVertexBuffer(VB_VOLUM);
+  return 0;
+}
+
+int script_seteq_volum(Variable* a) {
+  VOLUM_EQ = (float)ArgInt(a, 0) + 0.1f;
+  return 0;
+}
+int script_volum_iter(Variable* a) {
+  VOLUM_K_ITERATIONS = ArgInt(a, 0);
+  return 0;
+}
+int script_volum_xyz(Variable* a) {
+  VOLUM_COO.Init(ArgFloat(a, 0), ArgFloat(a, 1), ArgFloat(a, 2));
+  return 0;
+}
+int script_volum_rotxyz(Variable* a) {
+  VOLUM_ROT.Init(ArgFloat(a, 0), ArgFloat(a, 1), ArgFloat(a, 2));
+  return 0;
+}
+int script_scale_volum(Variable* a) {
+  VOLUM_SCALE.Init(ArgFloat(a, 0), ArgFloat(a, 1), ArgFloat(a, 2));
+  return 0;
+}
+
+int script_interpol_volum(Variable* a) {
+  const char* name = "volumInterpol";
+  const int t = ArgInt(a, 0), nt = ArgInt(a, 4);
+  if (!Range(t, 0, 255, name) || !Range(nt, 0, kTextures - 1, name)) return -1;
+  const VolumSlot* k1 = Morphed(ArgInt(a, 1), name);
+  const VolumSlot* k2 = k1 ? Morphed(ArgInt(a, 2), name) : nullptr;
+  if (!k2) return -1;
+  VolumBufferRelease(buferls);
+  buferls = VolumBufferNew((long long)volum_start * volum_start * volum_start);
+  if (!buferls) {
+    ScriptRefuseOverbounds(name, VolumBufferBytes(), VOLUM_MAX_BYTES);
+    return -1;
+  }
+  const long long cells = (long long)volum_start * volum_start * volum_start;
+  const unsigned char* up = interpol + t * 256;
+  const unsigned char* down = interpol + (255 - t) * 256;
+  for (long long i = 0; i < cells; i++) {
+    const int x = k1->data[i], y = k2->data[i];
+    if (x == y) buferls[i] = (unsigned char)x;
+    else if (x < y) buferls[i] = (unsigned char)(x + up[y - x]);
+    else buferls[i] = (unsigned char)(y + down[x - y]);
+  }
+  Polygonise(k1, k2, (float)t * kByte, ArgFloat(a, 3), nt, 0xA1008Du);
+  VolumBufferRelease(buferls);
+  return 0;
+}
+
+int script_interpol_volum_step1(Variable* a) {
+  const char* name = "volumIncrementDecrementOne";
+  const int step = ArgInt(a, 0), nt = ArgInt(a, 4);
+  if (!Range(step, 0, 255, name) || !Range(nt, 0, kTextures - 1, name)) return -1;
+  const VolumSlot* k1 = Morphed(ArgInt(a, 1), name);
+  const VolumSlot* k2 = k1 ? Morphed(ArgInt(a, 2), name) : nullptr;
+  if (!k2) return -1;
+  const long long cells = (long long)volum_start * volum_start * volum_start;
+  if (!buferls) {
+    buferls = VolumBufferNew(cells);
+    if (!buferls) {
+      ScriptRefuseOverbounds(name, VolumBufferBytes(), VOLUM_MAX_BYTES);
+      return -1;
+    }
+  }
+  int result = 1;
+  // A step before any start starts from k1, as step 0 does.
+  if (step == 0 || (step != 255 && step_grid != buferls)) {
+    memcpy(buferls, k1->data, (size_t)cells);
+    int most = 0;
+    for (long long i = 0; i < cells; i++) {
+      const int d = k1->data[i] > k2->data[i] ? k1->data[i] - k2->data[i] : k2->data[i] - k1->data[i];
+      if (d > most) most = d;
+    }
+    volum_stepmax = most;
+    volum_step = 0;
+    VolumBufferRetain(buferls);
+    VolumBufferRelease(step_grid);
+    step_grid = buferls;
+  }
+  if (step == 255) {
+    memcpy(buferls, k2->data, (size_t)cells);
+    result = 0;
+  } else if (step != 0) {
+    bool differed = false;
+    for (long long i = 0; i < cells; i++) {
+      const int c = buferls[i], v = k2->data[i];
+      if (c == v) continue;
+      differed = true;
+      buferls[i] = (unsigned char)(c < v ? (c + step < v ? c + step : v) : (c - step > v ? c - step : v));
+    }
+    result = differed ? 1 : 0;
+    volum_step += step;
+  }
+  const float f = volum_stepmax > 0 ? (float)volum_step / (float)volum_stepmax : 0.0f;
+  Polygonise(k1, k2, f, ArgFloat(a, 3), nt, 0x81008Du);
+  return result;
+}
+
+int script_draw_volum(Variable* a) {
+  if (!VB_VOLUM) {
+    ScriptRefuse("volumDraw", kScriptNotInitialized);
+    return -1;
+  }
+  int env = 0;
+  if (!EnvSlot(ArgInt(a, 0), "volumDraw", &env)) return -1;
+  QEL* q = ActualScene ? ActualScene : &Scene;
+  CVertexBuffer* fx = q->SceneEffects[FX_BUMP_ENVMAP_BASIC];
+  if (!fx) {
+    ScriptRefuse("volumDraw", kScriptShaderNotLoaded);
+    return -1;
+  }
+  Draw(fx, env, true);
+  return 0;
+}
+
+int script_draw_volum_shader(Variable* a) {
+  const char* name = "volumDrawShader";
+  if (!VB_VOLUM) {
+    ScriptRefuse(name, kScriptNotInitialized);
+    return -1;
+  }
+  const int shd = ArgInt(a, 1);
+  if (shd < 0 || shd >= SCENE_SCRIPT_SHADERS) {
+    ScriptRefuse(name, kScriptNotShader);
+    return -1;
+  }
+  QEL* q = ActualScene ? ActualScene : &Scene;
+  CVertexBuffer* fx = q->ScriptShaders[shd];
+  if (!fx) {
+    ScriptRefuse(name, kScriptShaderNotLoaded);
+    return -1;
+  }
+  int env = 0;
+  if (!EnvSlot(ArgInt(a, 0), name, &env)) return -1;
+  Draw(fx, env, false);
+  return 0;
+}
+
+int script_upload_volum(Variable* a) {
+  const char* name = "volumUploadAdded";
+  const int nt = ArgInt(a, 0), env = ArgInt(a, 1);
+  int slot = 0;
+  if (!Range(nt, 0, kTextures - 1, name) || !EnvSlot(env, name, &slot)) return -1;
+  QEL* q = ActualScene;
+  if (!q || q->nbAdded >= SCENE_OBJECTS) {
+    ScriptRefuse(name, kScriptAddedOverpassed);
+    return -1;
+  }
+  CObject3D* o = VOLUM.mesh.Duplicate2();
+  if (!o) return -1;
+  o->Coo = VOLUM_COO;
+  o->Rot = VOLUM_ROT;
+  for (int i = 0; i < o->nFaces; i++) {
+    o->Faces[i].nT = (short)nt;
+    o->Faces[i].nT2 = (short)env;
+    o->Faces[i].tag = 0;
+  }
+  const int n = ScriptAppendObject(q, SCRIPT_ADDED_TABLE, o, name);
+  if (n < 0) DeleteObject(o);
+  return n;
+}

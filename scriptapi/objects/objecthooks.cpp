@@ -1,0 +1,3 @@
+#include "scriptapi/objects/objecthooks.h"
+
+ScriptObjectsHooks SCRIPT_OBJECTS_HOOKS = {nullptr};

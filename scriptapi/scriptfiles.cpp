@@ -1,0 +1,42 @@
+#include "scriptapi/scriptfiles.h"
+
+#include "foundation/debuglog.h"     // Required for: Logg()
+#include "foundation/globals.h"      // Required for: parentdir
+#include "foundation/regularfile.h"  // Required for: OpenUnderFolder(), WritableUnderFolder()
+#include "image/imagedata.h"         // Required for: CFileReplace
+#include "scene/savestate.h"         // Required for: str_directory_qel
+
+namespace {
+
+void Refused(const char* builtin, const char* name) {
+  char line[1024];
+  snprintf(line, sizeof line, "%s: refused file name \"%s\"", builtin ? builtin : "", name ? name : "");
+  Logg("script", line);
+}
+
+}  // namespace
+
+const char* ScriptFileRoot(int root) {
+  if (root == SCRIPT_ROOT_SCENE) return str_directory_qel;
+  if (root == SCRIPT_ROOT_USER) return parentdir;
+  return "";
+}
+
+FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long* size) {
+  long long bytes = 0;
+  const char* folder = ScriptFileRoot(root);
+  FILE* f = folder[0] && name ? OpenUnderFolder(folder, name, &bytes) : nullptr;
+  if (size) *size = f ? bytes : 0;
+  if (!f) Refused(builtin, name);
+  return f;
+}
+
+bool ScriptReplaceFile(const char* builtin, int root, const char* name, CFileReplace* out) {
+  char path[2048];
+  const char* folder = ScriptFileRoot(root);
+  if (!out || !folder[0] || !WritableUnderFolder(folder, name, path, sizeof path) || !out->Begin(path)) {
+    Refused(builtin, name);
+    return false;
+  }
+  return true;
+}

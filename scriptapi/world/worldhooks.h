@@ -1,0 +1,20 @@
+// What the world, rendering and effect built-ins reach of the editor, through
+// hooks the editor installs at start-up (tests install their own). An unset
+// hook does nothing and reads 0.
+#pragma once
+
+struct ScriptWorldHooks {
+  // Milliseconds since the play clock was last read; the reading restarts it.
+  float (*TimeGetPlay)();
+  // The wait cursor while an effect file compiles, and the arrow again.
+  void (*Wait)();
+  void (*EndWait)();
+  // Draws the editor's view of the scene once (not the main view).
+  void (*UpdateView)();
+  // The "Render Parameters / Animations" panel shows the play parameters.
+  void (*ShowPlayParameters)();
+  // The renderer's texture and light-map containers and light-map list go back
+  // to the current tab's own.
+  void (*DefaultContainers)();
+};
+extern ScriptWorldHooks SCRIPT_WORLD_HOOKS;

@@ -1,0 +1,48 @@
+// Checks what modelling_e2e.sh's run left: the scene before the stroke, after
+// it (one world object more, closed, named by basic.mesh) and after the undo
+// (as before).
+//   modelling_e2e_check check BEFORE STROKE UNDONE
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "cube_scene.h"
+#include "mesh/object/object3d.h"
+#include "scene/qel.h"
+
+namespace {
+
+int failures = 0;
+void Expect(bool ok, const std::string& what) {
+  if (ok) return;
+  fprintf(stderr, "modelling_e2e: %s\n", what.c_str());
+  failures++;
+}
+
+int Check(const char* before, const char* stroke, const char* undone) {
+  const int n0 = SavedWorldObjects(before), n2 = SavedWorldObjects(undone);
+  Expect(n0 >= 0, std::string("the scene before the stroke cannot be read: ") + before);
+  QEL* q = new QEL;
+  q->Renderer = nullptr;
+  q->Load(stroke);
+  Expect(!q->LoadFailed, std::string("the scene after the stroke cannot be read: ") + stroke);
+  if (!q->LoadFailed) {
+    Expect(q->nbWorld == n0 + 1, "the stroke left " + std::to_string(q->nbWorld) + " world objects, not " +
+                                     std::to_string(n0 + 1));
+    const CObject3D* o = q->nbWorld > 0 ? q->World[q->nbWorld - 1] : nullptr;
+    Expect(o && o->nFaces == 12, "the stroke's object is not basic.mesh's box");
+    Expect(o && !strcmp(o->Name, "Artist mesh"), std::string("the stroke's object is named ") + (o ? o->Name : ""));
+  }
+  FreeScene(q);
+  Expect(n2 == n0, "the undo left " + std::to_string(n2) + " world objects, not " + std::to_string(n0));
+  return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && !strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4]);
+  fprintf(stderr, "usage: modelling_e2e_check check BEFORE STROKE UNDONE\n");
+  return 2;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A frame drawn by a scene script in the editor on the GL device under Xvfb:
+# the scene of script_frames_scene.py KIND played, its frame captured, play
+# stopped. Fails unless the editor exits 0 without a run-time error and the
+# view is what the script drew: KIND clear, every pixel (51, 102, 153) within
+# 1; KIND target, the scene it drew, with no red of the surface it cleared
+# afterwards. Captures go to ARTIFACTS.
+#   script_frames_e2e.sh EDITOR KIND LSAN_SUPPRESSIONS ARTIFACTS
+set -u
+editor=$1 kind=$2 suppressions=$3 artifacts=$4
+here=$(dirname "$0")
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+mkdir -p "$base/home" "$artifacts"
+rm -f "$artifacts/frame_$kind.png"
+/usr/bin/python3 "$here/script_frames_scene.py" "$base/frames.qel" "$kind" || { echo "no scene"; exit 1; }
+cat >"$base/frames.drive" <<DRIVE
+frame 1 key F2
+frame 5 key F3
+frame 10 capture frame_$kind
+frame 13 key F3
+frame 16 close
+DRIVE
+status=0
+# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
+env -u SDL_VIDEODRIVER HOME="$base/home" XDG_DATA_HOME="$base/home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
+  VELMORA_EDITOR_DRIVE="$base/frames.drive" VELMORA_EDITOR_CAPTURES="$artifacts" VELMORA_EDITOR_LOG="$base/log.txt" \
+  LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
+  "$editor" "$base/frames.qel" >"$base/out.txt" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "$(basename "$editor") exited with $status"
+  tail -n 20 "$base/out.txt"
+  exit 1
+fi
+if grep -qi "runtime error" "$base/log.txt"; then
+  echo "the log holds a run-time error"
+  exit 1
+fi
+/usr/bin/python3 - "$artifacts/frame_$kind.png" "$kind" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
+red = (a[:, :, 0] > 200) & (a[:, :, 1] < 40) & (a[:, :, 2] < 40)
+if red.any():
+    sys.exit(f"{red.sum()} red pixels in the window")
+if sys.argv[2] == "target":
+    # The scene the script drew before the surface: its sky and ground, many colours.
+    if len(np.unique(a[200:].reshape(-1, 3), axis=0)) < 50:
+        sys.exit("the window does not show the scene")
+    sys.exit(0)
+# The view: below the menu and tool strips (the first row wholly of the cleared colour).
+want = np.array([51, 102, 153])
+close = (np.abs(a - want) <= 1).all(axis=2)
+rows = np.nonzero(close.all(axis=1))[0]
+if len(rows) == 0:
+    sys.exit("no row of the view is the cleared colour")
+view = a[rows[0]:]
+if not (np.abs(view - want) <= 1).all():
+    bad = np.argwhere(~(np.abs(view - want) <= 1).all(axis=2))
+    sys.exit(f"{len(bad)} pixels of the view are not (51, 102, 153), e.g. {view[tuple(bad[0])]} at {bad[0]}")
+if len(rows) < 0.8 * a.shape[0]:
+    sys.exit(f"only {len(rows)} rows of {a.shape[0]} are the cleared colour")
+PY
