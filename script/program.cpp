@@ -12,7 +12,7 @@
 #include <new>               // Required for: std::nothrow
 
 #include "script/execute.h"     // Required for: function_in_execution
-#include "script/expression.h"  // Required for: ScriptRuntimeError()
+#include "script/expression.h"  // Required for: ScriptRuntimeError(), SCRIPT_RUNTIME_ERROR_FN_CALLED
 #include "script/native.h"
 #include "script/selfcall.h"
 #include "script/scriptlog.h"
@@ -408,6 +408,9 @@ void Fonction::Release() {
   string_pool = nullptr;
   string_pool_used = 0;
   table = nullptr;
+  // The error channel names the function entered last: not once its name is freed.
+  if (name && SCRIPT_RUNTIME_ERROR_FN_CALLED == name) SCRIPT_RUNTIME_ERROR_FN_CALLED = nullptr;
+  if (name && SCRIPT_RUNTIME_ERROR_FN == name) SCRIPT_RUNTIME_ERROR_FN = nullptr;
   free(name);
   name = nullptr;
   delete[] ops;

@@ -9,6 +9,8 @@
 #                                 drive file's run under Xvfb and its screenshots)
 #   tools/dev.sh test             test build (ASan + UBSan) and the whole suite, then the
 #                                 corpus replays and headless program runs in a plain build
+#   tools/dev.sh cases            the test build as for test, then every unit test case in a
+#                                 process of its own (a case that passes only after another fails)
 #   tools/dev.sh package          Release build, then its Debian package (build/release/package/),
 #                                 installed with: sudo apt install ./build/release/package/velmora_*.deb
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
@@ -69,6 +71,15 @@ configure() {  # configure DIR [cmake options...]
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
+}
+
+# The sanitized test build (build/test). Each program's cases run in a new order
+# each run; with VELMORA_TEST_CASES each case is a CTest test of its own.
+configure_test() {
+  # Line tables only (-g1): what the sanitizers' reports need to name file and line.
+  # -O1: compiles a third faster than -O2, and the sanitized tests run as fast.
+  configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "$@"
 }
 
 case "${1:-}" in
@@ -142,11 +153,7 @@ case "${1:-}" in
     # process): there the compiler runs without it.
     cache=()
     [ -n "${CI:-}" ] && cache=(-DCCACHE_PROGRAM=OFF)
-    # Line tables only (-g1): what the sanitizers' reports need to name file and line.
-    # -O1: compiles a third faster than -O2, and the sanitized tests run as fast.
-    configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      "${cache[@]}"
+    configure_test -DVELMORA_TEST_CASES=OFF "${cache[@]}"
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
@@ -163,6 +170,14 @@ case "${1:-}" in
     cmake --build build/plain
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
       ctest --test-dir build/plain --output-on-failure -j"$jobs"
+    ;;
+  cases)
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}"
+    # The same build as the test command's: only the registration of the tests differs.
+    configure_test -DVELMORA_TEST_CASES=ON
+    cmake --build build/test
+    xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
+      ctest --test-dir build/test --output-on-failure -j"$jobs"
     ;;
   package)
     # dpkg-shlibdeps names the packages of the shared libraries the programs link.

@@ -22,7 +22,6 @@
 #include "editor/state/extra_modes.h"       // Required for: NTREP, NFACESREP
 #include "editor/state/folders.h"           // Required for: QEL_FILENAME
 #include "editor/state/queues.h"            // Required for: TAG_DUZOD_PROBE
-#include "editor/tabs/animkeys.h"           // Required for: ANIM_KillReset()
 #include "editor/tabs/vertexbuffers.h"      // Required for: lastWO, lastsWO, SCALINGSPOS
 #include "editor/textcommands/morphkeys.h"  // Required for: AlignKeysToGround()
 #include "mesh/object/object3d.h"
@@ -225,7 +224,8 @@ int ExpandMorph(int) {
   // A world source closes its slot with the last copy.
   Scene.Focus = first < WorldCount() ? first : source;
   Scene.FocusOld = -1;
-  ANIM_KillReset();
+  // The key frames and the view stay: the undo steps give back only objects,
+  // and the tracks follow their objects through the deletion.
   ValidateAnim();
   return COMMON_END;
 }

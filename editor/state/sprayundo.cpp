@@ -125,6 +125,7 @@ void undo_spray_mgr::release() {
   bytesPerPixel = -1;
   slot = -1;
   width = height = 0;
+  lastArea = -1;  // a later start records its first area anew
 }
 
 void undo_spray_mgr::apply(int n) {

@@ -55,7 +55,8 @@ class undo_spray_mgr {
   // Rebuilds the slot's pixels without the last n strokes and refreshes the
   // changed rectangle, widened by SPRAY_MARGIN and clipped to the image.
   void apply(int n);
-  // Releases the base image and every stroke: the store is no longer in use.
+  // Releases the base image and every stroke: the store is no longer in use
+  // (no area recorded).
   void release();
 };
 

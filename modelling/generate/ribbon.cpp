@@ -69,6 +69,22 @@ bool WalkFromRandomFace(CObject3D* source, RibbonLine* line, int* start) {
   return true;
 }
 
+// The walk from a random face; an open strip is walked again from its last end
+// face, so that the line covers the whole strip whichever face the walk began on.
+bool WalkWholeStrip(CObject3D* source, RibbonLine* line) {
+  int start = 0;
+  if (!WalkFromRandomFace(source, line, &start)) return false;
+  if (!line->ribbonclosed) {
+    int end = LastEndFace(source);
+    if (end < 0) end = start;
+    line->nribbon = 0;
+    line->ribbonclosed = 1;
+    ClearFaceTags(source);
+    ParseRecObj(line, source, end, end);
+  }
+  return true;
+}
+
 void SmoothFourTimes(RibbonLine* line) {
   for (int i = 0; i < 4; ++i) {
     SmoothRibbon(line, 0);
@@ -122,16 +138,7 @@ void SmoothRibbon(RibbonLine* line, int mode) {
 
 CObject3D* MakeRibbon(CObject3D* source, float factor) {
   RibbonLine line;
-  int start = 0;
-  if (!WalkFromRandomFace(source, &line, &start)) return nullptr;
-  if (!line.ribbonclosed) {
-    int end = LastEndFace(source);
-    if (end < 0) end = start;
-    line.nribbon = 0;
-    line.ribbonclosed = 1;
-    ClearFaceTags(source);
-    ParseRecObj(&line, source, end, end);
-  }
+  if (!WalkWholeStrip(source, &line)) return nullptr;
   line.Records[line.nribbon] = line.Records[0];
   ClearFaceTags(source);
 
@@ -183,8 +190,7 @@ CObject3D* MakeRibbon(CObject3D* source, float factor) {
 CVector* MakeRibbonShape(CObject3D* source, int* count) {
   if (count) *count = 0;
   RibbonLine line;
-  int start = 0;
-  if (!count || !WalkFromRandomFace(source, &line, &start)) return nullptr;
+  if (!count || !WalkWholeStrip(source, &line)) return nullptr;
   const bool closed = line.ribbonclosed == 1;
   if (line.nribbon > 0) line.Records[line.nribbon] = line.Records[closed ? 0 : line.nribbon - 1];
   ClearFaceTags(source);

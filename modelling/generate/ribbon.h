@@ -50,8 +50,9 @@ void SmoothRibbon(RibbonLine* line, int mode);
 CObject3D* MakeRibbon(CObject3D* source, float factor);
 
 // The smoothed centre line as points in the source's local frame (a new array,
-// released by the caller with delete[]); a closed strip repeats its first
-// point at the end. count takes the number of points. Null, with count 0, for
+// released by the caller with delete[]), walked as MakeRibbon walks it (an open
+// strip from its last end face, whatever face rand drew); a closed strip repeats
+// its first point at the end. count takes the number of points. Null, with count 0, for
 // the sources MakeRibbon refuses and for an open strip of fewer than two
 // records.
 CVector* MakeRibbonShape(CObject3D* source, int* count);

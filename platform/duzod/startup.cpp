@@ -755,6 +755,8 @@ void applicationDidFinishLaunching() {
 }
 
 int VelmoraMain(int argc, char** argv) {
+  // A launch is a run of its own: its kill step runs once, whatever ran before it.
+  killed = unsplashed = false;
   if (!getcwd(startFolder, sizeof startFolder)) startFolder[0] = 0;
   // Paths given to the program open as files once the launch reaches its
   // first pump; relative ones are taken from the folder it started in.

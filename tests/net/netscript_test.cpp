@@ -680,6 +680,8 @@ TEST_F(NetScript, DiscoveryListsCopyWholeEntriesThatFit) {
   EXPECT_EQ(script_netgetallbroadcast_names(missing, prog.get()), -1);
   BroadcastClient.serverCount.store(0);
   // The announcer's name, cut to its 127 characters.
+  char kept[sizeof Broadcasting.ownName];
+  memcpy(kept, Broadcasting.ownName, sizeof kept);
   Variable name[1] = {netscript_text("host1")};
   EXPECT_EQ(script_netbroadcast_setname(name, prog.get()), 0);
   EXPECT_STREQ(Broadcasting.ownName, "host1");
@@ -687,7 +689,7 @@ TEST_F(NetScript, DiscoveryListsCopyWholeEntriesThatFit) {
   name[0] = netscript_text(longer.c_str());
   EXPECT_EQ(script_netbroadcast_setname(name, prog.get()), 0);
   EXPECT_EQ(std::string(Broadcasting.ownName), longer.substr(0, 127));
-  Broadcasting.ownName[0] = 0;
+  memcpy(Broadcasting.ownName, kept, sizeof kept);  // the name the program starts with
 }
 
 int netscript_lookups = 0;

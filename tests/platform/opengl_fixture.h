@@ -59,6 +59,27 @@ class OpenGLTest : public ::testing::Test {
     ShaderInstall(nullptr);
     GLUninstall();
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    DefaultStates();
+  }
+  // The context outlives the test: its fixed states back at OpenGL's defaults,
+  // which the next test's new interface takes for granted.
+  static void DefaultStates() {
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0, 0);
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(~0u);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   }
   // The viewer's set-up: surfaces 50038 (128) and 50039 (1024), the window.
   int ViewerSetUp() {

@@ -296,6 +296,20 @@ TEST_F(Shell, LaunchRunsItsStepsInOrder) {
   setenv("XDG_DATA_HOME", (base + "/home/data").c_str(), 1);
 }
 
+// A launch is a run of its own: a kill step that ran before it (an earlier
+// run's end in the same process) does not stand for its own.
+TEST_F(Shell, ALaunchAfterAnEarlierKillRunsItsOwnKillStep) {
+  const std::string data = base + "/home/data-launch";
+  setenv("XDG_DATA_HOME", data.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        AppKill();  // in the child: this process's later cases keep their own runs
+        RunLaunch(Init);
+      },
+      ::testing::ExitedWithCode(0), "AppPlay PLAY PLAY KILL terminate SAVE \n");
+  setenv("XDG_DATA_HOME", (base + "/home/data").c_str(), 1);
+}
+
 // The stored window size on SDL's dummy screen (1024 x 768): -1 (a new
 // settings file) takes 92 % x 85 % of the screen, even; other sizes stay
 // between 320 x 240 and the screen.
@@ -577,6 +591,9 @@ TEST_F(Shell, MainLoopPasses) {
   shellHooks = ShellHooks();
   VELMORA_FULL_ON_RETINA = oldVELMORA_FULL_ON_RETINA = 0;
   SwitchRetinaC(false);
+  // The end asked the scripts and the work to stop: not the later cases'.
+  ShellQuitRequested = 0;
+  ScriptClearStop();
 }
 
 // A script dialog shown as a window: nested levels counted, the dialog frame

@@ -48,6 +48,7 @@ class AmbientPassTest : public RenderedSceneTest {
     q->ViewMatrix = view;
     q->shadowsMethod = 1;
     q->shaders_init();
+    q->ShadowPasses = 1;  // as a new scene has it
     api->lightCount = 0;
     ASSERT_TRUE(api->BEGIN());
     // The draws keep the states they are given: none of their own restores is seen.
@@ -66,7 +67,7 @@ class AmbientPassTest : public RenderedSceneTest {
     q->WaterEffect[0] = q->WaterEffect[1] = 0;
     q->inverseCulling = 0;
     q->ShadowPassesForced = 0;
-    q->ShadowPasses = 0;
+    q->ShadowPasses = 1;
     q->activeDaylight = q->activeLights = 1;
     q->dayLightOff = 0;
     q->reflectionDetail = 1;

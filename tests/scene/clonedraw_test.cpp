@@ -79,6 +79,7 @@ class CloneDrawing : public RenderedSceneTest {
     q->glowPass = 0;
     q->lightPass = -1;
     q->clonesEnabled = 1;
+    ActualScene = &Scene;  // a shadow pass leaves the scene it drew for
     q->placementRotation = CVector{0, 0, 0};
     q->placementTranslation = CVector{0, 0, 0};
     q->placementMatrix.Id();

@@ -49,8 +49,10 @@ class EnvViewTest : public RenderedSceneTest {
     q->AmbientSecond.Init(0.4f, 0.5f, 0.6f);
     q->DayLightColor.Init(0.9f, 0.8f, 0.7f);
     q->DayLightVector = CVector{0, -1, 0};
+    q->dayLightOff = 0;  // a frame's shadow pass leaves it as its shadows chose
     q->ViewMatrix.Id();
     api->lightCount = 0;
+    memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);  // every world object light-mapped
     ASSERT_TRUE(api->BEGIN());
     StartRecordingDraws();
   }

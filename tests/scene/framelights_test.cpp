@@ -141,6 +141,7 @@ class CarriedLights : public RenderedSceneTest {
     SceneRunFunctionHook = RecordHook;
     q->PreShaderDynamic = kPre;
     q->aftershaderDynamic = kAfter;
+    DRAWDYNAMICLIGHTS_NB = DRAWDYNAMICLIGHTSSHADOWS_NB = 0;  // the passes' counts start at none
     ASSERT_TRUE(api->BEGIN());
   }
   void TearDown() override {

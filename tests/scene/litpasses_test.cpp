@@ -82,6 +82,7 @@ class LitPasses : public RenderedSceneTest {
     api->lightCount = 3;
     q->DayLightColor.Init(0.9f, 0.8f, 0.7f);
     q->DayLightVector = CVector{1, -2, 3};
+    q->addedSortCount = 0;  // the tests append their added objects to the sorted list
     ASSERT_TRUE(api->BEGIN());
     hooked = q;
     runs.clear();
@@ -102,7 +103,7 @@ class LitPasses : public RenderedSceneTest {
     q->WaterEffect[0] = 0;
     q->lightPass = -1;
     q->drawingStage = 0;
-    q->ShadowPasses = 0;
+    q->ShadowPasses = 1;  // as a new scene has it
     q->inverseCulling = 0;
     q->exteriorLit = 0;
     q->addedSortCount = 0;

@@ -56,6 +56,7 @@ inline void EmptyScene(QEL* q) {
   q->Displacement = 0;
   q->BumpMapsOn = 1;
   q->KeepLightsOnce = 0;
+  q->VertexBufferThreadsOff = 1;  // a calculation on the pools leaves the buffers to its finish
   q->Clean();
   memset(q->TextureStatus, 0, sizeof q->TextureStatus);
   memset(q->BumpStatus, 0, sizeof q->BumpStatus);
@@ -123,6 +124,7 @@ class RenderedSceneTest : public SceneTest {
   }
   void TearDown() override {
     SceneTest::TearDown();
+    q->frameTextures = q->frameLightmaps = nullptr;  // the containers of the interface deleted here
     if (api->videoReady) api->FreeVideo();
     delete api;
     FreeBuiltins();

@@ -113,6 +113,8 @@ class ScriptShadows : public RenderedSceneTest {
     q->Camera = CVector{0, 0, 0};
     q->Target = CVector{0, 0, 10};
     q->ZFarShadows = 500;
+    q->fourtyFov = ANGLE_FOURTY;  // the four parts' projection
+    q->fourtyAspect = 1;
     camera.View(q->Camera, q->Target - q->Camera, 0);
     q->ViewMatrix = camera;
     q->EyeMatrix.Id();
@@ -141,7 +143,7 @@ class ScriptShadows : public RenderedSceneTest {
     q->frameTextures = q->frameLightmaps = nullptr;
     q->resetClones();
     q->nbClones = 0;
-    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 0;
+    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 1;  // as a new scene has them
     q->clean_shaders();
     q->shaders_kill();
     VECTOR_MULTI = multi;

@@ -2,6 +2,7 @@
 // objects cast (shown or shadow-only, the zone and its large-radius exception),
 // the light's world objects only after another caster, water surfaces.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
@@ -41,6 +42,7 @@ class ShadowCasters : public RenderedSceneTest {
     q->shadowMapEye = eye;
     q->shadowMapDirection = direction;
     q->shadowLevelHigh = 1;  // the stored slots decide
+    for (CVector& v : q->viewPyramid) v.Init(0, 0, 0);  // no frame's view: every shadow reaches it
     ASSERT_TRUE(api->BEGIN());
   }
   void TearDown() override {
@@ -49,6 +51,7 @@ class ShadowCasters : public RenderedSceneTest {
     EXPECT_EQ(DuzodValidationFailures(), 0) << DuzodValidationMessages();
     q->shaders_kill();
     q->WaterEffect[0] = 0;
+    memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
     RenderedSceneTest::TearDown();
   }
 

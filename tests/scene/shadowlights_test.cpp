@@ -83,6 +83,7 @@ class ShadowLights : public RenderedSceneTest {
     q->noExteriorObject = 0;
     q->nbVisibleLights = 0;
     q->nbClones = 0;
+    q->addedSortCount = 0;  // no ambient stage has sorted the added objects
     q->inverseCulling = 0;
     q->LoadedAsSecondary = 0;
     q->PreShaderExterior = q->PreShaderLighting = nullptr;

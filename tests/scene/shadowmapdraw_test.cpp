@@ -65,6 +65,7 @@ class ShadowMapDrawTest : public RenderedSceneTest {
     q->currentShadowMapEffect() = q->SceneEffects[FX_SHADOWMAPPING1];
     q->currentShadowMapMorphEffect() = q->SceneEffects[FX_SHADOWMAPPING1_MORPH];
     q->currentShadowMapTreeEffect() = q->SceneEffects[FX_SHADOWMAPPING1_TREE];
+    q->clonesEnabled = 1;  // a frame drawn while not playing leaves them off
     api->LoadWorldMatrixId();
     ASSERT_TRUE(api->BEGIN());
     savedHook = SceneRunFunctionHook;

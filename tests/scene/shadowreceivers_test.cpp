@@ -87,7 +87,7 @@ class Receivers : public RenderedSceneTest {
     q->frameTextures = nullptr;
     q->resetClones();
     q->nbClones = 0;
-    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 0;
+    q->DrawClones[0] = q->DrawClones[1] = q->DrawClones[2] = 1;  // as a new scene has them
     q->stencilClean = q->shadowLevelHigh = q->inverseCulling = 0;
     q->shaderParamsSource = -1;
     q->sceneVSParams = q->scenePSParams = CVector4{0, 0, 0, 0};

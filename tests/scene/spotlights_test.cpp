@@ -255,8 +255,8 @@ class SpotLights : public RenderedSceneTest {
     q->stencilClean = 0;
     q->shadowMapTexture = 0;
     q->fourtyProbeTarget = 0;
-    q->fourtyFov = 0;
-    q->fourtyAspect = 0;
+    q->fourtyFov = ANGLE_FOURTY;  // as a new scene has them
+    q->fourtyAspect = 1;
     q->LoadedAsSecondary = 0;
     memset(q->WorldLightingMode, 0, sizeof q->WorldLightingMode);
     watched = watchedSecondary = nullptr;

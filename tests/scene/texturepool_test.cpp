@@ -28,6 +28,7 @@ class TexturePoolThreads : public RenderedSceneTest {
     ASSERT_FALSE(png.empty());
     TextureProcessorCount = InjectedProcessors;
     processors = 4;
+    memset(q->TextureUnpacked, 0, sizeof q->TextureUnpacked);  // as the reader starts a scene
   }
   void TearDown() override {
     TextureProcessorCount = getNumCores;
@@ -44,9 +45,11 @@ class TexturePoolThreads : public RenderedSceneTest {
     memcpy(t.Packed, bytes.data(), bytes.size());
     t.PackedSize = static_cast<int>(bytes.size());
   }
+  // A decoded slot of w x h pixels without an alpha of its own.
   void RawSlot(int s, int w, int h, unsigned char value) {
     TextureSlot& t = q->Textures[s];
     t.Present = 1;
+    t.HasAlpha = 0;
     t.Opacity = 100;
     t.Width = w;
     t.Height = h;

@@ -183,6 +183,24 @@ TEST_F(ScriptRun, AnErrorStopsEveryActiveFunctionInnermostFirst) {
   EXPECT_EQ(Emitted(), "1\n0\n0\n");
 }
 
+// The error channel names the functions a run entered and stopped in; the
+// program's release takes those names out of it.
+TEST_F(ScriptRun, AReleasedProgramLeavesNoNameInTheErrorChannel) {
+  ASSERT_TRUE(Load("int c()\n{\nfail();\nreturn 5;\n}\nvoid LOOP()\n{\nemit(c());\n}\n"));
+  RunLoop();
+  ASSERT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "c");
+  ASSERT_NE(SCRIPT_RUNTIME_ERROR_FN_CALLED, nullptr);
+  prog.reset();
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_FN, nullptr);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, nullptr);
+  // A bounds fault raised outside any run reads the channel.
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS = -1;
+  SEGFAULT();
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_LINE_PREV_BOUNDS, -1);
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+}
+
 TEST_F(ScriptRun, FunctionsThatOnlyReturnKeepTheWalksRecords) {
   ASSERT_TRUE(
       Load("int g(int x)\n{\nreturn x + fail();\n}\nint h(int x)\n{\nreturn x * 2;\n}\n"

@@ -4,6 +4,8 @@
 // nodes are appended. Messages land in ModellingMessageText.
 #pragma once
 
+#include <string.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -13,7 +15,7 @@
 #include "modelling/hooks.h"
 #include "modelling/scene/boneeditor.h"
 #include "scene/qel.h"
-#include "scene/selection.h"  // Required for: TOGGLE_SELECTION
+#include "scene/selection.h"  // Required for: TOGGLE_SELECTION, WorldObjectSelected
 #include "scene_tables.h"
 
 // A chain of n bones along y: bone k at (0, k, 0), the child of bone k - 1.
@@ -59,6 +61,7 @@ struct BonePanelEditor {
     EmptyScene();
     ModellingMessageText[0] = 0;
     TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     Scene.FacesMode = Scene.VertexTagsMode = 0;
     BoneEditor = {};
     BoneEditor.selectedTempNode = &selectedTempNode;
@@ -106,6 +109,7 @@ struct BonePanelEditor {
     }
     BoneEditor = {};
     TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     EmptyScene();
     Current() = nullptr;
   }

@@ -88,7 +88,7 @@ inline bool MesaGlReady(MesaGl* f, std::string* why) {
 }
 
 // Loads an ARB program text into id; empty, or Mesa's message at the error position
-// (followed by the text when with_text).
+// (followed by the text when with_text), no GL error left pending either way.
 inline std::string MesaLoadArb(MesaGl& f, GLenum kind, GLuint id, const std::string& text, bool with_text = true) {
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -99,6 +99,9 @@ inline std::string MesaLoadArb(MesaGl& f, GLenum kind, GLuint id, const std::str
   if (position < 0 && glGetError() == GL_NO_ERROR) return "";
   const char* message = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
   std::string error = std::string(message ? message : "rejected") + " at " + std::to_string(position);
+  // The refusal's GL error is answered here: a later caller's check starts clean.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   return with_text ? error + " in\n" + text : error;
 }
 

@@ -220,6 +220,7 @@ void Open() {
 Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops, const FrameStep& frame) {
   Open();
   Reset();
+  Scene.shaders_init();  // the effects the editor builds at start-up and at each stop: every run starts alike
   TranslateTableHook = Table;
   if (build) build();
   const int saved = SCRIPT_PLAY_MODE_OVERRIDE;

@@ -49,6 +49,7 @@ class PanelTest : public InterfaceTest {
   }
   void TearDown() override {
     EditQuadObserver = nullptr;
+    MAIN_DISABLE_MOUSE_PANEL = 0;
     p->resetIcons();
     f.Free();
     ClearEditInput();

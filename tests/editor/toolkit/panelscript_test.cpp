@@ -52,6 +52,7 @@ class ScriptPanelTest : public ::testing::Test {
     snprintf(resourcedir, sizeof resourcedir, "%s", kResources.c_str());
     command_act = 0;
     Bouton[0] = 0;
+    MAIN_DISABLE_MOUSE_PANEL = 0;
     TOGGLE_SELECTION = 0;
     SCRIPT_RUNTIME_ERROR = nullptr;
     Ran.clear();

@@ -17,6 +17,7 @@
 #include "editor/core/undo/undo.h"  // InstallUndoHooks
 #include "editor/selection/mapperwindow.h"  // InstallMapperWindowHooks
 #include "editor/selection/spray.h"  // SprayBeforeSave
+#include "editor/state/extra_modes.h"  // FILTER_CULLING
 #include "editor/state/extra_viewport.h"
 #include "editor/state/hooks_viewport.h"
 #include "editor/state/modes.h"
@@ -169,6 +170,7 @@ class ViewTest : public ::testing::Test {
     xMouse = VIEW_W / 2;
     yMouse = VIEW_H / 2;
     FILTER_VOID = FILTER_FULL = 1;
+    FILTER_CULLING = 0;
     TOGGLE_GREEN = TOGGLE_AMPOULES = TOGGLE_TREEEDIT = TOGGLE_POZADDED = TOGGLE_POZGREEN = 0;
     TOGGLE_TEMPNOADDED = 0;
     ADD_PET_ON_FACE = ADD_REP_SEGMENT = TAG_DONTDRAWIMP = TAG_BUMP_TEXTURE = 0;

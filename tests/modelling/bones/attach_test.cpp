@@ -8,6 +8,7 @@
 
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "modelling/bones/skinnodes.h"  // Required for: nRNT_Nodes
 
 namespace attach_test {
 
@@ -71,6 +72,7 @@ class AttachNoding : public ::testing::Test {
     if (!t) return;
     delete nodes[0];
     delete nodes[1];
+    nRNT_Nodes = 0;  // the attach loaded these nodes into the generators' table
     DeleteObject(t);
     t = nullptr;
   }

@@ -283,10 +283,36 @@ TEST(MakeRibbonShape, OpenStripOfTooFewRecordsGivesNothing) {
   Obj o;
   Strip(o, 10);
   int count = 0;
-  for (unsigned seed = 1; seed < 200 && count != 4; ++seed) {
+  srand(1);
+  CVector* p = MakeRibbonShape(&o, &count);
+  delete[] p;
+  EXPECT_EQ(count, 4);
+}
+
+// Whatever face the walk starts from (the seeds draw each of the ten), the line
+// is the one walked from the strip's last end face: the same four points.
+TEST(MakeRibbonShape, OpenStripIsWalkedAgainFromAnEnd) {
+  std::vector<CVector> first;
+  std::set<int> starts;
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    Obj o;
+    Strip(o, 10);
     srand(seed);
+    starts.insert(rand() % o.nFaces);
+    srand(seed);
+    int count = 0;
     CVector* p = MakeRibbonShape(&o, &count);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(count, 4);
+    if (first.empty()) first.assign(p, p + count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(p[i].x, first[i].x, 1e-5f) << i;
+      EXPECT_NEAR(p[i].y, first[i].y, 1e-5f) << i;
+      EXPECT_NEAR(p[i].z, first[i].z, 1e-5f) << i;
+    }
+    EXPECT_TRUE(TagsClear(o));
     delete[] p;
   }
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(starts.size(), 10u);
 }

@@ -38,6 +38,7 @@ class Fracture : public ::testing::Test {
   }
   void TearDown() override {
     EmptyScene();
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);  // the pieces' marks
     SimiliVoronoiIterations = 3;
     SimiliVoronoiPatch = SimiliVoronoiPatchBroke = -1;
     BrokenNBTH = -1;

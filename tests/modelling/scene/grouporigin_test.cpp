@@ -65,6 +65,13 @@ CTree* Tree() {
 
 class GroupOrigin : public ::testing::Test {
  protected:
+  // Nothing selected at the start: another case's objects may have left their marks.
+  void SetUp() override {
+    TOGGLE_ADDED = 0;
+    Scene.Focus = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
+    EmptyScene();
+  }
   void TearDown() override {
     TOGGLE_ADDED = 0;
     Scene.Focus = 0;

@@ -213,6 +213,18 @@ TEST_F(SprayUndo, ADragSnapshotsOnceItsAreaMoreThanTriples) {
   }
 }
 
+// A store started again begins as a new one: the area its earlier use recorded
+// does not make the first stamp of the new use a snapshot.
+TEST_F(SprayUndo, AStoreStartedAgainRecordsItsFirstAreaAnew) {
+  undo_spray_mgr& m = Store();
+  char* image = (char*)Scene.Textures[kSlot].Pixels;
+  ASSERT_TRUE(m.start(kSlot, image, kSide, kSide, 4));
+  EXPECT_FLOAT_EQ(m.save(10, 10, 2, 2, image, kSide, kSide, 4), 4.0f);
+  ASSERT_TRUE(m.start(kSlot, image, kSide, kSide, 4));
+  EXPECT_FLOAT_EQ(m.save(10, 10, 4, 4, image, kSide, kSide, 4), 16.0f);
+  EXPECT_EQ(m.count, 0);
+}
+
 TEST_F(SprayUndo, SnapshotsStopAt1024AndOutsideOnesAreEmptyButCount) {
   undo_spray_mgr& m = Store();
   char* image = (char*)Scene.Textures[kSlot].Pixels;

@@ -12,6 +12,7 @@
 #include "editor/frame/startup.h"
 #include "editor/state/hooks_tabs.h"
 #include "editor/state/messages.h"
+#include "editor/viewport/seleffects.h"  // Required for: varInitShadersSelection
 #include "foundation/hostwindows.h"
 #include "platform/duzod/startup.h"
 #include "platform/duzodkit/duzod_record.h"
@@ -68,6 +69,7 @@ void EditorRun::Stop() {
   if (!started) return;
   started = false;
   GAMES_PROGRAMME_PRINCIPAL_KILL();
+  varInitShadersSelection = 0;  // the release is final for a run: the next test's start-up makes them again
 }
 
 std::string EditorRun::LastInfo() {

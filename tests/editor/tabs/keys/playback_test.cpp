@@ -23,6 +23,7 @@ class Playback : public TabsTest {
     TAG_ANIM_SINGLE = 0;
     TAG_ANIM_CAMERA = 1;
     LEVELEDIT_TIME_DT = 0;  // the play time stays where a test puts it
+    Anim.loops = 0;         // the play counter, which the kill of the keys leaves
     rock = MakeCube("ROCK", 1);
     AddAdded(rock);
     wall = MakeCube("WALL", 1);

@@ -67,6 +67,7 @@ class LoadScene : public TabsTest {
   void TearDown() override {
     ExecutablePath[0] = 0;
     ImageFree(&imthumb_qel);
+    Scene.SetThumb(nullptr, 0);  // a loaded scene's thumbnail, which a later save would write
     TabsTest::TearDown();
   }
 
