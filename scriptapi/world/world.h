@@ -13,3 +13,4 @@
 #include "scriptapi/world/cloneshaders.h"
 #include "scriptapi/world/cloneanim.h"
 #include "scriptapi/world/clonebanks.h"
+#include "scriptapi/world/animkeys.h"
