@@ -157,6 +157,18 @@ bool KeyPair(Variable* args, int first, int* k1, int* k2, const char* name) {
   return KeyOk(a, k1, name) && KeyOk(a, k2, name);
 }
 
+// Object n of the acting scene between its keys k1 and k2 at t (args: n, k1,
+// k2, t) by the play's interpolation; unset, nothing moves.
+int PlaceObject(Variable* args, bool world, void (*place)(QEL*, anim_class*, int, int, int, float),
+                const char* name) {
+  const int n = ArgInt(args, 0);
+  QEL* q = Acting();
+  int k1 = 0, k2 = 0;
+  if (!(world ? WorldIndexOk(q, n, name) : AddedIndexOk(q, n, name)) || !KeyPair(args, 1, &k1, &k2, name)) return 0;
+  if (place) place(q, q->anim, n, k1, k2, ArgFloat(args, 3));
+  return 0;
+}
+
 // World object wo's bone tree, or null: the object refused (0) or no tree (-1).
 CTree* TreeOf(int wo, const char* name, int* result) {
   *result = 0;
@@ -309,25 +321,11 @@ int script_interpol_anim_cam(Variable* args) {
 }
 
 int script_interpol_anim_wo(Variable* args) {
-  const char* name = "interpolationAnimWorldObject";
-  const int wo = ArgInt(args, 0);
-  QEL* q = Acting();
-  int k1 = 0, k2 = 0;
-  if (!WorldIndexOk(q, wo, name) || !KeyPair(args, 1, &k1, &k2, name)) return 0;
-  if (SCRIPT_WORLD_HOOKS.InterpolateWorld)
-    SCRIPT_WORLD_HOOKS.InterpolateWorld(q, q->anim, wo, k1, k2, ArgFloat(args, 3));
-  return 0;
+  return PlaceObject(args, true, SCRIPT_WORLD_HOOKS.InterpolateWorld, "interpolationAnimWorldObject");
 }
 
 int script_interpol_anim_add(Variable* args) {
-  const char* name = "interpolationAnimWorldObjectAdded";
-  const int add = ArgInt(args, 0);
-  QEL* q = Acting();
-  int k1 = 0, k2 = 0;
-  if (!AddedIndexOk(q, add, name) || !KeyPair(args, 1, &k1, &k2, name)) return 0;
-  if (SCRIPT_WORLD_HOOKS.InterpolateAdded)
-    SCRIPT_WORLD_HOOKS.InterpolateAdded(q, q->anim, add, k1, k2, ArgFloat(args, 3));
-  return 0;
+  return PlaceObject(args, false, SCRIPT_WORLD_HOOKS.InterpolateAdded, "interpolationAnimWorldObjectAdded");
 }
 
 int script_animblobal_coo(Variable* args) {
