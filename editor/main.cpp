@@ -40,6 +40,7 @@
 #include "editor/state/interface.h"  // Required for: SIZE_FILEBAR_H
 #include "editor/state/messages.h"
 #include "editor/tabs/animkeys.h"  // Required for: ANIM_Play(), the key writers
+#include "editor/tabs/animplay.h"  // Required for: InstallAnimationHooks()
 #include "editor/tabs/grid.h"     // Required for: DrawGrid()
 #include "net/web.h"                // Required for: UpdateCheckDue(), NewerVelmoraOnline()
 #include "editor/tabs/vertexbuffers.h"  // Required for: EditorProcessCompressTextures()
@@ -352,6 +353,7 @@ void InstallHooks() {
   SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
   SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
   SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  InstallAnimationHooks();
   RegisterBufferLockDrop();
   SCRIPT_WORLD_HOOKS.DefaultContainers = [] {
     Render.SetTextureContainer(RenderDefaultTextureContainer);

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAG_ANIM_EXECUTESCRIPT = 0;
   TAG_ANIM_CAMERA = data[1] & 1;
   TAG_ANIM_SINGLE = (data[1] >> 1) & 1;
-  animDisabled = (data[1] >> 2) & 1;
+  Scene.animDisabled = (data[1] >> 2) & 1;
   LEVELEDIT_TIME_DT = (float)data[2];
   const int tagged = Anim.nbFrames + 1 < ANIM_SLOTS ? Anim.nbFrames + 1 : ANIM_SLOTS;
   for (int k = 0; k < tagged; ++k) Anim.tags[k] = (uint8_t)((data[3] >> (k % 8)) & 1);
@@ -100,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ANIM_KillReset();
   CheckBounds();
   for (int i = 0; i < 4; ++i) animExclude[i] = -666;
-  animDisabled = 0;
+  Scene.animDisabled = 0;
   return 0;
 }

@@ -7,6 +7,7 @@
 anim_class Anim;
 anim_class anim_container_by_default;
 anim_class anim_container_by_default_void;
+CVector GlobalCoo = {0, 0, 0}, GlobalRot = {0, 0, 0};
 
 namespace {
 

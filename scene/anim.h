@@ -40,6 +40,9 @@ struct anim_class {
 };
 
 extern anim_class Anim;
+// Offsets scripts add to every position and rotation the key interpolation of
+// objects computes; play clears both after each run of the scene script.
+extern CVector GlobalCoo, GlobalRot;
 // Shared records: the one given to a scene without a record when its file holds
 // key frames, and the one an imported scene's key frames are read into and dropped.
 extern anim_class anim_container_by_default;

@@ -592,6 +592,7 @@ struct QELFields {
   CRGBA FourthColor;  // kept only for the file
   // Key frames, lights and the edit log of the scene file.
   anim_class* anim;            // the scene's key-frame record; null for none
+  int animDisabled = 0;        // set: play advances the clock but places nothing by keys
   unsigned char AnimUpdated;   // set by a load that read key frames, cleared by the editor
   int lodlight[SCENE_PENUMBRAS];
   SceneLight LightCopies[SCENE_PENUMBRAS];

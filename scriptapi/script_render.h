@@ -2,8 +2,16 @@
 // objects and the quick recompilation of an effect file.
 #pragma once
 
-// Sets added object `added` to the blend at t between its morph frames a and
-// b. Morph frames are not played in this build: nothing changes.
+class QEL;
+
+// Added object `added` of scene blended at t between its morph keys a and b,
+// both clamped to its keys. With the scene's super-render flag the shader
+// blends: only the clamped keys and t are stored (by the key count of the
+// object's morph source). Otherwise positions and normals are blended, the
+// vertices greyed by their world normal and written into the object's drawing
+// buffer (no more than the buffer holds). No object, or no keys: nothing.
+void DoMorphAdded(QEL* scene, int added, int a, int b, float t);
+// The same on the acting scene (the editor's scene when none acts).
 void DoMorphAdded(int added, int a, int b, float t);
 
 // Builds script shader slot again after the shader editor saved path: the text

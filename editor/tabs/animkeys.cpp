@@ -15,7 +15,6 @@
 #include "scene/qel.h"
 
 int ANIM_PLAY_FIRST = 0;
-CVector GlobalCoo = {0, 0, 0}, GlobalRot = {0, 0, 0};
 int anbwo = 0, anbwoadd = 0;
 
 namespace {

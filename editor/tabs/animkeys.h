@@ -9,7 +9,6 @@ struct anim_class;
 
 // TAG_ANIM_SINGLE (1: play once and stop at the end): foundation/globals.h.
 extern int ANIM_PLAY_FIRST;     // 0 until the first played frame
-extern CVector GlobalCoo, GlobalRot;  // offsets scripts add to the played pose
 extern int anbwo, anbwoadd;     // object counts when the loaded animation was taken
 
 // Empty record: no keys, speed 10.

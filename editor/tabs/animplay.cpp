@@ -18,6 +18,7 @@
 #include "scene/qel.h"
 #include "script/registry.h"          // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/script_render.h"  // Required for: DoMorphAdded
+#include "scriptapi/world/worldhooks.h"
 
 namespace {
 
@@ -151,7 +152,6 @@ bool PlaceAll(QEL* scene, anim_class* a, int e, bool camera) {
 int animExclude[ANIM_SLOTS];
 unsigned char frozen[ANIM_SLOTS];
 unsigned char scriptMorph[ANIM_SLOTS];
-int animDisabled = 0;
 int RENDER_RENDERED = 0;
 static ExcludeInit excludeInit;
 
@@ -232,6 +232,12 @@ void InterpolationAnimationCamera(QEL* scene, anim_class* a, int k0, int k1, flo
   scene->CamZoom = a->zoomKeys[k0] + (a->zoomKeys[k1] - a->zoomKeys[k0]) * t;
 }
 
+void InstallAnimationHooks() {
+  SCRIPT_WORLD_HOOKS.InterpolateCamera = InterpolationAnimationCamera;
+  SCRIPT_WORLD_HOOKS.InterpolateWorld = InterpolationAnimationWorldObject;
+  SCRIPT_WORLD_HOOKS.InterpolateAdded = InterpolationAnimationWorldObjectAdded;
+}
+
 void ANIM_Play() {
   anim_class* a = &Anim;
   EYE_TYPE_VR = 0;
@@ -274,7 +280,7 @@ void ANIM_Play() {
   }
   ANIM_DT = PlayTime(ANIM_DT);
   TabsSetPanelItem(kAnimationPanel, 3, (float)((int)ANIM_DT % e));
-  if (animDisabled) return;
+  if (Scene.animDisabled) return;
   PlaceAll(&Scene, a, e, TAG_ANIM_CAMERA != 0);
 }
 
@@ -298,7 +304,7 @@ int ANIM_PlayActual() {
     a->loops++;
   }
   ANIM_DT = PlayTime(ANIM_DT);
-  if (animDisabled) return 0;
+  if (scene->animDisabled) return 0;
   PlaceAll(scene, a, e, TAG_ANIM_CAMERA != 0);
   return 0;
 }

@@ -11,7 +11,6 @@ class QEL;
 extern int animExclude[ANIM_SLOTS];          // added object: -666 none, 0 or more not driven by keys
 extern unsigned char frozen[ANIM_SLOTS];      // world object: non-zero, keys do not move it
 extern unsigned char scriptMorph[ANIM_SLOTS]; // added object: the script drives its morph this frame
-extern int animDisabled;                      // non-zero suspends interpolation during play
 extern int RENDER_RENDERED;                   // cleared on the first played frame
 
 // World object i of scene between keys k0 and k1 at t. Nothing unless both keys
@@ -21,6 +20,8 @@ void InterpolationAnimationWorldObject(QEL* scene, anim_class* anim, int object,
 void InterpolationAnimationWorldObjectAdded(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
 // Camera, target, offset and zoom between keys k0 and k1 (within 0 .. nbFrames).
 void InterpolationAnimationCamera(QEL* scene, anim_class* anim, int k0, int k1, float t);
+// The world built-ins' three interpolations: the ones above.
+void InstallAnimationHooks();
 // One play frame of ActualScene's animation; 1 once a single play passed its end.
 int ANIM_PlayActual();
 // The fixed-context callback of the added-object drawing.

@@ -19,7 +19,7 @@
 #include "editor/state/extra_vover.h"  // Required for: NavigationLinksAdded
 #include "editor/state/queues.h"  // Required for: FLAG_NEWOBJECT
 #include "editor/tabs/animkeys.h"
-#include "editor/tabs/animplay.h"  // Required for: animExclude, frozen, animDisabled
+#include "editor/tabs/animplay.h"  // Required for: animExclude, frozen
 #include "editor/tabs/loadqel.h"   // Required for: NameOfQEL
 #include "editor/tabs/scriptedit.h"
 #include "editor/tabs/tabsinfo.h"
@@ -438,7 +438,7 @@ void StartScriptAnim() {
     function_in_execution = AnimProg->open;
     ResetAddedMethods();
     ResetNbTexsScene();
-    animDisabled = 0;
+    Scene.animDisabled = 0;
     SCRIPT_RUNTIME_ERROR_DEBUG[0] = 0;
     SCRIPT_RUNTIME_ERROR_LINE = 0;  // no line of an earlier run
     nShaderVariables = 0;

@@ -27,3 +27,4 @@
 #include "scriptapi/world/emitters.h"
 #include "scriptapi/world/petals.h"
 #include "scriptapi/world/meshparticles.h"
+#include "scriptapi/world/animkeys.h"

@@ -3,6 +3,9 @@
 // hook does nothing and reads 0.
 #pragma once
 
+class QEL;
+struct anim_class;
+
 struct ScriptWorldHooks {
   // Milliseconds since the play clock was last read; the reading restarts it.
   float (*TimeGetPlay)();
@@ -16,5 +19,10 @@ struct ScriptWorldHooks {
   // The renderer's texture and light-map containers and light-map list go back
   // to the current tab's own.
   void (*DefaultContainers)();
+  // The play's placement between keys k0 and k1 at t of the record's camera,
+  // world object and added object (its morph keys blended too).
+  void (*InterpolateCamera)(QEL* scene, anim_class* anim, int k0, int k1, float t);
+  void (*InterpolateWorld)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
+  void (*InterpolateAdded)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
 };
 extern ScriptWorldHooks SCRIPT_WORLD_HOOKS;

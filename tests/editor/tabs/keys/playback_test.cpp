@@ -34,7 +34,7 @@ class Playback : public TabsTest {
   void TearDown() override {
     animExclude[0] = -666;
     frozen[0] = 0;
-    animDisabled = 0;
+    Scene.animDisabled = 0;
     Scene.AddedAnimated[0] = Scene.WorldAnimated[0] = 0;
     TAG_ANIM_SINGLE = single;
     TAG_ANIM_CAMERA = 0;
@@ -183,11 +183,11 @@ TEST_F(Playback, WhichObjectsTheKeysDrive) {
     EXPECT_NEAR(wall->Coo.x, c.wallX, 1e-4f) << c.what;
   }
   EXPECT_FLOAT_EQ(rock->M.m[12], -1);  // the last case rebuilt M at its own Coo
-  // animDisabled: nothing moves.
+  // The scene's animation-off flag: nothing moves.
   Scene.AddedAnimated[0] = 1;
   animExclude[0] = -666;
   frozen[0] = 0;
-  animDisabled = 1;
+  Scene.animDisabled = 1;
   wall->Coo.Init(-1, 0, 0);
   PlayAt(0.5f);
   EXPECT_FLOAT_EQ(wall->Coo.x, -1);
