@@ -32,7 +32,7 @@
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
-#include "platform/duzod/recording.h"
+#include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
@@ -96,9 +96,7 @@ std::vector<Entry> Entries() {
 
 void Open() {
   static bool opened = [] {
-    DuzodInstallRecording();
-    TheClass3DAPI = nullptr;
-    if (Render.InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
+    FuzzOpenRecordingRender();
     static const std::string folder = scratch::MakeFolder("velmora_builtin_args_");
     snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder.c_str());
     snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());

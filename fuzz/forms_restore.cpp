@@ -14,7 +14,7 @@
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "harness_limits.h"
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
+#include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "script/expression.h"
@@ -26,16 +26,6 @@ namespace {
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
-}
-
-void Open() {
-  static bool opened = [] {
-    DuzodInstallRecording();
-    TheClass3DAPI = nullptr;
-    if (Render.InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
-    return true;
-  }();
-  (void)opened;
 }
 
 void EmptyScene() {
@@ -71,7 +61,7 @@ void CheckWorkspace() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = scratch::MakeFolder("velmora_forms_restore_");
   if (size > FuzzInputRoom(1 << 16)) return 0;
-  Open();
+  FuzzOpenRecordingRender();
   snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
   ExecutablePath[0] = 0;  // no log file to grow
   EmptyScene();

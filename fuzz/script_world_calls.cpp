@@ -24,7 +24,7 @@
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: ExecutablePath
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
+#include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
@@ -76,10 +76,8 @@ void Folders() {
 
 void Open() {
   static bool opened = [] {
-    DuzodInstallRecording();
     ShaderInstallCompiler();
-    TheClass3DAPI = nullptr;
-    if (Render.InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
+    FuzzOpenRecordingRender();
     Folders();
     return true;
   }();
