@@ -17,6 +17,7 @@
 #include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
+#include "scene_fuzz.h"
 #include "script/expression.h"
 #include "script/program.h"
 #include "scratch_folder.h"
@@ -29,11 +30,8 @@ void Check(bool ok) {
 }
 
 void EmptyScene() {
-  QEL& q = Scene;
-  q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
-  q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
-  q.Clean();
-  q.Renderer = &Render;
+  FuzzCleanScene(&Scene);
+  Scene.Renderer = &Render;
   ActualScene = &Scene;
 }
 

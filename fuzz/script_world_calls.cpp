@@ -28,6 +28,7 @@
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
+#include "scene_fuzz.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -86,9 +87,7 @@ void Open() {
 
 void Build() {
   QEL& q = Scene;
-  q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
-  q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
-  q.Clean();
+  FuzzCleanScene(&q);
   q.Renderer = &Render;
   ActualScene = &Scene;
   LoadViewTab(nullptr, 0);
