@@ -4,6 +4,16 @@
 // real, on a fixed scene (world objects, one with a five-bone tree of four
 // keys; added objects, one an impostor; clones, one a free slot). No call may
 // fault, and no table may change beyond its count.
+// The object family's lines, the modelling and mesh families' lines
+// (tests/scriptapi/modelling/ and meshes/lines.txt) and the mesh-generation
+// table's built-ins, which act on the host's current object (the scene's last
+// world object at the start). For the two later families an int byte below 128
+// is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
+// keys and sizes), else an extreme; a text may name a bitmap of 8 x 8 pixels of
+// four bytes taken from the input, for the marching built-ins. Files are read
+// and written in a folder of the run's own, drawing goes to the recording back
+// end. An input stops once the scene's objects hold more than 8,000 faces or
+// vertices in all, so that the quadratic mapping and edge tools stay quick.
 // Input: repeated [entry byte pair][one byte per argument].
 #include <limits.h>
 #include <math.h>
@@ -13,15 +23,30 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+
 #include "cube_object.h"
 #include "editor/prog/translate.h"
+#include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "recording_render.h"
+#include "render/api.h"
 #include "scene/qel.h"
+#include "scene/savestate.h"  // Required for: str_directory_qel
+#include "scratch_folder.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"
+#include "scriptapi/meshes/current.h"
+#include "scriptapi/modelling/forms.h"
+#include "scriptapi/modelling/meshbuild.h"
+#include "scriptapi/modelling/meshhost.h"
+#include "scriptapi/modelling/metaballs.h"
+#include "scriptapi/modelling/volumes.h"
 
 namespace {
 
@@ -33,6 +58,52 @@ bool Family(int entry) {
   for (const auto& r : ranges)
     if (entry >= r[0] && entry <= r[1]) return true;
   return false;
+}
+
+// A bound row and whether it belongs to the modelling and mesh families.
+struct Entry {
+  const TranslationVars* row;
+  bool modelling;
+};
+
+bool Bound(const TranslationVars& row) {
+  return row.kind == TR_FUNCTION && (row.int_function || row.float_function || row.program_function);
+}
+
+// The registry lines a family's list names.
+void Lines(const char* path, std::vector<Entry>* out) {
+  std::ifstream in(path);
+  size_t before = out->size();
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const int e = atoi(line.c_str());
+    if (e < 0 || e >= REGISTRY_SIZE) __builtin_trap();
+    if (Bound(Translate[e])) out->push_back({&Translate[e], true});
+  }
+  if (out->size() < before + 100) __builtin_trap();  // the list was not found
+}
+
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
+    if (Family(e) && Bound(Translate[e])) entries.push_back({&Translate[e], false});
+  Lines(VELMORA_MODELLING_LINES, &entries);
+  Lines(VELMORA_MESHES_LINES, &entries);
+  for (const TranslationVars& row : TranslateMesh)
+    if (Bound(row)) entries.push_back({&row, true});
+  return entries;
+}
+
+void Open() {
+  static bool opened = [] {
+    FuzzOpenRecordingRender();
+    static const std::string folder = scratch::MakeFolder("velmora_builtin_args_");
+    snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder.c_str());
+    snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
+    ExecutablePath[0] = 0;  // no log file to grow
+    return true;
+  }();
+  (void)opened;
 }
 
 CObject3D* Cube(float x, float s) {
@@ -83,9 +154,16 @@ void Build() {
     k.WorldMatrix.Id();
   }
   ActualScene = &Scene;
+  q.Renderer = &Render;
+  OBJECT_MESH_SCRIPT = q.World[q.nbWorld - 1];
 }
 
 void Clear() {
+  MeshScriptDropCurrent();
+  ScriptSetCurrentObject(nullptr, 0, -1);
+  VolumReset();
+  FormsReset();
+  META.nBalls = META.nTubes = 0;
   QEL& q = Scene;
   for (int i = 0; i < q.nbWorld; i++) DeleteObject(q.World[i]), q.World[i] = nullptr;
   for (int i = 0; i < q.nbAdded; i++) DeleteObject(q.Added[i]), q.Added[i] = nullptr;
@@ -104,36 +182,54 @@ bool TablesHold() {
   return true;
 }
 
+// Faces and vertices of every world and added object, the larger.
+int SceneSize() {
+  long long faces = 0, vertices = 0;
+  for (int i = 0; i < Scene.nbWorld; i++) faces += Scene.World[i]->nFaces, vertices += Scene.World[i]->nVertices;
+  for (int i = 0; i < Scene.nbAdded; i++) faces += Scene.Added[i]->nFaces, vertices += Scene.Added[i]->nVertices;
+  return int(std::min<long long>(std::max(faces, vertices), INT_MAX));
+}
+
 const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, INT_MAX, 1024, 8192, 257};
 const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 2.0f, -3.0f, 1e30f};
+// The later families' extremes: past the slot, bank, key, rez, point and count limits.
+const int kExtremes[] = {INT_MIN, -1, INT_MAX, 32, 64, 448, 513, 1024, 1025, 4096, 4097, 4194305};
+
+int IntArg(uint8_t b, bool modelling) {
+  if (!modelling) return kInts[b % (sizeof kInts / sizeof kInts[0])];
+  if (b & 128) return kExtremes[(b & 127) % (sizeof kExtremes / sizeof kExtremes[0])];
+  return int(b % 52) - 4;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<int> entries;
-  if (entries.empty())
-    for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
-      if (Family(e) && Translate[e].kind == TR_FUNCTION) entries.push_back(e);
+  static const std::vector<Entry> entries = Entries();
+  Open();
   Build();
-  // bubbleSort's arrays, found by name in the running function.
-  static char nname[] = "n", zname[] = "z", lname[] = "LOOP";
+  // bubbleSort's arrays and the marching bitmap, found by name in the running function.
+  static char nname[] = "n", zname[] = "z", bname[] = "bmp", lname[] = "LOOP";
   int32_t ints[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   float keys[6] = {3, NAN, 1, 2, INFINITY, -1};
-  Variable vars[2];
+  char bitmap[8 * 8 * 4];
+  for (size_t i = 0; i < sizeof bitmap; i++) bitmap[i] = size ? char(data[i % size]) : 0;
+  Variable vars[3];
   vars[0].name = nname, vars[0].type = VAR_INT_ARRAY, vars[0].idata = ints, vars[0].size = 8, vars[0].owns = 0;
   vars[1].name = zname, vars[1].type = VAR_FLOAT_ARRAY, vars[1].fdata = keys, vars[1].size = 6, vars[1].owns = 0;
+  vars[2].name = bname, vars[2].type = VAR_STRING, vars[2].text = bitmap, vars[2].size = int(sizeof bitmap);
+  vars[2].owns = 0;
   Fonction loop;
   loop.name = lname;
   loop.vars = vars;
-  loop.nvars = 2;
+  loop.nvars = 3;
   Program program;
   program.running = &loop;
   function_in_execution = &loop;
   size_t p = 0;
   while (p + 2 <= size) {
-    const int e = entries[((data[p] << 8) | data[p + 1]) % entries.size()];
+    const Entry& entry = entries[((data[p] << 8) | data[p + 1]) % entries.size()];
     p += 2;
-    const TranslationVars& row = Translate[e];
+    const TranslationVars& row = *entry.row;
     Variable args[MAX_PARAMETERS];
     float floats[MAX_PARAMETERS][16];
     char texts[MAX_PARAMETERS][64];
@@ -144,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Variable& a = args[i];
       a.owns = 0;
       if (!strncmp(s, "int", 3)) {
-        a.ival = kInts[b % (sizeof kInts / sizeof kInts[0])];
+        a.ival = IntArg(b, entry.modelling);
       } else if (!strncmp(s, "float", 5)) {
         a.fval = kFloats[b % (sizeof kFloats / sizeof kFloats[0])];
       } else if (!strncmp(s, "vector", 6) || !strncmp(s, "matrix", 6)) {
@@ -153,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.size = (b & 3) == 1 ? 8 : (s[0] == 'v' ? 12 : 64);
         a.type = VAR_STRUCT;
       } else {
-        static const char* const words[] = {"n", "z", "start", "KEY", "", "head"};
-        snprintf(texts[i], sizeof texts[i], "%s", words[(b >> 2) % 6]);
+        static const char* const words[] = {"n", "z", "start", "KEY", "", "head", "bmp", "../up.erl"};
+        snprintf(texts[i], sizeof texts[i], "%s", words[(b >> 2) % (entry.modelling ? 8 : 6)]);
         a.text = (b & 3) == 3 ? nullptr : texts[i];
         a.size = (b & 3) == 1 ? 0 : int(sizeof texts[i]);
         a.literal = (b & 3) == 2;
@@ -168,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (row.float_function) row.float_function(args);
     else if (row.program_function) row.program_function(args, &program);
     if (!TablesHold()) abort();
+    if (SceneSize() > 8000) break;
   }
   SCRIPT_RUNTIME_ERROR = nullptr;
   function_in_execution = nullptr;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Seeds of the builtin_args and rule_lines harnesses: fixed-seed random calls
-of the object built-ins, and rule texts with conditions, actions and tests.
+of the built-ins (those of the modelling and mesh families with small int
+bytes mostly), and rule texts with conditions, actions and tests.
 
 Run: /usr/bin/python3 fuzz/make_builtin_args_corpus.py (writes fuzz/corpus/)."""
 import os
@@ -24,6 +25,13 @@ def main():
             calls += [rng.randrange(256), rng.randrange(256)]
             calls += [rng.randrange(256) for _ in range(6)]
         write("builtin_args", "calls_%02d" % i, calls)
+    fam = random.Random(81)
+    for i in range(40):
+        calls = []
+        for _ in range(fam.randint(4, 16)):
+            calls += [fam.randrange(256), fam.randrange(256)]
+            calls += [fam.randrange(128) if fam.random() < 0.8 else fam.randrange(128, 256) for _ in range(8)]
+        write("builtin_args", "families_%02d" % i, calls)
     texts = [b"KEY NEAR : OPEN\n[start]\nINIT : CLOSE\n", b"a\r\nb\tc\r\n" + b"x" * 300 + b"\n",
              b"no colon\n: OPEN\n KEY  : JUMP\n", b""]
     for i in range(32):

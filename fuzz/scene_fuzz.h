@@ -51,6 +51,13 @@ inline long long FuzzFaces(CObject3D* const* objects, int count) {
   return faces;
 }
 
+// Every table of scene q emptied.
+inline void FuzzCleanScene(QEL* q) {
+  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
+  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
+  q->Clean();
+}
+
 // Empties scene q for the next input, drawn by renderer, with the caps the
 // harnesses keep to (16 keys, 256 MB, two load workers, objects of at most
 // 4096 faces baked at load).
@@ -61,9 +68,7 @@ inline void FuzzEmptyScene(QEL* q, C3DAPIBASE* renderer) {
   SceneLoadCap = 256ll << 20;
   SceneLightmapWorkerCap = 2;
   SceneBakeFaceCap = 4096;
-  q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;
-  q->CleanTextures = q->CleanInsideFiles = q->CleanLightmapData = 1;
-  q->Clean();
+  FuzzCleanScene(q);
 }
 
 // Copies the input into `image` and makes it the memory image the scene reader
@@ -83,9 +88,7 @@ inline void FuzzLoadEditorScene(std::vector<char>& image, const uint8_t* data, s
   Scene.ImportFlag = 0;
   SceneKeyCap = 16;  // every key costs 590 KB in the record
   SceneLoadCap = 256ll << 20;
-  Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
-  Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;
-  Scene.Clean();
+  FuzzCleanScene(&Scene);
   memset(&Scene.Header, 0, sizeof Scene.Header);
   FuzzSceneImage(image, data, size);
   Scene.Load("fuzz.qel", 0x400 | 0x10000);

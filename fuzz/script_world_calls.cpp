@@ -24,10 +24,11 @@
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: ExecutablePath
 #include "mesh/object/object3d.h"
-#include "platform/duzod/recording.h"
+#include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
+#include "scene_fuzz.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -77,10 +78,8 @@ void Folders() {
 
 void Open() {
   static bool opened = [] {
-    DuzodInstallRecording();
     ShaderInstallCompiler();
-    TheClass3DAPI = nullptr;
-    if (Render.InitVideoWindowed(64, 48, 0) != 1) __builtin_trap();
+    FuzzOpenRecordingRender();
     Folders();
     return true;
   }();
@@ -89,9 +88,7 @@ void Open() {
 
 void Build() {
   QEL& q = Scene;
-  q.CleanWorld = q.QELFields::CleanAdded = q.CleanLights = q.CleanVegetals = 1;
-  q.CleanTextures = q.CleanInsideFiles = q.CleanLightmapData = 1;
-  q.Clean();
+  FuzzCleanScene(&q);
   q.Renderer = &Render;
   ActualScene = &Scene;
   LoadViewTab(nullptr, 0);

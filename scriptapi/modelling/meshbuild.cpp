@@ -163,7 +163,8 @@ int Transform(Variable* a, const char* name, bool rotation) {
   return 0;
 }
 
-float RoundFactor(int scale) { return (float)(scale - 500) * -0.001f; }
+// In 64 bits: no int scale overflows it.
+float RoundFactor(int scale) { return (float)((long long)scale - 500) * -0.001f; }
 
 }  // namespace
 

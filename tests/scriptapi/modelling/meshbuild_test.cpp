@@ -100,7 +100,13 @@ TEST_F(MeshBuild, TesselateRoundPassesItsFactor) {
   const struct {
     int scale;
     float k;
-  } cases[] = {{400, 0.1f}, {300, 0.2f}, {500, 0.0f}, {600, -0.1f}};
+  } cases[] = {{400, 0.1f},
+               {300, 0.2f},
+               {500, 0.0f},
+               {600, -0.1f},
+               // The extremes: the difference taken past int's range.
+               {INT_MIN, float(-2147484148.0) * -0.001f},
+               {INT_MAX, float(2147483147.0) * -0.001f}};
   for (const auto& c : cases) {
     Call(script_mesh_cube, Args().F(1).F(1).F(1));
     CObject3D* copy = OBJECT_MESH_SCRIPT->Duplicate2();
