@@ -107,20 +107,24 @@ struct Fixture {
     ScriptEditLogReset();
   }
 
-  void Verify() const {
-    Check(Scene.nbWorld == 2 && Scene.nbAdded == 3);
+  // The navigation entry (mode 13) appends its boxes after the three added objects.
+  void Verify(int mode) const {
+    Check(Scene.nbWorld == 2 && Scene.nbAdded >= 3 && Scene.nbAdded <= SCENE_OBJECTS);
+    Check(Scene.nbAdded == 3 || mode == 13);
     std::vector<CObject3D*> now(Scene.Added, Scene.Added + 3), was = added;
     std::sort(now.begin(), now.end());
     std::sort(was.begin(), was.end());
     Check(now == was);
     for (CObject3D* const* table : {Scene.World, Scene.Added})
-      for (int i = 0; i < 3; i++) {
+      for (int i = 0; i < (table == Scene.Added ? Scene.nbAdded : 3); i++) {
         const CObject3D* o = table[i];
         if (!o) continue;
         Check(memchr(o->Name, 0, OBJECT_NAME_SIZE) != nullptr);
+        // A navigation box is drawn with the renderer's white texture (1023).
+        const int white = table == Scene.Added && i >= 3 ? 1023 : -1;
         for (int f = 0; f < o->nFaces; f++)
-          Check(o->Faces[f].nT >= 0 && o->Faces[f].nT < SCENE_SLOTS && o->Faces[f].nT2 >= 0 &&
-                o->Faces[f].nT2 < SCENE_SLOTS);
+          Check(((o->Faces[f].nT >= 0 && o->Faces[f].nT < SCENE_SLOTS) || o->Faces[f].nT == white) &&
+                o->Faces[f].nT2 >= 0 && o->Faces[f].nT2 < SCENE_SLOTS);
       }
     Check(memchr(ObjectBaseName, 0, sizeof ObjectBaseName) != nullptr);
     Check(memchr(node->Name, 0, sizeof node->Name) != nullptr);
@@ -160,7 +164,7 @@ void FuzzTextEntry(const uint8_t* data, size_t size) {
     TextEntryPrefill(mode, prefill, sizeof prefill);
     Check(memchr(prefill, 0, sizeof prefill) != nullptr);
     TextEntryApply(mode, text);
-    fixture.Verify();
+    fixture.Verify(mode);
   }
   strcpy(ObjectBaseName, "OBJ");
 }

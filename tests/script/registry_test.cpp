@@ -336,7 +336,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     const char* name;
   };
   const Case cases[] = {{868, "fileOpen"}, {1506, "petalsCreateFurOrGrass"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
-                        {1576, "distanceToAdded"}, {3028, "AstarPopBank"}};
+                        {2859, "getBitmapRelativeFloatX"}, {3028, "AstarPopBank"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;

@@ -22,6 +22,7 @@ class Probes : public world::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    script_free_probe(Args());  // a probe an earlier play left
     world::ThreeSurfaces();
     // Surface 4 (50041): 16 x 16.
     Render.secondaryCount = 4;

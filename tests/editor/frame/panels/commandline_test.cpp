@@ -471,6 +471,9 @@ TEST_F(CommandLineRunTest, UndoIdByContainment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ResetUndoAndEditLog();
+    // The object in hand for each line: a scatter before it may have moved the focus.
+    TOGGLE_ADDED = 0;
+    Scene.Focus = 0;
     Enter(c.line);
     ASSERT_EQ(nb_Undo, 1);
     EXPECT_EQ(Undo[0].kind, c.id);
