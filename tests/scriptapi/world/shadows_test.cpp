@@ -227,6 +227,7 @@ TEST_F(Shadows107, TheShadowEffectsParameters) {
 }
 
 TEST_F(Shadows107, ReflectionMatricesAndTheMirrorPlane) {
+  script_resetreflectionplane(Args());  // a mirror plane an earlier frame left on
   script_renderscene_reflection(Args().V(0, 2, 0).V(0, 1, 0));
   ExpectVector(Through(saREFLECTION, {1, 5, 3}), {1, -1, 3}, "about y = 2");
   script_renderscene_reflection_abcd(Args().F(1).F(0).F(0).F(-1));

@@ -126,6 +126,14 @@ class WorldTest : public ::testing::Test {
     EYE_TYPE_VR = 0;
     MVIEW.Id();
     Scene.EyeMatrix.Id();
+    // What earlier cases leave on the renderer: the output flag, the focal, mirrors, culling.
+    Render.drawOn = 1;
+    Render.focal = 768.0f;
+    Render.reflection.Id();
+    Render.LoadReflectionMatrix(Render.reflection);
+    force_reflection = 0;
+    Scene.reflectionPlaneOn = 0;
+    Scene.SetInverseCulling(0);
     Clear();
   }
   void TearDown() override {
