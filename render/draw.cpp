@@ -42,6 +42,13 @@ CVector Position(const CLight3D& l) { return CVector{l.pos[0], l.pos[1], l.pos[2
 CVector WorldTranslation(const C3DAPIBASE* api) { return api->world.Translation(); }
 CVector Camera(const C3DAPIBASE* api) { return api->view.Inverse4x4().Translation(); }
 
+// The built-in effects that stand in for a buffer drawn without one apply no
+// reflection of their own: their world carries it (OpenGL's world has it already).
+void ReflectedWorld(const C3DAPIBASE* api, CVertexBuffer* fx) {
+  if (RenderOpenGL()) fx->setMatrixWorld("WORLD");
+  else fx->setMatrix("WORLD", api->world * api->reflection);
+}
+
 // The unit vector from a point towards another; (0, 0, 0) when they coincide.
 CVector Toward(const CVector& from, const CVector& to) {
   CVector v = to - from;
@@ -258,7 +265,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
         chosen = &effect_hll_bump_mapping;
         SetBUILTINVertexBuffer(chosen);
       }
-      chosen->setMatrixWorld("WORLD");
+      ReflectedWorld(this, chosen);
       chosen->setMatrixViewProj("VIEWPROJ");
     } else if (type == 9) {
       if (getState(104) == 19) {
@@ -269,7 +276,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
         SetBUILTINVertexBuffer(chosen);
         SetBumpLights(this, chosen, vb);
       }
-      chosen->setMatrixWorld("WORLD");
+      ReflectedWorld(this, chosen);
       chosen->setMatrixViewProj("VIEWPROJ");
       chosen->setVector("Eye", Camera(this));
     } else if (environment) {
@@ -291,7 +298,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
       matlight.View(CVector{0, 0, 0}, -light, 0);
       if (morph) chosen->setFloat("Interpolant", vb->interpolant);
       chosen->setMatrix("MATLIGHT", matlight);
-      chosen->setMatrixWorld("WORLD");
+      ReflectedWorld(this, chosen);
       chosen->setMatrixViewProj("VIEWPROJ");
       chosen->setVector("VECLIGHT", light);
       chosen->setVector("CAMERA", Camera(this));
@@ -356,7 +363,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
       chosen = alphaTest ? &effect_hll_diffuse_alphatest : &effect_hll_diffuse;
       SetBUILTINVertexBuffer(chosen);
       if (!grouped) BindStage(chosen, "Tex", textures[0]);
-      chosen->setMatrixWorld("WORLD");
+      ReflectedWorld(this, chosen);
       chosen->setMatrixViewProj("VIEWPROJ");
     } else if (type == 5 && !environment) {
       if (!lighting) return;
@@ -371,7 +378,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
       lit = true;
       if (specularOn) chosen->setVector("CAMERA", Camera(this));
       if (morph) chosen->setFloat("Interpolant", vb->interpolant);
-      chosen->setMatrixWorld("WORLD");
+      ReflectedWorld(this, chosen);
       chosen->setMatrixViewProj("VIEWPROJ");
       if (!grouped) BindStage(chosen, "Tex", textures[0]);
       SetLitLights(this, chosen, t);

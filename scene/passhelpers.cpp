@@ -1,6 +1,7 @@
 // Pieces the light and shadow passes share: the colour state, culling that follows
 // the mirror, the shader vectors of an object, the secondary scenes' placement and
 // containers, and the passes' script hooks.
+#include "foundation/globals.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/effectslots.h"
@@ -11,7 +12,9 @@
 void QEL::PassColourState() {
   if (!Renderer) return;
   Renderer->SetParams(9, 20);
-  if (inverseCulling && !WaterEffect[0]) {
+  // A script's reflection plane mirrors the whole target: no mirror marked the
+  // stencil, so a test against the mark would keep nothing.
+  if (inverseCulling && !WaterEffect[0] && !force_reflection) {
     Renderer->SetParams(9, 21);
     Renderer->SetParams(12, 26);
   }

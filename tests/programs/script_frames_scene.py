@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror)"""
 import os
 import struct
 import sys
@@ -123,6 +123,33 @@ void CLOSE()
 """
 SCRIPTS["plane"] = PASS % "\trenderDrawScene(1);\n"
 SCRIPTS["light"] = PASS % "\trenderDrawScene(1);\n\tdrawLight(p, c, 1.0, 0);\n"
+
+# The cube the command line adds (script_mirror_e2e.sh): world object 0, side 2,
+# put 3 above the plane y = 0 (y points down) each frame. "cube" draws it
+# plainly, "mirror" mirrors the scene about that plane with the culling turned
+# over, and resets the plane after the draw.
+MIRROR = """void OPEN()
+{
+	ToggleSuperRendu(1);
+}
+
+void LOOP()
+{
+	selectWorldObject(0);
+	setCoo(0, -3, 0);
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+%s	renderDrawScene(1);
+	renderResetReflectionPlane();
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+SCRIPTS["cube"] = MIRROR % ""
+SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

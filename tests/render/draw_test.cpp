@@ -321,6 +321,33 @@ TEST_F(DrawPathTest, LitBufferNeedsLightingAndFillsEmptySlotsWithTheWorldTransla
   }
 }
 
+// Under a mirror in y the built-in effects drawing a buffer without its own take
+// the world followed by the mirror: the translation's y comes out negated.
+TEST_F(DrawPathTest, BuiltInWorldCarriesTheReflection) {
+  CMatrix mirror = Identity();
+  mirror.m[5] = -1;
+  api->LoadReflectionMatrix(mirror);
+  CMatrix world = Identity();
+  world.Translation(1, 2, 3);
+  api->LoadWorldMatrix(world);
+  api->SetParams(10, 1);
+  for (int type : {0, 5}) {
+    SCOPED_TRACE(type);
+    vb.Release();
+    Make(type, nullptr);
+    Draw();
+    CVertexBuffer* fx = DrawnEffect();
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx, &vb);
+    const Env* w = Param(fx, "WORLD");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->value_matrix[5], -1.0f);
+    EXPECT_EQ(w->value_matrix[12], 1.0f);
+    EXPECT_EQ(w->value_matrix[13], -2.0f);
+    EXPECT_EQ(w->value_matrix[14], 3.0f);
+  }
+}
+
 TEST_F(DrawPathTest, LitLightsNearestFirstLowerIndexOnTies) {
   Make(5, nullptr);
   api->SetParams(10, 1);
