@@ -119,6 +119,9 @@ void Reset() {
   ReleaseScriptPrograms();
   ANIM_Kill();
   EmptyScene();
+  // Tags an earlier script set on objects that are gone.
+  memset(Scene.WorldTags, 0, sizeof Scene.WorldTags);
+  memset(Scene.AddedTags, 0, sizeof Scene.AddedTags);
   Scene.CleanUpdates();
   Scene.Renderer = &Render;
   SceneSlotsBind(&Scene);
