@@ -91,7 +91,7 @@ CVertexBuffer* Compiled(const char* text) {
 
 // 0 the others, 1 grass, 2 clouds.
 int Mode(const particule& p) { return p.kind == 4 ? 1 : p.kind == 5 ? 2 : 0; }
-int SortKey(const particule& p) { return p.kind == 4 ? p.nt : p.nt + 65536; }
+long long SortKey(const particule& p) { return p.kind == 4 ? p.nt : (long long)p.nt + 65536; }
 
 void AddRange(CVertexBuffer* vb, int first, int end, int nt) {
   CIndicesSE* r = vb->groups.InsertLast();

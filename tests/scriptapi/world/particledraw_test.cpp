@@ -2,6 +2,7 @@
 // buffer's order, ranges and corners, the render states of the static and the
 // moving paths, the size factor of the quads, and the scene pass.
 #include <gtest/gtest.h>
+#include <limits.h>
 
 #include <string>
 #include <utility>
@@ -118,6 +119,20 @@ TEST_F(ParticleDrawTest, StaticBufferOrderAndRanges) {
 
 // Clouds are 0.6666667 R wide; a second static build replaces the first
 // buffer (the address checker reports a lost one).
+// Slots at the ends of int sort as numbers (the other kinds 65,536 above grass), without overflow.
+TEST_F(ParticleDrawTest, ExtremeSlotsSortWithoutOverflow) {
+  particules* s = Made(4);
+  addfire(s, 0, 0, 0, 1, 1, 1, INT_MIN);
+  addGrass(s, 1, 0, 0, 1, 1, 1, INT_MAX);
+  addfire(s, 2, 0, 0, 1, 1, 1, INT_MAX);
+  setVBoptim(s);
+  const int slots[3] = {INT_MAX, INT_MAX, INT_MIN};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(s->particles[k].nt, slots[k]) << k;
+  EXPECT_NE(s->particles[0].kind, 4);
+  EXPECT_EQ(s->particles[1].kind, 4);
+  delete s;
+}
+
 TEST_F(ParticleDrawTest, CloudCornersAndRebuild) {
   particules* s = Made(2);
   addClouds(s, 0, 0, 0, 1, 1, 1, 3, 4);
