@@ -47,6 +47,7 @@ class PanelTextsTest : public ::testing::Test {
     NB_SELECTED_VERTICES = 0;
     SELECTED_PIVOT = SELECTED_TEMP_NODE = -1;
     KEYFRAMER_KEYNUM = 0;
+    PANEL1_nodetree[0] = 0;  // the bones panel's line, waiting for the information panel
     TAG_ACTIVE_CREATELINK = TAG_ACTIVE_DELETELINK = TAG_ACTIVE_OPTIMIZE = 0;
     compteur_panel1 = count_sbook = count_panel2 = 0;
     memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
