@@ -255,8 +255,10 @@ void derivate(particules* s, float, float x, float y, float z, float* vx, float*
 int ParticleCell(float c, float lo, float hi) {
   const float width = hi - lo;
   if (!(width > 0)) return 0;
-  const int n = (int)((c - lo) * 159.0f / width);
-  return n < 0 ? 0 : n > PARTICLE_GRID - 1 ? PARTICLE_GRID - 1 : n;
+  // Compared as a float first: a position that is not a number or lies far out has no int.
+  const float f = (c - lo) * 159.0f / width;
+  if (!(f > 0)) return 0;
+  return f >= PARTICLE_GRID - 1 ? PARTICLE_GRID - 1 : (int)f;
 }
 
 void activateOrtho(particules* s) {

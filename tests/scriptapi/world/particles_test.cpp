@@ -266,6 +266,11 @@ TEST(ScriptParticleGrid, AxisWithoutWidth) {
   EXPECT_EQ(ParticleCell(5, 5, 5), 0);
   EXPECT_EQ(ParticleCell(10, 0, 10), 159);
   EXPECT_EQ(ParticleCell(0, 0, 10), 0);
+  // Positions that are not numbers or lie far out keep to the grid's ends.
+  EXPECT_EQ(ParticleCell(NAN, 0, 10), 0);
+  EXPECT_EQ(ParticleCell(INFINITY, 0, 10), 159);
+  EXPECT_EQ(ParticleCell(-INFINITY, 0, 10), 0);
+  EXPECT_EQ(ParticleCell(1e30f, 0, 10), 159);
 }
 
 // The anim function replaces the motion: it gets the position, velocity and
