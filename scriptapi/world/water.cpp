@@ -220,9 +220,21 @@ int script_reset_rand(Variable*) {
   return 0;
 }
 
+// n shakes apply perm n times to every red byte: each value moves n steps along
+// its cycle of perm, at most 255 steps once n is taken modulo the cycle's length.
 int script_shake_rand(Variable* args) {
-  for (int n = ArgInt(args, 0); n > 0; --n)
-    for (int k = 0; k < NOISE_BYTES; ++k) ptr_rand[4 * k] = perm[ptr_rand[4 * k]];
+  const int n = ArgInt(args, 0);
+  if (n > 0) {
+    unsigned char power[256];
+    for (int v = 0; v < 256; ++v) {
+      int length = 1;
+      for (int w = perm[v]; w != v; w = perm[w]) ++length;
+      int w = v;
+      for (int steps = n % length; steps > 0; --steps) w = perm[w];
+      power[v] = (unsigned char)w;
+    }
+    for (int k = 0; k < NOISE_BYTES; ++k) ptr_rand[4 * k] = power[ptr_rand[4 * k]];
+  }
   RandomTextureGreen();
   return 0;
 }

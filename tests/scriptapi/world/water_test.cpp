@@ -196,6 +196,20 @@ TEST_F(WaterSettings, TheNoiseImageShakesResetsAndReadsInside) {
   EXPECT_EQ(ptr_rand[4 * 1], perm[filled[4 * 1]]);
   script_reset_rand(Args());
   EXPECT_EQ(memcmp(ptr_rand, filled.data(), filled.size()), 0);
+  // The permutation's power by hand: n shakes move every red byte n steps along perm.
+  for (int n : {2, 3, 1000}) {
+    script_reset_rand(Args());
+    script_shake_rand(Args().I(n));
+    for (int k : {0, 1, 777, 65535}) {
+      int want = filled[4 * k];
+      for (int i = 0; i < n; ++i) want = perm[want];
+      EXPECT_EQ(ptr_rand[4 * k], want) << n << " " << k;
+    }
+  }
+  // A huge count takes the permutation's power, not two billion passes.
+  script_reset_rand(Args());
+  script_shake_rand(Args().I(INT_MAX));
+  script_reset_rand(Args());
   EXPECT_EQ(Error(), "");
   const struct {
     int x, y;
