@@ -1,6 +1,6 @@
 #include "scriptapi/world/sceneswitches.h"
 
-#include <limits.h>  // Required for: INT_MIN
+#include <limits.h>  // Required for: INT_MIN, INT_MAX
 #include <math.h>    // Required for: isfinite(), truncf()
 
 #include "editor/text/editinput.h"  // Required for: xMouse, yMouse
@@ -241,11 +241,17 @@ int script_set_shadows(Variable* args) {
   return 0;
 }
 
+// Scripts count scenes from 1, the scene stores the id minus one; the ends of int stay there.
 int script_set_scene_id(Variable* args) {
-  return OnScene([&](QEL& q) { q.SceneID = ArgInt(args, 0) - 1; });
+  const int id = ArgInt(args, 0);
+  return OnScene([&](QEL& q) { q.SceneID = id == INT_MIN ? INT_MIN : id - 1; });
 }
 
-int script_get_scene_id(Variable*) { return ActualScene ? ActualScene->SceneID + 1 : 0; }
+int script_get_scene_id(Variable*) {
+  if (!ActualScene) return 0;
+  const int id = ActualScene->SceneID;
+  return id == INT_MAX || id == INT_MIN ? id : id + 1;
+}
 
 int script_get_loop(Variable*) { return Anim.loops; }
 

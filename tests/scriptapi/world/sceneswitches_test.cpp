@@ -95,6 +95,13 @@ TEST_F(SceneSwitches, EachSwitchStoresItsValue) {
     EXPECT_EQ(*r.value, r.want) << r.arg;
   }
   EXPECT_EQ(script_get_scene_id(Args()), 5);
+  // The ends of int keep to the ends: no wrap through the stored id minus one.
+  script_set_scene_id(Args().I(INT_MIN));
+  EXPECT_EQ(Scene.SceneID, INT_MIN);
+  EXPECT_EQ(script_get_scene_id(Args()), INT_MIN);
+  Scene.SceneID = INT_MAX;
+  EXPECT_EQ(script_get_scene_id(Args()), INT_MAX);
+  script_set_scene_id(Args().I(5));
   for (int toggle : {1, 2, 0}) {
     script_set_occlusion(Args().I(toggle));
     EXPECT_EQ(Scene.aggressiveOcclusion, toggle == 1);
