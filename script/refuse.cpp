@@ -16,7 +16,6 @@ const char kScriptNotBonesTree[] = "Error not a bones tree.";
 const char kScriptNotReferenced[] = "Function not referenced.";
 const char kScriptUnreferencedVar[] = "Pointer to unreferenced variable.";
 const char kScriptPointerInvalid[] = "Pointer is invalid.";
-const char kScriptNotAvailable[] = "Function not available.";
 
 void ScriptRefuse(const char* name, const char* message) {
   if (SCRIPT_RUNTIME_ERROR) return;

@@ -14,7 +14,6 @@ extern const char kScriptNotBonesTree[];       // "Error not a bones tree."
 extern const char kScriptNotReferenced[];      // "Function not referenced."
 extern const char kScriptUnreferencedVar[];    // "Pointer to unreferenced variable."
 extern const char kScriptPointerInvalid[];     // "Pointer is invalid."
-extern const char kScriptNotAvailable[];       // "Function not available."
 
 // Sets the pending message and the name it is blamed on, only when no error
 // is pending: the first error of a run wins.
