@@ -129,14 +129,7 @@ bool Prepare() {
     return false;
   }
   Replay.Release();
-  std::vector<unsigned char> peer;
-  {
-    SavedGLState saved;
-    Replay.Replay();
-    glFinish();
-    peer = GLFrameReplay::Read(Replay.CopyOf(window));
-  }
-  Replay.Release();
+  const std::vector<unsigned char> peer = Replay.ReplayedFrame(window);
   const FrameDifference d = CompareFrames(ours, peer, kSide, 4, 0, false);
   // The stand-in object drawing leaves the unlit cubes black: pixels drawn are
   // those no longer the clear's opaque black.

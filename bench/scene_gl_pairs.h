@@ -532,6 +532,19 @@ class GLFrameReplay {
     const auto found = copies_.find(texture);
     return found == copies_.end() ? 0 : found->second;
   }
+  // The peer's frame: the recorded draws replayed with the GL state saved around
+  // them and read back from the copy of window; the replay released after.
+  std::vector<unsigned char> ReplayedFrame(GLuint window) {
+    std::vector<unsigned char> frame;
+    {
+      SavedGLState saved;
+      Replay();
+      glFinish();
+      frame = Read(CopyOf(window));
+    }
+    Release();
+    return frame;
+  }
 
  private:
   static GLFrameReplay*& Active() {

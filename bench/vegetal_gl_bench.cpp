@@ -106,14 +106,7 @@ bool CompareFramesFirst() {
   glFinish();
   if (!window || !Replay.Prepare()) return false;
   Replay.Release();
-  std::vector<unsigned char> peer;
-  {
-    SavedGLState saved;
-    Replay.Replay();
-    glFinish();
-    peer = GLFrameReplay::Read(Replay.CopyOf(window));
-  }
-  Replay.Release();
+  const std::vector<unsigned char> peer = Replay.ReplayedFrame(window);
   const FrameDifference d = CompareFrames(ours, peer, kSide, 3, 0, false);
   fprintf(stderr, "vegetal_gl_bench: %zu draws, %zu programs; windows compared: %ld pixels differ, %ld lit\n",
           Replay.Draws(), Replay.Programs(), d.inexact, d.lit);
