@@ -90,6 +90,8 @@ class ShotsTest : public RenderedSceneTest {
     ActualScene = q;
     ActualTextureScene = nullptr;
     shotsApi = api;
+    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     views.clear();
     SceneRunFunctionHook = ShotsRecordView;
     memcpy(savedPath, ExecutablePath, sizeof savedPath);

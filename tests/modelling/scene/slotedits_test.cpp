@@ -33,6 +33,7 @@ class SlotEditsTest : public ::testing::Test {
     SceneSlotsBind(nullptr);
     PendingTextureOperationHook = nullptr;
     OP_TEXTURES = -1;
+    TOGGLE_ADDED = 0;
   }
   // Slot s holds a w x h texture, every texel (r, g, b, a).
   static void Texture(int s, int w, int h, unsigned char r = 10, unsigned char g = 20, unsigned char b = 30,
