@@ -44,6 +44,7 @@ class AddedDraw : public RenderedSceneTest {
     view.View(q->Camera, CVector{0, 0, 1}, 0);
     api->LoadViewMatrix(view);
     q->shadowsMethod = 1;
+    ResetDrawState();
     q->shaders_init();
     for (int k = 0; k < 3; ++k) {
       const Light& l = kLights[k];
@@ -75,6 +76,14 @@ class AddedDraw : public RenderedSceneTest {
     q->ScriptShaders[0] = nullptr;
     delete shader;
     q->shaders_kill();
+    ResetDrawState();
+    q->addedShadowToggle[n < 0 ? 0 : n] = 0;
+    q->AddedVisible[n < 0 ? 0 : n] = 0;
+    q->AddedGround[n < 0 ? 0 : n] = 0;
+    RenderedSceneTest::TearDown();
+  }
+  // The scene's drawing state as the cases expect it (a frame drawn before leaves the daylight off).
+  void ResetDrawState() {
     q->lightPass = -1;
     q->drawingStage = 0;
     q->fixedLighting = 0;
@@ -85,11 +94,7 @@ class AddedDraw : public RenderedSceneTest {
     q->environmentTexture = q->environmentSurfaceTexture = 0;
     q->drawingEnviro = 0;
     q->inverseCulling = 0;
-    q->addedShadowToggle[n < 0 ? 0 : n] = 0;
-    q->AddedVisible[n < 0 ? 0 : n] = 0;
     q->ZFarLOD = 0;
-    q->AddedGround[n < 0 ? 0 : n] = 0;
-    RenderedSceneTest::TearDown();
   }
 
   // A script shader compiled from the added objects' light effect, in slot 0.

@@ -44,6 +44,7 @@ class FrameDraw : public RenderedSceneTest {
     VECTOR_MULTI = savedMulti;
     q->LoadedAsSecondary = 0;
     q->shadowMappingPrecision = 0;
+    q->dayLightOff = 0;  // a drawn frame ends with the daylight off
     RenderedSceneTest::TearDown();
   }
 
