@@ -360,13 +360,23 @@ class GLFrameReplay {
     return n;
   }
   size_t Clears() const { return steps_.size() - Draws(); }
-  size_t Programs() const {
+  size_t Programs() const { return UsedPrograms().size(); }
+  size_t Framebuffers() const { return fbos_.size(); }
+  // The linked programs the recorded draws use, in order of first use.
+  std::vector<GLuint> UsedPrograms() const {
     std::vector<GLuint> p;
     for (const ReplayStep& s : steps_)
       if (!s.clear && std::find(p.begin(), p.end(), s.program) == p.end()) p.push_back(s.program);
-    return p.size();
+    return p;
   }
-  size_t Framebuffers() const { return fbos_.size(); }
+  // Each recorded draw's program replaced by its entry in `programs` (a
+  // program the replay linked itself); draws of other programs keep theirs.
+  void SwapPrograms(const std::map<GLuint, GLuint>& programs) {
+    for (ReplayStep& s : steps_) {
+      const auto found = programs.find(s.program);
+      if (!s.clear && found != programs.end()) s.program = found->second;
+    }
+  }
   // The colour target of the first step: the window of a frame that starts by
   // clearing it. (The last draw's may be a shadow map: the direct and soft passes
   // end on a light's maps.)

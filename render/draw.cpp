@@ -49,6 +49,18 @@ void ReflectedWorld(const C3DAPIBASE* api, CVertexBuffer* fx) {
   else fx->setMatrix("WORLD", api->world * api->reflection);
 }
 
+// Those taking one model matrix: the world, its reflection, then the view and
+// projection.
+void ReflectedModel(C3DAPIBASE* api, CVertexBuffer* fx) {
+  if (RenderOpenGL()) {
+    fx->setMatrixWorldViewProj("MODEL");
+    return;
+  }
+  CMatrix viewProj;
+  api->CalcViewProj(&viewProj);
+  fx->setMatrix("MODEL", api->world * api->reflection * viewProj);
+}
+
 // The unit vector from a point towards another; (0, 0, 0) when they coincide.
 CVector Toward(const CVector& from, const CVector& to) {
   CVector v = to - from;
@@ -328,7 +340,8 @@ void C3DAPIBASE::DrawVertexBuffer() {
       if (alternative) chosen = morph ? &effect_hll_stencil_alternative_morph : &effect_hll_stencil_alternative;
       else chosen = morph ? &effect_hll_stencil_simple_morph : &effect_hll_stencil_simple;
       SetBUILTINVertexBuffer(chosen);
-      const CVector light = Position(lights[vb->light_index]);
+      // The volume is extruded where the reflected object lies: from the reflected light.
+      const CVector light = Position(lights[vb->light_index]) * reflection;
       const float n = zNear + 0.1f;
       chosen->setVector("VAR", CVector{vb->extrusion, 0, n});
       chosen->setPoint("Light", light);
@@ -348,7 +361,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
         chosen->setMatrix("PROJNEARPLANE", nearPlane);
         chosen->setMatrix("VIEW", view);
       }
-      chosen->setMatrix("WORLD", world);
+      ReflectedWorld(this, chosen);
       if (morph) chosen->setFloat("Interpolant", vb->interpolant);
       SetParams(9, 19);
       MTLSetZBufferStencil(12, getState(70) == 1 ? 108 : 107);
@@ -358,7 +371,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
     } else if (type == 2) {
       chosen = &effect_hll_diffuse_nomap;
       SetBUILTINVertexBuffer(chosen);
-      chosen->setMatrixWorldViewProj("MODEL");
+      ReflectedModel(this, chosen);
     } else if (type == 0 || type == 1 || type == 3) {
       chosen = alphaTest ? &effect_hll_diffuse_alphatest : &effect_hll_diffuse;
       SetBUILTINVertexBuffer(chosen);
@@ -399,7 +412,7 @@ void C3DAPIBASE::DrawVertexBuffer() {
         if (quadLightmap < 0) BindStage(chosen, "Tex2", textures[1]);
         else BindLightmap(chosen, "Tex2", quadLightmap2);
       }
-      chosen->setMatrixWorldViewProj("MODEL");
+      ReflectedModel(this, chosen);
       if (alphaTest) chosen->setFloat("ALPHA", alphaRef);
     }
   }

@@ -4,7 +4,10 @@
 # stopped. Fails unless the editor exits 0 without a run-time error and the
 # view is what the script drew: KIND clear, every pixel (51, 102, 153) within
 # 1; KIND target, the scene it drew, with no red of the surface it cleared
-# afterwards. Captures go to ARTIFACTS.
+# afterwards; KIND readback, the 64 x 48 pixels it read back from surface 1
+# (4 x 4 tiles from (16, 16) of the view, kept as frame_readback_pixels.png):
+# red, with the green quarter at the top left, on the view's cleared colour.
+# Captures go to ARTIFACTS.
 #   script_frames_e2e.sh EDITOR KIND LSAN_SUPPRESSIONS ARTIFACTS
 set -u
 editor=$1 kind=$2 suppressions=$3 artifacts=$4
@@ -12,7 +15,7 @@ here=$(dirname "$0")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$base/home" "$artifacts"
-rm -f "$artifacts/frame_$kind.png"
+rm -f "$artifacts/frame_$kind.png" "$artifacts/frame_${kind}_pixels.png"
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/frames.qel" "$kind" || { echo "no scene"; exit 1; }
 cat >"$base/frames.drive" <<DRIVE
 frame 1 key F2
@@ -41,6 +44,35 @@ import sys
 import numpy as np
 from PIL import Image
 a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
+want = np.array([51, 102, 153])
+if sys.argv[2] == "readback":
+    # The view's top: the first row wholly of the cleared colour (the tiles start 16 below it).
+    rows = np.nonzero((np.abs(a - want) <= 1).all(axis=2).all(axis=1))[0]
+    if len(rows) == 0:
+        sys.exit("no row of the view is the cleared colour")
+    top = rows[0]
+    x0, y0, sw, sh = 16, top + 16, 64, 48
+    # The expected surface, drawn by hand: red, its top-left 32 x 24 green.
+    expected = np.zeros((sh, sw, 3), dtype=int)
+    expected[:, :] = (255, 0, 0)
+    expected[:sh // 2, :sw // 2] = (0, 255, 0)
+    view = a[top:].copy()
+    tiles = a[y0:y0 + 4 * sh, x0:x0 + 4 * sw]
+    if tiles.shape[:2] != (4 * sh, 4 * sw):
+        sys.exit("the window is too small for the tiles")
+    read = tiles[2::4, 2::4]  # each tile's centre
+    Image.fromarray(read.astype(np.uint8)).save(sys.argv[1].replace(".png", "_pixels.png"))
+    bad = np.argwhere((np.abs(np.repeat(np.repeat(expected, 4, 0), 4, 1) - tiles) > 1).any(axis=2))
+    if len(bad):
+        y, x = bad[0] // 4
+        sys.exit(f"{len(bad)} tile pixels differ from the surface drawn, e.g. surface pixel ({x}, {y}) "
+                 f"reads {read[y, x]}, expected {expected[y, x]}")
+    # Outside the tiles the view keeps its cleared colour: the surface's red did not reach the window.
+    view[16:16 + 4 * sh, 16:16 + 4 * sw] = want
+    outside = np.argwhere((np.abs(view - want) > 1).any(axis=2))
+    if len(outside):
+        sys.exit(f"{len(outside)} view pixels outside the tiles are not the cleared colour, e.g. at {outside[0]}")
+    sys.exit(0)
 red = (a[:, :, 0] > 200) & (a[:, :, 1] < 40) & (a[:, :, 2] < 40)
 if red.any():
     sys.exit(f"{red.sum()} red pixels in the window")
@@ -50,7 +82,6 @@ if sys.argv[2] == "target":
         sys.exit("the window does not show the scene")
     sys.exit(0)
 # The view: below the menu and tool strips (the first row wholly of the cleared colour).
-want = np.array([51, 102, 153])
 close = (np.abs(a - want) <= 1).all(axis=2)
 rows = np.nonzero(close.all(axis=1))[0]
 if len(rows) == 0:

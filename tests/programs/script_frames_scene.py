@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback)"""
 import os
 import struct
 import sys
@@ -150,6 +150,69 @@ void CLOSE()
 """
 SCRIPTS["cube"] = MIRROR % ""
 SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
+
+# Surface 1 made 64 x 48 (OPEN; the editor resizes it before the next frame),
+# cleared red with a green quad over its top-left quarter, and read back with
+# getDataSecondary. The window then shows the bytes read, each pixel a 4 x 4
+# tile from (16, 16) of the view, drawn in the white of surface 2. Nothing is
+# drawn unless the read-back succeeds.
+SCRIPTS["readback"] = """char pixels[12288];
+int sw;
+int sh;
+
+// Byte k of the read-back pixels as 0 to 1.
+float level(int k)
+{
+	int v;
+	v = pixels[k];
+	if (v < 0)
+	{
+		v = v + 256;
+	}
+	return v / 255.0;
+}
+
+void OPEN()
+{
+	setupSecondarySurface(SECONDARY1, 64, 48);
+}
+
+void LOOP()
+{
+	int x;
+	int y;
+	int k;
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	setRenderTarget(SECONDARY2, 0);
+	clearRenderRGBA(1.0, 1.0, 1.0, 1.0);
+	setRenderTarget(SECONDARY1, 0);
+	clearRenderRGBA(1.0, 0.0, 0.0, 1.0);
+	quadBlendColor(SECONDARY2, 0, 0, 32, 24, 0.0, 1.0, 0.0, 1.0);
+	restoreRenderTarget();
+	sw = getSecondarySurfaceWidth(SECONDARY1);
+	sh = getSecondarySurfaceHeight(SECONDARY1);
+	if (sw * sh * 4 <= 12288)
+	{
+		if (getDataSecondary(SECONDARY1, "pixels") == 1)
+		{
+			for (y = 0; y < sh; y++)
+			{
+				for (x = 0; x < sw; x++)
+				{
+					k = 4 * (y * sw + x);
+					quadBlendColor(SECONDARY2, 16 + 4 * x, 16 + 4 * y, 4, 4, level(k), level(k + 1), level(k + 2), 1.0);
+				}
+			}
+		}
+	}
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

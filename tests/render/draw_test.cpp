@@ -322,29 +322,66 @@ TEST_F(DrawPathTest, LitBufferNeedsLightingAndFillsEmptySlotsWithTheWorldTransla
 }
 
 // Under a mirror in y the built-in effects drawing a buffer without its own take
-// the world followed by the mirror: the translation's y comes out negated.
+// the world followed by the mirror: the translation's y comes out negated. Those
+// taking one model matrix take world, mirror, view and projection in that order;
+// a shadow volume also extrudes from the mirrored light.
 TEST_F(DrawPathTest, BuiltInWorldCarriesTheReflection) {
+  // The interface the effects read their matrices from is this one.
+  struct Current {
+    C3DAPI* saved = TheClass3DAPI;
+    explicit Current(C3DAPI* api) { TheClass3DAPI = api; }
+    ~Current() { TheClass3DAPI = saved; }
+  } current(api);
   CMatrix mirror = Identity();
   mirror.m[5] = -1;
   api->LoadReflectionMatrix(mirror);
   CMatrix world = Identity();
   world.Translation(1, 2, 3);
   api->LoadWorldMatrix(world);
+  CMatrix view;
+  view.View(CVector{0, -4, -10}, CVector{0, 4, 10}, 0);
+  api->LoadViewMatrix(view);
+  api->SetProjection(800, 600);
+  CMatrix viewProj;
+  api->CalcViewProj(&viewProj);
+  const CMatrix model = world * mirror * viewProj;
   api->SetParams(10, 1);
-  for (int type : {0, 5}) {
-    SCOPED_TRACE(type);
+  api->SetLightPoint(2, CVector{0, 5, 0}, 1, 1, 1, 1, 100);
+  const struct {
+    int type;
+    bool shadowVolume;
+    const char* matrix;
+  } cases[] = {{0, false, "WORLD"}, {5, false, "WORLD"}, {2, false, "MODEL"},
+               {4, false, "MODEL"}, {6, false, "MODEL"}, {0, true, "WORLD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + (c.shadowVolume ? " shadow volume" : ""));
     vb.Release();
-    Make(type, nullptr);
+    Make(c.type, nullptr);
+    if (c.shadowVolume) {
+      vb.format |= VB_SHADOW_VOLUME;
+      vb.light_index = 2;
+    }
     Draw();
     CVertexBuffer* fx = DrawnEffect();
     ASSERT_NE(fx, nullptr);
     ASSERT_NE(fx, &vb);
-    const Env* w = Param(fx, "WORLD");
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->value_matrix[5], -1.0f);
-    EXPECT_EQ(w->value_matrix[12], 1.0f);
-    EXPECT_EQ(w->value_matrix[13], -2.0f);
-    EXPECT_EQ(w->value_matrix[14], 3.0f);
+    const Env* m = Param(fx, c.matrix);
+    ASSERT_NE(m, nullptr);
+    if (!strcmp(c.matrix, "WORLD")) {
+      EXPECT_EQ(m->value_matrix[5], -1.0f);
+      EXPECT_EQ(m->value_matrix[12], 1.0f);
+      EXPECT_EQ(m->value_matrix[13], -2.0f);
+      EXPECT_EQ(m->value_matrix[14], 3.0f);
+    } else {
+      for (int k = 0; k < 16; ++k) EXPECT_NEAR(m->value_matrix[k], model.m[k], 1e-5f) << "element " << k;
+    }
+    if (c.shadowVolume) {
+      const Env* light = Param(fx, "Light");
+      ASSERT_NE(light, nullptr);
+      EXPECT_EQ(light->value_vector[0], 0.0f);
+      EXPECT_EQ(light->value_vector[1], -5.0f);
+      EXPECT_EQ(light->value_vector[2], 0.0f);
+    }
   }
 }
 
