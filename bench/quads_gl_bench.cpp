@@ -170,16 +170,7 @@ bool MakePeer() {
 // One frame of the peer: as one buffer (one upload, one draw) or as 1,000 draws
 // (each quad uploaded and drawn).
 void DrawPeer(bool each) {
-  glBindFramebuffer(GL_FRAMEBUFFER, Peer.fbo);
-  glViewport(0, 0, kSide, kSide);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(kClear, kClear, kClear, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  BeginPeerFrame(Peer.fbo, kSide, kClear);
   glUseProgram(Peer.program[each ? 1 : 0]);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, Peer.texture);

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "../openvdb/vdb_surface.h"
-#include "editor/prog/translate.h"
+#include "editor_script.h"
 #include "first_call.h"
 #include "pairs.h"
 #include "scene/qel.h"
@@ -35,8 +35,6 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"  // Required for: SCRIPT_RUNTIME_ERROR
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 #include "scriptapi/meshes/surfacesscript.h"
 #include "scriptapi/sceneobjects.h"
 
@@ -58,18 +56,8 @@ const char kFormula[] = "q = sqrt(x * x + z * z) - 2, q * q + y * y";
 // The program in mode with its OPEN run (the box) and div set for cell; null
 // when it does not prepare.
 Program* PrepareIn(int mode, float cell) {
-  ActiveDebug(DEBUG_LIST);
-  CleanDebug();
-  Program* p = new Program();
-  p->compile_mode = uint8_t(mode);
-  VirtualTextFile f;
-  f.Mem(kScript);
-  bool ok = p->ReadProgramFromFile(&f) && p->Prepare(Translate, nullptr) && list_debug_strings.Count() == 0;
-  f.Free();
-  if (!ok && list_debug_strings.First) printf("nurbs bench: %s\n", list_debug_strings.First->data);
-  ActiveDebug(DEBUG_OFF);
-  CleanDebug();
-  if (ok && p->loop && p->open && p->compile_mode == mode) {
+  Program* p = PrepareEditorScript(kScript, mode, "nurbs bench");
+  if (p && p->open) {
     SCRIPT_RUNTIME_ERROR = nullptr;
     function_in_execution = p->open;
     p->open->floatExecute(nullptr, nullptr);
@@ -155,22 +143,18 @@ void NurbsSetup() {
   openvdb::initialize();
   static tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
   ActualScene = &Scene;
-  struct Mode {
-    int mode;
-    const char* label;
-    double goal;
-  } const modes[] = {
-      {SCRIPT_COMPILE_NATIVE, "native", 10.0},
+  const ScriptBenchMode modes[] = {
+      {SCRIPT_COMPILE_NATIVE, "native", "native", 10.0},
       // No goal: the figures are printed.
-      {SCRIPT_COMPILE_BYTECODE, "bytecode", 1000.0},
-      {SCRIPT_COMPILE_TREE, "tree", 1000.0},
+      {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode (reported)", 1000.0},
+      {SCRIPT_COMPILE_TREE, "tree", "tree walk (reported)", 1000.0},
   };
   for (int c = 0; c < 2; ++c) {
     const float cell = kCells[c];
     char peer_name[96];
     snprintf(peer_name, sizeof peer_name, "nurbs/muparser + volumeToMesh, cell %.1f", cell);
     bool peer_registered = false;
-    for (const Mode& m : modes) {
+    for (const ScriptBenchMode& m : modes) {
       Program* p = PrepareIn(m.mode, cell);
       std::string error = p ? "" : std::string(m.label) + ": the script did not prepare";
       if (p) {
@@ -252,7 +236,7 @@ void NurbsSetup() {
               [&] { return fresh->Mesh(CellLo[c], CellHi[c], CellSize[c]) > 0; }, "the peer's first call failed");
         })->UseManualTime()->Unit(benchmark::kMillisecond);
       }
-      const std::string label = std::string("newNurbs torus ") + m.label + ", cell " + (c ? "0.2" : "0.1");
+      const std::string label = std::string("newNurbs torus ") + m.pair + ", cell " + (c ? "0.2" : "0.1");
       AddPair(label + " vs muparser + OpenVDB volumeToMesh", name + "/real_time",
               std::string(peer_name) + "/real_time", m.goal);
       AddPair(label + ", first call, vs muparser + OpenVDB volumeToMesh", name + " first call/manual_time",

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/prog/translate.h"
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "editor_script.h"
 #include "first_call.h"
 #include "lua_runs.h"
 #include "pairs.h"
@@ -34,8 +34,6 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"  // Required for: SCRIPT_RUNTIME_ERROR
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 #include "scriptapi/script_anim.h"  // Required for: VIEW_PROJ_VIEWPORT
 
 namespace {
@@ -154,18 +152,8 @@ double Run(Program* p, Fonction* f) {
 
 // The program prepared in mode, its OPEN run (the camera and the matrices).
 Program* PrepareIn(int mode) {
-  ActiveDebug(DEBUG_LIST);
-  CleanDebug();
-  Program* p = new Program();
-  p->compile_mode = uint8_t(mode);
-  VirtualTextFile f;
-  f.Mem(kScript);
-  bool ok = p->ReadProgramFromFile(&f) && p->Prepare(Translate, nullptr) && list_debug_strings.Count() == 0;
-  f.Free();
-  if (!ok && list_debug_strings.First) printf("viewport bench: %s\n", list_debug_strings.First->data);
-  ActiveDebug(DEBUG_OFF);
-  CleanDebug();
-  if (ok && p->loop && p->open && p->compile_mode == mode && Function(p, "CHECK")) {
+  Program* p = PrepareEditorScript(kScript, mode, "viewport bench");
+  if (p && p->open && Function(p, "CHECK")) {
     Run(p, p->open);
     if (!SCRIPT_RUNTIME_ERROR) return p;
   }
@@ -205,12 +193,7 @@ void Setup() {
   const std::string peer_name = std::string("script/viewport lua5.4 ") + kLabel;
   // Every executor's program is prepared before any points are compared, so the
   // matrices are the ones Lua's binding reads.
-  struct Mode {
-    int mode;
-    const char* label;
-    const char* pair;
-    double goal;
-  } const modes[] = {
+  const ScriptBenchMode modes[] = {
       {SCRIPT_COMPILE_NATIVE, "native", "native", 2.0},
       {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", 2.0},
       // No goal: the figure is printed.
@@ -234,7 +217,7 @@ void Setup() {
         [&] { return fresh && std::isfinite(LuaEntryResult(fresh, r)); }, "lua's first call failed");
   })->UseManualTime()->Unit(benchmark::kMillisecond);
   for (int k = 0; k < 3; ++k) {
-    const Mode& m = modes[k];
+    const ScriptBenchMode& m = modes[k];
     Program* p = programs[k];
     std::string error = p ? "" : std::string(m.label) + ": the script did not prepare in its mode";
     if (p) {
