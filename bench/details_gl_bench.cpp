@@ -121,16 +121,7 @@ const char* const kPeerFragment =
     "void main() { result = shade; }\n";
 
 void DrawPeer() {
-  glBindFramebuffer(GL_FRAMEBUFFER, PeerFbo);
-  glViewport(0, 0, kSide, kSide);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_STENCIL_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(kClear, kClear, kClear, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  BeginPeerFrame(PeerFbo, kSide, kClear);
   glUseProgram(PeerProgram);
   glBindVertexArray(PeerVertexArray);
   glBindBuffer(GL_ARRAY_BUFFER, PeerBuffer);

@@ -182,6 +182,22 @@ std::vector<unsigned char> ReadPeerFrame(GLuint fbo, int side, Draw draw) {
   return peer;
 }
 
+// The plain side's frame begun: its framebuffer fbo bound and cleared to grey
+// over side x side, with no scissor, depth test, blending, culling or stencil,
+// and every channel written.
+inline void BeginPeerFrame(GLuint fbo, int side, float grey) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glViewport(0, 0, side, side);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(grey, grey, grey, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 // Two side x side RGBA frames compared over their first `channels` channels:
 // pixels more than `tolerance` apart, pixels not equal, the largest difference, and
 // our lit pixels (r + g + b above 30). flipPeer: the peer's rows run bottom to top.

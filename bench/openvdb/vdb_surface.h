@@ -1,9 +1,11 @@
 // The enclosed volume and box of our mesh and of OpenVDB's, which the pairs
-// compare before timing, and the peer's mesh of a metaball set.
+// compare before timing, and the peer's meshes of a metaball set and of a
+// voxel grid.
 #pragma once
 
 #include <float.h>
 #include <openvdb/openvdb.h>
+#include <openvdb/tools/Dense.h>
 #include <openvdb/tools/VolumeToMesh.h>
 
 #include <cmath>
@@ -77,5 +79,38 @@ inline size_t VdbPeerMesh(CMetaballs& m, std::vector<openvdb::Vec3s>* points, st
   quads->clear();
   tris->clear();
   openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)m.Equipotentielle);
+  return points->size();
+}
+
+// The peer of the voxel volume's sweep: the grid points it samples (voxels 0 ..
+// n - 2 every cs of an n^3 byte grid) as a dense block (copied into sub when cs
+// is above 1), copied into a FloatGrid of background 0 (zeros inactive), then
+// meshed at the level.
+inline size_t VdbVoxelsMesh(const unsigned char* bytes, int n, int cs, float level, std::vector<unsigned char>* sub,
+                            std::vector<openvdb::Vec3s>* points, std::vector<openvdb::Vec4I>* quads,
+                            std::vector<openvdb::Vec3I>* tris) {
+  unsigned char* data = const_cast<unsigned char*>(bytes);
+  int side = n;
+  if (cs > 1) {
+    const int m = (n - 2) / cs;
+    side = m + 1;
+    sub->resize((size_t)side * side * side);
+    size_t at = 0;
+    for (int z = 0; z <= m; ++z)
+      for (int y = 0; y <= m; ++y) {
+        const unsigned char* row = bytes + (size_t)n * (y * cs) + (size_t)n * n * (z * cs);
+        for (int x = 0; x <= m; ++x) (*sub)[at++] = row[x * cs];
+      }
+    data = sub->data();
+  }
+  const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0), openvdb::Coord(side - 1, side - 1, side - 1));
+  openvdb::tools::Dense<unsigned char, openvdb::tools::LayoutXYZ> dense(box, data);
+  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(0.0f);
+  grid->setTransform(openvdb::math::Transform::createLinearTransform((double)cs));
+  openvdb::tools::copyFromDense(dense, *grid, 0.0f);
+  points->clear();
+  quads->clear();
+  tris->clear();
+  openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)level);
   return points->size();
 }

@@ -6,7 +6,6 @@
 // enclosed volumes are printed beside it. Both run on one thread.
 #include <benchmark/benchmark.h>
 #include <openvdb/openvdb.h>
-#include <openvdb/tools/Dense.h>
 #include <openvdb/tools/VolumeToMesh.h>
 #include <tbb/global_control.h>
 
@@ -44,36 +43,9 @@ CVolum* VoxVolum(int cs) {
   return &o;
 }
 
-// The peer: the grid points of our sweep (voxels 0 .. n - 2 every cs) as a
-// dense block, copied into a FloatGrid of background 0 (zeros inactive), then
-// meshed at the level.
 size_t VoxPeerMesh(int cs, std::vector<unsigned char>* sub, std::vector<openvdb::Vec3s>* points,
                    std::vector<openvdb::Vec4I>* quads, std::vector<openvdb::Vec3I>* tris) {
-  const std::vector<unsigned char>& bytes = VoxBytes();
-  unsigned char* data = const_cast<unsigned char*>(bytes.data());
-  int side = kVoxN;
-  if (cs > 1) {
-    const int m = (kVoxN - 2) / cs;
-    side = m + 1;
-    sub->resize((size_t)side * side * side);
-    size_t at = 0;
-    for (int z = 0; z <= m; ++z)
-      for (int y = 0; y <= m; ++y) {
-        const unsigned char* row = bytes.data() + (size_t)kVoxN * (y * cs) + (size_t)kVoxN * kVoxN * (z * cs);
-        for (int x = 0; x <= m; ++x) (*sub)[at++] = row[x * cs];
-      }
-    data = sub->data();
-  }
-  const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0), openvdb::Coord(side - 1, side - 1, side - 1));
-  openvdb::tools::Dense<unsigned char, openvdb::tools::LayoutXYZ> dense(box, data);
-  openvdb::FloatGrid::Ptr grid = openvdb::FloatGrid::create(0.0f);
-  grid->setTransform(openvdb::math::Transform::createLinearTransform((double)cs));
-  openvdb::tools::copyFromDense(dense, *grid, 0.0f);
-  points->clear();
-  quads->clear();
-  tris->clear();
-  openvdb::tools::volumeToMesh(*grid, *points, *tris, *quads, (double)kVoxLevel);
-  return points->size();
+  return VdbVoxelsMesh(VoxBytes().data(), kVoxN, cs, kVoxLevel, sub, points, quads, tris);
 }
 
 void BM_VolumCalculate(benchmark::State& state) {

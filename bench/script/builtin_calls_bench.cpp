@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "editor/prog/translate.h"
+#include "editor_script.h"
 #include "lua_runs.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -25,8 +25,6 @@
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 
 namespace {
 
@@ -102,22 +100,7 @@ double RunLoop(Program* p, const Variable* res) {
   return SCRIPT_RUNTIME_ERROR ? NAN : double(res->fval);
 }
 
-Program* PrepareIn(int mode) {
-  ActiveDebug(DEBUG_LIST);
-  CleanDebug();
-  Program* p = new Program();
-  p->compile_mode = uint8_t(mode);
-  VirtualTextFile f;
-  f.Mem(kScript);
-  bool ok = p->ReadProgramFromFile(&f) && p->Prepare(Translate, nullptr) && list_debug_strings.Count() == 0;
-  f.Free();
-  if (!ok && list_debug_strings.First) printf("built-in calls: %s\n", list_debug_strings.First->data);
-  ActiveDebug(DEBUG_OFF);
-  CleanDebug();
-  if (ok && p->loop && p->compile_mode == mode) return p;
-  delete p;
-  return nullptr;
-}
+Program* PrepareIn(int mode) { return PrepareEditorScript(kScript, mode, "built-in calls"); }
 
 void Setup() {
   BuildScene();
@@ -133,18 +116,13 @@ void Setup() {
   const double peer = entry != LUA_NOREF ? LuaEntryResult(L, entry) : NAN;
   const std::string peer_name = std::string("script/lua5.4 ") + kLabel;
   RegisterLuaEntry(L, peer_name, entry, peer == 499999.75 ? "" : "lua's result is not 499999.75");
-  struct Mode {
-    int mode;
-    const char* label;
-    const char* pair;
-    double goal;
-  } const modes[] = {
+  const ScriptBenchMode modes[] = {
       {SCRIPT_COMPILE_NATIVE, "native", "native", 1.0},
       {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", 2.0},
       // No goal: the figure is printed.
       {SCRIPT_COMPILE_TREE, "tree", "tree walk (reported)", 1000.0},
   };
-  for (const Mode& m : modes) {
+  for (const ScriptBenchMode& m : modes) {
     Program* p = PrepareIn(m.mode);
     std::string error = p ? "" : std::string(m.label) + ": the script did not prepare in its mode";
     const Variable* res = p ? &p->globals[p->FindGlobal("res")] : nullptr;
