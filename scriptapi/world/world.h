@@ -27,4 +27,5 @@
 #include "scriptapi/world/emitters.h"
 #include "scriptapi/world/petals.h"
 #include "scriptapi/world/meshparticles.h"
+#include "scriptapi/world/particlelayers.h"
 #include "scriptapi/world/animkeys.h"
