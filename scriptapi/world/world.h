@@ -15,6 +15,7 @@
 #include "scriptapi/world/clonebanks.h"
 #include "scriptapi/world/sceneswitches.h"
 #include "scriptapi/world/scenedata.h"
+#include "scriptapi/world/text2d.h"
 #include "scriptapi/world/text3d.h"
 #include "scriptapi/world/water.h"
 #include "scriptapi/world/shaderparams.h"
