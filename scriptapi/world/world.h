@@ -16,6 +16,7 @@
 #include "scriptapi/world/sceneswitches.h"
 #include "scriptapi/world/scenedata.h"
 #include "scriptapi/world/text2d.h"
+#include "scriptapi/world/fonts.h"
 #include "scriptapi/world/text3d.h"
 #include "scriptapi/world/water.h"
 #include "scriptapi/world/shaderparams.h"
