@@ -17,6 +17,7 @@
 #include "scriptapi/world/scenedata.h"
 #include "scriptapi/world/text2d.h"
 #include "scriptapi/world/fonts.h"
+#include "scriptapi/world/vr.h"
 #include "scriptapi/world/text3d.h"
 #include "scriptapi/world/water.h"
 #include "scriptapi/world/shaderparams.h"
