@@ -86,6 +86,15 @@ class ScriptFonts : public world::WorldTest {
     for (int f = 0; f < SCRIPT_FONTS; ++f) script_freefonte(Args().I(f));
     FONT = -1;
   }
+  // The depth buffer off and blending on before drawing, blending off and the
+  // depth buffer on after it (the batch's own flush may set states between).
+  void ExpectDrawStates(int blending) {
+    ASSERT_GE(states_.size(), 4u);
+    EXPECT_EQ(states_[0], (std::pair<int, int>{1, 0}));
+    EXPECT_EQ(states_[1], (std::pair<int, int>{6, blending}));
+    EXPECT_EQ(states_[2], (std::pair<int, int>{6, 0}));
+    EXPECT_EQ(states_.back(), (std::pair<int, int>{1, 1}));
+  }
   static void CopyFont(const std::string& to) { WriteBytes(to, ReadBytes(kDejaVu)); }
   int Create(int f, const char* file, int size = 20, int bold = 0, int outline = 1, int force = 0) {
     return script_loadfonte(Args().I(f).S(file).I(255).I(255).I(255).I(0).I(0).I(0).I(size).I(bold).I(outline).I(force));
@@ -241,14 +250,14 @@ TEST_F(ScriptFonts, DrawingAndMeasures) {
   EXPECT_FLOAT_EQ(quads_[0].r, 0.5f);
   EXPECT_FLOAT_EQ(quads_[0].g, 0.0f);
   EXPECT_FLOAT_EQ(quads_[0].b, 1.0f);
-  EXPECT_EQ(states_, (std::vector<std::pair<int, int>>{{1, 0}, {6, 104}, {6, 0}, {1, 1}}));
+  ExpectDrawStates(104);
   states_.clear();
   quads_.clear();
   script_draw_textc(Args().F(100).F(20).S("ab").F(1).F(1).F(0.5f).F(0));
   ASSERT_EQ(quads_.size(), 2u);
   EXPECT_FLOAT_EQ(quads_[0].x, (float)(int)(100 - (6 + 0.64f)));
   EXPECT_FLOAT_EQ(quads_[0].g, 0.5f);
-  EXPECT_EQ(states_, (std::vector<std::pair<int, int>>{{1, 0}, {6, 1}, {6, 0}, {1, 1}}));
+  ExpectDrawStates(1);
   quads_.clear();
   EXPECT_FLOAT_EQ(script_draw_car(Args().F(0).F(0).I(32).F(3).F(1).F(1).F(1)), 3 * fonts[0].espace);
   EXPECT_TRUE(quads_.empty());
