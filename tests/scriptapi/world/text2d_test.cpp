@@ -18,6 +18,7 @@
 #include "scriptapi/world/sceneswitches.h"
 #include "scriptapi/world/text2d.h"
 #include "scriptapi/world/textlist.h"
+#include "bone_objects.h"
 #include "world_fixture.h"
 
 namespace {
@@ -232,31 +233,24 @@ TEST_F(TextRecords, BoundsAndRefusals) {
 
 int shownKey = -1;
 
-// A bone sequence over [0, 10) from key 3 to key 4 at clock 5: key 3.5, so the
-// bone key 3 is shown and the arm posed halfway from 40 to 80 degrees.
+// A bone sequence over [0, 10) from key 3 to key 5 at clock 2.5: key 3.5, so
+// the bone key 3 is shown and the arm posed halfway from key 3 (40) to key 4
+// (0), not a quarter of the way from key 3 to key 5.
 TEST_F(TextRecords, BoneSequence) {
   CObject3D* o = new CObject3D;
   o->Init(3, 1);
   snprintf(o->Name, sizeof o->Name, "hero");
   AddWorld(o);
-  CTree* t = new CTree;
-  CNode* root = new CNode(nullptr, 0);
-  CNode* arm = new CNode(root, 1);
-  root->Add(arm);
-  for (CNode* n : {root, arm}) n->Scale.Init(1, 1, 1);
-  arm->KeyEuler[3] = CVector{0, 0, 40};
-  arm->KeyEuler[4] = CVector{0, 0, 80};
-  t->Root = root;
-  t->NbEntriesCache = -1;
-  Scene.WorldTrees[0] = t;
+  Scene.WorldTrees[0] = world::ArmTree();
+  CNode* arm = Scene.WorldTrees[0]->Root->Childs[0];
   shownKey = -1;
   SCRIPT_WORLD_HOOKS.ShowBoneKey = [](int k) { shownKey = k; };
   script_reset_bones_anim(Args().I(6).S("hero").F(1));
-  script_set_bones_anim(Args().I(6).I(0).I(10).I(3).I(4).I(0));
-  PlayedAt(6, 5);
+  script_set_bones_anim(Args().I(6).I(0).I(10).I(3).I(5).I(0));
+  PlayedAt(6, 2.5f);
   EXPECT_EQ(KEYFRAMER_KEYNUM, 3);
   EXPECT_EQ(shownKey, 3);
-  EXPECT_NEAR(arm->Euler.z, 60, 1e-3f);
+  EXPECT_NEAR(arm->Euler.z, 20, 1e-3f);
   EXPECT_TRUE(quads_.empty());
   // Outside the window nothing moves.
   KEYFRAMER_KEYNUM = 0;
@@ -264,26 +258,14 @@ TEST_F(TextRecords, BoneSequence) {
   EXPECT_EQ(KEYFRAMER_KEYNUM, 0);
   // A target that is gone plays the key only.
   list_text[6].target = 7;
-  PlayedAt(6, 2.5f);
-  EXPECT_EQ(KEYFRAMER_KEYNUM, 3);
+  PlayedAt(6, 7.5f);
+  EXPECT_EQ(KEYFRAMER_KEYNUM, 4);
 }
 
 // A morph sequence blends positions (1 - w) P(k) + w P(k + 1) and leaves the
 // normals; a key k + 1 past the object's keys plays nothing.
 TEST_F(TextRecords, MorphSequence) {
-  CObject3D* o = new CObject3D;
-  o->nVertices = 2;
-  o->Vertices = new CVertex[2]();
-  o->Vertices[0].Norm = CVector{0, 0, 1};
-  o->nKeys = 2;
-  for (int k = 0; k < 2; ++k) {
-    o->Keys[k] = new CShortVertex[2]();
-    for (int i = 0; i < 2; ++i) {
-      o->Keys[k][i].Stok = CVector{0, 2.0f * k + i, 0};
-      o->Keys[k][i].Norm = CVector{1, 0, 0};
-    }
-  }
-  o->Impostor = -1;
+  CObject3D* o = world::MorphObject();
   snprintf(o->Name, sizeof o->Name, "blob");
   AddAdded(o);
   script_reset_morph_anim(Args().I(8).S("blob").F(1));
@@ -291,7 +273,8 @@ TEST_F(TextRecords, MorphSequence) {
   PlayedAt(8, 2.5f);
   EXPECT_FLOAT_EQ(o->Vertices[0].Stok.y, 0.5f);
   EXPECT_FLOAT_EQ(o->Vertices[1].Stok.y, 1.5f);
-  EXPECT_FLOAT_EQ(o->Vertices[0].Norm.z, 1.0f);
+  EXPECT_EQ(o->Vertices[0].Norm.x, 0.0f);
+  EXPECT_EQ(o->Vertices[0].Norm.y, 0.0f);
   EXPECT_EQ(o->Modified, 1);
   // Keys 1 to 2: key 2 is past the object's two keys.
   script_set_morph_anim(Args().I(8).I(10).I(20).I(1).I(2).I(1));
