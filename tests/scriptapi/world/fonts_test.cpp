@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/text/variant.h"  // Required for: EDIT_VARIANT
 #include "editor/toolkit/fontgen.h"
 #include "editor/toolkit/fonte.h"
 #include "foundation/globals.h"   // Required for: parentdir
@@ -229,6 +230,31 @@ TEST_F(ScriptFonts, FontsFromGlyphPictures) {
   Clear();
   EXPECT_EQ(script_texturefonte(Args().I(16).S("glyphs.png").S("ab")), -1);
   EXPECT_EQ(Error(), "Overbounds (createFontFromImage in ) 16 of [0..15]");
+}
+
+// A picture whose glyphs would take more than the font's 16 texture pages
+// (glyphs wider than half a page of 1024, three rows of 300 a page, 49 of
+// them: 17 pages) leaves the font empty, the next font's pages untouched.
+TEST_F(ScriptFonts, AFontPassingItsPagesIsLeftEmpty) {
+  const int saved = EDIT_VARIANT;
+  EDIT_VARIANT = EDIT_VARIANT_GLIMPSE;
+  const int n = 49, glyph = 522, h = 300, w = n * glyph;
+  std::vector<unsigned char> px((size_t)w * h * 4, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x % glyph < glyph - 2) px[((size_t)y * w + x) * 4 + 3] = 255;
+  IMAGE_DATAS im{px.data(), w, h, 0, 1, 0};
+  std::vector<char> block((size_t)PngBlockCapacity(w, h, 4));
+  int length = 0;
+  COMPRESS_PNG_ALPHA(&im, 0, block.data(), (int)block.size(), &length);
+  ASSERT_GT(length, 0);
+  ASSERT_NE(Scene.SavingInsideFile("wide.png", block.data(), length), 0);
+  std::string corres;
+  for (int k = 0; k < n; ++k) corres += char('A' + k);
+  EXPECT_EQ(script_texturefonte(Args().I(7).S("wide.png").S(corres.c_str())), 0);
+  EXPECT_EQ(fonts[7].lastPage, -1);
+  EXPECT_EQ(fonts[7].api, nullptr);
+  EDIT_VARIANT = saved;
 }
 
 // The current font measures and draws; a colour above 1 draws additively by
