@@ -113,17 +113,18 @@ int TextureObjectForGrass(int n, CVector p, int nt) {
   return 0;
 }
 
-int GrassPerFace(const CObject3D* o) {
+long long GrassPerFace(const CObject3D* o) {
   const double area = ((double)o->Maxi.x - o->Mini.x) * ((double)o->Maxi.z - o->Mini.z);
   const double k = 0.048828125 * area;
-  return k >= 1 && k < 2147483647.0 ? int(k) : 0;
+  if (!(k >= 1)) return 0;
+  return k < 9e18 ? (long long)k : 9000000000000000000LL;
 }
 
 void FillGrass(particules* s, int n, int nt, int ntgrass) {
   QEL* q = ActualScene;
   const CObject3D* o = q ? q->World[n] : nullptr;
   if (!o || !o->Faces || !o->Vertices) return;
-  const int k = GrassPerFace(o);
+  const long long k = GrassPerFace(o);
   for (int i = 0; i < o->nFaces && k > 0; ++i) {
     const CFace& face = o->Faces[i];
     if (face.nT != nt) continue;
@@ -131,7 +132,7 @@ void FillGrass(particules* s, int n, int nt, int ntgrass) {
         face.v2 >= o->nVertices)
       continue;
     const CVector A = o->Vertices[face.v0].Calc, B = o->Vertices[face.v1].Calc, C = o->Vertices[face.v2].Calc;
-    for (int blade = 0; blade < k; ++blade) {
+    for (long long blade = 0; blade < k; ++blade) {
       bool placed = false;
       CVector P;
       for (int tries = 0; tries < 5 && !placed; ++tries) {
@@ -188,9 +189,10 @@ int script_create_fur_or_grass(Variable* args) {
   o->CalculateOptimalRadius();
   long long faces = 0;
   for (int i = 0; i < o->nFaces; ++i) faces += o->Faces[i].nT == nt;
-  const long long capacity = (long long)GrassPerFace(o) * faces;
+  const double capacity = (double)GrassPerFace(o) * (double)faces;
   if (capacity > PARTICLES_MAX_CAPACITY) {
-    ScriptRefuseOverbounds(name, capacity, PARTICLES_MAX_CAPACITY);
+    ScriptRefuseOverbounds(name, capacity < 9e18 ? (long long)capacity : 9000000000000000000LL,
+                           PARTICLES_MAX_CAPACITY);
     return -1;
   }
   particules* s = new particules(int(capacity));

@@ -28,7 +28,7 @@ int FillClouds(particules* s, const unsigned char* pixels, int nt, float dim, fl
 int TextureObjectForGrass(int n, CVector p, int nt);
 
 // Blades a face of world object o gets: 25/512 of its box's x-z area.
-int GrassPerFace(const CObject3D* o);
+long long GrassPerFace(const CObject3D* o);
 // Grass over the faces of world object n whose texture is nt, grass texture
 // ntgrass: GrassPerFace blades a face at random points of it, a covered point
 // drawn again up to five times (the face then gets no more). s must hold them.

@@ -98,7 +98,9 @@ class ScriptFonts : public world::WorldTest {
   }
   static void CopyFont(const std::string& to) { WriteBytes(to, ReadBytes(kDejaVu)); }
   int Create(int f, const char* file, int size = 20, int bold = 0, int outline = 1, int force = 0) {
-    return script_loadfonte(Args().I(f).S(file).I(255).I(255).I(255).I(0).I(0).I(0).I(size).I(bold).I(outline).I(force));
+    Args a;
+    a.I(f).S(file).I(255).I(255).I(255).I(0).I(0).I(0).I(size).I(bold).I(outline).I(force);
+    return script_loadfonte(a);
   }
   TempDir user_, scene_;
   char savedParent_[sizeof parentdir];

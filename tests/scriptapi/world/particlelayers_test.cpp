@@ -199,6 +199,7 @@ TEST_F(ParticleLayers, CoverTest) {
 
 TEST_F(ParticleLayers, GrassRefusals) {
   AddWorld(LayerTriangle({0, 0, 0}, {10000, 0, 0}, {0, 0, 10000}, 3));  // 4,882,812 blades
+  AddWorld(LayerTriangle({0, 0, 0}, {3.2e7f, 0, 0}, {0, 0, 3.2e7f}, 3));  // 5e13 blades, past the int range
   script_init(Args().I(3).I(2));
   particules* before = pParticules[3];
   struct Case {
@@ -207,7 +208,8 @@ TEST_F(ParticleLayers, GrassRefusals) {
   };
   const Case cases[] = {
       {3, 0, "Overbounds (petalsCreateFurOrGrass in ) 4882812 of [0..1048576]"},
-      {3, 1, "Number of -World Objects- is overpassed."},
+      {3, 1, "Overbounds (petalsCreateFurOrGrass in ) 2147483647 of [0..1048576]"},
+      {3, 2, "Number of -World Objects- is overpassed."},
       {3, -1, "Number of -World Objects- is overpassed."},
       {-1, 0, "Overbounds (petalsCreateFurOrGrass in ) -1 of [0..127]"},
   };
@@ -235,7 +237,8 @@ TEST(ScriptParticlePlay, TheLayersScript) {
   ASSERT_TRUE(run.compiled) << run.messages;
   std::vector<std::string> texts;
   for (const play::Emitted& e : run.All()) texts.push_back(play::Text(e));
-  world::ExpectTexts(texts, std::vector<std::string>{"0", "4", "9", "~1.224,~0,~5.852", "0", "4096", "~14", "~-30", "-1"},
+  world::ExpectTexts(texts,
+                     std::vector<std::string>{"0", "4", "9", "~1.224,~0,~5.852", "0", "4096", "~14", "~-30", "-1"},
                      1e-4f);
   EXPECT_EQ(run.phases.back().error, "Number of -World Objects- is overpassed.");
   world::EmptyParticleBanks();
