@@ -43,9 +43,11 @@ float Lerp(float a, float b, float s) { return a + (b - a) * s; }
 
 QEL* Acting() { return ActualScene ? ActualScene : &Scene; }
 
-// The bone sequence: every segment whose window holds t poses the target's tree.
+// The bone sequence: every segment whose window holds t shows its key and
+// poses the target's tree; a target past the world table plays nothing.
 void PlayBones(const TextRecord& r, float t) {
   QEL* q = Acting();
+  if (r.target >= q->nbWorld || r.target >= SCENE_OBJECTS) return;
   for (int i = 0; i < TEXT_SEGMENTS && r.segment_start[i] >= 0; ++i) {
     float s = 0;
     if (!TextWindow(t, r.segment_start[i], r.segment_end[i], &s)) continue;
@@ -55,7 +57,7 @@ void PlayBones(const TextRecord& r, float t) {
     const int k = (int)whole;
     KEYFRAMER_KEYNUM = k;
     if (SCRIPT_WORLD_HOOKS.ShowBoneKey) SCRIPT_WORLD_HOOKS.ShowBoneKey(k);
-    if (r.target < 0 || r.target >= q->nbWorld || r.target >= SCENE_OBJECTS || !q->World[r.target]) continue;
+    if (r.target < 0 || !q->World[r.target]) continue;
     CTree* tree = q->WorldTrees[r.target];
     if (tree && tree->Root) tree->InterpolateKeys(k, k + 1, K - whole);
   }

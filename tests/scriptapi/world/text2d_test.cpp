@@ -256,9 +256,13 @@ TEST_F(TextRecords, BoneSequence) {
   KEYFRAMER_KEYNUM = 0;
   PlayedAt(6, 10);
   EXPECT_EQ(KEYFRAMER_KEYNUM, 0);
-  // A target that is gone plays the key only.
-  list_text[6].target = 7;
+  // Without a target the key is shown alone; a target past the table plays nothing.
+  list_text[6].target = -1;
   PlayedAt(6, 7.5f);
+  EXPECT_EQ(KEYFRAMER_KEYNUM, 4);
+  EXPECT_NEAR(arm->Euler.z, 20, 1e-3f);
+  list_text[6].target = 7;
+  PlayedAt(6, 2.5f);
   EXPECT_EQ(KEYFRAMER_KEYNUM, 4);
 }
 
