@@ -353,6 +353,7 @@ void InstallHooks() {
   SCRIPT_WORLD_HOOKS.EndWait = POK_ENDWAIT;
   SCRIPT_WORLD_HOOKS.UpdateView = [] { UpdateFrame(false); };
   SCRIPT_WORLD_HOOKS.ShowPlayParameters = ShowPlayParameters;
+  SCRIPT_WORLD_HOOKS.ShowBoneKey = ShowBoneKey;
   InstallAnimationHooks();
   RegisterBufferLockDrop();
   SCRIPT_WORLD_HOOKS.DefaultContainers = [] {

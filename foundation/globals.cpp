@@ -90,6 +90,7 @@ void SetQELTemporaryFile(char* data, int size) {
 }
 
 int ANIM = 0;
+float ANIM_DT = 0;
 int KEYFRAMER_KEYNUM = 0;
 int contextmenuvalue = 0;
 

@@ -63,6 +63,8 @@ void SetQELTemporaryFile(char* data, int size);
 
 // Non-zero while the animation and the scene script run.
 extern int ANIM;
+// The play's animation clock, in keys.
+extern float ANIM_DT;
 // The bone editor's current key, 0 to 1023 (the skeleton writers read it).
 extern int KEYFRAMER_KEYNUM;
 // 666666 when a scene module prepared context-menu items; negative while a

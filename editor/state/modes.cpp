@@ -37,7 +37,5 @@ int ACTIVATE_TRANSFORM = 0;
 int PROCESS_QUICK_EDIT = 0;
 int MOVING_SUBWINDOWS = 0;
 
-float ANIM_DT = 0;
-
 float MAPPEREDIT_XY1[2] = {0, 0};
 float MAPPEREDIT_XY2[2] = {1, 1};

@@ -45,9 +45,6 @@ extern int ACTIVATE_TRANSFORM;            // gizmo handle dragged: 0 none, 1 to 
 extern int PROCESS_QUICK_EDIT;            // the gizmo is shown this frame
 extern int MOVING_SUBWINDOWS;             // a tool window is being moved
 
-// Play.
-extern float ANIM_DT;                // animation time of the play
-
 // Mapping editor's view rectangle in texture space: two corners (u, v).
 extern float MAPPEREDIT_XY1[2];
 extern float MAPPEREDIT_XY2[2];

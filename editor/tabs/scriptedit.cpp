@@ -29,6 +29,7 @@
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
+#include "scriptapi/world/text2d.h"  // Required for: ResetTextStates()
 
 const TranslationClass ClassPlayRender[1] = {{-1, 0, nullptr}};
 
@@ -262,6 +263,7 @@ bool AnimScript(int mode) {
     init_anim_prog = 0;
     editedSinceCompile = false;
     AnimProg = CompileAndVerifyErrorsScript(Text_script_anim);
+    ResetTextStates();
     if (AnimProg) {
       CleanDebug();
       init_anim_prog = 1;

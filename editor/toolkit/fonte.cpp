@@ -47,6 +47,16 @@ int Fonte::Load(const char* path, const char* list, int base) {
   IMAGE_DATAS im;
   memset(&im, 0, sizeof im);
   if (path) READ_PNG(path, &im, 0);
+  return LoadPicture(&im, list, base);
+}
+
+int Fonte::LoadPicture(IMAGE_DATAS* picture, const char* list, int base) {
+  if (list && strlen(list) > FONTE_MAX_GLYPHS) {
+    ImageFree(picture);
+    return 0;
+  }
+  IMAGE_DATAS im = *picture;
+  memset(picture, 0, sizeof *picture);
   if (!im.data || im.width <= 0 || im.height <= 0) {
     free(im.data);
     textureBase = base;

@@ -3,6 +3,7 @@
 #pragma once
 
 class C3DAPIBASE;
+struct IMAGE_DATAS;
 
 struct FonteGlyph {
   int sourceX;  // first column of the glyph's run in the strip (while loading)
@@ -39,6 +40,9 @@ class Fonte {
   // free it in every case. A null list is the default list, codes 33 to 255.
   int Load(const char* path, const char* list, int base);
   int MemLoad(unsigned char* rgba, int width, int height, const char* list, int base);
+  // Load's glyphs from a decoded picture (grey or RGBA), whose pixels it takes
+  // and frees in every case; the record is left empty.
+  int LoadPicture(IMAGE_DATAS* picture, const char* list, int base);
   int sMemLoad(unsigned char* rgba, int width, int height, const char* list, int base);
   int RechercheCarac(char c) const { return charMap[(unsigned char)c]; }
   void SetEspace(float v) { espace = v; }

@@ -99,14 +99,13 @@ void Part(particules* s, int kind, float x, float y, float z, float r, float g, 
   p->jitter = jitter;
 }
 
-// Values of the reproducible table, the cursor advanced.
+}  // namespace
+
 int TableValue() {
   const int v = FILE_RAND[pos_RAND];
   pos_RAND = (pos_RAND + 1) & (FILE_RAND_SIZE - 1);
   return v;
 }
-
-}  // namespace
 
 void addfire(particules* s, float x, float y, float z, float r, float g, float b, int nt) {
   if (particule* p = Record(s, kLeastLife)) Common(s, *p, 1, x, y, z, r, g, b, nt);

@@ -28,6 +28,10 @@ void addpart2(particules* s, float x, float y, float z, float r, float g, float 
 void addClouds(particules* s, float x, float y, float z, float r, float g, float b, float RR, int nt);
 void addGrass(particules* s, float x, float y, float z, float r, float g, float b, int nt);
 
+// The next value of the reproducible table (FILE_RAND at pos_RAND), the
+// cursor advanced.
+int TableValue();
+
 // Largest number of particles one texture field may add.
 enum { PARTICLES_MAX_FIELD = 1 << 24 };
 // Adds density x alpha particles a texel of the slot's texture (fixed ones, or

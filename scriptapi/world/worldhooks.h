@@ -24,5 +24,7 @@ struct ScriptWorldHooks {
   void (*InterpolateCamera)(QEL* scene, anim_class* anim, int k0, int k1, float t);
   void (*InterpolateWorld)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
   void (*InterpolateAdded)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
+  // The "Bones Edit" panel shows key as the current bone key.
+  void (*ShowBoneKey)(int key);
 };
 extern ScriptWorldHooks SCRIPT_WORLD_HOOKS;

@@ -1,7 +1,7 @@
 // Screen quads of scripts in pixels on the OpenGL device, each against a value
 // computed by hand: a textured quad's place, a blended colour, a gradient's
-// middle column, the exposure effect's formula and a line (frames kept in
-// <artifacts>/script-world/).
+// middle column, the exposure effect's formula, a line and a 2D text at rest
+// (frames kept in <artifacts>/script-world/).
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,6 +20,10 @@
 #include "scriptapi/world/shaderparams.h"
 #include "scriptapi/world/shaders.h"
 #include "scriptapi/world/states.h"
+#include "scriptapi/world/text2d.h"
+#include "scriptapi/world/textlist.h"
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "editor/toolkit/fonte.h"
 #include "world_fixture.h"
 
 namespace {
@@ -175,6 +179,52 @@ TEST_F(QuadsGL, ALineRunsAlongItsRow) {
   for (int x : {8, 102}) Near(At(p, x, row), {0, 0, 0}, 0, "past its ends");
   Near(At(p, 50, 19 - row), {0, 0, 0}, 0, "the other row");
   Near(At(p, 50, 20), {0, 0, 0}, 0, "below the line");
+}
+
+// A red text at rest at (0, 0) of a 320 x 240 view, two glyphs 6 wide and 12
+// high with a spacing of 1: its line of 14 pixels starts at 160 - 7 = 153 with
+// its top at 120; red lies only there (2 pixels of margin), black in the
+// spacing column 159 and everywhere else.
+TEST_F(QuadsGL, ATextAtRestLiesInItsBox) {
+  const Fonte saved = Rfont;
+  const int savedX = RENDERX, savedY = RENDERY;
+  Rfont = Fonte();
+  Rfont.SetAPI(&Render);
+  const int w = 20, h = 12;
+  unsigned char* strip = static_cast<unsigned char*>(calloc(size_t(w) * h, 4));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (x % 10 < 6) memset(strip + 4 * (size_t(y) * w + x), 255, 4);
+  ASSERT_EQ(Rfont.MemLoad(strip, w, h, "HI", 1700), 1);
+  RENDERX = kWidth;
+  RENDERY = kHeight;
+  list_text[0] = TextRecord{};
+  script_set_color(Args().F(1).F(0).F(0));
+  script_add_text(Args().I(0).S("HI"));
+  script_set_color(Args().F(1).F(1).F(1));
+  Frame();
+  script_play_text_anim(Args().I(0).I(0));
+  const std::vector<unsigned char> p = Shot("text_at_rest");
+  Rfont.Free();
+  Rfont = saved;
+  RENDERX = savedX;
+  RENDERY = savedY;
+  list_text[0] = TextRecord{};
+  ASSERT_EQ(p.size(), size_t(4 * kWidth * kHeight));
+  Near(At(p, 155, 125), {255, 0, 0}, 1, "the first glyph");
+  Near(At(p, 163, 130), {255, 0, 0}, 1, "the second glyph");
+  Near(At(p, 159, 125), {0, 0, 0}, 1, "the spacing between them");
+  int outside = 0, red = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::vector<int> c = At(p, x, y);
+      if (c[1] > 2 || c[2] > 2) ++outside;
+      if (c[0] <= 2) continue;
+      ++red;
+      if (x < 153 - 2 || x >= 167 + 2 || y < 120 - 2 || y >= 132 + 2) ++outside;
+    }
+  EXPECT_GE(red, 2 * 6 * 12 - 24);
+  EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "physics/physic.h"              // Required for: PhysicEnvironments
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
+#include "scriptapi/world/textlist.h"     // Required for: list_text
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
 #include "sound/effects.h"
@@ -177,6 +178,16 @@ TEST_F(PlayReport, TheReportLineFollowsTheBlamedName) {
     EXPECT_EQ(ANIM, 0);
   }
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+}
+
+// A compile of the scene script puts every 2D text record's state at 1.
+TEST_F(PlayReport, CompilingTheSceneScriptSetsEveryTextState) {
+  for (TextRecord& r : list_text) r.state = 0;
+  list_text[127].state = 7;
+  SetScript(LoopScript({"emit(4);"}));
+  ASSERT_TRUE(AnimScript(1));
+  for (int n = 0; n < TEXT_RECORDS; ++n) ASSERT_EQ(list_text[n].state, 1) << n;
+  for (TextRecord& r : list_text) r.state = 0;
 }
 
 TEST_F(PlayReport, AnUpperCaseShaderParameterIsReportedAgainstOpen) {
