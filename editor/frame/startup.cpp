@@ -71,6 +71,7 @@
 #include "sound/playstate.h"   // Required for: GET_EQUALIZER
 #include "scriptapi/modelling/meshhost.h"  // Required for: LoadMeshScripts(), prev_mesh_script
 #include "scriptapi/world/particles.h"  // Required for: setParticulesEngine(), killParticulesEngine()
+#include "scriptapi/world/quickballs.h"  // Required for: InstallQuickBalls()
 
 char string_function[FORMULA_SIZE];
 char string_miscfunction[FORMULA_SIZE];
@@ -155,6 +156,7 @@ void NewSceneState() {
   TOGGLE_SELECTION = 0;
   ResetToolBarAndFunctions();
   setParticulesEngine();
+  InstallQuickBalls();
   VECTOR_MULTI.y = 10.0f;
   Scene.shaders_init();
 }
@@ -473,6 +475,7 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   for (int& d : AddedDriver) d = -666;
   tag_loaded = 1;
   setParticulesEngine();
+  InstallQuickBalls();
   MemoryStrReset();
   RESETANIM();
   InitRenderUserOptions(1);

@@ -29,3 +29,4 @@
 #include "scriptapi/world/meshparticles.h"
 #include "scriptapi/world/animkeys.h"
 #include "scriptapi/world/glow.h"
+#include "scriptapi/world/quickballs.h"

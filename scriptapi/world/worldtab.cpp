@@ -7,6 +7,7 @@
 #include "scene/qel.h"           // Required for: MAX_DIST_SHADOWMAPPING, DIST_MIN_SHADOWMAPPING_DAYLIGHT
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
+#include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/states.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct WorldTab {
   float particles_scale = 1.0f;
   int skip_scene = 0;
   int render_target = 13, target_scaled = 0;
+  QuickBallsTab quickballs;
 };
 
 }  // namespace
@@ -52,6 +54,7 @@ void SaveWorldTab(void* block) {
   t.skip_scene = SKIP_RENDERSCENE;
   t.render_target = secondary_rendertarget;
   t.target_scaled = scale_rendertarget;
+  SaveQuickBallsTab(&t.quickballs);
   memcpy(block, &t, sizeof t);
 }
 
@@ -74,4 +77,5 @@ void LoadWorldTab(const void* block, int flag) {
   SKIP_RENDERSCENE = t.skip_scene;
   secondary_rendertarget = t.render_target;
   scale_rendertarget = t.target_scaled;
+  LoadQuickBallsTab(t.quickballs);
 }
