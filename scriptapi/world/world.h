@@ -30,3 +30,4 @@
 #include "scriptapi/world/animkeys.h"
 #include "scriptapi/world/glow.h"
 #include "scriptapi/world/quickballs.h"
+#include "scriptapi/world/sprites.h"

@@ -8,6 +8,7 @@
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/quickballs.h"
+#include "scriptapi/world/sprites.h"
 #include "scriptapi/world/states.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct WorldTab {
   int skip_scene = 0;
   int render_target = 13, target_scaled = 0;
   QuickBallsTab quickballs;
+  SpritesTab sprites;
 };
 
 }  // namespace
@@ -55,6 +57,7 @@ void SaveWorldTab(void* block) {
   t.render_target = secondary_rendertarget;
   t.target_scaled = scale_rendertarget;
   SaveQuickBallsTab(&t.quickballs);
+  SaveSpritesTab(&t.sprites);
   memcpy(block, &t, sizeof t);
 }
 
@@ -78,4 +81,5 @@ void LoadWorldTab(const void* block, int flag) {
   secondary_rendertarget = t.render_target;
   scale_rendertarget = t.target_scaled;
   LoadQuickBallsTab(t.quickballs);
+  LoadSpritesTab(t.sprites);
 }
