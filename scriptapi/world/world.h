@@ -31,3 +31,4 @@
 #include "scriptapi/world/glow.h"
 #include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/sprites.h"
+#include "scriptapi/world/ribbons.h"
