@@ -71,6 +71,7 @@
 #include "sound/playstate.h"   // Required for: GET_EQUALIZER
 #include "scriptapi/modelling/meshhost.h"  // Required for: LoadMeshScripts(), prev_mesh_script
 #include "scriptapi/world/particles.h"  // Required for: setParticulesEngine(), killParticulesEngine()
+#include "scriptapi/world/ibliss.h"      // Required for: InstallIbliss()
 #include "scriptapi/world/quickballs.h"  // Required for: InstallQuickBalls()
 
 char string_function[FORMULA_SIZE];
@@ -157,6 +158,7 @@ void NewSceneState() {
   ResetToolBarAndFunctions();
   setParticulesEngine();
   InstallQuickBalls();
+  InstallIbliss();
   VECTOR_MULTI.y = 10.0f;
   Scene.shaders_init();
 }
@@ -476,6 +478,7 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   tag_loaded = 1;
   setParticulesEngine();
   InstallQuickBalls();
+  InstallIbliss();
   MemoryStrReset();
   RESETANIM();
   InitRenderUserOptions(1);

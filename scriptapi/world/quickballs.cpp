@@ -172,7 +172,8 @@ Sizes DrawSizes() {
   Sizes z;
   const int surface = secondary_rendertarget - RENDER_TARGET_SURFACE;
   const bool known = surface >= 0 && surface < RENDER_SURFACES;
-  const int cw = known ? Render.secondaryWidth[surface] : RENDERX, ch = known ? Render.secondaryHeight[surface] : RENDERY;
+  const int cw = known ? Render.secondaryWidth[surface] : RENDERX;
+  const int ch = known ? Render.secondaryHeight[surface] : RENDERY;
   if (secondary_rendertarget == PRIMARY) {
     z.w = int(RENDERX / SCALE_QUICKBALLS), z.h = int(RENDERY / SCALE_QUICKBALLS);
     z.s7 = 7 / SCALE_QUICKBALLS;
@@ -426,7 +427,8 @@ int QBInclusionAdded(int n) {
   const CObject3D* o = q->Added[n];
   const CVector c = o->M.Translation();
   const float r = o->Radius;
-  const float lo[3] = {QB_VolumMin.x, QB_VolumMin.y, QB_VolumMin.z}, hi[3] = {QB_VolumMax.x, QB_VolumMax.y, QB_VolumMax.z};
+  const float lo[3] = {QB_VolumMin.x, QB_VolumMin.y, QB_VolumMin.z};
+  const float hi[3] = {QB_VolumMax.x, QB_VolumMax.y, QB_VolumMax.z};
   const float at[3] = {c.x, c.y, c.z};
   for (int k = 0; k < 3; ++k)
     if (at[k] + r < lo[k] || at[k] - r > hi[k]) return 0;
@@ -484,7 +486,8 @@ void DRAW_QUICKBALLS(int nt, float a, const CVector& light) {
     float d;
     if (!ViewDepth(b, Render.view, &p, &d)) continue;
     const CVector s = Screen(p, d);
-    const float hw = b[3] * Render.focal * (z.wd * z.s7 / 1920) / d, hh = b[3] * Render.focal * (z.hd * z.s7 / 1080) / d;
+    const float hw = b[3] * Render.focal * (z.wd * z.s7 / 1920) / d;
+    const float hh = b[3] * Render.focal * (z.hd * z.s7 / 1080) / d;
     QZ(s.x - hw, s.y - hh, 2 * hw, 2 * hh, s.z, z, ws, hs, light);
   }
   DRAWQZ(light);

@@ -32,3 +32,4 @@
 #include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/sprites.h"
 #include "scriptapi/world/ribbons.h"
+#include "scriptapi/world/ibliss.h"

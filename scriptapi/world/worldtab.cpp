@@ -9,6 +9,7 @@
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/sprites.h"
+#include "scriptapi/world/ibliss.h"
 #include "scriptapi/world/states.h"
 
 namespace {
@@ -30,6 +31,7 @@ struct WorldTab {
   int render_target = 13, target_scaled = 0;
   QuickBallsTab quickballs;
   SpritesTab sprites;
+  IblissTab swarms;
 };
 
 }  // namespace
@@ -58,6 +60,7 @@ void SaveWorldTab(void* block) {
   t.target_scaled = scale_rendertarget;
   SaveQuickBallsTab(&t.quickballs);
   SaveSpritesTab(&t.sprites);
+  SaveIblissTab(&t.swarms);
   memcpy(block, &t, sizeof t);
 }
 
@@ -82,4 +85,5 @@ void LoadWorldTab(const void* block, int flag) {
   scale_rendertarget = t.target_scaled;
   LoadQuickBallsTab(t.quickballs);
   LoadSpritesTab(t.sprites);
+  LoadIblissTab(t.swarms);
 }

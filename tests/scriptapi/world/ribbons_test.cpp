@@ -238,8 +238,9 @@ TEST(RibbonsPlay, TheFamilyScript) {
   EXPECT_EQ(differences, "");
   ASSERT_TRUE(run.compiled) << run.messages;
   ASSERT_EQ(run.phases.size(), 3u);
-  world::ExpectTexts(play::EmittedTexts(run), {"~1", "~1.129375", "~3.998906", "~3.997813", "0", "0", "-1", "0",
-                                                "0", "1", "2", "0", "2", "~1", "0", "~0.5", "0", "0", "0", "3", "0", "0"},
+  world::ExpectTexts(play::EmittedTexts(run),
+                     {"~1", "~1.129375", "~3.998906", "~3.997813", "0", "0", "-1", "0", "0", "1", "2", "0", "2", "~1",
+                      "0", "~0.5", "0", "0", "0", "3", "0", "0"},
                      2e-5f);
   EXPECT_EQ(run.phases[2].error, "Overbounds (thunderDelete in CLOSE) 5 of [0..-1]");
   EmptyBolts();

@@ -73,7 +73,8 @@ TEST_F(Sprites, AQuadOfTheSpritesTextureAndRectangle) {
     int sprite, texture;
   };
   for (const Row& r : {Row{script_sprite_draw, false, false, 0, 7}, Row{script_sprite_draw_rot, false, true, 1, -3},
-                       Row{script_sprite_draw_id, true, false, 1, -3}, Row{script_sprite_draw_rot_id, true, true, 0, 7}}) {
+                       Row{script_sprite_draw_id, true, false, 1, -3},
+                       Row{script_sprite_draw_rot_id, true, true, 0, 7}}) {
     world::Args args;
     if (r.byId)
       args.I(r.sprite);
