@@ -1,0 +1,165 @@
+// Sprites, a ribbon and a bubble in pixels on the OpenGL device, each against a
+// value computed by hand (frames kept in <artifacts>/script-effects/).
+#include <math.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../../platform/duzod_gl_fixture.h"
+#include "../../render/interface_fixture.h"  // FreeBuiltins
+#include "foundation/globals.h"              // Required for: Camera
+#include "foundation/runtime.h"              // Required for: QUADS_R to QUADS_A
+#include "image/imagedata.h"
+#include "image/png.h"
+#include "render/api.h"
+#include "script/execute.h"  // Required for: function_in_execution
+#include "scriptapi/world/glow.h"
+#include "scriptapi/world/ribbons.h"
+#include "scriptapi/world/sprites.h"
+#include "world_fixture.h"
+
+namespace effects_gl {
+
+using world::Args;
+
+constexpr int kWidth = 320, kHeight = 240;
+enum { WHITE = 4, BLACK = 5, HALVES = 6 };
+
+class EffectsGL : public DuzodGL {
+ protected:
+  C3DAPI* previous = nullptr;
+  void SetUp() override {
+    OpenDevice(kWidth, kHeight);
+    if (HasFatalFailure()) return;
+    previous = TheClass3DAPI;
+    TheClass3DAPI = nullptr;
+    ASSERT_EQ(Render.InitVideoWindowed(kWidth, kHeight, 0), 1);
+    const unsigned char white[4] = {255, 255, 255, 255}, black[4] = {0, 0, 0, 255};
+    Uniform(WHITE, white);
+    Uniform(BLACK, black);
+    // Red on the left half, blue on the right.
+    static char halves[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+      const bool left = i % 4 < 2;
+      halves[4 * i] = char(left ? 255 : 0), halves[4 * i + 1] = 0, halves[4 * i + 2] = char(left ? 0 : 255);
+      halves[4 * i + 3] = char(255);
+    }
+    Render.CreateTexture(HALVES, 4, 4, halves, 4, 4, 0);
+    nSpriteList = 0;
+    Camera = CVector{0, 0, 0};
+  }
+  void TearDown() override {
+    nSpriteList = 0;
+    QUADS_R = QUADS_G = QUADS_B = QUADS_A = 1;
+    ReleaseEffects();
+    if (Render.videoReady) Render.FreeVideo();
+    Render.videoReady = 0;
+    FreeBuiltins();
+    TheClass3DAPI = previous;
+    CloseDevice();
+  }
+  // The object effects and shapes belong to the device that made them.
+  static void ReleaseEffects() {
+    for (CVertexBuffer** vb : {&vb_ribbon, &vb_eff_ribbon, &vb_bubble, &vb_bubble_fx}) ReleaseVertexBuffer(*vb);
+  }
+  static void Uniform(int slot, const unsigned char* rgba) {
+    static char pixels[4 * 4 * 4];
+    for (int i = 0; i < 64; ++i) pixels[i] = char(rgba[i % 4]);
+    Render.CreateTexture(slot, 4, 4, pixels, 4, 4, 0);
+  }
+  // A frame on the window cleared to black, the eye at the origin looking along +z.
+  static void Frame() {
+    ASSERT_TRUE(Render.BEGIN());
+    Render.SetParams(9, 13);
+    Render.SetViewport(0, 0, kWidth, kHeight);
+    Render.ClearVideoAndZBuffer(0, 0, 0, 1);
+    Render.SetProjection();
+    CMatrix id;
+    id.Id();
+    Render.LoadViewMatrix(id);
+    Render.LoadWorldMatrix(id);
+  }
+  static std::vector<unsigned char> Shot(const char* name) {
+    Render.Flush();
+    IMAGE_DATAS image = {};
+    Render.GetScreenRAW(&image);
+    std::vector<unsigned char> p;
+    if (image.data) {
+      p.assign(image.data, image.data + size_t(image.width) * image.height * 4);
+      mkdir(VELMORA_ARTIFACTS, 0755);
+      mkdir(VELMORA_ARTIFACTS "/script-effects", 0755);
+      QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/script-effects/") + name + ".png").c_str(), &image, 1);
+      free(image.data);
+    }
+    Render.END();
+    return p;
+  }
+  static std::vector<int> At(const std::vector<unsigned char>& p, int x, int y) {
+    const unsigned char* c = &p[4 * (size_t(y) * kWidth + x)];
+    return {c[0], c[1], c[2]};
+  }
+  static void Near(const std::vector<int>& got, const std::vector<int>& want, int tolerance, const char* what) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << what << " channel " << k;
+  }
+};
+
+TEST_F(EffectsGL, SpritesShowTheirHalfOfTheTexture) {
+  Frame();
+  script_sprite_add(Args().S("left").I(HALVES).F(0).F(0).F(0.5f).F(1));
+  script_sprite_add(Args().S("right").I(HALVES).F(0.5f).F(0).F(1).F(1));
+  script_sprite_draw(Args().S("left").I(20).I(20).I(64).I(64).F(1).F(1).F(1).F(1));
+  script_sprite_draw_id(Args().I(1).I(120).I(20).I(64).I(64).F(1).F(1).F(1).F(1));
+  const std::vector<unsigned char> p = Shot("sprites");
+  ASSERT_EQ(p.size(), size_t(4 * kWidth * kHeight));
+  Near(At(p, 52, 52), {255, 0, 0}, 1, "left sprite");
+  Near(At(p, 152, 52), {0, 0, 255}, 1, "right sprite");
+  Near(At(p, 100, 150), {0, 0, 0}, 0, "outside");
+}
+
+// A ribbon of two points across the view at depth 10, its side vertical: the
+// quad colour times white, no blending; black 1.5 x size past its edge.
+TEST_F(EffectsGL, ARibbonInTheQuadColour) {
+  float pos[6] = {-100, 0, 10, 100, 0, 10}, norms[6] = {0, 0, -1, 0, 0, -1};
+  Variable globals[2];
+  const char* names[2] = {"pos", "norms"};
+  float* data[2] = {pos, norms};
+  for (int k = 0; k < 2; ++k) {
+    globals[k].name = const_cast<char*>(names[k]);
+    globals[k].type = VAR_FLOAT_ARRAY;
+    globals[k].fdata = data[k];
+    globals[k].size = 6;
+    globals[k].owns = 0;
+  }
+  Fonction f;
+  f.globals = globals;
+  f.nglobals = 2;
+  Fonction* kept = function_in_execution;
+  function_in_execution = &f;
+  Frame();
+  QUADS_R = 1, QUADS_G = 0.5f, QUADS_B = 0, QUADS_A = 1;
+  const float size = 0.5f;
+  EXPECT_EQ(script_draw_ribbons(Args().S("pos").S("norms").I(2).V(0, 0, 0).V(1, 1, 1).V(0, 0, 0).F(size).I(WHITE)), 0);
+  const std::vector<unsigned char> p = Shot("ribbon");
+  function_in_execution = kept;
+  f.globals = nullptr;
+  f.nglobals = 0;
+  ASSERT_FALSE(p.empty());
+  Near(At(p, kWidth / 2, kHeight / 2), {255, 128, 0}, 1, "middle");
+  const int beyond = int(ceilf(2.5f * size * Render.focal / 10)) + 1;
+  Near(At(p, kWidth / 2, kHeight / 2 + beyond), {0, 0, 0}, 0, "below");
+  Near(At(p, kWidth / 2, kHeight / 2 - beyond), {0, 0, 0}, 0, "above");
+}
+
+// Black environment, no light term: the colour never goes below the ambient.
+TEST_F(EffectsGL, ABubbleShowsItsAmbientOverABlackEnvironment) {
+  Frame();
+  EXPECT_EQ(script_draw_bubble(Args().V(0, 0, 10).F(2).V(0, 1, 0).V(0.2f, 0.4f, 0.6f).V(1, 1, 1).F(1).I(BLACK)), 0);
+  const std::vector<unsigned char> p = Shot("bubble");
+  ASSERT_FALSE(p.empty());
+  Near(At(p, kWidth / 2, kHeight / 2), {51, 102, 153}, 1, "centre");
+  Near(At(p, 2, 2), {0, 0, 0}, 0, "corner");
+}
+
+}  // namespace effects_gl
