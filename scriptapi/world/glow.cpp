@@ -3,10 +3,8 @@
 #include "scriptapi/world/glow.h"
 
 #include <math.h>
-#include <stdio.h>
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
-#include "foundation/debuglog.h"    // Required for: Logg()
 #include "foundation/globals.h"     // Required for: Camera, MVIEW, STENCILSHADOW_MANIA
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
@@ -14,6 +12,7 @@
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
 #include "scriptapi/builtin.h"
+#include "scriptapi/world/effecttexts.h"
 #include "scriptapi/world/passes.h"        // Required for: secondary_rendertarget, scale_rendertarget, TEXTURESHIFT
 #include "scriptapi/world/shaderparams.h"  // Required for: ScriptTextureNumber()
 
@@ -76,24 +75,8 @@ enum { DEPTH = 1, CULL = 4, BLEND = 6, ASPECT = 8, TARGET = 9, ZBIAS = 11, ALPHA
 
 QEL* S() { return ActualScene; }
 
-// An effect compiled from its text; null, with one log line, when it does not compile.
-CVertexBuffer* Compiled(const char* text) {
-  CVertexBuffer* fx = new CVertexBuffer;
-  fx->SetAPI(&Render);
-  fx->BasicEffect();
-  const char* message = fx->SetVertexProgram(const_cast<char*>(text));
-  if (!message && fx->effect) return fx;
-  char line[256];
-  snprintf(line, sizeof line, "an object effect does not compile: %s", message ? message : "");
-  Logg("script", line);
-  FreeShaderMessage(message);
-  fx->Release();
-  delete fx;
-  return nullptr;
-}
-
 CVertexBuffer* Effect(CVertexBuffer** fx, const char* text) {
-  if (!*fx) *fx = Compiled(text);
+  if (!*fx) *fx = NewEffectFromText(text, "an object effect");
   return *fx;
 }
 

@@ -2,11 +2,9 @@
 #include "scriptapi/world/quickballs.h"
 
 #include <math.h>
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
-#include "foundation/debuglog.h"    // Required for: Logg()
 #include "foundation/globals.h"     // Required for: MVIEW, SECONDARY7_W
 #include "foundation/matrix.h"
 #include "foundation/runtime.h"  // Required for: QUICKBALLS_f, QUICKBALLS_a, INIT_QUICKBALLSHook
@@ -16,6 +14,7 @@
 #include "scene/qel.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/script_anim.h"  // Required for: vbQZ, shaderQZ to shaderQZ3, basefxblack, basefxblackmorph
+#include "scriptapi/world/effecttexts.h"
 #include "scriptapi/world/passes.h"  // Required for: secondary_rendertarget, scale_rendertarget
 
 float QuickBalls[QUICKBALLS_MAX][4];
@@ -74,23 +73,10 @@ enum { PRIMARY = 13, SHADERS = 64 };
 
 QEL* S() { return ActualScene; }
 
-// Compiles text into fx; a text that does not compile leaves fx without effect, logged.
 void Compile(CVertexBuffer* fx, const char* text, bool occluder) {
-  fx->SetAPI(&Render);
-  fx->BasicEffect();
-  const char* message = fx->SetVertexProgram(const_cast<char*>(text));
-  if (!message && fx->effect) {
-    if (occluder) {
-      fx->resetAssignation();
-      fx->setTextureAssociation("Tex", 1);
-    }
-    return;
-  }
-  char line[256];
-  snprintf(line, sizeof line, "a quick-ball effect does not compile: %s", message ? message : "");
-  Logg("script", line);
-  FreeShaderMessage(message);
-  fx->Release();
+  if (!CompileEffectText(fx, text, "a quick-ball effect") || !occluder) return;
+  fx->resetAssignation();
+  fx->setTextureAssociation("Tex", 1);
 }
 
 CVertexBuffer* Usable(CVertexBuffer* fx) { return fx && fx->effect ? fx : nullptr; }

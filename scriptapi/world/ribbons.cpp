@@ -2,9 +2,7 @@
 #include "scriptapi/world/ribbons.h"
 
 #include <math.h>
-#include <stdio.h>
 
-#include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/matrix.h"
 #include "foundation/runtime.h"  // Required for: QUADS_R, QUADS_G, QUADS_B, QUADS_A
 #include "render/api.h"
@@ -12,6 +10,7 @@
 #include "scene/fogbolts.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/script_anim.h"         // Required for: qFASTTRIGO_B, qFASTTRIGO_C
+#include "scriptapi/world/effecttexts.h"
 #include "scriptapi/world/shaderparams.h"  // Required for: ScriptTextureNumber()
 
 CVertexBuffer *vb_ribbon = nullptr, *vb_eff_ribbon = nullptr;
@@ -62,19 +61,8 @@ bool Ready() {
     vb_ribbon->SetIndices(4 * k + 3, a, a + 1, a + 3);
   }
   vb_ribbon->UnlockIndices();
-  CVertexBuffer* fx = new CVertexBuffer;
-  fx->SetAPI(&Render);
-  fx->BasicEffect();
-  const char* message = fx->SetVertexProgram(const_cast<char*>(shader_ribbon_diffuse));
-  if (message || !fx->effect) {
-    char line[256];
-    snprintf(line, sizeof line, "the ribbon effect does not compile: %s", message ? message : "");
-    Logg("script", line);
-    FreeShaderMessage(message);
-    fx->Release();
-    delete fx;
-    return false;
-  }
+  CVertexBuffer* fx = NewEffectFromText(shader_ribbon_diffuse, "the ribbon effect");
+  if (!fx) return false;
   vb_eff_ribbon = fx;
   return true;
 }

@@ -22,6 +22,19 @@ void KeepBallState(int kind, int value) {
   if (ballStates) ballStates->push_back({kind, value});
 }
 
+// The table empty and the settings at their start values.
+void Defaults() {
+  nQuickBalls = 0;
+  SCALE_QUICKBALLS = 1;
+  texture_sprite_quickballs = -1;
+  QUICKBALLS_DrawSilhouette = 1;
+  ENVIRONMENT_QUICKBALLS = 0;
+  QUICKBALLS_f = 0.15f;
+  QUICKBALLS_a = 1;
+  CST_QUICKBALLS = CVector{0, 0, 0};
+  shaderQZ_value = 0;
+}
+
 class QuickBallsTest : public world::WorldTest {
  protected:
   std::vector<std::pair<int, int>> states;
@@ -46,17 +59,6 @@ class QuickBallsTest : public world::WorldTest {
     ballStates = nullptr;
     Defaults();
     WorldTest::TearDown();
-  }
-  static void Defaults() {
-    nQuickBalls = 0;
-    SCALE_QUICKBALLS = 1;
-    texture_sprite_quickballs = -1;
-    QUICKBALLS_DrawSilhouette = 1;
-    ENVIRONMENT_QUICKBALLS = 0;
-    QUICKBALLS_f = 0.15f;
-    QUICKBALLS_a = 1;
-    CST_QUICKBALLS = CVector{0, 0, 0};
-    shaderQZ_value = 0;
   }
   // Draws the table through quickballDraw with alpha a; the composition's draws and triangles.
   static std::pair<int, int> Draw(float a = 1) {
@@ -302,6 +304,7 @@ TEST_F(QuickBallsTest, TheCompositionQuadOfOneBall) {
 TEST(QuickBallsPlay, TheFamilyScript) {
   play::Open();
   InstallQuickBalls();
+  Defaults();
   std::string differences;
   const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/world/quickballs.qes"), [] {
     world::ThreeSurfaces();
@@ -314,14 +317,7 @@ TEST(QuickBallsPlay, TheFamilyScript) {
   EXPECT_EQ(run.phases[1].error, "");
   EXPECT_EQ(run.phases[2].error, "Error not a shader.");
   EXPECT_EQ(run.phases[2].error_fn, "quickballOwnerDraw");
-  nQuickBalls = 0;
-  SCALE_QUICKBALLS = 1;
-  texture_sprite_quickballs = -1;
-  QUICKBALLS_DrawSilhouette = 1;
-  ENVIRONMENT_QUICKBALLS = 0;
-  QUICKBALLS_f = 0.15f;
-  QUICKBALLS_a = 1;
-  shaderQZ_value = 0;
+  Defaults();
 }
 
 }  // namespace

@@ -101,7 +101,9 @@ TEST_F(Ribbons, AFireStepMovesThePointAndShrinksIt) {
     EXPECT_NEAR(R, r.R, 1e-6f) << r.basic << " " << r.DT;
     EXPECT_NEAR(args.D(0)[0], r.p.x, 1e-6f);
     EXPECT_NEAR(args.D(0)[1], r.p.y, 1e-6f);
-    if (!isnan(r.p.z)) EXPECT_NEAR(args.D(0)[2], r.p.z, 1e-6f);
+    if (!isnan(r.p.z)) {
+      EXPECT_NEAR(args.D(0)[2], r.p.z, 1e-6f);
+    }
     EXPECT_NEAR(args.D(1)[1], r.vy, 1e-6f);
   }
 }
