@@ -1,4 +1,4 @@
-// Sprites, a ribbon and a bubble in pixels on the OpenGL device, each against a
+// Sprites, a ribbon, a bubble and a height map in pixels on the OpenGL device, each against a
 // value computed by hand (frames kept in <artifacts>/script-effects/).
 #include <math.h>
 #include <stdlib.h>
@@ -19,6 +19,7 @@
 #include "scriptapi/world/ribbons.h"
 #include "scriptapi/world/sprites.h"
 #include "gl_shots.h"
+#include "scene_tables.h"
 #include "world_fixture.h"
 
 namespace effects_gl {
@@ -147,6 +148,43 @@ TEST_F(EffectsGL, ABubbleShowsItsAmbientOverABlackEnvironment) {
   ASSERT_FALSE(p.empty());
   Near(At(p, kWidth / 2, kHeight / 2), {51, 102, 153}, 1, "centre");
   Near(At(p, 2, 2), {0, 0, 0}, 0, "corner");
+}
+
+// A flat added quad at height 5 seen from below, heights offset by 0 and
+// divided by 10: halfValue16ToRGB(-1, 0.5) is (0, fract(255 x 0.75), floor(191.25) / 255).
+TEST_F(EffectsGL, TheHeightMapOfAFlatQuad) {
+  EmptyScene();
+  Scene.Renderer = &Render;
+  ActualScene = &Scene;
+  CObject3D* o = new CObject3D;
+  o->Init(4, 2);
+  const float corners[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+  for (int k = 0; k < 4; ++k) {
+    o->Vertices[k].Stok.Init(corners[k][0], 5, corners[k][1]);
+    o->Vertices[k].Norm.Init(0, -1, 0);
+  }
+  o->Faces[0].Init(0, 1, 2);
+  o->Faces[1].Init(0, 2, 3);
+  o->SetFaces();
+  o->M.Id();
+  const int a = AddAdded(o);
+  Scene.AddedVisible[a] = 1;
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->SetAPI(&Render);
+  vb->CreateFrom2(o, VB_POSITIONS | VB_NORMALS | VB_TEX0 | VB_MAPPING | VB_BUFFER_OBJECTS);
+  Scene.AddedVB[a] = vb;
+  Frame();
+  Render.SetParams(4, 0);  // no culling: the height map leaves it to its caller
+  const int draws = Render.statDraws;
+  EXPECT_EQ(script_render_scene_heightmap(Args().F(40).F(40).V(0, 0, 0).F(0).F(10).I(0)), 0);
+  EXPECT_EQ(Render.statDraws - draws, 1);
+  const std::vector<unsigned char> p = Shot("heightmap");
+  ReleaseVertexBuffer(Scene.AddedVB[a]);
+  ReleaseVertexBuffer(effheight);
+  EmptyScene();
+  ActualScene = nullptr;
+  ASSERT_FALSE(p.empty());
+  Near(At(p, kWidth / 2, kHeight / 2), {0, 64, 191}, 1, "centre");
 }
 
 }  // namespace effects_gl
