@@ -391,6 +391,14 @@ void InitQuickBalls() {
   fxblackmorph = &basefxblackmorph;
 }
 
+void FreeQuickBalls() {
+  for (CVertexBuffer* fx : {&shaderQZ, &shaderQZ2, &shaderQZ3, &basefxblack, &basefxblackmorph}) fx->Release();
+  vbQZ.Release();
+  fxblack = fxblackmorph = nullptr;
+  shaderQZ_pos = shaderQZ_locked = 0;
+  init_quickballs = 1;
+}
+
 void InstallQuickBalls() { INIT_QUICKBALLSHook = InitQuickBalls; }
 
 void QZ_QuickSort(int lo, int hi) {

@@ -39,6 +39,9 @@ int QuickBallSpriteValue(int i, int j);
 // built-in occluder effects are put back in force.
 void InitQuickBalls();
 void DRAW_QUICKBALLS(int nt, float a, const CVector& light);
+// Releases the sprite's buffer and the effects (they belong to the renderer that
+// built them): the next draw or play start builds them again.
+void FreeQuickBalls();
 // Sorts entries lo to hi of qbtabz increasing, qbtab with them.
 void QZ_QuickSort(int lo, int hi);
 int QBInclusionAdded(int n);

@@ -9,13 +9,15 @@
 
 #include "../../platform/duzod_gl_fixture.h"
 #include "../../render/interface_fixture.h"  // FreeBuiltins
-#include "foundation/globals.h"              // Required for: Camera
-#include "foundation/runtime.h"              // Required for: QUADS_R to QUADS_A
+#include "foundation/globals.h"              // Required for: Camera, MVIEW
+#include "foundation/runtime.h"              // Required for: QUADS_R to QUADS_A, INIT_QUICKBALLS()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "render/api.h"
 #include "script/execute.h"  // Required for: function_in_execution
 #include "scriptapi/world/glow.h"
+#include "scriptapi/world/passes.h"  // Required for: secondary_rendertarget, scale_rendertarget
+#include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/ribbons.h"
 #include "scriptapi/world/sprites.h"
 #include "gl_shots.h"
@@ -27,7 +29,7 @@ namespace effects_gl {
 using world::Args;
 
 constexpr int kWidth = 320, kHeight = 240;
-enum { WHITE = 4, BLACK = 5, HALVES = 6 };
+enum { WHITE = 4, BLACK = 5, HALVES = 6, FLAT = 7 };
 
 class EffectsGL : public DuzodGL {
  protected:
@@ -56,6 +58,7 @@ class EffectsGL : public DuzodGL {
     nSpriteList = 0;
     QUADS_R = QUADS_G = QUADS_B = QUADS_A = 1;
     ReleaseEffects();
+    FreeQuickBalls();
     if (Render.videoReady) Render.FreeVideo();
     Render.videoReady = 0;
     FreeBuiltins();
@@ -185,6 +188,41 @@ TEST_F(EffectsGL, TheHeightMapOfAFlatQuad) {
   ActualScene = nullptr;
   ASSERT_FALSE(p.empty());
   Near(At(p, kWidth / 2, kHeight / 2), {0, 64, 191}, 1, "centre");
+}
+
+// Balls of radius 0.5 at depth 10 before the eye, light (0, 0, 1): each sprite
+// adds 0.15 x 254 to the density image (blending 18); the composition of one
+// over a flat (60, 100, 20) texture, its gradient zero at the centre, is twice
+// the texture there.
+TEST_F(EffectsGL, QuickBallsSplatAndCompose) {
+  Render.setupRenderTexture(6, kWidth, kHeight);
+  RENDERX = kWidth, RENDERY = kHeight;
+  secondary_rendertarget = 13, scale_rendertarget = 0;
+  MVIEW.Id();
+  const unsigned char flat[4] = {60, 100, 20, 255};
+  Uniform(FLAT, flat);
+  InstallQuickBalls();
+  INIT_QUICKBALLS();
+  struct Row {
+    int balls, density;
+  };
+  for (const Row& r : {Row{1, 38}, Row{2, 76}}) {
+    Frame();
+    script_reset_quickball(Args());
+    for (int k = 0; k < r.balls; ++k) script_add_quickball(Args().F(0).F(0).F(10).F(0.5f));
+    EXPECT_EQ(script_draw_quickball(Args().I(FLAT).V(0, 0, 1).F(1)), 0);
+    const std::vector<unsigned char> p = Shot(r.balls == 1 ? "quickball" : "quickballs_two");
+    ASSERT_FALSE(p.empty());
+    if (r.balls == 1) Near(At(p, kWidth / 2, kHeight / 2), {120, 200, 40}, 3, "composition");
+    unsigned char* density = nullptr;
+    int w = 0, h = 0;
+    Render.GetDataSecondary(50044, &density, &w, &h);
+    ASSERT_TRUE(density != nullptr);
+    // The density image's centre: the sprite's flat top.
+    EXPECT_NEAR(density[4 * (size_t(h / 2) * w + w / 2)], r.density, 2) << r.balls;
+    free(density);
+  }
+  nQuickBalls = 0;
 }
 
 }  // namespace effects_gl
