@@ -110,6 +110,7 @@ unsigned char force_reflection = 0;
 void* function_before_draw = nullptr;
 void* function_after_draw = nullptr;
 int STENCILSHADOW_MANIA = 0;
+int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
 unsigned char LOWRENDERBOOL = 0;
 float ZFARGLOW = 10000.0f;
 int SHADOWS_GLOW = 0;

@@ -106,6 +106,8 @@ extern void* function_before_draw;
 extern void* function_after_draw;
 extern int STENCILSHADOW_MANIA;
 extern unsigned char LOWRENDERBOOL;
+// The size the editor set secondary surface 7 up with.
+extern int SECONDARY7_W, SECONDARY7_H;
 extern float ZFARGLOW;
 extern int SHADOWS_GLOW;
 // The render parameters of scene play: the environment sphere and the lights

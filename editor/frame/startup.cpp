@@ -71,6 +71,8 @@
 #include "sound/playstate.h"   // Required for: GET_EQUALIZER
 #include "scriptapi/modelling/meshhost.h"  // Required for: LoadMeshScripts(), prev_mesh_script
 #include "scriptapi/world/particles.h"  // Required for: setParticulesEngine(), killParticulesEngine()
+#include "scriptapi/world/ibliss.h"      // Required for: InstallIbliss()
+#include "scriptapi/world/quickballs.h"  // Required for: InstallQuickBalls()
 
 char string_function[FORMULA_SIZE];
 char string_miscfunction[FORMULA_SIZE];
@@ -155,6 +157,8 @@ void NewSceneState() {
   TOGGLE_SELECTION = 0;
   ResetToolBarAndFunctions();
   setParticulesEngine();
+  InstallQuickBalls();
+  InstallIbliss();
   VECTOR_MULTI.y = 10.0f;
   Scene.shaders_init();
 }
@@ -473,6 +477,8 @@ void GAMES_PROGRAMME_PRINCIPAL_INIT() {
   for (int& d : AddedDriver) d = -666;
   tag_loaded = 1;
   setParticulesEngine();
+  InstallQuickBalls();
+  InstallIbliss();
   MemoryStrReset();
   RESETANIM();
   InitRenderUserOptions(1);

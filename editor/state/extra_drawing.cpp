@@ -6,13 +6,8 @@ float cligno = 0;
 CVector mousevector = {0, 0, 0};
 CList<CVector> SHAPING;
 
-int MEGA_GLOW = -1;
-int MEGA_GLOW_FOCUS = -1;
-float GLOW_PARAM_VALUE_MISC_K = 1.0f;
-float GLOW_PARAM_VALUE_MISC = 1.0f;
 float GLOW_FACTOR = 0;
 int CARTOONTAG = 1;
-int SHADOWS_GLOW_ACTIVATED = 0;
 
 int PREV_FORCE_DRAW_RIGHT_WINDOW = 0;
 float pos_right_window = 20.0f;

@@ -9,6 +9,7 @@
 #include "foundation/vector.h"       // Required for: CVector
 #include "scriptapi/view.h"          // Required for: the camera attachments
 #include "scriptapi/world/camera.h"  // Required for: FRONT, BACK
+#include "scriptapi/world/glow.h"    // Required for: the glow settings
 #include "scriptapi/world/passes.h"  // Required for: the render target values, RenderingClosed
 
 class CVertexBuffer;
@@ -22,17 +23,10 @@ extern float cligno;
 // The mouse ray of the frame: the picked point less Camera.
 extern CVector mousevector;
 
-// Glow: the glow value (negative: the scene's), its level (negative: the
-// highlight level), the divisor of the factor and the blur parameter, the factor
-// the upkeep computes, the blending of the darkening quad, and the switches of
-// the second scene draw.
-extern int MEGA_GLOW;
-extern int MEGA_GLOW_FOCUS;
-extern float GLOW_PARAM_VALUE_MISC_K;
-extern float GLOW_PARAM_VALUE_MISC;
+// Glow: the factor the upkeep computes (the settings: scriptapi/world/glow.h)
+// and the switch of the second scene draw.
 extern float GLOW_FACTOR;
 extern int CARTOONTAG;
-extern int SHADOWS_GLOW_ACTIVATED;
 
 // The right-hand column: its previous forced state and the scroll of its panels.
 extern int PREV_FORCE_DRAW_RIGHT_WINDOW;

@@ -60,7 +60,6 @@ char script_base_folder[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";
 int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
-int SECONDARY7_W = 1024, SECONDARY7_H = 1024;
 
 namespace {
 

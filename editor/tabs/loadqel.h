@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/state/extra_menus.h"  // Required for: processing_world_illumination (set while a load lights the scene)
+#include "foundation/globals.h"         // Required for: SECONDARY7_W, SECONDARY7_H
 #include "scriptapi/world/passes.h"     // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 class CObject3D;
@@ -21,7 +22,6 @@ extern char script_base_folder[1024];
 extern char NameOfQEL[1024], PreviousNameOfQEL[1024];
 extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
-extern int SECONDARY7_W, SECONDARY7_H;
 
 // Loads the scene file, or merges it into the current scene while the scene's
 // ImportFlag (the add-objects mode, set by the caller) is on; keep 1 keeps the

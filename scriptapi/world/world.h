@@ -32,3 +32,8 @@
 #include "scriptapi/world/meshparticles.h"
 #include "scriptapi/world/particlelayers.h"
 #include "scriptapi/world/animkeys.h"
+#include "scriptapi/world/glow.h"
+#include "scriptapi/world/quickballs.h"
+#include "scriptapi/world/sprites.h"
+#include "scriptapi/world/ribbons.h"
+#include "scriptapi/world/ibliss.h"

@@ -7,6 +7,9 @@
 #include "scene/qel.h"           // Required for: MAX_DIST_SHADOWMAPPING, DIST_MIN_SHADOWMAPPING_DAYLIGHT
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
+#include "scriptapi/world/quickballs.h"
+#include "scriptapi/world/sprites.h"
+#include "scriptapi/world/ibliss.h"
 #include "scriptapi/world/states.h"
 
 namespace {
@@ -26,6 +29,9 @@ struct WorldTab {
   float particles_scale = 1.0f;
   int skip_scene = 0;
   int render_target = 13, target_scaled = 0;
+  QuickBallsTab quickballs;
+  SpritesTab sprites;
+  IblissTab swarms;
 };
 
 }  // namespace
@@ -52,6 +58,9 @@ void SaveWorldTab(void* block) {
   t.skip_scene = SKIP_RENDERSCENE;
   t.render_target = secondary_rendertarget;
   t.target_scaled = scale_rendertarget;
+  SaveQuickBallsTab(&t.quickballs);
+  SaveSpritesTab(&t.sprites);
+  SaveIblissTab(&t.swarms);
   memcpy(block, &t, sizeof t);
 }
 
@@ -74,4 +83,7 @@ void LoadWorldTab(const void* block, int flag) {
   SKIP_RENDERSCENE = t.skip_scene;
   secondary_rendertarget = t.render_target;
   scale_rendertarget = t.target_scaled;
+  LoadQuickBallsTab(t.quickballs);
+  LoadSpritesTab(t.sprites);
+  LoadIblissTab(t.swarms);
 }

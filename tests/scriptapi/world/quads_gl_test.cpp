@@ -24,6 +24,7 @@
 #include "scriptapi/world/textlist.h"
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
 #include "editor/toolkit/fonte.h"
+#include "gl_shots.h"
 #include "world_fixture.h"
 
 namespace {
@@ -69,28 +70,13 @@ class QuadsGL : public DuzodGL {
     Render.SetViewport(0, 0, kWidth, kHeight);
     Render.ClearVideoAndZBuffer(0, 0, 0, 1);
   }
-  // The frame's pixels, top row first, kept as name.png; the frame ends.
-  static std::vector<unsigned char> Shot(const char* name) {
-    Render.Flush();
-    IMAGE_DATAS image = {};
-    Render.GetScreenRAW(&image);
-    std::vector<unsigned char> p;
-    if (image.data) {
-      p.assign(image.data, image.data + size_t(image.width) * image.height * 4);
-      mkdir(VELMORA_ARTIFACTS, 0755);
-      mkdir(VELMORA_ARTIFACTS "/script-world", 0755);
-      QUICKSAVE_PNG((std::string(VELMORA_ARTIFACTS "/script-world/") + name + ".png").c_str(), &image, 1);
-      free(image.data);
-    }
-    Render.END();
-    return p;
-  }
+  // The frame's pixels, kept as script-world/name.png; the frame ends.
+  static std::vector<unsigned char> Shot(const char* name) { return world_gl::Shot("script-world", name); }
   static std::vector<int> At(const std::vector<unsigned char>& p, int x, int y) {
-    const unsigned char* c = &p[4 * (size_t(y) * kWidth + x)];
-    return {c[0], c[1], c[2]};
+    return world_gl::Pixel(p, kWidth, x, y);
   }
   static void Near(const std::vector<int>& got, const std::vector<int>& want, int tolerance, const char* what) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], tolerance) << what << " channel " << k;
+    world_gl::Near(got, want, tolerance, what);
   }
 };
 
