@@ -28,3 +28,4 @@
 #include "scriptapi/world/petals.h"
 #include "scriptapi/world/meshparticles.h"
 #include "scriptapi/world/animkeys.h"
+#include "scriptapi/world/drawcallbacks.h"

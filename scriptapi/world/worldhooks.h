@@ -24,5 +24,8 @@ struct ScriptWorldHooks {
   void (*InterpolateCamera)(QEL* scene, anim_class* anim, int k0, int k1, float t);
   void (*InterpolateWorld)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
   void (*InterpolateAdded)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
+  // The brush's start values (its perimeters released) and the glow levels' (-1).
+  void (*ResetBrush)();
+  void (*ResetGlow)();
 };
 extern ScriptWorldHooks SCRIPT_WORLD_HOOKS;
