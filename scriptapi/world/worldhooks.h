@@ -24,6 +24,9 @@ struct ScriptWorldHooks {
   void (*InterpolateCamera)(QEL* scene, anim_class* anim, int k0, int k1, float t);
   void (*InterpolateWorld)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
   void (*InterpolateAdded)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
+  // The script blended added object n of the editor scene this frame: the play's
+  // own blend of its morph keys leaves it alone.
+  void (*ScriptMorphed)(int n);
   // The brush's start values (its perimeters released) and the glow levels' (-1).
   void (*ResetBrush)();
   void (*ResetGlow)();
