@@ -157,12 +157,7 @@ int SetCallback(Variable* args, void** slot) {
   return 0;
 }
 
-// The effect of the chosen slot, or null when none is chosen or the slot is empty.
-CVertexBuffer* ChosenEffect() {
-  const QEL* q = Acting();
-  if (!q || DA_ns < 0 || DA_ns >= SCENE_SCRIPT_SHADERS) return nullptr;
-  return q->ScriptShaders[DA_ns];
-}
+CVertexBuffer* ChosenEffect() { return DrawShaderEffect(); }
 
 // One draw of vb: the matrix, the shader function, the slot's effect (as it
 // stands after the function), the buffer.
@@ -360,6 +355,12 @@ int DrawThroughScene(Variable* args, bool extended, const char* name) {
 bool drawing = false;
 
 }  // namespace
+
+CVertexBuffer* DrawShaderEffect() {
+  const QEL* q = ActualScene;
+  if (!q || DA_ns < 0 || DA_ns >= SCENE_SCRIPT_SHADERS) return nullptr;
+  return q->ScriptShaders[DA_ns];
+}
 
 void ForgetDrawFunctions() {
   function_glow_draw = function_before_draw = function_after_draw = nullptr;

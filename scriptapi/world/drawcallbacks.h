@@ -8,6 +8,7 @@
 #include "foundation/vector.h"  // Required for: CVector
 
 struct Variable;
+class CVertexBuffer;
 class Fonction;
 
 // The selected target: an object or clone number, or -666 the volume, -777 the
@@ -24,6 +25,10 @@ extern Fonction* DA_shader;
 extern CVector DA_coo, DA_rot, DA_scl;
 // The function of a bone tree's owner walk.
 extern Fonction* executematrixfunc;
+
+// The effect of the chosen script shader slot; null when none is chosen or the
+// slot is empty.
+CVertexBuffer* DrawShaderEffect();
 
 // The pre-render, post-render, glow and single-eye functions, the draw's shader
 // function and the owner walk's function set to none: none outlives its program.

@@ -29,3 +29,4 @@
 #include "scriptapi/world/meshparticles.h"
 #include "scriptapi/world/animkeys.h"
 #include "scriptapi/world/drawcallbacks.h"
+#include "scriptapi/world/treeposes.h"
