@@ -30,3 +30,4 @@
 #include "scriptapi/world/animkeys.h"
 #include "scriptapi/world/drawcallbacks.h"
 #include "scriptapi/world/treeposes.h"
+#include "scriptapi/world/fbxexport.h"
