@@ -95,14 +95,20 @@ int SelectClone(Variable* args, unsigned char* kind, const char* name) {
   return 0;
 }
 
-// A clone of secondary scene scn: the whole selection is set first.
+// The whole selection of a target of secondary scene scn, set before any test;
+// the scene with its clone data brought in, or null when it does not exist.
+SecondaryScene* SelectSecondary(Variable* args, unsigned char* kind) {
+  Select(ArgInt(args, 1), kind);
+  DA_CloneSecondary = ArgInt(args, 0);
+  SecondaryScene* s = Secondary(DA_CloneSecondary);
+  if (s) popDataClones(s);
+  return s;
+}
+
 int SelectSecondaryClone(Variable* args, unsigned char* kind, const char* name) {
-  const int scn = ArgInt(args, 0), wo = ArgInt(args, 1);
-  Select(wo, kind);
-  DA_CloneSecondary = scn;
-  SecondaryScene* s = Secondary(scn);
+  const int wo = ArgInt(args, 1);
+  SecondaryScene* s = SelectSecondary(args, kind);
   if (!s) return 0;
-  popDataClones(s);
   if (wo < 0 || wo >= CloneCount(s->scene)) {
     ScriptRefuseOverbounds(name, wo, CloneCount(s->scene));
     return -1;
@@ -112,12 +118,9 @@ int SelectSecondaryClone(Variable* args, unsigned char* kind, const char* name) 
 }
 
 int SelectSecondaryAdded(Variable* args, unsigned char* kind, const char* name) {
-  const int scn = ArgInt(args, 0), wo = ArgInt(args, 1);
-  Select(wo, kind);
-  DA_CloneSecondary = scn;
-  SecondaryScene* s = Secondary(scn);
+  const int wo = ArgInt(args, 1);
+  SecondaryScene* s = SelectSecondary(args, kind);
   if (!s) return 0;
-  popDataClones(s);
   const int count = Count(s->scene->nbAdded);
   if (wo < 0 || wo >= count) {
     ScriptRefuseOverbounds(name, wo, count);
