@@ -174,7 +174,7 @@ bool PlainFolder(const std::string& folder) {
 // The folder's parts made under the user data folder (mode 0700), none of them
 // a symbolic link; false when a part cannot be made or opened.
 bool MakeFolder(const std::string& folder) {
-  int dir = open(parentdir[0] ? parentdir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = open(parentdir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   size_t at = 0;
   bool ok = true;
@@ -214,7 +214,7 @@ bool Target(const std::string& folder, const std::string& file, std::string* pat
 }
 
 int Export(QEL* q, const std::string& folder, const std::string& file, bool textures) {
-  if (!PlainFolder(folder) || !PlainPart(file) || folder.size() + file.size() + 6 >= kPathBytes) {
+  if (!parentdir[0] || !PlainFolder(folder) || !PlainPart(file) || folder.size() + file.size() + 6 >= kPathBytes) {
     Log("refused file name", (folder + "/" + file).c_str());
     return -1;
   }

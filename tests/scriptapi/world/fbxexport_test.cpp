@@ -191,6 +191,11 @@ TEST_F(FBXNames, NamesOutsideTheUserFolderOrOnLinksAreRefused) {
   for (const char* never : {"up", "ok", "a", ".hidden", "elsewhere.fbx", "elsewhere.png"})
     EXPECT_FALSE(Exists(never)) << never;
   struct stat st;
+  // Without a user data folder nothing is written anywhere.
+  parentdir[0] = 0;
+  EXPECT_EQ(Export("exports", "nowhere"), -1);
+  EXPECT_NE(stat("exports/nowhere.fbx", &st), 0);
+  snprintf(parentdir, sizeof parentdir, "%s", dir.path.c_str());
   // A document path of 1,022 bytes still fits the 1,024 of the two names.
   EXPECT_EQ(Export(Long('g'), std::string(13, 'a')), 0);
   // A folder of several parts is made, each part 0700.
