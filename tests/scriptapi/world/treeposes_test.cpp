@@ -116,6 +116,28 @@ TEST_F(TreePoses, KeysPoseTheTreeAndLoadItsPalette) {
   EXPECT_EQ(Error(), "");
 }
 
+// A clone of the skinned object drawn by hand: its tree posed between the
+// clone's keys and each palette matrix loaded times the draw matrix.
+TEST_F(TreePoses, ACloneTargetLoadsItsPosedPalette) {
+  Scene.resetClones();
+  Scene.nbClones = 1;
+  Clone& c = Scene.Clones[0];
+  c.Source = static_cast<short>(w_);
+  c.CloneKind = 0;
+  c.Key1 = 3;
+  c.Key2 = 5;
+  c.Interpolation = 0.5f;
+  ASSERT_EQ(script_draw_added_setclone(Args().I(0)), 0);
+  DA_ns = 0;
+  DA_mat.Id();
+  DA_mat.Translation(0, 0, 5);
+  EXPECT_EQ(script_draw_added_draw(Args()), 0);
+  EXPECT_NEAR(arm()->Euler.z, 60, 1e-3f);
+  for (int i = 0; i < 2; ++i) world::ExpectMatrix(Loaded("PALETTE", i), tree()->Matrices[i] * DA_mat, "bone");
+  EXPECT_EQ(Error(), "");
+  Scene.resetClones();
+}
+
 // Bones posed one by one; a missing bone changes nothing, even without a
 // shader; without a shader the tree is posed and the palette not loaded.
 TEST_F(TreePoses, SingleBonesAndTheShaderCheck) {
