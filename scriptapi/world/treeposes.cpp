@@ -89,9 +89,11 @@ int Interpolate(CTree* t, int k1, int k2, float t1, const char* array, const cha
 
 bool walking = false;
 
-// The owner walk from bone b under parent.
-void Walk(int depth, CTree* t, CNode* b, const CMatrix& parent) {
-  if (!b || depth >= TREE_MAX_IDS) return;
+// The owner walk from bone b under parent; budget bounds the bones walked (a
+// damaged tree may name one bone from several).
+void Walk(int depth, CTree* t, CNode* b, const CMatrix& parent, int* budget) {
+  if (!b || depth >= TREE_MAX_IDS || *budget <= 0) return;
+  --*budget;
   CMatrix local;
   local.Id();
   local.Translation(-1.0f * b->Pivot);
@@ -110,7 +112,7 @@ void Walk(int depth, CTree* t, CNode* b, const CMatrix& parent) {
   const CMatrix g = local * parent;
   if (t->Matrices && b->Id >= 0 && b->Id < t->MatrixCount) t->Matrices[b->Id] = g;
   for (int k = 0; k < b->NbChilds && k < NODE_CHILD_SLOTS; ++k)
-    if (b->Childs[k] && b->Childs[k] != t->Root) Walk(depth + 1, t, b->Childs[k], g);
+    if (b->Childs[k] && b->Childs[k] != t->Root) Walk(depth + 1, t, b->Childs[k], g, budget);
 }
 
 CObject3D* Added(int n, const char* name) { return ScriptAddedObject(n, name); }
@@ -279,7 +281,8 @@ int script_draw_treeowner(Variable* args) {
   // The palette sized for every bone, then each one placed by the walk.
   t->MatrixPalette();
   walking = true;
-  Walk(0, t, t->Root, DA_mat);
+  int budget = TREE_MAX_IDS;
+  Walk(0, t, t->Root, DA_mat, &budget);
   walking = false;
   if (DA_ns < 0) {
     ScriptRefuse(name, kShaderNotInitialized);
