@@ -42,7 +42,10 @@ CObject3D* WorldOf(const QEL* q, int n) {
 CObject3D* AddedOf(const QEL* q, int n) {
   return q && n >= 0 && n < Count(q->nbAdded) ? q->Added[n] : nullptr;
 }
-int CloneCount(const QEL* q) { return !q ? 0 : q->nbClones < 0 ? 0 : q->nbClones < SCENE_CLONES ? q->nbClones : SCENE_CLONES; }
+int CloneCount(const QEL* q) {
+  if (!q || q->nbClones < 0) return 0;
+  return q->nbClones < SCENE_CLONES ? q->nbClones : SCENE_CLONES;
+}
 
 // A secondary scene that exists, or null (a slot outside the table counts as none).
 SecondaryScene* Secondary(int scn) {

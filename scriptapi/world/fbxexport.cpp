@@ -137,7 +137,8 @@ void Gather(QEL* q, QEL* t) {
     const Clone& c = q->Clones[n];
     if (c.Source < 0 || Outside(c.Position)) continue;
     const bool world = c.CloneKind == 0 || c.CloneKind == 1;
-    const CObject3D* o = world ? TableObject(q->World, q->nbWorld, c.Source) : TableObject(q->Added, q->nbAdded, c.Source);
+    const CObject3D* o =
+        world ? TableObject(q->World, q->nbWorld, c.Source) : TableObject(q->Added, q->nbAdded, c.Source);
     if (!o || c.CloneKind > 3) continue;
     const int key = c.CloneKind == 1 || c.CloneKind == 3 ? c.Key1 : -1;
     Fonction* g = c.CloneKind == 2 ? Shaped(c.GenerateFunction, generation, 1, "a generation function",

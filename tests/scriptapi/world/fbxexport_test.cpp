@@ -28,7 +28,8 @@ namespace fbxexport {
 using world::Args;
 
 // A cube of side 2 at the origin as world object 0, and one at (100, 0, 0) as
-// added object 0 (outside every sphere of the script); type-0 clones at (5, 0, 0), (0, 5, 0), (0, 0, 5) and (8, 0, 0), and
+// added object 0 (outside every sphere of the script); type-0 clones at
+// (5, 0, 0), (0, 5, 0), (0, 0, 5) and (8, 0, 0), and
 // type-2 clones of the added cube at (0, -20, 0) and (0, -24, 0).
 void ExportScene() {
   Scene.resetClones();
