@@ -104,7 +104,7 @@
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
 #include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM, SELECTED_PIVOT
 #include "editor/state/banks.h"           // Required for: Bank_Object
-#include "editor/state/extra_drawing.h"   // Required for: BANK_OBJ_NUMBER
+#include "editor/state/extra_drawing.h"   // Required for: BANK_OBJ_NUMBER, MEGA_GLOW
 #include "editor/toolkit/panel.h"         // Required for: WItem
 #include "formats/import.h"               // Required for: ImportErrorHook, VolumeReaderHook
 #include "formats/skeletons.h"            // Required for: the bone-tree file readers and writers
@@ -361,6 +361,8 @@ void InstallHooks() {
     Render.SetLightmapContainer(RenderDefaultLightmapContainer);
     Render.lightmaps = RenderDefaultLightmaps;
   };
+  SCRIPT_WORLD_HOOKS.ResetBrush = InitBrushManiaScripts;
+  SCRIPT_WORLD_HOOKS.ResetGlow = [] { MEGA_GLOW = MEGA_GLOW_FOCUS = -1; };
   // The modelling built-ins: where generated objects go, the shaping path and
   // the window of a refused script's messages.
   SCRIPT_MODELLING_HOOKS.GenerateParameters = ProcessGenerateParameters;

@@ -107,6 +107,7 @@ CMatrix MVIEW;
 float ROLL = 0;
 unsigned char tagprobe = 0;
 unsigned char force_reflection = 0;
+void* function_glow_draw = nullptr;
 void* function_before_draw = nullptr;
 void* function_after_draw = nullptr;
 int STENCILSHADOW_MANIA = 0;

@@ -102,6 +102,7 @@ extern CMatrix MVIEW;
 extern float ROLL;
 extern unsigned char tagprobe;
 extern unsigned char force_reflection;
+extern void* function_glow_draw;
 extern void* function_before_draw;
 extern void* function_after_draw;
 extern int STENCILSHADOW_MANIA;

@@ -72,6 +72,7 @@ void Folders() {
   if (!mkdtemp(folder)) __builtin_trap();
   snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder);
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder);
+  snprintf(parentdir, sizeof parentdir, "%s", folder);
   FILE* f = fopen((std::string(folder) + "/disk.fx").c_str(), "wb");
   if (f) fputs(kPlainShader, f), fclose(f);
 }

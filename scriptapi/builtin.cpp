@@ -71,6 +71,55 @@ Fonction* ScriptFunctionByReference(int reference) {
   return ScriptFunctionOnly(index < count ? ScriptCallee(f, index) : nullptr);
 }
 
+bool ScriptFunctionTakes(const Fonction* f, const ScriptBound* values, int count) {
+  if (!f || f->builtin || count < 0 || count > MAX_PARAMETERS || f->nparams != count) return false;
+  for (int k = 0; k < count; ++k) {
+    const Variable& p = f->params[k];
+    switch (values[k].shape) {
+      case SCRIPT_SHAPE_INT:
+        if (p.type != VAR_INT) return false;
+        break;
+      case SCRIPT_SHAPE_FLOAT:
+        if (p.type != VAR_FLOAT) return false;
+        break;
+      case SCRIPT_SHAPE_VECTOR:
+        if (p.type != VAR_STRUCT || p.struct_type != STRUCT_VECTOR || !values[k].data) return false;
+        break;
+      case SCRIPT_SHAPE_MATRIX:
+        if (p.type != VAR_STRUCT || p.struct_type != STRUCT_MATRIX || !values[k].data) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool ScriptCallBound(Fonction* f, const ScriptBound* values, int count, int* intResult) {
+  if (!ScriptFunctionTakes(f, values, count)) return false;
+  Variable saved[MAX_PARAMETERS];
+  memcpy(static_cast<void*>(saved), static_cast<const void*>(f->params), sizeof(Variable) * size_t(count));
+  for (int k = 0; k < count; ++k) {
+    Variable& p = f->params[k];
+    const ScriptBound& v = values[k];
+    if (v.shape == SCRIPT_SHAPE_INT || v.shape == SCRIPT_SHAPE_FLOAT) {
+      p.ival = v.shape == SCRIPT_SHAPE_INT ? v.ival : (int)v.fval;
+      p.fval = v.shape == SCRIPT_SHAPE_INT ? (float)v.ival : v.fval;
+      continue;
+    }
+    p.idata = reinterpret_cast<int32_t*>(v.data);
+    p.fdata = v.data;
+    p.size = v.shape == SCRIPT_SHAPE_VECTOR ? SCRIPT_VECTOR_BYTES : SCRIPT_MATRIX_BYTES;
+    p.init_len = 1;
+    p.owns = 0;
+    p.literal = 0;
+  }
+  if (intResult) *intResult = f->intExecute(nullptr, nullptr);
+  else f->floatExecute(nullptr, nullptr);
+  memcpy(static_cast<void*>(f->params), static_cast<const void*>(saved), sizeof(Variable) * size_t(count));
+  return true;
+}
+
 Variable* ScriptVariableByName(Fonction* f, const char* name, int type) {
   if (!f || !name || !name[0]) return nullptr;
   Variable* v = f->QuelleVar(name);

@@ -58,6 +58,23 @@ Fonction* ScriptFunctionByName(const char* name);
 Fonction* ScriptFunctionByReference(int reference);
 enum { SCRIPT_FUNCTION_REFERENCE = 65536 };
 
+// What a built-in passes to a script function it calls, parameter by
+// parameter: an int, a float, or a vector or matrix the function may change.
+enum ScriptShape { SCRIPT_SHAPE_INT, SCRIPT_SHAPE_FLOAT, SCRIPT_SHAPE_VECTOR, SCRIPT_SHAPE_MATRIX };
+struct ScriptBound {
+  int shape;
+  int ival;       // an int (a float takes fval)
+  float fval;
+  float* data;    // a vector's 3 or a matrix's 16 floats (script order), written in place
+};
+// True when f takes exactly count parameters of these shapes, in this order.
+bool ScriptFunctionTakes(const Fonction* f, const ScriptBound* values, int count);
+// Runs f with its parameter records filled by position from values (their
+// names untouched) through the int execution when intResult is given (it gets
+// the result), else the float one, and puts the records back after. False, and
+// f not run, when f does not take those shapes.
+bool ScriptCallBound(Fonction* f, const ScriptBound* values, int count, int* intResult);
+
 // The calling function's variable of that name (locals, globals, then
 // parameters) when it has that type (VAR_STRING, VAR_INT_ARRAY or
 // VAR_FLOAT_ARRAY); null otherwise.

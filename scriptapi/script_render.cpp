@@ -31,6 +31,41 @@ CVector Unit(const CVector& n) {
 
 }  // namespace
 
+void BlendMorphKeys(QEL* q, int n, int key1, int key2, float t, float greyMax, bool normals) {
+  CObject3D* o = AddedOf(q, n);
+  if (!o) return;
+  const int count = MorphKeys(o);
+  if (count <= 0 || !o->Vertices) return;
+  const CShortVertex* a = o->Keys[Clamp(key1, count)];
+  const CShortVertex* b = o->Keys[Clamp(key2, count)];
+  if (!a || !b) return;
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.Stok = a[i].Stok + (b[i].Stok - a[i].Stok) * t;
+    v.Norm = Unit(a[i].Norm + (b[i].Norm - a[i].Norm) * t);
+    const CVector& w = v.NormCalc;
+    float g = w.x + 0.3f * w.y + 0.5f * w.z;
+    g = g < 0.3f ? 0.3f : g > greyMax ? greyMax : g;
+    v.Diffuse.Init(g, g, g, 1);
+  }
+  CVertexBuffer* vb = q->AddedVB[n];
+  if (!vb) return;
+  // A buffer shorter than the object takes its own vertices only.
+  const int held = vb->vertex_count < o->nVertices ? vb->vertex_count : o->nVertices;
+  vb->LockVertices();
+  for (int j = 0; j < held; ++j) {
+    const CVertex& v = o->Vertices[j];
+    if (normals) {
+      vb->SetVertex(j, v.Stok);
+      vb->SetNormal(j, v.Norm);
+    } else {
+      vb->SetColor(j, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b);
+      vb->SetVertex(j, v.Stok);
+    }
+  }
+  vb->UnlockVertices();
+}
+
 void DoMorphAdded(QEL* q, int n, int key1, int key2, float t) {
   CObject3D* o = AddedOf(q, n);
   if (!o) return;
@@ -45,36 +80,7 @@ void DoMorphAdded(QEL* q, int n, int key1, int key2, float t) {
     o->KeyRatio = t;
     return;
   }
-  const int count = MorphKeys(o);
-  if (count <= 0 || !o->Vertices) return;
-  const CShortVertex* a = o->Keys[Clamp(key1, count)];
-  const CShortVertex* b = o->Keys[Clamp(key2, count)];
-  if (!a || !b) return;
-  for (int i = 0; i < o->nVertices; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.Stok = a[i].Stok + (b[i].Stok - a[i].Stok) * t;
-    v.Norm = Unit(a[i].Norm + (b[i].Norm - a[i].Norm) * t);
-    const CVector& w = v.NormCalc;
-    float g = w.x + 0.3f * w.y + 0.5f * w.z;
-    g = g < 0.3f ? 0.3f : g > 0.8f ? 0.8f : g;
-    v.Diffuse.Init(g, g, g, 1);
-  }
-  CVertexBuffer* vb = q->AddedVB[n];
-  if (!vb) return;
-  // A buffer shorter than the object takes its own vertices only.
-  const int held = vb->vertex_count < o->nVertices ? vb->vertex_count : o->nVertices;
-  vb->LockVertices();
-  for (int j = 0; j < held; ++j) {
-    const CVertex& v = o->Vertices[j];
-    if (o->Env) {
-      vb->SetVertex(j, v.Stok);
-      vb->SetNormal(j, v.Norm);
-    } else {
-      vb->SetColor(j, v.Diffuse.r, v.Diffuse.g, v.Diffuse.b);
-      vb->SetVertex(j, v.Stok);
-    }
-  }
-  vb->UnlockVertices();
+  BlendMorphKeys(q, n, key1, key2, t, 0.8f, o->Env != 0);
 }
 
 void DoMorphAdded(int n, int key1, int key2, float t) {

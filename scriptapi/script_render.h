@@ -11,6 +11,11 @@ class QEL;
 // vertices greyed by their world normal and written into the object's drawing
 // buffer (no more than the buffer holds). No object, or no keys: nothing.
 void DoMorphAdded(QEL* scene, int added, int a, int b, float t);
+// The vertices of the scene's added object blended between its morph keys a and
+// b (clamped to its keys) at t, each coloured by its grey of the world normal
+// (0.3 to greyMax), and its CPU morph buffer given the positions and the normals,
+// or the colours and the positions. Nothing for an object without keys.
+void BlendMorphKeys(QEL* scene, int added, int a, int b, float t, float greyMax, bool normals);
 // The same on the acting scene (the editor's scene when none acts).
 void DoMorphAdded(int added, int a, int b, float t);
 

@@ -40,7 +40,6 @@
 #include "editor/tabs/grid.h"              // Required for: DrawGrid()
 #include "editor/tabs/loadqel.h"           // Required for: TEXTURESHIFT, SECONDARY7_W
 #include "editor/tabs/modules.h"           // Required for: PlayQELModule(), StopQELModule(), DrawModuleBanner()
-#include "editor/tabs/scriptedit.h"        // Required for: function_glow_draw
 #include "editor/tabs/vertexbuffers.h"     // Required for: lodie
 #include "editor/text/edit.h"              // Required for: TextEditor
 #include "editor/text/editinput.h"         // Required for: TabKeys, Bouton, RENDERX, LEVELEDIT_TIME_DT

@@ -236,6 +236,9 @@ void InstallAnimationHooks() {
   SCRIPT_WORLD_HOOKS.InterpolateCamera = InterpolationAnimationCamera;
   SCRIPT_WORLD_HOOKS.InterpolateWorld = InterpolationAnimationWorldObject;
   SCRIPT_WORLD_HOOKS.InterpolateAdded = InterpolationAnimationWorldObjectAdded;
+  SCRIPT_WORLD_HOOKS.ScriptMorphed = [](int n) {
+    if (n >= 0 && n < ANIM_SLOTS) scriptMorph[n] = 1;
+  };
 }
 
 void ANIM_Play() {

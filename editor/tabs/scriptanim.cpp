@@ -56,6 +56,7 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
+#include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
 #include "scriptapi/world/scenedata.h"  // Required for: ScriptCleanSceneData()
 #include "scriptapi/world/input.h"    // Required for: TOGGLE_ONINTERAC
@@ -307,7 +308,7 @@ void InitScene() {
   Scene.SetParams(33);
   Scene.SetParams(31);
   ROLL = 0;
-  function_glow_draw = nullptr;
+  ForgetDrawFunctions();
   executeqelfunc = nullptr;
   TOGGLE_ONINTERAC = 1;
   memset(frozen, 0, sizeof frozen);
@@ -391,8 +392,8 @@ void StartScriptAnim() {
   ZOBIOS = TAG_CAMERA = 0;
   TAG_ATTACH_CAMERA = TAG_ATTACH_TARGET = -1;
   Scene.SetEnviroPrecalc(Scene.environmentTexture);
-  function_glow_draw = nullptr;
-  executeqelfunc = function_singleeye_draw = nullptr;
+  ForgetDrawFunctions();
+  executeqelfunc = nullptr;
   GLOW_PARAM_VALUE_MISC = 0.1f;
   GLOW_PARAM_VALUE_MISC_K = 48;
   INITTHREADSQEL();
@@ -553,8 +554,10 @@ void StopScriptAnim(int restore) {
     }
     SetMouseCursor(1);
   }
-  // The scenes' pass hooks point into the program, which the next compile frees.
+  // The scenes' pass hooks and the draw functions point into the program, which
+  // the next compile frees.
   ForgetAllSceneHooks();
+  ForgetDrawFunctions();
   // 7. The secondary scenes the script used leave the scene (a lent tab is
   // given back by the tab bar afterwards).
   for (SecondaryScene* s : SCENES)
@@ -614,7 +617,7 @@ void StopScriptAnimBasic() {
   AllVisible();
   Scene.resetClones();
   ForgetAllSceneHooks();
-  function_glow_draw = nullptr;
+  ForgetDrawFunctions();
   executeqelfunc = nullptr;
   TOGGLE_ONINTERAC = 1;
   memset(frozen, 0, sizeof frozen);

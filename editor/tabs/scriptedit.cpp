@@ -30,6 +30,7 @@
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
 #include "scriptapi/world/text2d.h"  // Required for: ResetTextStates()
+#include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
 
 const TranslationClass ClassPlayRender[1] = {{-1, 0, nullptr}};
 
@@ -45,7 +46,6 @@ int TextEditorpostext[SCRIPT_SLOTS] = {}, TextEditorposline[SCRIPT_SLOTS] = {}, 
 int SCRIPT_CHECK = 0;
 char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE] = "...";
 unsigned char VR_AVAIABLE = 0;
-void* function_glow_draw = nullptr;
 int TAG_RES_LOG = 0;
 
 char* ScriptTextBuffer::data() const {
@@ -246,9 +246,9 @@ void LogScriptErrors() {
 
 bool AnimScript(int mode) {
   VR_AVAIABLE = strstr(Text_script_anim, "setVRSingleEyeDraw") ? 1 : 0;
-  function_glow_draw = nullptr;
   // The functions a script named live in the program a compile replaces.
-  executeqelfunc = function_singleeye_draw = nullptr;
+  ForgetDrawFunctions();
+  executeqelfunc = nullptr;
   bool result = true;
   if (Text_script_anim[0]) {
     FreeMethodTexts();

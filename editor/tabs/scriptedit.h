@@ -61,8 +61,6 @@ extern char SCRIPT_INFOS_MISC[SCRIPT_INFOS_SIZE];   // compile status text
 // The texts scripts gave world and added objects (str_objects, str_objects_added):
 // scriptapi/world/program.h.
 extern unsigned char VR_AVAIABLE;  // the scene script calls setVRSingleEyeDraw
-// Script functions the drawing calls while a script runs; cleared before each compile.
-extern void* function_glow_draw;
 extern int TAG_RES_LOG;  // 1 while a compile reads its text
 
 // The program of text (empty text: an empty program), or null when a message

@@ -14,7 +14,6 @@
 #include "scriptapi/script_anim.h"  // Required for: CentreENV
 #include "scriptapi/tabstore.h"
 
-CMetaballs META;
 float RadiusENV = 10.0f;
 
 namespace {

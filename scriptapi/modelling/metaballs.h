@@ -3,11 +3,10 @@
 // an added object.
 #pragma once
 
-#include "mesh/volumes/metaballs.h"  // Required for: CMetaballs
+#include "scriptapi/drawtargets.h"  // Required for: META
 
 struct Variable;
 
-extern CMetaballs META;
 // The squared radius of the environment sphere (its centre is CentreENV).
 extern float RadiusENV;
 

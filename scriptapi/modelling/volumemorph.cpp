@@ -26,7 +26,6 @@ unsigned char interpol[256 * 256];
 int volum_start = -1;
 float VOLUM_EQ = 15.1f;
 CVolum VOLUM;
-CVertexBuffer* VB_VOLUM = nullptr;
 CVector VOLUM_COO = {0, 0, 0}, VOLUM_ROT = {0, 0, 0}, VOLUM_SCALE = {0, 0, 0};
 int volum_step = 0, volum_stepmax = 0;
 

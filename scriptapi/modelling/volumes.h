@@ -7,6 +7,7 @@
 
 #include "foundation/vector.h"  // Required for: CVector
 #include "mesh/volumes/volum.h"  // Required for: CVolum
+#include "scriptapi/drawtargets.h"  // Required for: VB_VOLUM
 
 class CVertexBuffer;
 struct Variable;
@@ -41,7 +42,6 @@ extern unsigned char interpol[256 * 256];
 extern int volum_start;
 extern float VOLUM_EQ;
 extern CVolum VOLUM;
-extern CVertexBuffer* VB_VOLUM;
 extern CVector VOLUM_COO, VOLUM_ROT, VOLUM_SCALE;
 extern int volum_step, volum_stepmax;
 

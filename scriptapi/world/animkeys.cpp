@@ -410,5 +410,6 @@ int script_set_added_morph(Variable* args) {
   const int n = ArgInt(args, 0);
   if (!ScriptAddedObject(n, "setAddedMorph")) return 0;
   DoMorphAdded(Acting(), n, ArgInt(args, 1), ArgInt(args, 2), ArgFloat(args, 3));
+  if (Acting() == &Scene && SCRIPT_WORLD_HOOKS.ScriptMorphed) SCRIPT_WORLD_HOOKS.ScriptMorphed(n);
   return 0;
 }

@@ -37,3 +37,6 @@
 #include "scriptapi/world/sprites.h"
 #include "scriptapi/world/ribbons.h"
 #include "scriptapi/world/ibliss.h"
+#include "scriptapi/world/drawcallbacks.h"
+#include "scriptapi/world/treeposes.h"
+#include "scriptapi/world/fbxexport.h"

@@ -26,5 +26,11 @@ struct ScriptWorldHooks {
   void (*InterpolateAdded)(QEL* scene, anim_class* anim, int object, int k0, int k1, float t);
   // The "Bones Edit" panel shows key as the current bone key.
   void (*ShowBoneKey)(int key);
+  // The script blended added object n of the editor scene this frame: the play's
+  // own blend of its morph keys leaves it alone.
+  void (*ScriptMorphed)(int n);
+  // The brush's start values (its perimeters released) and the glow levels' (-1).
+  void (*ResetBrush)();
+  void (*ResetGlow)();
 };
 extern ScriptWorldHooks SCRIPT_WORLD_HOOKS;

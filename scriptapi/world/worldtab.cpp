@@ -6,6 +6,7 @@
 #include "foundation/runtime.h"  // Required for: ZFARPARTICLECALC, VALUE_PARTICULES_SCALE, NUMBASICLIGHT_RENDER
 #include "scene/qel.h"           // Required for: MAX_DIST_SHADOWMAPPING, DIST_MIN_SHADOWMAPPING_DAYLIGHT
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/drawcallbacks.h"
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/sprites.h"
@@ -19,6 +20,9 @@ struct WorldTab {
   CVector camera_old = {0, 0, 0}, target_old = {0, 0, 0};
   CVector camera666 = {0, 0, 0}, target666 = {0, 0, 0};
   Fonction* singleeye = nullptr;
+  int draw_target = 0, draw_shader_slot = 0;
+  Fonction* draw_shader = nullptr;
+  Fonction* owner_walk = nullptr;
   int machine_state = 1;
   int basic_lights = 0;
   float zfar_reflections = 1.5f;
@@ -47,6 +51,10 @@ void SaveWorldTab(void* block) {
   t.camera666 = TMP_Camera666;
   t.target666 = TMP_Target666;
   t.singleeye = function_singleeye_draw;
+  t.draw_target = DA_wo;
+  t.draw_shader_slot = DA_ns;
+  t.draw_shader = DA_shader;
+  t.owner_walk = executematrixfunc;
   t.machine_state = MACHINE_STATE;
   t.basic_lights = NUMBASICLIGHT_RENDER;
   t.zfar_reflections = MUL_ZFAR_REFL;
@@ -72,6 +80,10 @@ void LoadWorldTab(const void* block, int flag) {
   TMP_Camera666 = t.camera666;
   TMP_Target666 = t.target666;
   function_singleeye_draw = t.singleeye;
+  DA_wo = t.draw_target;
+  DA_ns = t.draw_shader_slot;
+  DA_shader = t.draw_shader;
+  executematrixfunc = t.owner_walk;
   MACHINE_STATE = t.machine_state;
   NUMBASICLIGHT_RENDER = t.basic_lights;
   MUL_ZFAR_REFL = t.zfar_reflections;

@@ -391,6 +391,24 @@ TEST_F(Morphs, BlendsPositionsAndNormalsBetweenClampedKeys) {
   EXPECT_EQ(ErrorFn(), "setAddedMorph");
 }
 
+// A morph the script drove this frame is left alone by the play's own blend of
+// the object's morph keys; without it the keys blend the object.
+TEST_F(Morphs, ThePlayLeavesAMorphTheScriptDrove) {
+  InstallAnimationHooks();
+  for (int k = 0; k <= 4; ++k) Anim.quaternionKeys[a_][k].Id();
+  Anim.morphAddedKeys[a_][0] = 0;
+  Anim.morphAddedKeys[a_][1] = 1;
+  for (int driven = 0; driven < 2; ++driven) {
+    SCOPED_TRACE(driven);
+    scriptMorph[a_] = 0;
+    o()->Vertices[0].Stok = CVector{0, 0, 0};
+    if (driven) EXPECT_EQ(script_set_added_morph(Args().I(a_).I(0).I(1).F(0.25f)), 0);
+    InterpolationAnimationWorldObjectAdded(&Scene, &Anim, a_, 0, 1, 0.75f);
+    ExpectVector(o()->Vertices[0].Stok, driven ? CVector{0, 0.5f, 0} : CVector{0, 1.5f, 0}, "blended", 1e-6f);
+  }
+  scriptMorph[a_] = 0;
+}
+
 TEST_F(Morphs, TheBufferTakesTheGreyOrTheNormals) {
   Buffer(2);
   EXPECT_EQ(script_set_added_morph(Args().I(a_).I(0).I(1).F(0.5f)), 0);

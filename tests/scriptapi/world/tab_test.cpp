@@ -4,13 +4,17 @@
 #include "editor/state/interface.h"  // Required for: NUM_SCN_ONGLETS
 #include "editor/tabs/sceneonglet.h"
 #include "scriptapi/world/camera.h"
+#include "scriptapi/world/drawcallbacks.h"
 #include "world_fixture.h"
 
 namespace {
 
 using world::ExpectVector;
 
-// The camera state a script leaves in play, numbered by k.
+// Addresses standing for the script functions a tab keeps.
+int marks[5];
+
+// The camera and draw-target state a script leaves in play, numbered by k.
 void PlayState(int k) {
   TAG_CAMERA = k == 1 ? 666 : 1;
   TAG_ATTACH_CAMERA = k;
@@ -23,6 +27,10 @@ void PlayState(int k) {
   Target = CVector{0, float(k), float(k)};
   n_lights_save = 10 * k;
   lights_save[RENDER_LIGHTS - 1].pos[0] = float(k);
+  DA_wo = 5 * k;
+  DA_ns = 3 * k;
+  DA_shader = reinterpret_cast<Fonction*>(&marks[k]);  // never run
+  executematrixfunc = reinterpret_cast<Fonction*>(&marks[k + 2]);
 }
 
 void ExpectPlayState(int k) {
@@ -37,6 +45,10 @@ void ExpectPlayState(int k) {
   ExpectVector(Target_old, {0, float(k), float(k)}, "the tab's target");
   EXPECT_EQ(n_lights_save, 10 * k);
   EXPECT_EQ(lights_save[RENDER_LIGHTS - 1].pos[0], float(k));
+  EXPECT_EQ(DA_wo, 5 * k);
+  EXPECT_EQ(DA_ns, 3 * k);
+  EXPECT_EQ(DA_shader, reinterpret_cast<Fonction*>(&marks[k]));
+  EXPECT_EQ(executematrixfunc, reinterpret_cast<Fonction*>(&marks[k + 2]));
 }
 
 class WorldTabs : public world::WorldTest {};
@@ -57,6 +69,9 @@ TEST_F(WorldTabs, EachTabKeepsItsCameraStateThroughASwitch) {
   EXPECT_EQ(TAG_ATTACH_CAMERA + TAG_ATTACH_TARGET, -2);
   EXPECT_EQ(n_lights_save, 0);
   ExpectVector(zobie, {0, 0, 0}, "fresh offset");
+  EXPECT_EQ(DA_wo + DA_ns, 0);
+  EXPECT_EQ(DA_shader, nullptr);
+  EXPECT_EQ(executematrixfunc, nullptr);
   PlayState(2);
   SaveSceneOnglet(1);
   NUM_SCN_ONGLETS = 0;

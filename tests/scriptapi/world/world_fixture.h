@@ -126,7 +126,9 @@ class WorldTest : public ::testing::Test {
     EYE_TYPE_VR = 0;
     MVIEW.Id();
     Scene.EyeMatrix.Id();
-    // What earlier cases leave on the renderer: the output flag, the focal, mirrors, culling.
+    // What earlier cases leave on the renderer: the output flag, the focal, mirrors, culling,
+    // the drawing surface.
+    Render.SetParams(9, 13);
     Render.drawOn = 1;
     Render.focal = 768.0f;
     Render.reflection.Id();

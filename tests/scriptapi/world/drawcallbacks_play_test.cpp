@@ -1,0 +1,139 @@
+// The draw callbacks' play script (tests/fixtures/scriptapi/world/drawcallbacks.qes)
+// in the three executors: the frame runs the registered pre-render function,
+// whose draws reach the recording back end through the chosen script shader;
+// an unknown name clears the pre-render function and keeps the reflection
+// interior; the stop forgets every function the drawing would call.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/globals.h"
+#include "mesh/object/object3d.h"
+#include "platform/duzod/recording.h"
+#include "play_harness.h"
+#include "render/api.h"
+#include "render/vertexbuffer.h"
+#include "scene/qel.h"
+#include "scene_tables.h"
+#include "scriptapi/script_anim.h"  // Required for: DA_mat
+#include "scriptapi/world/camera.h"  // Required for: function_singleeye_draw
+#include "scriptapi/world/drawcallbacks.h"
+#include "world_fixture.h"
+
+namespace drawplay {
+
+const char kPlainShader[] =
+    "[DEFINES]\nMATRIX WORLD;\n[TECHNIQUE]\n[PASS0]\n[POSITION]\noPos = iPos *4 WORLD;\n[END]\n";
+
+CObject3D* Cube() {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  o->CalculateRadius();
+  return o;
+}
+
+// A cube as world object 0 and added object 0, each with its buffer, and two
+// clones: clone 0 of the world object, clone 1 of the added one.
+void DrawScene() {
+  Scene.resetClones();
+  Scene.SavingInsideFile("plain.fx", kPlainShader, int(strlen(kPlainShader)));
+  const int w = AddWorld(Cube());
+  Scene.WorldLightingMode[w] = 1;
+  Scene.WorldVB[w] = Render.CreateMultiGroupFrom(Scene.World[w], 0x20008D);
+  const int a = AddAdded(Cube());
+  Scene.AddedVB[a] = Render.CreateMultiGroupFrom(Scene.Added[a], 0x20008D);
+  Scene.nbClones = 2;
+  Scene.Clones[0].Source = 0;
+  Scene.Clones[0].CloneKind = 0;
+  Scene.Clones[1].Source = 0;
+  Scene.Clones[1].CloneKind = 2;
+}
+
+struct Frames {
+  int count = 0;
+  std::vector<int> draws;
+  std::vector<bool> reflection;
+};
+Frames* frames = nullptr;
+
+// Each frame runs the pre-render function as the scene drawing runs it and
+// counts the draws that reach the back end.
+void Frame(Program*) {
+  ++frames->count;
+  frames->reflection.push_back(Scene.reflectionHook != nullptr);
+  Render.BEGIN();
+  DuzodClearLog();
+  if (function_before_draw) static_cast<Fonction*>(function_before_draw)->intExecute(nullptr, nullptr);
+  Render.Flush();
+  frames->draws.push_back(function_before_draw ? DuzodCountApplied("MTLDrawPrimitivesRangePass") : -1);
+  Render.END();
+}
+
+TEST(DrawCallbacksPlay, TheDrawCallbacksScript) {
+  Frames seen;
+  frames = &seen;
+  DA_mat.Id();
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/world/drawcallbacks.qes"), DrawScene, 2,
+                                          &differences, Frame);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  ASSERT_EQ(run.phases.size(), 6u);
+  // OPEN: a slot outside the table, an empty slot, the four callbacks, the
+  // queries of a plain cube, its matrix, the scene's draws.
+  world::ExpectTexts(play::EmittedTexts(run),
+                     std::vector<std::string>{"-1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
+                                              "~1,~0,~0,~0,~0,~1,~0,~0,~0,~0,~1,~0,~0,~0,~0,~1", "0", "0",
+                                              // the first frame: no shader, then each draw of a buffer
+                                              "0", "0", "0", "1", "~0", "2", "3", "0", "2", "3",
+                                              // a secondary scene that does not exist
+                                              "0", "0", "-1", "-1", "0", "0",
+                                              // CLOSE
+                                              "0", "0"});
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[2].error, "");
+  EXPECT_EQ(run.phases[5].error, "Function not referenced.");
+  EXPECT_EQ(run.phases[5].error_fn, "drawAddedSetShaderPtr");
+  // Three modes, two frames each: the added object twice and the world object
+  // once in the first frame; the second has no pre-render function, and keeps
+  // the reflection interior.
+  ASSERT_EQ(seen.count, 6);
+  for (int k = 0; k < 6; k += 2) {
+    EXPECT_EQ(seen.draws[k], 3) << k;
+    EXPECT_EQ(seen.draws[k + 1], -1) << k;
+    EXPECT_TRUE(seen.reflection[k + 1]) << k;
+  }
+  // The stop forgets every function the drawing calls.
+  EXPECT_EQ(function_before_draw, nullptr);
+  EXPECT_EQ(function_after_draw, nullptr);
+  EXPECT_EQ(function_glow_draw, nullptr);
+  EXPECT_EQ(function_singleeye_draw, nullptr);
+  EXPECT_EQ(DA_shader, nullptr);
+  EXPECT_EQ(executematrixfunc, nullptr);
+  frames = nullptr;
+  Scene.resetClones();
+}
+
+// A play that leaves its callbacks registered: after the stop none is left to
+// run from the freed program.
+TEST(DrawCallbacksPlay, TheStopForgetsTheCallbacks) {
+  std::string differences;
+  const play::Run run = play::RunAllModes(
+      play::Script("setPreRenderFunction(\"f\");\r\nsetPostRenderFunction(\"f\");\r\nsetGlowFunction(\"f\");\r\n"
+                   "createShader(0, \"plain.fx\");\r\ndrawAddedSetShader(0, \"f\");\r\n",
+                   "", "", "void f()\r\n{\r\n}\r\n"),
+      DrawScene, 1, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(function_before_draw, nullptr);
+  EXPECT_EQ(function_after_draw, nullptr);
+  EXPECT_EQ(function_glow_draw, nullptr);
+  EXPECT_EQ(DA_shader, nullptr);
+  Scene.resetClones();
+}
+
+}  // namespace drawplay
