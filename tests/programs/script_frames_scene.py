@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, visibility, text)"""
 import os
 import struct
 import sys
@@ -150,6 +150,79 @@ void CLOSE()
 """
 SCRIPTS["cube"] = MIRROR % ""
 SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
+
+# The cube the command line adds (script_objects_e2e.sh): world object 0, the
+# play orbit's target, kept at the origin. Shown for nine runs of the LOOP, hidden
+# by toggleWorldVisible from the tenth; on the twentieth createSurfaceAdded
+# appends the sphere of radius 2 about the origin (cells of 1.25). The LOOP
+# draws the scene in the calculated style (its sky and ground over the clear).
+SCRIPTS["visibility"] = """int count;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+}
+
+void LOOP()
+{
+	count = count + 1;
+	selectWorldObject(0);
+	setCoo(0, 0, 0);
+	if (count == 10)
+	{
+		toggleWorldVisible(0, 0);
+	}
+	if (count == 20)
+	{
+		createSurfaceAdded(0, 10, 0, 0, 0, "x*x+y*y+z*z-4", "");
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+
+# The cube the command line adds (script_objects_e2e.sh) hidden at the origin
+# from the start; on the tenth run the 3D text "I" of the user data folder's
+# tahoma.ttf, scale 10, becomes an added object, drawn from the buffer the
+# script has built for it.
+SCRIPTS["text"] = """int count;
+int n;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+}
+
+void LOOP()
+{
+	count = count + 1;
+	selectWorldObject(0);
+	setCoo(0, 0, 0);
+	toggleWorldVisible(0, 0);
+	if (count == 10)
+	{
+		setFont3DText("tahoma.ttf");
+		n = gen3DTextToAdded("I", 1, 0, 0, 15, 100, 800, 2, 10.0);
+		createVertexBufferAdded(n);
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())
