@@ -154,8 +154,10 @@ SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
 # The cube the command line adds (script_objects_e2e.sh): world object 0, the
 # play orbit's target, kept at the origin. Shown for nine runs of the LOOP, hidden
 # by toggleWorldVisible from the tenth; on the twentieth createSurfaceAdded
-# appends the sphere of radius 2 about the origin (cells of 1.25). The LOOP
-# draws the scene in the calculated style (its sky and ground over the clear).
+# appends the sphere of radius 2 about the origin (cells of 1.25) in group 0, on
+# the thirtieth one of radius 1 about (5, 0, 0) in group 2, and on the fortieth
+# groupAddedVisible hides group 2. The LOOP draws the scene in the calculated
+# style (its sky and ground over the clear).
 SCRIPTS["visibility"] = """int count;
 
 void OPEN()
@@ -175,7 +177,18 @@ void LOOP()
 	}
 	if (count == 20)
 	{
+		setSceneID(1);
 		createSurfaceAdded(0, 10, 0, 0, 0, "x*x+y*y+z*z-4", "");
+	}
+	if (count == 30)
+	{
+		setSceneID(3);
+		createSurfaceAdded(1, 10, 0, 0, 0, "(x-5)*(x-5)+y*y+z*z-1", "");
+		setSceneID(1);
+	}
+	if (count == 40)
+	{
+		groupAddedVisible(2, 0);
 	}
 	renderBEGIN();
 	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);

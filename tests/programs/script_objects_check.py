@@ -6,13 +6,15 @@ toggleWorldVisible, then the sphere of radius 2 about the origin that
 createSurfaceAdded makes. The cube's centre shows the cube, then the background
 (the ground beside it, left and right); around the sphere, points 1.8 from its
 centre across the view show the sphere and points 2.3 from it the background
-of the hidden frame.
+of the hidden frame. The sphere of radius 1 about (5, 0, 0), in group 2, shows
+at its centre; once group 2 is hidden its centre shows the background while
+the first sphere (group 0) still shows.
 text: the 3D text "I" of DejaVu Sans that gen3DTextToAdded makes at scale 10,
 centred at the origin, its outline across x and up z (0.986 by 7.27 in
 3DText's unit test), extruded 2 along y. The centre of its projected box and
 points 3 up and down its line show the text; points 1.5 box widths to either
 side and 4.6 up and down its line show the frame before it.
-  script_objects_check.py visibility SHOWN.png HIDDEN.png SURFACE.png
+  script_objects_check.py visibility SHOWN.png HIDDEN.png SURFACE.png GROUPED.png GROUPHIDDEN.png
   script_objects_check.py text BEFORE.png AFTER.png"""
 import itertools
 import sys
@@ -77,7 +79,7 @@ if kind == "text":
             failures.append(f"{name}: the text expected at ({x}, {y})")
     finish()
 
-shown, hidden, surface = images
+shown, hidden, surface, grouped, grouphidden = images
 
 
 def probe(name, image, point, background):
@@ -102,4 +104,7 @@ if np.abs(hidden[y, x] - ground).max() > 8:
 for axis, label in ((right, "right"), (-right, "left"), (down, "down"), (-down, "up")):
     probe(f"sphere 1.8 {label}", surface, 1.8 * axis, False)
     probe(f"beside the sphere 2.3 {label}", surface, 2.3 * axis, True)
+probe("the group 2 sphere's centre", grouped, (5, 0, 0), False)
+probe("the group 2 sphere's centre, the group hidden", grouphidden, (5, 0, 0), True)
+probe("the group 0 sphere, group 2 hidden", grouphidden, 1.8 * right, False)
 finish()

@@ -4,7 +4,9 @@
 # a cube of side 2 (world object 0, the play orbit's target) that the scenes of
 # script_frames_scene.py keep at the origin. KIND visibility: the cube shown,
 # hidden by toggleWorldVisible, then the sphere of radius 2 that
-# createSurfaceAdded makes about it (captures shown, hidden, surface). KIND
+# createSurfaceAdded makes about it, a second sphere in group 2 beside it, and
+# that group hidden by groupAddedVisible (captures shown, hidden, surface,
+# grouped, grouphidden). KIND
 # text: the cube hidden, then the 3D text "I" that gen3DTextToAdded makes
 # (captures before, after). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
@@ -19,7 +21,7 @@ mkdir -p "$artifacts" "$base/home"
 rm -f "$artifacts"/"$kind"_*.png
 line="add cube 2 2 2"
 case $kind in
-  visibility) shots=(shown hidden surface) ;;
+  visibility) shots=(shown hidden surface grouped grouphidden) ;;
   text) shots=(before after) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
@@ -39,13 +41,13 @@ esac
   echo "frame $f key Return"
   echo "frame $((f + 3)) key F8"
   echo "frame $((f + 6)) key F3"
-  # The LOOP's ninth, about nineteenth and about thirtieth runs.
-  offsets=(11 21 36)
+  # The LOOP's fifth, fifteenth, ... runs, about.
+  offsets=(11 21 31 41 51)
   for ((i = 0; i < ${#shots[@]}; ++i)); do
     echo "frame $((f + offsets[i])) capture ${kind}_${shots[i]}"
   done
-  echo "frame $((f + 38)) key F3"
-  echo "frame $((f + 42)) close"
+  echo "frame $((f + 53)) key F3"
+  echo "frame $((f + 57)) close"
 } >"$base/drive"
 status=0
 # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
