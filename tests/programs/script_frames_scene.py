@@ -151,14 +151,12 @@ void CLOSE()
 SCRIPTS["cube"] = MIRROR % ""
 SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
 
-# The cube the command line adds (script_objects_e2e.sh): world object 0, the
-# play orbit's target, kept at the origin. Shown for nine runs of the LOOP, hidden
-# by toggleWorldVisible from the tenth; on the twentieth createSurfaceAdded
-# appends the sphere of radius 2 about the origin (cells of 1.25) in group 0, on
-# the thirtieth one of radius 1 about (5, 0, 0) in group 2, and on the fortieth
-# groupAddedVisible hides group 2. The LOOP draws the scene in the calculated
-# style (its sky and ground over the clear).
-SCRIPTS["visibility"] = """int count;
+# The scenes of script_objects_e2e.sh: the cube the command line adds, world
+# object 0 and the play orbit's target, kept at the origin; the LOOP counts its
+# runs, acts on some of them and draws the scene in the calculated style (its
+# sky and ground over the clear).
+OBJECTS = """int count;
+int n;
 
 void OPEN()
 {
@@ -171,7 +169,21 @@ void LOOP()
 	count = count + 1;
 	selectWorldObject(0);
 	setCoo(0, 0, 0);
-	if (count == 10)
+%s	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+# The cube shown for nine runs, hidden by toggleWorldVisible from the tenth; on
+# the twentieth createSurfaceAdded appends the sphere of radius 2 about the
+# origin (cells of 1.25) in group 0, on the thirtieth one of radius 1 about
+# (5, 0, 0) in group 2, and on the fortieth groupAddedVisible hides group 2.
+SCRIPTS["visibility"] = OBJECTS % """	if (count == 10)
 	{
 		toggleWorldVisible(0, 0);
 	}
@@ -190,51 +202,17 @@ void LOOP()
 	{
 		groupAddedVisible(2, 0);
 	}
-	renderBEGIN();
-	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
-	renderDrawScene(1);
-	renderEND();
-}
-
-void CLOSE()
-{
-}
 """
-
-# The cube the command line adds (script_objects_e2e.sh) hidden at the origin
-# from the start; on the tenth run the 3D text "I" of the user data folder's
-# tahoma.ttf, scale 10, becomes an added object, drawn from the buffer the
-# script has built for it.
-SCRIPTS["text"] = """int count;
-int n;
-
-void OPEN()
-{
-	ToggleSuperRendu(1);
-	count = 0;
-}
-
-void LOOP()
-{
-	count = count + 1;
-	selectWorldObject(0);
-	setCoo(0, 0, 0);
-	toggleWorldVisible(0, 0);
+# The cube hidden from the start; on the tenth run the 3D text "I" of the user
+# data folder's tahoma.ttf, scale 10, becomes an added object, drawn from the
+# buffer the script builds for it.
+SCRIPTS["text"] = OBJECTS % """	toggleWorldVisible(0, 0);
 	if (count == 10)
 	{
 		setFont3DText("tahoma.ttf");
 		n = gen3DTextToAdded("I", 1, 0, 0, 15, 100, 800, 2, 10.0);
 		createVertexBufferAdded(n);
 	}
-	renderBEGIN();
-	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
-	renderDrawScene(1);
-	renderEND();
-}
-
-void CLOSE()
-{
-}
 """
 
 path, kind = sys.argv[1], sys.argv[2]

@@ -26,19 +26,12 @@ case $kind in
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
-# F2 first: the panel column goes. F8 opens the command line, which takes the
-# line one key a pass. The LOOP runs once a frame from F3 on.
+# F2 first: the panel column goes; the command line adds the cube. The LOOP
+# runs once a frame from F3 on.
+. "$here/gl_play.sh"
 {
-  echo "frame 1 key F2"
-  echo "frame 2 key F8"
-  f=32
-  for ((i = 0; i < ${#line}; ++i)); do
-    ch=${line:i:1}
-    [ "$ch" = " " ] && ch=Space
-    echo "frame $f key $ch"
-    f=$((f + 1))
-  done
-  echo "frame $f key Return"
+  typed_line_drive "$line"
+  f=$TYPED_END
   echo "frame $((f + 3)) key F8"
   echo "frame $((f + 6)) key F3"
   # The LOOP's fifth, fifteenth, ... runs, about.
@@ -49,22 +42,8 @@ esac
   echo "frame $((f + 53)) key F3"
   echo "frame $((f + 57)) close"
 } >"$base/drive"
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$base/home" XDG_DATA_HOME="$base/home/data" VELMORA_GPU=gl VELMORA_SCRIPT_MODE="$mode" \
-  LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$base/drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
-  VELMORA_EDITOR_LOG="$base/log.txt" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" "$base/scene.qel" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
-if grep -qi "runtime error\|run-time error" "$base/log.txt"; then
-  echo "the log holds a run-time error:"
-  grep -i "runtime error\|run-time error" "$base/log.txt"
-  exit 1
-fi
+run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
 if ! grep -q "^editlog ADD CUBE 2 2 2" "$base/log.txt"; then
   echo "the command line did not add the cube"
   exit 1
