@@ -21,8 +21,8 @@ mkdir -p "$artifacts" "$base/home"
 rm -f "$artifacts"/"$kind"_*.png
 line="add cube 2 2 2"
 case $kind in
-  visibility) shots=(shown hidden surface grouped grouphidden) ;;
-  text) shots=(before after) ;;
+  visibility) shots=(shown hidden surface grouped grouphidden) offsets=(11 21 31 41 51) ;;
+  text) shots=(before after) offsets=(7 31) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
@@ -34,8 +34,8 @@ esac
   f=$TYPED_END
   echo "frame $((f + 3)) key F8"
   echo "frame $((f + 6)) key F3"
-  # The LOOP's fifth, fifteenth, ... runs, about.
-  offsets=(11 21 31 41 51)
+  # Captures about the LOOP's first, fifth, fifteenth, ... runs: away from the
+  # runs that change the scene.
   for ((i = 0; i < ${#shots[@]}; ++i)); do
     echo "frame $((f + offsets[i])) capture ${kind}_${shots[i]}"
   done
