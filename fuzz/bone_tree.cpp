@@ -1,6 +1,8 @@
 // Fuzzes stored bone trees: the first byte picks the record version (or the
 // memory form), the rest is the record. A tree that reads is walked, keyed,
-// posed, written again and read back, then freed.
+// posed, written again and read back; then its whole keys are reset, added,
+// folded and copied and one rigid-body step runs, with key numbers from the
+// record's last bytes (inside and outside 0..1023); then it is freed.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +10,53 @@
 #include <vector>
 
 #include "modelling/bones/bonetree.h"
+#include "modelling/bones/keycopy.h"
+#include "modelling/bones/keyroutines.h"
+#include "modelling/bones/physictree.h"
+
+namespace {
+
+// A key number from two bytes: mostly inside the keys, sometimes past either end.
+int KeyNumber(uint8_t a, uint8_t b) {
+  const int v = (a << 8) | b;
+  return (v & 0x8000) ? int(int16_t(v)) : v % 1100 - 38;
+}
+
+// Whether every id below the tree's count holds a bone.
+bool NoGap(CTree* t, int n) {
+  for (int i = 0; i < n; ++i) {
+    CNode* node = nullptr;
+    t->GetNodeById(t->Root, &node, i);
+    if (!node) return false;
+  }
+  return true;
+}
+
+void KeysAndStep(CTree* t, const uint8_t* data, size_t size) {
+  const uint8_t* e = data + size;
+  const int k = KeyNumber(e[-1], e[-2]), from = KeyNumber(e[-3], e[-4]);
+  const bool kIn = k >= 0 && k < NODE_KEYS, fromIn = from >= 0 && from < NODE_KEYS;
+  if (ResetKey(t, k) && !kIn) abort();
+  if (AddKey(t, k, from) && !(kIn && fromIn)) abort();
+  if (QuatsKey(t, from) && !fromIn) abort();
+  if (EulersKey(t, k) && !kIn) abort();
+  if (CopyKeysLen(t, k, t, from, int(int8_t(e[-5]))) < 0) abort();
+  int n = 0;
+  if (t->Root) t->GetNbEntries(t->Root, &n);
+  const int r = CalculatePhysicBonesTree(t, k, from, CVector{0.1f, 0, 0}, 0.05f, e[-6] & 3, 1.0f, 1.0f,
+                                         CVector{0, 0.1f, 0});
+  if (!kIn || !fromIn) {
+    if (r != PHYSIC_TREE_BAD_KEY) abort();
+  } else if (!t->Root) {
+    if (r != PHYSIC_TREE_DONE) abort();
+  } else if (n > PHYSIC_TREE_NODES) {
+    if (r != PHYSIC_TREE_TOO_LARGE) abort();
+  } else if (r != (NoGap(t, n) ? PHYSIC_TREE_DONE : PHYSIC_TREE_GAP)) {
+    abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 24)) return 0;
@@ -41,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     back->Free();
     back->FreeMatrices();
     delete back;
+    if (size >= 7) KeysAndStep(t, data, size);
   }
   t->Free();
   t->FreeMatrices();

@@ -1,11 +1,13 @@
 // The bound functions of the script built-in families called with argument
 // records from the input: ints at their extremes, floats NaN and infinite,
 // vector and matrix records null, short or whole, texts literal, zero-size or
-// real, on a fixed scene (world objects, one with a five-bone tree of four
-// keys; added objects, one an impostor; clones, one a free slot). No call may
-// fault, and no table may change beyond its count.
-// The object family's lines, the modelling and mesh families' lines
-// (tests/scriptapi/modelling/ and meshes/lines.txt) and the mesh-generation
+// real (names of the scene, "..", "/", names of 1,024 characters), on a fixed
+// scene (named, tagged and grouped world objects: one with a five-bone tree of
+// four keys, a prop hung on it, one whose tree misses an id, one whose tree has
+// 129 bones; added objects, one an impostor; clones, one a free slot). No call
+// may fault, and no table may change beyond its count.
+// The object family's lines (tests/scriptapi/objects/lines.txt), the modelling
+// and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
 // world object at the start). For the two later families an int byte below 128
 // is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "cube_object.h"
@@ -47,6 +50,7 @@
 #include "scriptapi/modelling/meshhost.h"
 #include "scriptapi/modelling/metaballs.h"
 #include "scriptapi/modelling/volumes.h"
+#include "scriptapi/objects/props.h"
 
 namespace {
 
@@ -70,25 +74,28 @@ bool Bound(const TranslationVars& row) {
   return row.kind == TR_FUNCTION && (row.int_function || row.float_function || row.program_function);
 }
 
-// The registry lines a family's list names.
-void Lines(const char* path, std::vector<Entry>* out) {
+// The registry lines a family's list names, those not taken already.
+void Lines(const char* path, bool modelling, std::vector<Entry>* out) {
   std::ifstream in(path);
   size_t before = out->size();
+  std::set<const TranslationVars*> taken;
+  for (const Entry& e : *out) taken.insert(e.row);
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     const int e = atoi(line.c_str());
     if (e < 0 || e >= REGISTRY_SIZE) __builtin_trap();
-    if (Bound(Translate[e])) out->push_back({&Translate[e], true});
+    if (Bound(Translate[e]) && taken.insert(&Translate[e]).second) out->push_back({&Translate[e], modelling});
   }
-  if (out->size() < before + 100) __builtin_trap();  // the list was not found
+  if (out->size() < before + 90) __builtin_trap();  // the list was not found
 }
 
 std::vector<Entry> Entries() {
   std::vector<Entry> entries;
   for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
     if (Family(e) && Bound(Translate[e])) entries.push_back({&Translate[e], false});
-  Lines(VELMORA_MODELLING_LINES, &entries);
-  Lines(VELMORA_MESHES_LINES, &entries);
+  Lines(VELMORA_OBJECTS_LINES, false, &entries);
+  Lines(VELMORA_MODELLING_LINES, true, &entries);
+  Lines(VELMORA_MESHES_LINES, true, &entries);
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
@@ -112,11 +119,12 @@ CObject3D* Cube(float x, float s) {
   return o;
 }
 
-CTree* FiveBones() {
+// A chain of bones with the given ids, each with four keys.
+CTree* Chain(const std::vector<int>& ids) {
   CTree* t = new CTree;
   CNode* prev = nullptr;
-  for (int i = 0; i < 5; i++) {
-    CNode* n = new CNode(prev, i);
+  for (size_t i = 0; i < ids.size(); i++) {
+    CNode* n = new CNode(prev, ids[i]);
     if (prev) prev->Add(n);
     n->Pivot.Init(0, -float(i), 0);
     n->Scale.Init(1, 1, 1);
@@ -133,17 +141,40 @@ CTree* FiveBones() {
   return t;
 }
 
+std::vector<int> Ids(int count) {
+  std::vector<int> ids;
+  for (int i = 0; i < count; i++) ids.push_back(i);
+  return ids;
+}
+
+constexpr int kWorld = 5;
+
+CObject3D* Named(CObject3D* o, const char* name, int layer) {
+  snprintf(o->Name, sizeof o->Name, "%s", name);
+  o->Layer = layer;
+  return o;
+}
+
 void Build() {
   QEL& q = Scene;
   q.nbWorld = q.nbAdded = 0;
-  q.World[q.nbWorld++] = Cube(0, 1);
-  q.World[q.nbWorld++] = Cube(3, 2);
+  // The character, a world object, the prop, a tree with a gap in its ids, and one of 129 bones.
+  q.World[q.nbWorld++] = Named(Cube(0, 1), "Walker", 1);
+  q.World[q.nbWorld++] = Named(Cube(3, 2), "door", 2);
+  q.World[q.nbWorld++] = Named(Cube(0.5f, 0.5f), "door", 2);
+  q.World[q.nbWorld++] = Named(Cube(-3, 1), "Walker2", 0);
+  q.World[q.nbWorld++] = Named(Cube(-6, 1), "TAG", 1);
   for (int i = 0; i < q.World[0]->nVertices; i++) SetBoneIndex(q.World[0]->Vertices[i], 0, (unsigned short)(i % 7));
-  q.WorldTrees[0] = FiveBones();
+  q.WorldTrees[0] = Chain(Ids(5));
+  q.WorldTrees[2] = Chain(Ids(1));
+  q.WorldTrees[3] = Chain({0, 1, 3, 4});
+  q.WorldTrees[4] = Chain(Ids(129));
   q.World[0]->nPlanes = 2;
-  q.Added[q.nbAdded++] = Cube(1, 1);
-  q.Added[q.nbAdded++] = Cube(2, 0.5f);
+  for (int i = 0; i < kWorld; i++) q.WorldTags[i] = i % 3, q.WorldVisible[i] = (unsigned char)(i != 1);
+  q.Added[q.nbAdded++] = Named(Cube(1, 1), "door", 2);
+  q.Added[q.nbAdded++] = Named(Cube(2, 0.5f), "TAG1", 0);
   q.Added[1]->Impostor = 0;
+  q.AddedTags[0] = 1, q.AddedTags[1] = 0;
   q.nbClones = 2;
   for (int c = 0; c < 2; c++) {
     Clone& k = q.Clones[c];
@@ -155,6 +186,9 @@ void Build() {
   }
   ActualScene = &Scene;
   q.Renderer = &Render;
+  // The play start keeps each object's own tree; the prop then takes the character's.
+  q.StartTreePropsDuplicates();
+  PropTreeNode(2, 0, 1);
   OBJECT_MESH_SCRIPT = q.World[q.nbWorld - 1];
 }
 
@@ -165,10 +199,17 @@ void Clear() {
   FormsReset();
   META.nBalls = META.nTubes = 0;
   QEL& q = Scene;
+  // The play stop gives the prop its own tree back.
+  q.ResetTreePropsDuplicates();
+  std::set<CTree*> trees;
+  for (int i = 0; i < SCENE_OBJECTS; i++) {
+    if (q.WorldTrees[i] && trees.insert(q.WorldTrees[i]).second) DeleteTree(q.WorldTrees[i]);
+    q.WorldTrees[i] = q.WorldTreesSaved[i] = nullptr;
+  }
   for (int i = 0; i < q.nbWorld; i++) DeleteObject(q.World[i]), q.World[i] = nullptr;
   for (int i = 0; i < q.nbAdded; i++) DeleteObject(q.Added[i]), q.Added[i] = nullptr;
-  DeleteTree(q.WorldTrees[0]);
-  q.WorldTrees[0] = nullptr;
+  for (int i = 0; i < kWorld; i++) q.WorldTags[i] = 0, q.WorldVisible[i] = 0;
+  q.AddedTags[0] = q.AddedTags[1] = 0;
   q.nbWorld = q.nbAdded = q.nbClones = 0;
 }
 
@@ -232,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TranslationVars& row = *entry.row;
     Variable args[MAX_PARAMETERS];
     float floats[MAX_PARAMETERS][16];
-    char texts[MAX_PARAMETERS][64];
+    char texts[MAX_PARAMETERS][1100];
     const char* s = strchr(row.text, '(');
     for (int i = 0; s && *s && *s != ')' && i < MAX_PARAMETERS; i++) {
       s++;
@@ -249,8 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.size = (b & 3) == 1 ? 8 : (s[0] == 'v' ? 12 : 64);
         a.type = VAR_STRUCT;
       } else {
-        static const char* const words[] = {"n", "z", "start", "KEY", "", "head", "bmp", "../up.erl"};
-        snprintf(texts[i], sizeof texts[i], "%s", words[(b >> 2) % (entry.modelling ? 8 : 6)]);
+        static const std::string words[] = {"n",   "z",     "start", "KEY",  "",    "head",          "bmp",
+                                            "../up.erl", "door", "Walker", "oo", "TAG", "TAG1", "..", "/",
+                                            "a/../b", std::string(1024, 'd')};
+        const size_t count = sizeof words / sizeof words[0];
+        // The mesh families' words, then the object family's names as well.
+        snprintf(texts[i], sizeof texts[i], "%s", words[(b >> 2) % (entry.modelling ? 8 : count)].c_str());
         a.text = (b & 3) == 3 ? nullptr : texts[i];
         a.size = (b & 3) == 1 ? 0 : int(sizeof texts[i]);
         a.literal = (b & 3) == 2;

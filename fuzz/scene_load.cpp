@@ -12,6 +12,9 @@
 // colour pick, one mapping edition frame per keyed operation, the selection by
 // mapping, the projection of object 1 onto object 0 and an alpha cut. Then
 // the modelling tools: an inflate frame, a brush stroke and each duplicate mode.
+// The scripts' queries of names, tags, flags, vertices and placements over every
+// object (with indices from the input), one fit of a square to the added
+// objects' faces and one recomputation of the scene's boxes.
 // Last the replicate tools, with added object 0 as the replicate reference:
 // a frame and a click of each posing sub-mode, of the segment and of the
 // pyramid tool at the centre of world objects 0 and 1, the automatic posing
@@ -28,6 +31,9 @@
 #include "scriptapi/objects/bones.h"
 #include "scriptapi/objects/bounds.h"
 #include "scriptapi/objects/clonebones.h"
+#include "scriptapi/objects/facequads.h"
+#include "scriptapi/objects/projection.h"
+#include "scriptapi/objects/tags.h"
 #include "script/expression.h"
 #include "script/program.h"
 #include "editor/selection/deletion.h"     // Required for: DeleteWorldSelected()
@@ -651,6 +657,90 @@ void ObjectQueries(const uint8_t* data, size_t size) {
   SCRIPT_RUNTIME_ERROR = nullptr;
 }
 
+// The name, tag, flag and placement queries over every world and added object
+// and two indices from the input, the face-square fit over the added objects
+// and the boxes' recomputation. No table may change its count.
+void SceneQueries(const uint8_t* data, size_t size) {
+  ActualScene = &Scene;
+  auto pick = [&](size_t k) -> int { return size ? int(int8_t(data[(size - 1 - k % size)])) : 0; };
+  const int world = Scene.nbWorld, added = Scene.nbAdded;
+  for (int table = 0; table < 2; table++) {
+    const int count = Count(table ? added : world) < 64 ? Count(table ? added : world) : 64;
+    for (int n = 0; n < count + 2; n++) {
+      const int i = n < count ? n : pick(size_t(n) + 7) * 37;
+      CObject3D* o = Slot(table != 0, i);
+      char name[OBJECT_NAME_SIZE + 1] = {};
+      char out[8] = {};
+      if (o) memcpy(name, o->Name, OBJECT_NAME_SIZE);
+      float v[4][16] = {};
+      Variable a[4];
+      for (Variable& r : a) r.owns = 0;
+      auto text = [&](int k, char* t, int sz) { a[k].text = t, a[k].size = sz, a[k].type = VAR_STRING; };
+      SCRIPT_RUNTIME_ERROR = nullptr;
+      text(0, name, sizeof name);
+      (table ? script_getwoadded_by_name : script_getwo_by_name)(a);
+      (table ? script_getwoadded_by_name_next : script_getwo_by_name_next)(a);
+      a[0].ival = i;
+      text(1, name, sizeof name);
+      (table ? script_check_woadded_name : script_check_wo_name)(a);
+      (table ? script_check_match_woadded_name : script_check_match_wo_name)(a);
+      text(1, out, sizeof out);
+      (table ? script_get_woadded_name : script_get_wo_name)(a);
+      (table ? script_gettag_added : script_gettag_world)(a);
+      (table ? script_is_visible_added : script_is_visible_world)(a);
+      (table ? script_is_animated_added : script_is_animated_world)(a);
+      (table ? script_added_occlusion : script_world_occlusion)(a);
+      a[1].ival = pick(size_t(n) + 3);
+      (table ? script_added_set : script_world_set)(a);
+      for (int k = 0; k < 2; k++) {
+        a[1].ival = k ? pick(size_t(n) + 1) * 131 : 0;
+        a[2].fdata = v[0], a[2].size = 12;
+        if (!table) {
+          script_get_vector_object(a);
+          script_get_vector_object_2d(a);
+          script_get_vector_object_face(a);
+        }
+      }
+      a[1].fdata = v[1], a[1].size = 12;
+      if (!table) script_get_object(a), script_get_object_2d(a);
+      if (table) script_added_distance(a);
+      text(0, name, sizeof name);
+      a[1].ival = pick(size_t(n) + 5);
+      (table ? script_tag_added_name : script_tag_world_name)(a);
+      a[0].fdata = v[2], a[0].size = 12;
+      v[2][0] = float(pick(size_t(n))), v[2][1] = float(pick(size_t(n) + 2)), v[2][2] = float(pick(size_t(n) + 4));
+      (table ? script_added_closer : script_world_closer)(a);
+      (table ? script_tag_added_closer : script_tag_world_closer)(a);
+      script_angle_vector_set(a);
+      a[1].fval = float(pick(size_t(n) + 6));
+      script_angle_vector(a);
+      script_occlusion(a);
+    }
+  }
+  Variable a[8];
+  for (Variable& r : a) r.owns = 0;
+  float v[6][16] = {};
+  for (int k = 0; k < 6; k++) a[k + 2].fdata = v[k], a[k + 2].size = 12;
+  a[0].fval = float(pick(9)) / 8, a[1].fval = float(pick(10));
+  v[0][1] = float(pick(11)), v[1][1] = float(pick(12)) / 16 - 1, v[1][0] = float(pick(13)) / 64;
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  script_calcadded_quad3d_all(a);
+  for (int tag : {pick(14), 1}) {
+    a[0].ival = tag;
+    script_tag_world_visible(a);
+    script_tag_added_visible(a);
+    script_tag_world_nonvisible(a);
+    script_tag_added_nonvisible(a);
+  }
+  for (int k = 0; k < 3; k++) a[k].ival = pick(size_t(15 + k));
+  script_added_closer_undrawn_find(a);
+  script_added_closer_tag_find(a);
+  script_added_closer_tag_find2(a);
+  script_calc(a);
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  if (Scene.nbWorld != world || Scene.nbAdded != added) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzSceneBytes) return 0;
   QEL* q = &Scene;
@@ -670,6 +760,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MyFILEBuffer = nullptr;
   ObjectQueries(data, size);
   SelectionStep(size);
+  SceneQueries(data, size);
   // Emptied after each run: nothing the scene holds outlives the process unfreed.
   Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
   Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;

@@ -1,12 +1,17 @@
 // The world, rendering and effect built-ins called through the editor's table
 // with argument records from the input: ints at their extremes and small,
 // floats NaN and infinite, vectors and matrices null, short or whole, texts
-// from a dictionary of "..", "/", long names, stored-file names and effect
-// texts. The scene is small (two world and two added objects, a light, three
-// clones, one a free slot, a stored effect file) on the recording back end,
-// and one scene frame is drawn after the calls. No call may fault, a call may
-// not replace a pending message, and a refused call changes no table (but a
-// failed shader compile, whose slot keeps its buffer until freed).
+// from a dictionary of "..", "/", "a/../b", names of 1,024 characters,
+// stored-file names, font names and effect texts. The scene is small (named,
+// tagged and grouped world and added objects, a light, three clones, one a free
+// slot, a stored effect file and a stored "sky.png", a backup of the objects, a
+// filled script image slot) on the recording back end, and one scene frame is
+// drawn after the calls. The scene folder and the user data folder's Fonts hold
+// a symbolic link to a folder outside and a FIFO under names of the dictionary.
+// No call may fault, a call may not replace a pending message, a refused call
+// changes no table (but a failed shader compile, whose slot keeps its buffer
+// until freed), and the scene folder and the folder outside are the same
+// after the input as before it.
 // Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a
 // message pending before the call), one byte per argument (12 at most).
 #include <limits.h>
@@ -16,13 +21,19 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "cube_object.h"
 #include "editor/prog/translate.h"
-#include "foundation/globals.h"  // Required for: ExecutablePath
+#include "editor/toolkit/font3d.h"  // Required for: gen3d
+#include "foundation/globals.h"     // Required for: ExecutablePath, parentdir
 #include "mesh/object/object3d.h"
 #include "recording_render.h"
 #include "render/api.h"
@@ -33,9 +44,12 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"
+#include "scriptapi/script_images.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/clonebanks.h"
+#include "scriptapi/world/scenedata.h"
 #include "scriptapi/world/shaders.h"
+#include "scriptapi/world/text3d.h"
 #include "scriptapi/world/worldtab.h"
 #include "shader/vertexprogram.h"
 
@@ -65,16 +79,64 @@ std::vector<int> Entries() {
   return entries;
 }
 
-// A folder of its own for the scene's files and the user data: nothing read
-// or written elsewhere.
+// A 4 x 4 picture of (200, 0, 0), made by PIL.
+const unsigned char kSky[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26, 0x93, 0x09, 0x29, 0x00, 0x00, 0x00, 0x10, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x3c, 0xc1, 0x80, 0x00, 0x4c, 0x0c, 0x44, 0x71, 0x00, 0x28, 0xdc, 0x00, 0xd0,
+    0x40, 0x3e, 0x6c, 0xe1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+std::string base, sceneFolder, outside;
+
+void WriteFile(const std::string& path, const void* data, size_t size) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) __builtin_trap();
+  fwrite(data, 1, size, f);
+  fclose(f);
+}
+
+// Folders of the run's own: the scene's (str_directory_qel), the user data
+// folder (parentdir, with Fonts), the program's and one outside them all. The
+// scene folder and Fonts hold a picture or the font, a link to the folder
+// outside and a FIFO.
 void Folders() {
   static char folder[] = "/tmp/velmora_world_calls_XXXXXX";
   if (!mkdtemp(folder)) __builtin_trap();
-  snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder);
-  snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder);
-  snprintf(parentdir, sizeof parentdir, "%s", folder);
-  FILE* f = fopen((std::string(folder) + "/disk.fx").c_str(), "wb");
-  if (f) fputs(kPlainShader, f), fclose(f);
+  base = folder;
+  sceneFolder = base + "/scene", outside = base + "/outside";
+  const std::string user = base + "/user", fonts = user + "/Fonts";
+  for (const std::string& d : {sceneFolder, outside, user, fonts, base + "/program"})
+    if (mkdir(d.c_str(), 0700) != 0) __builtin_trap();
+  snprintf(str_directory_qel, sizeof str_directory_qel, "%s", sceneFolder.c_str());
+  snprintf(parentdir, sizeof parentdir, "%s", user.c_str());
+  snprintf(ExecutablePath, sizeof ExecutablePath, "%s/program", base.c_str());
+  WriteFile(sceneFolder + "/disk.fx", kPlainShader, strlen(kPlainShader));
+  WriteFile(sceneFolder + "/plain.png", kSky, sizeof kSky);
+  WriteFile(outside + "/sky.png", kSky, sizeof kSky);
+  std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
+  WriteFile(fonts + "/tahoma.ttf", bytes.data(), bytes.size());
+  WriteFile(outside + "/link.ttf", bytes.data(), bytes.size());
+  if (symlink((outside + "/sky.png").c_str(), (sceneFolder + "/link.png").c_str()) != 0) __builtin_trap();
+  if (symlink((outside + "/link.ttf").c_str(), (fonts + "/link.ttf").c_str()) != 0) __builtin_trap();
+  if (symlink(outside.c_str(), (sceneFolder + "/out").c_str()) != 0) __builtin_trap();
+  if (mkfifo((sceneFolder + "/fifo.png").c_str(), 0600) != 0) __builtin_trap();
+  if (mkfifo((fonts + "/fifo.ttf").c_str(), 0600) != 0) __builtin_trap();
+}
+
+// A folder's entries with their kind, size and change time.
+std::map<std::string, std::string> Listing(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  DIR* d = opendir(folder.c_str());
+  if (!d) __builtin_trap();
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    if (lstat((folder + "/" + e->d_name).c_str(), &st) != 0) continue;
+    out[e->d_name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                     std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+  closedir(d);
+  return out;
 }
 
 void Open() {
@@ -100,6 +162,15 @@ void Build() {
   q.World[q.nbWorld++] = FuzzCube(3, 2);
   q.Added[q.nbAdded++] = FuzzCube(-2, 1);
   q.Added[q.nbAdded++] = FuzzCube(1, 0.5f);
+  // Names, tags, groups and visibility.
+  const char* names[] = {"Walker", "door", "door", "TAG"};
+  CObject3D* objects[] = {q.World[0], q.World[1], q.Added[0], q.Added[1]};
+  for (int k = 0; k < 4; k++) {
+    snprintf(objects[k]->Name, sizeof objects[k]->Name, "%s", names[k]);
+    objects[k]->Layer = k % 2 + 1;
+  }
+  q.WorldTags[0] = 1, q.AddedTags[1] = 2;
+  q.WorldVisible[0] = q.WorldVisible[1] = q.AddedVisible[0] = q.AddedVisible[1] = 1;
   for (int c = 0; c < 3; c++) {
     q.resetClone(c);
     Clone& k = q.Clones[c];
@@ -117,10 +188,27 @@ void Build() {
   l.enabled = 1;
   Render.lightCount = 1;
   q.SavingInsideFile(kStored, kPlainShader, int(strlen(kPlainShader)));
+  q.SavingInsideFile("sky.png", reinterpret_cast<const char*>(kSky), int(sizeof kSky));
+  // A backup of the objects and lights, and a script image of 4 x 4 pixels.
+  script_save_scene(nullptr);
+  IMAGE_DATAS& image = images[0];
+  image.data = static_cast<unsigned char*>(malloc(64));
+  for (int k = 0; k < 64; k++) image.data[k] = (unsigned char)(k % 4 == 0 ? 200 : k % 4 == 3 ? 255 : 0);
+  image.width = image.height = 4;
+  image.alpha = 1, image.grayscale = 0;
 }
 
 void Clear() {
   QEL& q = Scene;
+  // The play stop: the backup, the script images and the 3D text go.
+  ScriptCleanSceneData();
+  ScriptFreeImages();
+  if (VB_3DTEXT) DELETEVERTEXBUFFER(VB_3DTEXT);
+  VB_3DTEXT = VB_3DTEXTEDGES = nullptr;
+  gen3d.clean();
+  gen3dloaded = 0;
+  namefontactual[0] = 0;
+  for (int k = 0; k < 4; k++) q.WorldTags[k] = q.AddedTags[k] = 0, q.WorldVisible[k] = q.AddedVisible[k] = 0;
   script_free_all_shaders(nullptr);
   // Every slot: a palette or an object may be given past the count.
   q.resetClones();
@@ -190,7 +278,23 @@ std::string Text(uint8_t b) {
                                       "/etc/passwd",
                                       "plain.fx/..",
                                       "\\..\\x",
-                                      std::string(127, 'a')};
+                                      std::string(127, 'a'),
+                                      "sky.png",
+                                      "plain.png",
+                                      "link.png",
+                                      "fifo.png",
+                                      "out/sky.png",
+                                      "../outside/sky.png",
+                                      "tahoma.ttf",
+                                      "link.ttf",
+                                      "fifo.ttf",
+                                      "../Fonts/tahoma.ttf",
+                                      "a/../b",
+                                      std::string(1024, 'n'),
+                                      "door",
+                                      "Walker",
+                                      "TAG",
+                                      "I"};
   return words[b % (sizeof words / sizeof words[0])];
 }
 
@@ -210,6 +314,7 @@ void Draw() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<int> entries = Entries();
   Open();
+  static const std::map<std::string, std::string> sceneBefore = Listing(sceneFolder), outsideBefore = Listing(outside);
   Build();
   static char lname[] = "LOOP";
   Fonction loop;
@@ -278,5 +383,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   program.running = nullptr;
   loop.name = nullptr;
   Clear();
+  if (Listing(sceneFolder) != sceneBefore || Listing(outside) != outsideBefore) {
+    fprintf(stderr, "the scene folder or the folder outside changed\n");
+    __builtin_trap();
+  }
   return 0;
 }

@@ -36,23 +36,34 @@ CQuaternion Integrated(const CQuaternion& q, const CVector& w, float h) {
 
 }  // namespace
 
-int CalculatePhysicBonesTree(CTree* tree, int key, int vit, const CVector& move, float dt, int base, float momentum,
-                             float velocity, const CVector& gravity) {
+int AssemblePhysicTree(CTree* tree, int key, int vit, const CVector& move, int base, float momentum, float velocity,
+                       const CVector& gravity, PhysicTreeSystem* out) {
+  out->nodes.clear();
+  out->A.Free();
+  out->b.Free();
   if (key < 0 || key >= NODE_KEYS || vit < 0 || vit >= NODE_KEYS) return PHYSIC_TREE_BAD_KEY;
   if (!tree || !tree->Root) return PHYSIC_TREE_DONE;
   int n = 0;
   tree->GetNbEntries(tree->Root, &n);
   if (n > PHYSIC_TREE_NODES) return PHYSIC_TREE_TOO_LARGE;
-  std::vector<CNode*> nodes(static_cast<size_t>(n), nullptr);
+  std::vector<CNode*>& nodes = out->nodes;
+  nodes.assign(static_cast<size_t>(n), nullptr);
   int links = 0;
   for (int i = 0; i < n; ++i) {
     tree->GetNodeById(tree->Root, &nodes[size_t(i)], i);
-    if (!nodes[size_t(i)]) return PHYSIC_TREE_GAP;
+    if (!nodes[size_t(i)]) {
+      nodes.clear();
+      return PHYSIC_TREE_GAP;
+    }
     links += nodes[size_t(i)]->NbChilds;
   }
   const int u = 6 * n + 4 * links;
-  CMatrix_MxN A, b;
-  if (!A.Init(u, u) || !b.Init(u, 1)) return PHYSIC_TREE_DONE;
+  CMatrix_MxN &A = out->A, &b = out->b;
+  if (!A.Init(u, u) || !b.Init(u, 1)) {
+    A.Free();
+    b.Free();
+    return PHYSIC_TREE_DONE;
+  }
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 6; ++k) A.m[size_t(6 * i + k) * size_t(u) + size_t(6 * i + k)] = k < 3 ? momentum : velocity;
   Set3(b, 0, move);
@@ -79,13 +90,16 @@ int CalculatePhysicBonesTree(CTree* tree, int key, int vit, const CVector& move,
       PatchBoth(A, row, 6 * child->Id, J2);
     }
   }
-  std::unique_ptr<CMatrix_MxN> x(A.ResolveAXBInPlace(&b));
-  if (!x) return PHYSIC_TREE_DONE;
+  return PHYSIC_TREE_DONE;
+}
+
+void ApplyPhysicTree(const CTree* tree, const PhysicTreeSystem& system, const float* x, int key, int vit, float dt,
+                     int base) {
   const float h = dt * 0.5f;
-  for (int i = 0; i < n; ++i) {
-    CNode* node = nodes[size_t(i)];
+  for (size_t i = 0; i < system.nodes.size(); ++i) {
+    CNode* node = system.nodes[i];
     if (node->NbChilds > 1) continue;
-    const float* s = x->m + 6 * i;
+    const float* s = x + 6 * i;
     const CVector w = {s[0], s[1], s[2]}, v = {s[3], s[4], s[5]};
     const CQuaternion q = Integrated(node->KeyQuaternion[key], w, h);
     const bool root = node == tree->Root || !node->Prev;
@@ -100,5 +114,14 @@ int CalculatePhysicBonesTree(CTree* tree, int key, int vit, const CVector& move,
     node->KeyEuler[vit] = w;
     node->KeyTranslate[vit] = v;
   }
+}
+
+int CalculatePhysicBonesTree(CTree* tree, int key, int vit, const CVector& move, float dt, int base, float momentum,
+                             float velocity, const CVector& gravity) {
+  PhysicTreeSystem system;
+  const int r = AssemblePhysicTree(tree, key, vit, move, base, momentum, velocity, gravity, &system);
+  if (r != PHYSIC_TREE_DONE || !system.A.m) return r;
+  std::unique_ptr<CMatrix_MxN> x(system.A.ResolveAXBInPlace(&system.b));
+  if (x) ApplyPhysicTree(tree, system, x->m, key, vit, dt, base);
   return PHYSIC_TREE_DONE;
 }

@@ -4,9 +4,13 @@
 // over the step and written into a pose key, the state kept in a second key.
 #pragma once
 
-#include "foundation/vector.h"  // Required for: CVector
+#include <vector>
+
+#include "foundation/matrix_mxn.h"  // Required for: CMatrix_MxN
+#include "foundation/vector.h"      // Required for: CVector
 
 class CTree;
+class CNode;
 
 // Whether the root's pose key takes the simulated rotation (true at start).
 extern bool CalculatePhysicBonesTreeRoot;
@@ -29,3 +33,17 @@ enum PhysicTreeResult {
 // tree (see the results) is left as it was; an empty tree is done at once.
 int CalculatePhysicBonesTree(CTree* tree, int key, int vit, const CVector& move, float dt, int base, float momentum,
                              float velocity, const CVector& gravity);
+
+// The step in its three stages. The system of one step: the bones by id, the
+// dense matrix and the right-hand side (A empty when there is nothing to solve).
+struct PhysicTreeSystem {
+  std::vector<CNode*> nodes;
+  CMatrix_MxN A, b;
+};
+// Builds the system from the state key vit; the results as above, the system
+// left empty on any but PHYSIC_TREE_DONE.
+int AssemblePhysicTree(CTree* tree, int key, int vit, const CVector& move, int base, float momentum, float velocity,
+                       const CVector& gravity, PhysicTreeSystem* out);
+// Writes the pose key and the state key from the solution x (6 values a bone first).
+void ApplyPhysicTree(const CTree* tree, const PhysicTreeSystem& system, const float* x, int key, int vit, float dt,
+                     int base);

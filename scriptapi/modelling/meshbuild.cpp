@@ -171,6 +171,11 @@ float RoundFactor(int scale) { return (float)((long long)scale - 500) * -0.001f;
 CObject3D* MeshScriptCurrent() {
   if (OBJECT_MESH_SCRIPT && (Scene.nbWorld <= 0 || Scene.nbWorld > SCENE_OBJECTS ||
                              Scene.World[Scene.nbWorld - 1] != OBJECT_MESH_SCRIPT)) {
+    // Still in the table (another object came after it): the arrays past its
+    // key count go now, or nothing would free them.
+    const int count = Scene.nbWorld < SCENE_OBJECTS ? Scene.nbWorld : SCENE_OBJECTS;
+    for (int i = 0; i < count; i++)
+      if (Scene.World[i] == OBJECT_MESH_SCRIPT) TrimKeys(OBJECT_MESH_SCRIPT);
     OBJECT_MESH_SCRIPT = nullptr;
     ForgetKeys(nullptr);
   }

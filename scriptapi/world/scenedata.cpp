@@ -214,7 +214,12 @@ int script_create_surface(Variable* args) {
   s->CellSize = SurfaceScale(ArgInt(args, 1));
   s->SetEquipotentielle(float(ArgInt(args, 2)) * 0.01f, 0.0001f);
   s->VertexBuffer = 0;
+  // The equation runs as a program of its own, whose start clears the run's
+  // message: a message already pending stays.
+  const char* const pending = SCRIPT_RUNTIME_ERROR;
+  const char* const pendingFn = SCRIPT_RUNTIME_ERROR_FN;
   s->Calculate();
+  if (pending) SCRIPT_RUNTIME_ERROR = pending, SCRIPT_RUNTIME_ERROR_FN = pendingFn;
   CObject3D* obj = s->Result.Regroupe2();
   s->Free();
   delete s;

@@ -25,20 +25,7 @@ frame 13 key F3
 frame 17 capture sample_after
 frame 19 close
 DRIVE
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$base/home" XDG_DATA_HOME="$base/home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_DRIVE="$base/play.drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
-  VELMORA_EDITOR_LOG="$base/log.txt" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" "$base/welcome.qel" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
-if grep -qi "runtime error\|run-time error" "$base/log.txt"; then
-  echo "the log holds a run-time error:"
-  grep -i "runtime error\|run-time error" "$base/log.txt"
-  exit 1
-fi
+. "$(dirname "$0")/gl_play.sh"
+run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/welcome.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
 /usr/bin/python3 "$(dirname "$0")/sample_play_check.py" "$artifacts"

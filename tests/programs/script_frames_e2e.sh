@@ -24,21 +24,9 @@ frame 10 capture frame_$kind
 frame 13 key F3
 frame 16 close
 DRIVE
-status=0
-# use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-env -u SDL_VIDEODRIVER HOME="$base/home" XDG_DATA_HOME="$base/home/data" VELMORA_GPU=gl LIBGL_ALWAYS_SOFTWARE=1 \
-  VELMORA_EDITOR_DRIVE="$base/frames.drive" VELMORA_EDITOR_CAPTURES="$artifacts" VELMORA_EDITOR_LOG="$base/log.txt" \
-  LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-  "$editor" "$base/frames.qel" >"$base/out.txt" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "$(basename "$editor") exited with $status"
-  tail -n 20 "$base/out.txt"
-  exit 1
-fi
-if grep -qi "runtime error" "$base/log.txt"; then
-  echo "the log holds a run-time error"
-  exit 1
-fi
+. "$here/gl_play.sh"
+run_gl_play "$editor" "$base/home" "$base/frames.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/frames.qel" || exit 1
 /usr/bin/python3 - "$artifacts/frame_$kind.png" "$kind" <<'PY'
 import sys
 import numpy as np

@@ -2,7 +2,8 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
+                                      visibility, text)"""
 import os
 import struct
 import sys
@@ -212,6 +213,69 @@ void LOOP()
 void CLOSE()
 {
 }
+"""
+# The scenes of script_objects_e2e.sh: the cube the command line adds, world
+# object 0 and the play orbit's target, kept at the origin; the LOOP counts its
+# runs, acts on some of them and draws the scene in the calculated style (its
+# sky and ground over the clear).
+OBJECTS = """int count;
+int n;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+}
+
+void LOOP()
+{
+	count = count + 1;
+	selectWorldObject(0);
+	setCoo(0, 0, 0);
+%s	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+# The cube shown for nine runs, hidden by toggleWorldVisible from the tenth; on
+# the twentieth createSurfaceAdded appends the sphere of radius 2 about the
+# origin (cells of 1.25) in group 0, on the thirtieth one of radius 1 about
+# (5, 0, 0) in group 2, and on the fortieth groupAddedVisible hides group 2.
+SCRIPTS["visibility"] = OBJECTS % """	if (count == 10)
+	{
+		toggleWorldVisible(0, 0);
+	}
+	if (count == 20)
+	{
+		setSceneID(1);
+		createSurfaceAdded(0, 10, 0, 0, 0, "x*x+y*y+z*z-4", "");
+	}
+	if (count == 30)
+	{
+		setSceneID(3);
+		createSurfaceAdded(1, 10, 0, 0, 0, "(x-5)*(x-5)+y*y+z*z-1", "");
+		setSceneID(1);
+	}
+	if (count == 40)
+	{
+		groupAddedVisible(2, 0);
+	}
+"""
+# The cube hidden from the start; on the tenth run the 3D text "I" of the user
+# data folder's tahoma.ttf, scale 10, becomes an added object, drawn from the
+# buffer the script builds for it.
+SCRIPTS["text"] = OBJECTS % """	toggleWorldVisible(0, 0);
+	if (count == 10)
+	{
+		setFont3DText("tahoma.ttf");
+		n = gen3DTextToAdded("I", 1, 0, 0, 15, 100, 800, 2, 10.0);
+		createVertexBufferAdded(n);
+	}
 """
 
 path, kind = sys.argv[1], sys.argv[2]

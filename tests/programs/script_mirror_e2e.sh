@@ -10,6 +10,7 @@
 set -u
 editor=$1 suppressions=$2 artifacts=$3
 here=$(dirname "$0")
+. "$here/gl_play.sh"
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$artifacts"
@@ -18,41 +19,18 @@ for kind in cube mirror; do
   rm -f "$artifacts/mirror_$kind.png"
   mkdir -p "$base/$kind/home"
   /usr/bin/python3 "$here/script_frames_scene.py" "$base/$kind/scene.qel" "$kind" || { echo "no scene"; exit 1; }
-  # F2 first: the panel column goes. F8 opens the command line, which takes the
-  # line one key a pass.
+  # F2 first: the panel column goes; the command line adds the cube.
   {
-    echo "frame 1 key F2"
-    echo "frame 2 key F8"
-    f=32
-    for ((i = 0; i < ${#line}; ++i)); do
-      ch=${line:i:1}
-      [ "$ch" = " " ] && ch=Space
-      echo "frame $f key $ch"
-      f=$((f + 1))
-    done
-    echo "frame $f key Return"
+    typed_line_drive "$line"
+    f=$TYPED_END
     echo "frame $((f + 3)) key F8"
     echo "frame $((f + 6)) key F3"
     echo "frame $((f + 12)) capture mirror_$kind"
     echo "frame $((f + 14)) key F3"
     echo "frame $((f + 18)) close"
   } >"$base/$kind/drive"
-  status=0
-  # use_tls=0: LeakSanitizer does not walk the GL driver's thread-local records.
-  env -u SDL_VIDEODRIVER HOME="$base/$kind/home" XDG_DATA_HOME="$base/$kind/home/data" VELMORA_GPU=gl \
-    LIBGL_ALWAYS_SOFTWARE=1 VELMORA_EDITOR_DRIVE="$base/$kind/drive" VELMORA_EDITOR_CAPTURES="$artifacts" \
-    VELMORA_EDITOR_LOG="$base/$kind/log.txt" LSAN_OPTIONS="use_tls=0:suppressions=$suppressions" \
-    "$editor" "$base/$kind/scene.qel" >"$base/$kind/out.txt" 2>&1 || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "$(basename "$editor") exited with $status ($kind)"
-    tail -n 20 "$base/$kind/out.txt"
-    exit 1
-  fi
-  if grep -qi "runtime error\|run-time error" "$base/$kind/log.txt"; then
-    echo "the log holds a run-time error ($kind):"
-    grep -i "runtime error\|run-time error" "$base/$kind/log.txt"
-    exit 1
-  fi
+  run_gl_play "$editor" "$base/$kind/home" "$base/$kind/drive" "$artifacts" "$base/$kind/log.txt" \
+    "$base/$kind/out.txt" "$suppressions" "$base/$kind/scene.qel" || { echo "($kind)"; exit 1; }
   if ! grep -q "^editlog ADD CUBE 2 2 2" "$base/$kind/log.txt"; then
     echo "the command line did not add the cube ($kind)"
     exit 1

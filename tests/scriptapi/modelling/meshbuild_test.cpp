@@ -246,10 +246,15 @@ TEST_F(MeshBuild, TheCurrentObjectCountsOnlyWhileItIsTheLastWorldObject) {
   EXPECT_EQ(Call(script_mesh_coo, Args().F(1).F(1).F(1)), 0);
   EXPECT_EQ(Error(), "Parameters not initialized.");
   ClearErrors();
-  // Another object came after it.
+  // Another object came after it: the key array made past its count is released.
   Call(script_mesh_cube, Args().F(1).F(1).F(1));
+  CObject3D* cube = Scene.World[Scene.nbWorld - 1];
+  Call(script_mesh_vertices_keys, Args().I(5).I(cube->nVertices));
+  ASSERT_NE(cube->Keys[5], nullptr);
   AddWorld(new CObject3D);
   EXPECT_EQ(MeshScriptCurrent(), nullptr);
+  EXPECT_EQ(cube->Keys[5], nullptr);
+  EXPECT_EQ(cube->nKeys, 0);
 }
 
 TEST_F(MeshBuild, BadIndicesAndCountsAreRefusedWithTheOverboundsMessage) {

@@ -190,6 +190,15 @@ TEST_F(SceneData, AddedObjectsFromAnEquation) {
   script_create_surface(Args().I(2).I(10).I(0).I(1).I(2).S("x*(").S(""));
   ASSERT_EQ(Scene.nbAdded, 3);
   EXPECT_EQ(Scene.Added[2]->nFaces, 0);
+  // The equation's own run leaves a message already pending as it was.
+  static const char kPending[] = "pending", kPendingFn[] = "before";
+  SCRIPT_RUNTIME_ERROR = kPending;
+  SCRIPT_RUNTIME_ERROR_FN = kPendingFn;
+  script_create_surface(Args().I(3).I(10).I(0).I(1).I(2).S(sphere).S(""));
+  EXPECT_EQ(Scene.nbAdded, 4);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, kPending);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR_FN, kPendingFn);
+  Clear();
 }
 
 TEST_F(SceneData, TheFlagsOfAddedObjects) {

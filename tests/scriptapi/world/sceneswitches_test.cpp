@@ -12,6 +12,7 @@
 #include "foundation/random.h"  // Required for: pos_RAND
 #include "mesh_helpers.h"
 #include "scene/anim.h"  // Required for: Anim
+#include "script/execute.h"  // Required for: function_in_execution
 #include "script/refuse.h"
 #include "scriptapi/world/sceneswitches.h"
 #include "scriptapi/world/textlist.h"
@@ -124,6 +125,24 @@ TEST_F(SceneSwitches, ShadowLengthAndPenumbrae) {
   EXPECT_FLOAT_EQ(Scene.shadowVolumeLength, 15);  // the scene shown keeps its length
   script_set_shadows_penumbra(Args().F(2.5f));
   EXPECT_FLOAT_EQ(VECTOR_MULTI.y, 1.0f);
+  // The editor scene's next frame runs its passes with it, for each shadow method
+  // (scaled by 2,048 inside the frame at precision 0).
+  std::vector<QEL::DrawPassNote> notes;
+  const int method = Scene.shadowsMethod, precision = Scene.shadowMappingPrecision;
+  Scene.shadowMappingPrecision = 0;
+  for (int m : {0, 1, 2, 3}) {
+    notes.clear();
+    Scene.shadowsMethod = m;
+    Scene.drawPassLog = &notes;
+    ASSERT_TRUE(Render.BEGIN());
+    Scene.Draw(CVector{0, 0, -10}, CVector{0, 0, 0}, 640, 480, 0, false, false, false, false, 0, false);
+    Render.END();
+    Scene.drawPassLog = nullptr;
+    ASSERT_FALSE(notes.empty()) << m;
+    for (const QEL::DrawPassNote& n : notes) EXPECT_FLOAT_EQ(n.multiY, 1.0f * 2048) << m << " " << n.pass;
+  }
+  Scene.shadowsMethod = method;
+  Scene.shadowMappingPrecision = precision;
   script_set_shadows_soft_penumbra(Args().I(3).F(0.5f));
   EXPECT_FLOAT_EQ(Scene.LightPenumbra[3], 0.5f);
   script_set_shadows_soft_penumbra(Args().I(1023).F(0.75f));
@@ -469,6 +488,38 @@ TEST(SceneSwitchesGrid, RefusalsDrawNoRandomValue) {
     }
     EXPECT_EQ(pos_RAND, 0) << r.call;
   }
+}
+
+// The read position wraps at the end of the random table: with grid (1, 0, 0)
+// only the second and third of the four tests can swap the two points, and
+// they read the entries after the start (entries 65535, 0, 1 are 25725, 41 and
+// 18467, tests/fixtures/make_random.py's generator).
+TEST(SceneSwitchesGrid, TheReadPositionWrapsAtTheTableEnd) {
+  const struct {
+    int start, end;
+    float first;
+  } rows[] = {{65535, 3, 0.5f},    // reads 25725, 41, 18467 (swap), 6334
+              {65534, 2, -0.5f},   // reads 9637, 25725, 41, 18467: no swap
+              {0, 4, 0.5f}};       // reads 41, 18467 (swap), 6334, 26500
+  static char fname[] = "LOOP", tname[] = "tab";
+  for (const auto& r : rows) {
+    float tab[6] = {9, 9, 9, 9, 9, 9};
+    Variable var;
+    var.name = tname, var.type = VAR_FLOAT_ARRAY, var.fdata = tab, var.size = 6, var.owns = 0;
+    Fonction loop;
+    loop.name = fname, loop.vars = &var, loop.nvars = 1;
+    Fonction* const previous = function_in_execution;
+    function_in_execution = &loop;
+    pos_RAND = r.start;
+    world::Args a;
+    EXPECT_EQ(script_hasard_positions(a.S("tab").I(2).I(1).I(0).I(0)), 0) << r.start;
+    function_in_execution = previous;
+    loop.name = nullptr, loop.vars = nullptr, loop.nvars = 0;
+    EXPECT_EQ(pos_RAND, r.end) << r.start;
+    const float want[6] = {r.first, 0, 0, -r.first, 0, 0};
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(tab[k], want[k]) << r.start << " element " << k;
+  }
+  pos_RAND = 0;
 }
 
 // The family's play script on a cube named Walker (world 0), a cube Blob drawn

@@ -1,15 +1,19 @@
 // 3D text and the light bracket: fonts only as plain names of the user data
 // folder's Fonts, the missing name remembered, the scaled mesh, the released
 // buffers, the new added object (and a full table), the edge buffer never left
-// dangling, and the renderer's lights put back by nested brackets.
+// dangling, the glyph's aspect against FreeType's outline box, and the
+// renderer's lights put back by nested brackets.
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editor/toolkit/font3d.h"  // Required for: gen3d
+#include "fixture.h"
 #include "foundation/globals.h"     // Required for: parentdir
 #include "script/refuse.h"
 #include "scriptapi/script_lights.h"
@@ -117,6 +121,32 @@ TEST_F(Text3D, TheMeshScaledAndTheBuffersReleased) {
   Text(added, "I", 1, 1);
   ASSERT_GE(script_draw_3dtext_added(added), 0);
   EXPECT_EQ(VB_3DTEXTEDGES, nullptr);
+}
+
+// The centred mesh of "I" against the glyph's outline box as FreeType reads it
+// from the same font (tests/fixtures/make_font3d.py): width over height within 2 %.
+TEST_F(Text3D, TheGlyphKeepsItsOutlineAspect) {
+  const std::vector<unsigned char> bytes = ReadFixture("font3d/dejavu_sans_I_box.txt");
+  int box[4] = {};
+  ASSERT_EQ(sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d %d", &box[0], &box[1], &box[2], &box[3]),
+            4);
+  const double want = double(box[1] - box[0]) / double(box[3] - box[2]);
+  ASSERT_EQ(script_draw_3dtext_setfont(Args().S("tahoma.ttf")), 1);
+  Args a;
+  Text(a, "I", 1, 1);
+  ASSERT_EQ(script_draw_3dtext(a), 0);
+  ASSERT_NE(VB_3DTEXT, nullptr);
+  ASSERT_GT(VB_3DTEXT->vertex_count, 0);
+  float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+  for (int v = 0; v < VB_3DTEXT->vertex_count; ++v)
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], VB_3DTEXT->positions[3 * v + c]);
+      hi[c] = std::max(hi[c], VB_3DTEXT->positions[3 * v + c]);
+    }
+  // The glyph lies in x (across) and z (up), extruded along y.
+  for (int c : {0, 2}) EXPECT_NEAR(lo[c] + hi[c], 0, 1e-3f * (hi[c] - lo[c])) << "centred along " << c;
+  ASSERT_GT(hi[2] - lo[2], 0);
+  EXPECT_NEAR((hi[0] - lo[0]) / (hi[2] - lo[2]), want, 0.02 * want);
 }
 
 TEST_F(Text3D, TheTextAsANewAddedObject) {

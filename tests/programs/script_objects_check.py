@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+"""Checks the captures of script_objects_e2e.sh (read with PIL). Probe pixels
+are projected by hand through the play view.
+visibility: the cube of side 2 at the origin shown, then hidden by
+toggleWorldVisible, then the sphere of radius 2 about the origin that
+createSurfaceAdded makes. The cube's centre shows the cube, then the background
+(the ground beside it, left and right); around the sphere, points 1.8 from its
+centre across the view show the sphere and points 2.3 from it the background
+of the hidden frame. The sphere of radius 1 about (5, 0, 0), in group 2, shows
+at its centre; once group 2 is hidden its centre shows the background while
+the first sphere (group 0) still shows.
+text: the 3D text "I" of DejaVu Sans that gen3DTextToAdded makes at scale 10,
+centred at the origin, its outline across x and up z (0.986 by 7.27 in
+3DText's unit test), extruded 2 along y. The centre of its projected box and
+points 3 up and down its line show the text; points 1.5 box widths to either
+side and 4.6 up and down its line show the frame before it.
+  script_objects_check.py visibility SHOWN.png HIDDEN.png SURFACE.png GROUPED.png GROUPHIDDEN.png
+  script_objects_check.py text BEFORE.png AFTER.png"""
+import itertools
+import sys
+
+import numpy as np
+from PIL import Image
+
+TOP = 56  # the menu and tool strips above the view
+
+def view():
+    """The eye, right and down vectors of the play view: the orbit of the
+    scene's camera section (512 and -320 steps of 4,096 a turn, distance 20)
+    about world object 0 at the origin."""
+    unit = 2 * np.pi / 4096
+    a, b, d = 512 * unit, -320 * unit, 20.0
+    eye = np.array([np.sin(a) * np.cos(b) * d, np.sin(b) * d, np.cos(a) * np.cos(b) * d])
+    forward = -eye / np.linalg.norm(eye)
+    # Left-handed: the view's right is forward x up, y pointing down.
+    right = np.cross(forward, np.array([0.0, -1.0, 0.0]))
+    right /= np.linalg.norm(right)
+    return eye, forward, right, np.cross(forward, right)
+
+
+def project(point, w, top, bottom):
+    """Column and row of a world point: a left-handed view whose focal is 0.4 x
+    the window's width, centred in the view's rows top to bottom."""
+    eye, forward, right, down = view()
+    q = np.asarray(point, dtype=float) - eye
+    z = q.dot(forward)
+    f = 0.4 * w
+    return int(round(w / 2 + f * q.dot(right) / z)), int(round((top + bottom) / 2 + f * q.dot(down) / z))
+
+
+kind = sys.argv[1]
+images = [np.asarray(Image.open(p).convert("RGB")).astype(int) for p in sys.argv[2:]]
+h, w, _ = images[0].shape
+_, _, right, down = view()
+failures = []
+
+
+def finish():
+    for line in failures:
+        print(line)
+    sys.exit(1 if failures else 0)
+
+
+if kind == "text":
+    before, after = images
+    corners = [project(c, w, TOP, h) for c in itertools.product((-0.493, 0.493), (-1, 1), (-3.633, 3.633))]
+    xs, ys = [c[0] for c in corners], [c[1] for c in corners]
+    cx, cy, width = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2, max(xs) - min(xs)
+    probes = [("the text's centre", cx, cy, False), ("left of the text", cx - 3 * width // 2, cy, True),
+              ("right of the text", cx + 3 * width // 2, cy, True)]
+    # Along its height: inside near both ends, the frame before past them.
+    for z, same in ((3.0, False), (-3.0, False), (4.6, True), (-4.6, True)):
+        probes.append((f"the text's line at z = {z}",) + project((0, 0, z), w, TOP, h) + (same,))
+    for name, x, y, same in probes:
+        print(f"{name} at ({x}, {y}): {after[y, x]}, before {before[y, x]}")
+        if same and np.abs(after[y, x] - before[y, x]).max() > 3:
+            failures.append(f"{name}: the frame before the text expected at ({x}, {y})")
+        if not same and np.abs(after[y, x] - before[y, x]).sum() <= 30:
+            failures.append(f"{name}: the text expected at ({x}, {y})")
+    finish()
+
+shown, hidden, surface, grouped, grouphidden = images
+
+
+def probe(name, image, point, background):
+    """The pixel of a world point in image against the hidden frame's there:
+    the same (background) or different (an object)."""
+    x, y = project(point, w, TOP, h)
+    pixel, behind = image[y, x], hidden[y, x]
+    print(f"{name}: {np.round(point, 2)} at ({x}, {y}) is {pixel}, the background {behind}")
+    if background and np.abs(pixel - behind).max() > 3:
+        failures.append(f"{name}: the background expected at ({x}, {y})")
+    if not background and np.abs(pixel - behind).sum() <= 30:
+        failures.append(f"{name}: the object expected at ({x}, {y})")
+
+
+probe("shown cube's centre", shown, (0, 0, 0), False)
+# The hidden cube's centre shows the ground as it lies beside it.
+x, y = project((0, 0, 0), w, TOP, h)
+ground = (hidden[y, x - 80] + hidden[y, x + 80]) / 2
+print(f"hidden cube's centre at ({x}, {y}) is {hidden[y, x]}, the ground beside it {ground}")
+if np.abs(hidden[y, x] - ground).max() > 8:
+    failures.append(f"the hidden cube's centre ({x}, {y}) does not show the ground")
+for axis, label in ((right, "right"), (-right, "left"), (down, "down"), (-down, "up")):
+    probe(f"sphere 1.8 {label}", surface, 1.8 * axis, False)
+    probe(f"beside the sphere 2.3 {label}", surface, 2.3 * axis, True)
+probe("the group 2 sphere's centre", grouped, (5, 0, 0), False)
+probe("the group 2 sphere's centre, the group hidden", grouphidden, (5, 0, 0), True)
+probe("the group 0 sphere, group 2 hidden", grouphidden, 1.8 * right, False)
+finish()
