@@ -2,7 +2,7 @@
 """Writes a scene for script_frames_e2e.sh's script-drawn frames: the sample's
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
-  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror)"""
+  script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, fsr)"""
 import os
 import struct
 import sys
@@ -150,6 +150,54 @@ void CLOSE()
 """
 SCRIPTS["cube"] = MIRROR % ""
 SCRIPTS["mirror"] = MIRROR % "\trenderSetReflectionPlane(0, 1, 0, 0, 1);\n"
+
+# Secondary surface 1 resized to 320 x 240 and drawn each frame: grey, crossed
+# by lines of six colours (columns, rows and slants). The first 20 frames show it
+# at its size in the view's corner, the later ones sharpened over 640 x 480.
+SCRIPTS["fsr"] = """int count;
+int i;
+float r;
+float g;
+float b;
+
+void OPEN()
+{
+	count = 0;
+	setupSecondarySurface(SECONDARY1, 320, 240);
+}
+
+void LOOP()
+{
+	count = count + 1;
+	renderBEGIN();
+	setRenderTarget(SECONDARY1, 0);
+	clearRenderRGBA(0.5, 0.5, 0.5, 1.0);
+	for (i = 0; i < 40; i++)
+	{
+		r = (i % 3) * 0.5;
+		g = (i % 5) * 0.25;
+		b = 1.0 - (i % 2);
+		line(i * 8 + 2, 0, i * 8 + 2, 240, r, g, b);
+		line(0, i * 6 + 1, 320, i * 6 + 1, b, r, g);
+		line(i * 8, 0, i * 8 + 120, 240, g, b, r);
+	}
+	restoreRenderTarget();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	if (count < 20)
+	{
+		Quad(SECONDARY1, 0, 0, 320, 240, 0, 0, 1, 1);
+	}
+	else
+	{
+		quadFSR(SECONDARY1, 640, 480, 320, 240, 0.2);
+	}
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())
