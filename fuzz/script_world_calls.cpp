@@ -3,9 +3,10 @@
 // floats NaN and infinite, vectors and matrices null, short or whole, texts
 // from a dictionary of "..", "/", long names, stored-file names and effect
 // texts, probe orientations and the names of the calling function's variables
-// (char arrays of 0, 3 and 4 w h - 1 bytes, an int, a float, a vector). The scene is small (two world and two added objects, a light, three
-// clones, one a free slot, a stored effect file) on the recording back end,
-// and one scene frame is drawn after the calls. No call may fault, a call may
+// (char arrays of 0, 3 and 4 w h - 1 bytes, an int, a float, a vector). The
+// scene is small (two world and two added objects, a light, three clones, one
+// a free slot, a stored effect file) on the recording back end, and one scene
+// frame is drawn after the calls. No call may fault, a call may
 // not replace a pending message, and a refused call changes no table (but a
 // failed shader compile, whose slot keeps its buffer until freed).
 // Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a

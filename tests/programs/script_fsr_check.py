@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Checks the captures of script_fsr_e2e.sh (read with PIL): secondary surface 1
-of 320 x 240 drawn at its size in the view's top-left corner (SOURCE), then
+"""Checks the fsr captures of script_captures_e2e.sh (read with PIL): secondary
+surface 1 of 320 x 240 drawn at its size in the view's top-left corner (SOURCE), then
 sharpened over 640 x 480 by the script's quadFSR with sharpness 0.2 (SHARP).
 The known answer is computed here in float64 from the source's pixels: the
 surface sampled bilinearly over the 640 x 480 quad, repeating at its edges (the
