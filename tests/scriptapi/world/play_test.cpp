@@ -56,6 +56,10 @@ void SmallScene() {
   Render.zNear = 0.1f;
   Render.zFar = 3000.0f;
   Render.projSize[0] = Render.projSize[1] = -1;
+  // Every run starts drawing on the window with the identity world matrix: the
+  // frame a run opens on a surface a case left ends on the window's viewport.
+  if (Render.BEGIN()) Render.END();
+  Render.LoadWorldMatrixId();
   pos_RAND = 0;
   world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
