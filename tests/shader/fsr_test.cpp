@@ -539,11 +539,13 @@ double RcasFsr1(const Image& in, int x, int y, int ch, float sharpness) {
 // 0 to 1 (a cross all 0 or all 1 in a channel included), so a soft edge gets sharper,
 // and one stop less sharpness changes it less.
 TEST_F(FsrMesa, RcasFollowsItsLimitsWithinZeroAndOne) {
+  // A centre (0.5, 0.5, 0.5) whose four neighbours are 0 in red and 1 in green:
+  // those channels' limits are 0 / 0.
   Image saturated;
-  saturated.w = 6, saturated.h = 5;
-  for (int i = 0; i < 30; ++i) {
-    const float v = (i % 7) % 3 == 0 ? 1.0f : (i % 5 == 0 ? 0.0f : 0.4f);
-    saturated.rgb.insert(saturated.rgb.end(), {v, 1.0f - v, i % 2 ? 0.0f : 1.0f});
+  saturated.w = 3, saturated.h = 3;
+  for (int i = 0; i < 9; ++i) {
+    const float c = i == 4 ? 0.5f : -1.0f;
+    saturated.rgb.insert(saturated.rgb.end(), {c < 0 ? 0.0f : c, c < 0 ? 1.0f : c, c < 0 ? 0.3f : c});
   }
   struct Case {
     Image in;
