@@ -277,7 +277,7 @@ AF1 nz=AF1_(0.25)*(bL+dL+fL+hL)-eL;
 AF1 nzRange=AMax3F1(AMax3F1(bL,dL,eL),fL,hL)-AMin3F1(AMin3F1(bL,dL,eL),fL,hL);
 nz=ASatF1(abs(nz)*APrxMedRcpF1(max(nzRange,AF1_(1.0/65536.0))));
 nz=AF1_(-0.5)*nz+AF1_(1.0);
-// Ranges per channel; limits at 0 and 1, where all four neighbours are 0 (or 1) that limit -1/4.
+// Ranges per channel; the limits at 0 and at 1 (-1/4 where all four neighbours are 0, or all 1).
 AF3 mn4=min(AMin3F3(b,d,f),h);
 AF3 mx4=max(AMax3F3(b,d,f),h);
 AF3 mn5=min(mn4,e);
@@ -540,7 +540,7 @@ AF1 nz=AF1_(0.25)*(bL+dL+fL+hL)-eL;
 AF1 nzRange=AMax3F1(AMax3F1(bL,dL,eL),fL,hL)-AMin3F1(AMin3F1(bL,dL,eL),fL,hL);
 nz=ASatF1(abs(nz)*APrxMedRcpF1(max(nzRange,AF1_(1.0/65536.0))));
 nz=AF1_(-0.5)*nz+AF1_(1.0);
-// Ranges per channel; limits at 0 and 1, where all four neighbours are 0 (or 1) that limit -1/4.
+// Ranges per channel; the limits at 0 and at 1 (-1/4 where all four neighbours are 0, or all 1).
 AF3 mn4=min(AMin3F3(b,d,f),h);
 AF3 mx4=max(AMax3F3(b,d,f),h);
 AF3 mn5=min(mn4,e);
