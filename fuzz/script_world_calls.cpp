@@ -2,9 +2,11 @@
 // with argument records from the input: ints at their extremes and small,
 // floats NaN and infinite, vectors and matrices null, short or whole, texts
 // from a dictionary of "..", "/", "a/../b", names of 1,024 characters,
-// stored-file names, font names and effect texts. The scene is small (named,
-// tagged and grouped world and added objects, a light, three clones, one a free
-// slot, a stored effect file and a stored "sky.png", a backup of the objects, a
+// stored-file names, font names and effect texts, probe orientations and the
+// names of the calling function's variables (char arrays of 0, 3 and 4 w h - 1
+// bytes, an int, a float, a vector, a text). The scene is small (named, tagged
+// and grouped world and added objects, a light, three clones, one a free slot,
+// a stored effect file and a stored "sky.png", a backup of the objects, a
 // filled script image slot) on the recording back end, and one scene frame is
 // drawn after the calls. The scene folder and the user data folder's Fonts hold
 // a symbolic link to a folder outside and a FIFO under names of the dictionary.
@@ -32,6 +34,7 @@
 
 #include "cube_object.h"
 #include "editor/prog/translate.h"
+#include "editor/text/publicvalues.h"
 #include "editor/toolkit/font3d.h"  // Required for: gen3d
 #include "foundation/globals.h"     // Required for: ExecutablePath, parentdir
 #include "mesh/object/object3d.h"
@@ -294,9 +297,65 @@ std::string Text(uint8_t b) {
                                       "door",
                                       "Walker",
                                       "TAG",
-                                      "I"};
+                                      "I",
+                                      "-y",
+                                      "+Z",
+                                      "Q",
+                                      "-x",
+                                      "+yy",
+                                      "buf0",
+                                      "buf3",
+                                      "buf4x4",
+                                      "buf64x48",
+                                      "buf64x64",
+                                      "gi",
+                                      "gf",
+                                      "gv",
+                                      "gt"};
   return words[b % (sizeof words / sizeof words[0])];
 }
+
+// The calling function's variables the built-ins find by name: char arrays one
+// byte short of 4 w h for pictures of 4 x 4, the 64 x 48 window and 64 x 64
+// (and of 0 and 3 bytes), and globals of each published kind. Their values are
+// put back before each input.
+struct Names {
+  std::string arrays[5];
+  float vector[4] = {};
+  Variable locals[5], globals[4];
+
+  void Reset() {
+    static const char* names[] = {"buf0", "buf3", "buf4x4", "buf64x48", "buf64x64"};
+    static const int sizes[] = {0, 3, 4 * 4 * 4 - 1, 4 * 64 * 48 - 1, 4 * 64 * 64 - 1};
+    for (int k = 0; k < 5; k++) {
+      arrays[k].assign(size_t(sizes[k]) + 1, '\0');
+      Variable& v = locals[k];
+      v = Variable();
+      v.name = const_cast<char*>(names[k]);
+      v.type = VAR_STRING;
+      v.text = &arrays[k][0];
+      v.size = sizes[k];
+      v.owns = 0;
+    }
+    static const char* globalNames[] = {"gi", "gf", "gv", "gt"};
+    static const int types[] = {VAR_INT, VAR_FLOAT, VAR_STRUCT, VAR_STRING};
+    for (int k = 0; k < 4; k++) {
+      Variable& v = globals[k];
+      v = Variable();
+      v.name = const_cast<char*>(globalNames[k]);
+      v.type = types[k];
+      v.owns = 0;
+    }
+    globals[0].ival = 3;
+    globals[1].fval = 0.5f;
+    for (int k = 0; k < 4; k++) vector[k] = float(k);
+    globals[2].struct_type = 0;
+    globals[2].fdata = vector;
+    globals[2].size = 12;
+    globals[3].text = &arrays[1][0];
+    globals[3].size = 3;
+  }
+};
 
 void Draw() {
   Render.SetViewport(0, 0, 64, 48);
@@ -319,8 +378,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char lname[] = "LOOP";
   Fonction loop;
   loop.name = lname;
-  loop.vars = nullptr;
-  loop.nvars = 0;
+  static Names names;
+  names.Reset();
+  loop.vars = names.locals;
+  loop.nvars = 5;
+  loop.globals = names.globals;
+  loop.nglobals = 4;
   Program program;
   program.running = &loop;
   function_in_execution = &loop;
@@ -382,6 +445,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   function_in_execution = nullptr;
   program.running = nullptr;
   loop.name = nullptr;
+  loop.vars = loop.globals = nullptr;
+  loop.nvars = loop.nglobals = 0;
+  nShaderVariables = 0;
   Clear();
   if (Listing(sceneFolder) != sceneBefore || Listing(outside) != outsideBefore) {
     fprintf(stderr, "the scene folder or the folder outside changed\n");

@@ -258,7 +258,7 @@ con=AU4(AU1_AF1(AExp2F1(-sharpness)),AU1_(0),AU1_(0),AU1_(0));
 //   d e f
 //     h
 // with a negative lobe on the four neighbours: the largest that keeps the result within
-// the five taps, limited to FSR_RCAS_LIMIT and scaled by the sharpness.
+// 0 to 1, limited to FSR_RCAS_LIMIT and scaled by the sharpness.
 AF3 FsrRcasF(AU2 ip)
 {
 ASU2 sp=ASU2(ip);
@@ -277,14 +277,14 @@ AF1 nz=AF1_(0.25)*(bL+dL+fL+hL)-eL;
 AF1 nzRange=AMax3F1(AMax3F1(bL,dL,eL),fL,hL)-AMin3F1(AMin3F1(bL,dL,eL),fL,hL);
 nz=ASatF1(abs(nz)*APrxMedRcpF1(max(nzRange,AF1_(1.0/65536.0))));
 nz=AF1_(-0.5)*nz+AF1_(1.0);
-// Ranges of the neighbours and of the five taps, per channel.
+// Ranges per channel; the limits at 0 and at 1 (-1/4 where all four neighbours are 0, or all 1).
 AF3 mn4=min(AMin3F3(b,d,f),h);
 AF3 mx4=max(AMax3F3(b,d,f),h);
 AF3 mn5=min(mn4,e);
 AF3 mx5=max(mx4,e);
-AF3 hitMin=(e-mn5)/max(AF3_(4.0)*(mx4-mn5),AF3_(1.0/65536.0));
-AF3 hitMax=(mx5-e)/max(AF3_(4.0)*(mx5-mn4),AF3_(1.0/65536.0));
-AF3 lobeRGB=-min(hitMin,hitMax);
+AF3 hitMin=(mn5+AF3_(1.0/16777216.0))/(AF3_(4.0)*(mx4+AF3_(1.0/16777216.0)));
+AF3 hitMax=(AF3_(1.0)-mx5+AF3_(1.0/16777216.0))/(AF3_(4.0)*(mn4-AF3_(1.0)-AF3_(1.0/16777216.0)));
+AF3 lobeRGB=max(-hitMin,hitMax);
 AF1 lobe=max(AF1_(-FSR_RCAS_LIMIT),min(AMax3F1(lobeRGB.r,lobeRGB.g,lobeRGB.b),AF1_(0.0)))*AF1_AU1(con.x);
 AF1 rcpL=APrxMedRcpF1(AF1_(4.0)*lobe+AF1_(1.0));
 return (lobe*b+lobe*d+lobe*h+lobe*f+e)*AF3_(rcpL);
@@ -521,7 +521,7 @@ con=AF4(AExp2F1(-sharpness),AF1_(0.0),AF1_(0.0),AF1_(0.0));
 //   d e f
 //     h
 // with a negative lobe on the four neighbours: the largest that keeps the result within
-// the five taps, limited to FSR_RCAS_LIMIT and scaled by the sharpness.
+// 0 to 1, limited to FSR_RCAS_LIMIT and scaled by the sharpness.
 AF3 FsrRcasF(AU2 ip)
 {
 ASU2 sp=ASU2(ip);
@@ -540,14 +540,14 @@ AF1 nz=AF1_(0.25)*(bL+dL+fL+hL)-eL;
 AF1 nzRange=AMax3F1(AMax3F1(bL,dL,eL),fL,hL)-AMin3F1(AMin3F1(bL,dL,eL),fL,hL);
 nz=ASatF1(abs(nz)*APrxMedRcpF1(max(nzRange,AF1_(1.0/65536.0))));
 nz=AF1_(-0.5)*nz+AF1_(1.0);
-// Ranges of the neighbours and of the five taps, per channel.
+// Ranges per channel; the limits at 0 and at 1 (-1/4 where all four neighbours are 0, or all 1).
 AF3 mn4=min(AMin3F3(b,d,f),h);
 AF3 mx4=max(AMax3F3(b,d,f),h);
 AF3 mn5=min(mn4,e);
 AF3 mx5=max(mx4,e);
-AF3 hitMin=(e-mn5)/max(AF3_(4.0)*(mx4-mn5),AF3_(1.0/65536.0));
-AF3 hitMax=(mx5-e)/max(AF3_(4.0)*(mx5-mn4),AF3_(1.0/65536.0));
-AF3 lobeRGB=-min(hitMin,hitMax);
+AF3 hitMin=(mn5+AF3_(1.0/16777216.0))/(AF3_(4.0)*(mx4+AF3_(1.0/16777216.0)));
+AF3 hitMax=(AF3_(1.0)-mx5+AF3_(1.0/16777216.0))/(AF3_(4.0)*(mn4-AF3_(1.0)-AF3_(1.0/16777216.0)));
+AF3 lobeRGB=max(-hitMin,hitMax);
 AF1 lobe=max(AF1_(-FSR_RCAS_LIMIT),min(AMax3F1(lobeRGB.r,lobeRGB.g,lobeRGB.b),AF1_(0.0)))*con.x;
 AF1 rcpL=ARcpF1(AF1_(4.0)*lobe+AF1_(1.0));
 return (lobe*b+lobe*d+lobe*h+lobe*f+e)*AF3_(rcpL);

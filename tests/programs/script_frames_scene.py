@@ -3,7 +3,7 @@
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
-                                      visibility, text)"""
+                                      visibility, text, fsr, ambient)"""
 import os
 import struct
 import sys
@@ -277,6 +277,97 @@ SCRIPTS["text"] = OBJECTS % """	toggleWorldVisible(0, 0);
 		createVertexBufferAdded(n);
 	}
 """
+
+# Secondary surface 1 resized to 320 x 240 and drawn each frame: grey, crossed
+# by lines of six colours (columns, rows and slants). The first 20 frames show it
+# at its size in the view's corner, the later ones sharpened over 640 x 480.
+SCRIPTS["fsr"] = """int count;
+int i;
+float r;
+float g;
+float b;
+
+void OPEN()
+{
+	count = 0;
+	setupSecondarySurface(SECONDARY1, 320, 240);
+}
+
+void LOOP()
+{
+	count = count + 1;
+	renderBEGIN();
+	setRenderTarget(SECONDARY1, 0);
+	clearRenderRGBA(0.5, 0.5, 0.5, 1.0);
+	for (i = 0; i < 40; i++)
+	{
+		r = (i % 3) * 0.5;
+		g = (i % 5) * 0.25;
+		b = 1.0 - (i % 2);
+		line(i * 8 + 2, 0, i * 8 + 2, 240, r, g, b);
+		line(0, i * 6 + 1, 320, i * 6 + 1, b, r, g);
+		line(i * 8, 0, i * 8 + 120, 240, g, b, r);
+	}
+	restoreRenderTarget();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	if (count < 20)
+	{
+		Quad(SECONDARY1, 0, 0, 320, 240, 0, 0, 1, 1);
+	}
+	else
+	{
+		quadFSR(SECONDARY1, 640, 480, 320, 240, 0.2);
+	}
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+
+# An added object the OPEN makes: a metaball of radius 3 at the origin (the view's
+# centre), made interior (the ambient pass, not the daylight's), shown and given
+# its buffer (the editor builds none while the scene draws itself). Its ambient
+# context holds a script effect writing (0.25, 0.5, 0.75, 1) for the first 20
+# frames; the context is reset for the later ones. The scene draws it each frame.
+CONSTANT_EFFECT = ("[VERTEXFORMAT]\\nXYZ NORMAL TEX0\\n[DEFINES]\\nMATRIX WORLD;\\nMATRIX VIEWPROJ;\\n"
+                   "PSCONST col=0.25,0.5,0.75,1.0;\\n[TECHNIQUE]\\nModel3\\n[PASS0]\\n[POSITION]\\n"
+                   "p = iPos *4 WORLD;\\noPos = p *4 VIEWPROJ;\\n[SHADER]\\nOut = col;\\n[END]\\n")
+SCRIPTS["ambient"] = """int count;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+	metaballReset(0, 0, 0, 10);
+	metaballAdd(0, 0, 0, 3);
+	metaballCalculate(0.5, 2, 0);
+	metaballUploadAdded(0, 0);
+	setAddedSecondary(0, 0);
+	toggleAddedVisible(0, 1);
+	createVertexBufferAdded(0);
+	createShaderFromString(0, "%s");
+	setAddedShaderContextAmbient(0, 0);
+}
+
+void LOOP()
+{
+	count = count + 1;
+	if (count == 20)
+	{
+		resetAddedShaderContext(0);
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+""" % CONSTANT_EFFECT
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

@@ -518,18 +518,40 @@ TEST_F(FsrMesa, EasuStaysWithinItsTwoByTwoNeighbourhood) {
   }
 }
 
-// Every sharpened pixel lies within its five taps, and a soft edge does get sharper.
-TEST_F(FsrMesa, RcasStaysWithinItsFiveTaps) {
+// FSR 1's sharpening of one pixel in float64: per channel the limits
+// min(mn4, e) / (4 mx4) and (1 - max(mx4, e)) / (4 mn4 - 4) of the cross, a 0 / 0
+// passed over; the largest channel's lobe between -(1/4 - 1/16) and 0 times 2^-s.
+double RcasFsr1(const Image& in, int x, int y, int ch, float sharpness) {
+  double lobe = -HUGE_VAL;
+  for (int k = 0; k < 3; ++k) {
+    const double b = in.At(x, y - 1, k), d = in.At(x - 1, y, k), e = in.At(x, y, k), f = in.At(x + 1, y, k),
+                 h = in.At(x, y + 1, k);
+    const double mn4 = std::min(std::min(b, d), std::min(f, h)), mx4 = std::max(std::max(b, d), std::max(f, h));
+    const double hitMin = std::min(mn4, e) / (4 * mx4), hitMax = (1 - std::max(mx4, e)) / (4 * mn4 - 4);
+    lobe = fmax(lobe, fmax(-hitMin, hitMax));
+  }
+  lobe = fmax(-(0.25 - 1.0 / 16.0), fmin(lobe, 0.0)) * exp2(-static_cast<double>(sharpness));
+  const double cross = in.At(x, y - 1, ch) + in.At(x - 1, y, ch) + in.At(x + 1, y, ch) + in.At(x, y + 1, ch);
+  return (lobe * cross + in.At(x, y, ch)) / (4 * lobe + 1);
+}
+
+// Every sharpened pixel is FSR 1's: the lobe as large as keeps the result within
+// 0 to 1 (a cross all 0 or all 1 in a channel included), so a soft edge gets sharper,
+// and one stop less sharpness changes it less.
+TEST_F(FsrMesa, RcasFollowsItsLimitsWithinZeroAndOne) {
+  // A centre (0.5, 0.5, 0.5) whose four neighbours are 0 in red and 1 in green:
+  // those channels' limits are 0 / 0.
+  Image saturated;
+  saturated.w = 3, saturated.h = 3;
+  for (int i = 0; i < 9; ++i) {
+    const float c = i == 4 ? 0.5f : -1.0f;
+    saturated.rgb.insert(saturated.rgb.end(), {c < 0 ? 0.0f : c, c < 0 ? 1.0f : c, c < 0 ? 0.3f : c});
+  }
   struct Case {
     Image in;
     float sharpness;
-    bool sharpens;
-  } cases[] = {
-      {RandomImage(9, 7, 4), 0.0f, false},
-      {SoftEdge(12, 8), 0.0f, true},
-      {SoftEdge(12, 8), 1.0f, true},
-  };
-  double changed[3] = {0, 0, 0};
+  } cases[] = {{RandomImage(9, 7, 4), 0.0f}, {SoftEdge(12, 8), 0.0f}, {SoftEdge(12, 8), 1.0f}, {saturated, 0.2f}};
+  double changed[4] = {0, 0, 0, 0};
   int n = 0;
   for (const Case& c : cases) {
     const int w = c.in.w, h = c.in.h;
@@ -540,20 +562,14 @@ TEST_F(FsrMesa, RcasStaysWithinItsFiveTaps) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (int ch = 0; ch < 3; ++ch) {
-          float q[5] = {c.in.At(x, y - 1, ch), c.in.At(x - 1, y, ch), c.in.At(x, y, ch), c.in.At(x + 1, y, ch),
-                        c.in.At(x, y + 1, ch)};
-          float lo = *std::min_element(q, q + 5), hi = *std::max_element(q, q + 5);
-          float v = Out(out[0], w, x, y, ch);
-          EXPECT_GE(v, lo - 1e-5f) << "pixel " << x << "," << y << " channel " << ch;
-          EXPECT_LE(v, hi + 1e-5f) << "pixel " << x << "," << y << " channel " << ch;
+          const float v = Out(out[0], w, x, y, ch);
+          EXPECT_NEAR(v, RcasFsr1(c.in, x, y, ch, c.sharpness), 1e-5)
+              << "case " << n << " pixel " << x << "," << y << " channel " << ch;
           changed[n] = std::max(changed[n], fabs(static_cast<double>(v) - c.in.At(x, y, ch)));
         }
-    if (c.sharpens) {
-      EXPECT_GT(changed[n], 1e-3) << "sharpness " << c.sharpness;
-    }
     ++n;
   }
-  // One stop less sharpness changes the soft edge less.
+  EXPECT_GT(changed[1], 1e-2);
   EXPECT_LT(changed[2], changed[1]);
 }
 
@@ -581,8 +597,8 @@ TEST_F(FsrMesa, EasuKeepsAStepEdgeMonotonic) {
 }
 
 // The pass texts read_shader writes for an FSR technique (the fetch functions made of
-// the gathers and the sample of stage 0) compile, link and upscale under Mesa within the
-// same bounds.
+// the gathers and the sample of stage 0) compile, link and run under Mesa: the upscale
+// within its 2x2 neighbourhood, the sharpening as FSR 1's.
 TEST_F(FsrMesa, FsrTechniquesRunThroughTheReader) {
   const char* head =
       "[VERTEXFORMAT]\nXYZ TEX0\n[DEFINES]\nTEXTURE Tex;\nPSVECTOR SIZETEX;\nPSVECTOR SIZEDEST;\nPSVECTOR RCAS;\n"
@@ -595,7 +611,7 @@ TEST_F(FsrMesa, FsrTechniquesRunThroughTheReader) {
   struct Case {
     std::string text;
     int in_w, in_h, out_w, out_h;
-    int taps;  // 4: the 2x2 around the position; 5: the cross of the pixel
+    int taps;  // 4: the 2x2 around the position; 5: the sharpened cross of the pixel
   } cases[] = {
       {std::string(head) + gathers + "[SHADER]\nOut = fsrEASU(Tex0);\n[RENDER_STATE]\nTexture[0] Tex\n[END]\n", 7, 5,
        16, 12, 4},
@@ -626,7 +642,9 @@ TEST_F(FsrMesa, FsrTechniquesRunThroughTheReader) {
             const int fx = int(floor(x * sx + 0.5 * sx - 0.5)), fy = int(floor(y * sy + 0.5 * sy - 0.5));
             q = {in.At(fx, fy, ch), in.At(fx + 1, fy, ch), in.At(fx, fy + 1, ch), in.At(fx + 1, fy + 1, ch)};
           } else {
-            q = {in.At(x, y - 1, ch), in.At(x - 1, y, ch), in.At(x, y, ch), in.At(x + 1, y, ch), in.At(x, y + 1, ch)};
+            // RCAS unset: sharpness 0.
+            EXPECT_NEAR(Out(out[0], c.out_w, x, y, ch), RcasFsr1(in, x, y, ch, 0.0f), 1e-5) << x << "," << y;
+            continue;
           }
           const float v = Out(out[0], c.out_w, x, y, ch);
           EXPECT_GE(v, *std::min_element(q.begin(), q.end()) - 1e-5f) << x << "," << y << " taps " << c.taps;

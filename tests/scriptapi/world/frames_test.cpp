@@ -10,10 +10,13 @@
 
 #include "foundation/globals.h"
 #include "platform/duzod/recording.h"
+#include "scene/effectslots.h"
 #include "seen_draws.h"
 #include "scriptapi/world/distances.h"
 #include "scriptapi/world/lights.h"
 #include "scriptapi/world/passes.h"
+#include "scriptapi/world/contexts.h"
+#include "scriptapi/world/shaders.h"
 #include "scriptapi/world/shadows.h"
 #include "world_fixture.h"
 
@@ -235,6 +238,44 @@ TEST_F(Frames, AMirrorPlaneDrawsTheCubeReflected) {
   // The reflection lies below the horizon row of the plane, the cube above it.
   const std::vector<double> up = HandRows(cube, false), down = HandRows(cube, true);
   EXPECT_LT(*std::max_element(up.begin(), up.end()), *std::min_element(down.begin(), down.end()));
+}
+
+// The scene's own effect of a lit world box swapped for a script effect through
+// its reference, as the scene's effect set-up registered it: the box's draw takes
+// the script effect, then the scene's again once the reference is restored.
+TEST_F(Frames, AReferenceSwapsTheEffectOfTheScenesPass) {
+  static const char kFlat[] =
+      "[VERTEXFORMAT]\nXYZ NORMAL TEX0\n[DEFINES]\nMATRIX WORLD;\nMATRIX VIEWPROJ;\n[TECHNIQUE]\nModel3\n[PASS0]\n"
+      "[POSITION]\np = iPos *4 WORLD;\noPos = p *4 VIEWPROJ;\n[END]\n";
+  Scene.full_shaders_init();
+  Scene.SelectVariantSet(QEL::VARIANT_BASIC);
+  const int box = Box({0, 0, 0}, 2, 2, 2);
+  Render.lightCount = 0;
+  Args made;
+  made.I(5);
+  Variable* text = made;
+  text[1].text = const_cast<char*>(kFlat);
+  text[1].size = int(sizeof kFlat);
+  ASSERT_EQ(script_create_shaders_from_str(text), 1);
+  CVertexBuffer* script = Scene.ScriptShaders[5];
+  ASSERT_NE(script, nullptr);
+  auto drawnWith = [box]() -> const CVertexBuffer* {
+    SeenDraws seen;
+    SeenDraws::Clear();
+    EXPECT_EQ(script_renderscene(Args().I(1)), 0);
+    const std::vector<const Draw*> draws = SeenDraws::Of(Scene.WorldVB[box]);
+    return draws.empty() ? nullptr : draws[0]->effect;
+  };
+  // With no light the box takes the ambient pass alone: the scene's ambient effect,
+  // reference 33.
+  const CVertexBuffer* builtIn = drawnWith();
+  ASSERT_NE(builtIn, nullptr);
+  EXPECT_EQ(builtIn, Scene.SceneEffects[FX_AMBIENT]);
+  EXPECT_EQ(script_reference_shader(Args().I(33).I(5)), 0);
+  EXPECT_EQ(drawnWith(), script);
+  EXPECT_EQ(script_restore_reference_shader(Args().I(33)), 0);
+  EXPECT_EQ(drawnWith(), builtIn);
+  script_free_all_shaders(Args());
 }
 
 }  // namespace

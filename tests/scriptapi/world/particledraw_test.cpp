@@ -221,6 +221,7 @@ TEST_F(ParticleDrawTest, MovingPathFollowsTheFirstParticle) {
 // scaling 2 doubles it.
 TEST_F(ParticleDrawTest, SizeFactor) {
   Render.focal = 500;
+  if (Render.BEGIN()) Render.END();  // a frame ends on the window, whatever surface was left
   ASSERT_TRUE(Render.IsPrimarySurface());
   float aspect = 0;
   const float h = 360.0f * Render.GetWidth() / 640.0f;

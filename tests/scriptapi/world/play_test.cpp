@@ -43,11 +43,14 @@ CObject3D* Placed(CVector p) {
 }
 
 // One world object at the origin, added objects at (2, 0, 0) and (0, 3, 0),
-// the camera state at its start, a 1024 x 768 view, three secondary surfaces.
+// the camera state at its start (no roll, no eye offset), a 1024 x 768 view without
+// margin, three secondary surfaces.
 void SmallScene() {
   LoadViewTab(nullptr, 0);
   LoadWorldTab(nullptr, 0);
   Camera = Target = CVector{0, 0, 0};
+  ROLL = 0;
+  Scene.EyeMatrix.Id();
   EYE_TYPE_VR = 0;
   RENDERX = 1024;
   RENDERY = 768;
@@ -56,6 +59,11 @@ void SmallScene() {
   Render.zNear = 0.1f;
   Render.zFar = 3000.0f;
   Render.projSize[0] = Render.projSize[1] = -1;
+  Render.primaryMargin = 0;
+  // Every run starts drawing on the window with the identity world matrix: the
+  // frame a run opens on a surface a case left ends on the window's viewport.
+  if (Render.BEGIN()) Render.END();
+  Render.LoadWorldMatrixId();
   pos_RAND = 0;
   world::ThreeSurfaces();
   AddWorld(Placed({0, 0, 0}));
