@@ -324,6 +324,7 @@ void QEL::CleanAll_Obj_Vb() {
       VegetalShadowMaps[j] = nullptr;
     }
   }
+  if (CleanWorld == 1) ReleaseObject(VoxelObject);
   ReleaseLightBSPs(this);
   if (CleanWorld == 1) nbWorld = 0;
   if (QELFields::CleanAdded == 1) nbAdded = 0;

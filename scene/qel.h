@@ -383,6 +383,7 @@ struct QELFields {
   CObject3D* WorldPhysicEnv[SCENE_OBJECTS];
   CObject3D* WorldPhysicObjects[SCENE_OBJECTS];
   CObject3D* AddedPhysicObjects[SCENE_OBJECTS];
+  CObject3D* VoxelObject = nullptr;  // the scripts' last height field, owned
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];

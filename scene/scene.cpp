@@ -143,6 +143,8 @@ QEL::~QEL() {
   AutoSavingFileName = nullptr;
   free(EditLogText);
   EditLogText = nullptr;
+  DeleteObject(VoxelObject);
+  VoxelObject = nullptr;
 }
 
 int QEL::GetIndexTextureNotUsed() {

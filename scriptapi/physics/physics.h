@@ -1,0 +1,4 @@
+// The physics built-ins, for the table that binds them.
+#pragma once
+
+#include "scriptapi/physics/fixed.h"

@@ -1,0 +1,67 @@
+// The family's play scripts (tests/fixtures/scriptapi/physics/*.qes) played in
+// the three executors on a small scene: they agree, leave the geometry counted
+// by hand, and stop on the refusals they end with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mesh/builder/builder.h"
+#include "mesh/object/object3d.h"
+#include "play_harness.h"
+#include "scene/qel.h"
+#include "scene_tables.h"
+#include "scriptapi/physics/physicshooks.h"
+#include "scriptapi/script_anim.h"  // Required for: PhysicGEN
+
+namespace {
+
+CObject3D* Box(float x) {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  o->Coo.Init(x, 0, 0);
+  o->M.Id();
+  o->M.Translation(x, 0, 0);
+  o->MR.Id();
+  return o;
+}
+
+// One world object, an added object and a second one drawing its geometry.
+void FixedScene() {
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  AddWorld(Box(0));
+  AddAdded(Box(2));
+  AddAdded(Box(4));
+  Scene.Added[1]->Impostor = 0;
+}
+
+TEST(PhysicsPlay, TheFixedGeometryScript) {
+  // What the generator and the voxel object hold after the frame, in each executor.
+  std::vector<int> counts;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/fixed.qes"), FixedScene, 1,
+                                          &differences, [&counts](Program*) {
+                                            counts.push_back(PhysicGEN.nVertices);
+                                            counts.push_back(PhysicGEN.nFaces);
+                                            counts.push_back(Scene.VoxelObject ? Scene.VoxelObject->nVertices : -1);
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "0", "0", "0", "-1", "0", "0", "0", "0", "0", "-1"}));
+  CObject3D* cube = Box(0);
+  // Three cubes, the 3 x 4 function grid, the 2 x 3 byte grid, and the 3 x 2 one added by addVoxel.
+  const std::vector<int> frame = {3 * cube->nVertices + 12 + 6 + 6, 3 * cube->nFaces + 12 + 4 + 4, 6};
+  DeleteObject(cube);
+  EXPECT_EQ(counts, (std::vector<int>{frame[0], frame[1], frame[2], frame[0], frame[1], frame[2], frame[0], frame[1],
+                                      frame[2]}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Invalid parameter.");
+  EXPECT_EQ(run.phases[3].error_fn, "setupVoxelObjectFromCharPtr");
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+}
+
+}  // namespace
