@@ -10,6 +10,7 @@
 #include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "physics/physic.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
@@ -295,8 +296,24 @@ void QEL::ResetWorldObjectsAnd(int textures) {
 
 void QEL::FreeTextureSlots() { ReleaseTextureSlots(this, false); }
 
+void QEL::FreePhysicEnvironments() {
+  for (int n = 0; n < SCENE_OBJECTS; ++n) {
+    if (CPhysic* env = PhysicEnvironments[n]) {
+      env->Reset();
+      env->Free();
+      delete env;
+    }
+    PhysicEnvironments[n] = nullptr;
+    PhysicFollowed[n] = -1;
+    PhysicAccumulator[n] = 0;
+    PhysicFollowTime[n] = 0;
+    PhysicCallback[n] = nullptr;
+  }
+}
+
 void QEL::CleanAll_Obj_Vb() {
   ImpostorDetach(this);
+  FreePhysicEnvironments();  // their bodies and meshes are the objects released below
   if (QELFields::CleanAdded == 1) ReleaseAddedBuffers(this, SCENE_OBJECTS);
   for (int j = 0; j < SCENE_OBJECTS; ++j) {
     if (QELFields::CleanAdded == 1) {

@@ -384,6 +384,14 @@ struct QELFields {
   CObject3D* WorldPhysicObjects[SCENE_OBJECTS];
   CObject3D* AddedPhysicObjects[SCENE_OBJECTS];
   CObject3D* VoxelObject = nullptr;  // the scripts' last height field, owned
+  // The scripts' physics environments by number (null when absent), each with its mesh
+  // object in WorldPhysicEnv, the world object it follows (-1 none, 666 the added
+  // objects' copies), the steps it is owed, the key time it follows and its callback.
+  CPhysic* PhysicEnvironments[SCENE_OBJECTS];
+  int PhysicFollowed[SCENE_OBJECTS];
+  float PhysicAccumulator[SCENE_OBJECTS];
+  float PhysicFollowTime[SCENE_OBJECTS];
+  Fonction* PhysicCallback[SCENE_OBJECTS];
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];
@@ -1617,6 +1625,8 @@ class QEL : public QELFields {
   // kept in raw-texture mode), as ResetWorldObjectsAnd(1) empties them.
   void FreeTextureSlots();
   void CleanAll_Obj_Vb();
+  // Frees every physics environment and clears each environment's slots (the mesh objects stay).
+  void FreePhysicEnvironments();
   void SetToNull();
   void CleanAllExceptObjects();
   void CleanRRD();

@@ -27,6 +27,12 @@ struct Tables {
   decltype(QELFields::WorldPhysicEnv) WorldPhysicEnv;
   decltype(QELFields::WorldPhysicObjects) WorldPhysicObjects;
   decltype(QELFields::AddedPhysicObjects) AddedPhysicObjects;
+  decltype(QELFields::VoxelObject) VoxelObject;
+  decltype(QELFields::PhysicEnvironments) PhysicEnvironments;
+  decltype(QELFields::PhysicFollowed) PhysicFollowed;
+  decltype(QELFields::PhysicAccumulator) PhysicAccumulator;
+  decltype(QELFields::PhysicFollowTime) PhysicFollowTime;
+  decltype(QELFields::PhysicCallback) PhysicCallback;
   decltype(QELFields::AddedEdgesVB) AddedEdgesVB;
   decltype(QELFields::WorldVB) WorldVB;
   decltype(QELFields::WorldDynamicVB) WorldDynamicVB;
@@ -90,6 +96,12 @@ void SwapTables(QELFields* q, Tables* t) {
   swap(q->WorldPhysicEnv, t->WorldPhysicEnv);
   swap(q->WorldPhysicObjects, t->WorldPhysicObjects);
   swap(q->AddedPhysicObjects, t->AddedPhysicObjects);
+  swap(q->VoxelObject, t->VoxelObject);
+  swap(q->PhysicEnvironments, t->PhysicEnvironments);
+  swap(q->PhysicFollowed, t->PhysicFollowed);
+  swap(q->PhysicAccumulator, t->PhysicAccumulator);
+  swap(q->PhysicFollowTime, t->PhysicFollowTime);
+  swap(q->PhysicCallback, t->PhysicCallback);
   swap(q->AddedEdgesVB, t->AddedEdgesVB);
   swap(q->WorldVB, t->WorldVB);
   swap(q->WorldDynamicVB, t->WorldDynamicVB);

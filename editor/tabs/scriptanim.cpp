@@ -39,7 +39,6 @@
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
-#include "physics/physic.h"  // Required for: PhysicEnvironments
 #include "render/api.h"
 #include "scene/anim.h"
 #include "scene/fogbolts.h"  // Required for: BanksOfThunderBolts, ThunderBoltsBank
@@ -155,15 +154,6 @@ void StartPosesBack() {
       o->Rot = Anim.startRotationAdded[j];
       RebuildMatrix(o);
     }
-}
-
-void FreePhysicEnvironments() {
-  for (CPhysic*& env : PhysicEnvironments) {
-    if (!env) continue;
-    env->Free();  // empties the tables and joins the worker pool
-    delete env;
-    env = nullptr;
-  }
 }
 
 // The program's entry point run, the error a previous run left cleared first.
@@ -610,7 +600,8 @@ void StopScriptAnimBasic() {
   }
   ResetAllBankThunders();
   Scene.clean_shaders();
-  FreePhysicEnvironments();
+  // Every slot too: the next run must not step a callback or follower of this one.
+  Scene.FreePhysicEnvironments();
   AllVisible();
   Scene.resetClones();
   ForgetAllSceneHooks();

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "scriptapi/physics/fixed.h"
+#include "scriptapi/physics/environments.h"

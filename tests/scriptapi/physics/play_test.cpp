@@ -64,4 +64,38 @@ TEST(PhysicsPlay, TheFixedGeometryScript) {
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
 }
 
+// A world object and an added object, each with its collision copy.
+void EnvironmentsScene() {
+  FixedScene();
+  Scene.WorldPhysicObjects[0] = Box(0);
+  Scene.AddedPhysicObjects[0] = Box(2);
+}
+
+TEST(PhysicsPlay, TheEnvironmentsScript) {
+  // What the LOOP frame left of environments 0 to 2 and the added object's copy.
+  std::vector<float> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(
+      play::FixtureScript("scriptapi/physics/environments.qes"), EnvironmentsScene, 1, &differences,
+      [&seen](Program*) {
+        const CObject3D* mesh = Scene.WorldPhysicEnv[0];
+        const CObject3D* copy = Scene.AddedPhysicObjects[0];
+        seen = {mesh->Coo.x, mesh->Coo.z, mesh->Rot.y, float(mesh->Status), float(Scene.PhysicFollowed[0]),
+                Scene.PhysicEnvironments[1] ? 1.0f : 0.0f, Scene.PhysicEnvironments[2] ? 1.0f : 0.0f,
+                copy->Coo.y, copy->Rot.y, float(copy->Key2), copy->KeyRatio};
+      });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "0", "0", "-1", "0", "0", "0", "0", "0",
+                                      "0 props in 1 env of g(4.500)", "~1e+07", "0", "0", "0", "0", "0", "0", "0",
+                                      "0", "0", "0", "-1"}));
+  EXPECT_EQ(seen, (std::vector<float>{1, 3, 45, 1, 666, 1, 0, 2, 90, 1, 0.5f}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Parameters not initialized.");
+  EXPECT_EQ(run.phases[3].error_fn, "deleteEnvPhysic");
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+}
+
 }  // namespace

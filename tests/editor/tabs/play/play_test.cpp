@@ -9,7 +9,7 @@
 #include "editor/state/interface.h"      // Required for: TABCOMMAND
 #include "editor/tabs/animplay.h"        // Required for: frozen, animExclude
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
-#include "physics/physic.h"              // Required for: PhysicEnvironments
+#include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
@@ -463,15 +463,28 @@ TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
   onCall = [] {
     ScriptObjects[17] = MakeCube("MADE", 1);
     if (!ScriptObject) ScriptObject = MakeCube("SINGLE", 1);
-    if (!PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1]) PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = new CPhysic;
-    if (!PhysicEnvironments[0]) PhysicEnvironments[0] = new CPhysic;
+    if (!Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1])
+      Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = new CPhysic;
+    if (!Scene.PhysicEnvironments[0]) Scene.PhysicEnvironments[0] = new CPhysic;
+    // What the stepping keeps of an environment, which the next run must not find.
+    Scene.PhysicCallback[0] = AnimProg->loop;
+    Scene.PhysicFollowed[0] = 3;
+    Scene.PhysicAccumulator[0] = 2.5f;
+    Scene.PhysicFollowTime[0] = 7;
+    Scene.PhysicCallback[PHYSIC_ENVIRONMENTS - 1] = AnimProg->loop;
   };
   ANIM_Play();
   ASSERT_NE(ScriptObjects[17], nullptr);
   Stop();
   for (CObject3D* o : ScriptObjects) ASSERT_EQ(o, nullptr);
   EXPECT_EQ(ScriptObject, nullptr);
-  for (CPhysic* env : PhysicEnvironments) ASSERT_EQ(env, nullptr);
+  for (int n = 0; n < PHYSIC_ENVIRONMENTS; ++n) {
+    ASSERT_EQ(Scene.PhysicEnvironments[n], nullptr) << n;
+    ASSERT_EQ(Scene.PhysicCallback[n], nullptr) << n;
+    ASSERT_EQ(Scene.PhysicFollowed[n], -1) << n;
+    ASSERT_EQ(Scene.PhysicAccumulator[n], 0) << n;
+    ASSERT_EQ(Scene.PhysicFollowTime[n], 0) << n;
+  }
 }
 
 bool Registered(const SecondaryScene* s) {
