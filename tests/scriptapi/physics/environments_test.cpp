@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/runtime.h"
-#include "mesh/booleans/orthobsp.h"
 #include "mesh/object/deletehook.h"
 #include "physics/physic.h"
 #include "physics_fixture.h"
 #include "scene_tables.h"
-#include "scriptapi/physics/environments.h"
 
 namespace physics_test {
 namespace {
@@ -23,23 +20,6 @@ bool Record(CObject3D* o) {
   released.push_back(o);
   return false;
 }
-
-// Every setting the family writes, put back after each test.
-struct Settings {
-  float envResponse = ENV_RESPONSE, envFriction = ENV_FRICTION, objResponse = OBJ_RESPONSE,
-        objFriction = OBJ_FRICTION, dim = DIM_ORTHOBSP;
-  int iterations = PHYSIC_ITERATIONS, toggle = PhysicMultithreadToggle, statics = STATIC_METHOD_VALUE,
-      scaleMul = SCALE_TIME_MUL, lod = PHYSIC_LOD;
-  unsigned char approximation = PHYSIC_APPROXIMATION, scaled = EnabledScaledTime, full = PHYSIC_FULL_PROCESSING,
-                twoD = BUILD_ORHOBSP_2D;
-  void Restore() const {
-    ENV_RESPONSE = envResponse, ENV_FRICTION = envFriction, OBJ_RESPONSE = objResponse, OBJ_FRICTION = objFriction;
-    DIM_ORTHOBSP = dim, PHYSIC_ITERATIONS = iterations, PhysicMultithreadToggle = toggle;
-    STATIC_METHOD_VALUE = statics, SCALE_TIME_MUL = scaleMul, PHYSIC_LOD = lod;
-    PHYSIC_APPROXIMATION = approximation, EnabledScaledTime = scaled, PHYSIC_FULL_PROCESSING = full;
-    BUILD_ORHOBSP_2D = twoD;
-  }
-};
 
 class Environments : public PhysicsTest {
  protected:
@@ -52,7 +32,6 @@ class Environments : public PhysicsTest {
   }
   void TearDown() override {
     DeleteObjectHook = nullptr;
-    settings_.Restore();
     PhysicsTest::TearDown();
     released.clear();
   }
@@ -65,7 +44,6 @@ class Environments : public PhysicsTest {
   }
   CPhysic* Env(int n) { return Scene.PhysicEnvironments[n]; }
   int Create(int n) { return script_create_env_physic(Args().I(n).get()); }
-  Settings settings_;
 };
 
 TEST_F(Environments, CreatorsBuildFromTheirGeometryWithTheSettings) {

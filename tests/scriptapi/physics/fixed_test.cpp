@@ -47,9 +47,11 @@ TEST_F(Fixed, HeightFieldsHaveTheirGridsFacesAndHeights) {
     bool added;
     int vertices, faces, row;
     std::vector<float> heights;  // of the vertices in order
-  } cases[] = {
-      {script_add_voxel_object, "height", true, 12, 12, 4, {0, 1.5f, 3, 4.5f, 10, 11.5f, 13, 14.5f, 20, 21.5f, 23, 24.5f}},
-      {script_voxel_object, "height", false, 12, 12, 4, {0, 1.5f, 3, 4.5f, 10, 11.5f, 13, 14.5f, 20, 21.5f, 23, 24.5f}},
+  };
+  const std::vector<float> grid = {0, 1.5f, 3, 4.5f, 10, 11.5f, 13, 14.5f, 20, 21.5f, 23, 24.5f};
+  const Case cases[] = {
+      {script_add_voxel_object, "height", true, 12, 12, 4, grid},
+      {script_voxel_object, "height", false, 12, 12, 4, grid},
       {script_add_voxel_array, "bytes", true, 6, 4, 3, {-1, 0, 4, 4, -1, 1}},
       {script_voxel_array, "bytes", false, 6, 4, 3, {-1, 0, 4, 4, -1, 1}},
   };

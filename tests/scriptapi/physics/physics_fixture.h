@@ -10,12 +10,16 @@
 
 #include "../objects/objects_fixture.h"
 #include "editor/prog/translate.h"
+#include "foundation/runtime.h"
+#include "mesh/booleans/orthobsp.h"
 #include "editor/tabs/scriptedit.h"  // Required for: ClassPlayRender
 #include "mesh/builder/builder.h"
 #include "script/execute.h"  // Required for: function_in_execution
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
+#include "physics/physic.h"  // Required for: PHYSIC_FULL_PROCESSING
+#include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/physicshooks.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 
@@ -26,6 +30,23 @@ using objects_test::ClearErrors;
 using objects_test::Cube;
 using objects_test::Error;
 using objects_test::ErrorFn;
+
+// Every setting the family writes, put back after each test.
+struct PhysicsSettings {
+  float envResponse = ENV_RESPONSE, envFriction = ENV_FRICTION, objResponse = OBJ_RESPONSE,
+        objFriction = OBJ_FRICTION, dim = DIM_ORTHOBSP;
+  int iterations = PHYSIC_ITERATIONS, toggle = PhysicMultithreadToggle, statics = STATIC_METHOD_VALUE,
+      scaleMul = SCALE_TIME_MUL, lod = PHYSIC_LOD;
+  unsigned char approximation = PHYSIC_APPROXIMATION, scaled = EnabledScaledTime, full = PHYSIC_FULL_PROCESSING,
+                twoD = BUILD_ORHOBSP_2D;
+  void Restore() const {
+    ENV_RESPONSE = envResponse, ENV_FRICTION = envFriction, OBJ_RESPONSE = objResponse, OBJ_FRICTION = objFriction;
+    DIM_ORTHOBSP = dim, PHYSIC_ITERATIONS = iterations, PhysicMultithreadToggle = toggle;
+    STATIC_METHOD_VALUE = statics, SCALE_TIME_MUL = scaleMul, PHYSIC_LOD = lod;
+    PHYSIC_APPROXIMATION = approximation, EnabledScaledTime = scaled, PHYSIC_FULL_PROCESSING = full;
+    BUILD_ORHOBSP_2D = twoD;
+  }
+};
 
 class PhysicsTest : public ::testing::Test {
  protected:
@@ -56,6 +77,7 @@ class PhysicsTest : public ::testing::Test {
     function_in_execution = saved_;
     program_.Release();
     Empty();
+    settings_.Restore();
   }
   void Empty() {
     EmptyScene();
@@ -69,6 +91,7 @@ class PhysicsTest : public ::testing::Test {
 
   Program program_;
   Fonction* saved_ = nullptr;
+  PhysicsSettings settings_;
 };
 
 }  // namespace physics_test

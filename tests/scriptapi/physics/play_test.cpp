@@ -8,6 +8,7 @@
 
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "physics_fixture.h"  // Required for: PhysicsSettings
 #include "play_harness.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
@@ -37,6 +38,7 @@ void FixedScene() {
 }
 
 TEST(PhysicsPlay, TheFixedGeometryScript) {
+  const physics_test::PhysicsSettings settings;
   // What the generator and the voxel object hold after the frame, in each executor.
   std::vector<int> counts;
   std::string differences;
@@ -62,6 +64,7 @@ TEST(PhysicsPlay, TheFixedGeometryScript) {
   EXPECT_EQ(run.phases[3].error_fn, "setupVoxelObjectFromCharPtr");
   SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  settings.Restore();
 }
 
 // A world object and an added object, each with its collision copy.
@@ -72,6 +75,7 @@ void EnvironmentsScene() {
 }
 
 TEST(PhysicsPlay, TheEnvironmentsScript) {
+  const physics_test::PhysicsSettings settings;
   // What the LOOP frame left of environments 0 to 2 and the added object's copy.
   std::vector<float> seen;
   std::string differences;
@@ -96,6 +100,7 @@ TEST(PhysicsPlay, TheEnvironmentsScript) {
   EXPECT_EQ(run.phases[3].error, "Parameters not initialized.");
   EXPECT_EQ(run.phases[3].error_fn, "deleteEnvPhysic");
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  settings.Restore();
 }
 
 }  // namespace
