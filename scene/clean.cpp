@@ -311,12 +311,24 @@ void QEL::FreePhysicEnvironments() {
   }
 }
 
+void QEL::ReleaseAddedBody(int n) {
+  if (n < 0 || n >= SCENE_OBJECTS) return;
+  if (CPhysicObject* body = AddedBodies[n]) {
+    for (CPhysic* env : PhysicEnvironments)
+      if (env && env->isTemporary(body)) env->delTemporary(body);
+    delete body;
+  }
+  AddedBodies[n] = nullptr;
+  AddedEnvironments[n] = -666;
+}
+
 void QEL::CleanAll_Obj_Vb() {
   ImpostorDetach(this);
   FreePhysicEnvironments();  // their bodies and meshes are the objects released below
   if (QELFields::CleanAdded == 1) ReleaseAddedBuffers(this, SCENE_OBJECTS);
   for (int j = 0; j < SCENE_OBJECTS; ++j) {
     if (QELFields::CleanAdded == 1) {
+      ReleaseAddedBody(j);
       ReleaseObject(Added[j]);
       ReleaseBuffer(AddedEditVB[j]);
       ReleaseBuffer(AddedDiffuseVB[j]);
@@ -388,6 +400,8 @@ void QEL::SetToNull() {
   memset(ImpostorProps, 0, sizeof ImpostorProps);
   if (QELFields::CleanAdded == 1) {
     memset(AddedPlacements, 0, sizeof AddedPlacements);
+    memset(AddedBodies, 0, sizeof AddedBodies);
+    for (int& e : AddedEnvironments) e = -666;
     memset(AddedProps, 6, sizeof AddedProps);
     memset(AddedVB, 0, sizeof AddedVB);
     memset(AddedEdgesVB, 0, sizeof AddedEdgesVB);

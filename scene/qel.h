@@ -19,6 +19,7 @@ class C3DAPIBASE;
 class CVertexBuffer;
 class CContextEffectParameters;
 class CPhysic;
+class CPhysicObject;
 class CTextureAPIContainer;
 class CTree;
 class CNode;
@@ -392,6 +393,11 @@ struct QELFields {
   float PhysicAccumulator[SCENE_OBJECTS];
   float PhysicFollowTime[SCENE_OBJECTS];
   Fonction* PhysicCallback[SCENE_OBJECTS];
+  // Per added object: the environment its prop body is in (-666 none; 0 or more,
+  // the key-frame player leaves it alone) and that body (owned, null for none).
+  int AddedEnvironments[SCENE_OBJECTS];
+  CPhysicObject* AddedBodies[SCENE_OBJECTS];
+  unsigned char PhysicMatricesWritten;  // a step wrote the props' matrices
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];
@@ -1627,6 +1633,9 @@ class QEL : public QELFields {
   void CleanAll_Obj_Vb();
   // Frees every physics environment and clears each environment's slots (the mesh objects stay).
   void FreePhysicEnvironments();
+  // Added object n's prop body out of every environment holding it, then freed;
+  // n's environment number back to -666.
+  void ReleaseAddedBody(int n);
   void SetToNull();
   void CleanAllExceptObjects();
   void CleanRRD();

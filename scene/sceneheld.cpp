@@ -33,6 +33,8 @@ struct Tables {
   decltype(QELFields::PhysicAccumulator) PhysicAccumulator;
   decltype(QELFields::PhysicFollowTime) PhysicFollowTime;
   decltype(QELFields::PhysicCallback) PhysicCallback;
+  decltype(QELFields::AddedEnvironments) AddedEnvironments;
+  decltype(QELFields::AddedBodies) AddedBodies;
   decltype(QELFields::AddedEdgesVB) AddedEdgesVB;
   decltype(QELFields::WorldVB) WorldVB;
   decltype(QELFields::WorldDynamicVB) WorldDynamicVB;
@@ -70,6 +72,10 @@ Tables* TakeTables() {
   if (Tables* t = spareTables.exchange(nullptr)) return t;
   Tables* t = new (std::nothrow) Tables();
   if (t) t->Nodes = (CNode* (*)[SCENE_NODES])calloc(SCENE_OBJECTS, sizeof(CNode*) * SCENE_NODES);
+  if (t) {
+    for (int& e : t->AddedEnvironments) e = -666;  // as an emptied scene holds them
+    for (int& f : t->PhysicFollowed) f = -1;
+  }
   if (t && !t->Nodes) {
     delete t;
     t = nullptr;
@@ -102,6 +108,8 @@ void SwapTables(QELFields* q, Tables* t) {
   swap(q->PhysicAccumulator, t->PhysicAccumulator);
   swap(q->PhysicFollowTime, t->PhysicFollowTime);
   swap(q->PhysicCallback, t->PhysicCallback);
+  swap(q->AddedEnvironments, t->AddedEnvironments);
+  swap(q->AddedBodies, t->AddedBodies);
   swap(q->AddedEdgesVB, t->AddedEdgesVB);
   swap(q->WorldVB, t->WorldVB);
   swap(q->WorldDynamicVB, t->WorldDynamicVB);

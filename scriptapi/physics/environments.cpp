@@ -9,6 +9,7 @@
 #include "physics/physic.h"
 #include "script/registryvars.h"  // Required for: NITER_ENVPHYSIC
 #include "scriptapi/builtin.h"
+#include "scriptapi/physics/stepping.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 
 unsigned char PHYSIC_APPROXIMATION = 0;
@@ -120,6 +121,16 @@ CObject3D* AddedCopy(int n, const char* name) {
   return S()->AddedPhysicObjects[n];
 }
 
+// Whether slot n of the acting scene may be built or freed: a number of the
+// slots, and not the environment whose step runs the calling callback (its
+// engine is under the running loop), which is refused.
+bool Replaceable(int n, const char* name) {
+  if (!ScriptEnvironmentNumber(n, name) || !S()) return false;
+  if (!ScriptEnvironmentStepping(n)) return true;
+  ScriptRefuse(name, kScriptNotInitialized);
+  return false;
+}
+
 }  // namespace
 
 bool ScriptEnvironmentNumber(int n, const char* name) {
@@ -142,7 +153,7 @@ CPhysic* ScriptEnvironmentPresent(int n, const char* name) {
 
 int script_create_env_physic(Variable* args) {
   const int n = ArgInt(args, 0);
-  if (!ScriptEnvironmentNumber(n, "createEnvPhysic") || !S()) return -1;
+  if (!Replaceable(n, "createEnvPhysic")) return -1;
   Destroy(S(), n);
   CObject3D* mesh = FixedGeometry();
   if (!mesh) return -1;
@@ -153,7 +164,7 @@ int script_create_env_physic(Variable* args) {
 
 int script_create_env_physic_void(Variable* args) {
   const int n = ArgInt(args, 0);
-  if (!ScriptEnvironmentNumber(n, "createEnvPhysicVoid") || !S()) return -1;
+  if (!Replaceable(n, "createEnvPhysicVoid")) return -1;
   Destroy(S(), n);
   Build(S(), n, nullptr, 0, 0);
   return 0;
@@ -161,7 +172,7 @@ int script_create_env_physic_void(Variable* args) {
 
 int script_create_env_physic2(Variable* args) {
   const int n = ArgInt(args, 0);
-  if (!ScriptEnvironmentNumber(n, "createEnvPhysicParams") || !S()) return -1;
+  if (!Replaceable(n, "createEnvPhysicParams")) return -1;
   if (HeldFaces(PhysicGEN) == 0 || HeldVertices(PhysicGEN) == 0) return -1;
   if (S()->PhysicEnvironments[n]) return 0;
   CObject3D* mesh = FixedGeometry();
@@ -172,7 +183,7 @@ int script_create_env_physic2(Variable* args) {
 
 int script_create_env_physic3(Variable* args) {
   const int n = ArgInt(args, 0), k = ArgInt(args, 1);
-  if (!ScriptEnvironmentNumber(n, "createEnvPhysicWOParams") || !S()) return -1;
+  if (!Replaceable(n, "createEnvPhysicWOParams")) return -1;
   QEL* q = S();
   if (k < 0 || k >= q->nbWorld || k >= SCENE_OBJECTS || !q->World[k]) return -1;
   if (q->PhysicEnvironments[n]) return 0;
@@ -185,7 +196,7 @@ int script_create_env_physic3(Variable* args) {
 
 int script_delete_env_physic(Variable* args) {
   const int n = ArgInt(args, 0);
-  if (!ScriptEnvironmentPresent(n, "deleteEnvPhysic")) return -1;
+  if (!ScriptEnvironmentPresent(n, "deleteEnvPhysic") || !Replaceable(n, "deleteEnvPhysic")) return -1;
   Destroy(S(), n);
   DeleteObject(S()->WorldPhysicEnv[n]);
   S()->WorldPhysicEnv[n] = nullptr;

@@ -3,3 +3,4 @@
 
 #include "scriptapi/physics/fixed.h"
 #include "scriptapi/physics/environments.h"
+#include "scriptapi/physics/stepping.h"

@@ -331,3 +331,26 @@ TEST_F(Cleanup, CleaningFreesTheEnvironmentsClearsTheirSlotsAndTheVoxelObject) {
     EXPECT_EQ(q->VoxelObject, nullptr);
   }
 }
+
+// A prop body released leaves every environment that holds it first; the other
+// bodies of those environments stay.
+TEST_F(Cleanup, AReleasedPropBodyLeavesItsEnvironments) {
+  CPhysicObject* kept = new CPhysicObject;
+  for (int n : {2, 9}) {
+    q->PhysicEnvironments[n] = new CPhysic;
+    q->PhysicEnvironments[n]->NewObject(kept);
+  }
+  AddAdded(MakeCube("prop", 1));
+  q->AddedBodies[0] = new CPhysicObject;
+  q->AddedEnvironments[0] = 2;
+  for (int n : {2, 9}) q->PhysicEnvironments[n]->NewObject(q->AddedBodies[0]);
+  q->ReleaseAddedBody(0);
+  EXPECT_EQ(q->AddedBodies[0], nullptr);
+  EXPECT_EQ(q->AddedEnvironments[0], -666);
+  for (int n : {2, 9}) {
+    ASSERT_EQ(q->PhysicEnvironments[n]->nObjects, 1) << n;
+    EXPECT_EQ(q->PhysicEnvironments[n]->objects[0], kept) << n;
+  }
+  q->FreePhysicEnvironments();
+  delete kept;
+}

@@ -103,4 +103,31 @@ TEST(PhysicsPlay, TheEnvironmentsScript) {
   settings.Restore();
 }
 
+TEST(PhysicsPlay, TheSteppingScript) {
+  const physics_test::PhysicsSettings settings;
+  // The accumulator and the callback left after the frame, in each executor.
+  std::vector<float> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/stepping.qes"), FixedScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            seen.push_back(Scene.PhysicAccumulator[0]);
+                                            seen.push_back(Scene.PhysicCallback[0] ? 1.0f : 0.0f);
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  // 3.5 gives 3 steps and leaves 0.5; 0.75 runs none; 2.25 runs 2 without the callback.
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "0", "3", "0", "3", "0", "0", "3", "0", "0"}));
+  ASSERT_EQ(seen.size(), 6u);
+  for (size_t k = 0; k < 6; k += 2) {
+    EXPECT_NEAR(seen[k], 0.25f, 1e-5f);
+    EXPECT_EQ(seen[k + 1], 0.0f);
+  }
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Overbounds (calculateEnvPhysic in CLOSE) 8192 of [0..8192]");
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  settings.Restore();
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, MEGA_GLOW, ZOBIOS
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/interface.h"      // Required for: TABCOMMAND
-#include "editor/tabs/animplay.h"        // Required for: frozen, animExclude
+#include "editor/tabs/animplay.h"        // Required for: frozen
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
@@ -338,7 +338,7 @@ TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
   BOOLEAN_LINKED_COLLISION = true;
   for (int& t : toggle_draw_particle) t = 0;
   frozen[3] = 1;
-  animExclude[5] = 2;
+  Scene.AddedEnvironments[5] = 2;
   Sound[7] = &Sound;
   SetScript(Script("", "", ""));
   ASSERT_TRUE(AnimScript(1));
@@ -348,7 +348,7 @@ TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
   EXPECT_FALSE(BOOLEAN_LINKED_COLLISION);
   EXPECT_EQ(toggle_draw_particle[127], 1);
   EXPECT_EQ(frozen[3], 0);
-  EXPECT_EQ(animExclude[5], -666);
+  EXPECT_EQ(Scene.AddedEnvironments[5], -666);
   EXPECT_EQ(Sound[7], nullptr);
   Stop();
   EXPECT_EQ(SETBACKGROUND, -1);
