@@ -4,3 +4,4 @@
 #include "scriptapi/physics/fixed.h"
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/stepping.h"
+#include "scriptapi/physics/eulers.h"

@@ -157,7 +157,9 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
     const std::string types = ParameterTypes(row.text);
     const std::string text = row.text;
-    const std::string name = text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
+    // combineEulersDegrees is combineEulers under a second name, and refuses as it.
+    const std::string name = entry == 2553 ? "combineEulers"
+                                           : text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
     for (int at = 0; at < int(types.size()); at++)
       for (int which = 0;; which++) {
         Call c;

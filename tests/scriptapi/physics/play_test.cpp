@@ -130,4 +130,21 @@ TEST(PhysicsPlay, TheSteppingScript) {
   settings.Restore();
 }
 
+TEST(PhysicsPlay, TheMatrixAndEulerScript) {
+  const play::Run run = play::PlayFixture("scriptapi/physics/eulers.qes", FixedScene);
+  const std::vector<std::string> t = play::EmittedTexts(run);
+  ASSERT_EQ(t.size(), 24u) << ::testing::PrintToString(t);
+  EXPECT_EQ(t[1], "~1,~0,~0,~1,~0,~1,~0,~2,~0,~0,~1,~3,~0,~0,~0,~1");
+  EXPECT_EQ(t[3], "~1,~2,~3");
+  EXPECT_EQ(t[10], "~0,~0,~90");  // 30 then 60 degrees about z
+  EXPECT_EQ(t[13], "~0,~0,~45");
+  EXPECT_EQ(t[15], "~0,~0,~70");  // combined, in both degree forms
+  EXPECT_EQ(t[17], "~0,~0,~70");
+  EXPECT_EQ(t[19], "~0,~0,~0.75");
+  EXPECT_EQ(t[21], "~0,~0,~0");  // no direction
+  EXPECT_EQ(t[23], "~0,~0,~0");  // no such orientation
+  for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+}
+
 }  // namespace
