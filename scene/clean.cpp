@@ -218,6 +218,7 @@ static void ResetLights(QEL* q) {
 
 void QEL::Clean() {
   RenderPass = 0;
+  Built = 0;
   Focus = FocusOld = -1;
   for (int k = 0; k < 4; ++k) GroupMasks[k] = 15;
   SceneID = 0;

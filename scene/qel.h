@@ -398,6 +398,7 @@ struct QELFields {
   int AddedEnvironments[SCENE_OBJECTS];
   CPhysicObject* AddedBodies[SCENE_OBJECTS];
   unsigned char PhysicMatricesWritten;  // a step wrote the props' matrices
+  int Built;  // 1 once a load has finished: new added objects get their buffers at once
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];

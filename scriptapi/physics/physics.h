@@ -5,3 +5,4 @@
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/stepping.h"
 #include "scriptapi/physics/eulers.h"
+#include "scriptapi/physics/addedutils.h"

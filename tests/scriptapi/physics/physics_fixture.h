@@ -21,6 +21,7 @@
 #include "physics/physic.h"  // Required for: PHYSIC_FULL_PROCESSING
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/physicshooks.h"
+#include "scriptapi/physics/stepping.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 
 namespace physics_test {
@@ -85,6 +86,7 @@ class PhysicsTest : public ::testing::Test {
     ClearErrors();
     PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
     SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+    SCRIPT_PHYSICS_STEP = ScriptPhysicsStep;
   }
   // The program's global of that name.
   Variable& Global(const char* name) { return program_.globals[program_.FindGlobal(name)]; }

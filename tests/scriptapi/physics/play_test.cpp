@@ -147,4 +147,24 @@ TEST(PhysicsPlay, TheMatrixAndEulerScript) {
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
 }
 
+TEST(PhysicsPlay, TheAddedUtilitiesScript) {
+  // The table after the frame, in each executor: the count, the copy's kind,
+  // the impostor's source and the impostor's shape kind.
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/addedutils.qes"), FixedScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            seen = {Scene.nbAdded, Scene.AddedProps[2], Scene.Added[3]->Impostor,
+                                                    Scene.AddedProps[3], Scene.AddedEnvironments[0]};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"2", "3", "0", "~-0.5,~-0.5,~-0.5", "~0.5,~0.5,~0.5",
+                                                               "0", "0", "0"}));
+  EXPECT_EQ(seen, (std::vector<int>{4, 6, 0, 4, -666}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  EXPECT_EQ(run.phases[3].error, "Number of -Additionnals- is overpassed.");
+  EXPECT_EQ(run.phases[3].error_fn, "duplicateAdded");
+}
+
 }  // namespace
