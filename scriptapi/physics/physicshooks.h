@@ -12,3 +12,7 @@ extern ScriptPhysicsHooks SCRIPT_PHYSICS_HOOKS;
 
 // The hook's answer, -1 while it is unset.
 int ScriptAddedNavigation(int n);
+
+// Registers the family's drop: an added object released by any family first
+// takes its prop body out of every environment and frees it.
+void RegisterPhysicsDrop();

@@ -15,6 +15,7 @@
 #include "scene_tables.h"
 #include "scriptapi/physics/addedutils.h"
 #include "scriptapi/physics/stepping.h"
+#include "scriptapi/sceneobjects.h"
 
 namespace physics_test {
 namespace {
@@ -146,6 +147,37 @@ TEST_F(AddedUtilities, ASceneOfItsOwnGivesTheRenderersLightsBack) {
   Render.lightCount = lights;
   other->CleanWorld = other->QELFields::CleanAdded = 1;
   other->Clean();
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// An added object that any family releases takes its prop body out of the
+// environments first; an object standing nowhere, or another table, keeps it.
+TEST_F(AddedUtilities, AReleasedAddedObjectLosesItsPropBody) {
+  RegisterPhysicsDrop();
+  ASSERT_EQ(script_create_env_physic_void(Args().I(0).get()), 0);
+  for (int k = 0; k < 2; ++k) {
+    AddAdded(Cube());
+    Scene.AddedBodies[k] = new CPhysicObject;
+    Scene.AddedEnvironments[k] = 0;
+    Scene.PhysicEnvironments[0]->NewObject(Scene.AddedBodies[k]);
+  }
+  CPhysicObject* other = Scene.AddedBodies[1];
+  AddWorld(Cube());
+  AddWorld(Cube());
+  ScriptReleaseObject(&Scene, SCRIPT_WORLD_TABLE, 1, Scene.World[1]);  // world object 1: not a prop
+  Scene.World[1] = nullptr;
+  ScriptReleaseObject(&Scene, SCRIPT_ADDED_TABLE, 0, Scene.Added[0]);
+  Scene.Added[0] = nullptr;
+  EXPECT_EQ(Scene.AddedBodies[0], nullptr);
+  EXPECT_EQ(Scene.AddedEnvironments[0], -666);
+  ASSERT_EQ(Scene.PhysicEnvironments[0]->nObjects, 1);
+  EXPECT_EQ(Scene.PhysicEnvironments[0]->objects[0], other);
+  EXPECT_EQ(Scene.AddedBodies[1], other);
 }
 
 }  // namespace
