@@ -305,6 +305,7 @@ void QEL::FreePhysicEnvironments() {
       delete env;
     }
     PhysicEnvironments[n] = nullptr;
+    ReleaseObject(WorldPhysicEnv[n]);
     PhysicFollowed[n] = -1;
     PhysicAccumulator[n] = 0;
     PhysicFollowTime[n] = 0;

@@ -1632,7 +1632,7 @@ class QEL : public QELFields {
   // kept in raw-texture mode), as ResetWorldObjectsAnd(1) empties them.
   void FreeTextureSlots();
   void CleanAll_Obj_Vb();
-  // Frees every physics environment and clears each environment's slots (the mesh objects stay).
+  // Frees every physics environment with its mesh object and clears each environment's slots.
   void FreePhysicEnvironments();
   // Added object n's prop body out of every environment holding it, then freed;
   // n's environment number back to -666.

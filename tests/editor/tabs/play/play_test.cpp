@@ -472,6 +472,7 @@ TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
     Scene.PhysicAccumulator[0] = 2.5f;
     Scene.PhysicFollowTime[0] = 7;
     Scene.PhysicCallback[PHYSIC_ENVIRONMENTS - 1] = AnimProg->loop;
+    if (!Scene.WorldPhysicEnv[0]) Scene.WorldPhysicEnv[0] = MakeCube("ENV", 1);
   };
   ANIM_Play();
   ASSERT_NE(ScriptObjects[17], nullptr);
@@ -484,6 +485,7 @@ TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
     ASSERT_EQ(Scene.PhysicFollowed[n], -1) << n;
     ASSERT_EQ(Scene.PhysicAccumulator[n], 0) << n;
     ASSERT_EQ(Scene.PhysicFollowTime[n], 0) << n;
+    ASSERT_EQ(Scene.WorldPhysicEnv[n], nullptr) << n;
   }
 }
 
