@@ -49,7 +49,7 @@ void Setup() {
     Scene.Added[i]->Init(0, 0);
     Scene.AddedAnimated[i] = 1;
     Scene.AddedVisible[i] = 0;  // the frame's visibility pass only clears flags
-    animExclude[i] = -666;
+    Scene.AddedEnvironments[i] = -666;
   }
   ANIM_SetNbFrames(kLastKey);
   FillKeys();

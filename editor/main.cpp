@@ -68,6 +68,7 @@
 #include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
 #include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
 #include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
@@ -343,6 +344,10 @@ void InstallHooks() {
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
   SCRIPT_OBJECTS_HOOKS.CopySelected = CopySelected;
   RegisterRuleLinesDrop();
+  // The physics built-ins: the navigation proxies the play start found, and the
+  // prop bodies of added objects that any family releases.
+  SCRIPT_PHYSICS_HOOKS.AddedNavigation = [](int n) { return n >= 0 && n < 8192 ? navMeshAdded[n] : -1; };
+  RegisterPhysicsDrop();
   // The world built-ins: the editor's orbit eye and focus under the play view,
   // the play clock, the wait cursor, the editor's view drawn once, and the
   // current tab's containers put back.

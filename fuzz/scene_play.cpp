@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < tagged; ++k) Anim.tags[k] = (uint8_t)((data[3] >> (k % 8)) & 1);
   for (int i = 0; i < 4 && i < Scene.nbAdded; ++i) {
     Scene.AddedAnimated[i] = (data[4] >> (2 * i)) & 3 ? (data[4] & 0x80 ? 111 : 1) : 0;
-    animExclude[i] = (data[5] >> i) & 1 ? 0 : -666;
+    Scene.AddedEnvironments[i] = (data[5] >> i) & 1 ? 0 : -666;
   }
   for (int i = 0; i < 4 && i < Scene.nbWorld; ++i) Scene.WorldAnimated[i] = (data[6] >> i) & 1;
   if (Anim.allocated) {
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ANIM_Reset();
   ANIM_KillReset();
   CheckBounds();
-  for (int i = 0; i < 4; ++i) animExclude[i] = -666;
+  for (int i = 0; i < 4; ++i) Scene.AddedEnvironments[i] = -666;
   Scene.animDisabled = 0;
   return 0;
 }

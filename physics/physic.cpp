@@ -16,8 +16,6 @@ CVector DYNAMIC_WIND_FORCE = {0, 0, 0};
 unsigned char PHYSIC_FULL_PROCESSING = 0;
 CPhysicObject FIXED;
 
-CPhysic* PhysicEnvironments[PHYSIC_ENVIRONMENTS] = {};
-
 namespace {
 
 struct InstallAtStart {

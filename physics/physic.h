@@ -568,6 +568,3 @@ class CPhysic {
   // --- end step, response and worker pool ---
 };
 
-// The scene's physics environments (null when absent). None is created until
-// the scripts' physics calls make them.
-extern CPhysic* PhysicEnvironments[PHYSIC_ENVIRONMENTS];

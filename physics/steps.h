@@ -2,6 +2,5 @@
 #pragma once
 
 // Camera steps owed after a slow physics frame (1 above 8, 2 above 12): the
-// frame runs the view that many times more. No physics step runs in this
-// build, so it stays 0.
+// frame runs the view that many times more, then zeroes it.
 extern int SKIPFRAMECAUSEPROCESSING;

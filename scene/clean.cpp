@@ -10,6 +10,7 @@
 #include "mesh/builder/builder.h"  // Required for: DeleteGenerator
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "physics/physic.h"
 #include "physics/prop.h"
 #include "render/api.h"
 #include "render/vertexbuffer.h"
@@ -217,6 +218,7 @@ static void ResetLights(QEL* q) {
 
 void QEL::Clean() {
   RenderPass = 0;
+  Built = 0;
   Focus = FocusOld = -1;
   for (int k = 0; k < 4; ++k) GroupMasks[k] = 15;
   SceneID = 0;
@@ -295,11 +297,40 @@ void QEL::ResetWorldObjectsAnd(int textures) {
 
 void QEL::FreeTextureSlots() { ReleaseTextureSlots(this, false); }
 
+void QEL::FreePhysicEnvironments() {
+  for (int n = 0; n < SCENE_OBJECTS; ++n) {
+    if (CPhysic* env = PhysicEnvironments[n]) {
+      env->Reset();
+      env->Free();
+      delete env;
+    }
+    PhysicEnvironments[n] = nullptr;
+    ReleaseObject(WorldPhysicEnv[n]);
+    PhysicFollowed[n] = -1;
+    PhysicAccumulator[n] = 0;
+    PhysicFollowTime[n] = 0;
+    PhysicCallback[n] = nullptr;
+  }
+}
+
+void QEL::ReleaseAddedBody(int n) {
+  if (n < 0 || n >= SCENE_OBJECTS) return;
+  if (CPhysicObject* body = AddedBodies[n]) {
+    for (CPhysic* env : PhysicEnvironments)
+      if (env && env->isTemporary(body)) env->delTemporary(body);
+    delete body;
+  }
+  AddedBodies[n] = nullptr;
+  AddedEnvironments[n] = -666;
+}
+
 void QEL::CleanAll_Obj_Vb() {
   ImpostorDetach(this);
+  FreePhysicEnvironments();  // their bodies and meshes are the objects released below
   if (QELFields::CleanAdded == 1) ReleaseAddedBuffers(this, SCENE_OBJECTS);
   for (int j = 0; j < SCENE_OBJECTS; ++j) {
     if (QELFields::CleanAdded == 1) {
+      ReleaseAddedBody(j);
       ReleaseObject(Added[j]);
       ReleaseBuffer(AddedEditVB[j]);
       ReleaseBuffer(AddedDiffuseVB[j]);
@@ -324,6 +355,7 @@ void QEL::CleanAll_Obj_Vb() {
       VegetalShadowMaps[j] = nullptr;
     }
   }
+  if (CleanWorld == 1) ReleaseObject(VoxelObject);
   ReleaseLightBSPs(this);
   if (CleanWorld == 1) nbWorld = 0;
   if (QELFields::CleanAdded == 1) nbAdded = 0;
@@ -370,6 +402,8 @@ void QEL::SetToNull() {
   memset(ImpostorProps, 0, sizeof ImpostorProps);
   if (QELFields::CleanAdded == 1) {
     memset(AddedPlacements, 0, sizeof AddedPlacements);
+    memset(AddedBodies, 0, sizeof AddedBodies);
+    for (int& e : AddedEnvironments) e = -666;
     memset(AddedProps, 6, sizeof AddedProps);
     memset(AddedVB, 0, sizeof AddedVB);
     memset(AddedEdgesVB, 0, sizeof AddedEdgesVB);

@@ -364,5 +364,6 @@ bool QEL::PostLoad(unsigned options, bool lit) {
     if (World[i]) World[i]->InView = 1;
   for (int i = 0; i < na; ++i)
     if (Added[i]) Added[i]->InView = 1;
+  Built = 1;
   return lit;
 }

@@ -19,6 +19,7 @@ class C3DAPIBASE;
 class CVertexBuffer;
 class CContextEffectParameters;
 class CPhysic;
+class CPhysicObject;
 class CTextureAPIContainer;
 class CTree;
 class CNode;
@@ -383,6 +384,21 @@ struct QELFields {
   CObject3D* WorldPhysicEnv[SCENE_OBJECTS];
   CObject3D* WorldPhysicObjects[SCENE_OBJECTS];
   CObject3D* AddedPhysicObjects[SCENE_OBJECTS];
+  CObject3D* VoxelObject = nullptr;  // the scripts' last height field, owned
+  // The scripts' physics environments by number (null when absent), each with its mesh
+  // object in WorldPhysicEnv, the world object it follows (-1 none, 666 the added
+  // objects' copies), the steps it is owed, the key time it follows and its callback.
+  CPhysic* PhysicEnvironments[SCENE_OBJECTS];
+  int PhysicFollowed[SCENE_OBJECTS];
+  float PhysicAccumulator[SCENE_OBJECTS];
+  float PhysicFollowTime[SCENE_OBJECTS];
+  Fonction* PhysicCallback[SCENE_OBJECTS];
+  // Per added object: the environment its prop body is in (-666 none; 0 or more,
+  // the key-frame player leaves it alone) and that body (owned, null for none).
+  int AddedEnvironments[SCENE_OBJECTS];
+  CPhysicObject* AddedBodies[SCENE_OBJECTS];
+  unsigned char PhysicMatricesWritten;  // a step wrote the props' matrices
+  int Built;  // 1 once a load has finished: new added objects get their buffers at once
   CVertexBuffer* AddedEdgesVB[SCENE_OBJECTS];
   CVertexBuffer* WorldVB[SCENE_OBJECTS];
   CVertexBuffer* WorldDynamicVB[SCENE_OBJECTS];
@@ -1616,6 +1632,11 @@ class QEL : public QELFields {
   // kept in raw-texture mode), as ResetWorldObjectsAnd(1) empties them.
   void FreeTextureSlots();
   void CleanAll_Obj_Vb();
+  // Frees every physics environment with its mesh object and clears each environment's slots.
+  void FreePhysicEnvironments();
+  // Added object n's prop body out of every environment holding it, then freed;
+  // n's environment number back to -666.
+  void ReleaseAddedBody(int n);
   void SetToNull();
   void CleanAllExceptObjects();
   void CleanRRD();

@@ -48,6 +48,8 @@ QEL::QEL() : QELFields{} {
   environmentTexture = -1;
   for (int n = 0; n < SCENE_EFFECT_NUMBERS; ++n) EffectReference[n] = -1;
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) ScriptShaderKinds[k] = -1;
+  for (int n = 0; n < SCENE_OBJECTS; ++n) PhysicFollowed[n] = -1;
+  for (int& e : AddedEnvironments) e = -666;
 
   memset(AddedVisible, 1, sizeof AddedVisible);
   memset(WorldVisible, 1, sizeof WorldVisible);
@@ -143,6 +145,9 @@ QEL::~QEL() {
   AutoSavingFileName = nullptr;
   free(EditLogText);
   EditLogText = nullptr;
+  FreePhysicEnvironments();
+  DeleteObject(VoxelObject);
+  VoxelObject = nullptr;
 }
 
 int QEL::GetIndexTextureNotUsed() {

@@ -27,6 +27,14 @@ struct Tables {
   decltype(QELFields::WorldPhysicEnv) WorldPhysicEnv;
   decltype(QELFields::WorldPhysicObjects) WorldPhysicObjects;
   decltype(QELFields::AddedPhysicObjects) AddedPhysicObjects;
+  decltype(QELFields::VoxelObject) VoxelObject;
+  decltype(QELFields::PhysicEnvironments) PhysicEnvironments;
+  decltype(QELFields::PhysicFollowed) PhysicFollowed;
+  decltype(QELFields::PhysicAccumulator) PhysicAccumulator;
+  decltype(QELFields::PhysicFollowTime) PhysicFollowTime;
+  decltype(QELFields::PhysicCallback) PhysicCallback;
+  decltype(QELFields::AddedEnvironments) AddedEnvironments;
+  decltype(QELFields::AddedBodies) AddedBodies;
   decltype(QELFields::AddedEdgesVB) AddedEdgesVB;
   decltype(QELFields::WorldVB) WorldVB;
   decltype(QELFields::WorldDynamicVB) WorldDynamicVB;
@@ -64,6 +72,10 @@ Tables* TakeTables() {
   if (Tables* t = spareTables.exchange(nullptr)) return t;
   Tables* t = new (std::nothrow) Tables();
   if (t) t->Nodes = (CNode* (*)[SCENE_NODES])calloc(SCENE_OBJECTS, sizeof(CNode*) * SCENE_NODES);
+  if (t) {
+    for (int& e : t->AddedEnvironments) e = -666;  // as an emptied scene holds them
+    for (int& f : t->PhysicFollowed) f = -1;
+  }
   if (t && !t->Nodes) {
     delete t;
     t = nullptr;
@@ -90,6 +102,14 @@ void SwapTables(QELFields* q, Tables* t) {
   swap(q->WorldPhysicEnv, t->WorldPhysicEnv);
   swap(q->WorldPhysicObjects, t->WorldPhysicObjects);
   swap(q->AddedPhysicObjects, t->AddedPhysicObjects);
+  swap(q->VoxelObject, t->VoxelObject);
+  swap(q->PhysicEnvironments, t->PhysicEnvironments);
+  swap(q->PhysicFollowed, t->PhysicFollowed);
+  swap(q->PhysicAccumulator, t->PhysicAccumulator);
+  swap(q->PhysicFollowTime, t->PhysicFollowTime);
+  swap(q->PhysicCallback, t->PhysicCallback);
+  swap(q->AddedEnvironments, t->AddedEnvironments);
+  swap(q->AddedBodies, t->AddedBodies);
   swap(q->AddedEdgesVB, t->AddedEdgesVB);
   swap(q->WorldVB, t->WorldVB);
   swap(q->WorldDynamicVB, t->WorldDynamicVB);

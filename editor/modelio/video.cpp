@@ -6,7 +6,7 @@
 
 #include "editor/state/hooks_modelio.h"  // Required for: ModelIONotAvailable()
 #include "editor/state/modes.h"        // Required for: ANIM_DT, TAG_ANIM_CAMERA, TAG_ANIM_EXECUTESCRIPT
-#include "editor/tabs/animplay.h"      // Required for: animExclude, the interpolations
+#include "editor/tabs/animplay.h"      // Required for: the interpolations
 #include "editor/tabs/scriptanim.h"    // Required for: StartScriptAnim(), PlayScriptAnim(), StopScriptAnim()
 #include "editor/text/editinput.h"     // Required for: LEVELEDIT_TIME_DT
 #include "foundation/debuglog.h"       // Required for: Logg()
@@ -44,7 +44,7 @@ void PrepareScene() {
   }
   for (int i = 0; i < Clamped(Scene.nbWorld); ++i) Scene.WorldVisible[i] = 1;
   Scene.resetClones();
-  for (int& slot : animExclude) slot = -666;
+  for (int& slot : Scene.AddedEnvironments) slot = -666;
 }
 
 // The camera and the animated objects between keys k and k2 at fraction f.
@@ -60,7 +60,7 @@ void PlaceFrame(int k, int k2, float f, int width, int height) {
     if (o && !o->EnvPhysic && Scene.WorldAnimated[i]) InterpolationAnimationWorldObject(&Scene, &Anim, i, k, k2, f);
   }
   for (int i = 0; i < Clamped(Scene.nbAdded); ++i)
-    if (Scene.AddedAnimated[i] && animExclude[i] < 0)
+    if (Scene.AddedAnimated[i] && Scene.AddedEnvironments[i] < 0)
       InterpolationAnimationWorldObjectAdded(&Scene, &Anim, i, k, k2, f);
 }
 

@@ -118,6 +118,7 @@ void MoveWorld(QEL* q, int last, int n) {
 }
 
 void ReleaseAdded(QEL* q, int n) {
+  q->ReleaseAddedBody(n);  // out of its environments before anything of it goes
   q->KillAdded(n);  // a buffer another instance shares is only forgotten
   ReleaseBuffer(q->AddedEditVB[n]);
   ReleaseBuffer(q->AddedDiffuseVB[n]);
@@ -131,6 +132,8 @@ void ReleaseAdded(QEL* q, int n) {
 void MoveAdded(QEL* q, int last, int n) {
   MoveEntry(q->Added, last, n);
   MoveEntry(q->AddedProps, last, n);
+  MoveEntry(q->AddedBodies, last, n);
+  MoveEntry(q->AddedEnvironments, last, n, -666);
   MoveEntry(q->AddedVB, last, n);
   MoveEntry(q->AddedEdgesVB, last, n);
   MoveEntry(q->AddedEditVB, last, n);

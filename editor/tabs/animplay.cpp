@@ -22,12 +22,6 @@
 
 namespace {
 
-struct ExcludeInit {
-  ExcludeInit() {
-    for (int& e : animExclude) e = -666;
-  }
-};
-
 // Bone trees and morphs hold at most this many keys.
 constexpr int kTreeKeys = 1024;
 
@@ -133,12 +127,13 @@ bool PlaceAll(QEL* scene, anim_class* a, int e, bool camera) {
   const float t = ANIM_DT - (float)(int)ANIM_DT;
   if (camera) InterpolationAnimationCamera(scene, a, k0, k1, t);
   for (int i = 0; i < Clamped(scene->nbWorld); ++i)
-    if (!frozen[i] && scene->WorldAnimated[i]) InterpolationAnimationWorldObject(scene, a, i, k0, k1, t);
+    if (!frozen[i] && scene->WorldAnimated[i] && !(scene->World[i] && scene->World[i]->EnvPhysic))
+      InterpolationAnimationWorldObject(scene, a, i, k0, k1, t);
   const int added = Clamped(scene->nbAdded);
   const bool keys = ObjectKeys(a, k0, k1);
   for (int i = 0; i < added; ++i) {
     if (keys && i + kAhead < added) Prefetch(scene, a, i + kAhead, k0, k1);
-    if (animExclude[i] >= 0) continue;
+    if (scene->AddedEnvironments[i] >= 0) continue;
     if (scene->AddedAnimated[i])
       InterpolationAnimationWorldObjectAdded(scene, a, i, k0, k1, t);
     else if (CObject3D* o = scene->Added[i])
@@ -149,11 +144,9 @@ bool PlaceAll(QEL* scene, anim_class* a, int e, bool camera) {
 
 }  // namespace
 
-int animExclude[ANIM_SLOTS];
 unsigned char frozen[ANIM_SLOTS];
 unsigned char scriptMorph[ANIM_SLOTS];
 int RENDER_RENDERED = 0;
-static ExcludeInit excludeInit;
 
 void InterpolationAnimationWorldObject(QEL* scene, anim_class* a, int i, int k0, int k1, float t) {
   if (!scene || !a || i < 0 || i >= Clamped(scene->nbWorld) || !ObjectKeys(a, k0, k1)) return;

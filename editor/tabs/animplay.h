@@ -8,7 +8,6 @@
 class QEL;
 
 // Play state the interpolations read (per slot of the scene's object tables).
-extern int animExclude[ANIM_SLOTS];          // added object: -666 none, 0 or more not driven by keys
 extern unsigned char frozen[ANIM_SLOTS];      // world object: non-zero, keys do not move it
 extern unsigned char scriptMorph[ANIM_SLOTS]; // added object: the script drives its morph this frame
 extern int RENDER_RENDERED;                   // cleared on the first played frame

@@ -19,7 +19,7 @@
 #include "editor/state/extra_vover.h"  // Required for: NavigationLinksAdded
 #include "editor/state/queues.h"  // Required for: FLAG_NEWOBJECT
 #include "editor/tabs/animkeys.h"
-#include "editor/tabs/animplay.h"  // Required for: animExclude, frozen
+#include "editor/tabs/animplay.h"  // Required for: frozen
 #include "editor/tabs/loadqel.h"   // Required for: NameOfQEL
 #include "editor/tabs/scriptedit.h"
 #include "editor/tabs/tabsinfo.h"
@@ -39,7 +39,6 @@
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
-#include "physics/physic.h"  // Required for: PhysicEnvironments
 #include "render/api.h"
 #include "scene/anim.h"
 #include "scene/fogbolts.h"  // Required for: BanksOfThunderBolts, ThunderBoltsBank
@@ -158,13 +157,12 @@ void StartPosesBack() {
     }
 }
 
-void FreePhysicEnvironments() {
-  for (CPhysic*& env : PhysicEnvironments) {
-    if (!env) continue;
-    env->Free();  // empties the tables and joins the worker pool
-    delete env;
-    env = nullptr;
-  }
+// The key-frame player moves every world object again: none is held by the
+// table or driven by physics.
+void ThawWorldObjects() {
+  memset(frozen, 0, sizeof frozen);
+  for (int i = 0; i < WorldCount(); ++i)
+    if (CObject3D* o = Scene.World[i]) o->EnvPhysic = 0;
 }
 
 // The program's entry point run, the error a previous run left cleared first.
@@ -297,7 +295,7 @@ bool DeferringProcessing() {
 void InitScene() {
   FLAG_NEWOBJECT = 0;
   if (Anim.nbFrames >= 1) AnimStoreStartPose(&Anim);
-  for (int& e : animExclude) e = -666;
+  for (int& e : Scene.AddedEnvironments) e = -666;
   memset(Scene.AddedVisible, 1, sizeof Scene.AddedVisible);
   memset(Scene.WorldVisible, 1, sizeof Scene.WorldVisible);
   SETBACKGROUND = -1;
@@ -311,7 +309,7 @@ void InitScene() {
   ForgetDrawFunctions();
   executeqelfunc = nullptr;
   TOGGLE_ONINTERAC = 1;
-  memset(frozen, 0, sizeof frozen);
+  ThawWorldObjects();
   TAG_ATTACH_TARGET = TAG_ATTACH_CAMERA = -1;
   for (int j = 0; j < AddedCount(); ++j)
     if (Scene.Added[j]) Scene.Added[j]->Flags = 0;
@@ -355,8 +353,8 @@ void StartScriptAnim() {
   Anim.loops = 0;
   FOG_set = 0;
   // 4.
-  memset(frozen, 0, sizeof frozen);
-  for (int& e : animExclude) e = -666;
+  ThawWorldObjects();
+  for (int& e : Scene.AddedEnvironments) e = -666;
   memset(Sound, 0, sizeof Sound);
   ROLL = 0;
   SHADOW_LENGTH_VALUE = 25;
@@ -613,15 +611,16 @@ void StopScriptAnimBasic() {
   }
   ResetAllBankThunders();
   Scene.clean_shaders();
-  FreePhysicEnvironments();
+  // Every slot too: the next run must not step a callback or follower of this one.
+  Scene.FreePhysicEnvironments();
   AllVisible();
   Scene.resetClones();
   ForgetAllSceneHooks();
   ForgetDrawFunctions();
   executeqelfunc = nullptr;
   TOGGLE_ONINTERAC = 1;
-  memset(frozen, 0, sizeof frozen);
-  for (int& e : animExclude) e = -666;
+  ThawWorldObjects();
+  for (int& e : Scene.AddedEnvironments) e = -666;
   TAG_ATTACH_TARGET = TAG_ATTACH_CAMERA = -1;
   for (int j = 0; j < AddedCount(); ++j)
     if (Scene.Added[j]) Scene.Added[j]->Flags = 0;

@@ -11,7 +11,7 @@
 #include "foundation/matrix.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"  // Required for: CPhysicObject::ActualMatrix()
-#include "physics/physic.h"            // Required for: PhysicEnvironments
+#include "physics/physic.h"            // Required for: CPhysic
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -70,7 +70,7 @@ void DrawNodeFacesAndFaceMarkers() {
 void DrawBoxPreviewsAndAnchors() {
   DrawVertexBuffersPOB();
   bool textured = false;
-  for (const CPhysic* env : PhysicEnvironments) {
+  for (const CPhysic* env : Scene.PhysicEnvironments) {
     if (!env || env->nObjects <= 0) continue;
     const int groups = env->nbBaseJoints < 0                    ? 0
                        : env->nbBaseJoints > PHYSIC_BASE_JOINTS ? PHYSIC_BASE_JOINTS

@@ -3,6 +3,7 @@
 // and no renderer call while the scene is unbound.
 #include "mesh/builder/builder.h"  // Required for: NewGenerator
 #include "modelling/bones/bonetree.h"
+#include "physics/physic.h"
 #include "physics/prop.h"
 #include "scene/lighting/lightbsp.h"
 #include "world/vegetal.h"
@@ -298,4 +299,58 @@ TEST(LightmapBlockList, MovesWithTheObjectAndIsNotCopied) {
   EXPECT_EQ(moved.LightmapBlocks.Count(), 1);
   moved.Free();
   DeleteObject(copy);
+}
+
+// The physics environments go with the objects their bodies and meshes are
+// (the mesh object with the world objects), and every slot of them is cleared;
+// the voxel object too.
+TEST_F(Cleanup, CleaningFreesTheEnvironmentsClearsTheirSlotsAndTheVoxelObject) {
+  struct Case {
+    void (*clean)(QEL*);
+  } cases[] = {{[](QEL* s) { s->Clean(); }},
+               {[](QEL* s) { s->ResetWorldObjectsAndTextures(); }},
+               {[](QEL* s) { s->ResetWorldObjectsAnd(0); }}};
+  for (const Case& c : cases) {
+    AddAdded(MakeCube("body", 1));
+    q->PhysicEnvironments[0] = new CPhysic;
+    q->PhysicEnvironments[0]->NewObject(&q->Added[0]->Physic);
+    q->PhysicEnvironments[SCENE_OBJECTS - 1] = new CPhysic;
+    q->PhysicFollowed[0] = 4;
+    q->PhysicAccumulator[0] = 1.5f;
+    q->PhysicFollowTime[SCENE_OBJECTS - 1] = 2;
+    q->PhysicCallback[0] = reinterpret_cast<Fonction*>(q);  // only compared
+    q->VoxelObject = MakeCube("voxel", 1);
+    c.clean(q);
+    for (int n = 0; n < SCENE_OBJECTS; ++n) {
+      ASSERT_EQ(q->PhysicEnvironments[n], nullptr) << n;
+      ASSERT_EQ(q->PhysicFollowed[n], -1) << n;
+      ASSERT_EQ(q->PhysicAccumulator[n], 0) << n;
+      ASSERT_EQ(q->PhysicFollowTime[n], 0) << n;
+      ASSERT_EQ(q->PhysicCallback[n], nullptr) << n;
+    }
+    EXPECT_EQ(q->VoxelObject, nullptr);
+  }
+}
+
+// A prop body released leaves every environment that holds it first; the other
+// bodies of those environments stay.
+TEST_F(Cleanup, AReleasedPropBodyLeavesItsEnvironments) {
+  CPhysicObject* kept = new CPhysicObject;
+  for (int n : {2, 9}) {
+    q->PhysicEnvironments[n] = new CPhysic;
+    q->PhysicEnvironments[n]->NewObject(kept);
+  }
+  AddAdded(MakeCube("prop", 1));
+  q->AddedBodies[0] = new CPhysicObject;
+  q->AddedEnvironments[0] = 2;
+  for (int n : {2, 9}) q->PhysicEnvironments[n]->NewObject(q->AddedBodies[0]);
+  q->ReleaseAddedBody(0);
+  EXPECT_EQ(q->AddedBodies[0], nullptr);
+  EXPECT_EQ(q->AddedEnvironments[0], -666);
+  for (int n : {2, 9}) {
+    ASSERT_EQ(q->PhysicEnvironments[n]->nObjects, 1) << n;
+    EXPECT_EQ(q->PhysicEnvironments[n]->objects[0], kept) << n;
+  }
+  q->FreePhysicEnvironments();
+  delete kept;
 }

@@ -32,7 +32,7 @@ class Playback : public TabsTest {
     Scene.WorldAnimated[0] = 1;
   }
   void TearDown() override {
-    animExclude[0] = -666;
+    Scene.AddedEnvironments[0] = -666;
     frozen[0] = 0;
     Scene.animDisabled = 0;
     Scene.AddedAnimated[0] = Scene.WorldAnimated[0] = 0;
@@ -160,14 +160,15 @@ TEST_F(Playback, WhichObjectsTheKeysDrive) {
   struct Case {
     const char* what;
     int animAdded, exclude;
-    unsigned char frozenWorld;
+    unsigned char frozenWorld, drivenByPhysics;
     float rockX, rockRotY, wallX;
   } cases[] = {
-      {"driven", 1, -666, 0, 5, 45, 5},
-      {"position only keeps Rot", 111, -666, 0, 5, 7, 5},
-      {"excluded stays", 1, 0, 0, -1, 7, 5},
-      {"frozen world object stays", 1, -666, 1, 5, 45, -1},
-      {"not driven: M from its own pose", 0, -666, 0, -1, 7, 5},
+      {"driven", 1, -666, 0, 0, 5, 45, 5},
+      {"position only keeps Rot", 111, -666, 0, 0, 5, 7, 5},
+      {"excluded stays", 1, 0, 0, 0, -1, 7, 5},
+      {"frozen world object stays", 1, -666, 1, 0, 5, 45, -1},
+      {"world object driven by physics stays", 1, -666, 0, 1, 5, 45, -1},
+      {"not driven: M from its own pose", 0, -666, 0, 0, -1, 7, 5},
   };
   for (const Case& c : cases) {
     for (int k = 0; k <= 4; ++k) Anim.rotationAddedKeys[0][k].Init(0, 90.0f * (float)k, 0);
@@ -175,8 +176,9 @@ TEST_F(Playback, WhichObjectsTheKeysDrive) {
     rock->Rot.Init(0, 7, 0);
     wall->Coo.Init(-1, 0, 0);
     Scene.AddedAnimated[0] = (unsigned char)c.animAdded;
-    animExclude[0] = c.exclude;
+    Scene.AddedEnvironments[0] = c.exclude;
     frozen[0] = c.frozenWorld;
+    wall->EnvPhysic = c.drivenByPhysics;
     PlayAt(0.5f);
     EXPECT_NEAR(rock->Coo.x, c.rockX, 1e-4f) << c.what;
     EXPECT_NEAR(rock->Rot.y, c.rockRotY, 1e-4f) << c.what;
@@ -185,8 +187,9 @@ TEST_F(Playback, WhichObjectsTheKeysDrive) {
   EXPECT_FLOAT_EQ(rock->M.m[12], -1);  // the last case rebuilt M at its own Coo
   // The scene's animation-off flag: nothing moves.
   Scene.AddedAnimated[0] = 1;
-  animExclude[0] = -666;
+  Scene.AddedEnvironments[0] = -666;
   frozen[0] = 0;
+  wall->EnvPhysic = 0;
   Scene.animDisabled = 1;
   wall->Coo.Init(-1, 0, 0);
   PlayAt(0.5f);

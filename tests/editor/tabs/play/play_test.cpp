@@ -7,9 +7,9 @@
 #include "editor/state/extra_drawing.h"  // Required for: FRONT, BACK, MEGA_GLOW, ZOBIOS
 #include "editor/state/extra_vguides.h"  // Required for: SETBACKGROUND
 #include "editor/state/interface.h"      // Required for: TABCOMMAND
-#include "editor/tabs/animplay.h"        // Required for: frozen, animExclude
+#include "editor/tabs/animplay.h"        // Required for: frozen
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
-#include "physics/physic.h"              // Required for: PhysicEnvironments
+#include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "scriptapi/world/textlist.h"     // Required for: list_text
 #include "play_fixture.h"
@@ -349,7 +349,7 @@ TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
   BOOLEAN_LINKED_COLLISION = true;
   for (int& t : toggle_draw_particle) t = 0;
   frozen[3] = 1;
-  animExclude[5] = 2;
+  Scene.AddedEnvironments[5] = 2;
   Sound[7] = &Sound;
   SetScript(Script("", "", ""));
   ASSERT_TRUE(AnimScript(1));
@@ -359,7 +359,7 @@ TEST_F(Play, PlayStartGivesTheScriptSettingsTheirStartValues) {
   EXPECT_FALSE(BOOLEAN_LINKED_COLLISION);
   EXPECT_EQ(toggle_draw_particle[127], 1);
   EXPECT_EQ(frozen[3], 0);
-  EXPECT_EQ(animExclude[5], -666);
+  EXPECT_EQ(Scene.AddedEnvironments[5], -666);
   EXPECT_EQ(Sound[7], nullptr);
   Stop();
   EXPECT_EQ(SETBACKGROUND, -1);
@@ -474,15 +474,30 @@ TEST_F(Play, WhatScriptsMadeIsReleasedAtStartAndStop) {
   onCall = [] {
     ScriptObjects[17] = MakeCube("MADE", 1);
     if (!ScriptObject) ScriptObject = MakeCube("SINGLE", 1);
-    if (!PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1]) PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = new CPhysic;
-    if (!PhysicEnvironments[0]) PhysicEnvironments[0] = new CPhysic;
+    if (!Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1])
+      Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = new CPhysic;
+    if (!Scene.PhysicEnvironments[0]) Scene.PhysicEnvironments[0] = new CPhysic;
+    // What the stepping keeps of an environment, which the next run must not find.
+    Scene.PhysicCallback[0] = AnimProg->loop;
+    Scene.PhysicFollowed[0] = 3;
+    Scene.PhysicAccumulator[0] = 2.5f;
+    Scene.PhysicFollowTime[0] = 7;
+    Scene.PhysicCallback[PHYSIC_ENVIRONMENTS - 1] = AnimProg->loop;
+    if (!Scene.WorldPhysicEnv[0]) Scene.WorldPhysicEnv[0] = MakeCube("ENV", 1);
   };
   ANIM_Play();
   ASSERT_NE(ScriptObjects[17], nullptr);
   Stop();
   for (CObject3D* o : ScriptObjects) ASSERT_EQ(o, nullptr);
   EXPECT_EQ(ScriptObject, nullptr);
-  for (CPhysic* env : PhysicEnvironments) ASSERT_EQ(env, nullptr);
+  for (int n = 0; n < PHYSIC_ENVIRONMENTS; ++n) {
+    ASSERT_EQ(Scene.PhysicEnvironments[n], nullptr) << n;
+    ASSERT_EQ(Scene.PhysicCallback[n], nullptr) << n;
+    ASSERT_EQ(Scene.PhysicFollowed[n], -1) << n;
+    ASSERT_EQ(Scene.PhysicAccumulator[n], 0) << n;
+    ASSERT_EQ(Scene.PhysicFollowTime[n], 0) << n;
+    ASSERT_EQ(Scene.WorldPhysicEnv[n], nullptr) << n;
+  }
 }
 
 bool Registered(const SecondaryScene* s) {

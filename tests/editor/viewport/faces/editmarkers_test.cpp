@@ -63,7 +63,7 @@ class EditMarkers : public FacesTest {
     SELECTED_TEMP_NODE = -1;
     Scene.FaceCreationMode = 0;
     for (short& n : Scene.WorldNodesCount) n = 0;
-    PhysicEnvironments[0] = PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = nullptr;
+    Scene.PhysicEnvironments[0] = Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = nullptr;
     delete env;
     delete body;
     FacesTest::TearDown();
@@ -169,7 +169,7 @@ TEST_F(EditMarkers, JointAnchorsAreBlueSquaresWhereTheirBodiesHoldThem) {
   env->baseJoints[0] = nullptr;
   env->baseJoints[1] = &joints[0];
   env->nbBaseJoints = 2;
-  PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = env;
+  Scene.PhysicEnvironments[PHYSIC_ENVIRONMENTS - 1] = env;
 
   DrawBoxPreviewsAndAnchors();
   EXPECT_TRUE(AllQuads().empty()) << "an environment without bodies draws no anchors";
@@ -194,7 +194,7 @@ TEST_F(EditMarkers, AGroupCountPastTheTableStopsAtTheTable) {
   env->baseJoints[PHYSIC_BASE_JOINTS - 1] = &joints[0];
   env->nObjects = 1;
   env->nbBaseJoints = 1 << 30;
-  PhysicEnvironments[0] = env;
+  Scene.PhysicEnvironments[0] = env;
   DrawBoxPreviewsAndAnchors();
   EXPECT_EQ(AllQuads().size(), 1u);
 }

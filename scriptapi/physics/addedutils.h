@@ -1,0 +1,13 @@
+// Added-object utilities of physics scripts: copies of added objects and
+// impostors drawing another object's mesh appended to the acting scene, an
+// object's local bounds, its physics shape kind, and every environment number
+// cleared.
+#pragma once
+
+struct Variable;
+
+int script_duplicate_added_to_scene(Variable* args);
+int script_add_impostor_added(Variable* args);
+int script_get_added_bounds(Variable* args);
+int script_set_added_prop(Variable* args);
+int script_reset_tags(Variable* args);

@@ -1,0 +1,190 @@
+// Every line the physics family binds, called through the editor's table on a
+// small scene with environments, each argument in turn at its extremes: ints
+// INT_MIN, -1, 8191, 8192 and INT_MAX; floats NaN and infinities; vector records
+// without data, short or a literal's; texts a literal's, without room or null.
+// A refusal is blamed on the built-in's script name and leaves the scene's
+// objects, environments and fixed geometry as they were.
+#include <limits.h>
+#include <math.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "physics_fixture.h"
+#include "registry_lines.h"
+#include "scene_tables.h"
+
+namespace physics_test {
+namespace {
+
+// The parameter types of a signature: 'i', 'f', 'v' or 's'.
+std::string ParameterTypes(const char* signature) {
+  std::string types;
+  const char* s = strchr(signature, '(');
+  while (s && *++s && *s != ')') {
+    if (!strncmp(s, "int", 3)) types += 'i';
+    else if (!strncmp(s, "float", 5)) types += 'f';
+    else if (!strncmp(s, "vector", 6)) types += 'v';
+    else types += 's';
+    s = strchr(s, ',');
+  }
+  return types;
+}
+
+void PutBits(std::vector<uint32_t>* out, float v) {
+  uint32_t bits;
+  memcpy(&bits, &v, sizeof bits);
+  out->push_back(bits);
+}
+void PutBits(std::vector<uint32_t>* out, const CVector& v) {
+  PutBits(out, v.x);
+  PutBits(out, v.y);
+  PutBits(out, v.z);
+}
+void PutPlacement(std::vector<uint32_t>* out, const CObject3D* o) {
+  out->push_back(uint32_t(reinterpret_cast<uintptr_t>(o)));
+  if (!o) return;
+  PutBits(out, o->Coo);
+  PutBits(out, o->Rot);
+  out->push_back(uint32_t(o->Status));
+  out->push_back(uint32_t(o->Key1));
+  out->push_back(uint32_t(o->Key2));
+  PutBits(out, o->KeyRatio);
+}
+
+// The bits of what a built-in of the family may change.
+std::vector<uint32_t> SceneState() {
+  std::vector<uint32_t> s = {uint32_t(Scene.nbWorld), uint32_t(Scene.nbAdded), uint32_t(PhysicGEN.nVertices),
+                             uint32_t(PhysicGEN.nFaces),
+                             uint32_t(reinterpret_cast<uintptr_t>(Scene.VoxelObject))};
+  for (int i = 0; i < Scene.nbWorld; ++i) {
+    PutPlacement(&s, Scene.World[i]);
+    PutPlacement(&s, Scene.WorldPhysicObjects[i]);
+  }
+  for (int i = 0; i < Scene.nbAdded; ++i) {
+    PutPlacement(&s, Scene.Added[i]);
+    PutPlacement(&s, Scene.AddedPhysicObjects[i]);
+  }
+  for (int n : {0, 1, 2, 8191}) {
+    const CPhysic* env = Scene.PhysicEnvironments[n];
+    s.push_back(uint32_t(reinterpret_cast<uintptr_t>(env)));
+    PutPlacement(&s, Scene.WorldPhysicEnv[n]);
+    s.push_back(uint32_t(Scene.PhysicFollowed[n]));
+    if (!env) continue;
+    s.push_back(uint32_t(env->nMeshes));
+    s.push_back(uint32_t(env->nPlanes));
+    PutBits(&s, env->gravity);
+    PutBits(&s, env->fluidDrag);
+  }
+  return s;
+}
+
+// One call's records: every argument at its default but argument `at`, which
+// takes extreme `which` of its type.
+struct Call {
+  Variable args[MAX_PARAMETERS];
+  float floats[MAX_PARAMETERS][4];
+  char texts[MAX_PARAMETERS][64];
+
+  // False when the type has no extreme `which`.
+  bool Fill(const std::string& types, int at, int which) {
+    for (size_t i = 0; i < types.size(); i++) {
+      Variable& a = args[i];
+      a.owns = 0;
+      const bool x = int(i) == at;
+      switch (types[i]) {
+        case 'i': {
+          const int extremes[] = {INT_MIN, -1, 8191, 8192, INT_MAX};
+          if (x && which >= 5) return false;
+          a.ival = x ? extremes[which] : 0;
+          break;
+        }
+        case 'f': {
+          const float extremes[] = {NAN, INFINITY, -INFINITY};
+          if (x && which >= 3) return false;
+          a.fval = x ? extremes[which] : 0.5f;
+          break;
+        }
+        case 'v': {
+          if (x && which >= 3) return false;
+          for (int k = 0; k < 4; k++) floats[i][k] = 0.25f * float(k + 1);
+          a.type = VAR_STRUCT;
+          a.fdata = x && which == 0 ? nullptr : floats[i];
+          a.size = x && which == 1 ? 8 : 12;
+          a.literal = x && which == 2;
+          break;
+        }
+        default: {
+          if (x && which >= 3) return false;
+          snprintf(texts[i], sizeof texts[i], "start");
+          a.type = VAR_STRING;
+          a.text = x && which == 2 ? nullptr : texts[i];
+          a.size = x && which == 1 ? 0 : int(sizeof texts[i]);
+          a.literal = x && which == 0;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+};
+
+using Extremes = PhysicsTest;
+
+// World objects 0 and 1, added objects 0 and 1, object 0 of each with its
+// collision copy; environment 0 from the fixed geometry, environment 1 empty.
+void ExtremesScene() {
+  for (int k = 0; k < 2; ++k) {
+    AddWorld(Cube(1, float(k), 0, 0));
+    AddAdded(Cube(1, 0, float(k), 0));
+  }
+  Scene.WorldPhysicObjects[0] = Cube();
+  Scene.AddedPhysicObjects[0] = Cube();
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  script_add_fixed_object(Args().I(0).get());
+  script_create_env_physic(Args().I(0).get());
+  script_create_env_physic_void(Args().I(1).get());
+}
+
+TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
+  const std::string path = std::string(VELMORA_FIXTURES) + "/../scriptapi/physics/lines.txt";
+  const std::vector<int> lines = registry_lines::Lines(path);
+  int refusals = 0, calls = 0;
+  for (int entry : lines) {
+    const TranslationVars& row = Translate[entry];
+    ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
+    const std::string types = ParameterTypes(row.text);
+    const std::string text = row.text;
+    // combineEulersDegrees is combineEulers under a second name, and refuses as it.
+    const std::string name = entry == 2553 ? "combineEulers"
+                                           : text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
+    for (int at = 0; at < int(types.size()); at++)
+      for (int which = 0;; which++) {
+        Call c;
+        if (!c.Fill(types, at, which)) break;
+        EmptyScene();
+        ExtremesScene();
+        ClearErrors();
+        function_in_execution = program_.loop;
+        const std::vector<uint32_t> before = SceneState();
+        if (row.int_function)
+          row.int_function(c.args);
+        else
+          row.float_function(c.args);
+        calls++;
+        if (!SCRIPT_RUNTIME_ERROR) continue;
+        refusals++;
+        const std::string what = text + " argument " + std::to_string(at) + " extreme " + std::to_string(which) +
+                                 ": " + Error();
+        EXPECT_EQ(ErrorFn(), name) << what;
+        EXPECT_TRUE(SceneState() == before) << what << " changed the scene";
+      }
+  }
+  EXPECT_GT(calls, 150);
+  EXPECT_GT(refusals, 80);
+}
+
+}  // namespace
+}  // namespace physics_test
