@@ -10,3 +10,8 @@ int script_minimal_collide(Variable* args);
 int script_nbWO(Variable* args);
 int script_nbWOA(Variable* args);
 
+// Balls against the faces of one object or of every tagged one.
+int script_ball_world(Variable* args);
+int script_ball_added(Variable* args);
+int script_ball_tagged_world(Variable* args);
+int script_ball_tagged_added(Variable* args);

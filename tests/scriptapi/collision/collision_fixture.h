@@ -1,0 +1,90 @@
+// Small scenes for the collision built-ins: flat triangles at known heights in
+// the editor scene's tables, and the shared state each case sets up and puts back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mesh/object/object3d.h"
+#include "mesh_helpers.h"
+#include "scene/qel.h"
+#include "scene_tables.h"
+#include "script/expression.h"
+#include "script/program.h"
+#include "script/registryvars.h"
+#include "scriptapi/script_collision.h"
+
+namespace collision_test {
+
+// One triangle of radius 1 about (dx, y, 0) for each y, in the plane y, facing
+// up (normal (0, 1, 0)), its world and working positions its local ones.
+inline CObject3D* Floors(const std::vector<float>& ys, float dx = 0) {
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (float y : ys) {
+    const int first = (int)p.size();
+    p.push_back({dx + 1, y, 0});
+    p.push_back({dx - 0.5f, y, -0.866f});
+    p.push_back({dx - 0.5f, y, 0.866f});
+    t.push_back({first, first + 1, first + 2});
+  }
+  CObject3D* o = new CObject3D;
+  Build(*o, p, t);
+  for (int i = 0; i < o->nVertices; ++i) {
+    o->Vertices[i].Calc = o->Vertices[i].Stok0 = o->Vertices[i].Stok;
+    o->Vertices[i].Norm = o->Vertices[i].NormCalc = {0, 1, 0};
+  }
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    f.Norm = f.NormCalc = {0, 1, 0};
+    f.Center = {dx, ys[size_t(i)], 0};
+    f.coef = 1;
+  }
+  return o;
+}
+
+inline void ResetRecord() {
+  script_vpointI = script_vnormalI = script_vresultI = {0, 0, 0};
+  script_vfaceI = script_vworldI = script_vaddedI = -1;
+  script_vtI = 0;
+}
+
+// The editor scene emptied and acting, its tags clear and every texture tested,
+// the record, the error and the probe's tuning at their first values; all put
+// back after.
+class SceneCase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedScene = ActualScene;
+    savedMargin = RAYON_MINIMAL_COLLIDE;
+    savedUp = INTERSECT_UP;
+    savedDown = INTERSECT_DOWN;
+    Clear();
+    ActualScene = &Scene;
+  }
+  void TearDown() override {
+    Clear();
+    ActualScene = savedScene;
+    RAYON_MINIMAL_COLLIDE = savedMargin;
+    INTERSECT_UP = savedUp;
+    INTERSECT_DOWN = savedDown;
+  }
+  static void Clear() {
+    EmptyScene();
+    for (int i = 0; i < SCENE_OBJECTS; ++i) {
+      Scene.WorldTags[i] = Scene.AddedTags[i] = 0;
+      Scene.TextureCollisionTest[i] = 1;
+    }
+    ResetRecord();
+    RAYON_MINIMAL_COLLIDE = 3;
+    INTERSECT_UP = 1;
+    INTERSECT_DOWN = 100;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  }
+  QEL* savedScene = nullptr;
+  float savedMargin = 0, savedUp = 0, savedDown = 0;
+};
+
+}  // namespace collision_test
