@@ -15,3 +15,18 @@ int script_ball_world(Variable* args);
 int script_ball_added(Variable* args);
 int script_ball_tagged_world(Variable* args);
 int script_ball_tagged_added(Variable* args);
+
+// Probes shot at objects, clones, the voxel object and down the world; the
+// impact and its frame, the frame of a normal, the reflected point, the box.
+int script_collide_world(Variable* args);
+int script_collide_added(Variable* args);
+int script_collide_added_up(Variable* args);
+int script_collide_tagged(Variable* args);
+int script_collide_clone(Variable* args);
+int script_collide_voxel(Variable* args);
+int script_height_world(Variable* args);
+int script_quad_impact(Variable* args);
+int script_base_normale(Variable* args);
+int script_reflexion(Variable* args);
+int script_collide_bounds(Variable* args);
+

@@ -45,6 +45,11 @@ bool FaceReadable(const CObject3D* o, int nf);
 CObject3D* NavigationProxy(const QEL* scene, const CObject3D* o);
 CObject3D* GeometrySource(const QEL* scene, const CObject3D* o);
 
+// The segment a-b meets the box mini-maxi: an end strictly inside, or the
+// crossing of the first bounding plane the ends lie on either side of within
+// the box's two other ranges (bounds included); only that plane is examined.
+bool insideCube(const CVector& mini, const CVector& maxi, const CVector& a, const CVector& b);
+
 // Whether the texture filter lets a face of texture nt through: its flag in the
 // scene's table, and always for a number outside the table.
 bool TextureTested(const QEL* scene, int nt);

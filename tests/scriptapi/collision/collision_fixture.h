@@ -13,6 +13,7 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registryvars.h"
+#include "scriptapi/builtin.h"
 #include "scriptapi/script_collision.h"
 
 namespace collision_test {
@@ -43,6 +44,38 @@ inline CObject3D* Floors(const std::vector<float>& ys, float dx = 0) {
   }
   return o;
 }
+
+// Appends o to the world (added) table; o.
+inline CObject3D* PutWorld(CObject3D* o) {
+  AddWorld(o);
+  return o;
+}
+inline CObject3D* PutAdded(CObject3D* o) {
+  AddAdded(o);
+  return o;
+}
+
+// Arguments: ints first, then vectors, each vector a variable of its own.
+struct Args {
+  Variable v[6];
+  float data[5][3] = {};
+  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
+    int at = 0;
+    for (int i : ints) v[at++].ival = i;
+    int k = 0;
+    for (const CVector& c : vectors) {
+      data[k][0] = c.x;
+      data[k][1] = c.y;
+      data[k][2] = c.z;
+      v[at].size = SCRIPT_VECTOR_BYTES;
+      v[at].fdata = data[k];
+      ++at, ++k;
+    }
+  }
+  CVector Out(int k) const { return {data[k][0], data[k][1], data[k][2]}; }
+};
+
+const CVector kDown = {0, -1, 0}, kUp = {0, 1, 0}, kZero = {0, 0, 0};
 
 inline void ResetRecord() {
   script_vpointI = script_vnormalI = script_vresultI = {0, 0, 0};
