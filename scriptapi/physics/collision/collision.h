@@ -30,3 +30,11 @@ int script_base_normale(Variable* args);
 int script_reflexion(Variable* args);
 int script_collide_bounds(Variable* args);
 
+// The probe against an object placed by the script.
+int script_collide_world_placed(Variable* args);
+int script_collide_world_placed2(Variable* args);
+int script_collide_added_placed(Variable* args);
+int script_collide_added_placed2(Variable* args);
+int script_collide_added_placed_s(Variable* args);
+int script_collide_added_placed_lod(Variable* args);
+int script_collide_added_placed_lod_s(Variable* args);
