@@ -38,3 +38,13 @@ int script_collide_added_placed2(Variable* args);
 int script_collide_added_placed_s(Variable* args);
 int script_collide_added_placed_lod(Variable* args);
 int script_collide_added_placed_lod_s(Variable* args);
+
+// Local frames of mapping rectangles, names, tag resets.
+int script_vector_getlocal(Variable* args);
+int script_vector_getlocal_calc(Variable* args);
+int script_vector_getlocaladded(Variable* args);
+int script_vector_getlocaladded_calc(Variable* args);
+int script_name_world(Variable* args);
+int script_name_added(Variable* args);
+int script_tag_world(Variable* args);
+int script_tag_added(Variable* args);

@@ -57,7 +57,7 @@ inline CObject3D* PutAdded(CObject3D* o) {
 
 // Arguments: ints first, then vectors, each vector a variable of its own.
 struct Args {
-  Variable v[6];
+  Variable v[8];
   float data[5][3] = {};
   Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
     int at = 0;
