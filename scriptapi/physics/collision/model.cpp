@@ -56,8 +56,12 @@ bool BoxTest(const CObject3D* o, int nf, const CVector& p, float margin, Centre 
 
 bool FaceReadable(const CObject3D* o, int nf) { return ReadableFace(o, nf) != nullptr; }
 
-CObject3D* NavigationProxy(const QEL* scene, const CObject3D* o) { return o ? LiveAdded(scene, o, o->NavLink) : nullptr; }
-CObject3D* GeometrySource(const QEL* scene, const CObject3D* o) { return o ? LiveAdded(scene, o, o->Impostor) : nullptr; }
+CObject3D* NavigationProxy(const QEL* scene, const CObject3D* o) {
+  return o ? LiveAdded(scene, o, o->NavLink) : nullptr;
+}
+CObject3D* GeometrySource(const QEL* scene, const CObject3D* o) {
+  return o ? LiveAdded(scene, o, o->Impostor) : nullptr;
+}
 
 void ProbeSegment(const CVector& p, const CVector& d, CVector* a, CVector* b) {
   CVector u = d;

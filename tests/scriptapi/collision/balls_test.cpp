@@ -164,27 +164,21 @@ TEST_F(Balls, ABadNumberIsRefusedAndLeavesTheRecord) {
   AddAdded(Floors({0}));
   Scene.World[Scene.nbWorld++] = nullptr;  // an empty entry below the count
   script_vfaceI = 4;
-  const struct {
-    int (*fn)(Variable*);
-    int n;
-    const char* error;
-    const char* name;
-  } cases[] = {
-      {script_ball_world, -1, "Number of -World Objects- is overpassed.", "ballWorld"},
-      {script_ball_world, 2, "Number of -World Objects- is overpassed.", "ballWorld"},
-      {script_ball_world, INT_MAX, "Number of -World Objects- is overpassed.", "ballWorld"},
-      {script_ball_world, INT_MIN, "Number of -World Objects- is overpassed.", "ballWorld"},
-      {script_ball_world, 1, nullptr, nullptr},
-      {script_ball_added, 1, "Number of -Additionnals- is overpassed.", "ballAdded"},
-      {script_ball_added, -1, "Number of -Additionnals- is overpassed.", "ballAdded"},
-  };
-  for (const auto& c : cases) {
-    SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    EXPECT_EQ(Ball(c.fn, c.n, 0, 0, 0, 1), 0) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.n;
-    EXPECT_EQ(script_vfaceI, 4);
-  }
+  ExpectRefusals(
+      {
+        {script_ball_world, -1, "Number of -World Objects- is overpassed.", "ballWorld"},
+        {script_ball_world, 2, "Number of -World Objects- is overpassed.", "ballWorld"},
+        {script_ball_world, INT_MAX, "Number of -World Objects- is overpassed.", "ballWorld"},
+        {script_ball_world, INT_MIN, "Number of -World Objects- is overpassed.", "ballWorld"},
+        {script_ball_world, 1, nullptr, nullptr},
+        {script_ball_added, 1, "Number of -Additionnals- is overpassed.", "ballAdded"},
+        {script_ball_added, -1, "Number of -Additionnals- is overpassed.", "ballAdded"},
+      },
+      [](int n, Args* a) {
+        a->Set({n}, {});
+        a->v[4].fval = 1;
+      },
+      [] { EXPECT_EQ(script_vfaceI, 4); });
   Scene.WorldTags[1] = 1;
   EXPECT_EQ(Ball(script_ball_tagged_world, kNoObject, 3, 0, 0, 1), 0);
 }

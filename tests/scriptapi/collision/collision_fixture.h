@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -59,7 +60,11 @@ inline CObject3D* PutAdded(CObject3D* o) {
 struct Args {
   Variable v[8];
   float data[5][3] = {};
-  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
+  Args() = default;
+  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) { Set(ints, vectors); }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
+  void Set(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
     int at = 0;
     for (int i : ints) v[at++].ival = i;
     int k = 0;
@@ -74,6 +79,30 @@ struct Args {
   }
   CVector Out(int k) const { return {data[k][0], data[k][1], data[k][2]}; }
 };
+
+// A built-in given a bad number: 0, with the table's message blamed on its
+// name (none for an empty entry, which has nothing to hit).
+struct Refusal {
+  int (*fn)(Variable*);
+  int n;
+  const char* error;
+  const char* name;
+};
+
+// Each case called from no pending error with the arguments fill makes for
+// its number; then check, when given.
+inline void ExpectRefusals(const std::vector<Refusal>& cases, const std::function<void(int, Args*)>& fill,
+                           const std::function<void()>& check = nullptr) {
+  for (const Refusal& c : cases) {
+    SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
+    Args a;
+    fill(c.n, &a);
+    EXPECT_EQ(c.fn(a.v), 0) << c.name << " " << c.n;
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.n;
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.n;
+    if (check) check();
+  }
+}
 
 const CVector kDown = {0, -1, 0}, kUp = {0, 1, 0}, kZero = {0, 0, 0};
 

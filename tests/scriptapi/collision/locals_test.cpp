@@ -80,25 +80,18 @@ TEST_F(Locals, BadNumbersAreRefused) {
   AddWorld(Mapped());
   AddAdded(Mapped());
   Scene.World[Scene.nbWorld++] = nullptr;
-  const struct {
-    int (*fn)(Variable*);
-    int n;
-    const char* error;
-    const char* name;
-  } cases[] = {
-      {script_vector_getlocal, 2, "Number of -World Objects- is overpassed.", "getLocalWorld"},
-      {script_vector_getlocal_calc, -1, "Number of -World Objects- is overpassed.", "getLocalWorldCalc"},
-      {script_vector_getlocaladded, 1, "Number of -Additionnals- is overpassed.", "getLocalAdded"},
-      {script_vector_getlocaladded_calc, INT_MIN, "Number of -Additionnals- is overpassed.", "getLocalAddedCalc"},
-      {script_vector_getlocal, 1, nullptr, nullptr},  // an empty entry has no vertex
-  };
-  for (const auto& c : cases) {
-    SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    Args a({0, 0, 0, 0, 0}, {kZero, kZero});
-    EXPECT_EQ(Frame(c.fn, c.n, 0, 0, 1, 1, &a), 0) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.n;
-  }
+  ExpectRefusals(
+      {
+        {script_vector_getlocal, 2, "Number of -World Objects- is overpassed.", "getLocalWorld"},
+        {script_vector_getlocal_calc, -1, "Number of -World Objects- is overpassed.", "getLocalWorldCalc"},
+        {script_vector_getlocaladded, 1, "Number of -Additionnals- is overpassed.", "getLocalAdded"},
+        {script_vector_getlocaladded_calc, INT_MIN, "Number of -Additionnals- is overpassed.", "getLocalAddedCalc"},
+        {script_vector_getlocal, 1, nullptr, nullptr},  // an empty entry has no vertex
+      },
+      [](int n, Args* a) {
+        a->Set({n, 0, 0, 0, 0}, {kZero, kZero});
+        a->v[3].fval = a->v[4].fval = 1;
+      });
 }
 
 TEST_F(Locals, ANameIsWrittenWithinItsVariable) {

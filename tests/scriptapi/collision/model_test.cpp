@@ -65,8 +65,9 @@ class Model : public ::testing::Test {
     return {
         {"BCloseFace", [](const CObject3D* o, int f, const CVector& p) { return BCloseFace(o, f, p, 0.5f); }, 1.5f,
          true, 0},
-        {"BCloseFaceGround", [](const CObject3D* o, int f, const CVector& p) { return BCloseFaceGround(o, f, p, 0.5f); },
-         1.5f, false, 10},
+        {"BCloseFaceGround",
+         [](const CObject3D* o, int f, const CVector& p) { return BCloseFaceGround(o, f, p, 0.5f); }, 1.5f, false,
+         10},
         {"BCloseFace0", [](const CObject3D* o, int f, const CVector& p) { return BCloseFace0(o, f, p, 0.5f); }, 1.5f,
          true, 20},
         {"CloseFace", [](const CObject3D* o, int f, const CVector& p) { return CloseFace(o, f, p); }, 4, true, 0},

@@ -106,29 +106,19 @@ TEST_F(Placed, BadNumbersAndVectorsAreRefused) {
   AddWorld(Floors({0}));
   AddAdded(Floors({0}));
   Scene.Added[Scene.nbAdded++] = nullptr;
-  const struct {
-    int (*fn)(Variable*);
-    int wo;
-    const char* error;
-    const char* name;
-  } cases[] = {
-      {script_collide_world_placed, 1, "Number of -World Objects- is overpassed.", "collideWorldPlaced"},
-      {script_collide_world_placed2, -1, "Number of -World Objects- is overpassed.", "collideWorldPlacedClosest"},
-      {script_collide_added_placed, INT_MAX, "Number of -Additionnals- is overpassed.", "collideAddedPlaced"},
-      {script_collide_added_placed2, 2, "Number of -Additionnals- is overpassed.", "collideAddedPlacedClosest"},
-      {script_collide_added_placed_s, INT_MIN, "Number of -Additionnals- is overpassed.", "collideAddedPlacedScale"},
-      {script_collide_added_placed_lod, -1, "Number of -Additionnals- is overpassed.", "collideAddedLODPlaced"},
-      {script_collide_added_placed_lod_s, 2, "Number of -Additionnals- is overpassed.",
-       "collideAddedLODPlacedScale"},
-      {script_collide_added_placed, 1, nullptr, nullptr},  // an empty entry: nothing to hit
-  };
-  for (const auto& c : cases) {
-    SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    Args a({c.wo}, {kZero, kZero, {1, 1, 1}, {0, 5, 0}, kDown});
-    EXPECT_EQ(c.fn(a.v), 0) << c.name;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.wo;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.wo;
-  }
+  ExpectRefusals(
+      {
+        {script_collide_world_placed, 1, "Number of -World Objects- is overpassed.", "collideWorldPlaced"},
+        {script_collide_world_placed2, -1, "Number of -World Objects- is overpassed.", "collideWorldPlacedClosest"},
+        {script_collide_added_placed, INT_MAX, "Number of -Additionnals- is overpassed.", "collideAddedPlaced"},
+        {script_collide_added_placed2, 2, "Number of -Additionnals- is overpassed.", "collideAddedPlacedClosest"},
+        {script_collide_added_placed_s, INT_MIN, "Number of -Additionnals- is overpassed.", "collideAddedPlacedScale"},
+        {script_collide_added_placed_lod, -1, "Number of -Additionnals- is overpassed.", "collideAddedLODPlaced"},
+        {script_collide_added_placed_lod_s, 2, "Number of -Additionnals- is overpassed.",
+         "collideAddedLODPlacedScale"},
+        {script_collide_added_placed, 1, nullptr, nullptr},  // an empty entry: nothing to hit
+      },
+      [](int n, Args* a) { a->Set({n}, {kZero, kZero, {1, 1, 1}, {0, 5, 0}, kDown}); });
   SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
   Args literal({0}, {kZero, kZero, {0, 5, 0}, kDown});
   literal.v[4].literal = 1;

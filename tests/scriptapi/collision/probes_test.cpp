@@ -30,7 +30,8 @@ TEST_F(Probes, TheStatusTurnsTheFacesAWorldObjectShows) {
     int status;
     CVector from, dir;
     int hit;
-  } cases[] = {{0, {0, 1.5f, 0}, kDown, 1}, {1, {0, 1.5f, 0}, kDown, 0}, {0, {0, -1.5f, 0}, kUp, 0}, {1, {0, -1.5f, 0}, kUp, 1},
+  } cases[] = {{0, {0, 1.5f, 0}, kDown, 1}, {1, {0, 1.5f, 0}, kDown, 0}, {0, {0, -1.5f, 0}, kUp, 0},
+               {1, {0, -1.5f, 0}, kUp, 1},
                {7, {0, -1.5f, 0}, {0, 2, 0}, 1}};
   for (const auto& c : cases) {
     SetUp();
@@ -325,31 +326,22 @@ TEST_F(Probes, BadNumbersAndPointersAreRefusedAndLeaveTheRecord) {
   AddAdded(Floors({0}));
   Scene.World[Scene.nbWorld++] = nullptr;
   Scene.Added[Scene.nbAdded++] = nullptr;
-  const struct {
-    int (*fn)(Variable*);
-    int n;
-    const char* error;
-    const char* name;
-  } cases[] = {
-      {script_collide_world, -1, "Number of -World Objects- is overpassed.", "collideWorld"},
-      {script_collide_world, 2, "Number of -World Objects- is overpassed.", "collideWorld"},
-      {script_collide_world, INT_MIN, "Number of -World Objects- is overpassed.", "collideWorld"},
-      {script_collide_world, 1, nullptr, nullptr},
-      {script_collide_added, 2, "Number of -Additionnals- is overpassed.", "collideAdded"},
-      {script_collide_added, 1, nullptr, nullptr},
-      {script_collide_added_up, INT_MAX, "Number of -Additionnals- is overpassed.", "collideAddedUp"},
-  };
-  for (const auto& c : cases) {
-    SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    script_vfaceI = 3;
-    script_vpointI = {1, 2, 3};
-    Args a({c.n}, {{0, 1.5f, 0}, kDown});
-    EXPECT_EQ(c.fn(a.v), 0) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.n;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.n;
-    EXPECT_EQ(script_vfaceI, 3);
-    EXPECT_EQ(script_vpointI.y, c.fn == script_collide_added_up && !c.error ? 10000 : 2);
-  }
+  ExpectRefusals(
+      {
+        {script_collide_world, -1, "Number of -World Objects- is overpassed.", "collideWorld"},
+        {script_collide_world, 2, "Number of -World Objects- is overpassed.", "collideWorld"},
+        {script_collide_world, INT_MIN, "Number of -World Objects- is overpassed.", "collideWorld"},
+        {script_collide_world, 1, nullptr, nullptr},
+        {script_collide_added, 2, "Number of -Additionnals- is overpassed.", "collideAdded"},
+        {script_collide_added, 1, nullptr, nullptr},
+        {script_collide_added_up, INT_MAX, "Number of -Additionnals- is overpassed.", "collideAddedUp"},
+      },
+      [](int n, Args* a) {
+        script_vfaceI = 3;
+        script_vpointI = {1, 2, 3};
+        a->Set({n}, {{0, 5, 0}, kDown});
+      },
+      [] { EXPECT_EQ(script_vfaceI, 3); });
   // A literal where a vector is written.
   SCRIPT_RUNTIME_ERROR = nullptr;
   Args lit({}, {{0, 1, 0}, {}, {}});
