@@ -197,23 +197,10 @@ void PlayScene() {
 TEST_F(Balls, ThePlayScriptRunsAlikeInEachExecutor) {
   const play::Run run = play::PlayFixture("scriptapi/collision/balls.qes", PlayScene);
   ASSERT_TRUE(run.compiled) << run.messages;
-  const std::vector<play::Emitted> e = run.All();
-  // The ints emitted, by place; the vectors are checked below.
-  const struct {
-    size_t at;
-    int value;
-  } ints[] = {{0, 1}, {1, 0}, {2, 0}, {3, -1}, {6, 0}, {7, 1}, {8, 1}, {9, 0},
-              {11, 0}, {12, 1}, {13, 1}, {14, 1}, {15, 0}, {17, 0}};
-  ASSERT_EQ(e.size(), 18u);
-  for (const auto& i : ints) EXPECT_EQ(play::Text(e[i.at]), std::to_string(i.value)) << i.at;
-  const struct {
-    size_t at;
-    CVector v;
-  } vectors[] = {{4, {0, 0, 0}}, {5, {0, 1, 0}}, {10, {20, 0, 0}}, {16, {20, 0, 0}}};
-  for (const auto& v : vectors) {
-    ASSERT_EQ(e[v.at].kind, 'v') << v.at;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e[v.at].f[size_t(k)], (&v.v.x)[k], 1e-5) << v.at;
-  }
+  ExpectEmitted(run, 18u,
+                {{0, 1}, {1, 0}, {2, 0}, {3, -1}, {6, 0}, {7, 1}, {8, 1}, {9, 0}, {11, 0}, {12, 1}, {13, 1}, {14, 1},
+                 {15, 0}, {17, 0}},
+                {{4, {0, 0, 0}}, {5, {0, 1, 0}}, {10, {20, 0, 0}}, {16, {20, 0, 0}}});
   ASSERT_EQ(run.phases.size(), 3u);
   EXPECT_EQ(run.phases[0].error, "");
   EXPECT_EQ(run.phases[1].error, "Number of -Additionnals- is overpassed.");

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
+#include "play_harness.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
 #include "script/expression.h"
@@ -101,6 +103,27 @@ inline void ExpectRefusals(const std::vector<Refusal>& cases, const std::functio
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, c.error) << c.n;
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.n;
     if (check) check();
+  }
+}
+
+// What a play script emitted, checked by place: ints by their text, vectors
+// within 1e-4.
+struct EmittedInt {
+  size_t at;
+  int value;
+};
+struct EmittedVector {
+  size_t at;
+  CVector v;
+};
+inline void ExpectEmitted(const play::Run& run, size_t count, const std::vector<EmittedInt>& ints,
+                          const std::vector<EmittedVector>& vectors) {
+  const std::vector<play::Emitted> e = run.All();
+  ASSERT_EQ(e.size(), count);
+  for (const EmittedInt& i : ints) EXPECT_EQ(play::Text(e[i.at]), std::to_string(i.value)) << i.at;
+  for (const EmittedVector& v : vectors) {
+    ASSERT_EQ(e[v.at].kind, 'v') << v.at;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e[v.at].f[size_t(k)], (&v.v.x)[k], 1e-4) << v.at;
   }
 }
 

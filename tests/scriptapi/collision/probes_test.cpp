@@ -364,23 +364,19 @@ void ProbePlayScene() {
 TEST_F(Probes, ThePlayScriptRunsAlikeInEachExecutor) {
   const play::Run run = play::PlayFixture("scriptapi/collision/probes.qes", ProbePlayScene);
   ASSERT_TRUE(run.compiled) << run.messages;
-  const std::vector<play::Emitted> e = run.All();
-  const struct {
-    size_t at;
-    int value;
-  } ints[] = {{0, 1}, {2, 1}, {3, 0}, {5, 1}, {7, 0}, {9, 1}, {10, 0}, {11, 0}, {12, 0}, {13, 1},
-              {14, 1}, {18, 1}, {19, 0}, {22, 0}, {24, 1}, {25, 0}};
-  ASSERT_EQ(e.size(), 26u);
-  for (const auto& i : ints) EXPECT_EQ(play::Text(e[i.at]), std::to_string(i.value)) << i.at;
-  const struct {
-    size_t at;
-    CVector v;
-  } vectors[] = {{1, {0, 0, 0}},   {4, {30, 1, 0}},  {6, {30, 1, 0}},  {8, {30, 10000, 0}}, {15, {0, 0, 0}},
-                 {16, {-1, 0, 0}}, {17, {0, 0, 1}},  {20, {0, -1, 0}}, {21, {0, 0, -1}},   {23, {0, -15, 0}}};
-  for (const auto& v : vectors) {
-    ASSERT_EQ(e[v.at].kind, 'v') << v.at;
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e[v.at].f[size_t(k)], (&v.v.x)[k], 1e-4) << v.at;
-  }
+  ExpectEmitted(run, 26u,
+                {{0, 1}, {2, 1}, {3, 0}, {5, 1}, {7, 0}, {9, 1}, {10, 0}, {11, 0}, {12, 0}, {13, 1}, {14, 1}, {18, 1},
+                 {19, 0}, {22, 0}, {24, 1}, {25, 0}},
+                {{1, {0, 0, 0}},
+                 {4, {30, 1, 0}},     // collideAdded through the proxy
+                 {6, {30, 1, 0}},
+                 {8, {30, 10000, 0}},  // collideAddedUp's seed after a miss
+                 {15, {0, 0, 0}},      // calcImpact's imp, T, B
+                 {16, {-1, 0, 0}},
+                 {17, {0, 0, 1}},
+                 {20, {0, -1, 0}},     // baseFromNormal((1, 0, 0))
+                 {21, {0, 0, -1}},
+                 {23, {0, -15, 0}}});  // reflexion
   ASSERT_EQ(run.phases.size(), 3u);
   EXPECT_EQ(run.phases[0].error, "");
   EXPECT_EQ(run.phases[1].error, "Number of -World Objects- is overpassed.");
