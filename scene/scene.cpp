@@ -129,6 +129,8 @@ static void FreeGenerator(CGenerator*& g) {
 
 QEL::~QEL() {
   WaitThreads();
+  DeleteObject(VoxelObject);
+  VoxelObject = nullptr;
   if (SceneSlotsBound(this)) SceneSlotsBind(nullptr);
   FreeTetra();
   FreeGenerator(Generator);

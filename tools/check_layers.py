@@ -25,7 +25,8 @@ EDITOR_SHARED = {"edittext"}
 # libraries, never another family; the base links none of them.
 SCRIPT_FAMILIES = {"scriptapi/objects": "scriptobjects", "scriptapi/modelling": "scriptmodelling",
                    "scriptapi/meshes": "scriptmeshes", "scriptapi/world": "scriptworld",
-                   "scriptapi/physics": "scriptphysics", "scriptapi/data": "scriptdata",
+                   "scriptapi/physics": "scriptphysics", "scriptapi/physics/collision": "scriptcollision",
+                   "scriptapi/data": "scriptdata",
                    "scriptapi/media": "scriptmedia"}
 
 COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries|target_sources|velmora_add_test|"

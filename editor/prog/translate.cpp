@@ -35,6 +35,7 @@
 #include "scriptapi/objects/tags.h"        // Required for: the tag, name and visibility queries
 #include "scriptapi/objects/transfers.h"   // Required for: the copies between scenes
 #include "scriptapi/physics/physics.h"     // Required for: the physics built-ins
+#include "scriptapi/physics/collision/collision.h"  // Required for: the collision and geometry queries
 #include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "script/registryvars.h"
 

@@ -367,6 +367,7 @@ void StartScriptAnim() {
     CObject3D* o = Scene.World[i];
     navMeshWorld[i] = SearchNavigationMesh(i);
     if (!o) continue;
+    o->NavLink = navMeshWorld[i];  // what the collision queries test in its place
     Scene.WorldVisible[i] = 1;
     o->Radius = o->CalculateRadius();
   }
@@ -374,6 +375,7 @@ void StartScriptAnim() {
     CObject3D* o = Scene.Added[j];
     navMeshAdded[j] = SearchNavigationMeshAdded(j);
     if (!o) continue;
+    o->NavLink = navMeshAdded[j];
     FSM_Execute(&Scene, j);
     Scene.AddedVisible[j] = 1;
     o->Radius = o->CalculateRadius();

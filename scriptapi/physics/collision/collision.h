@@ -1,0 +1,50 @@
+// The collision and geometry query built-ins of the scene scripts, as the API
+// table binds them.
+#pragma once
+
+struct Variable;
+
+// Tuning and counts: the texture filter's flags, the probe margin, the tables' counts.
+int script_settexturetest(Variable* args);
+int script_minimal_collide(Variable* args);
+int script_nbWO(Variable* args);
+int script_nbWOA(Variable* args);
+
+// Balls against the faces of one object or of every tagged one.
+int script_ball_world(Variable* args);
+int script_ball_added(Variable* args);
+int script_ball_tagged_world(Variable* args);
+int script_ball_tagged_added(Variable* args);
+
+// Probes shot at objects, clones, the voxel object and down the world; the
+// impact and its frame, the frame of a normal, the reflected point, the box.
+int script_collide_world(Variable* args);
+int script_collide_added(Variable* args);
+int script_collide_added_up(Variable* args);
+int script_collide_tagged(Variable* args);
+int script_collide_clone(Variable* args);
+int script_collide_voxel(Variable* args);
+int script_height_world(Variable* args);
+int script_quad_impact(Variable* args);
+int script_base_normale(Variable* args);
+int script_reflexion(Variable* args);
+int script_collide_bounds(Variable* args);
+
+// The probe against an object placed by the script.
+int script_collide_world_placed(Variable* args);
+int script_collide_world_placed2(Variable* args);
+int script_collide_added_placed(Variable* args);
+int script_collide_added_placed2(Variable* args);
+int script_collide_added_placed_s(Variable* args);
+int script_collide_added_placed_lod(Variable* args);
+int script_collide_added_placed_lod_s(Variable* args);
+
+// Local frames of mapping rectangles, names, tag resets.
+int script_vector_getlocal(Variable* args);
+int script_vector_getlocal_calc(Variable* args);
+int script_vector_getlocaladded(Variable* args);
+int script_vector_getlocaladded_calc(Variable* args);
+int script_name_world(Variable* args);
+int script_name_added(Variable* args);
+int script_tag_world(Variable* args);
+int script_tag_added(Variable* args);

@@ -1,0 +1,20 @@
+// The registry lines the collision built-ins bind (lines.txt): each one BUILT,
+// and each one called by name by one of the family's play scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "registry_lines.h"
+
+namespace {
+
+const std::string kLines = std::string(VELMORA_FIXTURES) + "/../scriptapi/collision/lines.txt";
+
+TEST(CollisionLines, EveryLineIsBuiltAndCalledByAPlayScript) {
+  const std::vector<int> lines = registry_lines::Lines(kLines);
+  registry_lines::ExpectBuilt(lines);
+  registry_lines::ExpectCalled(lines,
+                               registry_lines::Scripts(std::string(VELMORA_FIXTURES) + "/scriptapi/collision"), {});
+}
+
+}  // namespace
