@@ -378,7 +378,6 @@ struct QELFields {
   CNode* WorldNodes[SCENE_OBJECTS][SCENE_NODES];
   short WorldNodesCount[SCENE_OBJECTS];
   CObject3D* World[SCENE_OBJECTS];
-  CObject3D* VoxelObject;  // the scripts' height field, owned; null when none
   CObject3D* WorldParts[SCENE_OBJECTS];
   CObject3D* WorldPartsB[SCENE_OBJECTS];
   CObject3D* Added[SCENE_OBJECTS];

@@ -129,8 +129,6 @@ static void FreeGenerator(CGenerator*& g) {
 
 QEL::~QEL() {
   WaitThreads();
-  DeleteObject(VoxelObject);
-  VoxelObject = nullptr;
   if (SceneSlotsBound(this)) SceneSlotsBind(nullptr);
   FreeTetra();
   FreeGenerator(Generator);
