@@ -3,7 +3,7 @@
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
-                                      visibility, text, fsr, ambient)"""
+                                      visibility, text, clones, fsr, ambient)"""
 import os
 import struct
 import sys
@@ -357,6 +357,76 @@ void LOOP()
 	if (count == 20)
 	{
 		resetAddedShaderContext(0);
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+""" % CONSTANT_EFFECT
+
+# The cube hidden; from the tenth run three clones without shadows of a ball of
+# radius 1 about the origin (an added object the OPEN makes and hides) at
+# (-4, 0, 0), (0, 0, 0) and (4, 0, 0). On the twentieth clone 1 gets a pre-shader
+# that keeps it from drawing, on the thirtieth clone 0 is scaled by 2, on the
+# fortieth clone 2 is drawn through script shader 0, which writes
+# (0.25, 0.5, 0.75, 1).
+SCRIPTS["clones"] = """int count;
+int n;
+
+void veto()
+{
+	actualCloneDoNotDraw();
+}
+
+void params()
+{
+}
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+	metaballReset(0, 0, 0, 10);
+	metaballAdd(0, 0, 0, 1);
+	metaballCalculate(0.5, 2, 0);
+	metaballUploadAdded(0, 0);
+	toggleAddedVisible(0, 0);
+	createVertexBufferAdded(0);
+	createShaderFromString(0, "%s");
+}
+
+void LOOP()
+{
+	count = count + 1;
+	selectWorldObject(0);
+	setCoo(0, 0, 0);
+	toggleWorldVisible(0, 0);
+	if (count == 10)
+	{
+		setNBClones(3);
+		for (n = 0; n < 3; n++)
+		{
+			setCloneWOAsAdditionnal(n, 0);
+			setCloneShadow(n, 0);
+			setClonePosition(n, 4 * n - 4, 0, 0);
+		}
+	}
+	if (count == 20)
+	{
+		setClonePreShader(1, "veto");
+	}
+	if (count == 30)
+	{
+		setCloneScaleS(0, 2);
+	}
+	if (count == 40)
+	{
+		setCloneShader(2, 0, "params");
 	}
 	renderBEGIN();
 	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);

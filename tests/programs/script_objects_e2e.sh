@@ -8,7 +8,10 @@
 # that group hidden by groupAddedVisible (captures shown, hidden, surface,
 # grouped, grouphidden). KIND
 # text: the cube hidden, then the 3D text "I" that gen3DTextToAdded makes
-# (captures before, after). Fails unless the editor exits 0 without a run-time
+# (captures before, after). KIND clones: the cube hidden, then three clones of a
+# ball across x, one of them kept from drawing by its pre-shader, another scaled
+# by 2, the third drawn through a script shader (captures before, clones, veto,
+# scaled, shader). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -23,6 +26,7 @@ line="add cube 2 2 2"
 case $kind in
   visibility) shots=(shown hidden surface grouped grouphidden) offsets=(11 21 31 41 51) ;;
   text) shots=(before after) offsets=(7 31) ;;
+  clones) shots=(before clones veto scaled shader) offsets=(11 21 31 41 51) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
