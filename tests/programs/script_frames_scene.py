@@ -3,7 +3,8 @@
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
-                                      visibility, text, clones, fsr, ambient)"""
+                                      visibility, text, fsr, ambient, clones,
+                                      callbacks)"""
 import os
 import struct
 import sys
@@ -369,24 +370,18 @@ void CLOSE()
 }
 """ % CONSTANT_EFFECT
 
-# The cube hidden; from the tenth run three clones without shadows of a ball of
-# radius 1 about the origin (an added object the OPEN makes and hides) at
-# (-4, 0, 0), (0, 0, 0) and (4, 0, 0). On the twentieth clone 1 gets a pre-shader
-# that keeps it from drawing, on the thirtieth clone 0 is scaled by 2, on the
-# fortieth clone 2 is drawn through script shader 0, which writes
-# (0.25, 0.5, 0.75, 1).
-SCRIPTS["clones"] = """int count;
+# The scenes of the clone and callback captures: the cube the command line adds
+# hidden, a ball of radius 1 about the origin that the OPEN makes as added object
+# 0 and hides, and script shader 0 writing (0.25, 0.5, 0.75, 1); the LOOP counts
+# its runs, acts on some and draws the scene in the calculated style.
+BALL = """int count;
 int n;
-
-void veto()
-{
-	actualCloneDoNotDraw();
-}
 
 void params()
 {
 }
 
+%s
 void OPEN()
 {
 	ToggleSuperRendu(1);
@@ -406,7 +401,25 @@ void LOOP()
 	selectWorldObject(0);
 	setCoo(0, 0, 0);
 	toggleWorldVisible(0, 0);
-	if (count == 10)
+%s	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+# From the tenth run three clones of the ball without shadows at (-4, 0, 0),
+# (0, 0, 0) and (4, 0, 0); on the twentieth clone 1 gets a pre-shader that keeps
+# it from drawing, on the thirtieth clone 0 is scaled by 2, on the fortieth clone
+# 2 is drawn through shader 0.
+SCRIPTS["clones"] = BALL % ("""void veto()
+{
+	actualCloneDoNotDraw();
+}
+""", CONSTANT_EFFECT, """	if (count == 10)
 	{
 		setNBClones(3);
 		for (n = 0; n < 3; n++)
@@ -428,16 +441,45 @@ void LOOP()
 	{
 		setCloneShader(2, 0, "params");
 	}
-	renderBEGIN();
-	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
-	renderDrawScene(1);
-	renderEND();
+""")
+# From the tenth run a pre-render function draws the ball at (0, -3, 0), 3 above
+# the origin, at scale 1 (the drawing's scale starts at 0), through shader 0, whose function sets its two matrices from the
+# drawing's world matrix and the view; from the thirtieth a post-render function
+# draws it at (-4, -3, 0) as well.
+SCRIPTS["callbacks"] = BALL % ("""void matrices()
+{
+	setWorld(0, "WORLD");
+	setViewProj(0, "VIEWPROJ");
 }
 
-void CLOSE()
+void draw(float x)
 {
+	drawAddedSetWO(0);
+	drawAddedSetPosition(x, -3, 0);
+	drawAddedSetScale(1, 1, 1);
+	drawAddedCalculateMatrix();
+	drawAddedSetShader(0, "matrices");
+	drawAddedDraw();
 }
-""" % CONSTANT_EFFECT
+
+void pre()
+{
+	draw(0);
+}
+
+void post()
+{
+	draw(-4);
+}
+""", CONSTANT_EFFECT, """	if (count == 10)
+	{
+		setPreRenderFunction("pre");
+	}
+	if (count == 30)
+	{
+		setPostRenderFunction("post");
+	}
+""")
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

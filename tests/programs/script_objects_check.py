@@ -23,8 +23,12 @@ drawing: its centre shows the frame before, the other two still a ball. Clone
 centre and showed the frame before at scale 1. Clone 2 drawn through the
 shader writing (0.25, 0.5, 0.75, 1) shows (64, 128, 191) within 1 at its
 centre.
+callbacks: the ball drawn by the pre-render function through that shader at
+(0, -3, 0) shows (64, 128, 191) within 1 there, the frame before at (-4, -3, 0);
+once the post-render function draws it too, both points show the colour.
   script_objects_check.py text BEFORE.png AFTER.png
-  script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png"""
+  script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png
+  script_objects_check.py callbacks BEFORE.png PRE.png POST.png"""
 import itertools
 import sys
 
@@ -88,6 +92,22 @@ if kind == "text":
             failures.append(f"{name}: the text expected at ({x}, {y})")
     finish()
 
+SHADED = np.array([64, 128, 191])  # (0.25, 0.5, 0.75) of the script shader in bytes
+
+if kind == "callbacks":
+    before, pre, post = images
+    for name, image, point, shaded in (("pre-render", pre, (0, -3, 0), True),
+                                       ("pre-render, beside", pre, (-4, -3, 0), False),
+                                       ("post-render", post, (-4, -3, 0), True),
+                                       ("pre-render with the post-render", post, (0, -3, 0), True)):
+        x, y = project(point, w, TOP, h)
+        print(f"{name}: {point} at ({x}, {y}) is {image[y, x]}, before {before[y, x]}")
+        if shaded and np.abs(image[y, x] - SHADED).max() > 1:
+            failures.append(f"{name}: (64, 128, 191) expected at ({x}, {y}), not {image[y, x]}")
+        if not shaded and np.abs(image[y, x] - before[y, x]).max() > 3:
+            failures.append(f"{name}: the frame before expected at ({x}, {y})")
+    finish()
+
 if kind == "clones":
     before, clones, veto, scaled, shader = images
 
@@ -109,7 +129,7 @@ if kind == "clones":
     against("below clone 0 at scale 2", scaled, (-4, 1.8, 0), False)
     x, y = project((4, 0, 0), w, TOP, h)
     print(f"clone 2 through the shader at ({x}, {y}): {shader[y, x]}")
-    if np.abs(shader[y, x] - np.array([64, 128, 191])).max() > 1:
+    if np.abs(shader[y, x] - SHADED).max() > 1:
         failures.append(f"clone 2 through the shader: (64, 128, 191) expected at ({x}, {y}), not {shader[y, x]}")
     finish()
 

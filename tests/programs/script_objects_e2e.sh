@@ -11,7 +11,9 @@
 # (captures before, after). KIND clones: the cube hidden, then three clones of a
 # ball across x, one of them kept from drawing by its pre-shader, another scaled
 # by 2, the third drawn through a script shader (captures before, clones, veto,
-# scaled, shader). Fails unless the editor exits 0 without a run-time
+# scaled, shader). KIND callbacks: the cube hidden, then the ball drawn through a
+# script shader by a pre-render function, then by a post-render one beside it
+# (captures before, pre, post). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -27,6 +29,7 @@ case $kind in
   visibility) shots=(shown hidden surface grouped grouphidden) offsets=(11 21 31 41 51) ;;
   text) shots=(before after) offsets=(7 31) ;;
   clones) shots=(before clones veto scaled shader) offsets=(11 21 31 41 51) ;;
+  callbacks) shots=(before pre post) offsets=(11 21 41) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
