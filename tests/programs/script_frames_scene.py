@@ -443,9 +443,9 @@ SCRIPTS["clones"] = BALL % ("""void veto()
 	}
 """)
 # From the tenth run a pre-render function draws the ball at (0, -3, 0), 3 above
-# the origin, at scale 1 (the drawing's scale starts at 0), through shader 0, whose function sets its two matrices from the
-# drawing's world matrix and the view; from the thirtieth a post-render function
-# draws it at (-4, -3, 0) as well.
+# the origin, at scale 1 (the drawing's scale starts at 0), through shader 0,
+# whose function sets its two matrices from the drawing's world matrix and the
+# view; from the thirtieth a post-render function draws it at (-4, -3, 0) too.
 SCRIPTS["callbacks"] = BALL % ("""void matrices()
 {
 	setWorld(0, "WORLD");
