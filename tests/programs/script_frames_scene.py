@@ -371,11 +371,14 @@ void CLOSE()
 """ % CONSTANT_EFFECT
 
 # The scenes of the clone and callback captures: the cube the command line adds
-# hidden, a ball of radius 1 about the origin that the OPEN makes as added object
-# 0 and hides, and script shader 0 writing (0.25, 0.5, 0.75, 1); the LOOP counts
-# its runs, acts on some and draws the scene in the calculated style.
+# hidden, a ball of radius 1 about the origin and a tube from (-3, 0, 0) to
+# (3, 0, 0) that the OPEN makes as added objects 0 and 1 and hides, and script
+# shader 0 writing (0.25, 0.5, 0.75, 1); the LOOP counts its runs, acts on some
+# and draws the scene in the calculated style.
 BALL = """int count;
 int n;
+vector a;
+vector b;
 
 void params()
 {
@@ -392,6 +395,14 @@ void OPEN()
 	metaballUploadAdded(0, 0);
 	toggleAddedVisible(0, 0);
 	createVertexBufferAdded(0);
+	a.x = -3;
+	b.x = 3;
+	metaballReset(0, 0, 0, 10);
+	metaballAddTube(a, b, 1, 1);
+	metaballCalculate(0.5, 2, 0);
+	metaballUploadAdded(0, 0);
+	toggleAddedVisible(1, 0);
+	createVertexBufferAdded(1);
 	createShaderFromString(0, "%s");
 }
 
@@ -414,10 +425,16 @@ void CLOSE()
 # From the tenth run three clones of the ball without shadows at (-4, 0, 0),
 # (0, 0, 0) and (4, 0, 0); on the twentieth clone 1 gets a pre-shader that keeps
 # it from drawing, on the thirtieth clone 0 is scaled by 2, on the fortieth clone
-# 2 is drawn through shader 0.
+# 2 is drawn through shader 0, on the fiftieth clone 2's pre-shader swaps in the
+# tube for its drawing.
 SCRIPTS["clones"] = BALL % ("""void veto()
 {
 	actualCloneDoNotDraw();
+}
+
+void swap()
+{
+	setTemporaryCloneWO(1);
 }
 """, CONSTANT_EFFECT, """	if (count == 10)
 	{
@@ -440,6 +457,10 @@ SCRIPTS["clones"] = BALL % ("""void veto()
 	if (count == 40)
 	{
 		setCloneShader(2, 0, "params");
+	}
+	if (count == 50)
+	{
+		setClonePreShader(2, "swap");
 	}
 """)
 # From the tenth run a pre-render function draws the ball at (0, -3, 0), 3 above

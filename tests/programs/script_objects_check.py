@@ -22,12 +22,14 @@ drawing: its centre shows the frame before, the other two still a ball. Clone
 0 scaled by 2 reaches (-4, 1.8, 0), whose line of sight passes 1.58 from its
 centre and showed the frame before at scale 1. Clone 2 drawn through the
 shader writing (0.25, 0.5, 0.75, 1) shows (64, 128, 191) within 1 at its
-centre.
+centre. With its pre-shader swapping in the tube along x, the point 2 along x
+from clone 2 shows the colour, which showed the frame before when the clone
+drew the ball.
 callbacks: the ball drawn by the pre-render function through that shader at
 (0, -3, 0) shows (64, 128, 191) within 1 there, the frame before at (-4, -3, 0);
 once the post-render function draws it too, both points show the colour.
   script_objects_check.py text BEFORE.png AFTER.png
-  script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png
+  script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png SWAPPED.png
   script_objects_check.py callbacks BEFORE.png PRE.png POST.png"""
 import itertools
 import sys
@@ -109,7 +111,7 @@ if kind == "callbacks":
     finish()
 
 if kind == "clones":
-    before, clones, veto, scaled, shader = images
+    before, clones, veto, scaled, shader, swapped = images
 
     def against(name, image, point, same):
         x, y = project(point, w, TOP, h)
@@ -131,6 +133,12 @@ if kind == "clones":
     print(f"clone 2 through the shader at ({x}, {y}): {shader[y, x]}")
     if np.abs(shader[y, x] - SHADED).max() > 1:
         failures.append(f"clone 2 through the shader: (64, 128, 191) expected at ({x}, {y}), not {shader[y, x]}")
+    x, y = project((6, 0, 0), w, TOP, h)
+    print(f"2 along x from clone 2 at ({x}, {y}): {shader[y, x]}, the tube swapped in {swapped[y, x]}")
+    if np.abs(shader[y, x] - before[y, x]).max() > 3:
+        failures.append(f"2 along x from clone 2: the frame before expected at ({x}, {y}) before the swap")
+    if np.abs(swapped[y, x] - SHADED).max() > 1:
+        failures.append(f"2 along x from clone 2: (64, 128, 191) expected at ({x}, {y}) for the swapped tube")
     finish()
 
 shown, hidden, surface, grouped, grouphidden = images
