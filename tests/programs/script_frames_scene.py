@@ -3,7 +3,8 @@
 file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
-                                      visibility, text, fsr, ambient)"""
+                                      visibility, text, fsr, ambient, clones,
+                                      callbacks)"""
 import os
 import struct
 import sys
@@ -368,6 +369,138 @@ void CLOSE()
 {
 }
 """ % CONSTANT_EFFECT
+
+# The scenes of the clone and callback captures: the cube the command line adds
+# hidden, a ball of radius 1 about the origin and a tube from (-3, 0, 0) to
+# (3, 0, 0) that the OPEN makes as added objects 0 and 1 and hides, and script
+# shader 0 writing (0.25, 0.5, 0.75, 1); the LOOP counts its runs, acts on some
+# and draws the scene in the calculated style.
+BALL = """int count;
+int n;
+vector a;
+vector b;
+
+void params()
+{
+}
+
+%s
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+	metaballReset(0, 0, 0, 10);
+	metaballAdd(0, 0, 0, 1);
+	metaballCalculate(0.5, 2, 0);
+	metaballUploadAdded(0, 0);
+	toggleAddedVisible(0, 0);
+	createVertexBufferAdded(0);
+	a.x = -3;
+	b.x = 3;
+	metaballReset(0, 0, 0, 10);
+	metaballAddTube(a, b, 1, 1);
+	metaballCalculate(0.5, 2, 0);
+	metaballUploadAdded(0, 0);
+	toggleAddedVisible(1, 0);
+	createVertexBufferAdded(1);
+	createShaderFromString(0, "%s");
+}
+
+void LOOP()
+{
+	count = count + 1;
+	selectWorldObject(0);
+	setCoo(0, 0, 0);
+	toggleWorldVisible(0, 0);
+%s	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
+# From the tenth run three clones of the ball without shadows at (-4, 0, 0),
+# (0, 0, 0) and (4, 0, 0); on the twentieth clone 1 gets a pre-shader that keeps
+# it from drawing, on the thirtieth clone 0 is scaled by 2, on the fortieth clone
+# 2 is drawn through shader 0, on the fiftieth clone 2's pre-shader swaps in the
+# tube for its drawing.
+SCRIPTS["clones"] = BALL % ("""void veto()
+{
+	actualCloneDoNotDraw();
+}
+
+void swap()
+{
+	setTemporaryCloneWO(1);
+}
+""", CONSTANT_EFFECT, """	if (count == 10)
+	{
+		setNBClones(3);
+		for (n = 0; n < 3; n++)
+		{
+			setCloneWOAsAdditionnal(n, 0);
+			setCloneShadow(n, 0);
+			setClonePosition(n, 4 * n - 4, 0, 0);
+		}
+	}
+	if (count == 20)
+	{
+		setClonePreShader(1, "veto");
+	}
+	if (count == 30)
+	{
+		setCloneScaleS(0, 2);
+	}
+	if (count == 40)
+	{
+		setCloneShader(2, 0, "params");
+	}
+	if (count == 50)
+	{
+		setClonePreShader(2, "swap");
+	}
+""")
+# From the tenth run a pre-render function draws the ball at (0, -3, 0), 3 above
+# the origin, at scale 1 (the drawing's scale starts at 0), through shader 0,
+# whose function sets its two matrices from the drawing's world matrix and the
+# view; from the thirtieth a post-render function draws it at (-4, -3, 0) too.
+SCRIPTS["callbacks"] = BALL % ("""void matrices()
+{
+	setWorld(0, "WORLD");
+	setViewProj(0, "VIEWPROJ");
+}
+
+void draw(float x)
+{
+	drawAddedSetWO(0);
+	drawAddedSetPosition(x, -3, 0);
+	drawAddedSetScale(1, 1, 1);
+	drawAddedCalculateMatrix();
+	drawAddedSetShader(0, "matrices");
+	drawAddedDraw();
+}
+
+void pre()
+{
+	draw(0);
+}
+
+void post()
+{
+	draw(-4);
+}
+""", CONSTANT_EFFECT, """	if (count == 10)
+	{
+		setPreRenderFunction("pre");
+	}
+	if (count == 30)
+	{
+		setPostRenderFunction("post");
+	}
+""")
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

@@ -15,7 +15,22 @@ centred at the origin, its outline across x and up z (0.986 by 7.27 in
 points 3 up and down its line show the text; points 1.5 box widths to either
 side and 4.6 up and down its line show the frame before it.
   script_objects_check.py visibility SHOWN.png HIDDEN.png SURFACE.png GROUPED.png GROUPHIDDEN.png
-  script_objects_check.py text BEFORE.png AFTER.png"""
+clones: the cube hidden (before), then clones of a ball of radius 1 at
+(-4, 0, 0), (0, 0, 0) and (4, 0, 0): each centre shows a ball, (-2, 0, 0)
+between two of them the frame before. Clone 1's pre-shader then keeps it from
+drawing: its centre shows the frame before, the other two still a ball. Clone
+0 scaled by 2 reaches (-4, 1.8, 0), whose line of sight passes 1.58 from its
+centre and showed the frame before at scale 1. Clone 2 drawn through the
+shader writing (0.25, 0.5, 0.75, 1) shows (64, 128, 191) within 1 at its
+centre. With its pre-shader swapping in the tube along x, the point 2 along x
+from clone 2 shows the colour, which showed the frame before when the clone
+drew the ball.
+callbacks: the ball drawn by the pre-render function through that shader at
+(0, -3, 0) shows (64, 128, 191) within 1 there, the frame before at (-4, -3, 0);
+once the post-render function draws it too, both points show the colour.
+  script_objects_check.py text BEFORE.png AFTER.png
+  script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png SWAPPED.png
+  script_objects_check.py callbacks BEFORE.png PRE.png POST.png"""
 import itertools
 import sys
 
@@ -77,6 +92,53 @@ if kind == "text":
             failures.append(f"{name}: the frame before the text expected at ({x}, {y})")
         if not same and np.abs(after[y, x] - before[y, x]).sum() <= 30:
             failures.append(f"{name}: the text expected at ({x}, {y})")
+    finish()
+
+SHADED = np.array([64, 128, 191])  # (0.25, 0.5, 0.75) of the script shader in bytes
+
+if kind == "callbacks":
+    before, pre, post = images
+    for name, image, point, shaded in (("pre-render", pre, (0, -3, 0), True),
+                                       ("pre-render, beside", pre, (-4, -3, 0), False),
+                                       ("post-render", post, (-4, -3, 0), True),
+                                       ("pre-render with the post-render", post, (0, -3, 0), True)):
+        x, y = project(point, w, TOP, h)
+        print(f"{name}: {point} at ({x}, {y}) is {image[y, x]}, before {before[y, x]}")
+        if shaded and np.abs(image[y, x] - SHADED).max() > 1:
+            failures.append(f"{name}: (64, 128, 191) expected at ({x}, {y}), not {image[y, x]}")
+        if not shaded and np.abs(image[y, x] - before[y, x]).max() > 3:
+            failures.append(f"{name}: the frame before expected at ({x}, {y})")
+    finish()
+
+if kind == "clones":
+    before, clones, veto, scaled, shader, swapped = images
+
+    def against(name, image, point, same):
+        x, y = project(point, w, TOP, h)
+        print(f"{name}: {point} at ({x}, {y}) is {image[y, x]}, before {before[y, x]}")
+        if same and np.abs(image[y, x] - before[y, x]).max() > 3:
+            failures.append(f"{name}: the frame before expected at ({x}, {y})")
+        if not same and np.abs(image[y, x] - before[y, x]).sum() <= 30:
+            failures.append(f"{name}: a ball expected at ({x}, {y})")
+
+    for x in (-4, 0, 4):
+        against(f"clone at x = {x}", clones, (x, 0, 0), False)
+    against("between clones 0 and 1", clones, (-2, 0, 0), True)
+    against("clone 1 kept from drawing", veto, (0, 0, 0), True)
+    against("clone 0 beside the kept one", veto, (-4, 0, 0), False)
+    against("clone 2 beside the kept one", veto, (4, 0, 0), False)
+    against("below clone 0 at scale 1", veto, (-4, 1.8, 0), True)
+    against("below clone 0 at scale 2", scaled, (-4, 1.8, 0), False)
+    x, y = project((4, 0, 0), w, TOP, h)
+    print(f"clone 2 through the shader at ({x}, {y}): {shader[y, x]}")
+    if np.abs(shader[y, x] - SHADED).max() > 1:
+        failures.append(f"clone 2 through the shader: (64, 128, 191) expected at ({x}, {y}), not {shader[y, x]}")
+    x, y = project((6, 0, 0), w, TOP, h)
+    print(f"2 along x from clone 2 at ({x}, {y}): {shader[y, x]}, the tube swapped in {swapped[y, x]}")
+    if np.abs(shader[y, x] - before[y, x]).max() > 3:
+        failures.append(f"2 along x from clone 2: the frame before expected at ({x}, {y}) before the swap")
+    if np.abs(swapped[y, x] - SHADED).max() > 1:
+        failures.append(f"2 along x from clone 2: (64, 128, 191) expected at ({x}, {y}) for the swapped tube")
     finish()
 
 shown, hidden, surface, grouped, grouphidden = images

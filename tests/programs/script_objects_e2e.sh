@@ -8,7 +8,13 @@
 # that group hidden by groupAddedVisible (captures shown, hidden, surface,
 # grouped, grouphidden). KIND
 # text: the cube hidden, then the 3D text "I" that gen3DTextToAdded makes
-# (captures before, after). Fails unless the editor exits 0 without a run-time
+# (captures before, after). KIND clones: the cube hidden, then three clones of a
+# ball across x, one of them kept from drawing by its pre-shader, another scaled
+# by 2, the third drawn through a script shader, then with a tube its pre-shader
+# swaps in (captures before, clones, veto, scaled, shader, swapped). KIND
+# callbacks: the cube hidden, then the ball drawn through a script shader by a
+# pre-render function, then by a post-render one beside it (captures before,
+# pre, post). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -23,6 +29,8 @@ line="add cube 2 2 2"
 case $kind in
   visibility) shots=(shown hidden surface grouped grouphidden) offsets=(11 21 31 41 51) ;;
   text) shots=(before after) offsets=(7 31) ;;
+  clones) shots=(before clones veto scaled shader swapped) offsets=(11 21 31 41 51 61) ;;
+  callbacks) shots=(before pre post) offsets=(11 21 41) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
@@ -39,8 +47,9 @@ esac
   for ((i = 0; i < ${#shots[@]}; ++i)); do
     echo "frame $((f + offsets[i])) capture ${kind}_${shots[i]}"
   done
-  echo "frame $((f + 53)) key F3"
-  echo "frame $((f + 57)) close"
+  last=${offsets[${#offsets[@]} - 1]}
+  echo "frame $((f + (last > 51 ? last : 51) + 2)) key F3"
+  echo "frame $((f + (last > 51 ? last : 51) + 6)) close"
 } >"$base/drive"
 run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
