@@ -2,7 +2,8 @@
 // object's origin, its vertical axis or its longest axis, face by face.
 #include <math.h>  // Required for: atanf(), asinf()
 
-#include "mesh/mapping/mapping.h"
+#include <vector>  // Required for: std::vector
+
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -46,26 +47,47 @@ void Range(const CObject3D& o, int k, float& lo, float& hi) {
   }
 }
 
-// Wraps every face in scope: u around the axis (spherical when axis < 0), v by
-// latitude or along the axis over lo ... hi (0 without extent). A face straddling
-// the seam gets its small u values past 1.
+// The wrapped coordinates of p (before the seam rule).
+CVector2 WrapPoint(const CVector& p, int axis, float lo, float range) {
+  CVector2 m;
+  if (axis < 0) {
+    m.Init(WrapAngle(p.x, p.z) * kInv2Pi, Latitude(p));
+  } else {
+    const float u = WrapAngle(Axis(p, (axis + 2) % 3), Axis(p, (axis + 1) % 3)) * kInv2Pi;
+    m.Init(u, range != 0.0f ? (Axis(p, axis) - lo) / range : 0.0f);
+  }
+  return m;
+}
+
+// Wraps every face in scope (the faces with tag2 set, or every face when none
+// is; faces with a corner outside the vertex array never): u around the axis
+// (spherical when axis < 0), v by latitude or along the axis over lo ... hi (0
+// without extent). A face straddling the seam gets its small u values past 1.
+// Each vertex is wrapped once, when a face in scope first reaches it; face tags,
+// vertex tags and flags end at 0.
 void Wrap(CObject3D* o, int axis, float lo, float hi) {
-  MappingScope(o, false);
+  bool any = false;
+  for (int i = 0; i < o->nFaces && !any; ++i) any = o->Faces[i].tag2 != 0;
   const float range = hi - lo;
+  std::vector<CVector2> wrapped;
+  std::vector<unsigned char> done;
+  if (o->nVertices > 0) {
+    wrapped.resize((size_t)o->nVertices);
+    done.assign((size_t)o->nVertices, 0);
+  }
   for (int i = 0; i < o->nFaces; ++i) {
-    const CFace& f = o->Faces[i];
-    if (f.tag == 0) continue;
+    CFace& f = o->Faces[i];
+    f.tag = 0;
+    if ((any && f.tag2 == 0) || !FaceCornersValid(*o, f)) continue;
     const int c[3] = {f.v0, f.v1, f.v2};
     CVector2 m[3];
     bool high = false;
     for (int j = 0; j < 3; ++j) {
-      const CVector& p = o->Vertices[c[j]].Stok;
-      if (axis < 0) {
-        m[j].Init(WrapAngle(p.x, p.z) * kInv2Pi, Latitude(p));
-      } else {
-        const float u = WrapAngle(Axis(p, (axis + 2) % 3), Axis(p, (axis + 1) % 3)) * kInv2Pi;
-        m[j].Init(u, range != 0.0f ? (Axis(p, axis) - lo) / range : 0.0f);
+      if (!done[c[j]]) {
+        wrapped[c[j]] = WrapPoint(o->Vertices[c[j]].Stok, axis, lo, range);
+        done[c[j]] = 1;
       }
+      m[j] = wrapped[c[j]];
       if (m[j].u > 0.85f) high = true;
     }
     for (int j = 0; j < 3; ++j) {
@@ -73,7 +95,6 @@ void Wrap(CObject3D* o, int axis, float lo, float hi) {
       o->Vertices[c[j]].Map = m[j];
     }
   }
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].tag = 0;
   for (int i = 0; i < o->nVertices; ++i) {
     o->Vertices[i].tag = 0;
     o->Vertices[i].flags = 0;

@@ -52,6 +52,9 @@ std::string Function::name() const { return object_ ? object_->name : std::strin
 
 void* Buffer::contents() const { return object_ ? object_->contents() : nullptr; }
 UInteger Buffer::length() const { return object_ ? object_->length() : 0; }
+bool Buffer::replaceContents(const void* bytes, UInteger length) const {
+  return object_ && bytes && length && object_->replaceContents(bytes, length);
+}
 
 void Texture::replaceRegion(Region region, UInteger level, UInteger slice, const void* bytes, UInteger bytesPerRow,
                             UInteger bytesPerImage) const {

@@ -135,6 +135,10 @@ class Buffer : public Handle<impl::BufferObject> {
   using Handle::Handle;
   void* contents() const;
   UInteger length() const;
+  // The buffer's bytes and length replaced in place, where the device allows it
+  // (the OpenGL device: draws encoded before keep what they read); false otherwise,
+  // the buffer unchanged.
+  bool replaceContents(const void* bytes, UInteger length) const;
 };
 
 class Texture : public Handle<impl::TextureObject> {

@@ -25,6 +25,9 @@ struct LibraryObject : Object {
 struct BufferObject : Object {
   virtual void* contents() = 0;
   virtual UInteger length() = 0;
+  // Takes new bytes in place, when the device can (draws already encoded keep
+  // what they read); false leaves the buffer as it was.
+  virtual bool replaceContents(const void*, UInteger) { return false; }
 };
 
 struct TextureObject : Object {

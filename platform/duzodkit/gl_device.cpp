@@ -77,6 +77,20 @@ void* GLBuffer::contents() {
   return copy.data();
 }
 
+bool GLBuffer::replaceContents(const void* bytes, UInteger length) {
+  if (!name || !Live()) return false;
+  glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+  if (length == size) {
+    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, (GLsizeiptr)length, bytes);
+  } else {
+    glBufferData(GL_COPY_WRITE_BUFFER, (GLsizeiptr)length, bytes, GL_STATIC_DRAW);
+    size = length;
+  }
+  copy.clear();  // made again from the buffer object when contents() is asked for
+  gpuStale = false;
+  return true;
+}
+
 GLuint GLBuffer::Name() {
   if (gpuStale) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);

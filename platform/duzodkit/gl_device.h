@@ -43,6 +43,9 @@ struct GLBuffer : BufferObject {
   ~GLBuffer() override;
   void* contents() override;
   UInteger length() override { return size; }
+  // GL runs each draw as it is encoded, so the buffer object takes the bytes at
+  // once: sub-data at the same length, new storage under the same name otherwise.
+  bool replaceContents(const void* bytes, UInteger length) override;
   // The buffer object, brought up to date.
   GLuint Name();
 };

@@ -2,6 +2,7 @@
 // slots into the working grid, its polygonisation into VOLUM's mesh and
 // VB_VOLUM, drawing with the scene effect or a script shader, and the upload.
 #include <math.h>    // Required for: powf()
+#include <stdint.h>  // Required for: uint64_t
 #include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::swap_ranges
@@ -65,6 +66,21 @@ bool Range(int v, int lo, int hi, const char* name) {
   return false;
 }
 
+// The blend at t of every pair of voxel values (x, y), at x * 256 + y: the
+// lower value plus the easing row's step towards the higher one.
+unsigned char blend_pairs[256 * 256];
+
+void BlendPairs(int t) {
+  const unsigned char* up = interpol + t * 256;
+  const unsigned char* down = interpol + (255 - t) * 256;
+  for (int x = 0; x < 256; x++) {
+    unsigned char* row = blend_pairs + x * 256;
+    for (int y = 0; y < x; y++) row[y] = (unsigned char)(y + down[x - y]);
+    row[x] = (unsigned char)x;
+    for (int y = x + 1; y < 256; y++) row[y] = (unsigned char)(x + up[y - x]);
+  }
+}
+
 // Slot k when it holds a grid of the working resolution.
 VolumSlot* Morphed(int k, const char* name) {
   if (!Range(k, 0, VOLUM_SLOTS - 1, name)) return nullptr;
@@ -91,7 +107,18 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
     CVector& p = m.Vertices[i].Stok;
     p = CVector{mini.x + p.x * scale.x, mini.y + p.y * scale.y, mini.z + p.z * scale.z};
   }
-  for (int i = 0; i < m.nFaces; i++) m.Faces[i].tag2 = 0;
+  ReleaseVertexBuffer(VB_VOLUM);
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->format = (int)flags;
+  vb->Init(m.nVertices, 3 * m.nFaces);
+  vb->LockIndices();
+  // One pass over the faces: no selection, and the indices.
+  for (int i = 0; i < m.nFaces; i++) {
+    CFace& f = m.Faces[i];
+    f.tag2 = 0;
+    vb->SetIndices(i, f.v0, f.v1, f.v2);
+  }
+  vb->UnlockIndices();
   if (m.nVertices > 0) {
     VOLUM_COO = m.Center();
     m.Centered();
@@ -101,13 +128,6 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
     CVector& p = m.Vertices[i].Stok;
     p = CVector{p.x * VOLUM_SCALE.x, p.y * VOLUM_SCALE.y, p.z * VOLUM_SCALE.z};
   }
-  ReleaseVertexBuffer(VB_VOLUM);
-  CVertexBuffer* vb = new CVertexBuffer;
-  vb->format = (int)flags;
-  vb->Init(m.nVertices, 3 * m.nFaces);
-  vb->LockIndices();
-  for (int i = 0; i < m.nFaces; i++) vb->SetIndices(i, m.Faces[i].v0, m.Faces[i].v1, m.Faces[i].v2);
-  vb->UnlockIndices();
   vb->LockVertices();
   for (int i = 0; i < m.nVertices; i++) {
     vb->SetVertex(i, m.Vertices[i].Stok);
@@ -328,20 +348,29 @@ int script_interpol_volum(Variable* a) {
   const VolumSlot* k2 = k1 ? Morphed(ArgInt(a, 2), name) : nullptr;
   if (!k2) return -1;
   VolumBufferRelease(buferls);
-  buferls = VolumBufferNew((long long)volum_start * volum_start * volum_start);
+  const long long cells = (long long)volum_start * volum_start * volum_start;
+  // Not zeroed: the blend writes every cell.
+  buferls = VolumBufferNew(cells, false);
   if (!buferls) {
     ScriptRefuseOverbounds(name, VolumBufferBytes(), VOLUM_MAX_BYTES);
     return -1;
   }
-  const long long cells = (long long)volum_start * volum_start * volum_start;
-  const unsigned char* up = interpol + t * 256;
-  const unsigned char* down = interpol + (255 - t) * 256;
-  for (long long i = 0; i < cells; i++) {
-    const int x = k1->data[i], y = k2->data[i];
-    if (x == y) buferls[i] = (unsigned char)x;
-    else if (x < y) buferls[i] = (unsigned char)(x + up[y - x]);
-    else buferls[i] = (unsigned char)(y + down[x - y]);
+  BlendPairs(t);
+  const unsigned char* x = k1->data;
+  const unsigned char* y = k2->data;
+  // Eight cells at a time where both grids agree (the blend keeps the value).
+  long long i = 0;
+  for (; i + 8 <= cells; i += 8) {
+    uint64_t a, b;
+    memcpy(&a, x + i, 8);
+    memcpy(&b, y + i, 8);
+    if (a == b) {
+      memcpy(buferls + i, &a, 8);
+      continue;
+    }
+    for (int j = 0; j < 8; j++) buferls[i + j] = blend_pairs[x[i + j] << 8 | y[i + j]];
   }
+  for (; i < cells; i++) buferls[i] = blend_pairs[x[i] << 8 | y[i]];
   Polygonise(k1, k2, (float)t * kByte, ArgFloat(a, 3), nt, 0xA1008Du);
   VolumBufferRelease(buferls);
   return 0;

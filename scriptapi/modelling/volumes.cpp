@@ -4,7 +4,7 @@
 
 #include <math.h>    // Required for: sqrtf(), sqrt()
 #include <stdio.h>   // Required for: snprintf(), fclose()
-#include <stdlib.h>  // Required for: calloc(), free()
+#include <stdlib.h>  // Required for: calloc(), malloc(), free()
 #include <string.h>  // Required for: memset(), memcpy(), strrchr()
 
 #include <map>
@@ -189,9 +189,9 @@ void LogLoad(const char* fname, const char* why) {
 
 }  // namespace
 
-unsigned char* VolumBufferNew(long long bytes) {
+unsigned char* VolumBufferNew(long long bytes, bool zeroed) {
   if (bytes <= 0 || live_bytes + bytes > VOLUM_MAX_BYTES) return nullptr;
-  unsigned char* d = (unsigned char*)calloc((size_t)bytes, 1);
+  unsigned char* d = (unsigned char*)(zeroed ? calloc((size_t)bytes, 1) : malloc((size_t)bytes));
   if (!d) return nullptr;
   Buffers()[d] = Held{1, bytes};
   live_bytes += bytes;

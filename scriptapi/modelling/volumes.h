@@ -45,9 +45,9 @@ extern CVolum VOLUM;
 extern CVector VOLUM_COO, VOLUM_ROT, VOLUM_SCALE;
 extern int volum_step, volum_stepmax;
 
-// A new counted buffer of bytes (zero-filled); null when it would pass
-// VOLUM_MAX_BYTES or cannot be allocated.
-unsigned char* VolumBufferNew(long long bytes);
+// A new counted buffer of bytes (zero-filled, or left as allocated for a caller
+// that writes every byte); null when it would pass VOLUM_MAX_BYTES or cannot be allocated.
+unsigned char* VolumBufferNew(long long bytes, bool zeroed = true);
 // One more holder of a buffer (null is nothing).
 void VolumBufferRetain(unsigned char* data);
 // One holder fewer: freed with the last; the pointer is cleared.

@@ -757,4 +757,33 @@ TEST_F(DuzodGLDraws, VertexBytesFeedEachDraw) {
   EndFrame();
 }
 
+// Vertices uploaded again between two draws rewrite the slot's buffer in place
+// (GL has run the first draw, which keeps what it read); an upload of another
+// length gives the buffer that length and those bytes.
+TEST_F(DuzodGLDraws, VertexUploadsRewriteTheSlotsBufferAndKeepEarlierDraws) {
+  CVertexBuffer* quad = Rect(kColour, -1, -1, 0, 1, 0.5f, {1, 0, 0, 1});
+  Frame();
+  MTLDrawPrimitives(quad, quad);
+  const void* first = renderer->MTL_Buffers[(size_t)quad->vertex_slot].get();
+  const UInteger length = renderer->MTL_Buffers[(size_t)quad->vertex_slot].length();
+  for (int i = 0; i < 4; ++i) {
+    quad->positions[i * 3] += 1;
+    quad->colours[i * 4] = 0, quad->colours[i * 4 + 1] = 1;
+  }
+  quad->UnlockVertices();
+  EXPECT_EQ((const void*)renderer->MTL_Buffers[(size_t)quad->vertex_slot].get(), first);
+  quad->parameters_changed = 1;
+  MTLDrawPrimitives(quad, quad);
+  const std::vector<unsigned char> p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kRed);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kGreen);
+  EndFrame();
+  quad->vertex_count = 3;
+  quad->UnlockVertices();
+  const duzod::Buffer& b = renderer->MTL_Buffers[(size_t)quad->vertex_slot];
+  EXPECT_EQ((const void*)b.get(), first);
+  ASSERT_EQ(b.length(), length / 4 * 3);
+  EXPECT_EQ(memcmp(b.contents(), quad->staging, b.length()), 0);
+}
+
 }  // namespace

@@ -2,9 +2,11 @@
 // rule, the axis choice and the centred form, with hand-worked answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "mesh/volumes/volum.h"
 #include "mesh_helpers.h"
 
 namespace {
@@ -146,6 +148,62 @@ TEST(MappingRound, FacesWithCornersOutsideTheArrayAreLeftOut) {
     (o.*op)();
     EXPECT_EQ(o.Vertices[2].Map.u, 0.5f);
   }
+}
+
+// Every corner of every face worked out on its own (atan2 and asin in double),
+// the seam rule per face, the last face reaching a vertex giving its mapping.
+std::vector<CVector2> ReferenceSpherical(const CObject3D& o) {
+  std::vector<CVector2> out((size_t)o.nVertices);
+  for (int i = 0; i < o.nFaces; ++i) {
+    const int c[3] = {o.Faces[i].v0, o.Faces[i].v1, o.Faces[i].v2};
+    double u[3], v[3];
+    bool high = false;
+    for (int j = 0; j < 3; ++j) {
+      const CVector& p = o.Vertices[c[j]].Stok;
+      double a = std::atan2((double)p.x, (double)p.z);
+      if (a < 0) a += 2 * M_PI;
+      const double r = std::sqrt((double)p.x * p.x + (double)p.y * p.y + (double)p.z * p.z);
+      u[j] = a / (2 * M_PI);
+      v[j] = r > 0 ? std::asin(std::max(-1.0, std::min(1.0, p.y / r))) / M_PI + 0.5 : 0.5;
+      if (u[j] > 0.85) high = true;
+    }
+    for (int j = 0; j < 3; ++j) {
+      if (high && u[j] < 0.15) u[j] += 1.0;
+      out[(size_t)c[j]].Init((float)u[j], (float)v[j]);
+    }
+  }
+  return out;
+}
+
+TEST(MappingRound, SphericalMappingOfAPolygonisedVolumeMatchesCornerByCorner) {
+  // A lumpy ball in a 24^3 grid, polygonised and centred as the volume morph does.
+  const int n = 24;
+  std::vector<unsigned char> grid((size_t)n * n * n);
+  for (int z = 0; z < n; ++z)
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const float dx = x - 11.3f, dy = y - 12.1f, dz = z - 10.7f;
+        const float d = std::sqrt(dx * dx + dy * dy + dz * dz) + 1.5f * std::sin(0.9f * x + 0.4f * z);
+        grid[(size_t)x + n * ((size_t)y + n * z)] = d < 8 ? 255 : d < 10 ? (unsigned char)(255 * (10 - d) / 2) : 0;
+      }
+  CVolum v;
+  v.SetVolum(grid.data(), n);
+  v.SetEquipotentielle(15.1f, 0.0001f);
+  v.CellSize = 1.0f;
+  v.Init();
+  v.Calculate();
+  CObject3D& m = v.mesh;
+  ASSERT_GT(m.nFaces, 200);
+  m.Centered();
+  const std::vector<CVector2> want = ReferenceSpherical(m);
+  m.SphericalMapping();
+  int lifted = 0;
+  for (int i = 0; i < m.nVertices; ++i) {
+    EXPECT_NEAR(m.Vertices[i].Map.u, want[(size_t)i].u, kTol) << "vertex " << i;
+    EXPECT_NEAR(m.Vertices[i].Map.v, want[(size_t)i].v, kTol) << "vertex " << i;
+    lifted += want[(size_t)i].u > 1.0f;
+  }
+  EXPECT_GT(lifted, 0);  // the seam crosses the ball
 }
 
 }  // namespace
