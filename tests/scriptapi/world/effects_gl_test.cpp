@@ -1,4 +1,4 @@
-// Sprites, a ribbon, a bubble and a height map in pixels on the OpenGL device, each against a
+// Sprites, a ribbon, a bubble, a smoke strip, a shock-wave ring and a height map in pixels on the OpenGL device, each against a
 // value computed by hand (frames kept in <artifacts>/script-effects/).
 #include <math.h>
 #include <stdlib.h>
@@ -67,7 +67,9 @@ class EffectsGL : public DuzodGL {
   }
   // The object effects and shapes belong to the device that made them.
   static void ReleaseEffects() {
-    for (CVertexBuffer** vb : {&vb_ribbon, &vb_eff_ribbon, &vb_bubble, &vb_bubble_fx}) ReleaseVertexBuffer(*vb);
+    for (CVertexBuffer** vb : {&vb_ribbon, &vb_eff_ribbon, &vb_bubble, &vb_bubble_fx, &vb_smoke, &vb_smoke_fx,
+                               &vb_wave, &vb_wave_fx})
+      ReleaseVertexBuffer(*vb);
   }
   static void Uniform(int slot, const unsigned char* rgba) {
     static char pixels[4 * 4 * 4];
@@ -151,6 +153,54 @@ TEST_F(EffectsGL, ABubbleShowsItsAmbientOverABlackEnvironment) {
   ASSERT_FALSE(p.empty());
   Near(At(p, kWidth / 2, kHeight / 2), {51, 102, 153}, 1, "centre");
   Near(At(p, 2, 2), {0, 0, 0}, 0, "corner");
+}
+
+// A smoke strip at depth 20 straight ahead, scale (0, 4, 0): no sway, 0.52 wide and 4
+// long from pos, facing the eye. Red times white over black, its alpha 1 at the far end
+// and 0 at pos: at |y| world units from pos, 255 |y| / 4. It runs up or down the
+// view; the other half stays black.
+TEST_F(EffectsGL, ASmokeStripFadesTowardsItsFoot) {
+  Frame();
+  Camera = CVector{0, 0, 0};
+  EXPECT_EQ(script_draw_fumee(Args().V(0, 0, 20).V(0, 4, 0).V(0, 1, 0).V(0, 0, 0).V(1, 0, 0).F(1).I(WHITE)), 0);
+  const std::vector<unsigned char> p = Shot("smoke");
+  ASSERT_FALSE(p.empty());
+  const float unit = Render.focal / 20;  // pixels of one world unit at depth 20
+  for (const float y : {1.0f, 2.0f, 3.0f}) {
+    const int off = int(lroundf(y * unit));
+    const std::vector<int> below = At(p, kWidth / 2, kHeight / 2 + off), above = At(p, kWidth / 2, kHeight / 2 - 1 - off);
+    const std::vector<int>& lit = below[0] > above[0] ? below : above;
+    const std::vector<int>& dark = below[0] > above[0] ? above : below;
+    // The pixel's centre lies off + 0.5 from the projection's centre.
+    Near(lit, {int(lroundf(255 * (float(off) + 0.5f) / unit / 4)), 0, 0}, 2, "along the strip");
+    Near(dark, {0, 0, 0}, 0, "the other side");
+  }
+  const int side = int(ceilf(0.52f * unit)) + 2, mid = int(lroundf(2 * unit));
+  for (const int y : {kHeight / 2 + mid, kHeight / 2 - 1 - mid}) {
+    Near(At(p, kWidth / 2 + side, y), {0, 0, 0}, 0, "right of the strip");
+    Near(At(p, kWidth / 2 - 1 - side, y), {0, 0, 0}, 0, "left of the strip");
+  }
+}
+
+// A shock-wave ring at depth 40 turned to face the eye, scale (1, 1, 1): its outer
+// vertices at (1 + 1) x 1 times their radius 2, so it covers radii 1 to 4; red times
+// white at alpha 0.5 over black is 128 (within 1) there, black in the hole and past it.
+TEST_F(EffectsGL, AShockWaveRingCoversRadiiOneToFour) {
+  Frame();
+  EXPECT_EQ(script_draw_wave(Args().V(0, 0, 40).V(1, 1, 1).V(-90, 0, 0).V(0, 0, 0).V(1, 0, 0).F(0.5f).I(WHITE)), 0);
+  const std::vector<unsigned char> p = Shot("wave");
+  ASSERT_FALSE(p.empty());
+  const float unit = Render.focal / 40;
+  ASSERT_LT(4.5f * unit, kHeight / 2);
+  struct Row {
+    float r;
+    int red;
+  };
+  for (const Row& row : {Row{0.5f, 0}, Row{1.5f, 128}, Row{2.5f, 128}, Row{3.5f, 128}, Row{4.5f, 0}}) {
+    const int off = int(lroundf(row.r * unit));
+    for (const int x : {kWidth / 2 + off, kWidth / 2 - 1 - off})
+      Near(At(p, x, kHeight / 2), {row.red, 0, 0}, row.red ? 1 : 0, ("radius " + std::to_string(row.r)).c_str());
+  }
 }
 
 // A flat added quad at height 5 seen from below, heights offset by 0 and
