@@ -1,5 +1,6 @@
-// Sprites, a ribbon, a bubble, a smoke strip, a shock-wave ring and a height map in pixels on the OpenGL device, each against a
-// value computed by hand (frames kept in <artifacts>/script-effects/).
+// Sprites, a ribbon, a bubble, a smoke strip, a shock-wave ring, a height map and quick
+// balls in pixels on the OpenGL device, each against a value computed by hand (frames kept
+// in <artifacts>/script-effects/).
 #include <math.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -168,7 +169,8 @@ TEST_F(EffectsGL, ASmokeStripFadesTowardsItsFoot) {
   const float unit = Render.focal / 20;  // pixels of one world unit at depth 20
   for (const float y : {1.0f, 2.0f, 3.0f}) {
     const int off = int(lroundf(y * unit));
-    const std::vector<int> below = At(p, kWidth / 2, kHeight / 2 + off), above = At(p, kWidth / 2, kHeight / 2 - 1 - off);
+    const std::vector<int> below = At(p, kWidth / 2, kHeight / 2 + off);
+    const std::vector<int> above = At(p, kWidth / 2, kHeight / 2 - 1 - off);
     const std::vector<int>& lit = below[0] > above[0] ? below : above;
     const std::vector<int>& dark = below[0] > above[0] ? above : below;
     // The pixel's centre lies off + 0.5 from the projection's centre.
@@ -270,6 +272,69 @@ TEST_F(EffectsGL, QuickBallsSplatAndCompose) {
     ASSERT_TRUE(density != nullptr);
     // The density image's centre: the sprite's flat top.
     EXPECT_NEAR(density[4 * (size_t(h / 2) * w + w / 2)], r.density, 2) << r.balls;
+    free(density);
+  }
+  nQuickBalls = 0;
+}
+
+// The silhouette pass with occluders: an added 4 x 4 quad facing the eye at depth 8
+// (before the ball at 10) or 12 (behind it) is drawn black into the density image's
+// depth first; the ball's sprite then adds 0.15 x 254 to red only where it is
+// nearer than the occluder, and the pass's second quads add it to blue everywhere.
+TEST_F(EffectsGL, AQuickBallBehindAnOccluderAddsNoDensity) {
+  Render.setupRenderTexture(6, kWidth, kHeight);
+  RENDERX = kWidth, RENDERY = kHeight;
+  secondary_rendertarget = 13, scale_rendertarget = 0;
+  MVIEW.Id();
+  InstallQuickBalls();
+  INIT_QUICKBALLS();
+  struct Row {
+    float depth;
+    int red;
+  };
+  for (const Row& r : {Row{8, 0}, Row{12, 38}}) {
+    EmptyScene();
+    Scene.Renderer = &Render;
+    ActualScene = &Scene;
+    CObject3D* o = new CObject3D;
+    o->Init(4, 2);
+    const float corners[4][2] = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    for (int k = 0; k < 4; ++k) {
+      o->Vertices[k].Stok.Init(corners[k][0], corners[k][1], 0);
+      o->Vertices[k].Norm.Init(0, 0, -1);
+    }
+    o->Faces[0].Init(0, 1, 2);
+    o->Faces[1].Init(0, 2, 3);
+    o->SetFaces();
+    o->M.Id();
+    o->M.Translation(0, 0, r.depth);
+    o->Coo.Init(0, 0, r.depth);
+    o->BoxCenter.Init(0, 0, 0);
+    o->BoxRadius = 2;
+    o->Radius = 3;
+    const int a = AddAdded(o);
+    Scene.AddedVisible[a] = 1;
+    CVertexBuffer* vb = new CVertexBuffer;
+    vb->SetAPI(&Render);
+    vb->CreateFrom2(o, VB_POSITIONS | VB_NORMALS | VB_TEX0 | VB_MAPPING | VB_BUFFER_OBJECTS);
+    Scene.AddedVB[a] = vb;
+    Frame();
+    script_reset_quickball(Args());
+    script_draw_quickball_zfight(Args().I(1));
+    script_add_quickball(Args().F(0).F(0).F(10).F(0.5f));
+    EXPECT_EQ(script_draw_quickball(Args().I(WHITE).V(0, 0, 1).F(1)), 0);
+    Shot(r.red ? "quickball_before_occluder" : "quickball_behind_occluder");
+    unsigned char* density = nullptr;
+    int w = 0, h = 0;
+    Render.GetDataSecondary(50044, &density, &w, &h);
+    ENVIRONMENT_QUICKBALLS = 0;
+    ReleaseVertexBuffer(Scene.AddedVB[a]);
+    EmptyScene();
+    ActualScene = nullptr;
+    ASSERT_TRUE(density != nullptr);
+    const unsigned char* c = &density[4 * (size_t(h / 2) * w + w / 2)];
+    EXPECT_NEAR(c[0], r.red, 2) << r.depth;
+    EXPECT_NEAR(c[2], 38, 2) << r.depth;
     free(density);
   }
   nQuickBalls = 0;
