@@ -11,9 +11,10 @@
 // drawn after the calls. The scene folder and the user data folder's Fonts hold
 // a symbolic link to a folder outside and a FIFO under names of the dictionary.
 // No call may fault, a call may not replace a pending message, a refused call
-// changes no table (but a failed shader compile, whose slot keeps its buffer
-// until freed), and the scene folder and the folder outside are the same
-// after the input as before it.
+// changes no table (the scene's, the renderer's lights, the particle banks and
+// their counts, the 2D texts, fonts, quick balls, sprites, bolts and swarms; but
+// a failed shader compile, whose slot keeps its buffer until freed), and the
+// scene folder and the folder outside are the same after the input as before it.
 // Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a
 // message pending before the call), one byte per argument (12 at most).
 #include <limits.h>
@@ -40,6 +41,10 @@
 #include "mesh/object/object3d.h"
 #include "recording_render.h"
 #include "render/api.h"
+#include "editor/toolkit/fonte.h"
+#include "foundation/runtime.h"  // Required for: FONT
+#include "scene/fogbolts.h"
+#include "scene/particlebanks.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scene_fuzz.h"
@@ -50,9 +55,14 @@
 #include "scriptapi/script_images.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/clonebanks.h"
+#include "scriptapi/world/fonts.h"
+#include "scriptapi/world/ibliss.h"
+#include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/scenedata.h"
 #include "scriptapi/world/shaders.h"
+#include "scriptapi/world/sprites.h"
 #include "scriptapi/world/text3d.h"
+#include "scriptapi/world/textlist.h"
 #include "scriptapi/world/worldtab.h"
 #include "shader/vertexprogram.h"
 
@@ -221,17 +231,34 @@ void Clear() {
   q.Clean();
   memset(Render.lights, 0, sizeof Render.lights);
   Render.lightCount = 0;
+  // The particle systems, swarms, bolts, fonts and 2D texts of the run.
+  for (int b = 0; b < PARTICLE_BANKS; ++b) freeParticlesBank(b);
+  pParticules = ParticlesBanks[0].systems;
+  particles_bank = 0;
+  IblissResetAll();
+  for (ThunderBoltBank& bank : BanksOfThunderBolts) bank.ResetThunder();
+  ThunderBoltsBank = 0;
+  for (Fonte& font : fonts) {
+    font.Free();
+    font = Fonte();
+  }
+  FONT = -1;
+  memset(list_text, 0, sizeof list_text);
   LoadViewTab(nullptr, 0);
   LoadWorldTab(nullptr, 0);
 }
 
-// What a refused call may not change: the scene's tables and the renderer's lights.
+// What a refused call may not change: the scene's tables, the renderer's lights and
+// the tables of the particle, text, font, quick-ball, sprite, bolt and swarm built-ins.
 struct Tables {
   int world = 0, added = 0, clones = 0, lights = 0, renderLights = 0;
   std::vector<CObject3D*> objects;
   std::vector<CVertexBuffer*> shaders;
   std::string names;
   std::string lightBytes;
+  std::vector<const void*> systems;  // every bank's slots, then the swarms
+  std::vector<int> counts;           // live particles of each system, bolts of each bank, balls, sprites, fonts
+  std::string texts;
 
   static Tables Of() {
     const QEL& q = Scene;
@@ -248,6 +275,23 @@ struct Tables {
     t.shaders.assign(q.ScriptShaders, q.ScriptShaders + SCENE_SCRIPT_SHADERS);
     t.names.assign(&q.ScriptShaderNames[0][0], sizeof q.ScriptShaderNames);
     t.lightBytes.assign(reinterpret_cast<const char*>(Render.lights), sizeof(CLight3D) * size_t(Render.lightCount));
+    t.counts.push_back(particles_bank);
+    for (const BaseParticles& bank : ParticlesBanks)
+      for (const particules* s : bank.systems) {
+        t.systems.push_back(s);
+        if (!s) continue;
+        s->waitCalculation();  // a step may still run on its thread
+        if (s->count < 0 || s->count > s->capacity) __builtin_trap();
+        t.counts.push_back(s->count);
+      }
+    for (const WhiteMoon* w : Ibliss) t.systems.push_back(w);
+    for (const ThunderBoltBank& bank : BanksOfThunderBolts) t.counts.push_back(bank.GetNBThunder());
+    if (nQuickBalls < 0 || nQuickBalls > QUICKBALLS_MAX || nSpriteList < 0 || nSpriteList > SPRITES) __builtin_trap();
+    t.counts.push_back(nQuickBalls);
+    t.counts.push_back(nSpriteList);
+    t.counts.push_back(FONT);
+    for (const Fonte& font : fonts) t.counts.push_back(font.lastPage);
+    t.texts.assign(reinterpret_cast<const char*>(list_text), sizeof list_text);
     return t;
   }
   // The same tables; with failedCompile, one empty shader slot may hold the buffer of
@@ -258,7 +302,7 @@ struct Tables {
       if (shaders[k] != o.shaders[k]) filled += failedCompile && !shaders[k] && o.shaders[k] ? 1 : 2;
     return world == o.world && added == o.added && clones == o.clones && lights == o.lights &&
            renderLights == o.renderLights && objects == o.objects && filled <= 1 && names == o.names &&
-           lightBytes == o.lightBytes;
+           lightBytes == o.lightBytes && systems == o.systems && counts == o.counts && texts == o.texts;
   }
 };
 

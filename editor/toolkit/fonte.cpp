@@ -2,6 +2,7 @@
 // the 2D layer; the interface fonts built from the font generator.
 #include "editor/toolkit/fonte.h"
 
+#include <math.h>  // Required for: truncf()
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -398,7 +399,7 @@ void Fonte::AffString_c(float x, float y, const char* text, float r, float g, fl
 }
 
 void Fonte::AffString_c2(float x, float y, const char* text, float r, float g, float b, float scale) {
-  AffString2((float)(int)(x - LenStrings(text, scale) / 2), y, text, r, g, b, scale);
+  AffString2(truncf(x - LenStrings(text, scale) / 2), y, text, r, g, b, scale);  // no int: x may be far
 }
 
 void Fonte::AffString_portion(float x, float y, float fraction, const char* text, float r, float g, float b) {

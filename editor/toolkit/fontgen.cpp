@@ -39,6 +39,8 @@ bool LoadStep(FT_Face face, unsigned char c, int boldSpread, int bold, GlyphStep
   return true;
 }
 
+constexpr long kStripPixels = 1L << 25;
+
 unsigned char* Zeroed(long bytes) { return (unsigned char*)calloc((size_t)(bytes > 0 ? bytes : 1), 1); }
 
 }  // namespace
@@ -162,7 +164,9 @@ unsigned char* CFont2DGenerator::string(const char* text) {
   if (shadowOn) W += shadowDx, H += shadowDy;
   if (W & 1) ++W;
   if (H & 1) ++H;
-  if (W <= 0 || H <= 0 || W > 1 << 20 || H > 1 << 14) return nullptr;
+  // A strip of every character at size 64 is a few million pixels: a font whose
+  // boxes or steps ask for far more (a damaged or hostile file) gives none.
+  if (W <= 0 || H <= 0 || W > 1 << 20 || H > 1 << 14 || W * H > kStripPixels) return nullptr;
   unsigned char* image = Zeroed(W * H);
   if (!image) return nullptr;
   pen = 1280 - 64L * minLeft;

@@ -56,6 +56,13 @@ bool KOk(int K, const char* name) {
   return false;
 }
 
+// A spacing D the swarm can take: a number whose whole part fits an int.
+bool DOk(float D, const char* name) {
+  if (D > -2147483648.0f && D < 2147483648.0f) return true;
+  ScriptRefuse(name, "Error D of the swarm.");
+  return false;
+}
+
 // A new swarm in slot i (args 0), made by make; -1 for an occupied slot.
 template <typename Make>
 int Create(Variable* args, const char* name, Make make) {
@@ -195,7 +202,7 @@ int script_ibliss_new(Variable* args) {
 int script_ibliss_newwith(Variable* args) {
   const int K = ArgInt(args, 1);
   const float D = ArgFloat(args, 2);
-  if (!KOk(K, "iblissNewWith")) return -1;
+  if (!KOk(K, "iblissNewWith") || !DOk(D, "iblissNewWith")) return -1;
   return Create(args, "iblissNewWith", [&](WhiteMoon* w) { w->Stars(K, D); });
 }
 
@@ -205,8 +212,8 @@ int script_ibliss_newcia(Variable* args) {
 
 int script_ibliss_setKD(Variable* args) {
   WhiteMoon* w = Swarm(args, "iblissSetKD");
-  if (!w || !KOk(ArgInt(args, 1), "iblissSetKD")) return -1;
   const float D = ArgFloat(args, 2);
+  if (!w || !KOk(ArgInt(args, 1), "iblissSetKD") || !DOk(D, "iblissSetKD")) return -1;
   w->K = ArgInt(args, 1), w->D = D, w->Di = int(D), w->S = 15 * D;
   return 0;
 }

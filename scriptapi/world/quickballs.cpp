@@ -145,6 +145,14 @@ CVector Screen(const CVector4& p, float d) {
   return CVector{q.x, q.y, q.z};
 }
 
+// A size or place in pixels from a float a script scales (a margin, a scale):
+// kept within the largest surface, 0 for a non-number, so that no int overflows.
+int Pixels(float v) {
+  constexpr int kMax = 1 << 15;
+  if (v != v) return 0;
+  return v >= kMax ? kMax : v <= -kMax ? -kMax : int(v);
+}
+
 // The sizes of one draw: the density image, its sprite scale, the projection
 // and the composition scale.
 struct Sizes {
@@ -161,14 +169,14 @@ Sizes DrawSizes() {
   const int cw = known ? Render.secondaryWidth[surface] : RENDERX;
   const int ch = known ? Render.secondaryHeight[surface] : RENDERY;
   if (secondary_rendertarget == PRIMARY) {
-    z.w = int(RENDERX / SCALE_QUICKBALLS), z.h = int(RENDERY / SCALE_QUICKBALLS);
+    z.w = Pixels(RENDERX / SCALE_QUICKBALLS), z.h = Pixels(RENDERY / SCALE_QUICKBALLS);
     z.s7 = 7 / SCALE_QUICKBALLS;
     z.wr = RENDERX, z.hr = RENDERY;
     z.wd = float(RENDERX), z.hd = float(RENDERY);
   } else if (scale_rendertarget) {
     const int w7 = Render.secondaryWidth[SURFACE7_INDEX];
     const float k = w7 > 0 ? SECONDARY7_W * SCALE_QUICKBALLS / w7 : SCALE_QUICKBALLS;
-    z.w = int(RENDERX / k), z.h = int(RENDERY / k);
+    z.w = Pixels(RENDERX / k), z.h = Pixels(RENDERY / k);
     z.s7 = 7 / k;
     z.wr = RENDERX, z.hr = RENDERY;
     z.wd = float(cw), z.hd = float(ch);
@@ -211,8 +219,8 @@ int Silhouette(const Sizes& z, float* ws, float* hs) {
   *ws = float(Render.GetWidth()), *hs = float(Render.GetHeight());
   const float mx = CST_QUICKBALLS.x * *ws, my = CST_QUICKBALLS.x * *hs;
   auto frame = [&] {
-    Render.SetViewport(0, 0, int(z.w + 2 * mx), int(z.h + 2 * my));
-    Render.SetProjection(int(z.wr + 2 * mx), int(z.hr + 2 * my));
+    Render.SetViewport(0, 0, Pixels(z.w + 2 * mx), Pixels(z.h + 2 * my));
+    Render.SetProjection(Pixels(z.wr + 2 * mx), Pixels(z.hr + 2 * my));
     Render.LoadViewMatrix(MVIEW);
   };
   frame();
@@ -221,7 +229,7 @@ int Silhouette(const Sizes& z, float* ws, float* hs) {
   Render.LoadWorldMatrixId();
   const bool occluded = ENVIRONMENT_QUICKBALLS != 0;
   if (occluded) {
-    Render.SetViewport(int(mx), int(my), int(mx + z.w), int(my + z.h));
+    Render.SetViewport(Pixels(mx), Pixels(my), Pixels(mx + z.w), Pixels(my + z.h));
     Render.SetProjection(z.wr, z.hr);
     Render.LoadViewMatrix(MVIEW);
     Render.SetParams(DEPTH, 1);

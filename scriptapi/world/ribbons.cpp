@@ -165,6 +165,8 @@ int GetEnd(Variable* args, int (*get)(int, CVector*), const char* name) {
 const char* shader_ribbon_diffuse = kRibbon;
 
 float FastSinPi(float a) {
+  if (!isfinite(a)) return NAN;
+  a = fmodf(a, 2.0f);  // exact, and keeps the half-turn's parity: no int overflow for far a
   const int k = int(a);
   const float x = (a - float(k)) * 3.1415927f;
   const float s = (qFASTTRIGO_C * fabsf(x) + qFASTTRIGO_B) * x;

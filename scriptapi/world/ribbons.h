@@ -11,7 +11,7 @@ enum { RIBBON_POINTS = 64 };
 extern CVertexBuffer *vb_ribbon, *vb_eff_ribbon;
 extern const char* shader_ribbon_diffuse;
 
-// The fast sine: about sin(pi a).
+// The fast sine: about sin(pi a), for any finite a; a non-number for an infinity or a non-number.
 float FastSinPi(float a);
 
 float script_calc_fire(Variable* args);

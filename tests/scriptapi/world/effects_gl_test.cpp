@@ -1,5 +1,6 @@
-// Sprites, a ribbon, a bubble and a height map in pixels on the OpenGL device, each against a
-// value computed by hand (frames kept in <artifacts>/script-effects/).
+// Sprites, a ribbon, a bubble, a smoke strip, a shock-wave ring, a height map and quick
+// balls in pixels on the OpenGL device, each against a value computed by hand (frames kept
+// in <artifacts>/script-effects/).
 #include <math.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -67,7 +68,9 @@ class EffectsGL : public DuzodGL {
   }
   // The object effects and shapes belong to the device that made them.
   static void ReleaseEffects() {
-    for (CVertexBuffer** vb : {&vb_ribbon, &vb_eff_ribbon, &vb_bubble, &vb_bubble_fx}) ReleaseVertexBuffer(*vb);
+    for (CVertexBuffer** vb : {&vb_ribbon, &vb_eff_ribbon, &vb_bubble, &vb_bubble_fx, &vb_smoke, &vb_smoke_fx,
+                               &vb_wave, &vb_wave_fx})
+      ReleaseVertexBuffer(*vb);
   }
   static void Uniform(int slot, const unsigned char* rgba) {
     static char pixels[4 * 4 * 4];
@@ -153,6 +156,55 @@ TEST_F(EffectsGL, ABubbleShowsItsAmbientOverABlackEnvironment) {
   Near(At(p, 2, 2), {0, 0, 0}, 0, "corner");
 }
 
+// A smoke strip at depth 20 straight ahead, scale (0, 4, 0): no sway, 0.52 wide and 4
+// long from pos, facing the eye. Red times white over black, its alpha 1 at the far end
+// and 0 at pos: at |y| world units from pos, 255 |y| / 4. It runs up or down the
+// view; the other half stays black.
+TEST_F(EffectsGL, ASmokeStripFadesTowardsItsFoot) {
+  Frame();
+  Camera = CVector{0, 0, 0};
+  EXPECT_EQ(script_draw_fumee(Args().V(0, 0, 20).V(0, 4, 0).V(0, 1, 0).V(0, 0, 0).V(1, 0, 0).F(1).I(WHITE)), 0);
+  const std::vector<unsigned char> p = Shot("smoke");
+  ASSERT_FALSE(p.empty());
+  const float unit = Render.focal / 20;  // pixels of one world unit at depth 20
+  for (const float y : {1.0f, 2.0f, 3.0f}) {
+    const int off = int(lroundf(y * unit));
+    const std::vector<int> below = At(p, kWidth / 2, kHeight / 2 + off);
+    const std::vector<int> above = At(p, kWidth / 2, kHeight / 2 - 1 - off);
+    const std::vector<int>& lit = below[0] > above[0] ? below : above;
+    const std::vector<int>& dark = below[0] > above[0] ? above : below;
+    // The pixel's centre lies off + 0.5 from the projection's centre.
+    Near(lit, {int(lroundf(255 * (float(off) + 0.5f) / unit / 4)), 0, 0}, 2, "along the strip");
+    Near(dark, {0, 0, 0}, 0, "the other side");
+  }
+  const int side = int(ceilf(0.52f * unit)) + 2, mid = int(lroundf(2 * unit));
+  for (const int y : {kHeight / 2 + mid, kHeight / 2 - 1 - mid}) {
+    Near(At(p, kWidth / 2 + side, y), {0, 0, 0}, 0, "right of the strip");
+    Near(At(p, kWidth / 2 - 1 - side, y), {0, 0, 0}, 0, "left of the strip");
+  }
+}
+
+// A shock-wave ring at depth 40 turned to face the eye, scale (1, 1, 1): its outer
+// vertices at (1 + 1) x 1 times their radius 2, so it covers radii 1 to 4; red times
+// white at alpha 0.5 over black is 128 (within 1) there, black in the hole and past it.
+TEST_F(EffectsGL, AShockWaveRingCoversRadiiOneToFour) {
+  Frame();
+  EXPECT_EQ(script_draw_wave(Args().V(0, 0, 40).V(1, 1, 1).V(-90, 0, 0).V(0, 0, 0).V(1, 0, 0).F(0.5f).I(WHITE)), 0);
+  const std::vector<unsigned char> p = Shot("wave");
+  ASSERT_FALSE(p.empty());
+  const float unit = Render.focal / 40;
+  ASSERT_LT(4.5f * unit, kHeight / 2);
+  struct Row {
+    float r;
+    int red;
+  };
+  for (const Row& row : {Row{0.5f, 0}, Row{1.5f, 128}, Row{2.5f, 128}, Row{3.5f, 128}, Row{4.5f, 0}}) {
+    const int off = int(lroundf(row.r * unit));
+    for (const int x : {kWidth / 2 + off, kWidth / 2 - 1 - off})
+      Near(At(p, x, kHeight / 2), {row.red, 0, 0}, row.red ? 1 : 0, ("radius " + std::to_string(row.r)).c_str());
+  }
+}
+
 // A flat added quad at height 5 seen from below, heights offset by 0 and
 // divided by 10: halfValue16ToRGB(-1, 0.5) is (0, fract(255 x 0.75), floor(191.25) / 255).
 TEST_F(EffectsGL, TheHeightMapOfAFlatQuad) {
@@ -220,6 +272,69 @@ TEST_F(EffectsGL, QuickBallsSplatAndCompose) {
     ASSERT_TRUE(density != nullptr);
     // The density image's centre: the sprite's flat top.
     EXPECT_NEAR(density[4 * (size_t(h / 2) * w + w / 2)], r.density, 2) << r.balls;
+    free(density);
+  }
+  nQuickBalls = 0;
+}
+
+// The silhouette pass with occluders: an added 4 x 4 quad facing the eye at depth 8
+// (before the ball at 10) or 12 (behind it) is drawn black into the density image's
+// depth first; the ball's sprite then adds 0.15 x 254 to red only where it is
+// nearer than the occluder, and the pass's second quads add it to blue everywhere.
+TEST_F(EffectsGL, AQuickBallBehindAnOccluderAddsNoDensity) {
+  Render.setupRenderTexture(6, kWidth, kHeight);
+  RENDERX = kWidth, RENDERY = kHeight;
+  secondary_rendertarget = 13, scale_rendertarget = 0;
+  MVIEW.Id();
+  InstallQuickBalls();
+  INIT_QUICKBALLS();
+  struct Row {
+    float depth;
+    int red;
+  };
+  for (const Row& r : {Row{8, 0}, Row{12, 38}}) {
+    EmptyScene();
+    Scene.Renderer = &Render;
+    ActualScene = &Scene;
+    CObject3D* o = new CObject3D;
+    o->Init(4, 2);
+    const float corners[4][2] = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+    for (int k = 0; k < 4; ++k) {
+      o->Vertices[k].Stok.Init(corners[k][0], corners[k][1], 0);
+      o->Vertices[k].Norm.Init(0, 0, -1);
+    }
+    o->Faces[0].Init(0, 1, 2);
+    o->Faces[1].Init(0, 2, 3);
+    o->SetFaces();
+    o->M.Id();
+    o->M.Translation(0, 0, r.depth);
+    o->Coo.Init(0, 0, r.depth);
+    o->BoxCenter.Init(0, 0, 0);
+    o->BoxRadius = 2;
+    o->Radius = 3;
+    const int a = AddAdded(o);
+    Scene.AddedVisible[a] = 1;
+    CVertexBuffer* vb = new CVertexBuffer;
+    vb->SetAPI(&Render);
+    vb->CreateFrom2(o, VB_POSITIONS | VB_NORMALS | VB_TEX0 | VB_MAPPING | VB_BUFFER_OBJECTS);
+    Scene.AddedVB[a] = vb;
+    Frame();
+    script_reset_quickball(Args());
+    script_draw_quickball_zfight(Args().I(1));
+    script_add_quickball(Args().F(0).F(0).F(10).F(0.5f));
+    EXPECT_EQ(script_draw_quickball(Args().I(WHITE).V(0, 0, 1).F(1)), 0);
+    Shot(r.red ? "quickball_before_occluder" : "quickball_behind_occluder");
+    unsigned char* density = nullptr;
+    int w = 0, h = 0;
+    Render.GetDataSecondary(50044, &density, &w, &h);
+    ENVIRONMENT_QUICKBALLS = 0;
+    ReleaseVertexBuffer(Scene.AddedVB[a]);
+    EmptyScene();
+    ActualScene = nullptr;
+    ASSERT_TRUE(density != nullptr);
+    const unsigned char* c = &density[4 * (size_t(h / 2) * w + w / 2)];
+    EXPECT_NEAR(c[0], r.red, 2) << r.depth;
+    EXPECT_NEAR(c[2], 38, 2) << r.depth;
     free(density);
   }
   nQuickBalls = 0;

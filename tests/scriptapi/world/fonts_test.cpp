@@ -4,6 +4,8 @@
 // drawing states and colours, the measures; and the fonts script in the
 // three executors.
 #include <gtest/gtest.h>
+#include <math.h>  // Required for: truncf()
+#include <stdlib.h>  // Required for: free()
 #include <string.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include "editor/text/variant.h"  // Required for: EDIT_VARIANT
 #include "editor/toolkit/fontgen.h"
 #include "editor/toolkit/fonte.h"
+#include "fixture.h"
 #include "foundation/globals.h"   // Required for: parentdir
 #include "foundation/runtime.h"   // Required for: FONT
 #include "image/png.h"
@@ -299,6 +302,44 @@ TEST_F(ScriptFonts, DrawingAndMeasures) {
   EXPECT_FLOAT_EQ(script_h_text(Args().F(2)), 2.0f * (float)Rfont.bitmapHeight);
   EXPECT_EQ(script_setfonte(Args().I(16)), -1);
   EXPECT_EQ(FONT, -3);
+}
+
+// A damaged font whose em is 172 units and whose steps reach 14,425 (a DejaVu
+// Sans subset the fuzzer changed) asks for a strip of far more than 2^25
+// pixels: it gives none. DejaVu Sans at the largest size and bold still does.
+TEST_F(ScriptFonts, AFontAskingForAHugeStripGivesNone) {
+  struct Row {
+    std::vector<unsigned char> bytes;
+    int size, bold;
+    bool strip;
+  };
+  const Row rows[] = {{ReadFixture("text/huge_strip_font.ttf"), 32, 1, false}, {ReadBytes(kDejaVu), 64, 16, true}};
+  for (const Row& r : rows) {
+    CFont2DGenerator gen;
+    gen.init();
+    ScriptFontParameters(&gen, 255, 200, 100, 0, 0, 40, r.size, r.bold, 2, 128);
+    ASSERT_TRUE(gen.memload(r.bytes.data(), (int)r.bytes.size()));
+    unsigned char* strip = gen.generate();
+    EXPECT_EQ(strip != nullptr, r.strip) << r.size;
+    EXPECT_EQ(gen.imageWidth > 0, r.strip);
+    free(strip);
+    gen.Free();
+  }
+}
+
+// A centred text far off, past the int range, keeps its place: its first glyph
+// starts at x less half its length, dropped to a whole number.
+TEST_F(ScriptFonts, ACentredTextFarOffKeepsItsPlace) {
+  const std::vector<char> png = GlyphPicture(64, 8);
+  ASSERT_NE(Scene.SavingInsideFile("g.png", png.data(), (int)png.size()), 0);
+  ASSERT_EQ(script_texturefonte(Args().I(0).S("g.png").S("abcdefgh")), 0);
+  ASSERT_EQ(script_setfonte(Args().I(0)), 0);
+  for (const float x : {3e9f, -3e9f, 1e30f, 100.5f}) {
+    quads_.clear();
+    script_draw_textc(Args().F(x).F(20).S("ab").F(1).F(1).F(0.5f).F(0));
+    ASSERT_EQ(quads_.size(), 2u) << x;
+    EXPECT_FLOAT_EQ(quads_[0].x, truncf(x - (6 + 0.64f))) << x;
+  }
 }
 
 void FontsScene() {

@@ -181,6 +181,24 @@ TEST_F(Swarms, SlotsSizesAndIndicesOutsideTheirRangesAreRefused) {
   EXPECT_EQ(Ibliss[1], nullptr);
 }
 
+// A spacing D that is not a number, or past the int range, is refused: the
+// swarm would take it as its whole size, and every point would follow it.
+TEST_F(Swarms, ASpacingThatIsNoNumberIsRefused) {
+  script_ibliss_newwith(Args().I(0).I(2).F(5));
+  for (const float D : {NAN, INFINITY, -INFINITY, 3e9f, -1e30f}) {
+    Clear();
+    EXPECT_EQ(script_ibliss_newwith(Args().I(1).I(2).F(D)), -1) << D;
+    EXPECT_EQ(Error(), "Error D of the swarm.") << D;
+    EXPECT_EQ(Ibliss[1], nullptr);
+    Clear();
+    EXPECT_EQ(script_ibliss_setKD(Args().I(0).I(3).F(D)), -1) << D;
+    EXPECT_EQ(Error(), "Error D of the swarm.") << D;
+    EXPECT_EQ(Ibliss[0]->K, 2);
+    EXPECT_EQ(Ibliss[0]->D, 5.0f);
+  }
+  Clear();
+}
+
 TEST_F(Swarms, ATabKeepsItsOwnSwarms) {
   script_ibliss_new(Args().I(2));
   WhiteMoon* kept = Ibliss[2];

@@ -285,6 +285,29 @@ TEST_F(QuickBallsTest, TheVertexColoursChangeOnlyWithTheAlpha) {
   for (int v : {0, 200, 255}) EXPECT_EQ(vbQZ.colours[4 * v + 3], 0.25f) << v;
 }
 
+// A quick-ball scale far below 1 asks for a density image past any surface: it
+// is kept to the largest one (32,768 pixels wide), so the composition's density
+// coordinates still grow across the quad, 32,768 / 12,800 times as fast as at
+// scale 0.05 (640 / 0.05 pixels).
+TEST_F(QuickBallsTest, AFarScaleKeepsTheDensityImageBounded) {
+  QUICKBALLS_DrawSilhouette = 0;
+  RENDERX = 640, RENDERY = 480;
+  float rate[2] = {};
+  const float scales[2] = {1e-30f, 0.05f};
+  for (int k = 0; k < 2; ++k) {
+    SCALE_QUICKBALLS = scales[k];
+    Ball(0, 0, 10, 2);
+    Draw();
+    const float* p = vbQZ.positions;
+    const float* t = vbQZ.texcoords0;
+    ASSERT_GT(p[3] - p[0], 0);
+    rate[k] = (t[2] - t[0]) / (p[3] - p[0]);
+    script_reset_quickball(world::Args());
+  }
+  EXPECT_GT(rate[1], 0);
+  EXPECT_NEAR(rate[0] / rate[1], 32768.0f / 12800, 1e-4f);
+}
+
 // The composition quad of one ball: its side from the focal and the depth, its
 // density-image coordinates and the light in view space.
 TEST_F(QuickBallsTest, TheCompositionQuadOfOneBall) {

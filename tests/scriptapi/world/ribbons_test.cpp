@@ -82,6 +82,14 @@ TEST_F(Ribbons, TheFastSine) {
     EXPECT_NEAR(FastSinPi(r.a), r.s, 1e-6f) << r.a;
 }
 
+// Past the int range every float is an even whole number, whose sine is 0; the
+// sine of an infinity or a non-number is not a number.
+TEST_F(Ribbons, TheFastSineOfFarAndNonNumbers) {
+  for (const float a : {1e30f, -3e9f, 2147483648.0f, -1e38f}) EXPECT_EQ(FastSinPi(a), 0.0f) << a;
+  EXPECT_NEAR(FastSinPi(4194304.5f), 1, 1e-6f);
+  for (const float a : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(isnan(FastSinPi(a))) << a;
+}
+
 TEST_F(Ribbons, AFireStepMovesThePointAndShrinksIt) {
   struct Row {
     bool basic;
