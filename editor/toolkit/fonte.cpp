@@ -398,7 +398,10 @@ void Fonte::AffString_c(float x, float y, const char* text, float r, float g, fl
 }
 
 void Fonte::AffString_c2(float x, float y, const char* text, float r, float g, float b, float scale) {
-  AffString2((float)(int)(x - LenStrings(text, scale) / 2), y, text, r, g, b, scale);
+  // Snapped to a whole pixel; a left end that is no number or past the int range is on no pixel.
+  const float left = x - LenStrings(text, scale) / 2;
+  if (!(left > -2147483520.0f && left < 2147483520.0f)) return;
+  AffString2((float)(int)left, y, text, r, g, b, scale);
 }
 
 void Fonte::AffString_portion(float x, float y, float fraction, const char* text, float r, float g, float b) {
