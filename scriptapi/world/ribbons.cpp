@@ -165,6 +165,8 @@ int GetEnd(Variable* args, int (*get)(int, CVector*), const char* name) {
 const char* shader_ribbon_diffuse = kRibbon;
 
 float FastSinPi(float a) {
+  // From 2^23 on every float is whole; past the int range k could not hold it.
+  if (!(fabsf(a) < 8388608.0f)) return a - a;
   const int k = int(a);
   const float x = (a - float(k)) * 3.1415927f;
   const float s = (qFASTTRIGO_C * fabsf(x) + qFASTTRIGO_B) * x;
