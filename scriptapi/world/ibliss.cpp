@@ -9,6 +9,7 @@
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
 #include "foundation/runtime.h"  // Required for: IblissResetHook
 #include "scriptapi/builtin.h"
+#include "scriptapi/world/sceneswitches.h"  // Required for: TruncToInt()
 
 WhiteMoon* Ibliss[IBLISS_SLOTS] = {};
 
@@ -123,7 +124,7 @@ void WhiteMoon::Fill() {
 }
 
 void WhiteMoon::Stars(int k, float d) {
-  K = k, D = d, Di = int(d), S = 15 * d;
+  K = k, D = d, Di = TruncToInt(d), S = 15 * d;
   Fill();
 }
 
@@ -207,7 +208,7 @@ int script_ibliss_setKD(Variable* args) {
   WhiteMoon* w = Swarm(args, "iblissSetKD");
   if (!w || !KOk(ArgInt(args, 1), "iblissSetKD")) return -1;
   const float D = ArgFloat(args, 2);
-  w->K = ArgInt(args, 1), w->D = D, w->Di = int(D), w->S = 15 * D;
+  w->K = ArgInt(args, 1), w->D = D, w->Di = TruncToInt(D), w->S = 15 * D;
   return 0;
 }
 
