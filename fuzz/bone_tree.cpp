@@ -2,7 +2,9 @@
 // memory form), the rest is the record. A tree that reads is walked, keyed,
 // posed, written again and read back; then its whole keys are reset, added,
 // folded and copied and one rigid-body step runs, with key numbers from the
-// record's last bytes (inside and outside 0..1023); then it is freed.
+// record's last bytes (inside and outside 0..1023); then it is freed. Every
+// bone's depth, walked up through Prev as the depth query walks it, is its
+// depth down from the root, and below the tree's count.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,6 +32,23 @@ bool NoGap(CTree* t, int n) {
     if (!node) return false;
   }
   return true;
+}
+
+// The bones below node at depth d: each child's Prev is node, and the walk up
+// from it reaches the root in d + 1 steps.
+void Depths(const CTree* t, const CNode* node, int d, int n) {
+  if (d >= n) abort();
+  int up = 0;
+  for (const CNode* p = node; p != t->Root; p = p->Prev) {
+    if (!p || ++up > n) abort();
+  }
+  if (up != d) abort();
+  if (node->NbChilds < 0 || node->NbChilds > NODE_MAX_CHILDS) abort();
+  for (int k = 0; k < node->NbChilds; ++k) {
+    const CNode* c = node->Childs[k];
+    if (!c || c->Prev != node) abort();
+    Depths(t, c, d + 1, n);
+  }
 }
 
 void KeysAndStep(CTree* t, const uint8_t* data, size_t size) {
@@ -82,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t->Centers();
     t->MatrixPalette();
     if (t->Root) t->Fix(t->Root);
+    if (t->Root) Depths(t, t->Root, 0, n);
     const long long need = t->StoreSize();
     std::vector<unsigned char> out((size_t)need);
     if (t->Store(out.data()) != need) abort();

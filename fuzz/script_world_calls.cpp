@@ -15,6 +15,10 @@
 // their counts, the 2D texts, fonts, quick balls, sprites, bolts and swarms; but
 // a failed shader compile, whose slot keeps its buffer until freed), and the
 // scene folder and the folder outside are the same after the input as before it.
+// The user data folder (with a link to the folder outside and a FIFO where an
+// export would go) may gain only what the FBX export writes: folders of mode 0700
+// and regular ".fbx" and "texture_*.png" files in them; what was there stays, and
+// what was written goes after the input.
 // Input: calls of 15 bytes: the entry byte pair, a flags byte (bit 0 leaves a
 // message pending before the call), one byte per argument (12 at most).
 #include <limits.h>
@@ -38,6 +42,7 @@
 #include "editor/text/publicvalues.h"
 #include "editor/toolkit/font3d.h"  // Required for: gen3d
 #include "foundation/globals.h"     // Required for: ExecutablePath, parentdir
+#include "foundation/runtime.h"     // Required for: IblissReset()
 #include "mesh/object/object3d.h"
 #include "recording_render.h"
 #include "render/api.h"
@@ -56,7 +61,7 @@
 #include "scriptapi/view.h"
 #include "scriptapi/world/clonebanks.h"
 #include "scriptapi/world/fonts.h"
-#include "scriptapi/world/ibliss.h"
+#include "scriptapi/world/ibliss.h"  // Required for: InstallIbliss()
 #include "scriptapi/world/quickballs.h"
 #include "scriptapi/world/scenedata.h"
 #include "scriptapi/world/shaders.h"
@@ -135,6 +140,10 @@ void Folders() {
   if (symlink(outside.c_str(), (sceneFolder + "/out").c_str()) != 0) __builtin_trap();
   if (mkfifo((sceneFolder + "/fifo.png").c_str(), 0600) != 0) __builtin_trap();
   if (mkfifo((fonts + "/fifo.ttf").c_str(), 0600) != 0) __builtin_trap();
+  if (symlink(outside.c_str(), (user + "/linked").c_str()) != 0) __builtin_trap();
+  if (mkdir((user + "/pipe").c_str(), 0700) != 0) __builtin_trap();
+  if (mkfifo((user + "/pipe/scene.fbx").c_str(), 0600) != 0) __builtin_trap();
+  if (symlink((outside + "/sky.png").c_str(), (user + "/pipe/texture_scene_0.png").c_str()) != 0) __builtin_trap();
 }
 
 // A folder's entries with their kind, size and change time.
@@ -152,9 +161,62 @@ std::map<std::string, std::string> Listing(const std::string& folder) {
   return out;
 }
 
+// The entries below folder, by their path from it, each with its kind and,
+// for a folder, its mode bits.
+void Tree(const std::string& folder, const std::string& at, std::map<std::string, mode_t>* out) {
+  DIR* d = opendir((folder + at).c_str());
+  if (!d) __builtin_trap();
+  while (dirent* e = readdir(d)) {
+    if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+    const std::string path = at + "/" + e->d_name;
+    struct stat st;
+    if (lstat((folder + path).c_str(), &st) != 0) __builtin_trap();
+    (*out)[path] = st.st_mode;
+    if (S_ISDIR(st.st_mode)) Tree(folder, path, out);
+  }
+  closedir(d);
+}
+
+// Whether a file name is one the export writes: "<name>.fbx" or "texture_<name>_<k>.png".
+bool ExportName(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  auto ends = [&](const char* tail) {
+    const size_t n = strlen(tail);
+    return name.size() > n && name.compare(name.size() - n, n, tail) == 0;
+  };
+  return ends(".fbx") || (name.compare(0, 8, "texture_") == 0 && ends(".png"));
+}
+
+// Checks the user data folder against its first listing and removes what the
+// input wrote (deepest first), so that every input starts from the same folder.
+void UserFolderAfter(const std::map<std::string, mode_t>& before) {
+  const std::string user = base + "/user";
+  std::map<std::string, mode_t> now;
+  Tree(user, "", &now);
+  for (const auto& [path, mode] : before) {
+    const auto it = now.find(path);
+    if (it == now.end() || (it->second & S_IFMT) != (mode & S_IFMT)) {
+      fprintf(stderr, "the user data folder lost or changed %s\n", path.c_str());
+      __builtin_trap();
+    }
+  }
+  for (auto it = now.rbegin(); it != now.rend(); ++it) {
+    const std::string& path = it->first;
+    if (before.count(path)) continue;
+    const bool folder = S_ISDIR(it->second) && (it->second & 07777) == 0700;
+    const bool file = S_ISREG(it->second) && ExportName(path);
+    if (!folder && !file) {
+      fprintf(stderr, "the user data folder gained %s (mode %o)\n", path.c_str(), unsigned(it->second));
+      __builtin_trap();
+    }
+    if ((folder ? rmdir((user + path).c_str()) : unlink((user + path).c_str())) != 0) __builtin_trap();
+  }
+}
+
 void Open() {
   static bool opened = [] {
     ShaderInstallCompiler();
+    InstallIbliss();
     FuzzOpenRecordingRender();
     Folders();
     return true;
@@ -213,8 +275,9 @@ void Build() {
 
 void Clear() {
   QEL& q = Scene;
-  // The play stop: the backup, the script images and the 3D text go.
+  // The play stop: the backup, the script images, the swarms and the 3D text go.
   ScriptCleanSceneData();
+  IblissReset();
   ScriptFreeImages();
   if (VB_3DTEXT) DELETEVERTEXBUFFER(VB_3DTEXT);
   VB_3DTEXT = VB_3DTEXTEDGES = nullptr;
@@ -355,7 +418,14 @@ std::string Text(uint8_t b) {
                                       "gi",
                                       "gf",
                                       "gv",
-                                      "gt"};
+                                      "gt",
+                                      "exports",
+                                      "scene",
+                                      "exports/deep",
+                                      "linked",
+                                      "pipe",
+                                      "Fonts",
+                                      "exports/../linked"};
   return words[b % (sizeof words / sizeof words[0])];
 }
 
@@ -418,6 +488,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<int> entries = Entries();
   Open();
   static const std::map<std::string, std::string> sceneBefore = Listing(sceneFolder), outsideBefore = Listing(outside);
+  static const std::map<std::string, mode_t> userBefore = [] {
+    std::map<std::string, mode_t> m;
+    Tree(base + "/user", "", &m);
+    return m;
+  }();
   Build();
   static char lname[] = "LOOP";
   Fonction loop;
@@ -497,5 +572,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fprintf(stderr, "the scene folder or the folder outside changed\n");
     __builtin_trap();
   }
+  UserFolderAfter(userBefore);
   return 0;
 }

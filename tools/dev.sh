@@ -208,7 +208,7 @@ case "${1:-}" in
       velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_quads_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
-      velmora_pointcloud_bench
+      velmora_pointcloud_bench velmora_fbxclones_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \

@@ -399,7 +399,9 @@ void Fonte::AffString_c(float x, float y, const char* text, float r, float g, fl
 }
 
 void Fonte::AffString_c2(float x, float y, const char* text, float r, float g, float b, float scale) {
-  AffString2(truncf(x - LenStrings(text, scale) / 2), y, text, r, g, b, scale);  // no int: x may be far
+  const float left = x - LenStrings(text, scale) / 2;
+  if (left != left) return;  // no number: on no pixel
+  AffString2(truncf(left), y, text, r, g, b, scale);  // no int: x may be far
 }
 
 void Fonte::AffString_portion(float x, float y, float fraction, const char* text, float r, float g, float b) {

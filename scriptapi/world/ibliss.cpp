@@ -9,6 +9,7 @@
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
 #include "foundation/runtime.h"  // Required for: IblissResetHook
 #include "scriptapi/builtin.h"
+#include "scriptapi/world/sceneswitches.h"  // Required for: TruncToInt()
 
 WhiteMoon* Ibliss[IBLISS_SLOTS] = {};
 
@@ -130,7 +131,7 @@ void WhiteMoon::Fill() {
 }
 
 void WhiteMoon::Stars(int k, float d) {
-  K = k, D = d, Di = int(d), S = 15 * d;
+  K = k, D = d, Di = TruncToInt(d), S = 15 * d;
   Fill();
 }
 

@@ -3,6 +3,7 @@
 // from a glyph picture, the names and numbers refused, the current font, the
 // drawing states and colours, the measures; and the fonts script in the
 // three executors.
+#include <math.h>
 #include <gtest/gtest.h>
 #include <math.h>  // Required for: truncf()
 #include <stdlib.h>  // Required for: free()
@@ -265,6 +266,25 @@ TEST_F(ScriptFonts, AFontPassingItsPagesIsLeftEmpty) {
 // The current font measures and draws; a colour above 1 draws additively by
 // its part above 1; drawCar of a space draws nothing and returns the scaled
 // space; heightFont scales the font's height.
+// A centred text whose left end is not a number or lies past the int range
+// draws nothing (its pixel snap would convert such a value to an int).
+TEST_F(ScriptFonts, ACentredTextAtNoPixelPositionDrawsNothing) {
+  const std::vector<char> png = GlyphPicture(64, 8);
+  ASSERT_NE(Scene.SavingInsideFile("g.png", png.data(), (int)png.size()), 0);
+  ASSERT_EQ(script_texturefonte(Args().I(0).S("g.png").S("abcdefgh")), 0);
+  EXPECT_EQ(script_setfonte(Args().I(0)), 0);
+  const float xs[] = {NAN, INFINITY, -INFINITY, 1e30f, -3e9f};
+  for (float x : xs) {
+    SCOPED_TRACE(x);
+    quads_.clear();
+    EXPECT_EQ(script_draw_textc(Args().F(x).F(20).S("ab").F(1).F(1).F(0.5f).F(1)), 0);
+    EXPECT_TRUE(quads_.empty());
+  }
+  quads_.clear();
+  EXPECT_EQ(script_draw_textc(Args().F(100).F(20).S("ab").F(1).F(1).F(0.5f).F(1)), 0);
+  EXPECT_EQ(quads_.size(), 2u);
+}
+
 TEST_F(ScriptFonts, DrawingAndMeasures) {
   const std::vector<char> png = GlyphPicture(64, 8);
   ASSERT_NE(Scene.SavingInsideFile("g.png", png.data(), (int)png.size()), 0);

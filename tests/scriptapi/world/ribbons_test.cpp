@@ -1,9 +1,11 @@
 // Fire steps, ribbons and thunder bolts: the fast sine and the step's known
 // answers, the ribbon's quads from named arrays and its refusals, the bolt
 // banks through the built-ins, and the family's script in the three executors.
+#include <float.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,11 @@ TEST_F(Ribbons, TheFastSine) {
   struct Row {
     float a, s;
   };
-  for (const Row& r : {Row{0.5f, 1}, Row{0.25f, 0.75f}, Row{0.125f, 0.4375f}, Row{1.5f, -1}, Row{0, 0}, Row{-0.5f, -1}})
+  // From 2^23 on every float is whole: a whole number of half turns.
+  for (const Row& r : {Row{0.5f, 1}, Row{0.25f, 0.75f}, Row{0.125f, 0.4375f}, Row{1.5f, -1}, Row{0, 0}, Row{-0.5f, -1},
+                       Row{8388609.0f, 0}, Row{3e9f, 0}, Row{-1e30f, 0}, Row{FLT_MAX, 0}})
     EXPECT_NEAR(FastSinPi(r.a), r.s, 1e-6f) << r.a;
+  for (float a : {NAN, INFINITY, -INFINITY}) EXPECT_TRUE(std::isnan(FastSinPi(a))) << a;
 }
 
 // Past the int range every float is an even whole number, whose sine is 0; the
