@@ -400,7 +400,7 @@ void Fonte::AffString_c(float x, float y, const char* text, float r, float g, fl
 
 void Fonte::AffString_c2(float x, float y, const char* text, float r, float g, float b, float scale) {
   const float left = x - LenStrings(text, scale) / 2;
-  if (left != left) return;  // no number: on no pixel
+  if (!isfinite(left)) return;  // on no pixel
   AffString2(truncf(left), y, text, r, g, b, scale);  // no int: x may be far
 }
 

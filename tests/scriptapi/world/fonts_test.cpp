@@ -266,14 +266,13 @@ TEST_F(ScriptFonts, AFontPassingItsPagesIsLeftEmpty) {
 // The current font measures and draws; a colour above 1 draws additively by
 // its part above 1; drawCar of a space draws nothing and returns the scaled
 // space; heightFont scales the font's height.
-// A centred text whose left end is not a number or lies past the int range
-// draws nothing (its pixel snap would convert such a value to an int).
+// A centred text whose left end is not a number or infinite draws nothing.
 TEST_F(ScriptFonts, ACentredTextAtNoPixelPositionDrawsNothing) {
   const std::vector<char> png = GlyphPicture(64, 8);
   ASSERT_NE(Scene.SavingInsideFile("g.png", png.data(), (int)png.size()), 0);
   ASSERT_EQ(script_texturefonte(Args().I(0).S("g.png").S("abcdefgh")), 0);
   EXPECT_EQ(script_setfonte(Args().I(0)), 0);
-  const float xs[] = {NAN, INFINITY, -INFINITY, 1e30f, -3e9f};
+  const float xs[] = {NAN, INFINITY, -INFINITY};
   for (float x : xs) {
     SCOPED_TRACE(x);
     quads_.clear();

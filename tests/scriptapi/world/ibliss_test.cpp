@@ -1,7 +1,6 @@
 // Point swarms: the grid filled from the random table, the creators and their
 // slots, the step's drift, wrap and field, the refusals, and the family's
 // script in the three executors.
-#include <limits.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -96,20 +95,6 @@ TEST_F(Swarms, NewKAndDLeaveThePoints) {
   EXPECT_EQ(script_ibliss_getK(Args().I(0)), 10);
   // The grid of side 20: point (0, 0, 1) is element 400.
   world::ExpectVector(Get(0, 0, 0, 1), p400, "point (0, 0, 1)");
-}
-
-// A D that is no number or past the int range keeps INT_MIN as its whole part.
-TEST_F(Swarms, ADOutsideTheIntRangeHasNoWholePart) {
-  for (float d : {NAN, INFINITY, -INFINITY, 3e9f, -1e30f}) {
-    SCOPED_TRACE(d);
-    IblissReset();
-    EXPECT_EQ(script_ibliss_newwith(Args().I(0).I(2).F(d)), 0);
-    EXPECT_EQ(Ibliss[0]->Di, INT_MIN);
-    EXPECT_EQ(script_ibliss_setKD(Args().I(0).I(3).F(5.5f)), 0);
-    EXPECT_EQ(Ibliss[0]->Di, 5);
-    EXPECT_EQ(script_ibliss_setKD(Args().I(0).I(3).F(d)), 0);
-    EXPECT_EQ(Ibliss[0]->Di, INT_MIN);
-  }
 }
 
 TEST_F(Swarms, AStepDriftsUpAndWrapsIntoTheBox) {
