@@ -69,6 +69,7 @@
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
+#include "scriptapi/script_scenes.h"  // Required for: ClearSecondaryScenes()
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
 #include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
 #include "editor/tabs/vertexbuffers.h"  // Required for: UpdateVertexBufferAdded()
@@ -414,6 +415,8 @@ void InstallHooks() {
   PanelPlayTimeHook = TimeGetPLAY;
   PanelSceneProgramHook = [] { return AnimProg; };
   EDIT_HOOKS.FunctionsSecondaryScene = FunctionsSecondaryScene;
+  // The text editor and the options panel free the secondary scenes not in use.
+  EDIT_HOOKS.ClearSecondaryScenes = ClearSecondaryScenes;
   // A compile empties the run-time errors every tab keeps.
   EDIT_HOOKS.ClearDebugBeforeCompile = ClearDebugBeforeCompile;
   // The public values panel names the script effects and tunes their parameters.

@@ -62,6 +62,11 @@ class SecondaryScene {
   unsigned char lightsOn = 0;            // the main scene draws the lights its added objects carry
   unsigned char forceDynamicLights = 0;  // ... those of hidden added objects too
   unsigned char drawnAfter = 0;          // clones and bone trees lit after the main scene's added objects
+  unsigned char sharedTextures = 0;   // it draws with the renderer's default containers, not owned
+  unsigned char scriptElsewhere = 0;  // its script came from the acting scene or a text, not its file
+  // Its scene's world and added objects are the acting scene's (lent pointers):
+  // freeing the slot forgets them and frees none.
+  unsigned char borrowedObjects = 0;
 
   // The slot's second placement (rotation in degrees, translation, matrix), which
   // popDataClones and pushDataClones exchange with its scene's.

@@ -3,6 +3,7 @@
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "script/refuse.h"
+#include "scriptapi/script_jobs.h"  // Required for: WaitObjectJob()
 
 namespace {
 
@@ -37,6 +38,7 @@ bool ScriptAddObjectDrop(ScriptObjectDrop drop) {
 
 void ScriptReleaseObject(const QEL* scene, int table, int index, CObject3D* obj) {
   if (!obj) return;
+  WaitObjectJob(obj);  // a worker sleeping or waking it finishes first
   for (int i = 0; i < ndrops; i++) drops[i](scene, table, index, obj);
   DeleteObject(obj);
 }

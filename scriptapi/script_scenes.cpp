@@ -1,8 +1,12 @@
 // Secondary scenes as the scene scripts keep them.
 #include "scriptapi/script_scenes.h"
 
+#include <stdio.h>   // Required for: snprintf
 #include <string.h>  // Required for: memset
 
+#include <utility>  // Required for: std::swap
+
+#include "foundation/debuglog.h"  // Required for: Log
 #include "mesh/object/object3d.h"
 #include "render/api.h"      // Required for: Render
 #include "render/texture.h"  // Required for: CTextureAPIContainer
@@ -12,6 +16,8 @@
 #include "script/program.h"  // Required for: Program
 
 char* SECONDARIES_RUNTIME_FLAG = nullptr;
+int stackSecondaries[SECONDARY_STACK];
+int nstackSecondaries = 0;
 
 namespace {
 
@@ -49,7 +55,67 @@ void FreeContainer(SecondaryScene* s, CTextureAPIContainer* c) {
   delete c;
 }
 
+// The lender's objects a borrowing scene points at are forgotten, so that its
+// clean-up frees none of them.
+void ForgetBorrowedObjects(QEL* q) {
+  CObject3D** worldTables[] = {q->World, q->WorldParts, q->WorldPartsB, q->WorldPhysicEnv, q->WorldPhysicObjects};
+  for (CObject3D** t : worldTables) memset(t, 0, SCENE_OBJECTS * sizeof *t);
+  memset(q->WorldTrees, 0, sizeof q->WorldTrees);
+  memset(q->WorldTreesSaved, 0, sizeof q->WorldTreesSaved);
+  memset(q->Added, 0, sizeof q->Added);
+  memset(q->AddedPhysicObjects, 0, sizeof q->AddedPhysicObjects);
+  q->nbWorld = q->nbAdded = 0;
+}
+
+// The first duplicate of slot's record takes over what the record owns: its
+// duplicate source becomes -1, the other duplicates name it, and a duplicate that
+// only shared the record's object blocks gets them. False when none exists.
+bool HandOver(int slot, SecondaryScene* s) {
+  SecondaryScene* heir = nullptr;
+  for (int k = 0; k < SECONDARY_SCENES; ++k) {
+    SecondaryScene* d = SCENES[k];
+    if (!d || d == s || d->sourceSlot != slot || d->scene != s->scene) continue;
+    if (!heir) {
+      heir = d;
+      heir->sourceSlot = -1;
+      if (heir->sharedObjects) {
+        std::swap(heir->worldBlocks, s->worldBlocks);
+        std::swap(heir->addedBlocks, s->addedBlocks);
+        memset(s->worldBlocks, 0, SCENE_OBJECTS * sizeof *s->worldBlocks);
+        memset(s->addedBlocks, 0, SCENE_OBJECTS * sizeof *s->addedBlocks);
+        heir->sharedObjects = 0;
+      }
+    } else {
+      d->sourceSlot = heir->index;
+    }
+  }
+  return heir != nullptr;
+}
+
 }  // namespace
+
+bool SecondarySceneInUse(int slot) {
+  if (slot < 0 || slot >= SECONDARY_SCENES || !SCENES[slot]) return false;
+  const SecondaryScene* s = SCENES[slot];
+  const int n = nstackSecondaries;
+  for (int k = 0; k < n && k < SECONDARY_STACK; ++k)
+    if (stackSecondaries[k] == slot) return true;
+  if (s->scene && s->scene == ActualScene && s->scene != &Scene) return true;
+  return s->program && s->program->compile_state.load() == 0;
+}
+
+void ClearSecondaryScenes() {
+  for (int k = 0; k < SECONDARY_SCENES; ++k) {
+    if (!SCENES[k]) continue;
+    if (SecondarySceneInUse(k)) {
+      char line[96];
+      snprintf(line, sizeof line, "secondary scene %d in use: kept", k);
+      Log(line);
+      continue;
+    }
+    freeSecondaryScene(k);
+  }
+}
 
 void freeSecondaryScene(int slot) {
   if (slot < 0 || slot >= SECONDARY_SCENES || !SCENES[slot]) return;
@@ -65,7 +131,14 @@ void freeSecondaryScene(int slot) {
     memset(s->worldBlocks, 0, SCENE_OBJECTS * sizeof *s->worldBlocks);
     memset(s->addedBlocks, 0, SCENE_OBJECTS * sizeof *s->addedBlocks);
   }
+  if (s->sourceSlot < 0 && HandOver(slot, s)) {
+    delete s;
+    return;
+  }
   QEL* q = s->scene;
+  if (s->borrowedObjects && q && q != &Scene &&
+      !HeldElsewhere(s, [q](const SecondaryScene* o) { return o->scene == q; }))
+    ForgetBorrowedObjects(q);
   if (q && q != &Scene && !HeldElsewhere(s, [q](const SecondaryScene* o) { return o->scene == q; })) {
     if (ActualScene == q) ActualScene = &Scene;
     q->CleanWorld = q->QELFields::CleanAdded = q->CleanLights = q->CleanVegetals = 1;

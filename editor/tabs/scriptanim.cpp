@@ -51,6 +51,7 @@
 #include "script/program.h"
 #include "script/registry.h"      // Required for: SCRIPT_RUNTIME_ERROR, SCRIPT_RUNTIME_ERROR_FN
 #include "scriptapi/script_anim.h"  // Required for: WORLD_VIEW and the other view matrices
+#include "scriptapi/script_jobs.h"      // Required for: WaitWorkTerminated()
 #include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
@@ -128,6 +129,7 @@ void ResetPlayFields(QEL* scene) {
 
 // The marks reset and the objects a script put to sleep or packed woken.
 void ResetObjectsAfterScript(QEL* scene) {
+  WaitWorkTerminated();  // the workers' sleeps and wakes end before the objects are touched
   ResetPlayFields(scene);
   for (int i = 0; i < Count(scene->nbWorld); ++i)
     if (CObject3D* o = scene->World[i]; o && o->Asleep) o->awake();
