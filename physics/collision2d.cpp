@@ -1,7 +1,7 @@
 // Contacts of the 2D world: the pair test and its shape tests, which fill the
 // world's contact table, and the response, clipping and push-out passes that end
 // every sub-step.
-#include <math.h>  // Required for: sqrtf(), cosf(), sinf(), isfinite(), fabsf()
+#include <math.h>  // Required for: sqrtf(), isfinite(), fabsf()
 
 #include <stdint.h>  // Required for: uint64_t
 
@@ -36,12 +36,16 @@ inline void unit2d(float* x, float* y) {
   *x = v.x, *y = v.y;
 }
 
-// Velocity of the point at offset (rx, ry) from a body's position, as this
-// engine takes it.
 inline void pointVelocity(const CPhysicObject2D* b, float rx, float ry, float* ux, float* uy) {
-  const float c = cosf(b->angularVelocity), s = sinf(b->angularVelocity);
-  *ux = b->velocity.x + c * rx + s * ry;
-  *uy = b->velocity.y - s * rx + c * ry;
+  b->pointVelocity(rx, ry, ux, uy);
+}
+
+// An impulse (px, py) at offset (rx, ry): the velocity by the mass factor, the
+// turn rate by the rotated inertia.
+inline void applyImpulse(CPhysicObject2D* b, float rx, float ry, float px, float py) {
+  b->velocity.x += b->massFactor * px;
+  b->velocity.y += b->massFactor * py;
+  b->angularVelocity += b->mass * b->rotatedInertia[0] * (ry * px - rx * py);
 }
 
 inline float cross2d(float px, float py, float qx, float qy) { return px * qy - py * qx; }
@@ -361,10 +365,17 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
   return any;
 }
 
+// Below this approach speed a contact does not bounce.
+static const float kBounceThreshold = 0.5f;
+// Sweeps over one body's contacts.
+static const int kContactSweeps = 8;
+
 void CPhysic2D::respond(float h) {
+  (void)h;
   const float eps = epsilon;
   const float L4 = 4 * linearRest;
   gridBuild();
+  ContactRow* rows = contactRows;
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B) continue;
@@ -373,81 +384,84 @@ void CPhysic2D::respond(float h) {
     int ns = 0;
     if (!testOthers(B, slot, true, &ns)) continue;
     B->contactFlag = 1;
-    const int nd = contactCount - ns;
-    const float inertiaB = B->rotatedInertia[0];
+    const float imB = B->massFactor, iiB = B->rotatedInertia[0];
+    // The point velocity of B at a contact less the other moving body's.
+    auto relative = [B](const ContactRow& r, float* ux, float* uy) {
+      pointVelocity(B, r.rx, r.ry, ux, uy);
+      if (!r.O) return;
+      float vx, vy;
+      pointVelocity(r.O, r.ox, r.oy, &vx, &vy);
+      *ux -= vx, *uy -= vy;
+    };
+    int n = 0;
     for (int c = 0; c < contactCount; c++) {
-      const float rx = contactX[c] - B->position.x, ry = contactY[c] - B->position.y;
-      const float nx = normalX[c], ny = normalY[c];
-      float ux, uy;
-      pointVelocity(B, rx, ry, &ux, &uy);
+      ContactRow& r = rows[n];
+      r.rx = contactX[c] - B->position.x, r.ry = contactY[c] - B->position.y;
+      r.nx = normalX[c], r.ny = normalY[c];
+      r.O = nullptr;
+      r.ox = r.oy = 0;
+      float C;
       const int other = contactOther[c];
-      float C, f, D, countFactor, vn;
-      const float rn = cross2d(rx, ry, nx, ny);
-      float dirx, diry;
-      // t = u - vn n, at most unit long; dir = unit(n - f t).
-      auto direction = [&](float wx, float wy) {
-        float tx = wx - vn * nx, ty = wy - vn * ny;
-        const float tl = length2d(tx, ty);
-        if (tl > 1) tx /= tl, ty /= tl;
-        dirx = nx - f * tx, diry = ny - f * ty;
-        unit2d(&dirx, &diry);
-      };
-      auto clipDisplacement = [&]() {
-        const float dn = B->displacement.x * nx + B->displacement.y * ny;
-        if (dn < 0) B->displacement.x -= nx * dn, B->displacement.y -= ny * dn;
-      };
       if (other >= 0) {
         if (other >= staticCount || !statics[other]) continue;
-        const CPhysicObject2D* S = statics[other];
-        vn = ux * nx + uy * ny;
-        if (vn >= -eps) continue;
-        clipDisplacement();
-        C = S->restitution + B->elasticity;
-        f = S->friction;
-        direction(ux, uy);
-        D = (nx * dirx + ny * diry) * B->massFactor + rn * rn * inertiaB;
-        countFactor = (float)ns;
+        C = statics[other]->restitution + B->elasticity;
+        r.f = statics[other]->friction;
       } else {
         const int os = ~other;
         if (os >= dynamicCount || !dynamics[os]) continue;
         CPhysicObject2D* O = dynamics[os];
         C = O->restitution + B->elasticity + O->elasticity;
-        f = O->friction;
-        countFactor = (float)nd;
-        if (length2d(O->velocity.x, O->velocity.y) < L4 || O->resting) {
-          vn = ux * nx + uy * ny;
-          if (vn >= -eps) continue;
-          if (length2d(B->velocity.x, B->velocity.y) > L4) wake(O);
-          clipDisplacement();
-          direction(ux, uy);
-          D = (nx * dirx + ny * diry) * B->massFactor + rn * rn * inertiaB;
-        } else {
-          wake(O);
-          const float rox = contactX[c] - O->position.x, roy = contactY[c] - O->position.y;
-          float uox, uoy;
-          pointVelocity(O, rox, roy, &uox, &uoy);
-          const float wx = ux - uox, wy = uy - uoy;
-          vn = wx * nx + wy * ny;
-          if (-eps < vn && vn < 0) {
-            B->acceleration.x = B->acceleration.y = 0;
-            B->torque = 0;
-            continue;
-          }
-          if (vn >= -eps) continue;
-          clipDisplacement();
-          direction(wx, wy);
-          D = (nx * dirx + ny * diry) * (B->massFactor + O->massFactor) + rn * rn * inertiaB +
-              cross2d(rox, roy, nx, ny) * cross2d(rox, roy, dirx, diry) * O->rotatedInertia[0];
+        r.f = O->friction;
+        if (O->movable()) {
+          r.O = O;
+          r.ox = contactX[c] - O->position.x, r.oy = contactY[c] - O->position.y;
         }
       }
-      const float den = countFactor * h * D;
-      if (den == 0 || !isfinite(den)) continue;  // no mass to push against
-      const float j = (-1 - C) * vn / den;
-      if (!isfinite(j)) continue;
-      B->acceleration.x += j * dirx;
-      B->acceleration.y += j * diry;
-      B->torque += ry * (j * dirx) - rx * (j * diry);
+      float ux, uy;
+      relative(r, &ux, &uy);
+      const float vn = ux * r.nx + uy * r.ny;
+      if (vn >= -eps) continue;
+      if (r.O && (length2d(B->velocity.x, B->velocity.y) > L4 || !r.O->resting)) wake(r.O);
+      const float tx = -r.ny, ty = r.nx;
+      const float bn = r.ry * r.nx - r.rx * r.ny, bt = r.ry * tx - r.rx * ty;
+      float dn = imB + iiB * bn * bn, dt = imB + iiB * bt * bt;
+      if (r.O && !r.O->resting) {
+        const float on = r.oy * r.nx - r.ox * r.ny, ot = r.oy * tx - r.ox * ty;
+        dn += r.O->massFactor + r.O->rotatedInertia[0] * on * on;
+        dt += r.O->massFactor + r.O->rotatedInertia[0] * ot * ot;
+      } else {
+        r.O = nullptr;
+      }
+      if (!(dn > 0) || !isfinite(dn) || !(dt > 0) || !isfinite(dt)) continue;
+      r.kn = 1 / dn, r.kt = 1 / dt;
+      if (C < 0) C = 0;
+      if (C > 1) C = 1;
+      r.target = vn < -kBounceThreshold ? -C * vn : 0;
+      r.jn = r.jt = 0;
+      n++;
     }
+    for (int sweep = 0; sweep < kContactSweeps; sweep++)
+      for (int k = 0; k < n; k++) {
+        ContactRow& r = rows[k];
+        float ux, uy;
+        relative(r, &ux, &uy);
+        const float vn = ux * r.nx + uy * r.ny;
+        float jn = r.jn + r.kn * (r.target - vn);
+        if (!(jn > 0)) jn = 0;
+        const float dn = jn - r.jn;
+        r.jn = jn;
+        const float tx = -r.ny, ty = r.nx;
+        const float vt = ux * tx + uy * ty;
+        float jt = r.jt - r.kt * vt;
+        const float lim = r.f * r.jn;
+        jt = jt > lim ? lim : jt < -lim ? -lim : jt;
+        const float dt = jt - r.jt;
+        r.jt = jt;
+        const float px = dn * r.nx + dt * tx, py = dn * r.ny + dt * ty;
+        if (!isfinite(px) || !isfinite(py)) continue;
+        applyImpulse(B, r.rx, r.ry, px, py);
+        if (r.O) applyImpulse(r.O, r.ox, r.oy, -px, -py);
+      }
   }
 }
 
@@ -473,34 +487,83 @@ void CPhysic2D::clip() {
   }
 }
 
+namespace {
+
+// Share of (depth - slop) a body moves out of a contact per sub-step.
+const float kCorrectionShare = 0.8f;
+const float kCorrectionSlop = 0.0005f;
+
+// Depth of ball in outlineBody's segments, and the unit direction from the
+// deepest segment's nearest point to the centre; 0 without overlap.
+float ballDepth(const CPhysicObject2D* ball, const CPhysicObject2D* outlineBody, float* nx, float* ny) {
+  const float cx = ball->position.x, cy = ball->position.y, r = ball->radius;
+  float best = 0;
+  for (const CElement<CSeg2D>* e = outlineBody->outline.First; e; e = e->next) {
+    const CSeg2D& g = e->data;
+    const float dx = g.worldEndX - g.worldStartX, dy = g.worldEndY - g.worldStartY;
+    const float qa = dx * dx + dy * dy;
+    if (!(qa > 0)) continue;
+    float t = ((cx - g.worldStartX) * dx + (cy - g.worldStartY) * dy) / qa;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    float ex = cx - (g.worldStartX + t * dx), ey = cy - (g.worldStartY + t * dy);
+    const float d = length2d(ex, ey);
+    if (!(d > 0) || !(r - d > best)) continue;
+    best = r - d;
+    *nx = ex / d, *ny = ey / d;
+  }
+  return best;
+}
+
+}  // namespace
+
+// Moves each body out of the balls' overlaps by a share of (depth - slop); a
+// pair of moving bodies splits the share by mass factor.
 void CPhysic2D::pushOut() {
-  const float eps = epsilon;
   gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B || !B->movable()) continue;
     int ns = 0;
-    if (eps >= 0 && !allPairs) {
-      // Only contacts with a depth can push: without them (and with room in the
-      // table for every contact the pairs left out could add) nothing moves.
-      int skipped = 0;
-      const bool hit = testOthers(B, slot, false, &ns, &skipped);
-      float sd = 0;
-      for (int c = 0; c < contactCount; c++) sd += contactDepth[c];
-      if (contactCount + skipped <= PHYSIC2D_CONTACTS && !(hit && sd > eps)) continue;
-    }
     if (!testOthers(B, slot, false, &ns) || contactCount <= 0) continue;
-    float sd = 0, snx = 0, sny = 0;
+    float mx = 0, my = 0;
     for (int c = 0; c < contactCount; c++) {
-      sd += contactDepth[c];
-      snx += normalX[c];
-      sny += normalY[c];
+      const int other = contactOther[c];
+      if (c > 0 && contactOther[c - 1] == other) continue;  // a pair's contacts are consecutive
+      CPhysicObject2D* O = other >= 0 ? (other < staticCount ? statics[other] : nullptr)
+                                      : (~other < dynamicCount ? dynamics[~other] : nullptr);
+      if (!O) continue;
+      float nx = 0, ny = 0, depth = 0;
+      const bool ballB = B->shape == PHYSIC2D_BALL, ballO = O->shape == PHYSIC2D_BALL;
+      if (ballB && ballO) {
+        depth = contactDepth[c], nx = normalX[c], ny = normalY[c];
+      } else if (ballB) {
+        depth = ballDepth(B, O, &nx, &ny);
+      } else if (ballO) {
+        depth = ballDepth(O, B, &nx, &ny);
+        nx = -nx, ny = -ny;
+      } else {
+        // Two outlines: their crossings' mean normal, by 0.00025 of the depths.
+        float sd = 0, snx = 0, sny = 0;
+        int count = 0;
+        for (int d = c; d < contactCount && contactOther[d] == other; d++, count++)
+          sd += contactDepth[d], snx += normalX[d], sny += normalY[d];
+        unit2d(&snx, &sny);
+        mx += snx * sd * 0.00025f, my += sny * sd * 0.00025f;
+        continue;
+      }
+      if (!(depth > kCorrectionSlop) || !isfinite(depth)) continue;
+      float share = 1;
+      if (other < 0 && O->movable() && !O->resting) {
+        const float sum = B->massFactor + O->massFactor;
+        share = sum > 0 ? B->massFactor / sum : 0.5f;
+      }
+      const float k = kCorrectionShare * (depth - kCorrectionSlop) * share;
+      mx += nx * k, my += ny * k;
     }
-    if (!(sd > eps)) continue;
-    unit2d(&snx, &sny);
-    const float k = sd * 0.00025f / (float)contactCount;
-    B->position.x += snx * k;
-    B->position.y += sny * k;
+    if (mx == 0 && my == 0) continue;
+    if (!isfinite(mx) || !isfinite(my)) continue;
+    B->position.x += mx;
+    B->position.y += my;
     gridMove(slot);
   }
 }

@@ -94,6 +94,9 @@ class CPhysicObject2D {
   // 1 when mass and momentum are positive and finite: only such a dynamic body
   // moves, answers contacts and joins a joint system.
   bool movable() const;
+  // Velocity of the point at world offset (rx, ry) from position: the body turns
+  // at angularVelocity / mass, which moves the point at that rate times (ry, -rx).
+  void pointVelocity(float rx, float ry, float* ux, float* uy) const;
 };
 
 // One joint; it points at its bodies and owns nothing.
@@ -209,6 +212,15 @@ class CPhysic2D {
   bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts,
                   int* skipped = nullptr);
   void solveGroup(int group, float h);
+
+  // One contact of the body respond() answers: offsets from the body and the
+  // other moving body (null for a static or resting one), unit normal, normal
+  // and tangent masses, target normal speed, friction and accumulated impulses.
+  struct ContactRow {
+    float rx, ry, ox, oy, nx, ny, kn, kt, target, f, jn, jt;
+    CPhysicObject2D* O;
+  };
+  ContactRow contactRows[PHYSIC2D_CONTACTS];
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
   // bodies of the cells within its radius plus the largest radius whose

@@ -265,11 +265,13 @@ void CPhysic2D::process(float dt) {
       b->previousAngle = b->angle;
       b->previousPosition = b->position;
       if (b->inJoint || !b->movable()) continue;
-      const float k = b->radius * (b->shape == PHYSIC2D_BALL ? 0.1f : 0.03f);
+      // The speed of the body's rim: its velocity and its turn rate times its radius.
       const float w = b->angularVelocity;
       const float speed =
-          PhysicLength(CVector{b->velocity.x + k * cosf(w), b->velocity.y - k * sinf(w), 0});
-      if (speed > linearRest || fabsf(w) > angularRest) {
+          PhysicLength(CVector{b->velocity.x, b->velocity.y, 0}) + b->radius * fabsf(w / b->mass);
+      // A force or spring of the last sub-step still to act keeps the body awake.
+      const bool pushed = b->acceleration.x != 0 || b->acceleration.y != -gravity;
+      if (speed > linearRest || fabsf(w) > angularRest || (pushed && !b->resting)) {
         if (b->resting) freeze(b);
         else integrate(b, h);
       } else if (b->wakeCounter > 0) {

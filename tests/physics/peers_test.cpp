@@ -482,13 +482,8 @@ TEST(PhysicsPeers, DropIn2DPairGridGivesTheAllPairsBytes) {
 
 // The energy never above 1.01 of the start, and the ball penetration over the
 // last half of the frames at most half as deep again as Box2D's, or a
-// hundredth of the radius. The response as it stands takes a body's point
-// velocity as its velocity plus the turned offset of the point, so every
-// contact sees the offset as an extra approach speed and answers it: a ball
-// dropped on a resting ball leaves the pair with more energy than it brought,
-// and the push-out moves bodies apart by a fraction of their depth only (run
-// with --gtest_also_run_disabled_tests).
-TEST(PhysicsPeers, DISABLED_DropIn2DEnergyAndDepthsWithinBox2Ds) {
+// hundredth of the radius.
+TEST(PhysicsPeers, DropIn2DEnergyAndDepthsWithinBox2Ds) {
   const p2::Scene2D s = p2::TestDrop();
   if (Box2DTable().empty()) GTEST_SKIP() << "no Box2D table for this scene header";
   const p2::Report2D& r = Drop2DReport();
@@ -499,9 +494,8 @@ TEST(PhysicsPeers, DISABLED_DropIn2DEnergyAndDepthsWithinBox2Ds) {
 }
 
 // The smallest case of the above: a ball dropped from y = 3 onto a ball at
-// rest on the floor must not leave the pair with more energy than it had
-// (the response as it stands gives 16 % more within two seconds).
-TEST(PhysicsPeers, DISABLED_BallOnARestingBallGainsNoEnergy) {
+// rest on the floor must not leave the pair with more energy than it had.
+TEST(PhysicsPeers, BallOnARestingBallGainsNoEnergy) {
   p2::Scene2D s;
   s.frames = 120;
   const p2::Body2D low{p2::kBall, p2::kBallRadius, p2::kBallMass, 0, p2::kBallRadius, 0, 0, 0};
@@ -519,6 +513,7 @@ TEST(PhysicsPeers, DISABLED_BallOnARestingBallGainsNoEnergy) {
     o.States(st);
     top = std::max(top, p2::Energy(s, st));
   }
+  printf("ball on a resting ball: energy %.4f, max %.4f\n", start, top);
   EXPECT_LE(top, 1.01 * start);
 }
 

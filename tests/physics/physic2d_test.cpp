@@ -437,6 +437,79 @@ TEST(Physic2DStep, IntegrationForcesAndSleeping) {
   }
 }
 
+// A body turning at angularVelocity / mass = 1 moves its world point (1, 0) at
+// (0, -1): measured over one sub-step of 0.001 from the local point's two
+// poses, and as the point velocity gives it.
+TEST(Physic2DStep, PointVelocityMatchesTheTurnOfASubStep) {
+  auto w = twodWorld();
+  w->gravity = 0;
+  w->subStepCount = 1;
+  CPhysicObject2D* b = w->addDynamicBall(1);
+  b->mass = 2;
+  b->angularVelocity = 2;
+  const float h = 0.001f;
+  w->process(h);
+  ASSERT_EQ(b->resting, 0);
+  // Local (1, 0) at angle θ lies at (cos θ, -sin θ) from the position.
+  const float c = cosf(b->angle), s = sinf(b->angle);
+  const float mx = (b->position.x + c - 1) / h, my = (b->position.y - s) / h;
+  EXPECT_NEAR(mx, 0, 1e-3);
+  EXPECT_NEAR(my, -1, 1e-3);
+  float ux, uy;
+  CPhysicObject2D still;
+  still.mass = 2;
+  still.angularVelocity = 2;
+  still.pointVelocity(1, 0, &ux, &uy);
+  EXPECT_NEAR(ux, 0, 1e-6);
+  EXPECT_NEAR(uy, -1, 1e-6);
+}
+
+// A still ball of radius 1 without gravity is slow: its first sub-step spends
+// its wake sub-step, the second freezes it.
+TEST(Physic2DStep, StillLargeBallFreezesOnItsSecondSubStep) {
+  auto w = twodWorld();
+  w->gravity = 0;
+  w->subStepCount = 1;
+  CPhysicObject2D* b = w->addDynamicBall(1);
+  w->process(0.01f);
+  EXPECT_EQ(b->resting, 0);
+  w->process(0.01f);
+  EXPECT_EQ(b->resting, 1);
+}
+
+// One contact of a ball with a static segment: the answer changes the velocity
+// at once, restitution 0 stops the normal point velocity, 1 reverses it, and
+// an approach below the bounce threshold does not bounce.
+TEST(Physic2DContacts, ResponseSetsTheNormalPointVelocity) {
+  struct Row { const char* name; float restitution, speed, spin, after; };
+  const Row rows[] = {{"restitution 0", 0, 3, 0, 0},
+                      {"restitution 0, spinning", 0, 3, 0.7f, 0},
+                      {"restitution 1 reverses", 1, 3, 0, 1},
+                      {"below the threshold", 1, 0.3f, 0, 0}};
+  for (const Row& r : rows) {
+    auto w = twodWorld();
+    w->gravity = 0;
+    CPhysicObject2D* floor = w->addStatic();
+    floor->add(5, 0, 0, 0);  // from (0, 0) to (5, 0): the circle crosses it once
+    floor->restitution = r.restitution;
+    CPhysicObject2D* b = w->addDynamicBall(1);
+    b->mass = 1.5f;  // mass factor 1
+    b->restitution = 0;
+    b->position.y = 0.99f;
+    b->velocity.y = -r.speed;
+    b->angularVelocity = r.spin;
+    w->calculate();
+    w->respond(0.01f);
+    ASSERT_EQ(w->contactCount, 1) << r.name;
+    const float rx = w->contactX[0] - b->position.x, ry = w->contactY[0] - b->position.y;
+    float ux, uy;
+    b->pointVelocity(rx, ry, &ux, &uy);
+    const float vn = ux * w->normalX[0] + uy * w->normalY[0];
+    const float before = -r.speed * w->normalY[0];  // the spin moves the point along the tangent only
+    EXPECT_NEAR(vn, -r.after * before, 1e-4) << r.name;
+  }
+}
+
 TEST(Physic2DStep, BodiesThatCannotMoveStayPutWithoutNaN) {
   const float bad[][2] = {{0, 8}, {-1, 8}, {NAN, 8}, {INFINITY, 8}, {0.1f, 0}, {0.1f, NAN}};
   for (const auto& mm : bad) {
