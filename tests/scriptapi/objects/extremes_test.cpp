@@ -17,42 +17,17 @@
 #include "play_scene.h"
 #include "script/registry.h"
 #include "scriptapi/objects/rulelines.h"
+#include "signature_bits.h"
 
 namespace objects_test {
 namespace {
 
-// The parameter types of a signature: 'i', 'f', 'v', 'm' or 's'.
-std::string Types(const char* signature) {
-  std::string types;
-  const char* s = strchr(signature, '(');
-  while (s && *++s && *s != ')') {
-    if (!strncmp(s, "int", 3)) types += 'i';
-    else if (!strncmp(s, "float", 5)) types += 'f';
-    else if (!strncmp(s, "vector", 6)) types += 'v';
-    else if (!strncmp(s, "matrix", 6)) types += 'm';
-    else types += 's';
-    s = strchr(s, ',');
-  }
-  return types;
-}
-
-void Put(std::vector<uint32_t>* out, float v) {
-  uint32_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  out->push_back(bits);
-}
-void Put(std::vector<uint32_t>* out, const CVector& v) {
-  Put(out, v.x);
-  Put(out, v.y);
-  Put(out, v.z);
-}
-
 void PutObject(std::vector<uint32_t>* out, const CObject3D* o) {
   out->push_back(uint32_t(reinterpret_cast<uintptr_t>(o)));
   if (!o) return;
-  for (float f : Snapshot(o)) Put(out, f);
+  for (float f : Snapshot(o)) PutBits(out, f);
   for (int i = 0; i < o->nVertices; i++) {
-    Put(out, o->Vertices[i].Calc);
+    PutBits(out, o->Vertices[i].Calc);
     out->push_back(uint32_t(o->Vertices[i].tag));
   }
   for (int i = 0; i < o->nFaces; i++) {
@@ -74,11 +49,11 @@ std::vector<uint32_t> State() {
       CNode* n = nullptr;
       t->GetNodeById(t->Root, &n, id);
       if (!n) continue;
-      Put(&s, n->Euler);
-      Put(&s, n->Translate);
-      Put(&s, n->Scale);
-      Put(&s, n->Alteration);
-      for (float q : {n->Quaternion.s, n->Quaternion.x, n->Quaternion.y, n->Quaternion.z}) Put(&s, q);
+      PutBits(&s, n->Euler);
+      PutBits(&s, n->Translate);
+      PutBits(&s, n->Scale);
+      PutBits(&s, n->Alteration);
+      for (float q : {n->Quaternion.s, n->Quaternion.x, n->Quaternion.y, n->Quaternion.z}) PutBits(&s, q);
     }
   }
   const unsigned char* rules = reinterpret_cast<const unsigned char*>(&SCRIPT_RULES);
@@ -144,7 +119,7 @@ struct Call {
     std::vector<uint32_t> out;
     for (size_t i = 0; i < types.size(); i++) {
       if (types[i] == 'v' || types[i] == 'm')
-        for (int k = 0; k < 16; k++) Put(&out, floats[i][k]);
+        for (int k = 0; k < 16; k++) PutBits(&out, floats[i][k]);
       if (types[i] == 's')
         for (char c : texts[i]) out.push_back(uint32_t((unsigned char)c));
     }
@@ -182,7 +157,7 @@ TEST_F(Extremes, ARefusalChangesNothing) {
   for (int entry : FamilyLines()) {
     const TranslationVars& row = Translate[entry];
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
-    const std::string types = Types(row.text);
+    const std::string types = SignatureTypes(row.text, true);
     EmptyScene();
     BuildPlayScene();
     Scene.Added[0]->AnimString = strdup("KEY NEAR : OPEN\n[start]\nINIT : CLOSE\n");

@@ -14,35 +14,12 @@
 
 #include "physics_fixture.h"
 #include "registry_lines.h"
+#include "signature_bits.h"
 #include "scene_tables.h"
 
 namespace physics_test {
 namespace {
 
-// The parameter types of a signature: 'i', 'f', 'v' or 's'.
-std::string ParameterTypes(const char* signature) {
-  std::string types;
-  const char* s = strchr(signature, '(');
-  while (s && *++s && *s != ')') {
-    if (!strncmp(s, "int", 3)) types += 'i';
-    else if (!strncmp(s, "float", 5)) types += 'f';
-    else if (!strncmp(s, "vector", 6)) types += 'v';
-    else types += 's';
-    s = strchr(s, ',');
-  }
-  return types;
-}
-
-void PutBits(std::vector<uint32_t>* out, float v) {
-  uint32_t bits;
-  memcpy(&bits, &v, sizeof bits);
-  out->push_back(bits);
-}
-void PutBits(std::vector<uint32_t>* out, const CVector& v) {
-  PutBits(out, v.x);
-  PutBits(out, v.y);
-  PutBits(out, v.z);
-}
 void PutPlacement(std::vector<uint32_t>* out, const CObject3D* o) {
   out->push_back(uint32_t(reinterpret_cast<uintptr_t>(o)));
   if (!o) return;
@@ -155,7 +132,7 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
   for (int entry : lines) {
     const TranslationVars& row = Translate[entry];
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
-    const std::string types = ParameterTypes(row.text);
+    const std::string types = SignatureTypes(row.text, false);
     const std::string text = row.text;
     // combineEulersDegrees is combineEulers under a second name, and refuses as it.
     const std::string name = entry == 2553 ? "combineEulers"
