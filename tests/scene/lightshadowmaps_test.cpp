@@ -156,6 +156,7 @@ class LightShadowMaps : public RenderedSceneTest {
 
   void SetUp() override {
     RenderedSceneTest::SetUp();
+    DefaultShadowState();
     ASSERT_EQ(api->InitVideoWindowed(64, 48, 0), 1);
     api->SetViewport(0, 0, 64, 48);
     api->focal = 1;
@@ -193,9 +194,14 @@ class LightShadowMaps : public RenderedSceneTest {
     while (q->SecondaryScenes.First) q->SecondaryScenes.DelEl(q->SecondaryScenes.First);
     for (SecondaryScene* s : slots) delete s;
     q->shaders_kill();
-    // The shared scene's settings back to their defaults.
-    SC_VR_SCALINGFACTOR = 1;
     VECTOR_MULTI = multi;
+    DefaultShadowState();
+    list.objects.Free();
+    RenderedSceneTest::TearDown();
+  }
+  // The shared scene's settings at their defaults (a case of another suite may leave them set).
+  void DefaultShadowState() {
+    SC_VR_SCALINGFACTOR = 1;
     q->shadowsMethod = q->interiorShadowsMethod = q->dynamicShadowsMethod = 0;
     q->shadowMethodContext = 0;
     q->shadowMappingPrecision = 0;
@@ -214,8 +220,6 @@ class LightShadowMaps : public RenderedSceneTest {
     q->Clones[0].Source = -1;
     q->Clones[0].Visible = 0;
     for (int i = 0; i < 4; ++i) q->AddedVisible[i] = 1;
-    list.objects.Free();
-    RenderedSceneTest::TearDown();
   }
 
   CVertexBuffer*& Effect(const std::string& name) {
