@@ -4,7 +4,7 @@ file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
                                       visibility, text, fsr, ambient, clones,
-                                      callbacks)"""
+                                      callbacks, limit)"""
 import os
 import struct
 import sys
@@ -278,6 +278,23 @@ SCRIPTS["text"] = OBJECTS % """	toggleWorldVisible(0, 0);
 		createVertexBufferAdded(n);
 	}
 """
+
+# The cube hidden from the start; on the tenth run an added object of two
+# squares in the plane z = 0, x from -3 to -1 and from 1 to 3, y from -1 to 1,
+# each square two triangles in both windings: faces 0 to 3 the left square,
+# 4 to 7 the right one. On the thirty-fifth run limitFacesVertexBuffer keeps
+# its first half of faces.
+LIMIT_CORNERS = "".join(
+    f"\t\tv.x = {x}; v.y = {y}; v.z = 0;\n\t\tsetVertex({4 * s + k}, v);\n"
+    for s, x0 in enumerate((-3, 1)) for k, (x, y) in enumerate(((x0, -1), (x0 + 2, -1), (x0 + 2, 1), (x0, 1))))
+LIMIT_FACES = "".join(
+    f"\t\tsetFace({4 * s + j}, {4 * s + a}, {4 * s + b}, {4 * s + c});\n"
+    for s in range(2) for j, (a, b, c) in enumerate(((0, 1, 2), (0, 2, 3), (0, 2, 1), (0, 3, 2))))
+SCRIPTS["limit"] = ("vector v;\n" + OBJECTS % (
+    "\ttoggleWorldVisible(0, 0);\n\tif (count == 10)\n\t{\n\t\tn = newObjectAdded(8, 8);\n"
+    "\t\tselectObject(n);\n" + LIMIT_CORNERS + LIMIT_FACES +
+    "\t\trecreateVertexBufferAddedFaceNormals(n);\n\t}\n"
+    "\tif (count == 35)\n\t{\n\t\tlimitFacesVertexBuffer(n, 0.5);\n\t}\n"))
 
 # Secondary surface 1 resized to 320 x 240 and drawn each frame: grey, crossed
 # by lines of six colours (columns, rows and slants). The first 20 frames show it

@@ -30,7 +30,15 @@ callbacks: the ball drawn by the pre-render function through that shader at
 once the post-render function draws it too, both points show the colour.
   script_objects_check.py text BEFORE.png AFTER.png
   script_objects_check.py clones BEFORE.png CLONES.png VETO.png SCALED.png SHADER.png SWAPPED.png
-  script_objects_check.py callbacks BEFORE.png PRE.png POST.png"""
+  script_objects_check.py callbacks BEFORE.png PRE.png POST.png
+limit: the two squares the script builds in the plane z = 0, x from -3 to -1
+and from 1 to 3, y from -1 to 1, faces 0 to 3 the left one's triangles
+(0 1 2), (0 2 3) and their reverses, 4 to 7 the right one's. Whole, the
+centroids of its triangles (0 1 2) and (0 2 3), (-5/3, -1/3, 0) and
+(-7/3, 1/3, 0), and those of the right one's, (7/3, -1/3, 0) and (5/3, 1/3, 0),
+show the object; with half of its faces kept the left ones still do, the right
+ones show the frame before.
+  script_objects_check.py limit BEFORE.png WHOLE.png LIMITED.png"""
 import itertools
 import sys
 
@@ -92,6 +100,23 @@ if kind == "text":
             failures.append(f"{name}: the frame before the text expected at ({x}, {y})")
         if not same and np.abs(after[y, x] - before[y, x]).sum() <= 30:
             failures.append(f"{name}: the text expected at ({x}, {y})")
+    finish()
+
+if kind == "limit":
+    before, whole, limited = images
+    for x0, kept in ((-3, True), (1, False)):
+        corners = [(x0, -1, 0), (x0 + 2, -1, 0), (x0 + 2, 1, 0), (x0, 1, 0)]
+        for face in ((0, 1, 2), (0, 2, 3)):
+            point = np.mean([corners[k] for k in face], axis=0)
+            x, y = project(point, w, TOP, h)
+            print(f"centroid {np.round(point, 3)} at ({x}, {y}): before {before[y, x]}, whole {whole[y, x]}, "
+                  f"limited {limited[y, x]}")
+            if np.abs(whole[y, x] - before[y, x]).sum() <= 30:
+                failures.append(f"the whole object expected at ({x}, {y})")
+            if kept and np.abs(limited[y, x] - before[y, x]).sum() <= 30:
+                failures.append(f"a kept face expected at ({x}, {y})")
+            if not kept and np.abs(limited[y, x] - before[y, x]).max() > 3:
+                failures.append(f"the frame before expected at ({x}, {y}) past the kept faces")
     finish()
 
 SHADED = np.array([64, 128, 191])  # (0.25, 0.5, 0.75) of the script shader in bytes

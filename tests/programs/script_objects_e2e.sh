@@ -14,7 +14,9 @@
 # swaps in (captures before, clones, veto, scaled, shader, swapped). KIND
 # callbacks: the cube hidden, then the ball drawn through a script shader by a
 # pre-render function, then by a post-render one beside it (captures before,
-# pre, post). Fails unless the editor exits 0 without a run-time
+# pre, post). KIND limit: the cube hidden, then two squares of an added object
+# the script builds face by face, then only its first half of faces kept by
+# limitFacesVertexBuffer (captures before, whole, limited). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -31,6 +33,7 @@ case $kind in
   text) shots=(before after) offsets=(7 31) ;;
   clones) shots=(before clones veto scaled shader swapped) offsets=(11 21 31 41 51 61) ;;
   callbacks) shots=(before pre post) offsets=(11 21 41) ;;
+  limit) shots=(before whole limited) offsets=(11 31 51) ;;
   *) echo "unknown kind $kind"; exit 2 ;;
 esac
 /usr/bin/python3 "$here/script_frames_scene.py" "$base/scene.qel" "$kind" || { echo "no scene"; exit 1; }
