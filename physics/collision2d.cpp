@@ -323,20 +323,10 @@ bool CPhysic2D::gridCandidates(const CPhysicObject2D* body) {
 // Empties the contact table and tests body (in dynamic slot) against every static,
 // then every dynamic body it may touch. *staticContacts gets the contact count
 // after the statics.
-bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts,
-                           int* skipped) {
+bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts) {
   contactCount = 0;
   bool any = false;
-  // A ball against an outline adds contacts of depth 0 only, at most two a
-  // segment.
-  auto test = [&](CPhysicObject2D* o) {
-    if (skipped && o && (body->shape == PHYSIC2D_BALL) != (o->shape == PHYSIC2D_BALL)) {
-      const int segments = (body->shape == PHYSIC2D_BALL ? o : body)->outline.Count();
-      *skipped = std::min(*skipped + 2 * std::min(segments, (int)PHYSIC2D_CONTACTS), PHYSIC2D_CONTACTS + 1);
-      return false;
-    }
-    return collision(body, o);
-  };
+  auto test = [&](CPhysicObject2D* o) { return collision(body, o); };
   for (int i = 0; i < staticCount; i++) {
     if (test(statics[i])) {
       any = true;
@@ -544,8 +534,7 @@ void CPhysic2D::pushOut() {
       } else {
         // Two outlines: their crossings' mean normal, by 0.00025 of the depths.
         float sd = 0, snx = 0, sny = 0;
-        int count = 0;
-        for (int d = c; d < contactCount && contactOther[d] == other; d++, count++)
+        for (int d = c; d < contactCount && contactOther[d] == other; d++)
           sd += contactDepth[d], snx += normalX[d], sny += normalY[d];
         unit2d(&snx, &sny);
         mx += snx * sd * 0.00025f, my += sny * sd * 0.00025f;

@@ -207,10 +207,7 @@ class CPhysic2D {
   void appendContact(float px, float py, float nx, float ny, int other, float depth);
   bool ballAgainstOutline(CPhysicObject2D* ball, CPhysicObject2D* outlineBody, int other,
                           float side);
-  // With skipped, the pairs of a ball and an outline are left out, and *skipped
-  // grows by the most contacts each could add (up to PHYSIC2D_CONTACTS + 1).
-  bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts,
-                  int* skipped = nullptr);
+  bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
   void solveGroup(int group, float h);
 
   // One contact of the body respond() answers: offsets from the body and the

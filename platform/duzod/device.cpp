@@ -256,7 +256,7 @@ void DUZODRenderer::bufferInit(CVertexBuffer* vb) {
 void DUZODRenderer::bufferCreate(const void* bytes, UInteger length, int slot) {
   if (slot < 0 || slot >= DUZOD_BUFFER_SLOTS || !MTL_tabBuffers[slot] || !bytes || !length) return;
   // A device that runs draws as they are encoded rewrites the slot's buffer.
-  if (MTL_Buffers[slot] && MTL_Buffers[slot].replaceContents(bytes, length)) return;
+  if (MTL_Buffers[slot].replaceContents(bytes, length)) return;
   if (MTL_Buffers[slot]) {
     // The GPU may still read it: kept until the open frame is committed.
     if (STARTED) MTL_BuffersforRelease.push_back(MTL_Buffers[slot]);

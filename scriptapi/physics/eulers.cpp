@@ -6,8 +6,6 @@
 
 namespace {
 
-const float kDegrees = 57.295776f;
-
 // Writes M into matrix argument k (nothing, refused, without a matrix record).
 int Out(Variable* args, int k, const CMatrix& M, const char* name) {
   if (float* m = ArgMatrix(args, k, name)) ScriptMatrixFromCMatrix(m, M);
@@ -55,8 +53,8 @@ int Angles(Variable* args, int k, const CMatrix& M, const char* name) {
   float* out = ArgVector(args, k, name);
   if (!out) return 0;
   float x, y, z;
-  M.Eulers(&x, &y, &z);
-  Put(out, x * kDegrees, y * kDegrees, z * kDegrees);
+  M.EulersDegrees(&x, &y, &z);
+  Put(out, x, y, z);
   return 0;
 }
 

@@ -198,13 +198,6 @@ void StoreKeys(CVertexBuffer* vb, const CObject3D* o, int k1, int k2, float t) {
   vb->interpolant = t;
 }
 
-void LoadPalette(CTree* tree, const char* array) {
-  CVertexBuffer* fx = ChosenEffect();
-  if (!fx || !tree->Matrices) return;
-  const int n = tree->NbEntries() < tree->MatrixCount ? tree->NbEntries() : tree->MatrixCount;
-  for (int i = 0; i < n; ++i) fx->setMatrixArrayElement(array, i, tree->Matrices[i] * DA_mat);
-}
-
 // Clone DA_wo of q; the kinds are tested in the order 0, 1, 3, 2, each on the
 // record as the draw before it left it.
 void DrawClone(QEL* q, bool edges) {
@@ -216,7 +209,7 @@ void DrawClone(QEL* q, bool edges) {
     if (tree && tree->Root) {
       tree->InterpolateKeys(c->Key1, c->Key2, c->Interpolation);
       tree->MatrixPalette();
-      LoadPalette(tree, "PALETTE");
+      LoadTreePalette(tree, "PALETTE");
       DrawBuffer(edges ? q->WorldEdgesVB[o] : q->WorldVB[o]);
     }
   }
@@ -361,6 +354,13 @@ int DrawThroughScene(Variable* args, bool extended, const char* name) {
 bool drawing = false;
 
 }  // namespace
+
+void LoadTreePalette(CTree* tree, const char* array) {
+  CVertexBuffer* fx = DrawShaderEffect();
+  if (!fx || !tree->Matrices) return;
+  const int n = tree->NbEntries() < tree->MatrixCount ? tree->NbEntries() : tree->MatrixCount;
+  for (int i = 0; i < n; ++i) fx->setMatrixArrayElement(array, i, tree->Matrices[i] * DA_mat);
+}
 
 CVertexBuffer* DrawShaderEffect() {
   const QEL* q = ActualScene;

@@ -10,6 +10,7 @@
 struct Variable;
 class CVertexBuffer;
 class Fonction;
+class CTree;
 
 // The selected target: an object or clone number, or -666 the volume, -777 the
 // 3D text, -778 / -779 its edges whole / in the short form, -999 the metaballs.
@@ -29,6 +30,8 @@ extern Fonction* executematrixfunc;
 // The effect of the chosen script shader slot; null when none is chosen or the
 // slot is empty.
 CVertexBuffer* DrawShaderEffect();
+// Palette matrix i of tree times DA_mat into array of the draw shader's effect.
+void LoadTreePalette(CTree* tree, const char* array);
 
 // The pre-render, post-render, glow and single-eye functions, the draw's shader
 // function and the owner walk's function set to none: none outlives its program.

@@ -183,10 +183,6 @@ bool MakeFolder(const std::string& folder) {
     const size_t slash = folder.find('/', at);
     const std::string part = folder.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
     at = slash == std::string::npos ? folder.size() + 1 : slash + 1;
-    if (!PlainPart(part)) {
-      ok = false;
-      break;
-    }
     if (mkdirat(dir, part.c_str(), 0700) != 0 && errno != EEXIST) {
       ok = false;
       break;

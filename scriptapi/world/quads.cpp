@@ -1,10 +1,9 @@
 #include "scriptapi/world/quads.h"
+#include "scriptapi/world/effecttexts.h"
 
 #include <math.h>
-#include <stdio.h>
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
-#include "foundation/debuglog.h"    // Required for: Logg()
 #include "foundation/globals.h"     // Required for: Camera, Target
 #include "foundation/runtime.h"     // Required for: QUADS_R to QUADS_A, FSRActivated
 #include "render/api.h"             // Required for: Render
@@ -61,21 +60,8 @@ QuadEffect kEffects[3] = {{&vb_expo, &script_exposure, 0},
 // The effect, or null (one log line the first time) when its text does not compile.
 CVertexBuffer* Effect(QuadEffect& e) {
   if (e.state == 0) {
-    CVertexBuffer* fx = new CVertexBuffer;
-    fx->SetAPI(&Render);
-    fx->BasicEffect();
-    const char* message = fx->SetVertexProgram(const_cast<char*>(*e.text));
-    e.state = message || !fx->effect ? -1 : 1;
-    if (e.state < 0) {
-      char line[256];
-      snprintf(line, sizeof line, "a quad effect does not compile, plain quads drawn: %s", message ? message : "");
-      Logg("script", line);
-      FreeShaderMessage(message);
-      fx->Release();
-      delete fx;
-      fx = nullptr;
-    }
-    *e.fx = fx;
+    *e.fx = NewEffectFromText(*e.text, "a quad effect (plain quads drawn)");
+    e.state = *e.fx ? 1 : -1;
   }
   return e.state > 0 ? *e.fx : nullptr;
 }

@@ -37,15 +37,6 @@ CTree* TreeTarget() {
   return t && t->Root ? t : nullptr;
 }
 
-// Palette matrix i times DA_mat into the array of the chosen slot.
-void LoadMatrices(CTree* t, const char* array) {
-  CVertexBuffer* fx = DrawShaderEffect();
-  if (!fx || !t->Matrices) return;
-  const int entries = t->NbEntries();
-  const int n = entries < t->MatrixCount ? entries : t->MatrixCount;
-  for (int i = 0; i < n; ++i) fx->setMatrixArrayElement(array, i, t->Matrices[i] * DA_mat);
-}
-
 // The shader check, then the palette computed and loaded.
 int LoadPalette(CTree* t, const char* array, const char* name) {
   if (DA_ns < 0) {
@@ -53,7 +44,7 @@ int LoadPalette(CTree* t, const char* array, const char* name) {
     return -1;
   }
   t->MatrixPalette();
-  LoadMatrices(t, array);
+  LoadTreePalette(t, array);
   return 0;
 }
 
@@ -288,7 +279,7 @@ int script_draw_treeowner(Variable* args) {
     ScriptRefuse(name, kShaderNotInitialized);
     return -1;
   }
-  LoadMatrices(t, "PALETTE");
+  LoadTreePalette(t, "PALETTE");
   return 0;
 }
 
