@@ -129,8 +129,6 @@ void Setup() {
   }
   benchmark::RegisterBenchmark("BM_Particles_Threads", BM_Particles_Threads)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Particles_MainThread", BM_Particles_MainThread)->Unit(benchmark::kMillisecond);
-  AddPair("16 systems of 20,000 kind-0 particles stepped and drawn: petalsCalculate's threads vs the main thread",
-          "BM_Particles_Threads", "BM_Particles_MainThread", 1.0);
 }
 
 BenchSetup setup(Setup);

@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../openvdb/vdb_surface.h"
+#include "openvdb/vdb_surface.h"
 #include "editor_script.h"
 #include "first_call.h"
 #include "pairs.h"
