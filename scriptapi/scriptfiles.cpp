@@ -1,5 +1,7 @@
 #include "scriptapi/scriptfiles.h"
 
+#include <stdlib.h>  // Required for: malloc(), free()
+
 #include "foundation/debuglog.h"     // Required for: Logg()
 #include "foundation/globals.h"      // Required for: parentdir
 #include "foundation/regularfile.h"  // Required for: OpenUnderFolder(), WritableUnderFolder()
@@ -29,6 +31,21 @@ FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long*
   if (size) *size = f ? bytes : 0;
   if (!f) Refused(builtin, name);
   return f;
+}
+
+unsigned char* ScriptReadFile(const char* builtin, int root, const char* name, long long most, long long* size) {
+  long long bytes = 0;
+  FILE* f = ScriptOpenFile(builtin, root, name, &bytes);
+  *size = f ? bytes : -1;
+  if (!f) return nullptr;
+  unsigned char* data = nullptr;
+  if (bytes > 0 && bytes <= most && (data = static_cast<unsigned char*>(malloc(size_t(bytes)))) &&
+      fread(data, 1, size_t(bytes), f) != size_t(bytes)) {
+    free(data);
+    data = nullptr;
+  }
+  fclose(f);
+  return data;
 }
 
 bool ScriptReplaceFile(const char* builtin, int root, const char* name, CFileReplace* out) {

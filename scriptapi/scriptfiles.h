@@ -16,6 +16,10 @@ const char* ScriptFileRoot(int root);
 // Opens name under the root for reading; null when refused (*size 0).
 FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long* size);
 
+// The whole of name under root in malloc'd bytes the caller frees, or null
+// when refused (*size -1), empty, above most bytes or short (*size the file's).
+unsigned char* ScriptReadFile(const char* builtin, int root, const char* name, long long most, long long* size);
+
 // Begins replacing name under the root: the caller writes out->File() and
 // commits. False when refused (dot-named parts, executable or hard-linked
 // files are refused too).

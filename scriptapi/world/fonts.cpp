@@ -51,20 +51,9 @@ int RefuseMissing(const char* name, const char* file) {
 
 // The whole file name under root, or null (*size 0).
 unsigned char* ReadWhole(const char* name, int root, const char* file, int* size) {
-  *size = 0;
   long long bytes = 0;
-  FILE* f = ScriptOpenFile(name, root, file, &bytes);
-  if (!f) return nullptr;
-  unsigned char* data = nullptr;
-  if (bytes > 0 && bytes <= kFontFileBytes && (data = static_cast<unsigned char*>(malloc(size_t(bytes))))) {
-    if (fread(data, 1, size_t(bytes), f) == size_t(bytes)) {
-      *size = int(bytes);
-    } else {
-      free(data);
-      data = nullptr;
-    }
-  }
-  fclose(f);
+  unsigned char* data = ScriptReadFile(name, root, file, kFontFileBytes, &bytes);
+  *size = data ? int(bytes) : 0;
   return data;
 }
 

@@ -54,17 +54,7 @@ bool ReadCloudPicture(const char* name, IMAGE_DATAS* image) {
   if (QELFile* stored = ActualScene ? ActualScene->LoadingInsideFile(name) : nullptr)
     return Decode(name, stored->data, stored->size, image);
   long long size = 0;
-  FILE* f = ScriptOpenFile("petalsCreateClouds", SCRIPT_ROOT_SCENE, name, &size);
-  if (!f) return false;
-  unsigned char* bytes = nullptr;
-  if (size > 0 && size <= kPictureFileBytes) {
-    bytes = static_cast<unsigned char*>(malloc(size_t(size)));
-    if (bytes && fread(bytes, 1, size_t(size), f) != size_t(size)) {
-      free(bytes);
-      bytes = nullptr;
-    }
-  }
-  fclose(f);
+  unsigned char* bytes = ScriptReadFile("petalsCreateClouds", SCRIPT_ROOT_SCENE, name, kPictureFileBytes, &size);
   const bool ok = Decode(name, bytes, size, image);
   free(bytes);
   return ok;

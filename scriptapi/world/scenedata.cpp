@@ -114,17 +114,11 @@ void KeepScriptPicture(unsigned char* image, unsigned char* glow) {
 // The bytes of a file of the scene's folder under the size limit, or null.
 unsigned char* ReadFolderFile(const char* name, int* bytes) {
   long long size = 0;
-  FILE* f = ScriptOpenFile("loadEnvironment", SCRIPT_ROOT_SCENE, name, &size);
-  if (!f) return nullptr;
-  unsigned char* data = nullptr;
-  if (size <= 0 || size > SCRIPT_ENVIRONMENT_BYTES)
-    LogLine("loadEnvironment", size > 0 ? "file above 64 MiB" : "empty file", name);
-  else if ((data = static_cast<unsigned char*>(malloc(size_t(size)))) && fread(data, 1, size_t(size), f) != size_t(size)) {
-    LogLine("loadEnvironment", "file that cannot be read", name);
-    free(data);
-    data = nullptr;
-  }
-  fclose(f);
+  unsigned char* data = ScriptReadFile("loadEnvironment", SCRIPT_ROOT_SCENE, name, SCRIPT_ENVIRONMENT_BYTES, &size);
+  if (!data && size >= 0)
+    LogLine("loadEnvironment",
+            size > SCRIPT_ENVIRONMENT_BYTES ? "file above 64 MiB" : size == 0 ? "empty file" : "file that cannot be read",
+            name);
   *bytes = data ? int(size) : 0;
   return data;
 }
