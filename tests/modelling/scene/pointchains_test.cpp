@@ -160,7 +160,14 @@ TEST(PointCloudThreadsSizes, DecimationByFaceCount) {
   for (const Case& c : cases) EXPECT_EQ(AveragePercent(c.faces), c.percent) << c.faces;
 }
 
-class PointCloudThreads : public PointCloudChains {};
+class PointCloudThreads : public PointCloudChains {
+ protected:
+  void TearDown() override {
+    FitThreadStartHook = nullptr;
+    FitSlotsInUse = FIT_SLOT_COUNT;
+    PointCloudChains::TearDown();
+  }
+};
 
 TEST_F(PointCloudThreads, TheSecondScanMovesATwentiethOfTheGapAPass) {
   CObject3D* a = Scan(14, 0.4f, {0, 0, 0});
@@ -209,6 +216,60 @@ TEST_F(PointCloudThreads, OneSlotGivesTheSamePlacements) {
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(placed[0][k].x, placed[1][k].x) << k;
     EXPECT_EQ(placed[0][k].z, placed[1][k].z) << k;
+  }
+}
+
+int gRefusedStarts = 0;
+bool RefuseStart(int) {
+  ++gRefusedStarts;
+  return false;
+}
+
+TEST_F(PointCloudThreads, AJobWhoseThreadCannotStartRunsOnTheCaller) {
+  std::vector<CVector> placed[2];
+  for (int run = 0; run < 2; ++run) {
+    EmptyScene();
+    for (int i = 0; i < 8192; ++i) WorldObjectSelected[i] = 0;
+    for (int k = 0; k < 4; ++k) Scan(10, 0.4f, {0.03f * k, 0, 0.02f * (k % 2)});
+    Scene.World[3]->Calculate();
+    const float start = Scene.World[3]->Vertices[7].Calc.x;
+    gRefusedStarts = 0;
+    FitThreadStartHook = run ? RefuseStart : nullptr;
+    ApplyFitPointCloudTranslateAverage();
+    FitThreadStartHook = nullptr;
+    if (run) EXPECT_EQ(gRefusedStarts, 3 * 5);  // three pairs a pass
+    for (const FitSlot& s : datafitting) EXPECT_FALSE(s.started);
+    for (int k = 0; k < 4; ++k) {
+      Scene.World[k]->Calculate();
+      placed[run].push_back(Scene.World[k]->Vertices[7].Calc);
+    }
+    EXPECT_LT(placed[run][3].x, start - 1e-3f);  // the jobs ran: the last scan moved back
+  }
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(placed[0][k].x, placed[1][k].x) << k;
+    EXPECT_EQ(placed[0][k].z, placed[1][k].z) << k;
+  }
+}
+
+// Half-translations of 0.001 or less are no measure: a scan that close stays.
+TEST_F(PointCloudThreads, GapsOfAThousandthOrLessMoveNothing) {
+  for (float shift : {0.0015f, 0.01f}) {
+    SCOPED_TRACE(shift);
+    EmptyScene();
+    for (int i = 0; i < 8192; ++i) WorldObjectSelected[i] = 0;
+    CObject3D* a = Scan(14, 0.4f, {0, 0, 0});
+    CObject3D* b = Scan(14, 0.4f, {shift, 0, 0});
+    a->Calculate();
+    b->Calculate();
+    const float before = b->Vertices[50].Calc.x - a->Vertices[50].Calc.x;
+    ApplyFitPointCloudTranslateAverage();
+    a->Calculate();
+    b->Calculate();
+    const float after = b->Vertices[50].Calc.x - a->Vertices[50].Calc.x;
+    if (shift < 0.002f)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_LT(after, before - 0.001f);
   }
 }
 
