@@ -172,7 +172,8 @@ case "${1:-}" in
       ctest --test-dir build/plain --output-on-failure -j"$jobs"
     ;;
   cases)
-    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}"
+    install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}" \
+      "${POINTCLOUD_TEST_PACKAGES[@]}"
     # The same build as the test command's: only the registration of the tests differs.
     configure_test -DVELMORA_TEST_CASES=ON
     cmake --build build/test

@@ -263,7 +263,12 @@ int FitSelected(int) {
   CObject3D* a = ActiveAt(Scene.Focus);
   CObject3D* b = ActiveAt(Scene.FocusOld);
   if (!a || !b || a == b) return COMMON_END;
+  // The fit reads the vertex selection from the second tag.
+  SelectionToOperation(a);
+  SelectionToOperation(b);
   FitFromSelectedVertices(a, b);
+  SelectionFromOperation(a);
+  SelectionFromOperation(b);
   ADDSCRIPT("FIT SELECTED");
   return CommandTooltip("FIT SELECTED");
 }

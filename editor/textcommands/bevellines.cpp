@@ -133,7 +133,13 @@ bool Approx(const LineWords& w, const QEL*) { return TOGGLE_SELECTION == 0 && w.
 int FitSelectedLine(const LineWords&, QEL* scene) {
   CObject3D* a = SelectedObject(scene);
   CObject3D* b = ActiveObject(scene, scene->FocusOld);
-  if (a && b && a != b) FitFromSelectedVertices(a, b);
+  if (!a || !b || a == b) return LINE_GOES_ON;
+  // The fit reads the vertex selection from the second tag, as the command gives it.
+  for (CObject3D* o : {a, b})
+    for (int i = 0; o->Vertices && i < o->nVertices; ++i) o->Vertices[i].tag2 = o->Vertices[i].tag;
+  FitFromSelectedVertices(a, b);
+  for (CObject3D* o : {a, b})
+    for (int i = 0; o->Vertices && i < o->nVertices; ++i) o->Vertices[i].tag = o->Vertices[i].tag2 != 0;
   return LINE_GOES_ON;
 }
 

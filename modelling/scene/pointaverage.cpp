@@ -18,6 +18,7 @@
 
 FitSlot datafitting[FIT_SLOT_COUNT];
 int FitSlotsInUse = FIT_SLOT_COUNT;
+bool (*FitThreadStartHook)(int slot) = nullptr;
 
 namespace {
 
@@ -65,7 +66,8 @@ void UploadThreadFit(CObject3D* a, CObject3D* b, int i, int j) {
     return;
   }
   s.done.store(0, std::memory_order_relaxed);
-  if (pthread_create(&s.thread, nullptr, FIT_thread, &s) == 0)
+  const bool may = !FitThreadStartHook || FitThreadStartHook(free);
+  if (may && pthread_create(&s.thread, nullptr, FIT_thread, &s) == 0)
     s.started = true;
   else
     FIT_thread(&s);

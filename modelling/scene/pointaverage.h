@@ -29,6 +29,9 @@ enum { FIT_SLOT_COUNT = 8 };
 extern FitSlot datafitting[FIT_SLOT_COUNT];
 // Slots in use, 1 to 8 (8 unless a caller compares).
 extern int FitSlotsInUse;
+// Asked before a slot's worker starts (null: always); false stands for a thread
+// that cannot be started.
+extern bool (*FitThreadStartHook)(int slot);
 
 void ApplyFitPointCloudTranslateAverage();
 // Waits for a free slot (joining its last worker) and starts a job on copies of a

@@ -5,7 +5,10 @@
 //   pointcloud_check check CASE DIR
 // Fit cases (16243, 16292, 16295, 16296, affine): world object 1 (current) is a
 // copy of object 0 (previous) moved a little; after the fit its vertices lie on
-// object 0's. Chain cases (16293, 16294, 16481): three such scans selected with
+// object 0's. The cases 16243faces and 16292faces run the command in the face
+// selection mode with every face of both selected; 16342 in the vertex selection
+// mode with every vertex of both selected, after which each vertex of object 1
+// sits exactly on its counterpart of object 0. Chain cases (16293, 16294, 16481): three such scans selected with
 // Ctrl+A; the save after the command shows them fitted and the save after one
 // undo shows them where they were.
 #include <math.h>
@@ -24,6 +27,9 @@ namespace {
 
 bool IsChain(const std::string& c) { return c == "16293" || c == "16294" || c == "16481"; }
 
+// The command a case runs: its number without the mode word.
+std::string Command(const std::string& c) { return c.substr(0, c.find_first_not_of("0123456789")); }
+
 bool WriteScene(const std::string& c, const char* path) {
   QEL* q = new QEL;
   q->Renderer = nullptr;
@@ -31,7 +37,8 @@ bool WriteScene(const std::string& c, const char* path) {
   for (int k = 0; k < n; ++k) {
     CMatrix move;
     move.Id();
-    if (k && !IsChain(c) && c != "16292" && c != "16296") move.RotationDegre(0, 3, 0);
+    const std::string id = Command(c);
+    if (k && !IsChain(c) && id != "16292" && id != "16296") move.RotationDegre(0, 3, 0);
     move.Translation(0.08f * k, 0.03f * k, 0.05f * k);
     CObject3D* o = new CObject3D;
     // Steep relief: each of the frustum fit's four taggings finds faces.
@@ -62,12 +69,19 @@ bool WriteDrive(const std::string& c, const char* path, const std::string& dir) 
     d.At("act 46 " + dir + "/undone.qel", 4);
   } else {
     d.At("key F8", 30);  // the command line
+    // The selection mode and every face or vertex of both selected, if the case asks.
+    const char* mode = c == "16342" ? "VERTICES SELECT" : c.find("faces") != std::string::npos ? "FACES SELECT" : "";
     d.Type("SELECTED 0");
+    if (*mode) {
+      d.Type(mode);
+      d.Type("TAGALL");
+    }
     d.Type("SELECTED 1");  // current 1, previous 0
+    if (*mode) d.Type("TAGALL");
     if (c == "affine")
       d.Type("FIT AFFINE");
     else
-      d.At("command " + c, 6);
+      d.At("command " + Command(c), 6);
     d.At("act 46 " + dir + "/fitted.qel", 4);
   }
   d.At("close");
@@ -108,6 +122,11 @@ int Check(const std::string& c, const std::string& dir) {
     printf("%s: %s: %g %s\n", c.c_str(), what, value, ok ? "ok" : "FAILED");
     failures += !ok;
   };
+  if (c == "16342") {
+    // Snapped: the same positions, not merely near.
+    expect(fitted.Gap(1, 0) < 1e-4f, "each selected vertex sits on its counterpart", fitted.Gap(1, 0));
+    return failures;
+  }
   if (!IsChain(c)) {
     expect(fitted.Gap(1, 0) < 0.03f, "the current scan lies on the previous one", fitted.Gap(1, 0));
     return failures;

@@ -111,6 +111,30 @@ TEST_F(RebuildLines, ApplyBakesThePlacementAndNothingMovesOnScreen) {
   }
 }
 
+// The vertex selection the editor keeps (the first tag) is what FIT SELECTED joins:
+// a box and its moved copy, each wholly selected, meet at the same positions.
+TEST_F(RebuildLines, FitSelectedJoinsTheSelectedVertices) {
+  CObject3D* a = ClosedBox("a", 0.5f);
+  CObject3D* b = ClosedBox("b", 0.5f);
+  a->Coo = CVector{0.2f, 0.1f, 0};
+  for (CObject3D* o : {a, b})
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].tag = 1, o->Vertices[i].tag2 = 0;
+  b->Vertices[0].tag = 0;  // one corner of b left out: nothing snaps onto it
+  Put(0, b);
+  Put(1, a);
+  Scene.FocusOld = 0;
+  Scene.Focus = 1;
+  Run("FIT SELECTED");
+  const std::vector<CVector> pa = WorldPositions(a), pb = WorldPositions(b);
+  for (int i = 0; i < 8; ++i) {
+    bool onB = false;
+    for (int j = 1; j < 8; ++j) onB = onB || (pa[i] - pb[j]).Norme() < 1e-5f;
+    EXPECT_TRUE(onB) << i;
+  }
+  EXPECT_EQ(a->Vertices[3].tag, 1);  // the selection stays
+  EXPECT_EQ(b->Vertices[0].tag, 0);
+}
+
 TEST_F(RebuildLines, ApplyInMultipleSelectionBakesOnlyTheFlaggedObjects) {
   MakeScene(3, 0);
   for (int i = 0; i < 3; ++i) Scene.World[i]->Rot = CVector{30, 0, 0};

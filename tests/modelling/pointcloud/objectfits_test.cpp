@@ -107,7 +107,7 @@ TEST(PointCloudObjectFits, TheTranslationStaysNearTheDirection) {
   ASSERT_TRUE(ICP_FIT2(&a, &b, 0, 1, 0));
   const float len = a.Coo.Norme();
   ASSERT_GT(len, 1e-3f);
-  EXPECT_GE(fabsf(a.Coo.y) / len, 0.87f);
+  EXPECT_GE(fabsf(a.Coo.y) / len, 0.88f);
 }
 
 TEST(PointCloudObjectFits, TheVertexFitNeedsBothSelections) {

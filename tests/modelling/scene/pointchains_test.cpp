@@ -160,7 +160,38 @@ TEST(PointCloudThreadsSizes, DecimationByFaceCount) {
   for (const Case& c : cases) EXPECT_EQ(AveragePercent(c.faces), c.percent) << c.faces;
 }
 
-class PointCloudThreads : public PointCloudChains {};
+class PointCloudThreads : public PointCloudChains {
+ protected:
+  void TearDown() override {
+    FitThreadStartHook = nullptr;
+    FitSlotsInUse = FIT_SLOT_COUNT;
+    PointCloudChains::TearDown();
+  }
+  // n scans in a zigzag row, averaged in a scene of their own; vertex 7 of each
+  // where they started and where they ended.
+  struct Run {
+    std::vector<CVector> before, after;
+  };
+  Run Averaged(int n) {
+    EmptyScene();
+    for (int i = 0; i < 8192; ++i) WorldObjectSelected[i] = 0;
+    Run r;
+    for (int k = 0; k < n; ++k) r.before.push_back(Scan(10, 0.4f, {0.03f * k, 0, 0.02f * (k % 2)})->Vertices[7].Stok);
+    ApplyFitPointCloudTranslateAverage();
+    for (int k = 0; k < n; ++k) {
+      Scene.World[k]->Calculate();
+      r.after.push_back(Scene.World[k]->Vertices[7].Calc);
+    }
+    return r;
+  }
+  static void ExpectSame(const std::vector<CVector>& a, const std::vector<CVector>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+      EXPECT_EQ(a[k].x, b[k].x) << k;
+      EXPECT_EQ(a[k].z, b[k].z) << k;
+    }
+  }
+};
 
 TEST_F(PointCloudThreads, TheSecondScanMovesATwentiethOfTheGapAPass) {
   CObject3D* a = Scan(14, 0.4f, {0, 0, 0});
@@ -193,22 +224,48 @@ TEST_F(PointCloudThreads, FarScansStartNoJob) {
 }
 
 TEST_F(PointCloudThreads, OneSlotGivesTheSamePlacements) {
-  std::vector<CVector> placed[2];
-  for (int run = 0; run < 2; ++run) {
+  const Run eight = Averaged(5);
+  FitSlotsInUse = 1;
+  const Run one = Averaged(5);
+  ExpectSame(eight.after, one.after);
+}
+
+int gRefusedStarts = 0;
+bool RefuseStart(int) {
+  ++gRefusedStarts;
+  return false;
+}
+
+TEST_F(PointCloudThreads, AJobWhoseThreadCannotStartRunsOnTheCaller) {
+  const Run threads = Averaged(4);
+  gRefusedStarts = 0;
+  FitThreadStartHook = RefuseStart;
+  const Run here = Averaged(4);
+  EXPECT_EQ(gRefusedStarts, 3 * 5);  // three pairs a pass
+  for (const FitSlot& s : datafitting) EXPECT_FALSE(s.started);
+  ExpectSame(threads.after, here.after);
+  EXPECT_LT(here.after[3].x, here.before[3].x - 1e-3f);  // the jobs ran: the last scan moved back
+}
+
+// Half-translations of 0.001 or less are no measure: a scan that close stays.
+TEST_F(PointCloudThreads, GapsOfAThousandthOrLessMoveNothing) {
+  for (float shift : {0.0015f, 0.01f}) {
+    SCOPED_TRACE(shift);
     EmptyScene();
     for (int i = 0; i < 8192; ++i) WorldObjectSelected[i] = 0;
-    for (int k = 0; k < 5; ++k) Scan(10, 0.4f, {0.03f * k, 0, 0.02f * (k % 2)});
-    FitSlotsInUse = run ? 1 : FIT_SLOT_COUNT;
+    CObject3D* a = Scan(14, 0.4f, {0, 0, 0});
+    CObject3D* b = Scan(14, 0.4f, {shift, 0, 0});
+    a->Calculate();
+    b->Calculate();
+    const float before = b->Vertices[50].Calc.x - a->Vertices[50].Calc.x;
     ApplyFitPointCloudTranslateAverage();
-    FitSlotsInUse = FIT_SLOT_COUNT;
-    for (int k = 0; k < 5; ++k) {
-      Scene.World[k]->Calculate();
-      placed[run].push_back(Scene.World[k]->Vertices[7].Calc);
-    }
-  }
-  for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(placed[0][k].x, placed[1][k].x) << k;
-    EXPECT_EQ(placed[0][k].z, placed[1][k].z) << k;
+    a->Calculate();
+    b->Calculate();
+    const float after = b->Vertices[50].Calc.x - a->Vertices[50].Calc.x;
+    if (shift < 0.002f)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_LT(after, before - 0.001f);
   }
 }
 
