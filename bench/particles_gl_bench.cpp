@@ -146,7 +146,8 @@ const char* const kFireVertex =
     "  shade = colour;\n"
     "  at = uv;\n"
     "}\n";
-const char* const kFireFragment =
+// Both programs: the texel times the vertex colour.
+const char* const kModulateFragment =
     "#version 330 core\n"
     "uniform sampler2D Tex;\n"
     "in vec4 shade;\n"
@@ -172,13 +173,6 @@ const char* const kGrassVertex =
     "  shade = colour;\n"
     "  at = vec2(0.5) + vec2(0.48) * corner;\n"
     "}\n";
-const char* const kGrassFragment =
-    "#version 330 core\n"
-    "uniform sampler2D Tex;\n"
-    "in vec4 shade;\n"
-    "in vec2 at;\n"
-    "out vec4 result;\n"
-    "void main() { result = texture(Tex, at) * shade; }\n";
 
 void Row(const float* p, const float* m, float* out, float w) {
   out[0] = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + w * m[12];
@@ -323,7 +317,7 @@ GLuint QuadIndices(int quads, bool blades) {
 }
 
 bool MakePeerFire() {
-  Peer.fireProgram = Program(kFireVertex, kFireFragment);
+  Peer.fireProgram = Program(kFireVertex, kModulateFragment);
   Peer.fireTexture = PeerTexture(FireTexels());
   glGenVertexArrays(1, &Peer.fireVertexArray);
   glBindVertexArray(Peer.fireVertexArray);
@@ -342,7 +336,7 @@ bool MakePeerFire() {
 // The blades' vertices from the system's records, in its order: position, colour
 // (alpha 1), corner and extent (0.5 R, -2 R) or (0.5 R, 0).
 bool MakePeerGrass(const particules* s) {
-  Peer.grassProgram = Program(kGrassVertex, kGrassFragment);
+  Peer.grassProgram = Program(kGrassVertex, kModulateFragment);
   if (!Peer.grassProgram) return false;
   Peer.grassViewProj = glGetUniformLocation(Peer.grassProgram, "VIEWPROJ");
   Peer.grassTangent = glGetUniformLocation(Peer.grassProgram, "tangent");
@@ -405,11 +399,7 @@ std::vector<unsigned char> OurFrame(bool grass, double* ms) {
   else DrawOurs(kFireSlot, kFireEye, CVector{0, 0, 0});
   glFinish();
   if (ms) *ms = MillisSince(start);
-  std::vector<unsigned char> frame;
-  unsigned char* p = MTLGetRawScreen();
-  if (p && MTL_primary_x == kSide && MTL_primary_y == kSide) frame.assign(p, p + (size_t)kSide * kSide * 4);
-  free(p);
-  return frame;
+  return OurWindowFrame(kSide);
 }
 
 // The two frames alike: pixels within 1 (rows in either order), all but at most
@@ -420,15 +410,9 @@ bool SameFrames(const std::vector<unsigned char>& ours, const std::vector<unsign
     fprintf(stderr, "particles_gl_bench: %s: no frame\n", what);
     return false;
   }
-  const FrameDifference straight = CompareFrames(ours, peer, kSide, 3, 1, false);
-  const FrameDifference flipped = CompareFrames(ours, peer, kSide, 3, 1, true);
-  const bool flip = flipped.over < straight.over;
-  const FrameDifference& f = flip ? flipped : straight;
-  const int grey = (int)(kClear * 255 + 0.5f);
-  long drawn = 0;
-  for (size_t i = 0; i < ours.size(); i += 4)
-    drawn += std::abs((int)ours[i] - grey) > 1 || std::abs((int)ours[i + 1] - grey) > 1 ||
-             std::abs((int)ours[i + 2] - grey) > 1;
+  bool flip = false;
+  const FrameDifference f = CloserOrientation(ours, peer, kSide, 1, &flip);
+  const long drawn = PixelsOffGrey(ours, kClear);
   printf("particles_gl_bench: %s: %ld pixels drawn, %ld differ by more than 1 (worst %ld), %ld not equal, rows %s\n",
          what, drawn, f.over, f.worst, f.inexact, flip ? "turned over" : "in order");
   return f.over * 100 <= drawn && drawn >= (long)kSide * kSide / 20;
