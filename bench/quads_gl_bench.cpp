@@ -211,11 +211,7 @@ std::vector<unsigned char> OurFrame(int machineState, double* ms) {
   glFinish();
   if (ms) *ms = MillisSince(start);
   MACHINE_STATE = 1;
-  std::vector<unsigned char> frame;
-  unsigned char* p = MTLGetRawScreen();
-  if (p && MTL_primary_x == kSide && MTL_primary_y == kSide) frame.assign(p, p + (size_t)kSide * kSide * 4);
-  free(p);
-  return frame;
+  return OurWindowFrame(kSide);
 }
 
 // The two frames alike: every pixel within 1 (rows in either order), and the
@@ -225,15 +221,9 @@ bool SameFrames(const std::vector<unsigned char>& ours, const std::vector<unsign
     fprintf(stderr, "quads_gl_bench: %s: no frame\n", what);
     return false;
   }
-  const FrameDifference straight = CompareFrames(ours, peer, kSide, 3, 1, false);
-  const FrameDifference flipped = CompareFrames(ours, peer, kSide, 3, 1, true);
-  const bool flip = flipped.over < straight.over;
-  const FrameDifference& f = flip ? flipped : straight;
-  const int grey = (int)(kClear * 255 + 0.5f);
-  long drawn = 0;
-  for (size_t i = 0; i < ours.size(); i += 4)
-    drawn += std::abs((int)ours[i] - grey) > 1 || std::abs((int)ours[i + 1] - grey) > 1 ||
-             std::abs((int)ours[i + 2] - grey) > 1;
+  bool flip = false;
+  const FrameDifference f = CloserOrientation(ours, peer, kSide, 1, &flip);
+  const long drawn = PixelsOffGrey(ours, kClear);
   printf("quads_gl_bench: %s: %ld pixels drawn, %ld differ by more than 1 (worst %ld, rows %s)\n", what, drawn, f.over,
          f.worst, flip ? "turned over" : "in order");
   // Texel (0, 0) is the clear's grey in no channel but blue's 0: every quad pixel counts.

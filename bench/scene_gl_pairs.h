@@ -24,6 +24,7 @@
 #include "platform/duzodkit/gl_device.h"
 #include "platform/kit/view.h"
 #include "render/api.h"
+#include "render/backend.h"  // Required for: MTLGetRawScreen()
 #include "render/shaderhooks.h"
 #include "shader/vertexprogram.h"
 
@@ -223,6 +224,35 @@ inline FrameDifference CompareFrames(const std::vector<unsigned char>& ours, con
       f.lit += a[0] + a[1] + a[2] > 30;
     }
   return f;
+}
+
+// The frames compared straight and with the peer's rows turned over, the closer
+// of the two; *flipped tells which.
+inline FrameDifference CloserOrientation(const std::vector<unsigned char>& ours,
+                                         const std::vector<unsigned char>& peer, int side, long tolerance,
+                                         bool* flipped) {
+  const FrameDifference straight = CompareFrames(ours, peer, side, 3, tolerance, false);
+  const FrameDifference turned = CompareFrames(ours, peer, side, 3, tolerance, true);
+  *flipped = turned.over < straight.over;
+  return *flipped ? turned : straight;
+}
+
+// Pixels of an RGBA frame more than 1 away from the clear grey in a colour channel.
+inline long PixelsOffGrey(const std::vector<unsigned char>& frame, float grey) {
+  const int g = (int)(grey * 255 + 0.5f);
+  long n = 0;
+  for (size_t i = 0; i + 3 < frame.size(); i += 4)
+    n += std::abs((int)frame[i] - g) > 1 || std::abs((int)frame[i + 1] - g) > 1 || std::abs((int)frame[i + 2] - g) > 1;
+  return n;
+}
+
+// Our window read back as side x side RGBA; empty when it is another size.
+inline std::vector<unsigned char> OurWindowFrame(int side) {
+  std::vector<unsigned char> frame;
+  unsigned char* p = MTLGetRawScreen();
+  if (p && MTL_primary_x == side && MTL_primary_y == side) frame.assign(p, p + (size_t)side * side * 4);
+  free(p);
+  return frame;
 }
 
 // The plain side's target: an RGBA8 colour texture and a depth-stencil buffer of

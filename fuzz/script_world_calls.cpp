@@ -6,14 +6,16 @@
 // names of the calling function's variables (char arrays of 0, 3 and 4 w h - 1
 // bytes, an int, a float, a vector, a text). The scene is small (named, tagged
 // and grouped world and added objects, a light, three clones, one a free slot,
-// a stored effect file and a stored "sky.png", a backup of the objects, a
-// filled script image slot) on the recording back end, and one scene frame is
+// a stored effect file and a stored "sky.png", two textures loaded from files
+// of the scene's folder in slots 0 and 1, a backup of the objects, a filled
+// script image slot) on the recording back end, and one scene frame is
 // drawn after the calls. The scene folder and the user data folder's Fonts hold
 // a symbolic link to a folder outside and a FIFO under names of the dictionary.
 // No call may fault, a call may not replace a pending message, a refused call
 // changes no table (the scene's, the renderer's lights, the particle banks and
 // their counts, the 2D texts, fonts, quick balls, sprites, bolts and swarms; but
-// a failed shader compile, whose slot keeps its buffer until freed), and the
+// a failed shader compile, whose slot keeps its buffer until freed; the texture
+// slots' pixels), and the
 // scene folder and the folder outside are the same after the input as before it.
 // The user data folder (with a link to the folder outside and a FIFO where an
 // export would go) may gain only what the FBX export writes: folders of mode 0700
@@ -104,6 +106,24 @@ const unsigned char kSky[] = {
     0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x3c, 0xc1, 0x80, 0x00, 0x4c, 0x0c, 0x44, 0x71, 0x00, 0x28, 0xdc, 0x00, 0xd0,
     0x40, 0x3e, 0x6c, 0xe1, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
+// An 8 x 8 RGBA picture, texel (x, y) = (32 x, 32 y, 200), alpha 255 where x + y
+// is even and 36 x elsewhere (written by python3's zlib).
+const unsigned char kTexels[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x06, 0x00, 0x00, 0x00, 0xc4, 0x0f, 0xbe, 0x8b, 0x00, 0x00, 0x00, 0x8a, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0xda, 0x15, 0xcc, 0x31, 0x15, 0x03, 0x51, 0x08, 0x45, 0xc1, 0x27, 0x85, 0x22, 0x42, 0x28,
+    0x23, 0x03, 0x01, 0x11, 0x81, 0x84, 0x95, 0x80, 0x88, 0x15, 0x40, 0x89, 0x84, 0x94, 0x08, 0xc9, 0x39, 0x9b, 0xfb,
+    0xab, 0xe9, 0x46, 0xd2, 0x3c, 0xa6, 0x79, 0x39, 0x86, 0xe6, 0x93, 0x58, 0x9a, 0xbb, 0x71, 0x35, 0x3f, 0xc9, 0x46,
+    0x66, 0xf3, 0xb8, 0xcd, 0x3b, 0x30, 0x6d, 0xae, 0xc2, 0xb6, 0xf9, 0x2e, 0x4a, 0xce, 0xe0, 0x0c, 0x18, 0xce, 0x80,
+    0xe5, 0x0c, 0xb8, 0x7e, 0x86, 0x60, 0x08, 0x86, 0x60, 0xc0, 0x0c, 0x06, 0xec, 0x60, 0x88, 0x33, 0x24, 0x43, 0x32,
+    0x60, 0x24, 0x03, 0x56, 0x32, 0xe0, 0xe6, 0x19, 0x8a, 0xa1, 0x18, 0x8a, 0x01, 0xb3, 0x18, 0xb0, 0x8b, 0xa1, 0xce,
+    0xd0, 0x0c, 0xcd, 0x80, 0xd1, 0x0c, 0x58, 0xcd, 0x80, 0xdb, 0x67, 0x58, 0x86, 0x65, 0x58, 0x06, 0xcc, 0x65, 0xc0,
+    0x5e, 0x06, 0xfc, 0x03, 0xc7, 0xf0, 0x99, 0xa1, 0x8c, 0xf4, 0x15, 0x98, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e,
+    0x44, 0xae, 0x42, 0x60, 0x82};
+
+// Texture slots the scene loads from files, and the slots a refused call must leave.
+constexpr int kLoadedSlots = 2, kWatchedSlots = 4;
+
 std::string base, sceneFolder, outside;
 
 void WriteFile(const std::string& path, const void* data, size_t size) {
@@ -130,6 +150,7 @@ void Folders() {
   snprintf(ExecutablePath, sizeof ExecutablePath, "%s/program", base.c_str());
   WriteFile(sceneFolder + "/disk.fx", kPlainShader, strlen(kPlainShader));
   WriteFile(sceneFolder + "/plain.png", kSky, sizeof kSky);
+  WriteFile(sceneFolder + "/texels.png", kTexels, sizeof kTexels);
   WriteFile(outside + "/sky.png", kSky, sizeof kSky);
   std::ifstream font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>());
@@ -262,6 +283,12 @@ void Build() {
   l.range = 12;
   l.enabled = 1;
   Render.lightCount = 1;
+  // Textures read from files, as the scene's load does: slot 0 the red picture, slot 1
+  // the 8 x 8 one with its alpha.
+  SceneSlotsBind(&q);
+  const std::string files[kLoadedSlots] = {sceneFolder + "/plain.png", sceneFolder + "/texels.png"};
+  for (int slot = 0; slot < kLoadedSlots; ++slot)
+    if (LoadTexture(slot, files[slot].c_str(), 100, 0, 0, 0, 0) != 1 || !q.Textures[slot].Pixels) __builtin_trap();
   q.SavingInsideFile(kStored, kPlainShader, int(strlen(kPlainShader)));
   q.SavingInsideFile("sky.png", reinterpret_cast<const char*>(kSky), int(sizeof kSky));
   // A backup of the objects and lights, and a script image of 4 x 4 pixels.
@@ -322,6 +349,7 @@ struct Tables {
   std::vector<const void*> systems;  // every bank's slots, then the swarms
   std::vector<int> counts;           // live particles of each system, bolts of each bank, balls, sprites, fonts
   std::string texts;
+  std::string texels;  // presence, size and pixels of the first texture slots
 
   static Tables Of() {
     const QEL& q = Scene;
@@ -355,6 +383,13 @@ struct Tables {
     t.counts.push_back(FONT);
     for (const Fonte& font : fonts) t.counts.push_back(font.lastPage);
     t.texts.assign(reinterpret_cast<const char*>(list_text), sizeof list_text);
+    for (int slot = 0; slot < kWatchedSlots; ++slot) {
+      const TextureSlot& x = q.Textures[slot];
+      const int head[3] = {x.Present, x.Width, x.Height};
+      t.texels.append(reinterpret_cast<const char*>(head), sizeof head);
+      if (x.Pixels && x.Width > 0 && x.Height > 0)
+        t.texels.append(reinterpret_cast<const char*>(x.Pixels), size_t(x.Width) * size_t(x.Height) * 4);
+    }
     return t;
   }
   // The same tables; with failedCompile, one empty shader slot may hold the buffer of
@@ -365,7 +400,8 @@ struct Tables {
       if (shaders[k] != o.shaders[k]) filled += failedCompile && !shaders[k] && o.shaders[k] ? 1 : 2;
     return world == o.world && added == o.added && clones == o.clones && lights == o.lights &&
            renderLights == o.renderLights && objects == o.objects && filled <= 1 && names == o.names &&
-           lightBytes == o.lightBytes && systems == o.systems && counts == o.counts && texts == o.texts;
+           lightBytes == o.lightBytes && systems == o.systems && counts == o.counts && texts == o.texts &&
+           texels == o.texels;
   }
 };
 

@@ -466,6 +466,9 @@ void C3DAPIBASE::DrawVertexBuffer() {
               RoleStages(this, fx);
             } else {
               MultiTextureShaders(&g, fx);
+              // Roles the effect asked for, beside the stage names.
+              RoleTexture(this, fx, CVertexBuffer::TEXTURE_NT, Shifted(g.nT, textureTranslate));
+              RoleTexture(this, fx, CVertexBuffer::TEXTURE_NT2, g.nT2);
             }
           } else if (effectContext) {
             drawn = effectContext->update(fx, g.nT, g.nT2, g.tag);

@@ -210,8 +210,11 @@ void setVBoptim(particules* s) {
   if (s->count <= 0 || !s->particles) return;
   ReleaseVertexBuffer(s->vb);
   const int n = s->count;
-  // Descending keys: every other kind by decreasing slot, then grass.
-  for (int i = 0; i < n; ++i)
+  // Descending keys: every other kind by decreasing slot, then grass. Records
+  // already in that order (one texture and mode) stay as they are.
+  bool ordered = true;
+  for (int i = 0; i + 1 < n && ordered; ++i) ordered = SortKey(s->particles[i]) >= SortKey(s->particles[i + 1]);
+  for (int i = 0; i < n && !ordered; ++i)
     for (int j = i + 1; j < n; ++j)
       if (SortKey(s->particles[i]) < SortKey(s->particles[j])) {
         s->scratch = s->particles[i];

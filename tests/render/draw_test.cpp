@@ -487,6 +487,28 @@ TEST_F(DrawPathTest, TextureRolesGetTheSlotsTexturesAndStageSurfaces) {
   EXPECT_EQ(RangeDraws().size(), 1u);
 }
 
+// The roles an effect asked for are bound on the layouts of two texture
+// coordinates too (static particles: a role-1 "tex" over positions, colours and
+// two coordinate pairs), beside the stage names those layouts bind.
+TEST_F(DrawPathTest, TextureRolesAreBoundOnEveryLayout) {
+  char pixels[4 * 4 * 4] = {};
+  CTextureAPI* t = api->drawTextures[0]->create(3, 4, 4, pixels, 4, 4, 0);
+  ASSERT_NE(t, nullptr);
+  for (int type : {0, 1, 4, 6}) {
+    SCOPED_TRACE(type);
+    Make(type, kOnePass);
+    vb.setTextureAssociation("tex", CVertexBuffer::TEXTURE_NT);
+    Env* nt = vb.role_parameters[CVertexBuffer::TEXTURE_NT];
+    ASSERT_NE(nt, nullptr);
+    SetGroups(&vb, {Group(0, 3, 3, 0)}, false);
+    nt->texture = 12345;
+    Draw();
+    EXPECT_EQ(nt->texture, t->getApiID());
+    EXPECT_EQ(RangeDraws().size(), 1u);
+    vb.Release();
+  }
+}
+
 TEST_F(DrawPathTest, ShadowVolumeFlattensOntoTheNearPlaneAndRestoresTheCull) {
   Make(0, nullptr);
   vb.format |= VB_SHADOW_VOLUME;

@@ -1,0 +1,97 @@
+// Writes a scene with world objects that carry bone trees, for the program
+// tests, through the scene's own saver (the python writers write no world
+// objects): world object 0 a character, a cube of side 1 at the origin whose
+// tree has bone 0 (the root) and bone 1, both with their pivot at the origin,
+// every vertex on bone 0; world object 1 a prop, the box x 2 to 4, y and z -0.5
+// to 0.5, with a one-bone tree of its own (what the prop built-ins ask for).
+// The scene script is read from SCRIPT; the camera is the editor's start orbit
+// (512 and -320 steps of 4,096 a turn, 20 away) about world object 0.
+//   bone_scene_writer PATH SCRIPT
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
+#include "scene/qel.h"
+
+namespace {
+
+const char kPage[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()\n{\n}\n";
+
+char* Copy(const std::string& s) {
+  char* c = static_cast<char*>(malloc(s.size() + 1));
+  memcpy(c, s.c_str(), s.size() + 1);
+  return c;
+}
+
+// A box from lo to hi, every vertex on bone 0 with weight 1.
+CObject3D* Box(const CVector& lo, const CVector& hi) {
+  CObject3D* o = new CObject3D;
+  o->Cube(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+  const CVector centre = (lo + hi) * 0.5f;
+  const unsigned short bones[4] = {0, 0, 0, 0};
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.Stok = v.Stok + centre;
+    v.Calc = v.Stok;
+    SetBoneIndices(v, bones);
+    v.Diffuse.Init(1, 0, 0, 0);
+  }
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = 0;
+  o->Coo = CVector{0, 0, 0};
+  o->Rot = CVector{0, 0, 0};
+  o->CalculateOptimalRadius();
+  return o;
+}
+
+// A tree of `bones` bones, bone 0 the root and the others its children, every
+// pivot at the origin, every key at rest.
+CTree* Tree(int bones) {
+  CTree* t = new CTree;
+  t->Root = new CNode(nullptr, 0);
+  for (int i = 1; i < bones; ++i) t->Root->Add(new CNode(t->Root, i));
+  t->Applied = 1;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: bone_scene_writer PATH SCRIPT\n");
+    return 2;
+  }
+  std::ifstream in(argv[2], std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (script.empty()) {
+    fprintf(stderr, "bone_scene_writer: no script in %s\n", argv[2]);
+    return 1;
+  }
+  QEL* q = new QEL;
+  // The camera section as the other program-test scenes hold it: world object 0
+  // in focus, the start orbit, the other settings 0.
+  q->Focus = q->FocusOld = q->SuperRendu = q->LightTool = q->SelectionMode = 0;
+  q->GlowLevel = q->ObjectMode = 0;
+  for (int k = 0; k < 4; ++k) q->TabObjects[k] = 0, q->TabModes[k] = 0;
+  q->CamXDep = 512;
+  q->CamYDep = -320;
+  q->CamZoom = 20.0f;
+  q->ScriptTexts[0] = Copy(script);
+  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = Copy(kPage);
+  q->World[0] = Box(CVector{-0.5f, -0.5f, -0.5f}, CVector{0.5f, 0.5f, 0.5f});
+  q->World[1] = Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
+  q->WorldTrees[0] = Tree(2);
+  q->WorldTrees[1] = Tree(1);
+  q->nbWorld = 2;
+  for (int i = 0; i < 2; ++i) q->WorldVisible[i] = 1;
+  if (!q->Save(argv[1], false, 0, false, 0)) {
+    fprintf(stderr, "bone_scene_writer: %s\n", q->SaveErrorText);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# A prop bound to bone 1 of a world object's bone tree, in the editor on the GL
+# device under Xvfb with the script compiled for one executor. The scene
+# (bone_scene_writer) holds the character, world object 0 at the origin with
+# bones 0 and 1, and the prop, world object 1, the box x 2 to 4, with a tree of
+# one bone. The LOOP draws the scene; neither tree object has a drawing buffer
+# before its tenth run (capture unbound: the background), when
+# createPropNodeBonesTree binds the prop to bone 1 (and builds the prop's
+# buffer) and key 0 turns bone 1 by 90 degrees about z; from then on each run
+# poses the character's tree, which the prop now shares, at key 0 (capture
+# turned). Fails unless the editor exits 0 without a run-time error and
+# script_prop_check.py finds the prop where its box projects turned round bone
+# 1's pivot, and the background where it stood unturned.
+# Captures go to ARTIFACTS/MODE.
+#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS
+set -u
+editor=$1 writer=$2 mode=$3 suppressions=$4 artifacts=$5/$3
+here=$(dirname "$0")
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+mkdir -p "$artifacts" "$base/home"
+rm -f "$artifacts"/prop_*.png
+cat >"$base/script.txt" <<'SCRIPT'
+int count;
+vector e;
+vector p;
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+}
+
+void LOOP()
+{
+	count = count + 1;
+	if (count == 10)
+	{
+		createPropNodeBonesTree(1, 0, 1);
+		e.x = 0;
+		e.y = 0;
+		e.z = 90;
+		setEulersKeyBonesTree(0, 0, 1, e);
+	}
+	if (count >= 10)
+	{
+		getPositionPivotBonesObjTree(0, 1, 0, 0, 0.0, p);
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+SCRIPT
+"$writer" "$base/scene.qel" "$base/script.txt" || { echo "no scene"; exit 1; }
+cat >"$base/drive" <<DRIVE
+frame 1 key F2
+frame 5 key F3
+frame 10 capture prop_unbound
+frame 30 capture prop_turned
+frame 33 key F3
+frame 36 close
+DRIVE
+. "$here/gl_play.sh"
+run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
+/usr/bin/python3 "$here/script_prop_check.py" "$artifacts/prop_unbound.png" "$artifacts/prop_turned.png"
