@@ -100,7 +100,9 @@ std::vector<CVector2> wrapped;
 // Polygonises the working grid and rebuilds VB_VOLUM; f blends the boxes. The
 // mesh is placed in the blended box, centred on its vertex mean (VOLUM_COO),
 // wrapped spherically, scaled by VOLUM_SCALE and copied into the buffer, in one
-// pass over the faces and two over the vertices.
+// pass over the faces and two over the vertices. Calculate makes the mesh
+// afresh: its face selection, tags and vertex flags are already the 0 that the
+// mapping leaves, so they are not written again.
 void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float division, int nt, unsigned flags) {
   VOLUM.SetVolum(buferls, volum_start);
   VOLUM.SetEquipotentielle(VOLUM_EQ, 0.0001f);
@@ -151,19 +153,15 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
     const CVector p = v.Stok - shift;
     wrapped[(size_t)i] = SphericalWrap(p);
     v.Stok = CVector{p.x * VOLUM_SCALE.x, p.y * VOLUM_SCALE.y, p.z * VOLUM_SCALE.z};
-    v.tag = 0;
-    v.flags = 0;
     if (positions) memcpy(positions + 3 * i, &v.Stok, 3 * sizeof(float));
     if (normals) memcpy(normals + 3 * i, &v.Norm, 3 * sizeof(float));
     if (uv) memcpy(uv + 2 * i, &v.Map, 2 * sizeof(float));
   }
-  // The faces: no selection, no tag, their indices, and the seam rule over
-  // their corners (the last face at a vertex gives its Map).
+  // The faces: their indices, and the seam rule over their corners (the last
+  // face at a vertex gives its Map).
   vb->LockIndices();
   for (int i = 0; i < nf; i++) {
-    CFace& face = m.Faces[i];
-    face.tag2 = 0;
-    face.tag = 0;
+    const CFace& face = m.Faces[i];
     const int c[3] = {face.v0, face.v1, face.v2};
     if (indices) memcpy(indices + 3 * i, c, sizeof c);
     if (c[0] < 0 || c[0] >= nv || c[1] < 0 || c[1] >= nv || c[2] < 0 || c[2] >= nv) continue;

@@ -336,6 +336,30 @@ TEST_F(Volumes, BanksShareBuffersByCountedReferences) {
   EXPECT_EQ(erls[0].data[0], 11);
 }
 
+// Grids of 2 MiB and more, zeroed or not (the morph's working grid is not),
+// counted at their own size and whole to the last byte.
+TEST_F(Volumes, LargeBuffersAreCountedAtTheirSizeAndWhole) {
+  const long long before = VolumBufferBytes();
+  for (long long bytes : {(2LL << 20) - 1, 2LL << 20, (2LL << 20) + 1, (3LL << 20) + 5}) {
+    for (bool zeroed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << bytes << (zeroed ? " zeroed" : " not zeroed"));
+      unsigned char* d = VolumBufferNew(bytes, zeroed);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(VolumBufferBytes(), before + bytes);
+      if (zeroed) {
+        long long set = 0;
+        for (long long i = 0; i < bytes; ++i) set += d[i] != 0;
+        EXPECT_EQ(set, 0);
+      }
+      memset(d, 0xA5, (size_t)bytes);
+      EXPECT_EQ(d[bytes - 1], 0xA5);
+      VolumBufferRelease(d);
+      EXPECT_EQ(d, nullptr);
+      EXPECT_EQ(VolumBufferBytes(), before);
+    }
+  }
+}
+
 TEST_F(Volumes, BadSlotsBanksSizesAndEmptySlotsAreRefused) {
   Make(0, 4);
   Make(1, 8);
