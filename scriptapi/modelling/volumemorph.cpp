@@ -158,11 +158,18 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
     if (uv) memcpy(uv + 2 * i, &v.Map, 2 * sizeof(float));
   }
   // The faces: their indices, and the seam rule over their corners (the last
-  // face at a vertex gives its Map).
+  // face at a vertex gives its Map). The corners come from the polygoniser's
+  // own list, not from the much larger face records.
+  const int* corners = VOLUM.FaceCorners.size() == 3 * (size_t)nf ? VOLUM.FaceCorners.data() : nullptr;
   vb->LockIndices();
   for (int i = 0; i < nf; i++) {
-    const CFace& face = m.Faces[i];
-    const int c[3] = {face.v0, face.v1, face.v2};
+    int c[3];
+    if (corners) {
+      memcpy(c, corners + 3 * i, sizeof c);
+    } else {
+      const CFace& face = m.Faces[i];
+      c[0] = face.v0, c[1] = face.v1, c[2] = face.v2;
+    }
     if (indices) memcpy(indices + 3 * i, c, sizeof c);
     if (c[0] < 0 || c[0] >= nv || c[1] < 0 || c[1] >= nv || c[2] < 0 || c[2] >= nv) continue;
     CVector2 w[3] = {wrapped[(size_t)c[0]], wrapped[(size_t)c[1]], wrapped[(size_t)c[2]]};
@@ -289,6 +296,7 @@ void ExchangeVolum(CVolum& a, CVolum& b) {
   std::swap(a.nFaces, b.nFaces);
   std::swap(a.CellSize, b.CellSize);
   std::swap(a.Built, b.Built);
+  std::swap(a.FaceCorners, b.FaceCorners);
   std::swap(a.coo, b.coo);
   std::swap(a.rot, b.rot);
   std::swap(a.size, b.size);
