@@ -132,9 +132,9 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
     if (c.x == c.x && c.y == c.y && c.z == c.z) shift = c;
     m.Modified = 1;
     const int keys = m.nKeys < MAX_KEYS ? m.nKeys : MAX_KEYS;
-    for (int k = 0; k < keys; k++)
-      if (m.Keys[k])
-        for (int i = 0; i < nv; i++) m.Keys[k][i].Stok -= shift;
+    for (int key = 0; key < keys; key++)
+      if (m.Keys[key])
+        for (int i = 0; i < nv; i++) m.Keys[key][i].Stok -= shift;
   }
   ReleaseVertexBuffer(VB_VOLUM);
   CVertexBuffer* vb = new CVertexBuffer;
