@@ -2,7 +2,16 @@
 // the mapping commands and the occupancy grid of the painting layouts.
 #pragma once
 
+#include "foundation/vector.h"  // Required for: CVector, CVector2
+
 class CObject3D;
+
+// The spherical wrap of p about the origin, before the seam rule: u from the
+// angle of (x, z) over a turn, v from the latitude (0.5 at the origin).
+CVector2 SphericalWrap(const CVector& p);
+// The seam rule of a face's three wrapped corners: when one u passes 0.85, the
+// u values below 0.15 get 1 added.
+void WrapSeam(CVector2 m[3]);
 
 // Faces in scope get tag 1 (or their tag2 when any face has a tag2); a face with
 // a corner outside the vertex array gets tag 0. With markVertices the vertices of

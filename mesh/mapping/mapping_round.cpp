@@ -4,6 +4,7 @@
 
 #include <vector>  // Required for: std::vector
 
+#include "mesh/mapping/mapping.h"
 #include "mesh/object/object3d.h"
 
 namespace {
@@ -51,7 +52,7 @@ void Range(const CObject3D& o, int k, float& lo, float& hi) {
 CVector2 WrapPoint(const CVector& p, int axis, float lo, float range) {
   CVector2 m;
   if (axis < 0) {
-    m.Init(WrapAngle(p.x, p.z) * kInv2Pi, Latitude(p));
+    m = SphericalWrap(p);
   } else {
     const float u = WrapAngle(Axis(p, (axis + 2) % 3), Axis(p, (axis + 1) % 3)) * kInv2Pi;
     m.Init(u, range != 0.0f ? (Axis(p, axis) - lo) / range : 0.0f);
@@ -81,19 +82,15 @@ void Wrap(CObject3D* o, int axis, float lo, float hi) {
     if ((any && f.tag2 == 0) || !FaceCornersValid(*o, f)) continue;
     const int c[3] = {f.v0, f.v1, f.v2};
     CVector2 m[3];
-    bool high = false;
     for (int j = 0; j < 3; ++j) {
       if (!done[c[j]]) {
         wrapped[c[j]] = WrapPoint(o->Vertices[c[j]].Stok, axis, lo, range);
         done[c[j]] = 1;
       }
       m[j] = wrapped[c[j]];
-      if (m[j].u > 0.85f) high = true;
     }
-    for (int j = 0; j < 3; ++j) {
-      if (high && m[j].u < 0.15f) m[j].u += 1.0f;
-      o->Vertices[c[j]].Map = m[j];
-    }
+    WrapSeam(m);
+    for (int j = 0; j < 3; ++j) o->Vertices[c[j]].Map = m[j];
   }
   for (int i = 0; i < o->nVertices; ++i) {
     o->Vertices[i].tag = 0;
@@ -102,6 +99,18 @@ void Wrap(CObject3D* o, int axis, float lo, float hi) {
 }
 
 }  // namespace
+
+CVector2 SphericalWrap(const CVector& p) {
+  CVector2 m;
+  m.Init(WrapAngle(p.x, p.z) * kInv2Pi, Latitude(p));
+  return m;
+}
+
+void WrapSeam(CVector2 m[3]) {
+  if (!(m[0].u > 0.85f || m[1].u > 0.85f || m[2].u > 0.85f)) return;
+  for (int j = 0; j < 3; ++j)
+    if (m[j].u < 0.15f) m[j].u += 1.0f;
+}
 
 void CObject3D::SphericalMapping() { Wrap(this, -1, 0.0f, 0.0f); }
 

@@ -112,6 +112,7 @@ int CVolum::Calculate() {
   auto finish = [this](const std::vector<CVector>* v, const std::vector<int>* f) {
     const int nv = v ? (int)v->size() : 0, nf = f ? (int)(f->size() / 3) : 0;
     if (Built) mesh.Free();
+    FaceCorners.clear();
     mesh.Init(nv, nf);
     Built = 1;
     for (int i = 0; i < nf; ++i) mesh.Faces[i].Init((*f)[3 * i], (*f)[3 * i + 1], (*f)[3 * i + 2]);
@@ -146,12 +147,14 @@ int CVolum::Calculate() {
     return nCells = 0;
   }
   finish(&sweep.vertices, &sweep.faces);
+  FaceCorners.swap(sweep.faces);
   return nCells = (int)sweep.cells;
 }
 
 void CVolum::Free() {
   Built = 0;
   mesh.Free();
+  std::vector<int>().swap(FaceCorners);
   Samples = nullptr;
   Voxels = nullptr;
   Edge = EdgeSquared = 0;

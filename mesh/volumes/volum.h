@@ -3,6 +3,8 @@
 // keeps one with each scene, with its place.
 #pragma once
 
+#include <vector>  // Required for: std::vector
+
 #include "foundation/vector.h"     // Required for: CVector
 #include "mesh/object/object3d.h"  // Required for: CObject3D
 
@@ -34,6 +36,9 @@ class CVolum {
   int nVertices = 0, nFaces = 0;  // of the last Calculate
   float CellSize = 0;         // edge of a grid cell in voxel units
   int Built = 0;              // 1 while mesh holds a mesh made by Calculate
+  // The corner indices of the last Calculate's faces, three a face, as it gave
+  // them to mesh (empty after a refused run or Free).
+  std::vector<int> FaceCorners;
 
   // The editor's place of the volume.
   CVector coo = {0, 0, 0};

@@ -7,9 +7,11 @@
 
 #include <algorithm>  // Required for: std::swap_ranges
 #include <utility>    // Required for: std::swap
+#include <vector>     // Required for: std::vector
 
 #include "foundation/globals.h"  // Required for: Camera
 #include "foundation/matrix.h"
+#include "mesh/mapping/mapping.h"  // Required for: SphericalWrap(), WrapSeam()
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render
 #include "render/vertexbuffer.h"
@@ -92,7 +94,15 @@ VolumSlot* Morphed(int k, const char* name) {
   return s;
 }
 
-// Polygonises the working grid and rebuilds VB_VOLUM; f blends the boxes.
+// Wrapped mapping coordinates of the mesh's vertices, kept between morphs.
+std::vector<CVector2> wrapped;
+
+// Polygonises the working grid and rebuilds VB_VOLUM; f blends the boxes. The
+// mesh is placed in the blended box, centred on its vertex mean (VOLUM_COO),
+// wrapped spherically, scaled by VOLUM_SCALE and copied into the buffer, in one
+// pass over the faces and two over the vertices. Calculate makes the mesh
+// afresh: its face selection, tags and vertex flags are already the 0 that the
+// mapping leaves, so they are not written again.
 void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float division, int nt, unsigned flags) {
   VOLUM.SetVolum(buferls, volum_start);
   VOLUM.SetEquipotentielle(VOLUM_EQ, 0.0001f);
@@ -100,48 +110,84 @@ void Polygonise(const VolumSlot* k1, const VolumSlot* k2, float f, float divisio
   VOLUM.Init();
   VOLUM.Calculate();
   CObject3D& m = VOLUM.mesh;
+  const int nv = m.nVertices, nf = m.nFaces;
   const CVector mini = k1->mini + (k2->mini - k1->mini) * f;
   const CVector maxi = k1->maxi + (k2->maxi - k1->maxi) * f;
   const CVector scale = (maxi - mini) / (float)volum_start;
-  for (int i = 0; i < m.nVertices; i++) {
+  // The box placement, summed for the mean as the vertices are placed.
+  CVector sum{0, 0, 0};
+  for (int i = 0; i < nv; i++) {
     CVector& p = m.Vertices[i].Stok;
     p = CVector{mini.x + p.x * scale.x, mini.y + p.y * scale.y, mini.z + p.z * scale.z};
+    sum.x += p.x;
+    sum.y += p.y;
+    sum.z += p.z;
+  }
+  CVector shift{0, 0, 0};
+  if (nv > 0) {
+    const float k = 1.0f / (float)nv;
+    VOLUM_COO = CVector{sum.x * k, sum.y * k, sum.z * k};
+    // A mean that is not a number moves nothing.
+    const CVector& c = VOLUM_COO;
+    if (c.x == c.x && c.y == c.y && c.z == c.z) shift = c;
+    m.Modified = 1;
+    const int keys = m.nKeys < MAX_KEYS ? m.nKeys : MAX_KEYS;
+    for (int key = 0; key < keys; key++)
+      if (m.Keys[key])
+        for (int i = 0; i < nv; i++) m.Keys[key][i].Stok -= shift;
   }
   ReleaseVertexBuffer(VB_VOLUM);
   CVertexBuffer* vb = new CVertexBuffer;
   vb->format = (int)flags;
-  vb->Init(m.nVertices, 3 * m.nFaces);
+  vb->Init(nv, 3 * nf);
+  float* positions = vb->vertex_capacity >= nv ? vb->positions : nullptr;
+  float* normals = vb->vertex_capacity >= nv ? vb->normals : nullptr;
+  float* uv = vb->vertex_capacity >= nv ? vb->texcoords0 : nullptr;
+  int* indices = vb->index_capacity >= 3 * nf ? vb->indices : nullptr;
+  // Centred, wrapped (before the seam rule), scaled and copied; the Map a face
+  // gives below replaces the one copied here.
+  if (wrapped.size() < (size_t)nv) wrapped.resize((size_t)nv);
+  vb->LockVertices();
+  for (int i = 0; i < nv; i++) {
+    CVertex& v = m.Vertices[i];
+    const CVector p = v.Stok - shift;
+    wrapped[(size_t)i] = SphericalWrap(p);
+    v.Stok = CVector{p.x * VOLUM_SCALE.x, p.y * VOLUM_SCALE.y, p.z * VOLUM_SCALE.z};
+    if (positions) memcpy(positions + 3 * i, &v.Stok, 3 * sizeof(float));
+    if (normals) memcpy(normals + 3 * i, &v.Norm, 3 * sizeof(float));
+    if (uv) memcpy(uv + 2 * i, &v.Map, 2 * sizeof(float));
+  }
+  // The faces: their indices, and the seam rule over their corners (the last
+  // face at a vertex gives its Map). The corners come from the polygoniser's
+  // own list, not from the much larger face records.
+  const int* corners = VOLUM.FaceCorners.size() == 3 * (size_t)nf ? VOLUM.FaceCorners.data() : nullptr;
   vb->LockIndices();
-  // One pass over the faces: no selection, and the indices.
-  for (int i = 0; i < m.nFaces; i++) {
-    CFace& f = m.Faces[i];
-    f.tag2 = 0;
-    vb->SetIndices(i, f.v0, f.v1, f.v2);
+  for (int i = 0; i < nf; i++) {
+    int c[3];
+    if (corners) {
+      memcpy(c, corners + 3 * i, sizeof c);
+    } else {
+      const CFace& face = m.Faces[i];
+      c[0] = face.v0, c[1] = face.v1, c[2] = face.v2;
+    }
+    if (indices) memcpy(indices + 3 * i, c, sizeof c);
+    if (c[0] < 0 || c[0] >= nv || c[1] < 0 || c[1] >= nv || c[2] < 0 || c[2] >= nv) continue;
+    CVector2 w[3] = {wrapped[(size_t)c[0]], wrapped[(size_t)c[1]], wrapped[(size_t)c[2]]};
+    WrapSeam(w);
+    for (int j = 0; j < 3; j++) {
+      m.Vertices[c[j]].Map = w[j];
+      if (uv) memcpy(uv + 2 * c[j], &w[j], 2 * sizeof(float));
+    }
   }
   vb->UnlockIndices();
-  if (m.nVertices > 0) {
-    VOLUM_COO = m.Center();
-    m.Centered();
-    m.SphericalMapping();
-  }
-  for (int i = 0; i < m.nVertices; i++) {
-    CVector& p = m.Vertices[i].Stok;
-    p = CVector{p.x * VOLUM_SCALE.x, p.y * VOLUM_SCALE.y, p.z * VOLUM_SCALE.z};
-  }
-  vb->LockVertices();
-  for (int i = 0; i < m.nVertices; i++) {
-    vb->SetVertex(i, m.Vertices[i].Stok);
-    vb->SetNormal(i, m.Vertices[i].Norm);
-    vb->SetTexCoo(i, m.Vertices[i].Map);
-  }
   vb->UnlockVertices();
-  vb->vertex_count = m.nVertices;
-  vb->index_count = 3 * m.nFaces;
+  vb->vertex_count = nv;
+  vb->index_count = 3 * nf;
   CIndicesSE g;
   g.IndexStart = 0;
-  g.IndexEnd = 3 * m.nFaces;
+  g.IndexEnd = 3 * nf;
   g.VertexMin = 0;
-  g.VertexMax = m.nVertices > 0 ? m.nVertices - 1 : 0;
+  g.VertexMax = nv > 0 ? nv - 1 : 0;
   g.nT = (short)nt;
   g.nT2 = (short)(nt + kTextures);
   vb->groups.Add(g);
@@ -250,6 +296,7 @@ void ExchangeVolum(CVolum& a, CVolum& b) {
   std::swap(a.nFaces, b.nFaces);
   std::swap(a.CellSize, b.CellSize);
   std::swap(a.Built, b.Built);
+  std::swap(a.FaceCorners, b.FaceCorners);
   std::swap(a.coo, b.coo);
   std::swap(a.rot, b.rot);
   std::swap(a.size, b.size);

@@ -6,6 +6,9 @@
 #include <stdio.h>   // Required for: snprintf(), fclose()
 #include <stdlib.h>  // Required for: calloc(), malloc(), free()
 #include <string.h>  // Required for: memset(), memcpy(), strrchr()
+#if defined(__linux__)
+#include <sys/mman.h>  // Required for: madvise()
+#endif
 
 #include <map>
 #include <vector>
@@ -191,7 +194,18 @@ void LogLoad(const char* fname, const char* why) {
 
 unsigned char* VolumBufferNew(long long bytes, bool zeroed) {
   if (bytes <= 0 || live_bytes + bytes > VOLUM_MAX_BYTES) return nullptr;
-  unsigned char* d = (unsigned char*)(zeroed ? calloc((size_t)bytes, 1) : malloc((size_t)bytes));
+  unsigned char* d = nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // A grid written whole at once, of 2 MiB or more: on 2 MiB pages it is
+  // brought in with a fault a page, not one every 4 KiB.
+  const size_t huge = (size_t)2 << 20;
+  if (!zeroed && (size_t)bytes >= huge) {
+    const size_t size = ((size_t)bytes + huge - 1) / huge * huge;
+    d = (unsigned char*)aligned_alloc(huge, size);
+    if (d) madvise(d, size, MADV_HUGEPAGE);
+  }
+#endif
+  if (!d) d = (unsigned char*)(zeroed ? calloc((size_t)bytes, 1) : malloc((size_t)bytes));
   if (!d) return nullptr;
   Buffers()[d] = Held{1, bytes};
   live_bytes += bytes;

@@ -319,6 +319,22 @@ TEST(Volum, MoreRefinementsPlaceTheVerticesCloserToTheLevel) {
   }
 }
 
+// The corner list is the faces' own corners, and goes with Free.
+TEST(Volum, TheCornerListIsTheFacesCorners) {
+  CVolum v;
+  const std::vector<unsigned char> ball = VolumSphere(9);
+  ASSERT_GT(VolumRun(v, ball, 32, kVolumLevel, 1), 0);
+  ASSERT_GT(v.mesh.nFaces, 100);
+  ASSERT_EQ(v.FaceCorners.size(), 3 * (size_t)v.mesh.nFaces);
+  for (int i = 0; i < v.mesh.nFaces; ++i) {
+    const CFace& f = v.mesh.Faces[i];
+    ASSERT_TRUE(v.FaceCorners[3 * i] == f.v0 && v.FaceCorners[3 * i + 1] == f.v1 && v.FaceCorners[3 * i + 2] == f.v2)
+        << "face " << i;
+  }
+  v.Free();
+  EXPECT_TRUE(v.FaceCorners.empty());
+}
+
 TEST(Volum, GridsWithoutCellsOrPastTheLimitsGiveAnEmptyMesh) {
   struct Row {
     const char* name;
@@ -344,6 +360,7 @@ TEST(Volum, GridsWithoutCellsOrPastTheLimitsGiveAnEmptyMesh) {
     // A mesh from before goes.
     ASSERT_GT(VolumRun(v, ball, 32, kVolumLevel, 1), 0);
     ASSERT_GT(v.mesh.nFaces, 0);
+    ASSERT_EQ(v.FaceCorners.size(), 3 * (size_t)v.mesh.nFaces);
     const int side = r.n > 0 ? r.n : 1;
     std::vector<unsigned char> vox((size_t)side * side * side, 0);
     for (int i = 0; i < (int)vox.size(); i += 3) vox[(size_t)i] = 200;
@@ -353,6 +370,7 @@ TEST(Volum, GridsWithoutCellsOrPastTheLimitsGiveAnEmptyMesh) {
     EXPECT_EQ(v.nCells, 0);
     EXPECT_EQ(v.mesh.nVertices, 0);
     EXPECT_EQ(v.mesh.nFaces, 0);
+    EXPECT_TRUE(v.FaceCorners.empty());
     EXPECT_EQ(v.Built, 1);
     v.Free();
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
+#include <string.h>  // Required for: memcmp()
 
 #include <fstream>
 #include <string>
@@ -335,6 +336,30 @@ TEST_F(Volumes, BanksShareBuffersByCountedReferences) {
   EXPECT_EQ(erls[0].data[0], 11);
 }
 
+// Grids of 2 MiB and more, zeroed or not (the morph's working grid is not),
+// counted at their own size and whole to the last byte.
+TEST_F(Volumes, LargeBuffersAreCountedAtTheirSizeAndWhole) {
+  const long long before = VolumBufferBytes();
+  for (long long bytes : {(2LL << 20) - 1, 2LL << 20, (2LL << 20) + 1, (3LL << 20) + 5}) {
+    for (bool zeroed : {true, false}) {
+      SCOPED_TRACE(testing::Message() << bytes << (zeroed ? " zeroed" : " not zeroed"));
+      unsigned char* d = VolumBufferNew(bytes, zeroed);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(VolumBufferBytes(), before + bytes);
+      if (zeroed) {
+        long long set = 0;
+        for (long long i = 0; i < bytes; ++i) set += d[i] != 0;
+        EXPECT_EQ(set, 0);
+      }
+      memset(d, 0xA5, (size_t)bytes);
+      EXPECT_EQ(d[bytes - 1], 0xA5);
+      VolumBufferRelease(d);
+      EXPECT_EQ(d, nullptr);
+      EXPECT_EQ(VolumBufferBytes(), before);
+    }
+  }
+}
+
 TEST_F(Volumes, BadSlotsBanksSizesAndEmptySlotsAreRefused) {
   Make(0, 4);
   Make(1, 8);
@@ -449,6 +474,99 @@ TEST_F(Volumes, BlendShowsEachSlotInItsBoxAtTheEnds) {
     const float centre = t == 0 ? -1.0f + 6 * 2.0f / 12 : 10.0f + 6 * 2.0f / 12;
     EXPECT_NEAR(VOLUM_COO.x, centre, 0.2f) << t;
     EXPECT_EQ(buferls, nullptr);
+  }
+  EXPECT_EQ(Error(), "");
+}
+
+// The morph's mesh and buffer against the same steps made one by one on the
+// blend of the two slots: the polygoniser, the blended box, Centered,
+// SphericalMapping and the scale, then every vertex copied into the buffer.
+TEST_F(Volumes, MorphMatchesItsStepsMadeOneByOne) {
+  const int rez = 20, t = 100;
+  Args init;
+  script_init_volum(init.get());
+  TwoSlots(rez, 0, 0);
+  // Two lumpy balls, off centre, so that the blend and the seam both matter.
+  for (int k = 0; k < 2; ++k)
+    for (int z = 0; z < rez; ++z)
+      for (int y = 0; y < rez; ++y)
+        for (int x = 0; x < rez; ++x) {
+          const float dx = x - 9.3f - k, dy = y - 10.1f, dz = z - 8.7f + k;
+          const float d = sqrtf(dx * dx + dy * dy + dz * dz) + 1.2f * sinf(0.9f * x + 0.4f * z + k);
+          const float r = 5.0f + 2.0f * k;
+          erls[k].data[x + rez * (y + rez * z)] = d < r ? 255 : d < r + 3 ? (unsigned char)(255 * (r + 3 - d) / 3) : 0;
+        }
+  Args scale;
+  scale.F(1.5f).F(0.5f).F(2.0f);
+  script_scale_volum(scale.get());
+  Args a;
+  a.I(t).I(0).I(1).F(1.0f).I(3);
+  ASSERT_EQ(script_interpol_volum(a.get()), 0) << Error();
+
+  const size_t cells = (size_t)rez * rez * rez;
+  std::vector<unsigned char> blend(cells);
+  const unsigned char* up = interpol + t * 256;
+  const unsigned char* down = interpol + (255 - t) * 256;
+  for (size_t i = 0; i < cells; ++i) {
+    const int x = erls[0].data[i], y = erls[1].data[i];
+    blend[i] = (unsigned char)(x == y ? x : x < y ? x + up[y - x] : y + down[x - y]);
+  }
+  CVolum v;
+  v.SetVolum(blend.data(), rez);
+  v.SetEquipotentielle(VOLUM_EQ, 0.0001f);
+  v.CellSize = 1.0f;
+  v.Init();
+  v.Calculate();
+  CObject3D& want = v.mesh;
+  ASSERT_GT(want.nFaces, 200);
+  const float f = (float)t * 0.003921569f;
+  const CVector mini = erls[0].mini + (erls[1].mini - erls[0].mini) * f;
+  const CVector maxi = erls[0].maxi + (erls[1].maxi - erls[0].maxi) * f;
+  const CVector s = (maxi - mini) / (float)rez;
+  for (int i = 0; i < want.nVertices; ++i) {
+    CVector& p = want.Vertices[i].Stok;
+    p = CVector{mini.x + p.x * s.x, mini.y + p.y * s.y, mini.z + p.z * s.z};
+  }
+  const CVector centre = want.Center();
+  want.Centered();
+  want.SphericalMapping();
+  want.Scaling(1.5f, 0.5f, 2.0f);
+
+  const CObject3D& got = VOLUM.mesh;
+  ASSERT_EQ(got.nVertices, want.nVertices);
+  ASSERT_EQ(got.nFaces, want.nFaces);
+  EXPECT_EQ(memcmp(&VOLUM_COO, &centre, sizeof centre), 0);
+  int lifted = 0;
+  for (int i = 0; i < want.nVertices; ++i) {
+    const CVertex &g = got.Vertices[i], &w = want.Vertices[i];
+    ASSERT_EQ(memcmp(&g.Stok, &w.Stok, sizeof w.Stok), 0) << "vertex " << i;
+    ASSERT_EQ(memcmp(&g.Norm, &w.Norm, sizeof w.Norm), 0) << "vertex " << i;
+    ASSERT_EQ(memcmp(&g.Map, &w.Map, sizeof w.Map), 0) << "vertex " << i;
+    ASSERT_EQ(g.tag, w.tag) << "vertex " << i;
+    ASSERT_EQ(g.flags, w.flags) << "vertex " << i;
+    lifted += w.Map.u > 1.0f;
+  }
+  EXPECT_GT(lifted, 0);  // the seam crosses the ball
+  for (int i = 0; i < want.nFaces; ++i) {
+    const CFace &g = got.Faces[i], &w = want.Faces[i];
+    ASSERT_TRUE(g.v0 == w.v0 && g.v1 == w.v1 && g.v2 == w.v2) << "face " << i;
+    ASSERT_EQ(g.tag, w.tag) << "face " << i;
+    ASSERT_EQ(g.tag2, w.tag2) << "face " << i;
+  }
+  const CVertexBuffer* vb = VB_VOLUM;
+  ASSERT_NE(vb, nullptr);
+  ASSERT_EQ(vb->vertex_count, want.nVertices);
+  ASSERT_EQ(vb->index_count, 3 * want.nFaces);
+  for (int i = 0; i < want.nVertices; ++i) {
+    const CVertex& w = want.Vertices[i];
+    ASSERT_EQ(memcmp(vb->positions + 3 * i, &w.Stok, 3 * sizeof(float)), 0) << "vertex " << i;
+    ASSERT_EQ(memcmp(vb->normals + 3 * i, &w.Norm, 3 * sizeof(float)), 0) << "vertex " << i;
+    ASSERT_EQ(memcmp(vb->texcoords0 + 2 * i, &w.Map, 2 * sizeof(float)), 0) << "vertex " << i;
+  }
+  for (int i = 0; i < want.nFaces; ++i) {
+    const CFace& w = want.Faces[i];
+    ASSERT_TRUE(vb->indices[3 * i] == w.v0 && vb->indices[3 * i + 1] == w.v1 && vb->indices[3 * i + 2] == w.v2)
+        << "face " << i;
   }
   EXPECT_EQ(Error(), "");
 }
