@@ -1865,11 +1865,15 @@ int MeetRims(CObject3D* a, CObject3D* b, float reach) {
     for (size_t i = 0; i < y.p.size(); ++i) y.o->Vertices[i].Stok = y.p[i];
     y.Read(b);
   }
-  // Each part's open edges take the other's open points lying on them.
-  std::vector<CVector> ys;
-  ys.reserve(y.open.size());
-  for (int i : y.open) ys.push_back(x.From(y, y.p[size_t(i)]));
+  // Each part's open edges take the other's open points lying on them, and
+  // its own: where the cut split a face along an edge that its neighbour
+  // kept whole.
+  std::vector<CVector> forX, forY = xs;
+  forX.reserve(y.open.size() + x.open.size());
+  for (int i : y.open) forX.push_back(x.From(y, y.p[size_t(i)]));
+  for (int i : x.open) forX.push_back(x.p[size_t(i)]);
+  for (int i : y.open) forY.push_back(y.p[size_t(i)]);
   int taken[2] = {0, 0};
-  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
+  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, forY, reach) : TakePlaces(x, forX, reach); });
   return moved + taken[0] + taken[1];
 }

@@ -1037,6 +1037,19 @@ TEST(MeetRims, TheSeamsOfTwoPartsMeetPointForPoint) {
   EXPECT_EQ(MeetRims(a.o, c.o, 4 * SMALLF), 0);
 }
 
+// The first part's square split along its diagonal, one half of it cut again
+// at the diagonal's middle: a corner on an edge its neighbour keeps whole.
+// The other part meets it edge for edge along x = 1. The rims meeting split
+// that edge too, so that only the outline stays open.
+TEST(MeetRims, APartsOwnOpenPointsSplitItsEdges) {
+  HeapObj a, b;
+  Build(*a.o, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}}, {{0, 2, 1}, {0, 3, 4}, {4, 3, 2}});
+  Build(*b.o, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {{0, 2, 1}, {0, 3, 2}});
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6 + 3);
+  EXPECT_GT(MeetRims(a.o, b.o, 4 * SMALLF), 0);
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6);
+}
+
 TEST(Repairs, RefuseBadInput) {
   const struct {
     const char* name;
