@@ -1574,10 +1574,15 @@ int OpenEdges(const std::vector<Tri>& tris, Classes& point) {
 // its opposite corner, or from its middle where more than one of its edges
 // takes places. tris as Corners gives them (corner k of a triangle is its
 // face's corner k); the new corners are appended to p (with their weights in
-// fresh) and tris is replaced. The number of places taken.
+// fresh) and tris is replaced. The number of places taken. With a corner
+// reach below weld, a place within weld of a corner but farther than corner
+// from every corner is taken only where it lies within line of the edge: a
+// point the other side of a seam holds close to a corner of this side.
 template <class Cut>
 int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fresh>& fresh, int nv, Classes& point,
-                const std::vector<CVector>& at, float weld, Cut cut) {
+                const std::vector<CVector>& at, float weld, Cut cut, float corner = -1, float line = 0) {
+  if (!(corner >= 0) || corner > weld) corner = weld;
+  const float c2 = corner * corner, line2 = line * line;
   if (at.empty()) return 0;
   std::vector<CBox> boxes(at.size());
   for (size_t i = 0; i < at.size(); ++i) boxes[i] = CBox{{at[i].x, at[i].y, at[i].z}, {at[i].x, at[i].y, at[i].z}};
@@ -1602,11 +1607,15 @@ int CutAtPlaces(std::vector<CVector>& p, std::vector<Tri>& tris, std::vector<Fre
       const float hi[3] = {fmaxf(A.x, B.x) + weld, fmaxf(A.y, B.y) + weld, fmaxf(A.z, B.z) + weld};
       tree.Query(lo, hi, [&](int i) {
         const CVector& q = at[size_t(i)];
-        for (int j = 0; j < 3; ++j)
-          if ((q - p[size_t(tri.v[j])]).Norme2() <= w2) return;
+        bool nearCorner = false;
+        for (int j = 0; j < 3; ++j) {
+          const float d = (q - p[size_t(tri.v[j])]).Norme2();
+          if (d <= c2) return;
+          nearCorner = nearCorner || d <= w2;
+        }
         const float t = (q - A).dot(ab) / l2;
         const float d2 = (q - (A + ab * t)).Norme2();
-        if (t > 0 && t < 1 && d2 <= w2) {
+        if (t > 0 && t < 1 && d2 <= (nearCorner ? line2 : w2)) {
           inner[k].push_back({t, i});
           near[k].push_back({i, d2});
         }
@@ -1814,8 +1823,11 @@ int TakePlaces(SeamPart& x, const std::vector<CVector>& at, float reach) {
   std::vector<Fresh> fresh;
   std::vector<CVector> p = x.p;
   const EdgeUses& uses = *x.uses;
-  const int taken = CutAtPlaces(p, some, fresh, x.o->nVertices, x.point, at, reach,
-                                [&](int a, int b) { return !uses.Matched(a, b); });
+  // A place within reach of a corner, on the edge within a tenth of a weld,
+  // is a seam point the other part holds there: it is taken too.
+  const int taken = CutAtPlaces(
+      p, some, fresh, x.o->nVertices, x.point, at, reach, [&](int a, int b) { return !uses.Matched(a, b); },
+      0.01f * SMALLF, 0.1f * SMALLF);
   if (!taken) return 0;
   std::vector<char> cut(x.tris.size(), 0);
   for (int f : x.openTris) cut[size_t(f)] = 1;
@@ -1865,11 +1877,15 @@ int MeetRims(CObject3D* a, CObject3D* b, float reach) {
     for (size_t i = 0; i < y.p.size(); ++i) y.o->Vertices[i].Stok = y.p[i];
     y.Read(b);
   }
-  // Each part's open edges take the other's open points lying on them.
-  std::vector<CVector> ys;
-  ys.reserve(y.open.size());
-  for (int i : y.open) ys.push_back(x.From(y, y.p[size_t(i)]));
+  // Each part's open edges take the other's open points lying on them, and
+  // its own: where the cut split a face along an edge that its neighbour
+  // kept whole.
+  std::vector<CVector> forX, forY = xs;
+  forX.reserve(y.open.size() + x.open.size());
+  for (int i : y.open) forX.push_back(x.From(y, y.p[size_t(i)]));
+  for (int i : x.open) forX.push_back(x.p[size_t(i)]);
+  for (int i : y.open) forY.push_back(y.p[size_t(i)]);
   int taken[2] = {0, 0};
-  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, xs, reach) : TakePlaces(x, ys, reach); });
+  RunTasks(2, 2, [&](int k) { taken[k] = k ? TakePlaces(y, forY, reach) : TakePlaces(x, forX, reach); });
   return moved + taken[0] + taken[1];
 }

@@ -98,7 +98,7 @@ int SealSurface(CObject3D* obj, float weld);
 // boolean) meet point for point, their corners at one place taken as one
 // point: b's open points within reach of an open point of a take its place
 // (the nearest; through both placements), then each part's open edges take
-// the other's open points lying within reach of their inside as corners of
-// their own. In place: returns the number of corners moved and added, 0 when
+// the other's open points and its own lying within reach of their inside as
+// corners of their own. In place: returns the number of corners moved and added, 0 when
 // both are left as they were.
 int MeetRims(CObject3D* a, CObject3D* b, float reach);

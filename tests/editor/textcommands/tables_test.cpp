@@ -889,8 +889,20 @@ TEST_F(TableLines, FractureLinesBreakTheirObjectsOrRefuseThem) {
     WorldObjectSelected[0] = WorldObjectSelected[2] = 1;
     Scene.Focus = c.focus;
     const std::string before = SceneTablesText(Scene);
+    // The broken object by its volume: each piece holds less of it. Its
+    // address may be taken again by a piece once it is freed.
+    auto volume = [](const CObject3D* o) {
+      double v = 0;
+      for (int i = 0; i < o->nFaces; ++i) {
+        const CVector &a = o->Vertices[o->Faces[i].v0].Stok, &b = o->Vertices[o->Faces[i].v1].Stok,
+                      &d = o->Vertices[o->Faces[i].v2].Stok;
+        v += (a.x * (b.y * d.z - b.z * d.y) - a.y * (b.x * d.z - b.z * d.x) + a.z * (b.x * d.y - b.y * d.x)) / 6;
+      }
+      return fabs(v);
+    };
     const CObject3D* gone = c.broken >= 0 ? Scene.World[c.broken] : nullptr;
     const std::string name = gone ? gone->Name : "";
+    const double whole = gone ? volume(gone) : 0;
     EXPECT_EQ(Run(c.line), c.result);
     EXPECT_EQ(Waiting(), "") << "no line waits for its operation";
     if (!c.result) {
@@ -899,8 +911,9 @@ TEST_F(TableLines, FractureLinesBreakTheirObjectsOrRefuseThem) {
     }
     int pieces = 0;
     for (int i = 0; i < Scene.nbWorld; ++i) {
-      EXPECT_NE(Scene.World[i], gone) << "the broken object left the table";
-      pieces += Scene.World[i]->Name == name;
+      if (Scene.World[i]->Name != name) continue;
+      EXPECT_LT(volume(Scene.World[i]), 0.99 * whole) << "the broken object left the table";
+      pieces++;
     }
     EXPECT_GE(pieces, 2) << "its pieces, named like it";
     int selected = 0;

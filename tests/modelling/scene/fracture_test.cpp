@@ -88,7 +88,7 @@ void ExpectClosedPieces(void (*make)(CObject3D*), int iterations, int pieces) {
   for (int i = 0; i < Scene.nbWorld; ++i) {
     ClosedSoup soup;
     soup.Add(Scene.World[i]);
-    EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0) << "piece " << i;
+    EXPECT_EQ(OpenWeldedEdges(soup, SMALLF), 0) << "piece " << i;
     sum += soup.Volume();
   }
   EXPECT_NEAR(sum, volume, 1e-3 * volume);

@@ -1037,6 +1037,39 @@ TEST(MeetRims, TheSeamsOfTwoPartsMeetPointForPoint) {
   EXPECT_EQ(MeetRims(a.o, c.o, 4 * SMALLF), 0);
 }
 
+// The first part's square split along its diagonal, one half of it cut again
+// at the diagonal's middle: a corner on an edge its neighbour keeps whole.
+// The other part meets it edge for edge along x = 1. The rims meeting split
+// that edge too, so that only the outline stays open.
+TEST(MeetRims, APartsOwnOpenPointsSplitItsEdges) {
+  HeapObj a, b;
+  Build(*a.o, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 0}}, {{0, 2, 1}, {0, 3, 4}, {4, 3, 2}});
+  Build(*b.o, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {{0, 2, 1}, {0, 3, 2}});
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6 + 3);
+  EXPECT_GT(MeetRims(a.o, b.o, 4 * SMALLF), 0);
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6);
+}
+
+// The first part's seam cut two and a half welds from its end, the second's
+// whole: the second's edge takes that point, though it lies within reach of
+// the edge's corner, and the seams meet edge for edge.
+TEST(MeetRims, ASeamPointNearACornerOfTheOtherPartIsTaken) {
+  HeapObj a, b;
+  const float r = 2.5f * SMALLF;
+  Build(*a.o, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, r, 0}}, {{0, 2, 4}, {0, 4, 1}, {0, 3, 2}});
+  Build(*b.o, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {{0, 2, 1}, {0, 3, 2}});
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6 + 3);
+  EXPECT_GT(MeetRims(a.o, b.o, 4 * SMALLF), 0);
+  EXPECT_EQ(OpenByPlace(a.o, b.o), 6);
+  // A place off the edge by more than a tenth of a weld there is left.
+  HeapObj c, d;
+  Build(*c.o, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1 - 0.5f * SMALLF, r, 0}},
+        {{0, 2, 4}, {0, 4, 1}, {0, 3, 2}});
+  Build(*d.o, {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}}, {{0, 2, 1}, {0, 3, 2}});
+  MeetRims(c.o, d.o, 4 * SMALLF);
+  EXPECT_EQ(d->nFaces, 2);
+}
+
 TEST(Repairs, RefuseBadInput) {
   const struct {
     const char* name;

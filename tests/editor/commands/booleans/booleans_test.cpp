@@ -370,7 +370,7 @@ TEST_F(BooleanCommands, ThePrimitivesGiveWhatTheCommandsSay) {
       }
       const double expected = id == 40035 ? peer[4] : peer[2];
       EXPECT_NEAR(soup.Volume(), expected, (id == 15806 ? 0.06 : 1e-4) * expected);
-      EXPECT_EQ(OpenSoupEdges(soup, SMALLF), 0);
+      EXPECT_EQ(OpenWeldedEdges(soup, SMALLF), 0);
       rows++;
     }
   }
