@@ -75,24 +75,32 @@ void BM_TreeGenFirst(benchmark::State& state, int room) {
 
 // ---- The inner walls ----
 
-// A block of nx x ny x nz voxel boxes welded as the voxel navigation welds them.
-CObject3D* VoxelBlock(int nx, int ny, int nz, float size) {
-  CGenerator* g = NewGenerator(8 * nx * ny * nz, 12 * nx * ny * nz);
-  CObject3D* box = Cube(size, size, size);
+// Voxel boxes of sx x sy x sz at the given places, welded as the voxel
+// navigation welds them.
+CObject3D* WeldedBoxes(float sx, float sy, float sz, const std::vector<CVector>& places) {
+  CGenerator* g = NewGenerator(8 * (int)places.size(), 12 * (int)places.size());
+  CObject3D* box = Cube(sx, sy, sz);
   box->InverseOrientation();
-  for (int x = 0; x < nx; ++x)
-    for (int y = 0; y < ny; ++y)
-      for (int z = 0; z < nz; ++z) {
-        box->Coo.Init(x * size, y * size, z * size);
-        box->Calculate();
-        g->AddCalc(box);
-      }
+  for (const CVector& at : places) {
+    box->Coo = at;
+    box->Calculate();
+    g->AddCalc(box);
+  }
   DeleteObject(box);
   CObject3D* k = g->pResObjet();
   DeleteGenerator(g);
   CObject3D* w = ConvertLinear(k, SMALLF2, 100, 1);
   DeleteObject(k);
   return w;
+}
+
+// A block of nx x ny x nz voxel boxes.
+CObject3D* VoxelBlock(int nx, int ny, int nz, float size) {
+  std::vector<CVector> places;
+  for (int x = 0; x < nx; ++x)
+    for (int y = 0; y < ny; ++y)
+      for (int z = 0; z < nz; ++z) places.push_back(CVector{x * size, y * size, z * size});
+  return WeldedBoxes(size, size, size, places);
 }
 
 // The voxel navigation's welded boxes of a 99,904-face sphere of radius 5 at
@@ -118,26 +126,14 @@ CObject3D* VoxelisedSphere() {
   }
   printf("sphere of %d faces at resolution 48: %d x %d x %d voxels\n", s.nFaces, grid.n[0], grid.n[1], grid.n[2]);
   s.Free();
-  int boxes = 0;
-  for (unsigned char v : voxels) boxes += v != 0;
-  CGenerator* g = NewGenerator(8 * boxes, 12 * boxes);
-  CObject3D* box = Cube(e.x / (float)(grid.n[0] - 1), e.y / (float)(grid.n[1] - 1), e.z / (float)(grid.n[2] - 1));
-  box->InverseOrientation();
+  const CVector size = {e.x / (float)(grid.n[0] - 1), e.y / (float)(grid.n[1] - 1), e.z / (float)(grid.n[2] - 1)};
+  std::vector<CVector> places;
   for (int ix = 0; ix < grid.n[0]; ++ix)
     for (int iy = 0; iy < grid.n[1]; ++iy)
-      for (int iz = 0; iz < grid.n[2]; ++iz) {
-        if (!voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)]) continue;
-        box->Coo.Init(lo.x + (float)ix * e.x / (float)(grid.n[0] - 1), lo.y + (float)iy * e.y / (float)(grid.n[1] - 1),
-                      lo.z + (float)iz * e.z / (float)(grid.n[2] - 1));
-        box->Calculate();
-        g->AddCalc(box);
-      }
-  DeleteObject(box);
-  CObject3D* k = g->pResObjet();
-  DeleteGenerator(g);
-  CObject3D* w = ConvertLinear(k, SMALLF2, 100, 1);
-  DeleteObject(k);
-  return w;
+      for (int iz = 0; iz < grid.n[2]; ++iz)
+        if (voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)])
+          places.push_back(CVector{lo.x + (float)ix * size.x, lo.y + (float)iy * size.y, lo.z + (float)iz * size.z});
+  return WeldedBoxes(size.x, size.y, size.z, places);
 }
 
 CObject3D* walls = nullptr;

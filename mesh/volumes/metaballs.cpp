@@ -189,14 +189,8 @@ struct PreparedField {
         d = Select(after, Sq(ex, ey, ez), d), pot = Select(after, _mm_set1_ps(vb[i]), pot);
       }
       const __m128 ends = _mm_or_ps(before, after);
-      if (_mm_movemask_ps(ends) != 15) {
-        const __m128 k = _mm_div_ps(t, L);
-        const __m128 qx = _mm_sub_ps(px, _mm_add_ps(x0, _mm_mul_ps(k, abx)));
-        const __m128 qy = _mm_sub_ps(py, _mm_add_ps(y0, _mm_mul_ps(k, aby)));
-        const __m128 qz = _mm_sub_ps(pz, _mm_add_ps(z0, _mm_mul_ps(k, abz)));
-        const __m128 pm = _mm_add_ps(v0, _mm_div_ps(_mm_mul_ps(t, _mm_set1_ps(dv[i])), L));
-        d = Select(ends, d, Sq(qx, qy, qz)), pot = Select(ends, pot, pm);
-      }
+      if (_mm_movemask_ps(ends) != 15)
+        Middle(px, py, pz, x0, y0, z0, abx, aby, abz, t, L, v0, _mm_set1_ps(dv[i]), ends, &d, &pot);
       f = _mm_add_ps(f, _mm_mul_ps(_mm_set1_ps(tsign[i]), _mm_div_ps(pot, d)));
     }
     float r[4];
@@ -208,6 +202,17 @@ struct PreparedField {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
   }
   static __m128 Select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+  // A tube's distance and strength at the projection of p on it, taken in the
+  // lanes outside ends (t is the projection's dot product, L the squared length).
+  static void Middle(__m128 px, __m128 py, __m128 pz, __m128 x0, __m128 y0, __m128 z0, __m128 abx, __m128 aby,
+                     __m128 abz, __m128 t, __m128 L, __m128 v0, __m128 dv, __m128 ends, __m128* d, __m128* pot) {
+    const __m128 k = _mm_div_ps(t, L);
+    const __m128 qx = _mm_sub_ps(px, _mm_add_ps(x0, _mm_mul_ps(k, abx)));
+    const __m128 qy = _mm_sub_ps(py, _mm_add_ps(y0, _mm_mul_ps(k, aby)));
+    const __m128 qz = _mm_sub_ps(pz, _mm_add_ps(z0, _mm_mul_ps(k, abz)));
+    const __m128 pm = _mm_add_ps(v0, _mm_div_ps(_mm_mul_ps(t, dv), L));
+    *d = Select(ends, *d, Sq(qx, qy, qz)), *pot = Select(ends, *pot, pm);
+  }
 
   // The field at one point: the terms of four sources at once, added in order.
   float Grouped(const CVector& p) const {
@@ -233,14 +238,8 @@ struct PreparedField {
       __m128 d = Select(after, Sq(ex, ey, ez), Sq(dx, dy, dz));
       __m128 pot = Select(after, _mm_loadu_ps(&vb[i]), v0);
       const __m128 ends = _mm_or_ps(before, after);
-      if (_mm_movemask_ps(ends) != 15) {
-        const __m128 k = _mm_div_ps(t, L);
-        const __m128 qx = _mm_sub_ps(px, _mm_add_ps(x0, _mm_mul_ps(k, abx)));
-        const __m128 qy = _mm_sub_ps(py, _mm_add_ps(y0, _mm_mul_ps(k, aby)));
-        const __m128 qz = _mm_sub_ps(pz, _mm_add_ps(z0, _mm_mul_ps(k, abz)));
-        const __m128 pm = _mm_add_ps(v0, _mm_div_ps(_mm_mul_ps(t, _mm_loadu_ps(&dv[i])), L));
-        d = Select(ends, d, Sq(qx, qy, qz)), pot = Select(ends, pot, pm);
-      }
+      if (_mm_movemask_ps(ends) != 15)
+        Middle(px, py, pz, x0, y0, z0, abx, aby, abz, t, L, v0, _mm_loadu_ps(&dv[i]), ends, &d, &pot);
       _mm_storeu_ps(r, _mm_mul_ps(_mm_loadu_ps(&tsign[i]), _mm_div_ps(pot, d)));
       for (size_t j = 0; j < 4 && i + j < tubes; ++j) f += r[j];
     }
