@@ -3,7 +3,8 @@
 // vertices and faces each, as the generator first did), first call and warm,
 // the meshes compared before timing; and the voxel navigation's inner-wall
 // search (a hash of the sorted corner triples) beside a std::sort of the same
-// triples, the same faces marked before timing.
+// triples, over a block of boxes and over the boxes of a 100k-face sphere at
+// resolution 48, the same faces marked before timing.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,18 +75,17 @@ void BM_TreeGenFirst(benchmark::State& state, int room) {
 
 // ---- The inner walls ----
 
-// A block of nx x ny x nz voxel boxes welded as the voxel navigation welds them.
-CObject3D* VoxelBlock(int nx, int ny, int nz, float size) {
-  CGenerator* g = NewGenerator(8 * nx * ny * nz, 12 * nx * ny * nz);
-  CObject3D* box = Cube(size, size, size);
+// Voxel boxes of sx x sy x sz at the given places, welded as the voxel
+// navigation welds them.
+CObject3D* WeldedBoxes(float sx, float sy, float sz, const std::vector<CVector>& places) {
+  CGenerator* g = NewGenerator(8 * (int)places.size(), 12 * (int)places.size());
+  CObject3D* box = Cube(sx, sy, sz);
   box->InverseOrientation();
-  for (int x = 0; x < nx; ++x)
-    for (int y = 0; y < ny; ++y)
-      for (int z = 0; z < nz; ++z) {
-        box->Coo.Init(x * size, y * size, z * size);
-        box->Calculate();
-        g->AddCalc(box);
-      }
+  for (const CVector& at : places) {
+    box->Coo = at;
+    box->Calculate();
+    g->AddCalc(box);
+  }
   DeleteObject(box);
   CObject3D* k = g->pResObjet();
   DeleteGenerator(g);
@@ -94,7 +94,53 @@ CObject3D* VoxelBlock(int nx, int ny, int nz, float size) {
   return w;
 }
 
+// A block of nx x ny x nz voxel boxes.
+CObject3D* VoxelBlock(int nx, int ny, int nz, float size) {
+  std::vector<CVector> places;
+  for (int x = 0; x < nx; ++x)
+    for (int y = 0; y < ny; ++y)
+      for (int z = 0; z < nz; ++z) places.push_back(CVector{x * size, y * size, z * size});
+  return WeldedBoxes(size, size, size, places);
+}
+
+// The voxel navigation's welded boxes of a 99,904-face sphere of radius 5 at
+// resolution 48 (horizontal, no Shift), as the builder makes them before it
+// removes the inner walls.
+CObject3D* VoxelisedSphere() {
+  CObject3D s;
+  s.Sphere(5, 224);
+  s.Calculate();
+  s.SetFaces();
+  CVector lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < s.nVertices; ++i) GrowBox(&lo, &hi, s.Vertices[i].Calc);
+  const CVector e = hi - lo;
+  VoxelGrid grid;
+  if (!VoxelGridSize(e, 48, 0, true, &grid)) return nullptr;
+  const VoxelIndex index{lo, e, {grid.n[0], grid.n[1], grid.n[2]}};
+  std::vector<unsigned char> voxels((size_t)grid.n[0] * grid.n[1] * grid.n[2], 0);
+  const float t = (grid.v / 3) * (grid.v / 3);
+  for (int f = 0; f < s.nFaces; ++f) {
+    const CFace& face = s.Faces[f];
+    SampleFace(index, s.Vertices[face.v0].Calc, s.Vertices[face.v1].Calc, s.Vertices[face.v2].Calc, Area(&face), t,
+               voxels.data());
+  }
+  printf("sphere of %d faces at resolution 48: %d x %d x %d voxels\n", s.nFaces, grid.n[0], grid.n[1], grid.n[2]);
+  s.Free();
+  const CVector size = {e.x / (float)(grid.n[0] - 1), e.y / (float)(grid.n[1] - 1), e.z / (float)(grid.n[2] - 1)};
+  std::vector<CVector> places;
+  for (int ix = 0; ix < grid.n[0]; ++ix)
+    for (int iy = 0; iy < grid.n[1]; ++iy)
+      for (int iz = 0; iz < grid.n[2]; ++iz)
+        if (voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)])
+          places.push_back(CVector{lo.x + (float)ix * size.x, lo.y + (float)iy * size.y, lo.z + (float)iz * size.z});
+  return WeldedBoxes(size.x, size.y, size.z, places);
+}
+
 CObject3D* walls = nullptr;
+CObject3D* sphereWalls = nullptr;
+
+// Both searches mark the same faces of o; the count.
+int SameWalls(CObject3D* o);
 
 // The peer: every face's sorted corner triple with its index, sorted; runs of
 // equal triples (three different corners) are the inner walls.
@@ -147,19 +193,14 @@ void Setup() {
           "BM_TreeGenFirst_Grown/iterations:8/manual_time", "BM_TreeGenFirst_FullRoom/iterations:8/manual_time",
           1.0);
 
-  // The walls: 20 x 20 x 21 boxes a 48th of the block's side, 100,800 faces.
+  // The walls: 20 x 20 x 21 boxes a 48th of the block's side, 100,800 faces;
+  // and the boxes of a 100k-face sphere at resolution 48.
   walls = VoxelBlock(20, 20, 21, 1.0f / 48);
-  if (!walls) exit(1);
-  const int byHash = TagInnerWalls(walls);
-  std::vector<int> hashed((size_t)walls->nFaces);
-  for (int f = 0; f < walls->nFaces; ++f) hashed[(size_t)f] = walls->Faces[f].tag;
-  const int bySort = SortWalls(walls);
-  for (int f = 0; f < walls->nFaces; ++f)
-    if (walls->Faces[f].tag != hashed[(size_t)f] || byHash != bySort) {
-      fprintf(stderr, "world bench: the two searches mark other faces\n");
-      exit(1);
-    }
-  printf("inner walls of %d voxel faces: %d marked either way\n", walls->nFaces, byHash);
+  sphereWalls = VoxelisedSphere();
+  if (!walls || !sphereWalls) exit(1);
+  printf("inner walls of %d voxel faces: %d marked either way\n", walls->nFaces, SameWalls(walls));
+  printf("inner walls of the sphere's %d voxel faces: %d marked either way\n", sphereWalls->nFaces,
+         SameWalls(sphereWalls));
   benchmark::RegisterBenchmark("BM_InnerWalls_Hash", [](benchmark::State& st) {
     for (auto _ : st) benchmark::DoNotOptimize(TagInnerWalls(walls));
   })->Unit(benchmark::kMillisecond);
@@ -168,6 +209,27 @@ void Setup() {
   })->Unit(benchmark::kMillisecond);
   AddPair("Voxel inner walls, 100,800 faces at resolution 48: hash of sorted triples vs std::sort of them",
           "BM_InnerWalls_Hash", "BM_InnerWalls_Sort", 1.2);
+  benchmark::RegisterBenchmark("BM_SphereWalls_Hash", [](benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(TagInnerWalls(sphereWalls));
+  })->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SphereWalls_Sort", [](benchmark::State& st) {
+    for (auto _ : st) benchmark::DoNotOptimize(SortWalls(sphereWalls));
+  })->Unit(benchmark::kMillisecond);
+  AddPair("Voxel inner walls of a 99,904-face sphere at resolution 48: hash of sorted triples vs std::sort of them",
+          "BM_SphereWalls_Hash", "BM_SphereWalls_Sort", 1.2);
+}
+
+int SameWalls(CObject3D* o) {
+  const int byHash = TagInnerWalls(o);
+  std::vector<int> hashed((size_t)o->nFaces);
+  for (int f = 0; f < o->nFaces; ++f) hashed[(size_t)f] = o->Faces[f].tag;
+  const int bySort = SortWalls(o);
+  for (int f = 0; f < o->nFaces; ++f)
+    if (o->Faces[f].tag != hashed[(size_t)f] || byHash != bySort) {
+      fprintf(stderr, "world bench: the two searches mark other faces\n");
+      exit(1);
+    }
+  return byHash;
 }
 
 BenchSetup setup(Setup);

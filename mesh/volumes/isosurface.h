@@ -57,6 +57,8 @@ constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
 // the sharing links and table, and the result mesh's vertex or face.
 constexpr int64_t ISOSURFACE_VERTEX_BYTES = 2 * (12 + 2 + 4) + 16 + (int64_t)sizeof(CVertex);
 constexpr int64_t ISOSURFACE_FACE_BYTES = 2 * 12 + (int64_t)sizeof(CFace);
+// Points a field's Values takes at once.
+constexpr int ISOSURFACE_VALUES_BATCH = 8;
 
 // Which of the optional members a field has.
 template <class F, class = void>
@@ -72,6 +74,12 @@ template <class F, class = void>
 struct IsoFieldExact : std::false_type {};
 template <class F>
 struct IsoFieldExact<F, std::void_t<decltype(std::declval<F&>().ExactSharing())>> : std::true_type {};
+template <class F, class = void>
+struct IsoFieldValues : std::false_type {};
+template <class F>
+struct IsoFieldValues<F, std::void_t<decltype(std::declval<F&>().Values(std::declval<const CVector*>(), 0,
+                                                                        std::declval<float*>()))>>
+    : std::true_type {};
 template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
@@ -144,6 +152,9 @@ class IsoBucketHeads {
 //   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float iso)
 //                                  the vertex between two corners that cross.
 // and may give (each one absent keeps the behaviour above):
+//   void Values(const CVector* p, int n, float* out)
+//                                  Value of each of n points (n at most
+//                                  ISOSURFACE_VALUES_BATCH), the same values;
 //   float Corner(int i, int j, int k, const CVector& p)
 //                                  the value of every corner of every cell, at
 //                                  grid point (i, j, k) of position p: nothing
@@ -166,6 +177,7 @@ class IsoSurfaceSweep {
   static constexpr bool kCorner = IsoFieldCorner<Field>::value;
   static constexpr bool kWindow = IsoFieldWindow<Field>::value;
   static constexpr bool kColumn = IsoFieldColumn<Field>::value;
+  static constexpr bool kValues = IsoFieldValues<Field>::value;
   static constexpr bool kExact = IsoFieldExact<Field>::value;
 
  public:
@@ -189,6 +201,7 @@ class IsoSurfaceSweep {
     }
     dir_.clear();
     table_.clear();
+    last_lo_[0] = 1, last_hi_[0] = 0;  // no box marked yet
     // Counts past 2^62 cannot be held; a field that gives every corner has
     // every cell visited, and is held to what an int counts.
     cells = 0;
@@ -218,13 +231,20 @@ class IsoSurfaceSweep {
       hi[a] = i + 3 > n_[a] - 1 ? n_[a] - 1 : i + 3;
       if (lo[a] > hi[a]) return true;
     }
+    // Seeds close together (the points along a tube) often mark the same box.
+    if (std::equal(lo, lo + 3, last_lo_) && std::equal(hi, hi + 3, last_hi_)) return true;
     for (int k = lo[2]; k <= hi[2]; ++k)
       for (int j = lo[1]; j <= hi[1]; ++j)
-        for (int i = lo[0]; i <= hi[0]; ++i) {
+        // The row in runs that stay within one block: one lookup a run.
+        for (int i = lo[0]; i <= hi[0];) {
+          const int end = std::min(hi[0], (i | 7));
           float* s = Slot(i, j, k);
           if (!s) return false;
-          *s = 0.0f;
+          std::fill(s, s + (end - i + 1), 0.0f);
+          i = end + 1;
         }
+    std::copy(lo, lo + 3, last_lo_);
+    std::copy(hi, hi + 3, last_hi_);
     return true;
   }
 
@@ -251,6 +271,17 @@ class IsoSurfaceSweep {
   // Every active point gets the field's value, clamped.
   void Evaluate(Field& f) {
     SortHeld();
+    CVector at[ISOSURFACE_VALUES_BATCH];
+    float* to[ISOSURFACE_VALUES_BATCH];
+    float got[ISOSURFACE_VALUES_BATCH];
+    int n = 0;
+    auto flush = [&] {
+      if constexpr (kValues) {
+        f.Values(at, n, got);
+        for (int q = 0; q < n; ++q) *to[q] = IsoClampValue(got[q]);
+      }
+      n = 0;
+    };
     for (const Block& h : held_) {
       float* s = &pool_[(size_t)h.index * 512];
       for (int dz = 0; dz < 8; ++dz)
@@ -260,9 +291,15 @@ class IsoSurfaceSweep {
             const int i = h.b[0] * 8 + dx + mn_[0], j = h.b[1] * 8 + dy + mn_[1], k = h.b[2] * 8 + dz + mn_[2];
             CVector p;
             p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
-            *s = IsoClampValue(f.Value(p));
+            if constexpr (kValues) {
+              at[n] = p, to[n] = s;
+              if (++n == ISOSURFACE_VALUES_BATCH) flush();
+            } else {
+              *s = IsoClampValue(f.Value(p));
+            }
           }
     }
+    if (n) flush();
   }
 
   // Sample of the grid point at local indices; -1 for inactive ones.
@@ -403,6 +440,8 @@ class IsoSurfaceSweep {
   Field* field_ = nullptr;
   float cs_ = 0, iso_ = 0, smallf_ = 0;
   int mn_[3] = {0, 0, 0}, n_[3] = {0, 0, 0}, nb_[3] = {0, 0, 0};
+  // The box the last Activate marked.
+  int last_lo_[3] = {1, 0, 0}, last_hi_[3] = {0, 0, 0};
   // The pool index of each block of grid points (-1: none): an array over
   // the grid's blocks, or, past kDenseBlocks of them, a table of those held.
   static constexpr int64_t kDenseBlocks = int64_t(1) << 22;

@@ -2,8 +2,15 @@
 // polygonisation of the iso-level through the shared sweep.
 #include "mesh/volumes/metaballs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "mesh/volumes/isosurface.h"
 
@@ -75,6 +82,216 @@ namespace {
 
 int MetaballsCount(int n, int most) { return n < 0 ? 0 : n > most ? most : n; }
 
+// The sources of a set laid out by component, with each tube's b - a and its
+// squared length, for the field at several points at once: each point's sum
+// takes the terms in Potentiel's order, each term by Potentiel's operations,
+// so every value is Potentiel's to the bit.
+struct PreparedField {
+  std::vector<float> cx, cy, cz, cr;
+  std::vector<float> ax, ay, az, ux, uy, uz, uu, bx, by, bz, va, vb, dv;
+  std::vector<float> bsign, tsign;  // -1 for the negative sources: -s is s times -1, to the bit
+  size_t balls = 0, tubes = 0;
+
+  explicit PreparedField(const CMetaballs& m) {
+    const int nb = MetaballsCount(m.nBalls, METABALLS_MAX_BALLS), nt = MetaballsCount(m.nTubes, METABALLS_MAX_TUBES);
+    for (int i = 0; i < nb; ++i) {
+      const CMetaBall& b = m.Balls[i];
+      cx.push_back(b.centre.x), cy.push_back(b.centre.y), cz.push_back(b.centre.z), cr.push_back(b.radius);
+      bsign.push_back(b.negative ? -1.0f : 1.0f);
+    }
+    for (int i = 0; i < nt; ++i) {
+      const CMetaTube& t = m.Tubes[i];
+      const CVector ab = t.b - t.a;
+      ax.push_back(t.a.x), ay.push_back(t.a.y), az.push_back(t.a.z);
+      ux.push_back(ab.x), uy.push_back(ab.y), uz.push_back(ab.z), uu.push_back(ab.dot(ab));
+      bx.push_back(t.b.x), by.push_back(t.b.y), bz.push_back(t.b.z);
+      va.push_back(t.va), vb.push_back(t.vb), dv.push_back(t.vb - t.va);
+      tsign.push_back(t.negative ? -1.0f : 1.0f);
+    }
+    balls = cx.size(), tubes = ax.size();
+    // Whole groups of four sources; the terms of the padding are never added.
+    for (auto* v : {&cx, &cy, &cz, &cr, &bsign}) v->resize((balls + 3) / 4 * 4, 1.0f);
+    for (auto* v : {&ax, &ay, &az, &ux, &uy, &uz, &uu, &bx, &by, &bz, &va, &vb, &dv, &tsign})
+      v->resize((tubes + 3) / 4 * 4, 1.0f);
+  }
+
+  // The field at n points (at most ISOSURFACE_VALUES_BATCH).
+  void Values(const CVector* p, int n, float* out) const {
+    if (n == 1) {
+      out[0] = Value(p[0]);
+      return;
+    }
+    for (int h = 0; h < n; h += kLanes) Points(p + h, n - h < kLanes ? n - h : kLanes, out + h);
+  }
+
+  // The field at one point.
+  float Value(const CVector& p) const {
+#if defined(__SSE2__)
+    return Grouped(p);
+#else
+    float f = 0;
+    for (size_t i = 0; i < balls; ++i) {
+      const float x = p.x - cx[i], y = p.y - cy[i], z = p.z - cz[i];
+      f += bsign[i] * (cr[i] / (x * x + y * y + z * z));
+    }
+    for (size_t i = 0; i < tubes; ++i) {
+      const float dx = p.x - ax[i], dy = p.y - ay[i], dz = p.z - az[i];
+      const float t = dx * ux[i] + dy * uy[i] + dz * uz[i];
+      float d, pot;
+      if (t <= 0) {
+        d = dx * dx + dy * dy + dz * dz, pot = va[i];
+      } else if (uu[i] <= t) {
+        const float ex = p.x - bx[i], ey = p.y - by[i], ez = p.z - bz[i];
+        d = ex * ex + ey * ey + ez * ez, pot = vb[i];
+      } else {
+        const float k = t / uu[i];
+        const float qx = p.x - (ax[i] + k * ux[i]), qy = p.y - (ay[i] + k * uy[i]), qz = p.z - (az[i] + k * uz[i]);
+        d = qx * qx + qy * qy + qz * qz, pot = va[i] + t * dv[i] / uu[i];
+      }
+      f += tsign[i] * (pot / d);
+    }
+    return f;
+#endif
+  }
+
+ private:
+#if defined(__SSE2__)
+  static constexpr int kLanes = 4;
+
+  // The field at n points (at most four), one a lane (the lanes past n repeat
+  // the first point).
+  void Points(const CVector* p, int n, float* out) const {
+    float lx[4], ly[4], lz[4];
+    for (int j = 0; j < 4; ++j) {
+      const CVector& q = p[j < n ? j : 0];
+      lx[j] = q.x, ly[j] = q.y, lz[j] = q.z;
+    }
+    const __m128 px = _mm_loadu_ps(lx), py = _mm_loadu_ps(ly), pz = _mm_loadu_ps(lz), zero = _mm_setzero_ps();
+    __m128 f = zero;
+    for (size_t i = 0; i < balls; ++i) {
+      const __m128 x = _mm_sub_ps(px, _mm_set1_ps(cx[i])), y = _mm_sub_ps(py, _mm_set1_ps(cy[i]));
+      const __m128 z = _mm_sub_ps(pz, _mm_set1_ps(cz[i]));
+      f = _mm_add_ps(f, _mm_mul_ps(_mm_set1_ps(bsign[i]), _mm_div_ps(_mm_set1_ps(cr[i]), Sq(x, y, z))));
+    }
+    for (size_t i = 0; i < tubes; ++i) {
+      const __m128 x0 = _mm_set1_ps(ax[i]), y0 = _mm_set1_ps(ay[i]), z0 = _mm_set1_ps(az[i]);
+      const __m128 abx = _mm_set1_ps(ux[i]), aby = _mm_set1_ps(uy[i]), abz = _mm_set1_ps(uz[i]);
+      const __m128 L = _mm_set1_ps(uu[i]), v0 = _mm_set1_ps(va[i]);
+      const __m128 dx = _mm_sub_ps(px, x0), dy = _mm_sub_ps(py, y0), dz = _mm_sub_ps(pz, z0);
+      const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, abx), _mm_mul_ps(dy, aby)), _mm_mul_ps(dz, abz));
+      const __m128 before = _mm_cmple_ps(t, zero), after = _mm_andnot_ps(before, _mm_cmple_ps(L, t));
+      __m128 d = Sq(dx, dy, dz), pot = v0;
+      // Only the cases some lane takes (most sources lie beyond one end for
+      // every point of a batch).
+      if (_mm_movemask_ps(after)) {
+        const __m128 ex = _mm_sub_ps(px, _mm_set1_ps(bx[i])), ey = _mm_sub_ps(py, _mm_set1_ps(by[i]));
+        const __m128 ez = _mm_sub_ps(pz, _mm_set1_ps(bz[i]));
+        d = Select(after, Sq(ex, ey, ez), d), pot = Select(after, _mm_set1_ps(vb[i]), pot);
+      }
+      const __m128 ends = _mm_or_ps(before, after);
+      if (_mm_movemask_ps(ends) != 15)
+        Middle(px, py, pz, x0, y0, z0, abx, aby, abz, t, L, v0, _mm_set1_ps(dv[i]), ends, &d, &pot);
+      f = _mm_add_ps(f, _mm_mul_ps(_mm_set1_ps(tsign[i]), _mm_div_ps(pot, d)));
+    }
+    float r[4];
+    _mm_storeu_ps(r, f);
+    for (int j = 0; j < n; ++j) out[j] = r[j];
+  }
+
+  static __m128 Sq(__m128 x, __m128 y, __m128 z) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
+  }
+  static __m128 Select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+  // A tube's distance and strength at the projection of p on it, taken in the
+  // lanes outside ends (t is the projection's dot product, L the squared length).
+  static void Middle(__m128 px, __m128 py, __m128 pz, __m128 x0, __m128 y0, __m128 z0, __m128 abx, __m128 aby,
+                     __m128 abz, __m128 t, __m128 L, __m128 v0, __m128 dv, __m128 ends, __m128* d, __m128* pot) {
+    const __m128 k = _mm_div_ps(t, L);
+    const __m128 qx = _mm_sub_ps(px, _mm_add_ps(x0, _mm_mul_ps(k, abx)));
+    const __m128 qy = _mm_sub_ps(py, _mm_add_ps(y0, _mm_mul_ps(k, aby)));
+    const __m128 qz = _mm_sub_ps(pz, _mm_add_ps(z0, _mm_mul_ps(k, abz)));
+    const __m128 pm = _mm_add_ps(v0, _mm_div_ps(_mm_mul_ps(t, dv), L));
+    *d = Select(ends, *d, Sq(qx, qy, qz)), *pot = Select(ends, *pot, pm);
+  }
+
+  // The field at one point: the terms of four sources at once, added in order.
+  float Grouped(const CVector& p) const {
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z), zero = _mm_setzero_ps();
+    float f = 0, r[4];
+    for (size_t i = 0; i < balls; i += 4) {
+      const __m128 x = _mm_sub_ps(px, _mm_loadu_ps(&cx[i])), y = _mm_sub_ps(py, _mm_loadu_ps(&cy[i]));
+      const __m128 z = _mm_sub_ps(pz, _mm_loadu_ps(&cz[i]));
+      _mm_storeu_ps(r, _mm_mul_ps(_mm_loadu_ps(&bsign[i]), _mm_div_ps(_mm_loadu_ps(&cr[i]), Sq(x, y, z))));
+      for (size_t j = 0; j < 4 && i + j < balls; ++j) f += r[j];
+    }
+    for (size_t i = 0; i < tubes; i += 4) {
+      const __m128 x0 = _mm_loadu_ps(&ax[i]), y0 = _mm_loadu_ps(&ay[i]), z0 = _mm_loadu_ps(&az[i]);
+      const __m128 abx = _mm_loadu_ps(&ux[i]), aby = _mm_loadu_ps(&uy[i]), abz = _mm_loadu_ps(&uz[i]);
+      const __m128 L = _mm_loadu_ps(&uu[i]);
+      const __m128 dx = _mm_sub_ps(px, x0), dy = _mm_sub_ps(py, y0), dz = _mm_sub_ps(pz, z0);
+      const __m128 t =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, abx), _mm_mul_ps(dy, aby)), _mm_mul_ps(dz, abz));
+      const __m128 before = _mm_cmple_ps(t, zero), after = _mm_andnot_ps(before, _mm_cmple_ps(L, t));
+      const __m128 v0 = _mm_loadu_ps(&va[i]);
+      const __m128 ex = _mm_sub_ps(px, _mm_loadu_ps(&bx[i])), ey = _mm_sub_ps(py, _mm_loadu_ps(&by[i]));
+      const __m128 ez = _mm_sub_ps(pz, _mm_loadu_ps(&bz[i]));
+      __m128 d = Select(after, Sq(ex, ey, ez), Sq(dx, dy, dz));
+      __m128 pot = Select(after, _mm_loadu_ps(&vb[i]), v0);
+      const __m128 ends = _mm_or_ps(before, after);
+      if (_mm_movemask_ps(ends) != 15)
+        Middle(px, py, pz, x0, y0, z0, abx, aby, abz, t, L, v0, _mm_loadu_ps(&dv[i]), ends, &d, &pot);
+      _mm_storeu_ps(r, _mm_mul_ps(_mm_loadu_ps(&tsign[i]), _mm_div_ps(pot, d)));
+      for (size_t j = 0; j < 4 && i + j < tubes; ++j) f += r[j];
+    }
+    return f;
+  }
+#else
+  static constexpr int kLanes = 1;
+  void Points(const CVector* p, int, float* out) const { out[0] = Value(p[0]); }
+#endif
+};
+
+// The vertex between two corners that cross the level, the field read by value.
+template <class Value>
+CVector Crossing(float iso, Value value, const CVector& P, const CVector& Q, float vP, float vQ, int steps) {
+  CVector A = P, B = Q;
+  float vA = vP, vB = vQ;
+  if (vP < iso) A = Q, vA = vQ, B = P, vB = vP;
+  if (!((vA > iso && iso > vB) || (vA < iso && iso < vB))) return A;
+  const float small2 = SMALLF2;
+  CVector X = A + ((iso - vA) / (vB - vA)) * (B - A);
+  float f = IsoClampValue(value(X));
+  for (int s = 0; s < steps; ++s) {
+    if (std::fabs(f - iso) <= small2) break;
+    if (f >= iso)
+      A = X, vA = f;
+    else
+      B = X, vB = f;
+    X = A + ((iso - vA) / (vB - vA)) * (B - A);
+    f = IsoClampValue(value(X));
+  }
+  if (f >= iso) return X + ((iso - f) / (vB - f)) * (B - X);
+  return A + ((iso - vA) / (f - vA)) * (X - A);
+}
+
+// The normal at p of a set with tubes: central differences, the seven points
+// read by values (p first), then the side the field falls to.
+template <class Values>
+CVector TubesNormal(Values values, const CVector& p) {
+  const float h = SMALLF2;
+  CVector q[7] = {p, p, p, p, p, p, p};
+  q[1].x += h, q[2].x -= h, q[3].y += h, q[4].y -= h, q[5].z += h, q[6].z -= h;
+  float v[8];
+  values(q, 7, v);
+  CVector g = {v[1] - v[2], v[3] - v[4], v[5] - v[6]};
+  g.Normalise();
+  const CVector r = p + 0.1f * g;
+  float w;
+  values(&r, 1, &w);
+  if (w > v[0]) g.neg();
+  return g;
+}
+
 }  // namespace
 
 float CMetaballs::Potentiel(const CVector& p) const {
@@ -94,9 +311,15 @@ float CMetaballs::Potentiel(const CVector& p) const {
 }
 
 CVector CMetaballs::Gradiant(const CVector& p) const {
+  if (nTubes != 0)
+    return TubesNormal(
+        [this](const CVector* q, int n, float* v) {
+          for (int j = 0; j < n; ++j) v[j] = Potentiel(q[j]);
+        },
+        p);
   const float f0 = Potentiel(p);
   CVector g = {0, 0, 0};
-  if (nTubes == 0) {
+  {
     const int nb = MetaballsCount(nBalls, METABALLS_MAX_BALLS);
     for (int i = 0; i < nb; ++i) {
       const CMetaBall& b = Balls[i];
@@ -105,17 +328,6 @@ CVector CMetaballs::Gradiant(const CVector& p) const {
       const float k = 2 * b.radius / (d2 * d2);
       g = b.negative ? g + k * d : g - k * d;
     }
-  } else {
-    const float h = SMALLF2;
-    CVector a = p, c = p;
-    a.x += h, c.x -= h;
-    g.x = Potentiel(a) - Potentiel(c);
-    a = p, c = p;
-    a.y += h, c.y -= h;
-    g.y = Potentiel(a) - Potentiel(c);
-    a = p, c = p;
-    a.z += h, c.z -= h;
-    g.z = Potentiel(a) - Potentiel(c);
   }
   g.Normalise();
   const CVector q = p + 0.1f * g;
@@ -161,25 +373,7 @@ void CMetaballs::Init() {
 }
 
 CVector CMetaballs::EquiPotentielle(const CVector& P, const CVector& Q, float vP, float vQ, int steps) const {
-  const float iso = Equipotentielle;
-  CVector A = P, B = Q;
-  float vA = vP, vB = vQ;
-  if (vP < iso) A = Q, vA = vQ, B = P, vB = vP;
-  if (!((vA > iso && iso > vB) || (vA < iso && iso < vB))) return A;
-  const float small2 = SMALLF2;
-  CVector X = A + ((iso - vA) / (vB - vA)) * (B - A);
-  float f = IsoClampValue(Potentiel(X));
-  for (int s = 0; s < steps; ++s) {
-    if (std::fabs(f - iso) <= small2) break;
-    if (f >= iso)
-      A = X, vA = f;
-    else
-      B = X, vB = f;
-    X = A + ((iso - vA) / (vB - vA)) * (B - A);
-    f = IsoClampValue(Potentiel(X));
-  }
-  if (f >= iso) return X + ((iso - f) / (vB - f)) * (B - X);
-  return A + ((iso - vA) / (f - vA)) * (X - A);
+  return Crossing(Equipotentielle, [this](const CVector& x) { return Potentiel(x); }, P, Q, vP, vQ, steps);
 }
 
 namespace {
@@ -188,13 +382,43 @@ namespace {
 // place: shared within SMALLF, as the search within the column starts and
 // layers would have them, two crossings of different edges near one point
 // made one vertex in some cells and two in others, and the mesh cracks there.
+// A grid edge is shared by up to four cells, and each asks for its crossing:
+// the placements are kept by edge. The sweep asks only for edges whose ends lie
+// strictly on both sides of the level (never a value that is not a number), where
+// the placement does not depend on the ends' order, so the key takes them sorted.
 struct MetaballsField {
   const CMetaballs* set;
+  const PreparedField* sources;
   int steps;
+  struct EdgeKey {
+    uint32_t c[6];
+    bool operator==(const EdgeKey& o) const { return std::memcmp(c, o.c, sizeof c) == 0; }
+  };
+  struct EdgeHash {
+    size_t operator()(const EdgeKey& k) const {
+      uint64_t h = 0x9e3779b97f4a7c15ULL;
+      for (uint32_t v : k.c) h = (h ^ v) * 0xff51afd7ed558ccdULL;
+      return (size_t)(h ^ (h >> 32));
+    }
+  };
+  std::unordered_map<EdgeKey, CVector, EdgeHash> placed;
   void ExactSharing() {}
-  float Value(const CVector& p) const { return set->Potentiel(p); }
-  CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
-    return set->EquiPotentielle(P, Q, vP, vQ, steps);
+  float Value(const CVector& p) const { return sources->Value(p); }
+  void Values(const CVector* p, int n, float* out) const { sources->Values(p, n, out); }
+  CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) {
+    uint32_t a[3], b[3];
+    std::memcpy(a, &P.x, 4), std::memcpy(a + 1, &P.y, 4), std::memcpy(a + 2, &P.z, 4);
+    std::memcpy(b, &Q.x, 4), std::memcpy(b + 1, &Q.y, 4), std::memcpy(b + 2, &Q.z, 4);
+    EdgeKey k;
+    const bool swap = std::lexicographical_compare(b, b + 3, a, a + 3);
+    std::copy(swap ? b : a, (swap ? b : a) + 3, k.c);
+    std::copy(swap ? a : b, (swap ? a : b) + 3, k.c + 3);
+    auto it = placed.find(k);
+    if (it != placed.end()) return it->second;
+    const CVector X = Crossing(
+        set->Equipotentielle, [this](const CVector& x) { return sources->Value(x); }, P, Q, vP, vQ, steps);
+    placed.emplace(k, X);
+    return X;
   }
 };
 
@@ -221,7 +445,8 @@ int64_t CMetaballs::Calculate() {
   Init();
   int mn[3], mx[3];
   for (int a = 0; a < 3; ++a) mn[a] = CellMin[a] - 3, mx[a] = CellMax[a] + 3;
-  MetaballsField field{this, steps};
+  const PreparedField sources(*this);
+  MetaballsField field{this, &sources, steps, {}};
   IsoSurfaceSweep<MetaballsField> sweep;
   if (!sweep.Begin(mn, mx, CellSize)) return empty();
   const int nb = MetaballsCount(nBalls, METABALLS_MAX_BALLS), nt = MetaballsCount(nTubes, METABALLS_MAX_TUBES);
@@ -250,8 +475,9 @@ int64_t CMetaballs::Calculate() {
   for (int i = 0; i < nf; ++i) Result.Faces[i].Init(sweep.faces[3 * i], sweep.faces[3 * i + 1], sweep.faces[3 * i + 2]);
   for (int i = 0; i < nv; ++i) Result.Vertices[i].Stok = sweep.vertices[i] - Centre;
   Result.SetFaces();
+  auto values = [&sources](const CVector* q, int n, float* v) { sources.Values(q, n, v); };
   for (int i = 0; i < nv; ++i) {
-    const CVector n = Gradiant(sweep.vertices[i]);
+    const CVector n = nTubes != 0 ? TubesNormal(values, sweep.vertices[i]) : Gradiant(sweep.vertices[i]);
     CVertex& v = Result.Vertices[i];
     v.Norm = n;
     if (Normals)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "mesh/volumes/isosurface.h"
 #include "mesh/volumes/metaballs.h"
 
 namespace {
@@ -223,3 +224,76 @@ TEST(Metaballs, FieldAndNormalAgainstDoublePrecisionAtSeededPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The set read point by point through its public potential, as the sweep
+// would read a plain field.
+struct PointByPoint {
+  const CMetaballs* set;
+  int steps;
+  void ExactSharing() {}
+  float Value(const CVector& p) const { return set->Potentiel(p); }
+  CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
+    return set->EquiPotentielle(P, Q, vP, vQ, steps);
+  }
+};
+
+}  // namespace
+
+// Calculate reads the field in batches and keeps each edge's crossing: its
+// mesh and normals are the ones of the potential read point by point, to the
+// bit (balls and tubes of both signs, a tube of no length, counts that fill no
+// whole batch).
+TEST(Metaballs, TheMeshIsTheOneOfThePotentialReadPointByPoint) {
+  auto m = std::make_unique<CMetaballs>();
+  m->Centring = 0;
+  m->VertexBuffer = 0;
+  m->AddMetaball(MetaV(0, 0, 0), 0.5f);
+  m->AddMetaball(MetaV(0.7f, 0.2f, 0), 0.3f);
+  m->SubMetaball(MetaV(0.3f, 0.5f, 0.1f), 0.05f);
+  m->AddMetaball(MetaV(-0.6f, 0.1f, 0.4f), 0.25f);
+  m->AddMetaball(MetaV(0.1f, -0.7f, -0.3f), 0.2f);
+  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(0, 1.5f, 0), 0.3f, 0.1f);
+  m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(0.8f, 2.1f, 0.2f), 0.1f, 0.05f);
+  m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(-0.7f, 2, -0.3f), 0.12f, 0.04f);
+  m->SubMetaballTube(MetaV(-0.2f, 0.6f, 0.5f), MetaV(0.2f, 0.6f, 0.5f), 0.02f, 0.02f);
+  m->AddMetaballTube(MetaV(0.4f, -0.2f, 0.4f), MetaV(0.4f, -0.2f, 0.4f), 0.08f, 0.08f);
+  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(1.2f, -0.3f, 0.1f), 0.2f, 0.06f);
+  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(-1.1f, -0.2f, -0.4f), 0.2f, 0.06f);
+  m->SetEquipotentielle(3.8f, 0.0001f);
+  m->CellSize = 0.07f;
+  ASSERT_GT(m->Calculate(), 0);
+  ASSERT_GT(m->Result.nFaces, 100);
+
+  IsoSurfaceSweep<PointByPoint> sweep;
+  PointByPoint field{m.get(), m->Iter};
+  int mn[3], mx[3];
+  for (int a = 0; a < 3; ++a) mn[a] = m->CellMin[a] - 3, mx[a] = m->CellMax[a] + 3;
+  ASSERT_TRUE(sweep.Begin(mn, mx, m->CellSize));
+  for (int i = 0; i < m->nBalls; ++i) ASSERT_TRUE(sweep.Activate(m->Balls[i].centre));
+  for (int i = 0; i < m->nTubes; ++i)
+    for (int s = 0; s < 20; ++s) {
+      const CMetaTube& t = m->Tubes[i];
+      ASSERT_TRUE(sweep.Activate(t.a + ((float)s * 0.05f) * (t.b - t.a)));
+    }
+  sweep.Evaluate(field);
+  ASSERT_TRUE(sweep.Sweep(field, m->Equipotentielle));
+
+  ASSERT_EQ(m->Result.nVertices, (int)sweep.vertices.size());
+  ASSERT_EQ(m->Result.nFaces, (int)sweep.faces.size() / 3);
+  for (int i = 0; i < m->Result.nVertices; ++i) {
+    const CVertex& v = m->Result.Vertices[i];
+    const CVector& w = sweep.vertices[(size_t)i];
+    ASSERT_TRUE(v.Stok.x == w.x && v.Stok.y == w.y && v.Stok.z == w.z) << i;
+    const CVector n = m->Gradiant(w);
+    ASSERT_TRUE(v.Norm.x == n.x && v.Norm.y == n.y && v.Norm.z == n.z) << i;
+  }
+  for (int f = 0; f < m->Result.nFaces; ++f) {
+    const CFace& face = m->Result.Faces[f];
+    ASSERT_EQ(face.v0, sweep.faces[3 * (size_t)f]) << f;
+    ASSERT_EQ(face.v1, sweep.faces[3 * (size_t)f + 1]) << f;
+    ASSERT_EQ(face.v2, sweep.faces[3 * (size_t)f + 2]) << f;
+  }
+  m->Free();
+}
