@@ -4,7 +4,7 @@ file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
                                       visibility, text, fsr, ambient, clones,
-                                      callbacks, limit)"""
+                                      callbacks, limit, morphclones)"""
 import os
 import struct
 import sys
@@ -518,6 +518,21 @@ void post()
 		setPostRenderFunction("post");
 	}
 """)
+
+# The cube hidden from the start; from the tenth run three clones of it as a
+# morph, without shadows, at (-4, 0, 0), (0, 0, 0) and (4, 0, 0).
+SCRIPTS["morphclones"] = OBJECTS % """	toggleWorldVisible(0, 0);
+	if (count == 10)
+	{
+		setNBClones(3);
+		for (n = 0; n < 3; n++)
+		{
+			setCloneWOAsMorph(n, 0);
+			setCloneShadow(n, 0);
+			setClonePosition(n, 4 * n - 4, 0, 0);
+		}
+	}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())
