@@ -225,6 +225,7 @@ void Open() {
 }
 
 void DrawnFrame(Program*) {
+  InstallSceneFunctionRunner();  // the editor's, which a case may have replaced
   MVIEW.View(::Camera, ::Target - ::Camera, 0);
   if (!Render.BEGIN()) return;
   RenderScene(true);
