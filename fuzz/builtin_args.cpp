@@ -35,6 +35,7 @@
 #include <string>
 
 #include "cube_object.h"
+#include "key_chain.h"
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
@@ -136,26 +137,7 @@ CObject3D* Cube(float x, float s) {
 }
 
 // A chain of bones with the given ids, each with four keys.
-CTree* Chain(const std::vector<int>& ids) {
-  CTree* t = new CTree;
-  CNode* prev = nullptr;
-  for (size_t i = 0; i < ids.size(); i++) {
-    CNode* n = new CNode(prev, ids[i]);
-    if (prev) prev->Add(n);
-    n->Pivot.Init(0, -float(i), 0);
-    n->Scale.Init(1, 1, 1);
-    for (int k = 0; k < 4; k++) {
-      n->KeyScale[k].Init(1, 1, 1);
-      n->KeyEuler[k].Init(0, 0, 10.0f * float(k));
-      n->KeyTranslate[k].Init(0, 0, 0);
-      n->KeyQuaternion[k].Id();
-    }
-    if (!prev) t->Root = n;
-    prev = n;
-  }
-  t->NbEntriesCache = -1;
-  return t;
-}
+CTree* Chain(const std::vector<int>& ids) { return FuzzKeyChain(ids, -1, 10); }
 
 std::vector<int> Ids(int count) {
   std::vector<int> ids;

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "cube_object.h"
+#include "key_chain.h"
 #include "editor/prog/translate.h"
 #include "editor/text/publicvalues.h"
 #include "editor/toolkit/font3d.h"  // Required for: gen3d
@@ -288,22 +289,7 @@ void Build() {
   q.WorldTags[0] = 1, q.AddedTags[1] = 2;
   q.WorldVisible[0] = q.WorldVisible[1] = q.AddedVisible[0] = q.AddedVisible[1] = 1;
   // World object 0 skinned by a root and a bone pivoting at (0, 2, 0), four keys each.
-  CTree* tree = new CTree;
-  CNode* root = new CNode(nullptr, 0);
-  CNode* arm = new CNode(root, 1);
-  root->Add(arm);
-  arm->Pivot.Init(0, 2, 0);
-  for (CNode* n : {root, arm}) {
-    n->Scale.Init(1, 1, 1);
-    for (int k = 0; k < 4; k++) {
-      n->KeyScale[k].Init(1, 1, 1);
-      n->KeyEuler[k].Init(0, 0, 30.0f * float(k));
-      n->KeyTranslate[k].Init(0, 0, 0);
-      n->KeyQuaternion[k].Id();
-    }
-  }
-  tree->Root = root;
-  tree->NbEntriesCache = -1;
+  CTree* tree = FuzzKeyChain({0, 1}, 2, 30);
   q.WorldTrees[0] = tree;
   for (int i = 0; i < q.World[0]->nVertices; i++)
     SetBoneIndex(q.World[0]->Vertices[i], 0, (unsigned short)(q.World[0]->Vertices[i].Stok.y > 0 ? 1 : 0));
