@@ -3,10 +3,19 @@
 // calling built-ins.
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <math.h>  // Required for: NAN
 #include <stdint.h>
 #include <stdio.h>
 
+#include <chrono>
+#include <string>
+
 #include "editor/prog/translate.h"
+#include "elapsed.h"
+#include "pairs.h"
+#include "script/execute.h"
+#include "script/expression.h"
 #include "script/program.h"
 #include "script/scriptlog.h"
 #include "script/virtualtextfile.h"
@@ -37,4 +46,46 @@ inline Program* PrepareEditorScript(const char* text, int mode, const char* benc
   if (ok && p->loop && p->compile_mode == mode) return p;
   delete p;
   return nullptr;
+}
+
+// One LOOP as the editor runs it; the global res, NAN after a run-time error.
+inline double RunEditorLoop(Program* p, const Variable* res) {
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  function_in_execution = p->loop;
+  p->loop->floatExecute(nullptr, nullptr);
+  return SCRIPT_RUNTIME_ERROR ? NAN : double(res->fval);
+}
+
+// The script text in the three executors beside a Lua peer already registered as
+// peer_name, whose result is peer: "script/<group> <mode> <label>" each, its
+// LOOP's global res checked against peer before timing (that first call's time
+// printed), paired as "<pair> <mode>, <label> vs lua5.4" with the goals native
+// 1.0x and byte code 2.0x, the tree walk printed.
+inline void RegisterEditorScriptModes(const char* text, const std::string& group, const std::string& pair,
+                                      const std::string& label, double peer, const std::string& peer_name) {
+  const ScriptBenchMode modes[] = {
+      {SCRIPT_COMPILE_NATIVE, "native", "native", 1.0},
+      {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", 2.0},
+      // No goal: the figure is printed.
+      {SCRIPT_COMPILE_TREE, "tree", "tree walk (reported)", 1000.0},
+  };
+  for (const ScriptBenchMode& m : modes) {
+    Program* p = PrepareEditorScript(text, m.mode, group.c_str());
+    std::string error = p ? "" : std::string(m.label) + ": the script did not prepare in its mode";
+    const Variable* res = p ? &p->globals[p->FindGlobal("res")] : nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    if (p && RunEditorLoop(p, res) != peer) error = std::string(m.label) + ": result differs from lua's";
+    if (p) printf("%s, first call: %s %.3f ms\n", group.c_str(), m.label, MillisSince(start));
+    const std::string name = "script/" + group + " " + m.label + " " + label;
+    benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
+      if (!error.empty()) {
+        st.SkipWithError(error.c_str());
+        return;
+      }
+      for (auto _ : st) benchmark::DoNotOptimize(RunEditorLoop(p, res));
+      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
+    })->Unit(benchmark::kMillisecond);
+    AddPair(pair + " " + m.pair + ", " + label + " vs lua5.4", name, peer_name, m.goal);
+  }
 }

@@ -5,7 +5,11 @@
 // scene (named, tagged and grouped world objects: one with a five-bone tree of
 // four keys, a prop hung on it, one whose tree misses an id, one whose tree has
 // 129 bones; added objects, one an impostor; clones, one a free slot). No call
-// may fault, and no table may change beyond its count.
+// may fault, and no table may change beyond its count. The world family's clone,
+// clone-shader, clone-animation, clone-bank, draw-callback, animation-key and
+// tree-pose lines are called on the same scene; after the calls the calculated
+// frame is drawn (clones, hooks, callbacks), then the play stop, after which no
+// hook, callback or clone record may still name a function.
 // The object family's lines (tests/scriptapi/objects/lines.txt), the modelling
 // and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
@@ -31,6 +35,7 @@
 #include <string>
 
 #include "cube_object.h"
+#include "key_chain.h"
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
@@ -51,6 +56,7 @@
 #include "scriptapi/modelling/metaballs.h"
 #include "scriptapi/modelling/volumes.h"
 #include "scriptapi/objects/props.h"
+#include "world_play.h"
 
 namespace {
 
@@ -59,6 +65,17 @@ bool Family(int entry) {
   static const int ranges[][2] = {{589, 597},   {835, 835},   {851, 851},   {863, 864},   {1322, 1324},
                                   {1807, 1821}, {2031, 2061}, {2091, 2122}, {2224, 2225}, {2278, 2287},
                                   {2304, 2320}, {2323, 2326}, {2728, 2729}};
+  for (const auto& r : ranges)
+    if (entry >= r[0] && entry <= r[1]) return true;
+  return false;
+}
+
+// The world family's clone, clone-shader, clone-animation, clone-bank,
+// draw-callback, animation-key and tree-pose lines.
+bool WorldLine(int entry) {
+  static const int ranges[][2] = {
+      {1097, 1166}, {1180, 1194}, {1197, 1203}, {1220, 1236}, {1241, 1243}, {1246, 1265}, {1268, 1307},
+      {1309, 1344}, {1375, 1377}, {1679, 1687}, {1718, 1734}, {1736, 1750}, {2126, 2126}};
   for (const auto& r : ranges)
     if (entry >= r[0] && entry <= r[1]) return true;
   return false;
@@ -92,7 +109,7 @@ void Lines(const char* path, bool modelling, std::vector<Entry>* out) {
 std::vector<Entry> Entries() {
   std::vector<Entry> entries;
   for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
-    if (Family(e) && Bound(Translate[e])) entries.push_back({&Translate[e], false});
+    if ((Family(e) || WorldLine(e)) && Bound(Translate[e])) entries.push_back({&Translate[e], false});
   Lines(VELMORA_OBJECTS_LINES, false, &entries);
   Lines(VELMORA_MODELLING_LINES, true, &entries);
   Lines(VELMORA_MESHES_LINES, true, &entries);
@@ -120,26 +137,7 @@ CObject3D* Cube(float x, float s) {
 }
 
 // A chain of bones with the given ids, each with four keys.
-CTree* Chain(const std::vector<int>& ids) {
-  CTree* t = new CTree;
-  CNode* prev = nullptr;
-  for (size_t i = 0; i < ids.size(); i++) {
-    CNode* n = new CNode(prev, ids[i]);
-    if (prev) prev->Add(n);
-    n->Pivot.Init(0, -float(i), 0);
-    n->Scale.Init(1, 1, 1);
-    for (int k = 0; k < 4; k++) {
-      n->KeyScale[k].Init(1, 1, 1);
-      n->KeyEuler[k].Init(0, 0, 10.0f * float(k));
-      n->KeyTranslate[k].Init(0, 0, 0);
-      n->KeyQuaternion[k].Id();
-    }
-    if (!prev) t->Root = n;
-    prev = n;
-  }
-  t->NbEntriesCache = -1;
-  return t;
-}
+CTree* Chain(const std::vector<int>& ids) { return FuzzKeyChain(ids, -1, 10); }
 
 std::vector<int> Ids(int count) {
   std::vector<int> ids;
@@ -190,6 +188,17 @@ void Build() {
   q.StartTreePropsDuplicates();
   PropTreeNode(2, 0, 1);
   OBJECT_MESH_SCRIPT = q.World[q.nbWorld - 1];
+}
+
+// The calculated frame of the play, seen from above the objects.
+void Frame() {
+  ::Camera = CVector{0, -4, -12};
+  ::Target = CVector{0, 0, 0};
+  CMatrix view;
+  view.View(::Camera, ::Target - ::Camera, 0);
+  Render.SetViewport(0, 0, 64, 48);
+  Render.SetProjection();
+  FuzzPlayFrame(view);
 }
 
 void Clear() {
@@ -311,6 +320,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!TablesHold()) abort();
     if (SceneSize() > 8000) break;
   }
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  Frame();
+  FuzzPlayStop();
+  DA_wo = DA_ns = 0;
   SCRIPT_RUNTIME_ERROR = nullptr;
   function_in_execution = nullptr;
   program.running = nullptr;

@@ -7,7 +7,10 @@
 // stencil form of the dynamic lights; bytes 1 to 3 the camera (signed, times 2);
 // then kCloneBytes per clone; then the file. Each frame runs the pass of its
 // method, then the dynamic lights. A frame must leave the renderer's light count
-// as it found it, and the device must refuse nothing.
+// as it found it, and the device must refuse nothing. After the frames the
+// scripts' clone queries run over the records (light, pick and radius of each
+// clone and of the numbers either side, the mouse pick) and a bank is saved and
+// restored: no fault, and the count stays.
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,6 +24,10 @@
 #include "scene/qel.h"
 #include "scene/sceneio.h"   // Required for: SceneKeyCap, SceneLoadCap
 #include "scene_fuzz.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
+#include "script/program.h"
+#include "scriptapi/world/clonebanks.h"
+#include "scriptapi/world/clones.h"
 #include "shader/vertexprogram.h"
 
 namespace {
@@ -76,6 +83,33 @@ void ReadClone(QEL* q, int j, const uint8_t* p) {
   c.TagPending = p[39] & 1;
   c.Deformable = (p[39] >> 1) & 1;
   c.DeformablePivot = (short)((int8_t)p[39] >> 2);
+}
+
+void CloneQueries(QEL* q) {
+  QEL* actual = ActualScene;
+  ActualScene = q;
+  const int count = q->nbClones;
+  Variable a[1];
+  for (int j = -1; j <= count; ++j) {
+    a[0] = Variable();
+    a[0].ival = j;
+    script_get_clone_light(a);
+    script_is_clone_picked(a);
+    script_get_clone_radius(a);
+  }
+  script_wich_clone_picked_mouse(a);
+  // Bank 5 saved and restored, bank 64 refused.
+  a[0] = Variable();
+  a[0].ival = 5;
+  script_set_clone_bank(a);
+  script_get_clone_bank(a);
+  a[0].ival = 64;
+  script_get_clone_bank(a);
+  if (q->nbClones != count) __builtin_trap();
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  FreeCloneBanks();
+  ActualScene = actual;
 }
 
 void FreeClones(QEL* q) {
@@ -150,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
       }
     }
+    CloneQueries(q);
   }
   FreeClones(q);
   DuzodClearLog();

@@ -4,12 +4,19 @@
 // from a dictionary of "..", "/", "a/../b", names of 1,024 characters,
 // stored-file names, font names and effect texts, probe orientations and the
 // names of the calling function's variables (char arrays of 0, 3 and 4 w h - 1
-// bytes, an int, a float, a vector, a text). The scene is small (named, tagged
-// and grouped world and added objects, a light, three clones, one a free slot,
-// a stored effect file and a stored "sky.png", two textures loaded from files
-// of the scene's folder in slots 0 and 1, a backup of the objects, a filled
-// script image slot) on the recording back end, and one scene frame is
-// drawn after the calls. The scene folder and the user data folder's Fonts hold
+// bytes, an int, a float, a vector, a text), and the names and references (65,536
+// plus an index, up to and past the list) of a compiled program's functions of
+// every parameter shape. The scene is small (named, tagged and grouped world and
+// added objects, world object 0 skinned by a two-bone tree of four keys, added
+// object 0 with two morph keys, a light, four clones: one with a palette, one with
+// a physics body, a free slot and one of an object that is gone; a clone bank in
+// use, two script shaders, a stored effect file and a stored "sky.png", two
+// textures loaded from files of the scene's folder in slots 0 and 1, a backup of
+// the objects, a filled script image slot) on the recording back end. After the
+// calls one scene frame is drawn, then the calculated frame with the clones, the
+// scene hooks and the draw callbacks, then the play stop, after which no hook,
+// callback, selected shader function or clone record may still name a function.
+// The scene folder and the user data folder's Fonts hold
 // a symbolic link to a folder outside and a FIFO under names of the dictionary.
 // No call may fault, a call may not replace a pending message, a refused call
 // changes no table (the scene's, the renderer's lights, the particle banks and
@@ -40,6 +47,7 @@
 #include <vector>
 
 #include "cube_object.h"
+#include "key_chain.h"
 #include "editor/prog/translate.h"
 #include "editor/text/publicvalues.h"
 #include "editor/toolkit/font3d.h"  // Required for: gen3d
@@ -52,6 +60,9 @@
 #include "foundation/runtime.h"  // Required for: FONT
 #include "scene/fogbolts.h"
 #include "scene/particlebanks.h"
+#include "modelling/bones/bonetree.h"
+#include "mesh/object/physicobject.h"
+#include "physics/prop.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scene_fuzz.h"
@@ -61,6 +72,8 @@
 #include "script/registry.h"
 #include "scriptapi/script_images.h"
 #include "scriptapi/view.h"
+#include "fuzz/script_api.h"
+#include "script/virtualtextfile.h"
 #include "scriptapi/world/clonebanks.h"
 #include "scriptapi/world/fonts.h"
 #include "scriptapi/world/ibliss.h"  // Required for: InstallIbliss()
@@ -72,6 +85,7 @@
 #include "scriptapi/world/textlist.h"
 #include "scriptapi/world/worldtab.h"
 #include "shader/vertexprogram.h"
+#include "world_play.h"
 
 namespace {
 
@@ -234,8 +248,37 @@ void UserFolderAfter(const std::map<std::string, mode_t>& before) {
   }
 }
 
+// Functions of every parameter shape the names and references reach; their
+// bodies call nothing.
+const char kFunctions[] =
+    "{\nint gi;\nvoid f0()\n{\n}\nint fi(int a)\n{\nreturn a + 1;\n}\nfloat ff(float x)\n{\n"
+    "return x * 2.0;\n}\nvoid fii(int a, int b)\n{\ngi = a + b;\n}\n"
+    "void owner(int a, int b, matrix m)\n{\ngi = a;\n}\nvoid fv(vector v)\n{\ngi = 1;\n}\n"
+    "void LOOP()\n{\n}\n}\n";
+
+Program* Functions() {
+  static Program* p = [] {
+    Program* prog = new Program();
+    VirtualTextFile f;
+    f.Mem(kFunctions);
+    if (!prog->ReadProgramFromFile(&f) || !prog->Prepare(Translate, script_fuzz::kClasses) || !prog->loop)
+      __builtin_trap();
+    f.Free();
+    return prog;
+  }();
+  return p;
+}
+
+// The registry row whose text starts with head.
+const TranslationVars& Row(const char* head) {
+  for (int e = 0; e < REGISTRY_SIZE; e++)
+    if (Translate[e].text && !strncmp(Translate[e].text, head, strlen(head))) return Translate[e];
+  __builtin_trap();
+}
+
 void Open() {
   static bool opened = [] {
+    InstallSceneFunctionRunner();
     ShaderInstallCompiler();
     InstallIbliss();
     FuzzOpenRecordingRender();
@@ -267,15 +310,40 @@ void Build() {
   }
   q.WorldTags[0] = 1, q.AddedTags[1] = 2;
   q.WorldVisible[0] = q.WorldVisible[1] = q.AddedVisible[0] = q.AddedVisible[1] = 1;
-  for (int c = 0; c < 3; c++) {
+  // World object 0 skinned by a root and a bone pivoting at (0, 2, 0), four keys each.
+  CTree* tree = FuzzKeyChain({0, 1}, 2, 30);
+  q.WorldTrees[0] = tree;
+  for (int i = 0; i < q.World[0]->nVertices; i++)
+    SetBoneIndex(q.World[0]->Vertices[i], 0, (unsigned short)(q.World[0]->Vertices[i].Stok.y > 0 ? 1 : 0));
+  // Added object 0 with two morph keys, the second twice the first.
+  CObject3D* morph = q.Added[0];
+  morph->nKeys = 2;
+  for (int k = 0; k < 2; k++) {
+    morph->Keys[k] = new CShortVertex[size_t(morph->nVertices)];
+    for (int i = 0; i < morph->nVertices; i++) {
+      morph->Keys[k][i].Stok = morph->Vertices[i].Stok * float(k + 1);
+      morph->Keys[k][i].Norm = morph->Vertices[i].Norm;
+    }
+  }
+  // Clones: 0 of the skinned object with a palette, 1 with a physics body, 2 a
+  // free slot, 3 of an added object that is gone.
+  const short sources[] = {0, 1, -1, 9};
+  for (int c = 0; c < 4; c++) {
     q.resetClone(c);
     Clone& k = q.Clones[c];
-    k.Source = short(c < 2 ? c : -1);
+    k.Source = sources[c];
+    k.CloneKind = c == 3 ? 2 : 0;
     k.Position.Init(float(c), 1, 0);
     k.Scale.Init(1, 1, 1);
     k.WorldMatrix.Id();
   }
-  q.nbClones = 3;
+  q.Clones[0].Pivots = new CMatrix[2];
+  q.Clones[0].Pivots[0].Id();
+  q.Clones[0].Pivots[1].Id();
+  q.clonePivotsLength[0] = 2;
+  q.Clones[0].PivotsMode = 2;
+  q.Clones[1].Prop = new CPhysicProp{new CPhysicObject, nullptr};
+  q.nbClones = 4;
   memset(Render.lights, 0, sizeof Render.lights);
   CLight3D& l = Render.lights[0];
   l.pos[1] = 4;
@@ -298,6 +366,22 @@ void Build() {
   for (int k = 0; k < 64; k++) image.data[k] = (unsigned char)(k % 4 == 0 ? 200 : k % 4 == 3 ? 255 : 0);
   image.width = image.height = 4;
   image.alpha = 1, image.grayscale = 0;
+  // Bank 3 holds the clones; script shaders 0 and 1 the stored effect.
+  Variable a[2];
+  a[0].ival = 3;
+  Row("int bankClonesSet(").int_function(a);
+  for (int n = 0; n < 2; n++) {
+    a[0] = Variable();
+    a[0].ival = n;
+    a[1] = Variable();
+    a[1].text = const_cast<char*>(kStored);
+    a[1].size = int(sizeof kStored);
+    a[1].literal = 1;
+    a[1].type = VAR_STRING;
+    a[1].owns = 0;
+    Row("int createShader(").int_function(a);
+  }
+  if (!q.ScriptShaders[0] || !q.ScriptShaders[1] || SCRIPT_RUNTIME_ERROR) __builtin_trap();
 }
 
 void Clear() {
@@ -405,7 +489,8 @@ struct Tables {
   }
 };
 
-const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 13, 23, 24, 63, 64, 1023, 1024, 65536, INT_MAX};
+const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 13, 23, 24, 63, 64, 1023, 1024, 65536, INT_MAX,
+                     65537, 65539, 65541, 70000, 16384, 16383};
 const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 1.0f, -1.0f, 12.0f, 1e30f, -1e-40f};
 
 std::string Text(uint8_t b) {
@@ -461,7 +546,13 @@ std::string Text(uint8_t b) {
                                       "linked",
                                       "pipe",
                                       "Fonts",
-                                      "exports/../linked"};
+                                      "exports/../linked",
+                                      "f0",
+                                      "fi",
+                                      "ff",
+                                      "fii",
+                                      "owner",
+                                      "fv"};
   return words[b % (sizeof words / sizeof words[0])];
 }
 
@@ -516,6 +607,7 @@ void Draw() {
   if (!Render.BEGIN()) __builtin_trap();
   Scene.Draw(Camera, Target, 64, 48, 0, false, false, false, false, 0, false);
   Render.END();
+  FuzzPlayFrame(view);
 }
 
 }  // namespace
@@ -533,6 +625,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char lname[] = "LOOP";
   Fonction loop;
   loop.name = lname;
+  // The compiled program's functions, found by name and by reference.
+  loop.list_head = Functions()->loop->list_head;
+  loop.table = Functions()->loop->table;
   static Names names;
   names.Reset();
   loop.vars = names.locals;
@@ -597,9 +692,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SCRIPT_RUNTIME_ERROR = nullptr;
   SCRIPT_RUNTIME_ERROR_FN = nullptr;
   Draw();
+  FuzzPlayStop();
   function_in_execution = nullptr;
   program.running = nullptr;
   loop.name = nullptr;
+  loop.list_head = nullptr;
+  loop.table = nullptr;
   loop.vars = loop.globals = nullptr;
   loop.nvars = loop.nglobals = 0;
   nShaderVariables = 0;

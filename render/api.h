@@ -219,6 +219,9 @@ class C3DAPIBASE : public CStatement {
   void SetVertexBuffer(CVertexBuffer* vb);
   void SetEffect(CVertexBuffer* fx);
   void SetOverClassQuadEffect(CVertexBuffer* fx);
+  // An effect about to be freed: the quads batched under it are drawn, and neither
+  // the quads nor the next draw keep it.
+  void ForgetEffect(const CVertexBuffer* fx);
   void SetEffectContext(CContextEffectParameters* context);
   void SetFixedContextParameters(int type, RenderContextFunction function);
   void SetTextureTranslate(int offset);

@@ -215,6 +215,15 @@ void C3DAPIBASE::SetEffect(CVertexBuffer* fx) { effect = fx; }
 
 void C3DAPIBASE::SetOverClassQuadEffect(CVertexBuffer* fx) { quadEffect = fx; }
 
+void C3DAPIBASE::ForgetEffect(const CVertexBuffer* fx) {
+  if (!fx) return;
+  if (quadEffect == fx) {
+    Flush();
+    quadEffect = nullptr;
+  }
+  if (effect == fx) effect = nullptr;
+}
+
 void C3DAPIBASE::SetEffectContext(CContextEffectParameters* context) { effectContext = context; }
 
 void C3DAPIBASE::SetFixedContextParameters(int type, RenderContextFunction function) {

@@ -117,6 +117,19 @@ int QEL::DrawKeyMorph(int light, int n, int tag, CVector pos, int key1, int key2
   if (!vb || !o) return 0;
   QEL* L = lights ? lights : this;
 
+  // Without key streams there is nothing to blend, and the morph effects would read
+  // a second stream and their constants where this buffer has none: the fixed path
+  // draws it as its object draws unlit, in the ambient step only.
+  if (vb->stream_count <= 0 || !vb->stream_positions) {
+    if (mode != 0 || (L->lightPass != 0 && L->lightPass != -1)) return 1;
+    api->SetEffect(nullptr);
+    api->SetEffectContext(nullptr);
+    api->SetFlag(-1);
+    api->SetVertexBuffer(vb);
+    api->DrawVertexBuffer();
+    return 1;
+  }
+
   if (key1 >= 0 && key2 >= 0 && key1 < o->nKeys && key2 < o->nKeys) {
     WriteKeys(vb, key1, key2, t);
     WriteKeys(edges, key1, key2, t);

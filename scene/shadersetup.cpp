@@ -56,6 +56,7 @@ void ForSecondaries(QEL* q, F f) {
 void QEL::ForgetScriptShader(int k) {
   if (k < 0 || k >= SCENE_SCRIPT_SHADERS || !ScriptShaders[k]) return;
   CVertexBuffer* fx = ScriptShaders[k];
+  if (Renderer) Renderer->ForgetEffect(fx);
   for (int ref = 0; ref < SCENE_EFFECT_NUMBERS; ++ref) {
     const int slot = EffectReference[ref];
     if (slot >= 0 && slot < SCENE_SCRIPT_SHADERS && ScriptShaders[slot] == fx) RestoreShaderReference(ref);

@@ -91,17 +91,6 @@ void BuildScene() {
   ActualScene = &Scene;
 }
 
-// One LOOP as the editor runs it; the global res, NAN after a run-time error.
-double RunLoop(Program* p, const Variable* res) {
-  SCRIPT_RUNTIME_ERROR = nullptr;
-  SCRIPT_RUNTIME_ERROR_FN = nullptr;
-  function_in_execution = p->loop;
-  p->loop->floatExecute(nullptr, nullptr);
-  return SCRIPT_RUNTIME_ERROR ? NAN : double(res->fval);
-}
-
-Program* PrepareIn(int mode) { return PrepareEditorScript(kScript, mode, "built-in calls"); }
-
 void Setup() {
   BuildScene();
   lua_State* L = luaL_newstate();
@@ -116,28 +105,7 @@ void Setup() {
   const double peer = entry != LUA_NOREF ? LuaEntryResult(L, entry) : NAN;
   const std::string peer_name = std::string("script/lua5.4 ") + kLabel;
   RegisterLuaEntry(L, peer_name, entry, peer == 499999.75 ? "" : "lua's result is not 499999.75");
-  const ScriptBenchMode modes[] = {
-      {SCRIPT_COMPILE_NATIVE, "native", "native", 1.0},
-      {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", 2.0},
-      // No goal: the figure is printed.
-      {SCRIPT_COMPILE_TREE, "tree", "tree walk (reported)", 1000.0},
-  };
-  for (const ScriptBenchMode& m : modes) {
-    Program* p = PrepareIn(m.mode);
-    std::string error = p ? "" : std::string(m.label) + ": the script did not prepare in its mode";
-    const Variable* res = p ? &p->globals[p->FindGlobal("res")] : nullptr;
-    if (p && RunLoop(p, res) != peer) error = std::string(m.label) + ": result differs from lua's";
-    const std::string name = std::string("script/builtins ") + m.label + " " + kLabel;
-    benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
-      if (!error.empty()) {
-        st.SkipWithError(error.c_str());
-        return;
-      }
-      for (auto _ : st) benchmark::DoNotOptimize(RunLoop(p, res));
-      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
-    })->Unit(benchmark::kMillisecond);
-    AddPair(std::string("built-in calls ") + m.pair + ", " + kLabel + " vs lua5.4", name, peer_name, m.goal);
-  }
+  RegisterEditorScriptModes(kScript, "builtins", "built-in calls", kLabel, peer, peer_name);
 }
 
 BenchSetup setup(Setup);

@@ -94,8 +94,16 @@ int script_unset_fog(Variable*) {
   return 0;
 }
 
+// Each layer is a quad over the whole view: past this many a frame would not end.
+constexpr int kMostFogLayers = 1024;
+
 int script_set_detail_fog(Variable* args) {
-  BROUILLARD_NB = ArgInt(args, 0);
+  const int nb = ArgInt(args, 0);
+  if (nb > kMostFogLayers) {
+    ScriptRefuseOverbounds("setDetailFog", nb, kMostFogLayers + 1LL);
+    return -1;
+  }
+  BROUILLARD_NB = nb;
   return 0;
 }
 

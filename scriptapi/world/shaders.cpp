@@ -123,6 +123,7 @@ bool Build(int n, const char* text, int kind, const char* bufferName, const char
 void Free(QEL* q, int n) {
   CVertexBuffer* fx = q->ScriptShaders[n];
   q->ForgetScriptShader(n);
+  if (q->Renderer != &Render) Render.ForgetEffect(fx);  // the quads' renderer
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k)
     if (q->ScriptShaders[k] == fx) q->ScriptShaders[k] = nullptr;
   ReleaseVertexBuffer(fx);

@@ -4,7 +4,7 @@ file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
                                       visibility, text, fsr, ambient, clones,
-                                      callbacks, limit)"""
+                                      callbacks, limit, morphclones, morph)"""
 import os
 import struct
 import sys
@@ -518,6 +518,37 @@ void post()
 		setPostRenderFunction("post");
 	}
 """)
+
+# The cube hidden from the start; from the tenth run three clones of it as a
+# morph, without shadows, at (-4, 0, 0), (0, 0, 0) and (4, 0, 0).
+SCRIPTS["morphclones"] = OBJECTS % """	toggleWorldVisible(0, 0);
+	if (count == 10)
+	{
+		setNBClones(3);
+		for (n = 0; n < 3; n++)
+		{
+			setCloneWOAsMorph(n, 0);
+			setCloneShadow(n, 0);
+			setClonePosition(n, 4 * n - 4, 0, 0);
+		}
+	}
+"""
+
+# The cube hidden from the start; on the tenth run an added object of one
+# square of side 1 in the plane z = 0 about (0, 0, 0), both windings, with two
+# key frames: key 0 the square itself, key 1 the square moved to (0, 2, 0); from
+# then on setAddedMorph blends it halfway, about (0, 1, 0).
+MORPH_CORNERS = "".join(
+    f"\t\tv.x = {x}; v.y = {y}; v.z = 0;\n\t\tsetVertex({k}, v);\n\t\tsetVertexKey({k}, 0, v);\n"
+    f"\t\tv.y = {y + 2};\n\t\tsetVertexKey({k}, 1, v);\n"
+    for k, (x, y) in enumerate(((-0.5, -0.5), (0.5, -0.5), (0.5, 0.5), (-0.5, 0.5))))
+MORPH_FACES = "".join(f"\t\tsetFace({j}, {a}, {b}, {c});\n"
+                      for j, (a, b, c) in enumerate(((0, 1, 2), (0, 2, 3), (0, 2, 1), (0, 3, 2))))
+SCRIPTS["morph"] = ("vector v;\n" + OBJECTS % (
+    "\ttoggleWorldVisible(0, 0);\n\tif (count == 10)\n\t{\n\t\tn = newObjectAdded(4, 4);\n"
+    "\t\tselectObject(n);\n\t\tinitKeys(2);\n" + MORPH_CORNERS + MORPH_FACES +
+    "\t\tcreateVertexBufferAdded(n);\n\t}\n"
+    "\tif (count >= 10)\n\t{\n\t\tsetAddedMorph(n, 0, 1, 0.5);\n\t}\n"))
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

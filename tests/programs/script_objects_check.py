@@ -38,7 +38,17 @@ centroids of its triangles (0 1 2) and (0 2 3), (-5/3, -1/3, 0) and
 (-7/3, 1/3, 0), and those of the right one's, (7/3, -1/3, 0) and (5/3, 1/3, 0),
 show the object; with half of its faces kept the left ones still do, the right
 ones show the frame before.
-  script_objects_check.py limit BEFORE.png WHOLE.png LIMITED.png"""
+  script_objects_check.py limit BEFORE.png WHOLE.png LIMITED.png
+morphclones: the cube hidden (before), then three clones of it drawn as a
+morph at (-4, 0, 0), (0, 0, 0) and (4, 0, 0): each centre shows a cube, the
+point (0, 0, -3) beside the middle one the frame before (its line of sight
+passes above them).
+  script_objects_check.py morphclones BEFORE.png CLONES.png
+morph: the cube hidden (before), then an added square of side 1 in the plane
+z = 0 with two key frames, about (0, 0, 0) and about (0, 2, 0), blended
+halfway by setAddedMorph: (0, 1, 0) shows the square, the two keys' centres
+(0, 0, 0) and (0, 2, 0), 1 from it across its edges, the frame before.
+  script_objects_check.py morph BEFORE.png MORPH.png"""
 import itertools
 import sys
 
@@ -133,6 +143,28 @@ if kind == "callbacks":
             failures.append(f"{name}: (64, 128, 191) expected at ({x}, {y}), not {image[y, x]}")
         if not shaded and np.abs(image[y, x] - before[y, x]).max() > 3:
             failures.append(f"{name}: the frame before expected at ({x}, {y})")
+    finish()
+
+if kind == "morph":
+    before, morph = images
+    for point, same in (((0, 1, 0), False), ((0, 0, 0), True), ((0, 2, 0), True)):
+        px, py = project(point, w, TOP, h)
+        print(f"{point} at ({px}, {py}): {morph[py, px]}, before {before[py, px]}")
+        if same and np.abs(morph[py, px] - before[py, px]).max() > 3:
+            failures.append(f"the frame before expected at ({px}, {py}), a key's centre")
+        if not same and np.abs(morph[py, px] - before[py, px]).sum() <= 30:
+            failures.append(f"the blended square expected at ({px}, {py})")
+    finish()
+
+if kind == "morphclones":
+    before, clones = images
+    for point, same in (((-4, 0, 0), False), ((0, 0, 0), False), ((4, 0, 0), False), ((0, 0, -3), True)):
+        px, py = project(point, w, TOP, h)
+        print(f"{point} at ({px}, {py}): {clones[py, px]}, before {before[py, px]}")
+        if same and np.abs(clones[py, px] - before[py, px]).max() > 3:
+            failures.append(f"the frame before expected at ({px}, {py}) beside the clones")
+        if not same and np.abs(clones[py, px] - before[py, px]).sum() <= 30:
+            failures.append(f"a cube expected at ({px}, {py}), the clone at {point}")
     finish()
 
 if kind == "clones":

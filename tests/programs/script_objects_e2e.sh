@@ -16,7 +16,10 @@
 # pre-render function, then by a post-render one beside it (captures before,
 # pre, post). KIND limit: the cube hidden, then two squares of an added object
 # the script builds face by face, then only its first half of faces kept by
-# limitFacesVertexBuffer (captures before, whole, limited). Fails unless the editor exits 0 without a run-time
+# limitFacesVertexBuffer (captures before, whole, limited). KIND morphclones:
+# the cube hidden, then three clones of it drawn as a morph across x (captures
+# before, clones). KIND morph: the cube hidden, then a square of two key frames
+# that setAddedMorph blends halfway (captures before, morph). Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -32,6 +35,8 @@ case $kind in
   visibility) shots=(shown hidden surface grouped grouphidden) offsets=(11 21 31 41 51) ;;
   text) shots=(before after) offsets=(7 31) ;;
   clones) shots=(before clones veto scaled shader swapped) offsets=(11 21 31 41 51 61) ;;
+  morphclones) shots=(before clones) offsets=(7 21) ;;
+  morph) shots=(before morph) offsets=(7 21) ;;
   callbacks) shots=(before pre post) offsets=(11 21 41) ;;
   limit) shots=(before whole limited) offsets=(11 31 51) ;;
   *) echo "unknown kind $kind"; exit 2 ;;

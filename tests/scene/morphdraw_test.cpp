@@ -144,6 +144,47 @@ TEST_F(KeyMorphDraw, KeysOutsideTheRangeKeepThePreviousStreams) {
   }
 }
 
+// An object whose buffer holds no key streams (a plain cube drawn as a morph) has
+// nothing to blend: its buffer goes on the fixed path, as the object draws unlit, in
+// the ambient step only; the morph effects, which read two streams, never get it.
+TEST_F(KeyMorphDraw, ABufferWithoutKeyStreamsDrawsOnTheFixedPath) {
+  CObject3D* w = MakeCube("plain", 1);
+  w->Status = 2;
+  const int n = AddWorld(w);
+  q->WorldVB[n] = api->CreateMultiGroupFrom(w, 0x20008D);
+  CObject3D* a = MakeCube("plain", 1);
+  a->Status2 = 2;
+  const int m = AddAdded(a);
+  q->AddedVB[m] = api->CreateMultiGroupFrom(a, 0x20008D);
+  ASSERT_EQ(q->WorldVB[n]->stream_count, 0);
+  ASSERT_EQ(q->AddedVB[m]->stream_count, 0);
+  const struct {
+    int pass, mode;
+    size_t draws;
+  } rows[] = {{0, 0, 1}, {-1, 0, 1}, {2, 0, 0}, {-1, -1, 0}};
+  api->SetParams(10, 1);  // the fixed path lights these buffers' layout
+  for (const bool added : {false, true}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::to_string(added) + " pass " + std::to_string(r.pass) + " mode " + std::to_string(r.mode));
+      q->lightPass = r.pass;
+      StartRecordingDraws();
+      const CVector origin{0, 0, 0};
+      EXPECT_EQ(added ? q->DrawKeyMorphObjectAdded(-666, m, -1, origin, 0, 0, 0, r.mode, q)
+                      : q->DrawKeyMorphObject(-666, n, -1, origin, 0, 0, 0, r.mode, q),
+                1);
+      const std::vector<SeenDraw> d = SeenDraws();
+      ASSERT_EQ(d.size(), r.draws);
+      for (const SeenDraw& s : d) {
+        EXPECT_EQ(s.geometry, added ? q->AddedVB[m] : q->WorldVB[n]);
+        ASSERT_NE(s.effect, nullptr);
+        ASSERT_NE(s.effect->effect, nullptr);
+        EXPECT_EQ(s.effect->effect->morphing, 0) << EffectName(q, s.effect);
+      }
+    }
+  }
+  api->SetParams(10, 0);
+}
+
 // Light -666 outside any world object draws nothing for an object that is not
 // exterior (world Status, added SecondaryStatus below 2).
 TEST_F(KeyMorphDraw, TheDayLightOutsideWorldObjectsNeedsAnExteriorObject) {

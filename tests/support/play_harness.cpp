@@ -19,8 +19,10 @@
 #include "editor/tabs/scriptedit.h"
 #include "foundation/globals.h"
 #include "platform/kit/screen.h"
+#include "render/api.h"
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "scene/renderscene.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/native.h"
@@ -28,6 +30,7 @@
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/scriptlog.h"
+#include "scriptapi/world/cloneshaders.h"  // Required for: InstallSceneFunctionRunner()
 #include "recording_render.h"
 #include "scene_tables.h"
 #include "temp_dir.h"
@@ -215,9 +218,18 @@ void Open() {
   opened = true;
   OpenRecordingRender(640, 480);
   kit::SetSleepFunction(NoSleep);
+  InstallSceneFunctionRunner();  // as the editor's start-up does
   // The user data folder of the runs, removed with all in it at exit.
   static TempDir folder;
   snprintf(parentdir, sizeof parentdir, "%s", folder.path.c_str());
+}
+
+void DrawnFrame(Program*) {
+  InstallSceneFunctionRunner();  // the editor's, which a case may have replaced
+  MVIEW.View(::Camera, ::Target - ::Camera, 0);
+  if (!Render.BEGIN()) return;
+  RenderScene(true);
+  Render.END();
 }
 
 Run RunScript(const std::string& script, const SceneBuild& build, int mode, int loops, const FrameStep& frame) {

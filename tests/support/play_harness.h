@@ -49,6 +49,12 @@ using SceneBuild = std::function<void()>;
 // clone pass...); what the script emits meanwhile is that phase's.
 using FrameStep = std::function<void(Program*)>;
 
+// The frame the editor's play draws after a LOOP in a calculated scene, on the
+// recording device: the scene's view from Camera to Target, then RenderScene. The
+// draw callbacks, clone pre-shaders and shader functions and the pass hooks run
+// where the editor runs them; what they emit is the FRAME phase's, in their order.
+void DrawnFrame(Program* program);
+
 // Opens the recording render (640 x 480) and the play seams once per program;
 // safe to call from every test.
 void Open();

@@ -136,4 +136,50 @@ TEST(DrawCallbacksPlay, TheStopForgetsTheCallbacks) {
   Scene.resetClones();
 }
 
+// The harness's drawn frame after the LOOP runs the functions the script hands the
+// drawing where the editor's frame runs them: the pre-render function before the
+// scene, the clone's pre-shader and shader function as the ambient image draws it,
+// the day light's unshadowed pass hook with its values (the after-shader and
+// after-clones hooks belong to the shadowed passes, which this frame has none of),
+// the post-render function last.
+TEST(DrawCallbacksPlay, TheDrawnFrameRunsTheScriptsFunctions) {
+  const CVector camera = ::Camera, target = ::Target;
+  const std::string functions =
+      "void pre()\r\n{\r\nemit(1);\r\n}\r\nvoid shade()\r\n{\r\nemit(2);\r\n}\r\n"
+      "void params()\r\n{\r\nemit(3);\r\n}\r\nvoid exterior()\r\n{\r\nemit(4);\r\n"
+      "emit(getPreShaderLightIndex());\r\nemit(getPreShaderShadowing());\r\n}\r\n"
+      "void afterExterior()\r\n{\r\nemit(5);\r\n}\r\nvoid afterClones()\r\n{\r\nemit(6);\r\n}\r\n"
+      "void post()\r\n{\r\nemit(7);\r\n}\r\n";
+  const std::string open =
+      "ToggleSuperRendu(1);\r\ncreateShader(0, \"plain.fx\");\r\nsetNBClones(1);\r\n"
+      "setCloneWOAsAdditionnal(0, 0);\r\nsetCloneShadow(0, 0);\r\nsetClonePosition(0, 0, 0, 0);\r\n"
+      "setClonePreShader(0, \"shade\");\r\nsetCloneShader(0, 0, \"params\");\r\n"
+      "setPreShaderExterior(\"exterior\");\r\nsetAfterShaderExterior(\"afterExterior\");\r\n"
+      "setPreShaderAfterClones(\"afterClones\");\r\nsetPreRenderFunction(\"pre\");\r\n"
+      "setPostRenderFunction(\"post\");\r\n";
+  std::string differences;
+  const play::Run run = play::RunAllModes(
+      play::Script(open, "", "", functions),
+      [] {
+        DrawScene();
+        ::Camera = CVector{0, 0, -10};
+        ::Target = CVector{0, 0, 0};
+      },
+      1, &differences, play::DrawnFrame);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  ASSERT_EQ(run.phases.size(), 4u);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_TRUE(run.phases[1].emitted.empty());
+  EXPECT_EQ(run.phases[2].name, "FRAME");
+  std::vector<std::string> order;
+  for (const play::Emitted& e : run.phases[2].emitted) order.push_back(play::Text(e));
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3", "4", "-666", "0", "7"}));
+  EXPECT_EQ(run.phases[2].error, "");
+  Scene.SuperRendu = 0;
+  ::Camera = camera;
+  ::Target = target;
+  Scene.resetClones();
+}
+
 }  // namespace drawplay

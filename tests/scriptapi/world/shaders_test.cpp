@@ -9,10 +9,12 @@
 #include <sstream>
 
 #include "foundation/globals.h"  // Required for: ExecutablePath
+#include "render/api.h"
 #include "render/vertexbuffer.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scriptapi/script_render.h"
 #include "scriptapi/scriptshaders.h"
+#include "scriptapi/world/shaderparams.h"  // Required for: script_overclass_by_shader()
 #include "scriptapi/world/shaders.h"
 #include "shader/vertexprogram.h"
 #include "temp_dir.h"
@@ -255,6 +257,24 @@ TEST_F(Shaders110, FreeingForgetsTheSlotEverywhere) {
   EXPECT_EQ(script_free_all_shaders(Args()), 0);
   EXPECT_EQ(Scene.Added[a]->PassContexts[1], nullptr);
   for (CVertexBuffer* fx : Scene.ScriptShaders) EXPECT_EQ(fx, nullptr);
+}
+
+// A shader the quads or the next draw were set to draw with is forgotten by the
+// renderer when freed: the quads it batched are drawn first, and no later flush
+// or draw reaches the freed buffer.
+TEST_F(Shaders110, FreeingTheQuadShaderLeavesTheRendererWithoutIt) {
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    ASSERT_EQ(Text(3, kPlain), 1);
+    ASSERT_EQ(script_overclass_by_shader(Args().I(3)), 0);
+    Render.Quad(0, 0, 8, 8, 0, 0, 1, 1, 1, 1, 1, 1);
+    Render.SetEffect(Scene.ScriptShaders[3]);
+    EXPECT_EQ(all ? script_free_all_shaders(Args()) : script_free_shaders(Args().I(3)), 0);
+    EXPECT_EQ(Render.quadEffect, nullptr);
+    EXPECT_EQ(Render.effect, nullptr);
+    Render.Quad(0, 0, 8, 8, 0, 0, 1, 1, 1, 1, 1, 1);
+    Render.Flush();
+  }
 }
 
 TEST_F(Shaders110, TheWaitCursorShowsWhileADiskFileCompiles) {

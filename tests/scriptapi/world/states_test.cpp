@@ -2,6 +2,8 @@
 // states: each value built-in one state of the renderer after the queued quads
 // are drawn, the culling pairs, the alpha test's reference, the clones'
 // culling undone by the next scene draw, the switches and the play clock.
+#include <limits.h>
+
 #include <vector>
 
 #include "editor/tabs/scriptanim.h"  // Required for: TimeGetPLAY()
@@ -96,6 +98,23 @@ TEST_F(Distances105, TheLayeredFog) {
   for (int k = BROUILLARD_NB; k >= 1; --k) EXPECT_FLOAT_EQ(FogLayerDistance(k), layers[4 - k]) << k;
   script_set_detail_fog(Args().I(0));
   EXPECT_EQ(BROUILLARD_NB, 0);
+}
+
+// The frame draws a full-view quad per fog layer: a count past 1,024 is refused
+// and the count kept; a count of 0 or below draws none.
+TEST_F(Distances105, AFogLayerCountPastTheBoundIsRefused) {
+  const struct {
+    int nb, result, stored;
+  } rows[] = {{1024, 0, 1024}, {-3, 0, -3}, {1025, -1, 20}, {INT_MAX, -1, 20}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.nb);
+    BROUILLARD_NB = 20;
+    Clear();
+    EXPECT_EQ(script_set_detail_fog(Args().I(r.nb)), r.result);
+    EXPECT_EQ(BROUILLARD_NB, r.stored);
+    EXPECT_EQ(Error(), r.result ? "Overbounds (setDetailFog in ) " + std::to_string(r.nb) + " of [0..1025]" : "");
+  }
+  BROUILLARD_NB = 20;
 }
 
 class States112 : public world::WorldTest {
