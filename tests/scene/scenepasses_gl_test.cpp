@@ -19,13 +19,6 @@
 
 namespace {
 
-// What does not show in pixels yet. Set an entry to true once it does.
-constexpr bool kMethodBuilt[4] = {true, true, true, true};  // shadow methods 0 to 3, the sun
-constexpr bool kPointLightOnMaps = true;                     // a point light under methods 2 and 3
-constexpr bool kDynamicLightsBuilt = true;                   // DrawDynamicLighting, the spot pass
-constexpr bool kProjectedMapBuilt = true;                    // DrawDynamicLighting, the projected-map pass
-constexpr const char* kNotBuilt = "not right in pixels yet";
-
 constexpr int kSun = -666;
 // The shadow surfaces' side, as the program sets its secondary targets.
 constexpr int kMapSide = 1024;
@@ -357,8 +350,6 @@ class ScenePassShadows : public ScenePassesGL, public ::testing::WithParamInterf
 // cube's face toward the light gains as the plane does.
 TEST_P(ScenePassShadows, ShadowOfTheCubeOnTheLitPlane) {
   const Row row = GetParam();
-  if (!kMethodBuilt[row.method]) GTEST_SKIP() << kNotBuilt;
-  if (row.method >= 2 && row.light != Light::kSun && !kPointLightOnMaps) GTEST_SKIP() << kNotBuilt;
   Build(row);
   const std::string name = RowName(row);
   const std::vector<unsigned char> ambient = Frame(name + "_ambient", false);
@@ -400,7 +391,6 @@ INSTANTIATE_TEST_SUITE_P(Methods, ScenePassShadows,
 // The soft maps blur the shadow's edge: more pixels of intermediate value along the
 // border under method 3 than under the direct maps of method 2.
 TEST_F(ScenePassesGL, SoftMapsWidenTheShadowEdge) {
-  if (!kMethodBuilt[2] || !kMethodBuilt[3]) GTEST_SKIP() << kNotBuilt;
   int band[2] = {};
   for (int m = 0; m < 2; ++m) {
     const Row row{2 + m, Light::kSun};
@@ -479,7 +469,6 @@ class CarriedLights : public ScenePassesGL {
 };
 
 TEST_F(CarriedLights, SpotLightLightsThePlaneBelowIt) {
-  if (!kDynamicLightsBuilt) GTEST_SKIP() << kNotBuilt;
   BuildCarried(1);
   const std::vector<unsigned char> ambient = CarriedFrame("carried_spot_ambient", false);
   const std::vector<unsigned char> lit = CarriedFrame("carried_spot", true);
@@ -491,7 +480,6 @@ TEST_F(CarriedLights, SpotLightLightsThePlaneBelowIt) {
 }
 
 TEST_F(CarriedLights, ProjectedMapColoursOnlyInsideTheSpot) {
-  if (!kProjectedMapBuilt) GTEST_SKIP() << kNotBuilt;
   BuildCarried(666);
   const std::vector<unsigned char> ambient = CarriedFrame("carried_map_ambient", false);
   const std::vector<unsigned char> lit = CarriedFrame("carried_map", true);

@@ -536,7 +536,7 @@ TEST_F(SpotLights, TheOverloadsAimAlongTheOrientation) {
 // pass's own): the set of the pass and method in this scene and its secondary
 // scenes (no "A" effect in the spot sets); the plain set again at the end.
 TEST_F(SpotLights, TheLitDrawsTakeTheSetOfTheMethod) {
-  if (!SharedStagesIn()) GTEST_SKIP() << "the variant sets do not fill the selectors yet";
+  ASSERT_TRUE(SharedStagesIn());
   Secondary();
   const std::vector<State> noShadow = {{1, 1}, {4, 5}};
   const std::vector<State> mapNoShadow = {{18, 65}, {21, 265}, {11, 1}, {1, 1}, {1, 1}, {4, 5}};
@@ -582,7 +582,7 @@ TEST_F(SpotLights, TheLitDrawsTakeTheSetOfTheMethod) {
 // The projected map goes on stage 1 for the lit draws; the spot light leaves stage
 // 1 as it was.
 TEST_F(SpotLights, TheProjectedTextureOnStageOne) {
-  if (!SharedStagesIn()) GTEST_SKIP() << "the lit draws are not in yet";
+  ASSERT_TRUE(SharedStagesIn());
   CObject3D* o = PlacedCube("room", CVector{1, 2, 4}, 2);
   o->Status5 = 1;
   const int i = AddWorld(o);

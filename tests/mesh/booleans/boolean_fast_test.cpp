@@ -1015,7 +1015,7 @@ TEST(Boolean, VolumesAgreeWithCgal) {
 // finely curved torus through a sphere, on which the merge that took faces
 // within 2.6 degrees as one plane moved the volumes by up to 0.7% and opened
 // 1,500 edges. The whole table, with the builder script's cuts at 20,000
-// faces: --gtest_also_run_disabled_tests.
+// faces, runs as a test of its own (about two minutes under the sanitizers).
 TEST(Boolean, VolumesAgreeWithCgalAt100k) {
   int rows = 0;
   for (const PeerRow& row : ReadPeerTable("booleans/peer_224.txt"))
@@ -1073,7 +1073,7 @@ int CheckScriptCuts(const char* table) {
 // table below; the cuts are the compositions' halves in other modes).
 TEST(Boolean, BuilderScriptCutsAgreeWithCgal) { EXPECT_EQ(CheckScriptCuts("booleans/peer_32.txt"), 2 * BOOLEAN_PAIRS); }
 
-TEST(Boolean, DISABLED_VolumesAgreeWithCgalAt100kEveryRow) {
+TEST(Boolean, VolumesAgreeWithCgalAt100kEveryRow) {
   int rows = 0;
   for (const PeerRow& row : ReadPeerTable("booleans/peer_224.txt")) {
     CheckPeerRow(row, false);
