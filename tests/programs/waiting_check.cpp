@@ -35,7 +35,8 @@ const Waiting kWaiting[] = {
     {"shader", false, 705, "appload", "doLoad"},    {"falloff", false, 15587, "falloff", "doOk"},
     {"tessround", true, 40210, "tessround", "doOk"}, {"planereflect", true, 543, "reflect", "doOk"},
     {"reflection", true, 40155, "reflect", "doOk"}, {"length", true, 46010, "llen", "doOk"},
-    {"scale", true, 15837, "scale", "doOk"},
+    {"scale", true, 15837, "scale", "doOk"},       {"landscape", false, 15615, "land", "doOk"},
+    {"tessbump", true, 57130, "tessbump", "doOk"},  {"sculpt", true, 15563, "sc", "doOk"},
 };
 
 const Waiting* FindWaiting(const std::string& name) {
