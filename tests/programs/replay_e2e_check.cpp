@@ -331,6 +331,7 @@ const Case kCases[] = {
     {"ok 40171", "AMBIENT *"},
     {"ok 40178", "LIGHTCOLOR *"},
     {"ok 40183", "FACES TEXTURE GROUND 0"},
+    {"ok 40206", "ADD VEGETAL 3 100 50 5 70 150 12 50 60 50 3 0 0 0 0 0 0 0 0 0 0 0"},
     {"ok 40207", "DAYLIGHT *"},
     {"ok 40210", "TESSELATEROUND -0.500"},
     {"ok 46010", "TESSELATELENGTH 1.000"},
