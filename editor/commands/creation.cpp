@@ -410,6 +410,7 @@ int CreateLandscape(int) {
 }
 
 int AddVegetal(int) {
+  DropCommandLine();  // the dialog's OK logs the tree it makes
   GreenC();
   return COMMON_END;
 }

@@ -174,6 +174,7 @@ void ApplyAnswer(kit::DialogWindow* w, bool save, DialogCall& call) {
       break;
     }
     case DIALOG_ANSWER_CANCEL: kit::DriverPressCancel(w); break;
+    case DIALOG_ANSWER_OK: kit::DriverPressDefault(w); break;
   }
 }
 
@@ -521,9 +522,12 @@ bool DialogAnswerValue(float value) { return Push(DIALOG_ANSWER_VALUE, value, nu
 
 bool DialogAnswerCancel() { return Push(DIALOG_ANSWER_CANCEL, 0, nullptr); }
 
+bool DialogAnswerOk() { return Push(DIALOG_ANSWER_OK, 0, nullptr); }
+
 bool DialogAnswerText(const char* text) {
   if (!text || !text[0]) return false;
   if (!strcmp(text, "cancel")) return DialogAnswerCancel();
+  if (!strcmp(text, "ok")) return DialogAnswerOk();
   char* end = nullptr;
   const float v = strtof(text, &end);
   if (end != text && *end == 0 && isfinite(v)) return DialogAnswerValue(v);

@@ -136,9 +136,11 @@ void SetSliderRange(kit::Slider* slider, double lo, double hi, double value);
 // the next answer when it opens and acts on it through the kit's driver: a
 // path is browsed to in "_browser" (load dialogs) or typed into "FileName"
 // (save dialogs), a value goes into the window's first field, then the
-// default button is pressed; a cancel presses the cancel button. The presses
-// are SDL events, delivered by the next pump.
-enum DialogAnswerKind { DIALOG_ANSWER_PATH, DIALOG_ANSWER_VALUE, DIALOG_ANSWER_CANCEL };
+// default button is pressed; a cancel presses the cancel button; an "ok"
+// presses the default button with the fields as the window shows them (where
+// no window shows, it closes without a choice). The presses are SDL events,
+// delivered by the next pump.
+enum DialogAnswerKind { DIALOG_ANSWER_PATH, DIALOG_ANSWER_VALUE, DIALOG_ANSWER_CANCEL, DIALOG_ANSWER_OK };
 enum { DIALOG_ANSWERS_MAX = 256, DIALOG_CALLS_MAX = 256, DIALOG_PATH_MAX = 4096 };
 
 // Each returns false, queueing nothing, when the queue holds DIALOG_ANSWERS_MAX
@@ -146,7 +148,8 @@ enum { DIALOG_ANSWERS_MAX = 256, DIALOG_CALLS_MAX = 256, DIALOG_PATH_MAX = 4096 
 bool DialogAnswerPath(const char* path);
 bool DialogAnswerValue(float value);
 bool DialogAnswerCancel();
-// A drive line's answer: "cancel", a number (the whole text), else a path.
+bool DialogAnswerOk();
+// A drive line's answer: "cancel", "ok", a number (the whole text), else a path.
 bool DialogAnswerText(const char* text);
 int DialogAnswersPending();
 void DialogAnswersClear();

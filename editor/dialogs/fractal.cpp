@@ -89,7 +89,8 @@ int FRACTALIZED(int spread) {
   // Checked before the template is taken: the copies divide by its radius.
   CObject3D* source = ReplicationSource();
   if (FRACTAL_DEPTH < 1 || !source || !(source->CalculateRadius() > 0) || ReplicationRoom() <= 0) return 0;
-  for (int i = FRACTAL_SEED > 0 ? FRACTAL_SEED % FILE_RAND_SIZE : 0; i > 0; --i) staticrandom();
+  // The seed places the random cursor whatever earlier draws did.
+  pos_RAND = FRACTAL_SEED > 0 ? FRACTAL_SEED % FILE_RAND_SIZE : 0;
   ReplicationTemplate t = TakeReplicationTemplate();
   if (!t.object) return 0;
   const CVector base = ReplicationBase();

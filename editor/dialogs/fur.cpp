@@ -14,6 +14,7 @@
 #include "foundation/globals.h"           // Required for: Camera, Target
 #include "foundation/hostwindows.h"       // Required for: POK_INFO()
 #include "foundation/matrix.h"
+#include "foundation/random.h"            // Required for: initrandom()
 #include "mesh/object/object3d.h"
 #include "modelling/generate/fur.h"       // Required for: Plume()
 #include "modelling/scene/populate.h"     // Required for: CreatePlumes()
@@ -63,6 +64,9 @@ bool GrowFur(QEL* scene, const CVector& dir, int texture, bool fourAxes, bool un
   FurStrandSize(base->CalculateRadius(), &length, &width);
   CObject3D* strand = Plume(length, width);
   if (!strand) return false;
+  // The strands' places start from the table's first value: the dialog and its
+  // replayed line grow the same fur whatever was drawn before.
+  initrandom();
   bool grown = false;
   auto plant = [&](const CVector& d, bool record) {
     if (record && undoEach) backup_undo(57133, 0);
@@ -109,7 +113,7 @@ void AppFur::doOk() {
   backup_undo(57133, 0);
   if (!GrowFur(&Scene, furdir, slot, axes4 != 0, true)) POK_INFO("No fur could be grown on this object.");
   char line[256];
-  snprintf(line, sizeof line, "%s %1.4f %1.4f %1.4f %d %d %d %d %d %d", axes4 ? "PLUME4" : "PLUME", furdir.x, furdir.y,
+  snprintf(line, sizeof line, "%s %.9g %.9g %.9g %d %d %d %d %d %d", axes4 ? "PLUME4" : "PLUME", furdir.x, furdir.y,
            furdir.z, slot, furdens, furdens2, furdensity, furhazard, furseed);
   ADDSCRIPT(line);
   TEXTURE_NT = slot;

@@ -29,12 +29,10 @@ enum { KEY_LEFT_SHIFT = 329 };
 
 int WorldCount() { return Scene.nbWorld < 0 ? 0 : Scene.nbWorld; }
 
-// Draws n values and throws them away; the table repeats every FILE_RAND_SIZE
-// draws, so only the remainder needs drawing.
-void SkipRandom(int n) {
-  if (n <= 0) return;
-  for (int i = n % FILE_RAND_SIZE; i > 0; --i) staticrandom();
-}
+// The seed places the shared cursor n values into the table (which repeats
+// every FILE_RAND_SIZE values), wherever earlier draws left it: one seed gives
+// one result, in the command and in its replayed line.
+void SkipRandom(int n) { pos_RAND = n > 0 ? n % FILE_RAND_SIZE : 0; }
 
 }  // namespace
 

@@ -133,7 +133,7 @@ void Choose(kit::CheckBox* x, kit::CheckBox* y, kit::CheckBox* z, int axis) {
 void LogPath() {
   ADDSCRIPT("BACKUPSHAPE");
   ADDSCRIPT("RESETSHAPE");
-  for (int i = 0; i < Points(); ++i) ADDSCRIPT("SHAPE", Point(i));
+  for (int i = 0; i < Points(); ++i) ADDSCRIPTEXACT("SHAPE", Point(i));  // each float whole
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: calloc(), free()
 
+#include "editor/core/undo/undo.h"  // Required for: backup_undo(), DeleteUndo()
 #include "editor/dialogs/bridges.h"  // Required for: getIntFromTextField()
 #include "editor/dialogs/controller.h"
+#include "editor/state/editlog.h"   // Required for: ADDSCRIPT()
 #include "editor/state/messages.h"  // Required for: POK_NOTHING()
 #include "editor/state/modes.h"     // Required for: TOGGLE_GREEN
 #include "render/api.h"             // Required for: Render
@@ -20,10 +22,13 @@ namespace {
 const char* const kShapeDefaults[TREE_SHAPE_FIELDS] = {"3", "100", "50", "5", "70", "150",
                                                        "12", "50", "60", "50", "3", "0"};
 
+// The vegetation's undo id; with value 0 its record takes back a tree added.
+const int kVegetalUndo = -1234;
+
 int AtMost4(int v) { return v > 4 ? 4 : v; }
 
-// Where a new tree stands: the current vegetal while vegetation is edited,
-// else the current object of the table being edited, else the origin.
+}  // namespace
+
 CVector TreePlace(const QEL* q) {
   const int i = q->Focus;
   CVector at;
@@ -38,7 +43,15 @@ CVector TreePlace(const QEL* q) {
   return at;
 }
 
-}  // namespace
+bool TreeLine(const TreeFields& d, char* line, size_t size) {
+  int n = snprintf(line, size, "ADD VEGETAL");
+  const int* groups[] = {d.f, d.tex, d.bmp};
+  const int counts[] = {TREE_SHAPE_FIELDS, TREE_SLOT_FIELDS, TREE_SLOT_FIELDS};
+  for (int g = 0; g < 3; g++)
+    for (int k = 0; k < counts[g] && n >= 0 && (size_t)n < size; k++)
+      n += snprintf(line + n, size - (size_t)n, " %d", groups[g][k]);
+  return n >= 0 && (size_t)n < size;
+}
 
 void FillTreeRecord(const TreeFields& d, unsigned char* r) {
   for (int k = 0; k < TREE_RECORD_WORDS; k++) SetVegetalRecordInt(r, k, 0);
@@ -104,7 +117,15 @@ void AppGreen::doOk() {
     getIntFromTextField(tex[k], &d.tex[k]);
     getIntFromTextField(bmp[k], &d.bmp[k]);
   }
-  if (!AddTree(&Scene, d, TreePlace(&Scene))) POK_NOTHING();
+  // The tree is the dialog's work: its undo record and its line come with it.
+  backup_undo(kVegetalUndo, 0);
+  if (!AddTree(&Scene, d, TreePlace(&Scene))) {
+    DeleteUndo();
+    POK_NOTHING();
+  } else {
+    char line[256];
+    if (TreeLine(d, line, sizeof line)) ADDSCRIPT(line);
+  }
   dialogs::CloseDialog(window);
 }
 

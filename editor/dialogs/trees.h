@@ -2,6 +2,8 @@
 // texture and bump slots make one generated tree of the scene's vegetation.
 #pragma once
 
+#include <stddef.h>  // Required for: size_t
+
 #include "platform/kit/controls.h"
 
 class QEL;
@@ -37,5 +39,15 @@ void FillTreeRecord(const TreeFields& fields, unsigned char* record);
 // it, without metaballs in a rigid vegetation). False, nothing changed, when
 // the table is full or memory runs out.
 bool AddTree(QEL* scene, const TreeFields& fields, const CVector& at);
+
+// Where a new tree stands: the current vegetal while vegetation is edited,
+// else the current object of the table being edited, else the origin.
+CVector TreePlace(const QEL* scene);
+
+// The edit-log line of a tree: "ADD VEGETAL" and the fields' 22 numbers in
+// their order (shape values, texture slots, bump slots). False when it does
+// not fit in size bytes.
+bool TreeLine(const TreeFields& fields, char* line, size_t size);
+enum { TREE_LINE_NUMBERS = TREE_SHAPE_FIELDS + 2 * TREE_SLOT_FIELDS };
 
 void RegisterTreeDialogs();

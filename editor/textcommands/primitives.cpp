@@ -4,6 +4,7 @@
 #include <stdio.h>   // Required for: snprintf()
 #include <string.h>  // Required for: memcpy()
 
+#include "editor/dialogs/trees.h"     // Required for: AddTree(), TreePlace()
 #include "editor/state/banks.h"      // Required for: Bank_Object
 #include "editor/state/interface.h"  // Required for: PGActif
 #include "editor/state/messages.h"   // Required for: EditorInfos
@@ -211,10 +212,25 @@ CObject3D* Bevelled(CObject3D* o) {
 
 namespace {
 
+// ADD VEGETAL and the tree dialog's 22 numbers: the tree, where the dialog
+// puts it.
+int VegetalLine(const LineWords& w, QEL* scene) {
+  TreeFields d = {};
+  int* const values[] = {d.f, d.tex, d.bmp};
+  const int counts[] = {TREE_SHAPE_FIELDS, TREE_SLOT_FIELDS, TREE_SLOT_FIELDS};
+  bool read = w.Count() == 2 + TREE_LINE_NUMBERS;
+  for (int g = 0, word = 2; read && g < 3; g++)
+    for (int k = 0; read && k < counts[g]; k++) read = ReadInt(w[word++], &values[g][k]);
+  if (!read) return RefuseLine(w, "a tree takes 22 whole numbers: 12 shape values, 5 texture and 5 bump slots");
+  if (!AddTree(scene, d, TreePlace(scene))) return RefuseLine(w, "the vegetation table is full");
+  return 1;
+}
+
 int PrimitiveLine(const LineWords& w, QEL* scene) {
   if (!w.Is(0, "ADD")) return LINE_GOES_ON;
+  if (w.Is(1, "VEGETAL")) return VegetalLine(w, scene);
   const int index = TwoWordIndex(w);
-  if (index < ADD_CUBE || index > ADD_OBJ4) return 1;  // ADD VEGETAL and unknown names make nothing
+  if (index < ADD_CUBE || index > ADD_OBJ4) return 1;  // unknown names make nothing
   if (index >= ADD_OBJ1 && !Bank_Object[index - ADD_OBJ1]) return 1;
   const int slot = scene->nbWorld;
   if (slot < 0 || slot >= SCENE_OBJECTS) {

@@ -2,9 +2,10 @@
 # Keys as fast as a user types, in the real editor under Xvfb: a command line
 # typed and run within one pass (a burst of key taps, each key let go before the
 # next read), a text of several characters, a key and a Ctrl+C right after F8
-# closes the line, then the script editor's End, Home and Delete and F3 on the
-# edited script (refused while it does not compile). The checker reads the log
-# and the scene saved at the end.
+# closes the line, a key held from then until after F8 opens it again, then the
+# script editor's End, Home and Delete and F3 on the edited script (refused
+# while it does not compile). The checker reads the log and the scene saved at
+# the end.
 #   keys_e2e.sh EDITOR CHECKER LSAN_SUPPRESSIONS
 set -u
 editor=$1 checker=$2 suppressions=$3
@@ -29,7 +30,9 @@ frame 51 key w
 frame 52 down CtrlLeft
 frame 53 key c
 frame 54 up CtrlLeft
+frame 56 down q
 frame 62 key F8
+frame 64 up q
 frame 72 text ADD CUBE 1 1 1
 frame 73 key Return
 frame 90 key F8

@@ -25,9 +25,10 @@ namespace {
 // One case: the drive steps after the new scene's cube, blank-separated (a
 // number is a command, "down:KEY" and "up:KEY" hold and let go a key,
 // "move:X,Y", "press:X,Y" and "release:X,Y" move the pointer and hold and let
-// go its button in the view), and the
-// edit-log lines they log, "|"-separated ("*" at the end of a line stands for
-// any rest). Every command id of the menus whose
+// go its button in the view, "ok" answers the next command's dialog with its
+// default button), and the edit-log lines they log, "|"-separated ("*" at the
+// end of a line stands for any rest, "*N" for N such lines). Every command id
+// of the menus whose
 // line the interpreter reads has its row; the lines are those of the keyword
 // tables, with the parameters the command used.
 struct Case {
@@ -298,6 +299,56 @@ const Case kCases[] = {
     {"down:ShiftLeft 16261 up:ShiftLeft", "COMPLETE X"},
     {"down:ShiftLeft 16262 up:ShiftLeft", "COMPLETE Y"},
     {"down:ShiftLeft 16263 up:ShiftLeft", "COMPLETE Z"},
+    {"519", "BEVEL"},
+    // The commands whose line comes with their dialog's OK, the dialog's
+    // fields as it opens with them (a bank filled first from the cube where
+    // the command takes one).
+    {"ok 289", "MAPPERFULLSCENESCALING 1.000"},
+    {"ok 441", "TEXTURE 0"},
+    {"254 ok 534", "GETBANK 0|BACKUPSHAPE|RESETSHAPE|SHAPE *37|SHAPED 0 50 0|RESTORESHAPE"},
+    {"258 ok 535", "GETBANK 1|BACKUPSHAPE|RESETSHAPE|SHAPE *37|SHAPED 1 50 0|RESTORESHAPE"},
+    {"259 ok 536", "GETBANK 2|BACKUPSHAPE|RESETSHAPE|SHAPE *37|SHAPED 2 50 0|RESTORESHAPE"},
+    {"260 ok 537", "GETBANK 3|BACKUPSHAPE|RESETSHAPE|SHAPE *37|SHAPED 3 50 0|RESTORESHAPE"},
+    {"ok 543", "FACES SETREFLECT 0 100"},
+    {"ok 647", "AMBIENTINTERIOR *"},
+    {"ok 668", "SCENEDISPLACE 0.000 0.000 0.000 TAG 0 0"},
+    {"254 ok 680", "GETBANK 0|GRID XYZ 4 4 4 PC 50 0"},
+    {"258 ok 681", "GETBANK 1|GRID XYZ 4 4 4 PC 50 1"},
+    {"259 ok 682", "GETBANK 2|GRID XYZ 4 4 4 PC 50 2"},
+    {"260 ok 683", "GETBANK 3|GRID XYZ 4 4 4 PC 50 3"},
+    {"254 ok 15616", "GETBANK 0|VERTICALSINGLEIMPOSTORSNOUNDER BANK 0 100 100 100 1 0"},
+    {"258 ok 15617", "GETBANK 1|VERTICALSINGLEIMPOSTORSNOUNDER BANK 1 100 100 100 1 0"},
+    {"259 ok 15618", "GETBANK 2|VERTICALSINGLEIMPOSTORSNOUNDER BANK 2 100 100 100 1 0"},
+    {"260 ok 15619", "GETBANK 3|VERTICALSINGLEIMPOSTORSNOUNDER BANK 3 100 100 100 1 0"},
+    {"ok 16343", "GRID XYZ 4 4 4 PC 50 -1"},
+    {"ok 16344", "BACKUPSHAPE|RESETSHAPE|SHAPE *37|SHAPED -1 50 0|RESTORESHAPE"},
+    {"ok 16346", "FRACTAL 3 10 66 0 0 -1"},
+    {"ok 16347", "POPULATED 66 8 10 0 -1"},
+    {"ok 40055", "SETEMPTY|SMOOTHING 1"},
+    {"ok 40116", "TEXTURE 0"},
+    {"ok 40117", "FACES TEXTURE 0"},
+    {"ok 40155", "FACES SETREFLECT 0 100"},
+    {"ok 40171", "AMBIENT *"},
+    {"ok 40178", "LIGHTCOLOR *"},
+    {"ok 40183", "FACES TEXTURE GROUND 0"},
+    {"ok 40206", "ADD VEGETAL 3 100 50 5 70 150 12 50 60 50 3 0 0 0 0 0 0 0 0 0 0 0"},
+    {"ok 40207", "DAYLIGHT *"},
+    {"ok 40210", "TESSELATEROUND -0.500"},
+    {"ok 46010", "TESSELATELENGTH 1.000"},
+    {"ok 46012", "FACES SETTEXREF 0"},
+    {"ok 46015", "FACES SETTAGTEX 0"},
+    {"254 ok 57101", "GETBANK 0|POPULATED 66 8 10 0 0"},
+    {"258 ok 57102", "GETBANK 1|POPULATED 66 8 10 0 1"},
+    {"259 ok 57103", "GETBANK 2|POPULATED 66 8 10 0 2"},
+    {"260 ok 57104", "GETBANK 3|POPULATED 66 8 10 0 3"},
+    {"ok 57130", "TESSELATEBUMP 2 100 0"},
+    {"ok 57132", "BACKUPSHAPE|RESETSHAPE|SHAPE *37|WARP Y|RESTORESHAPE"},
+    {"ok 57133", "PLUME *"},
+    {"ok 57150", "IMPOSTORS 0 100 100 100 3 1 1 0"},
+    {"254 ok 57161", "GETBANK 0|IMPOSTORSNOUNDER BANK 0 100 100 100 3 0"},
+    {"258 ok 57162", "GETBANK 1|IMPOSTORSNOUNDER BANK 1 100 100 100 3 0"},
+    {"259 ok 57163", "GETBANK 2|IMPOSTORSNOUNDER BANK 2 100 100 100 3 0"},
+    {"260 ok 57164", "GETBANK 3|IMPOSTORSNOUNDER BANK 3 100 100 100 3 0"},
 };
 
 const int kCaseCount = (int)(sizeof kCases / sizeof kCases[0]);
@@ -402,6 +453,7 @@ bool WriteDrive(int shard, int shards, const char* path, const std::string& dir)
     if (!InShard(k, shard, shards)) continue;
     d.At("act 42");
     d.At("command 40069");
+    bool answered = false;  // the dialog's work takes a pass or two more
     for (const std::string& step : Split(kCases[k].steps, ' ')) {
       if (!step.compare(0, 5, "down:"))
         d.At("down " + step.substr(5));
@@ -409,8 +461,10 @@ bool WriteDrive(int shard, int shards, const char* path, const std::string& dir)
         d.At("up " + step.substr(3));
       else if (step.find(':') != std::string::npos)
         d.At(Spaced(step));
+      else if (step == "ok")
+        d.Same("answer ok"), answered = true;
       else
-        d.At("command " + step, 2);
+        d.At("command " + step, answered ? 4 : 2), answered = false;
     }
     d.At("act 46 " + Saved(dir, "edited", k));
     d.At("command 40213");
@@ -472,8 +526,12 @@ void CheckLines(int shard, int shards, const std::string& log) {
   size_t at = 0;
   for (int k = 0; k < kCaseCount; k++) {
     if (!InShard(k, shard, shards)) continue;
-    std::vector<std::string> want = Split(kCases[k].lines, '|');
-    want.insert(want.begin(), kCube);
+    std::vector<std::string> want{kCube};
+    for (const std::string& line : Split(kCases[k].lines, '|')) {
+      const size_t star = line.rfind('*');
+      const int times = star != std::string::npos && star + 1 < line.size() ? atoi(line.c_str() + star + 1) : 1;
+      want.insert(want.end(), times > 0 ? times : 1, times > 1 ? line.substr(0, star + 1) : line);
+    }
     for (const std::string& line : want) {
       const std::string seen = at < got.size() ? got[at] : "(none)";
       // A line ending in "*" takes any rest: the random table's position.

@@ -3,6 +3,8 @@
 # file, the editor runs it (on the recording device: nothing here is drawn for
 # a check), and the checker compares the saves.
 #   undo_table.sh EDITOR CHECKER LSAN_SUPPRESSIONS SHARD SHARDS
+# With UNDO_TABLE_ANSWER=ok the commands' dialogs are answered by their
+# default button instead of cancelled.
 set -u
 editor=$1 checker=$2 suppressions=$3 shard=$4 shards=$5
 base=$(mktemp -d)

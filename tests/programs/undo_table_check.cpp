@@ -145,10 +145,13 @@ int Scenes(const std::string& dir) {
   return saved ? 0 : 1;
 }
 
-// Per command: a new scene, the cube loaded, the step and a save (A); every
-// dialog the command opens is cancelled; a frame for what it queued, a save
-// (B); the undo and a save (C).
+// Per command: a new scene, the cube loaded, the step and a save (A); the
+// dialog the command opens is cancelled, or with UNDO_TABLE_ANSWER=ok
+// answered by its default button; frames for what it queued, a save (B); the
+// undo and a save (C).
 int Drive(const std::string& dir, int shard, int shards) {
+  const char* answer = getenv("UNDO_TABLE_ANSWER");
+  const bool ok = answer && !strcmp(answer, "ok");
   const std::string path = dir + "/undo.drive";
   FILE* f = fopen(path.c_str(), "w");
   if (!f) return 1;
@@ -158,8 +161,9 @@ int Drive(const std::string& dir, int shard, int shards) {
     fprintf(f, "frame %d act 41 %s\n", frame++, Scene(dir, r.fixture).c_str());
     fprintf(f, "frame %d command %d\nframe %d act 46 %s\n", frame, kStep, frame, Save(dir, r, 'a').c_str());
     frame++;
-    fprintf(f, "frame %d answer cancel\nframe %d command %d\n", frame, frame, r.id);
-    frame++;
+    fprintf(f, "frame %d answer %s\nframe %d command %d\n", frame, ok ? "ok" : "cancel", frame, r.id);
+    // The dialog's work runs in the passes after its button.
+    frame += ok ? 3 : 1;
     for (const Follow& w : kFollows)
       if (w.id == r.id)
         for (const char* line : w.lines) fprintf(f, "frame %d %s\n", frame++, line);

@@ -29,13 +29,17 @@ struct Waiting {
   int command;
   const char* outlet;
   const char* button;
+  int before = 0;  // a command run after the cube, 0 for none
 };
 const Waiting kWaiting[] = {
     {"settings", false, 296, "settings", "doOk"},   {"clouds", false, 678, "clouds", "doOk"},
     {"shader", false, 705, "appload", "doLoad"},    {"falloff", false, 15587, "falloff", "doOk"},
     {"tessround", true, 40210, "tessround", "doOk"}, {"planereflect", true, 543, "reflect", "doOk"},
     {"reflection", true, 40155, "reflect", "doOk"}, {"length", true, 46010, "llen", "doOk"},
-    {"scale", true, 15837, "scale", "doOk"},
+    {"scale", true, 15837, "scale", "doOk"},       {"landscape", false, 15615, "land", "doOk"},
+    {"tessbump", true, 57130, "tessbump", "doOk"},  {"sculpt", true, 15563, "sc", "doOk"},
+    // The highlights act on an added object: the cube converted first.
+    {"highlight", true, 15631, "high", "doOk", 261},
 };
 
 const Waiting* FindWaiting(const std::string& name) {
@@ -61,6 +65,7 @@ bool WriteDrive(const std::string& name, const char* path, const std::string& di
   d.frame = 2;
   if (const Waiting* w = FindWaiting(name)) {
     if (w->cube) d.At("command " + std::to_string(kCubeCommand), 4);
+    if (w->before) d.At("command " + std::to_string(w->before), 4);
     d.At("command " + std::to_string(w->command), 6);
     d.At("capture wait_" + name, 1);
     d.At("tree wait_" + name, 2);

@@ -589,7 +589,9 @@ TEST_F(GenerationTest, TreesAreSeededAndPlaced) {
   EXPECT_EQ(Scene.Vegetals[2].Near->position.y, 2.0f);
   EXPECT_EQ(Scene.Vegetals[2].Near->useMetaballs, 0);
   EXPECT_EQ(Scene.Vegetals[2].Far->useMetaballs, 0);
-  EXPECT_EQ(nScriptEdit_Log, 0);
+  // Each tree logs the line that makes it again, with the dialog's numbers.
+  ASSERT_EQ(nScriptEdit_Log, 3);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(strncmp(ScriptEdit_Log[i], "ADD VEGETAL ", 12), 0) << ScriptEdit_Log[i];
 }
 
 TEST_F(GenerationTest, TreeRefusedWhenTheTableIsFull) {
@@ -658,7 +660,7 @@ TEST_F(GenerationTest, FurOkReadsItsFieldsAndGrowsTheStrands) {
   }
   EXPECT_EQ(nb_Undo - records, 4) << "one undo record before each planting";
   ASSERT_GE(nScriptEdit_Log, 1);
-  EXPECT_STREQ(ScriptEdit_Log[nScriptEdit_Log - 1], "PLUME4 0.5000 1.0000 -2.0000 9 10 20 100 40 50");
+  EXPECT_STREQ(ScriptEdit_Log[nScriptEdit_Log - 1], "PLUME4 0.5 1 -2 9 10 20 100 40 50");
   // No selected world object: nothing to grow.
   const int added = Scene.nbAdded;
   Scene.Focus = -1;

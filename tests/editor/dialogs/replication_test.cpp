@@ -549,7 +549,7 @@ TEST_F(ReplicationTest, DialogsLogTheirLinesAndRun) {
   EXPECT_EQ(Get<kit::CheckBox>("shaped", "sZ")->state, 1);
   Field("shaped", "percent")->SetString("0");
   ASSERT_TRUE(Press("shaped", "doOk"));
-  const char* const shaped[] = {"BACKUPSHAPE",  "RESETSHAPE", "SHAPE 0.000 0.000 0.000", "SHAPE 4.000 0.500 -1.250",
+  const char* const shaped[] = {"BACKUPSHAPE",  "RESETSHAPE", "SHAPE 0 0 0", "SHAPE 4 0.5 -1.25",
                                 "SHAPED 0 0 2", "RESTORESHAPE"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(LastLine(5 - i), shaped[i]) << i;
   EXPECT_EQ(Scene.nbWorld, 4);
@@ -568,7 +568,7 @@ TEST_F(ReplicationTest, DialogsLogTheirLinesAndRun) {
   str_Attention[0] = 0;
   ASSERT_TRUE(Press("warp", "doOk"));
   EXPECT_STREQ(str_Attention, "");
-  const char* const warp[] = {"BACKUPSHAPE", "RESETSHAPE", "SHAPE 0.000 0.000 0.000", "SHAPE 4.000 0.500 -1.250",
+  const char* const warp[] = {"BACKUPSHAPE", "RESETSHAPE", "SHAPE 0 0 0", "SHAPE 4 0.5 -1.25",
                               "WARP X",      "RESTORESHAPE"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(LastLine(5 - i), warp[i]) << i;
   EXPECT_EQ(Scene.nbWorld, 4);

@@ -182,7 +182,7 @@ TEST_F(Bridges, AnswersAreTakenOnceInOrder) {
   EXPECT_EQ(DialogCallAt(-1), nullptr);
 }
 
-TEST_F(Bridges, DriveTextsAreCancelANumberOrAPath) {
+TEST_F(Bridges, DriveTextsAreCancelOkANumberOrAPath) {
   struct Case {
     const char* text;
     bool queued;
@@ -192,6 +192,8 @@ TEST_F(Bridges, DriveTextsAreCancelANumberOrAPath) {
       {"-1e3", true, DIALOG_ANSWER_VALUE},    {"/tmp/walk.anim", true, DIALOG_ANSWER_PATH},
       {"12abc", true, DIALOG_ANSWER_PATH},    {"nan", true, DIALOG_ANSWER_PATH},
       {"Cancel", true, DIALOG_ANSWER_PATH},   {"", false, DIALOG_ANSWER_CANCEL},
+      // Where no window shows, an ok closes without a choice.
+      {"ok", true, DIALOG_ANSWER_CANCEL},     {"OK", true, DIALOG_ANSWER_PATH},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -76,7 +76,7 @@ TEST_F(Frame, Results) {
       {"FITS", 0},            // an unknown keyword
       {"TPOSX", 1},           // the step lines end the command, even with nothing selected
       {"SPOSX SPACE", 1},
-      {"ADD VEGETAL", 1},     // an ADD line is handled, even when it makes nothing
+      {"ADD VEGETAL", 0},     // refused: a tree takes the dialog's numbers
       {"ROT W 90", 1},
       {"TOGGLE NOTHING", 1},
   };
