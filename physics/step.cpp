@@ -269,14 +269,8 @@ void CPhysic::PooledSecondHalf(int i, int slot) {
 }
 
 void CPhysic::PooledTime(int i, int slot) {
-  if (!InPass(i)) return;
-  if (collideInHalves) {
-    // The velocities the water left, once every body has answered.
-    CPhysicObject& b = *objects[i];
-    b.angularVelocity = bodyPass[static_cast<size_t>(i)].spin;
-    b.velocity = bodyPass[static_cast<size_t>(i)].speed;
-  }
-  ProcessBodyTime(i, slot);
+  // The velocities the water left come in with the answer.
+  if (InPass(i)) ProcessBodyTime(i, slot);
 }
 
 void CPhysic::PrepareBody(int i, int) {
@@ -639,6 +633,19 @@ void CPhysic::CalculateSceneNormal() {
       for (SlotEventList& list : slotEvents) list.clear();
     }
 
+    // Each body answers its contacts again, with every answer of the round
+    // before in the velocities, so that a stack's bodies stop together.
+    for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
+      answerRound = round;
+      if (pooled) {
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
+      } else {
+        pass(&CPhysic::ApplyAnswer, false);
+        pass(&CPhysic::AnswerAgain, false);
+      }
+    }
+    answerRound = 0;
     if (pooled)
       pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
