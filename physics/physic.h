@@ -474,7 +474,10 @@ class CPhysic {
     std::vector<float> targets;      // the normal speed each aims at, from the approach before any answer
     bool waterTaken;                 // the velocities the water left are in the body
   };
-  PhysicThread* pool = nullptr;  // kept for the environment's life once started
+  // The process's worker pool while this environment's step holds it; the
+  // pool lives while an environment that stepped on it does.
+  PhysicThread* pool = nullptr;
+  bool poolHeld = false;  // the environment counts among the pool's users
   std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
   std::vector<unsigned char> activeBodies;          // bodies taking part in the step
   std::vector<HeightEntry> heightOrder;             // decreasing y, then index
@@ -482,7 +485,12 @@ class CPhysic {
   std::vector<BodyPass> bodyPass;
   struct alignas(64) SlotEventList : std::vector<CPhysicEvent> {};
   SlotEventList slotEvents[PHYSIC_SLOTS];
-  // Stops and joins the worker pool, if any.
+  // Takes the process's pool for a step, made or remade with `workers`
+  // workers when no other environment uses it; null while another
+  // environment's step holds it (the step then runs pool-off).
+  PhysicThread* TakePool(int workers);
+  void GivePoolBack();
+  // Leaves the pool's users; the last one stops and joins its workers.
   void StopPool();
   void TagCollisionLinks();
   // Byte a x 1024 + b of the pair table (a, b < 1024); the diagonal marks a

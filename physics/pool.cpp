@@ -100,7 +100,48 @@ void PhysicThread::Work(int worker) {
   }
 }
 
-void CPhysic::StopPool() {
-  delete pool;
+namespace {
+
+// The process's pool, the environments that stepped on it, and whether a
+// step holds it now.
+std::mutex poolLock;
+PhysicThread* processPool = nullptr;
+int poolUsers = 0;
+bool poolBusy = false;
+
+}  // namespace
+
+PhysicThread* CPhysic::TakePool(int workers) {
+  std::lock_guard<std::mutex> g(poolLock);
+  if (poolBusy) return nullptr;
+  if (!poolHeld) {
+    poolHeld = true;
+    ++poolUsers;
+  }
+  if (processPool && processPool->Size() != workers && poolUsers == 1) {
+    delete processPool;
+    processPool = nullptr;
+  }
+  if (!processPool) processPool = new PhysicThread(this, workers);
+  processPool->Bind(this);
+  poolBusy = true;
+  pool = processPool;
+  return pool;
+}
+
+void CPhysic::GivePoolBack() {
+  std::lock_guard<std::mutex> g(poolLock);
+  if (pool) poolBusy = false;
   pool = nullptr;
+}
+
+void CPhysic::StopPool() {
+  GivePoolBack();
+  std::lock_guard<std::mutex> g(poolLock);
+  if (!poolHeld) return;
+  poolHeld = false;
+  if (--poolUsers == 0 && !poolBusy) {
+    delete processPool;
+    processPool = nullptr;
+  }
 }

@@ -3,7 +3,7 @@
 // runs its list with w as the slot, and the pass returns once every posted
 // list is done. The calling thread is worker 0; the others are threads that
 // wait between passes (briefly spinning, then asleep) and live until the pool
-// is destroyed.
+// is destroyed. One pool serves the process: an environment's step binds it.
 #pragma once
 
 #include <atomic>
@@ -35,6 +35,8 @@ class PhysicThread {
   PhysicThread& operator=(const PhysicThread&) = delete;
 
   int Size() const { return poolSize; }
+  // The environment whose passes the next runs call.
+  void Bind(CPhysic* p) { physic = p; }
   // Empties every list of the kind.
   void Clear(int kind);
   // Appends index to the list of worker index modulo the pool size.

@@ -342,7 +342,7 @@ void CPhysic::CalculateSceneNormal() {
   // the applied forces into infinities.
   if (!std::isfinite(1.0f / (timeInterval / static_cast<float>(iterations)))) return;
   const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
-  const bool pooled = PhysicMultithreadToggle != 0;
+  bool pooled = PhysicMultithreadToggle != 0;
   LoadContext();
   stepIterations = iterations;
   for (CMeshImpact& m : meshImpacts) {
@@ -380,8 +380,15 @@ void CPhysic::CalculateSceneNormal() {
   if (pooled) {
     if (nThreads < 0) nThreads = getNumThreads();
     nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
-    if (pool && pool->Size() != nThreads) StopPool();
-    if (!pool) pool = new PhysicThread(this, nThreads);
+    // While another environment's step holds the pool this one runs here.
+    pooled = TakePool(nThreads) != nullptr;
+  }
+  // The pool goes back however the step ends.
+  struct PoolBack {
+    CPhysic* p;
+    ~PoolBack() { p->GivePoolBack(); }
+  } back{this};
+  if (pooled) {
     // Every body of the step, by index: the lists of every pass but the
     // collision pass's.
     pool->Clear(PHYSIC_JOB_STATE);

@@ -264,6 +264,38 @@ TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   EXPECT_EQ(SettledThreadCount(), before);
 }
 
+// The environments share one pool: a hundred made and stepped on four
+// workers add the three threads of one pool, and freeing them all ends it.
+TEST(PhysicsThreads, AHundredEnvironmentsShareOnePool) {
+  PoolToggle toggle(1);
+  const int before = SettledThreadCount();
+  std::vector<std::unique_ptr<CPhysic>> envs;
+  std::vector<std::unique_ptr<CPhysicObject>> balls;
+  for (int k = 0; k < 100; ++k) {
+    envs.emplace_back(new CPhysic);
+    CPhysic& e = *envs.back();
+    e.nThreads = 4;
+    e.SetTimeInterval(1.0f / 60);
+    e.SetIterations(10);
+    for (int b = 0; b < 2; ++b) {
+      balls.emplace_back(new CPhysicObject);
+      CPhysicObject& o = *balls.back();
+      o.IsASphere();
+      o.radius = 0.5f;
+      o.SetMass(1);
+      o.restCount = 10;
+      o.position.Init(0, 0.9f * static_cast<float>(b), 0);
+      e.NewObject(&o);
+    }
+    e.Init();
+    e.CalculateScene();
+  }
+  EXPECT_LE(SettledThreadCount(), before + 3);
+  EXPECT_GT(SettledThreadCount(), before);
+  for (std::unique_ptr<CPhysic>& e : envs) e->Free();
+  EXPECT_EQ(SettledThreadCount(), before);
+}
+
 // Joint groups of every kind beside free spheres: chains hung from fixed
 // points whose heads may run on the pool, two chains sharing a body, a spring
 // pair and a fixed spring, a fixed pivot, a relaxed chain.
