@@ -632,21 +632,6 @@ void CPhysic::ProcessBodyTime(int i, int slot) {
   // Out of the contacts by the push-out rate, which leaves the velocities alone.
   const float dt = subStep;
   b.position += bp.pushV * dt;
-  if (bp.pushW.Norme2() > 0) {
-    CQuaternion spin;
-    spin.Init(0, bp.pushW.x, bp.pushW.y, bp.pushW.z);
-    const CQuaternion d = HamiltonProduct(spin, b.orientation);
-    const float h = dt / 2;
-    b.orientation.s += h * d.s;
-    b.orientation.x += h * d.x;
-    b.orientation.y += h * d.y;
-    b.orientation.z += h * d.z;
-    const float n2 = b.orientation.s * b.orientation.s + b.orientation.x * b.orientation.x +
-                     b.orientation.y * b.orientation.y + b.orientation.z * b.orientation.z;
-    if (n2 >= 1.1754944e-38f) {
-      const float k = 1.0f / std::sqrt(n2);
-      b.orientation.s *= k, b.orientation.x *= k, b.orientation.y *= k, b.orientation.z *= k;
-    }
-  }
+  if (bp.pushW.Norme2() > 0) PhysicSpin(b.orientation, bp.pushW, dt / 2);
   ClearAnswer(i);
 }

@@ -25,14 +25,6 @@ bool BodyFinite(const CPhysicObject& b) {
          std::isfinite(b.mass);
 }
 
-// Unit length unless the quaternion is (nearly) zero, which stays as it is.
-void NormaliseQuaternion(CQuaternion& q) {
-  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
-  if (!(n2 >= 1.1754944e-38f)) return;
-  const float k = 1.0f / __builtin_sqrtf(n2);
-  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
-}
-
 // Highest point of the collision meshes (y grows downward), plus the margin.
 struct MeshPose {
   CVector coo, rot;
@@ -58,15 +50,7 @@ void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
     b.position += b.velocity * dt;
     b.velocity += b.force * b.inverseMass * dt;
     b.predicted = b.position;
-    CQuaternion spin;
-    spin.Init(0, b.angularVelocity.x, b.angularVelocity.y, b.angularVelocity.z);
-    const CQuaternion d = HamiltonProduct(spin, b.orientation);
-    const float h = dt / 2;
-    b.orientation.s += h * d.s;
-    b.orientation.x += h * d.x;
-    b.orientation.y += h * d.y;
-    b.orientation.z += h * d.z;
-    NormaliseQuaternion(b.orientation);
+    PhysicSpin(b.orientation, b.angularVelocity, dt / 2);
     b.angularVelocity += PhysicTurn(b.torque, b.worldInverseInertia) * dt;
   };
   const auto still = [&b] {
