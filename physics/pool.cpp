@@ -53,12 +53,21 @@ void PhysicThread::Post(int kind, int index) {
 }
 
 void PhysicThread::Run(int kind, Job job) {
+  size_t entries = 0;
+  for (int w = 0; w < poolSize; ++w) entries += jobs[kind - 1][w].size();
+  // Waking the workers would cost more than the work.
+  if (entries < static_cast<size_t>(kSmallPass)) {
+    for (int w = 0; w < poolSize; ++w)
+      for (int index : jobs[kind - 1][w]) (physic->*job)(index, w);
+    return;
+  }
   ++pass;
   int busy = 0;
   for (int w = 1; w < poolSize; ++w)
     if (!jobs[kind - 1][w].empty()) ++busy;
   pending.store(busy);
   if (busy > 0) {
+    ++woken;
     for (int w = 1; w < poolSize; ++w) {
       const std::vector<int>& list = jobs[kind - 1][w];
       if (list.empty()) continue;
@@ -110,6 +119,11 @@ int poolUsers = 0;
 bool poolBusy = false;
 
 }  // namespace
+
+long PhysicPoolWokenPasses() {
+  std::lock_guard<std::mutex> g(poolLock);
+  return processPool ? processPool->WokenPasses() : 0;
+}
 
 PhysicThread* CPhysic::TakePool(int workers) {
   std::lock_guard<std::mutex> g(poolLock);

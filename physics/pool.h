@@ -42,8 +42,12 @@ class PhysicThread {
   // Appends index to the list of worker index modulo the pool size.
   void Post(int kind, int index);
   // Runs job on every posted entry of the kind, worker w over its list in
-  // order with slot w, and returns when all are done. The lists stay.
+  // order with slot w, and returns when all are done. The lists stay. A pass
+  // of fewer than kSmallPass entries runs every list here, each with its slot.
   void Run(int kind, Job job);
+  static constexpr int kSmallPass = 64;
+  // Passes that handed work to the other workers.
+  long WokenPasses() const { return woken; }
 
  private:
   // What one worker is asked to do; written only while it is idle.
@@ -61,8 +65,13 @@ class PhysicThread {
   Task tasks[PHYSIC_SLOTS];
   std::vector<std::thread> threads;
   long pass = 0;
+  long woken = 0;
   std::atomic<int> pending{0};  // workers of the current pass still running
   std::atomic<bool> alive{true};
   std::mutex lock;
   std::condition_variable posted, finished;
 };
+
+// Passes of the process's pool that handed work to its other workers (0
+// without a pool).
+long PhysicPoolWokenPasses();
