@@ -3,6 +3,8 @@
 // sphere trees, cylinders) against one face of a collision mesh.
 #include "physics/facetests.h"
 
+#include <cmath>
+
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "physics/boxtables.h"
@@ -245,6 +247,7 @@ int CPhysic::PropGenEdgeCollisionFace(int body, CFace* face, int kind, int other
   if (mode != 0) {
     o->position = P + n * r;
     AddContact(contacts[slot], n, P, -sB, kind, other);
+    contacts[slot][contacts[slot].Count() - 1].placed = true;
   }
   return 1;
 }
@@ -422,7 +425,27 @@ int CPhysic::IsBallCollidingFace(CVector centre, float radius, CFace* face, int 
   const CVector P = centre - n * (sC / n.dot(n));
   const float dist = PhysicLength(P - centre);
   if (!(dist < radius)) return 0;
-  if (!InsideFace(P, V, n, kTolerant, ctx.smallf)) return 0;
+  if (!InsideFace(P, V, n, kTolerant, ctx.smallf)) {
+    // Off the face seen along n, a ball in front of it may still reach over
+    // one of its edges or corners: the contact is the nearest point of the rim.
+    if (!(sC > 0)) return 0;
+    CVector Q = V[0];
+    float best = HUGE_VALF;
+    for (int k = 0; k < 3; ++k) {
+      const CVector& a = V[k];
+      const CVector e = V[(k + 1) % 3] - a;
+      const float ee = e.dot(e);
+      const float t = ee > 0 ? std::fmin(std::fmax((centre - a).dot(e) / ee, 0.0f), 1.0f) : 0.0f;
+      const CVector X = a + e * t;
+      const float d2 = (centre - X).dot(centre - X);
+      if (d2 < best) best = d2, Q = X;
+    }
+    const float reach = std::sqrt(best);
+    if (!(reach < radius) || !(reach > 0)) return 0;
+    if (mode != 0)
+      AddContact(contacts[slot], (centre - Q) * (1.0f / reach), Q, radius - reach, CONTACT_FACE, face->tag);
+    return 1;
+  }
   if (mode != 0) AddContact(contacts[slot], n, P, radius - dist, CONTACT_FACE, face->tag);
   return 1;
 }

@@ -13,25 +13,6 @@
 
 namespace {
 
-void JointNormaliseQuaternion(CQuaternion& q) {
-  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
-  if (!(n2 >= 1.1754944e-38f)) return;
-  const float k = 1.0f / __builtin_sqrtf(n2);
-  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
-}
-
-// q = normalise(q + h (0, w) q).
-void JointTurn(CQuaternion& q, const CVector& w, float h) {
-  CQuaternion spin;
-  spin.Init(0, w.x, w.y, w.z);
-  const CQuaternion d = HamiltonProduct(spin, q);
-  q.s += h * d.s;
-  q.x += h * d.x;
-  q.y += h * d.y;
-  q.z += h * d.z;
-  JointNormaliseQuaternion(q);
-}
-
 // The angular velocity less its damped part along the rotation axis.
 CVector JointDamped(const CPhysicObject& b) {
   const CVector& w = b.angularVelocity;
@@ -188,7 +169,7 @@ void JointFreeMove(CPhysicObject& b, float dt, int staticCount) {
   b.position += b.velocity * dt;
   b.velocity = p * b.inverseMass;
   b.predicted = b.position;
-  JointTurn(b.orientation, w, dt / 2);
+  PhysicSpin(b.orientation, w, dt / 2);
   b.restCount = std::max(b.restCount, staticCount);
   b.angularVelocity = PhysicTurn(L, b.worldInverseInertia);
   b.endVelocity = b.velocity;
@@ -303,7 +284,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
         CPhysicObject& b = *H->bodies[k];
         b.resting = 0;
         b.position += b.velocity * dt;
-        JointTurn(b.orientation, b.angularVelocity, dt / 2);
+        PhysicSpin(b.orientation, b.angularVelocity, dt / 2);
         const float* v = x->m + 6 * k;
         b.angularVelocity.Init(v[0], v[1], v[2]);
         b.velocity.Init(v[3], v[4], v[5]);
@@ -350,7 +331,7 @@ void CPhysic::ProcessBaseJoints(int group, float dt, float) {
       CPhysicObject& b = *H->bodies[k];
       const float* v = x->m + 6 * k;
       b.position += CVector{v[3], v[4], v[5]};
-      JointTurn(b.orientation, CVector{v[0], v[1], v[2]}, 0.5f);
+      PhysicSpin(b.orientation, CVector{v[0], v[1], v[2]}, 0.5f);
     }
     delete x;
   }

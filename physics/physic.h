@@ -31,6 +31,7 @@ enum {
   PHYSIC_SLOTS = 32,
   PHYSIC_ENVIRONMENTS = 8192,
   PHYSIC_MESH_TAG = 16384,  // faces of collision mesh m carry m x 16384
+  PHYSIC_ANSWER_ROUNDS = 4,  // answers of the contacts per iteration
 };
 
 // Contact kinds.
@@ -43,6 +44,7 @@ struct CContact {
   CVector point;   // world space
   int kind;        // CONTACT_*
   int other;       // plane index, other body index, or face tag
+  bool placed;     // a swept path put the body on the face: depth is how far the path went past it
 };
 
 // The contacts of one worker slot, in the order they were appended. Each
@@ -465,11 +467,17 @@ class CPhysic {
     std::vector<CContact> found;  // contacts of the first half, by pair
     CVector spin;                 // angular velocity once the water has acted
     CVector speed;                // velocity once the water has acted
-    // The share of the iteration's impulses that stops the approach (the
-    // rest is the bounce), taken back when the time correction stops the body.
-    CVector stopForce, stopTorque;
+    // The velocity change the contacts answered with, and the push-out rate
+    // that moves the body out of them, applied by the time pass.
+    CVector answerV, answerW, pushV, pushW;
+    std::vector<CContact> answered;  // the contacts the body answered in this iteration
+    std::vector<float> targets;      // the normal speed each aims at, from the approach before any answer
+    bool waterTaken;                 // the velocities the water left are in the body
   };
-  PhysicThread* pool = nullptr;  // kept for the environment's life once started
+  // The process's worker pool while this environment's step holds it; the
+  // pool lives while an environment that stepped on it does.
+  PhysicThread* pool = nullptr;
+  bool poolHeld = false;  // the environment counts among the pool's users
   std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
   std::vector<unsigned char> activeBodies;          // bodies taking part in the step
   std::vector<HeightEntry> heightOrder;             // decreasing y, then index
@@ -477,7 +485,12 @@ class CPhysic {
   std::vector<BodyPass> bodyPass;
   struct alignas(64) SlotEventList : std::vector<CPhysicEvent> {};
   SlotEventList slotEvents[PHYSIC_SLOTS];
-  // Stops and joins the worker pool, if any.
+  // Takes the process's pool for a step, made or remade with `workers`
+  // workers when no other environment uses it; null while another
+  // environment's step holds it (the step then runs pool-off).
+  PhysicThread* TakePool(int workers);
+  void GivePoolBack();
+  // Leaves the pool's users; the last one stops and joins its workers.
   void StopPool();
   void TagCollisionLinks();
   // Byte a x 1024 + b of the pair table (a, b < 1024); the diagonal marks a
@@ -503,7 +516,12 @@ class CPhysic {
   // The body's static contacts after the body ones in the slot's list, the
   // answer to all of them, and the fluid forces.
   void AnswerAll(int body, int slot, bool split);
-  void ClearStop(int body);
+  // Contacts of a ball still apart from a plane or another ball that the
+  // next integration would carry into it, the gap as a negative depth; the
+  // slot's list holds nB body contacts, then the static ones.
+  void AddClosingPlanes(int body, int slot, int nB);
+  void AddClosingPair(int body, int other, int slot);
+  void ClearAnswer(int body);
   // The per-body phases of an iteration: matrices and world inertia, the
   // integration with its rest and wake, and the force reset.
   void PlaceBody(int body, int slot);
@@ -522,6 +540,12 @@ class CPhysic {
   void PooledFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
+  // The rounds that answer each body's contacts again once every body's
+  // answer of the round before is in its velocities.
+  void ApplyAnswer(int body, int slot);
+  void AnswerAgain(int body, int slot);
+  void PooledApplyAnswer(int body, int slot);
+  void PooledAnswerAgain(int body, int slot);
   // Set-up jobs: a body's predicted place, margin and applied impulse, then
   // its candidates in heightOrder order, then each pair's place in the other
   // body's list.
@@ -554,6 +578,7 @@ class CPhysic {
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
   std::vector<int> jointedBodies;  // bodies of the step held by joints
   bool collideInHalves = false;    // the iteration's collision pass runs in two halves
+  int answerRound = 0;             // 0 in the collision pass, then the round answering again
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.
   void FluidForces(int body);

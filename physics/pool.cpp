@@ -53,12 +53,21 @@ void PhysicThread::Post(int kind, int index) {
 }
 
 void PhysicThread::Run(int kind, Job job) {
+  size_t entries = 0;
+  for (int w = 0; w < poolSize; ++w) entries += jobs[kind - 1][w].size();
+  // Waking the workers would cost more than the work.
+  if (entries < static_cast<size_t>(kSmallPass)) {
+    for (int w = 0; w < poolSize; ++w)
+      for (int index : jobs[kind - 1][w]) (physic->*job)(index, w);
+    return;
+  }
   ++pass;
   int busy = 0;
   for (int w = 1; w < poolSize; ++w)
     if (!jobs[kind - 1][w].empty()) ++busy;
   pending.store(busy);
   if (busy > 0) {
+    ++woken;
     for (int w = 1; w < poolSize; ++w) {
       const std::vector<int>& list = jobs[kind - 1][w];
       if (list.empty()) continue;
@@ -100,7 +109,53 @@ void PhysicThread::Work(int worker) {
   }
 }
 
-void CPhysic::StopPool() {
-  delete pool;
+namespace {
+
+// The process's pool, the environments that stepped on it, and whether a
+// step holds it now.
+std::mutex poolLock;
+PhysicThread* processPool = nullptr;
+int poolUsers = 0;
+bool poolBusy = false;
+
+}  // namespace
+
+long PhysicPoolWokenPasses() {
+  std::lock_guard<std::mutex> g(poolLock);
+  return processPool ? processPool->WokenPasses() : 0;
+}
+
+PhysicThread* CPhysic::TakePool(int workers) {
+  std::lock_guard<std::mutex> g(poolLock);
+  if (poolBusy) return nullptr;
+  if (!poolHeld) {
+    poolHeld = true;
+    ++poolUsers;
+  }
+  if (processPool && processPool->Size() != workers && poolUsers == 1) {
+    delete processPool;
+    processPool = nullptr;
+  }
+  if (!processPool) processPool = new PhysicThread(this, workers);
+  processPool->Bind(this);
+  poolBusy = true;
+  pool = processPool;
+  return pool;
+}
+
+void CPhysic::GivePoolBack() {
+  std::lock_guard<std::mutex> g(poolLock);
+  if (pool) poolBusy = false;
   pool = nullptr;
+}
+
+void CPhysic::StopPool() {
+  GivePoolBack();
+  std::lock_guard<std::mutex> g(poolLock);
+  if (!poolHeld) return;
+  poolHeld = false;
+  if (--poolUsers == 0 && !poolBusy) {
+    delete processPool;
+    processPool = nullptr;
+  }
 }

@@ -3,7 +3,7 @@
 // runs its list with w as the slot, and the pass returns once every posted
 // list is done. The calling thread is worker 0; the others are threads that
 // wait between passes (briefly spinning, then asleep) and live until the pool
-// is destroyed.
+// is destroyed. One pool serves the process: an environment's step binds it.
 #pragma once
 
 #include <atomic>
@@ -35,13 +35,19 @@ class PhysicThread {
   PhysicThread& operator=(const PhysicThread&) = delete;
 
   int Size() const { return poolSize; }
+  // The environment whose passes the next runs call.
+  void Bind(CPhysic* p) { physic = p; }
   // Empties every list of the kind.
   void Clear(int kind);
   // Appends index to the list of worker index modulo the pool size.
   void Post(int kind, int index);
   // Runs job on every posted entry of the kind, worker w over its list in
-  // order with slot w, and returns when all are done. The lists stay.
+  // order with slot w, and returns when all are done. The lists stay. A pass
+  // of fewer than kSmallPass entries runs every list here, each with its slot.
   void Run(int kind, Job job);
+  static constexpr int kSmallPass = 64;
+  // Passes that handed work to the other workers.
+  long WokenPasses() const { return woken; }
 
  private:
   // What one worker is asked to do; written only while it is idle.
@@ -59,8 +65,13 @@ class PhysicThread {
   Task tasks[PHYSIC_SLOTS];
   std::vector<std::thread> threads;
   long pass = 0;
+  long woken = 0;
   std::atomic<int> pending{0};  // workers of the current pass still running
   std::atomic<bool> alive{true};
   std::mutex lock;
   std::condition_variable posted, finished;
 };
+
+// Passes of the process's pool that handed work to its other workers (0
+// without a pool).
+long PhysicPoolWokenPasses();

@@ -1,6 +1,7 @@
 // The per-body passes of an iteration: waking resting bodies, collecting and
-// answering contacts (impulses, friction, events, fluid and water forces), and
-// the time correction with the push-out of planes and meshes.
+// answering contacts (impulses solved together, friction, events, fluid and
+// water forces) in rounds, and the time pass that applies the answer and
+// pushes each body out of its contacts.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -39,6 +40,127 @@ bool LeafBoxes(const CPhysicObject& a, const CPhysicObject& b) {
   };
   if (!leaf(a) || !leaf(b)) return false;
   return !(a.type == PHYSIC_MESH && b.type == PHYSIC_MESH && a.fullMesh && b.fullMesh);
+}
+
+// Below this approach speed a contact does not bounce.
+constexpr float kBounceSpeed = 0.5f;
+// Each sub-step moves a body out of its contacts by this share of the depth
+// past the slop.
+constexpr float kPushShare = 0.4f, kPushSlop = 0.001f;
+// Sweeps over a body's contacts, in list order, per answer.
+constexpr int kSweeps = 8;
+
+// One contact of a body as the answer solves it, with what it has answered so
+// far: the normal impulse, the friction impulse, and the push-out impulse.
+struct AnswerRow {
+  CVector n, r, rj;       // normal toward the body, lever arms of the body and the other
+  CVector vj, wj;         // the other body's velocities at the start of the pass
+  float mj;               // the other body's inverse mass, 0 for a wall
+  const CMatrix* Ij;      // its world inverse inertia, null for a wall
+  float f, depth;
+  float kn, target, bias;  // effective mass along n, aimed normal speed, push-out speed
+  float lambda, push;
+  CVector tangent;
+};
+
+// The body's point velocity less the other's, for the body's (v, w) and the
+// other's (vo, wo) less what the row's impulse P does to it.
+CVector RowSpeed(const AnswerRow& row, const CVector& v, const CVector& w, const CVector& vo, const CVector& wo,
+                 const CVector& P) {
+  CVector other = vo + PhysicCross(wo, row.rj);
+  if (row.Ij) other -= P * row.mj + PhysicCross(PhysicTurn(PhysicCross(row.rj, P), *row.Ij), row.rj);
+  return v + PhysicCross(w, row.r) - other;
+}
+
+// The impulse per unit change of the row's relative speed along d.
+float RowMass(const CPhysicObject& b, const AnswerRow& row, const CVector& d) {
+  float k = b.inverseMass + row.mj;
+  k += d.dot(PhysicCross(PhysicTurn(PhysicCross(row.r, d), b.worldInverseInertia), row.r));
+  if (row.Ij) k += d.dot(PhysicCross(PhysicTurn(PhysicCross(row.rj, d), *row.Ij), row.rj));
+  return k;
+}
+
+// Accumulated impulses over every contact of the body together: normal ones
+// at 0 or more, friction within friction times normal, the push-out at 0 or
+// more. The body's velocity change and push-out rate are added to dv, dw, pv, pw.
+void SolveRows(const CPhysicObject& b, std::vector<AnswerRow>& rows, CVector& dv, CVector& dw, CVector& pv,
+               CVector& pw) {
+  const CVector zero = {0, 0, 0};
+  const auto apply = [&b](const AnswerRow& row, const CVector& P, CVector& lin, CVector& ang) {
+    lin += P * b.inverseMass;
+    ang += PhysicTurn(PhysicCross(row.r, P), b.worldInverseInertia);
+  };
+  for (AnswerRow& row : rows) row.lambda = row.push = 0, row.tangent = zero;
+  const CVector v = b.velocity, w = b.angularVelocity;
+  for (int s = 0; s < kSweeps; ++s)
+    for (AnswerRow& row : rows) {
+      CVector vrel = RowSpeed(row, v + dv, w + dw, row.vj, row.wj, row.n * row.lambda + row.tangent);
+      const float next = std::fmax(row.lambda + (row.target - vrel.dot(row.n)) / row.kn, 0.0f);
+      const float step = next - row.lambda;
+      row.lambda = next;
+      apply(row, row.n * step, dv, dw);
+      vrel = RowSpeed(row, v + dv, w + dw, row.vj, row.wj, row.n * row.lambda + row.tangent);
+      const CVector vt = vrel - row.n * vrel.dot(row.n);
+      const float speed = PhysicLength(vt);
+      if (speed > 1e-9f && row.f > 0) {
+        const CVector t = vt * (1.0f / speed);
+        const float kt = RowMass(b, row, t);
+        if (kt > 0 && std::isfinite(kt)) {
+          CVector want = row.tangent - t * (speed / kt);
+          const float most = row.f * row.lambda, size = PhysicLength(want);
+          if (size > most) want = size > 0 ? want * (most / size) : zero;
+          const CVector change = want - row.tangent;
+          row.tangent = want;
+          apply(row, change, dv, dw);
+        }
+      }
+      if (row.bias > 0 || row.push > 0) {
+        const CVector prel = RowSpeed(row, pv, pw, zero, zero, row.n * row.push);
+        const float more = std::fmax(row.push + (row.bias - prel.dot(row.n)) / row.kn, 0.0f);
+        apply(row, row.n * (more - row.push), pv, pw);
+        row.push = more;
+      }
+    }
+}
+
+// Half the width of a sphere or a single box along the unit d, about its
+// centre; -1 for other shapes. axes gets a box's world axes.
+float ShapeReach(const CPhysicObject& o, const CVector& d, CVector& centre, CVector* axes) {
+  if (o.type == PHYSIC_SPHERE) {
+    centre = o.position;
+    return o.radius;
+  }
+  if ((o.type == PHYSIC_POB || o.type == PHYSIC_MESH) && o.pob && o.pob->kind == 2) {
+    centre = o.pob->centre * o.worldMatrix;
+    float h = 0;
+    for (int k = 0; k < 3; ++k) {
+      const CVector a = PhysicTurn(o.pob->axis[k], o.orientationMatrix);
+      if (axes) axes[k] = a;
+      h += o.pob->extentMax[k] * std::fabs(a.dot(d));
+    }
+    return h;
+  }
+  return -1;
+}
+
+// How deep a and b overlap, for spheres and single boxes: the least overlap
+// of their extents along n (unit, from b toward a) and the boxes' face axes,
+// which the contact normal of touching faces may not be. 0 for other shapes.
+float PairDepth(const CPhysicObject& a, const CPhysicObject& b, const CVector& n) {
+  CVector ca, cb, axes[7];
+  int count = 0;
+  axes[count++] = n;
+  if (ShapeReach(a, n, ca, axes + count) < 0) return 0;
+  if (a.type != PHYSIC_SPHERE) count += 3;
+  if (ShapeReach(b, n, cb, axes + count) < 0) return 0;
+  if (b.type != PHYSIC_SPHERE) count += 3;
+  float depth = HUGE_VALF;
+  for (int k = 0; k < count; ++k) {
+    const CVector& d = axes[k];
+    const float ra = ShapeReach(a, d, ca, nullptr), rb = ShapeReach(b, d, cb, nullptr);
+    depth = std::fmin(depth, ra + rb - std::fabs((cb - ca).dot(d)));
+  }
+  return depth > 0 && std::isfinite(depth) ? depth : 0;
 }
 
 }  // namespace
@@ -87,21 +209,119 @@ void CPhysic::AnswerAll(int i, int slot, bool split) {
   const int nB = list.Count();
   if (b.collidesStatic && !b.resting && CollectStatic(*this, i, slot)) b.contactFlags += 1;
   const int nS = list.Count() - nB;
+  AddClosingPlanes(i, slot, nB);
+  if (static_cast<size_t>(i) < candidates.size())
+    for (const Candidate& c : candidates[static_cast<size_t>(i)]) AddClosingPair(i, c.body, slot);
+  if (static_cast<size_t>(i) < bodyPass.size()) {
+    std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
+    answered.assign(list.begin(), list.end());
+  }
   if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, split);
   FluidForces(i);
 }
 
-void CPhysic::ClearStop(int i) {
+namespace {
+
+void AddGap(CContactList& list, const CVector& n, const CVector& point, float gap, int kind, int other) {
+  CContact* c = list.Append();
+  c->depth = -gap;
+  c->normal = n;
+  c->point = point;
+  c->kind = kind;
+  c->other = other;
+}
+
+bool Listed(const CContactList& list, int from, int kind, int other) {
+  for (int k = from; k < list.Count(); ++k)
+    if (list[k].kind == kind && list[k].other == other) return true;
+  return false;
+}
+
+}  // namespace
+
+void CPhysic::AddClosingPlanes(int i, int slot, int nB) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  const CPhysicObject& b = *objects[i];
+  if (b.type != PHYSIC_SPHERE || b.resting || b.noCollide || !b.collidesStatic) return;
+  CContactList& list = contacts[slot];
+  const int listed = list.Count();
+  for (int k = 0; k < nPlanes; ++k) {
+    if (!(planeResponse[k] >= 0)) continue;
+    bool met = false;
+    for (int c = nB; c < listed && !met; ++c) met = list[c].kind == CONTACT_PLANE && list[c].other == k;
+    if (met) continue;
+    const CPlane& P = planes[k];
+    CVector n = {P.a, P.b, P.c};
+    const float size = PhysicNormalise(n);
+    if (!(size > 0)) continue;
+    const float gap = P.Distance(b.position) / size - b.radius;
+    if (gap >= 0 && b.velocity.dot(n) * subStep < -gap)
+      AddGap(list, n, b.position - n * b.radius, gap, CONTACT_PLANE, k);
+  }
+}
+
+void CPhysic::AddClosingPair(int i, int j, int slot) {
+  if (i < 0 || i >= nObjects || j < 0 || j >= nObjects || !objects[i] || !objects[j] || !ValidSlot(slot)) return;
+  const CPhysicObject &b = *objects[i], &o = *objects[j];
+  if (b.type != PHYSIC_SPHERE || o.type != PHYSIC_SPHERE || b.resting || b.noCollide || SameGroup(b, o)) return;
+  CContactList& list = contacts[slot];
+  if (Listed(list, 0, CONTACT_BODY, j)) return;
+  CVector n = b.position - o.position;
+  const float gap = PhysicNormalise(n) - b.radius - o.radius;
+  if (gap >= 0 && (b.velocity - velocities[j]).dot(n) * subStep < -gap)
+    AddGap(list, n, b.position - n * b.radius, gap, CONTACT_BODY, j);
+}
+
+void CPhysic::ClearAnswer(int i) {
   if (static_cast<size_t>(i) >= bodyPass.size()) return;
-  bodyPass[static_cast<size_t>(i)].stopForce.Init(0, 0, 0);
-  bodyPass[static_cast<size_t>(i)].stopTorque.Init(0, 0, 0);
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  bp.answerV.Init(0, 0, 0);
+  bp.answerW.Init(0, 0, 0);
+  bp.pushV.Init(0, 0, 0);
+  bp.pushW.Init(0, 0, 0);
+  bp.waterTaken = false;
+}
+
+void CPhysic::ApplyAnswer(int i, int) {
+  if (i < 0 || i >= nObjects || !objects[i] || static_cast<size_t>(i) >= bodyPass.size()) return;
+  CPhysicObject& b = *objects[i];
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  if (collideInHalves && !bp.waterTaken) {
+    b.angularVelocity = bp.spin;
+    b.velocity = bp.speed;
+  }
+  bp.waterTaken = true;
+  b.velocity += bp.answerV;
+  b.angularVelocity += bp.answerW;
+  bp.answerV.Init(0, 0, 0);
+  bp.answerW.Init(0, 0, 0);
+  velocities[i] = b.velocity;
+}
+
+void CPhysic::AnswerAgain(int i, int slot) {
+  if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot) || static_cast<size_t>(i) >= bodyPass.size()) return;
+  const std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
+  if (answered.empty() || objects[i]->resting) return;
+  CContactList& list = contacts[slot];
+  list.Empty();
+  for (const CContact& c : answered) *list.Append() = c;
+  AnswerContacts(i, slot, 0, 0, false);
+  list.Empty();
+}
+
+void CPhysic::PooledApplyAnswer(int i, int slot) {
+  if (InPass(i)) ApplyAnswer(i, slot);
+}
+
+void CPhysic::PooledAnswerAgain(int i, int slot) {
+  if (InPass(i)) AnswerAgain(i, slot);
 }
 
 void CPhysic::ProcessBodyCollisions(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
   CPhysicObject& b = *objects[i];
   b.contactFlags = 0;
-  ClearStop(i);
+  ClearAnswer(i);
   CContactList& list = contacts[slot];
   list.Empty();
   if (!b.resting && !b.noCollide && static_cast<size_t>(i) < candidates.size()) {
@@ -172,7 +392,7 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
   CPhysicObject& b = *objects[i];
   const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   b.contactFlags = 0;
-  ClearStop(i);
+  ClearAnswer(i);
   CContactList& list = contacts[slot];
   list.Empty();
   if (!b.resting && !b.noCollide) {
@@ -205,14 +425,12 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
   }
 }
 
-void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
+void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
   CPhysicObject& b = *objects[i];
   CContactList& list = contacts[slot];
   b.support = nullptr;
   const float dt = subStep;
   const float smallf = ctx.smallf;
-  const CVector v = b.velocity, w = b.angularVelocity;
-  const float m = b.inverseMass;
   const int rank = static_cast<size_t>(i) < heightRank.size() ? heightRank[static_cast<size_t>(i)] : -1;
 
   const auto record = [&](unsigned char kind, const CContact& c, int other, float vn) {
@@ -226,96 +444,89 @@ void CPhysic::AnswerContacts(int i, int slot, int nB, int nS, bool split) {
     e.speed = vn;
     slotEvents[slot].push_back(e);
   };
-  // The friction-bent impulse direction, from the relative velocity.
-  const auto direction = [](const CVector& n, const CVector& vrel, float vn, float f) {
-    CVector t = vrel - n * vn;
-    if (PhysicLength(t) > 1) PhysicNormalise(t);
-    CVector d = n - t * f;
-    PhysicNormalise(d);
-    return d;
-  };
-  BodyPass* stop = static_cast<size_t>(i) < bodyPass.size() ? &bodyPass[static_cast<size_t>(i)] : nullptr;
-  const auto impulse = [&](const CVector& d, float j, int count, const CVector& r, float e) {
-    const CVector P = d * j / (dt * static_cast<float>(count));
-    b.force += P;
-    b.torque += PhysicCross(r, P);
-    if (stop && 1 + e > 0) {
-      const CVector S = P / (1 + e);
-      stop->stopForce += S;
-      stop->stopTorque += PhysicCross(r, S);
-    }
-  };
-  const auto usable = [](float K) { return K > 0 && std::isfinite(K); };
 
+  thread_local std::vector<AnswerRow> rows;
+  rows.clear();
+  std::vector<float>* targets =
+      static_cast<size_t>(i) < bodyPass.size() ? &bodyPass[static_cast<size_t>(i)].targets : nullptr;
+  if (targets && answerRound == 0) targets->assign(static_cast<size_t>(list.Count()), 0.0f);
+  const CVector zero = {0, 0, 0};
   const int total = list.Count();
   for (int k = 0; k < total; ++k) {
     const CContact c = list[k];
-    const CVector n = c.normal;
-    if (PhysicLength(n) == 0) continue;
-    const float along = b.displacement.dot(n);
-    if (along < 0) b.displacement -= n * along;
-    const CVector r = c.point - b.position;
-
+    if (PhysicLength(c.normal) == 0) continue;
+    AnswerRow row;
+    row.n = c.normal;
+    row.r = c.point - b.position;
+    row.rj = zero, row.vj = zero, row.wj = zero;
+    row.mj = 0, row.Ij = nullptr;
+    row.depth = c.placed ? 0 : c.depth;
+    unsigned char kind = 1;
+    int other = -1;
+    bool below = false;  // the body is under the other, which answers the contact
+    float e = 0;
     if (c.kind != CONTACT_BODY) {
-      float e, f;
-      unsigned char kind;
-      int other;
       if (c.kind == CONTACT_PLANE) {
         if (c.other < 0 || c.other >= nPlanes || planeResponse[c.other] < 0) continue;
-        e = planeResponse[c.other], f = planeFriction[c.other], kind = 2, other = c.other;
+        e = planeResponse[c.other], row.f = planeFriction[c.other], kind = 2, other = c.other;
       } else {
         const int mesh = c.other / PHYSIC_MESH_TAG;
         if (c.other < 0 || mesh >= nMeshes || meshes[mesh].Response < 0) continue;
-        e = meshes[mesh].Response, f = meshes[mesh].Friction, kind = 3, other = mesh;
+        e = meshes[mesh].Response, row.f = meshes[mesh].Friction, kind = 3, other = mesh;
       }
-      const CVector vrel = v + PhysicCross(w, r);
-      const float vn = vrel.dot(n);
-      if (vn < -smallf) {
-        const CVector d = direction(n, vrel, vn, f);
-        const float K = m * n.dot(d) + n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r));
-        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nS, 1), r, e);
-        record(kind, c, other, vn);
-      } else if (vn > -smallf && vn < 0) {
-        b.force.Init(0, 0, 0);
-        b.torque.Init(0, 0, 0);
-        record(kind, c, other, vn);
+    } else {
+      const int j = c.other;
+      if (j < 0 || j >= nObjects || !objects[j]) continue;
+      CPhysicObject& o = *objects[j];
+      if (b.position.y < o.position.y) b.support = &o;
+      e = o.restitution, row.f = o.friction, other = j;
+      row.rj = c.point - o.position;
+      // An earlier body of heightOrder has already met the water.
+      const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
+      row.vj = velocities[j];
+      row.wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : o.angularVelocity;
+      // A body that answers its own side of the pair moves by its share;
+      // one that does not is a wall to this one.
+      const bool answers =
+          !o.resting && !o.noCollide && !o.immovable && static_cast<size_t>(j) < activeBodies.size() && InPass(j);
+      // Along gravity a stack is answered from the bottom up: the body above
+      // meets the one under it as a wall and answers the contact alone.
+      const float up = gravity > 0 ? -row.n.y : gravity < 0 ? row.n.y : 0;
+      below = answers && up < -0.5f;
+      if (answers && !(up > 0.5f)) {
+        row.mj = o.inverseMass;
+        row.Ij = &o.worldInverseInertia;
       }
-      continue;
+      if (!(row.depth > 0)) row.depth = PairDepth(b, o, row.n);
     }
-
-    const int j = c.other;
-    if (j < 0 || j >= nObjects || !objects[j]) continue;
-    CPhysicObject& o = *objects[j];
-    if (b.position.y < o.position.y) b.support = &o;
-    const float e = o.restitution, f = o.friction;
-    if (!o.fastMoving) {
-      const CVector vrel = v + PhysicCross(w, r);
-      const float vn = vrel.dot(n);
-      if (vn < -smallf) {
-        const CVector d = direction(n, vrel, vn, f);
-        const float K = m * n.dot(d) + n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r));
-        if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
-        record(1, c, j, vn);
-      } else if (vn > -smallf && vn < 0) {
-        b.force.Init(0, 0, 0);
-        b.torque.Init(0, 0, 0);
-      }
-      continue;
+    const CVector vrel = RowSpeed(row, b.velocity, b.angularVelocity, row.vj, row.wj, zero);
+    const float vn = vrel.dot(row.n);
+    // A contact still apart answers only an approach that would close its gap.
+    const bool apart = c.depth < 0;
+    if (apart && !(vn < c.depth / dt)) continue;
+    if (answerRound == 0 && (kind == 1 ? vn < -smallf : vn < 0)) record(kind, c, other, vn);
+    if (below) continue;
+    row.kn = RowMass(b, row, row.n);
+    if (!(row.kn > 0) || !std::isfinite(row.kn)) continue;
+    // Restitution acts on the approach before the first answer.
+    row.target = vn < -kBounceSpeed ? -e * vn : apart ? c.depth / dt : 0;
+    if (targets && static_cast<size_t>(k) < targets->size()) {
+      if (answerRound == 0)
+        (*targets)[static_cast<size_t>(k)] = row.target;
+      else
+        row.target = (*targets)[static_cast<size_t>(k)];
     }
-    const CVector rj = c.point - o.position;
-    // An earlier body of heightOrder has already met the water.
-    const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
-    const CVector wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : o.angularVelocity;
-    const CVector vrel = (v + PhysicCross(w, r)) - (velocities[j] + PhysicCross(wj, rj));
-    const float vn = vrel.dot(n);
-    if (vn < -smallf) {
-      const CVector d = direction(n, vrel, vn, f);
-      const float K = (m + o.inverseMass) * n.dot(d) +
-                      n.dot(PhysicCross(PhysicTurn(PhysicCross(r, n), b.worldInverseInertia), r)) +
-                      d.dot(PhysicCross(PhysicTurn(PhysicCross(rj, n), o.worldInverseInertia), rj));
-      if (usable(K)) impulse(d, (-1 - e) * vn / K, std::max(nB, 1), r, e);
-      record(1, c, j, vn);
-    }
+    row.bias = answerRound == 0 ? kPushShare * std::fmax(row.depth - kPushSlop, 0.0f) / dt : 0;
+    rows.push_back(row);
+  }
+  if (rows.empty()) return;
+  CVector dv = zero, dw = zero, pv = zero, pw = zero;
+  SolveRows(b, rows, dv, dw, pv, pw);
+  if (static_cast<size_t>(i) < bodyPass.size()) {
+    BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+    bp.answerV += dv, bp.answerW += dw, bp.pushV += pv, bp.pushW += pw;
+  } else {
+    b.velocity += dv, b.angularVelocity += dw;
   }
 }
 
@@ -414,57 +625,13 @@ void CPhysic::WaterForces(int i, CVector& v, CVector& w, bool apply) {
 
 void CPhysic::ProcessBodyTime(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot)) return;
+  if (static_cast<size_t>(i) >= bodyPass.size()) return;
+  ApplyAnswer(i, slot);
   CPhysicObject& b = *objects[i];
-  if ((b.contactFlags & 2) && !b.resting && b.support) {
-    const float dp = PhysicLength(b.predicted - b.previousPosition);
-    float q;
-    if (dp < ctx.smallf2) {
-      q = 0.3f;
-    } else {
-      q = std::fmin(PhysicLength(b.displacement) / dp, 1.0f);
-    }
-    float factor;
-    if (q < ctx.smallf) {
-      b.velocity.Init(0, 0, 0);
-      b.angularVelocity.Init(0, 0, 0);
-      // The approach is stopped here: what is left of the impulses is the bounce.
-      if (static_cast<size_t>(i) < bodyPass.size()) {
-        b.force -= bodyPass[static_cast<size_t>(i)].stopForce;
-        b.torque -= bodyPass[static_cast<size_t>(i)].stopTorque;
-      }
-      factor = q;
-    } else {
-      factor = q * 0.42857146f + 0.5714286f;
-    }
-    factor = std::fmax(factor, 0.2f);
-    b.position = b.previousPosition + b.displacement * factor;
-    b.orientation.Slerp(&b.previousOrientation, &b.endOrientation, factor);
-  }
-  const bool active = static_cast<size_t>(i) < activeBodies.size() && activeBodies[static_cast<size_t>(i)];
-  if (active && (b.contactFlags & 1)) {
-    CContactList& list = contacts[slot];
-    const auto push = [&] {
-      float S = 0;
-      CVector N = {0, 0, 0};
-      for (const CContact& c : list) {
-        S += std::fabs(c.depth);
-        N += c.normal * c.depth;
-      }
-      if (S > ctx.smallf) {
-        PhysicNormalise(N);
-        b.position += N * S * 0.05f;
-      }
-    };
-    for (int p = 0; p < nPlanes; ++p) {
-      if (!(planeResponse[p] > 0)) continue;
-      list.Empty();
-      if (IsObjCollidingPlane(i, p, 1, slot) == 1) push();
-    }
-    for (int m = 0; m < nMeshes; ++m) {
-      if (!meshes[m].Object || !(meshes[m].Response > 0)) continue;
-      list.Empty();
-      if (IsObjCollidingMesh(i, &meshes[m], 1, slot) == 1) push();
-    }
-    list.Empty();
-  }
+  BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  // Out of the contacts by the push-out rate, which leaves the velocities alone.
+  const float dt = subStep;
+  b.position += bp.pushV * dt;
+  if (bp.pushW.Norme2() > 0) PhysicSpin(b.orientation, bp.pushW, dt / 2);
+  ClearAnswer(i);
 }

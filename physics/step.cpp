@@ -25,14 +25,6 @@ bool BodyFinite(const CPhysicObject& b) {
          std::isfinite(b.mass);
 }
 
-// Unit length unless the quaternion is (nearly) zero, which stays as it is.
-void NormaliseQuaternion(CQuaternion& q) {
-  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
-  if (!(n2 >= 1.1754944e-38f)) return;
-  const float k = 1.0f / __builtin_sqrtf(n2);
-  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
-}
-
 // Highest point of the collision meshes (y grows downward), plus the margin.
 struct MeshPose {
   CVector coo, rot;
@@ -58,15 +50,7 @@ void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
     b.position += b.velocity * dt;
     b.velocity += b.force * b.inverseMass * dt;
     b.predicted = b.position;
-    CQuaternion spin;
-    spin.Init(0, b.angularVelocity.x, b.angularVelocity.y, b.angularVelocity.z);
-    const CQuaternion d = HamiltonProduct(spin, b.orientation);
-    const float h = dt / 2;
-    b.orientation.s += h * d.s;
-    b.orientation.x += h * d.x;
-    b.orientation.y += h * d.y;
-    b.orientation.z += h * d.z;
-    NormaliseQuaternion(b.orientation);
+    PhysicSpin(b.orientation, b.angularVelocity, dt / 2);
     b.angularVelocity += PhysicTurn(b.torque, b.worldInverseInertia) * dt;
   };
   const auto still = [&b] {
@@ -269,14 +253,8 @@ void CPhysic::PooledSecondHalf(int i, int slot) {
 }
 
 void CPhysic::PooledTime(int i, int slot) {
-  if (!InPass(i)) return;
-  if (collideInHalves) {
-    // The velocities the water left, once every body has answered.
-    CPhysicObject& b = *objects[i];
-    b.angularVelocity = bodyPass[static_cast<size_t>(i)].spin;
-    b.velocity = bodyPass[static_cast<size_t>(i)].speed;
-  }
-  ProcessBodyTime(i, slot);
+  // The velocities the water left come in with the answer.
+  if (InPass(i)) ProcessBodyTime(i, slot);
 }
 
 void CPhysic::PrepareBody(int i, int) {
@@ -348,7 +326,7 @@ void CPhysic::CalculateSceneNormal() {
   // the applied forces into infinities.
   if (!std::isfinite(1.0f / (timeInterval / static_cast<float>(iterations)))) return;
   const int n = std::max(0, std::min(nObjects, static_cast<int>(PHYSIC_BODIES)));
-  const bool pooled = PhysicMultithreadToggle != 0;
+  bool pooled = PhysicMultithreadToggle != 0;
   LoadContext();
   stepIterations = iterations;
   for (CMeshImpact& m : meshImpacts) {
@@ -386,8 +364,15 @@ void CPhysic::CalculateSceneNormal() {
   if (pooled) {
     if (nThreads < 0) nThreads = getNumThreads();
     nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
-    if (pool && pool->Size() != nThreads) StopPool();
-    if (!pool) pool = new PhysicThread(this, nThreads);
+    // While another environment's step holds the pool this one runs here.
+    pooled = TakePool(nThreads) != nullptr;
+  }
+  // The pool goes back however the step ends.
+  struct PoolBack {
+    CPhysic* p;
+    ~PoolBack() { p->GivePoolBack(); }
+  } back{this};
+  if (pooled) {
     // Every body of the step, by index: the lists of every pass but the
     // collision pass's.
     pool->Clear(PHYSIC_JOB_STATE);
@@ -639,6 +624,19 @@ void CPhysic::CalculateSceneNormal() {
       for (SlotEventList& list : slotEvents) list.clear();
     }
 
+    // Each body answers its contacts again, with every answer of the round
+    // before in the velocities, so that a stack's bodies stop together.
+    for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
+      answerRound = round;
+      if (pooled) {
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
+      } else {
+        pass(&CPhysic::ApplyAnswer, false);
+        pass(&CPhysic::AnswerAgain, false);
+      }
+    }
+    answerRound = 0;
     if (pooled)
       pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else

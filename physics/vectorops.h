@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/matrix.h"
+#include "foundation/quaternion.h"
 #include "foundation/vector.h"
 #include "mesh/object/physicobject.h"
 
@@ -21,4 +22,24 @@ inline CVector PhysicTurn(const CVector& v, const CMatrix& M) {
 inline CVector PhysicUnit(CVector v) {
   PhysicNormalise(v);
   return v;
+}
+
+// q at unit length unless it is (nearly) zero, which stays as it is.
+inline void PhysicNormaliseQuaternion(CQuaternion& q) {
+  const float n2 = q.s * q.s + q.x * q.x + q.y * q.y + q.z * q.z;
+  if (!(n2 >= 1.1754944e-38f)) return;
+  const float k = 1.0f / __builtin_sqrtf(n2);
+  q.s *= k, q.x *= k, q.y *= k, q.z *= k;
+}
+
+// q = normalise(q + h (0, w) q): q turned at the rate w for 2 h.
+inline void PhysicSpin(CQuaternion& q, const CVector& w, float h) {
+  CQuaternion spin;
+  spin.Init(0, w.x, w.y, w.z);
+  const CQuaternion d = HamiltonProduct(spin, q);
+  q.s += h * d.s;
+  q.x += h * d.x;
+  q.y += h * d.y;
+  q.z += h * d.z;
+  PhysicNormaliseQuaternion(q);
 }

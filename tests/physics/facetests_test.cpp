@@ -421,7 +421,7 @@ TEST(PhysicFaceCrossing, PerCallIntersectionAgreesWithTheObjects) {
 // ---------------------------------------------------------------------------
 // Shapes against one face
 
-TEST(PhysicShapesOnFaces, BallsMeetTheFaceUnderTheirCentre) {
+TEST(PhysicShapesOnFaces, BallsMeetTheFaceUnderTheirCentreOrItsRim) {
   FtSoup floor(FtFloorCorners(), {{0, 1, 2}}, 77);
   struct Case {
     const char* what;
@@ -429,13 +429,22 @@ TEST(PhysicShapesOnFaces, BallsMeetTheFaceUnderTheirCentre) {
     float radius;
     int hit;
     float depth;
+    CVector point, normal;
   };
+  // Past the edge z = -10 by 0.2 and 0.3 in front: the edge point (0, 0, -10)
+  // is 0.36056 away, along (0, -0.3, -0.2) / 0.36056.
+  const float rim = sqrtf(0.13f);
   const Case cases[] = {
-      {"0.3 in front of the middle", {0, -0.3f, 0}, 0.5f, 1, 0.2f},
-      {"centre on the plane", {1, 0, 1}, 0.5f, 1, 0.5f},
-      {"radius 0 on the plane", {1, 0, 1}, 0, 0, 0},
-      {"farther than its radius", {0, -0.6f, 0}, 0.5f, 0, 0},
-      {"foot outside, past an edge", {0, -0.3f, -10.2f}, 0.5f, 0, 0},
+      {"0.3 in front of the middle", {0, -0.3f, 0}, 0.5f, 1, 0.2f, {0, 0, 0}, {0, -1, 0}},
+      {"centre on the plane", {1, 0, 1}, 0.5f, 1, 0.5f, {1, 0, 1}, {0, -1, 0}},
+      {"radius 0 on the plane", {1, 0, 1}, 0, 0, 0, {}, {}},
+      {"farther than its radius", {0, -0.6f, 0}, 0.5f, 0, 0, {}, {}},
+      {"foot outside, over an edge", {0, -0.3f, -10.2f}, 0.5f, 1, 0.5f - rim, {0, 0, -10},
+       {0, -0.3f / rim, -0.2f / rim}},
+      {"foot outside, out of the edge's reach", {0, -0.3f, -10.5f}, 0.5f, 0, 0, {}, {}},
+      {"over a corner", {10.1f, -0.2f, -10.2f}, 0.5f, 1, 0.5f - 0.3f, {10, 0, -10},
+       {0.1f / 0.3f, -0.2f / 0.3f, -0.2f / 0.3f}},
+      {"behind the face, under an edge", {0, 0.3f, -10.2f}, 0.5f, 0, 0, {}, {}},
   };
   CPhysic* env = new CPhysic;
   for (const Case& k : cases) {
@@ -448,8 +457,8 @@ TEST(PhysicShapesOnFaces, BallsMeetTheFaceUnderTheirCentre) {
     if (!k.hit) continue;
     const CContact& c = env->contacts[0][0];
     EXPECT_NEAR(c.depth, k.depth, 1e-5f);
-    EXPECT_TRUE(FtNear(c.point, CVector{k.centre.x, 0, k.centre.z}));
-    EXPECT_TRUE(FtNear(c.normal, CVector{0, -1, 0}));
+    EXPECT_TRUE(FtNear(c.point, k.point));
+    EXPECT_TRUE(FtNear(c.normal, k.normal));
     EXPECT_EQ(c.kind, CONTACT_FACE);
     EXPECT_EQ(c.other, 77);
   }

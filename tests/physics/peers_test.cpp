@@ -251,9 +251,6 @@ void CheckDepths(const ps::Scene& s, const ps::Report& r) {
   EXPECT_LE(r.staticP99, std::max(1.5 * PeerValue(s, "static_p99"), floor));
 }
 
-// The response as it stands leaves bodies sunk deeper than Bullet's and boxes
-// on a floor with a steady downward speed: the depth and rest checks are kept
-// in the disabled tests below (run them with --gtest_also_run_disabled_tests).
 TEST(PhysicsPeers, RainOfSpheres) {
   const ps::Scene s = ps::TestRain();
   const ps::Report r = RunOurs(s);
@@ -280,7 +277,7 @@ TEST(PhysicsPeers, BodiesOnAHeightField) {
   CheckSound(s, RunOurs(s));
 }
 
-TEST(PhysicsPeers, DISABLED_DepthsWithinBullets) {
+TEST(PhysicsPeers, DepthsWithinBullets) {
   const ps::Scene scenes[] = {ps::TestRain(), ps::TestPile(), ps::TestPyramid(), ps::TestTerrain()};
   for (const ps::Scene& s : scenes) {
     SCOPED_TRACE(ps::RunKey(s));
@@ -288,11 +285,106 @@ TEST(PhysicsPeers, DISABLED_DepthsWithinBullets) {
   }
 }
 
-TEST(PhysicsPeers, DISABLED_PyramidRests) {
+TEST(PhysicsPeers, PyramidRests) {
   const ps::Scene s = ps::TestPyramid();
   const ps::Report r = RunOurs(s);
   EXPECT_EQ(r.restingAtCheck, r.bodies);
   EXPECT_LE(r.speedAfterCheck, ps::kRestSpeed);
+}
+
+// Bodies of our own on the floor y = 10 inside the rain's walls, stepped as
+// the peers are: the first frame from which every body rests to the end,
+// the largest speed after it, the largest move from the start, and the
+// deepest plane and pair overlaps of the last frame.
+struct RestRun {
+  int restFrame = -1;
+  double speedAfter = 0, drift = 0, planeDepth = 0, pairDepth = 0;
+};
+
+RestRun RunRest(const std::vector<ps::Body>& bodies, int frames) {
+  ps::Scene s;
+  s.name = "rest";
+  s.frames = frames;
+  s.floorY = 10;
+  ps::AddWalls(s, 0, 20, true, s.floorY);
+  s.bodies = bodies;
+  ps::Ours o;
+  ps::BuildOurs(s, o);
+  RestRun r;
+  std::vector<ps::State> st;
+  for (int f = 1; f <= frames; ++f) {
+    o.Frame();
+    ps::OursStates(o, st);
+    bool all = true;
+    double speed = 0;
+    for (size_t i = 0; i < st.size(); ++i) {
+      all = all && st[i].resting;
+      speed = std::max(speed, sqrt(ps::Dot3(st[i].v, st[i].v)));
+      double d2 = 0;
+      for (int c = 0; c < 3; ++c) d2 += (st[i].p[c] - bodies[i].pos[c]) * (st[i].p[c] - bodies[i].pos[c]);
+      r.drift = std::max(r.drift, sqrt(d2));
+    }
+    if (!all) r.restFrame = -1;
+    if (all && r.restFrame < 0) r.restFrame = f;
+    if (r.restFrame > 0) r.speedAfter = std::max(r.speedAfter, speed);
+  }
+  for (size_t i = 0; i < st.size(); ++i) {
+    r.planeDepth = std::max(r.planeDepth, ps::PlaneDepth(bodies[i], st[i], s.planes[0]));
+    for (size_t j = i + 1; j < st.size(); ++j)
+      r.pairDepth = std::max(r.pairDepth, ps::PairDepth(bodies[i], st[i], bodies[j], st[j]));
+  }
+  return r;
+}
+
+TEST(PhysicsRest, AUnitBoxDroppedOnTheFloorRests) {
+  const RestRun r = RunRest({ps::BoxBody(10, 8.5f, 10)}, 600);
+  printf("unit box dropped from 1 above the floor: resting from frame %d\n", r.restFrame);
+  EXPECT_GT(r.restFrame, 0);
+  EXPECT_LE(r.restFrame, ps::kCheckFrame);
+  EXPECT_EQ(r.speedAfter, 0);
+  EXPECT_LE(r.planeDepth, 0.005);
+}
+
+TEST(PhysicsRest, TowersOfUnitBoxesRestInPlace) {
+  for (int height = 1; height <= 5; ++height) {
+    SCOPED_TRACE(height);
+    std::vector<ps::Body> tower;
+    for (int k = 0; k < height; ++k) tower.push_back(ps::BoxBody(10, 9.5f - k, 10));
+    const RestRun r = RunRest(tower, 600);
+    EXPECT_GT(r.restFrame, 0);
+    EXPECT_LE(r.restFrame, ps::kCheckFrame);
+    EXPECT_LT(r.drift, 0.01);
+    EXPECT_LE(r.speedAfter, ps::kRestSpeed);
+    EXPECT_LE(r.pairDepth, 0.005);
+  }
+}
+
+TEST(PhysicsRest, ABallOnABallOnTheFloorRests) {
+  const RestRun r = RunRest({ps::SphereBody(10, 9.5f, 10), ps::SphereBody(10, 8.5f, 10)}, 600);
+  EXPECT_GT(r.restFrame, 0);
+  EXPECT_LE(r.pairDepth, 0.005);
+  EXPECT_LE(r.planeDepth, 0.005);
+}
+
+// The event of a landing carries the approach speed before the answer.
+TEST(PhysicsRest, ALandingRecordsItsSpeedBeforeTheAnswer) {
+  ps::Scene s;
+  s.frames = 30;
+  s.floorY = 10;
+  ps::AddWalls(s, 0, 20, true, s.floorY);
+  ps::Body ball = ps::SphereBody(10, 9.495f, 10);
+  ball.vel[1] = 6;
+  s.bodies = {ball};
+  ps::Ours o;
+  ps::BuildOurs(s, o);
+  o.env->enableEvents();
+  float first = 0;
+  for (int f = 0; f < s.frames && first == 0; ++f) {
+    o.Frame();
+    for (CPhysicEvent* e = o.env->events.GetFirst(); e && first == 0; e = o.env->events.GetNext())
+      if (e->kind == 2 && e->other == 0) first = e->speed;
+  }
+  EXPECT_NEAR(first, -6.0f, 0.06f);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The collision response: impulses, friction, resting contacts, events and the
-// time correction, driven through contact lists set up by hand.
+// The collision response: impulses solved together, friction, resting
+// contacts, events and the push-out, driven through contact lists set up by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
@@ -47,6 +48,19 @@ struct RespScene {
     c->other = other_index;
   }
   void Answer(int nB, int nS) { env->AnswerContacts(0, 0, nB, nS, false); }
+  // Both bodies take part in the passes, with their answers kept for the time pass.
+  void InPass() {
+    env->activeBodies = {1, 1};
+    env->topLimit = 1000;
+    env->bodyPass.resize(2);
+  }
+  // The body's point velocity at p along n.
+  float PointSpeed(CVector p, CVector n) const {
+    const CVector r = p - body.position;
+    const CVector w = body.angularVelocity;
+    const CVector u = body.velocity + CVector{w.y * r.z - w.z * r.y, w.z * r.x - w.x * r.z, w.x * r.y - w.y * r.x};
+    return u.dot(n);
+  }
 };
 
 TEST(PhysicResponse, PlaneImpulseTakesAwayOrReversesTheNormalSpeed) {
@@ -59,33 +73,50 @@ TEST(PhysicResponse, PlaneImpulseTakesAwayOrReversesTheNormalSpeed) {
     s.body.velocity.Init(0, 2, 0);
     s.Contact(CONTACT_PLANE, 0);
     s.Answer(0, 1);
-    // The next integration: v += force * inverseMass * dt.
-    const float after = s.body.velocity.y + s.body.force.y * s.body.inverseMass * s.env->subStep;
-    EXPECT_NEAR(after, k.speed_after, 1e-5f) << k.restitution;
-    EXPECT_NEAR(s.body.force.x, 0, 1e-6f);
+    // The answer is in the velocity before the next integration moves the body.
+    EXPECT_NEAR(s.body.velocity.y, k.speed_after, 1e-5f) << k.restitution;
+    EXPECT_EQ(s.body.force.y, 0.0f);
+    EXPECT_NEAR(s.body.velocity.x, 0, 1e-6f);
   }
 }
 
-TEST(PhysicResponse, ThreeContactsShareTheImpulse) {
-  RespScene s;
-  s.env->planeResponse[0] = 0;
-  s.body.velocity.Init(0, 2, 0);
-  for (int k = 0; k < 3; ++k) s.Contact(CONTACT_PLANE, 0);
-  s.Answer(0, 3);
-  EXPECT_NEAR(s.body.force.y, -20, 1e-4f);  // each a third of -2 / 0.1
-}
-
-TEST(PhysicResponse, FrictionBendsTheImpulseWithAUnitTangent) {
-  // Sliding at 3 across the floor, approaching at 2: the tangent is clamped to
-  // length 1, d = normalise(n - f t), K = m (n . d), P = d j / dt.
+TEST(PhysicResponse, ContactsAnsweredTogetherStopTheApproach) {
+  // The unit ball approaching the floor y = 1 at 2, restitution 0, on one
+  // to four points of the floor (a box lying flat meets it with three or
+  // four): every point's normal speed ends at 0 or more, the centre's at 0.
+  const float c = 0.5f, h = 0.8660254f;
   struct Case {
-    float friction;
-    CVector force, torque;
+    const char* what;
+    std::vector<CVector> points;
   };
   const Case cases[] = {
-      {0.5f, {-10, -20, 0}, {0, 0, 10}},
-      {0.0f, {0, -20, 0}, {0, 0, 0}},
+      {"one under the centre", {{0, 1, 0}}},
+      {"three around it", {{1, 1, 0}, {-c, 1, h}, {-c, 1, -h}}},
+      {"four corners", {{c, 1, c}, {-c, 1, c}, {c, 1, -c}, {-c, 1, -c}}},
+      {"the same point three times", {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}}},
   };
+  for (const Case& k : cases) {
+    RespScene s;
+    s.env->planeResponse[0] = 0;
+    s.body.velocity.Init(0, 2, 0);
+    for (const CVector& p : k.points) s.Contact(CONTACT_PLANE, 0, p);
+    s.Answer(0, static_cast<int>(k.points.size()));
+    EXPECT_NEAR(s.body.velocity.y, 0, 1e-4f) << k.what;
+    EXPECT_NEAR(PhysicLength(s.body.angularVelocity), 0, 1e-4f) << k.what;
+    for (const CVector& p : k.points) EXPECT_GE(s.PointSpeed(p, {0, -1, 0}), -1e-4f) << k.what;
+  }
+}
+
+TEST(PhysicResponse, FrictionStaysWithinFrictionTimesTheNormalImpulse) {
+  // Sliding at 3 across the floor, approaching at 2, restitution 0: the normal
+  // impulse is 2. Stopping the slip at the contact takes 3 / (1 + 2.5) (the
+  // ball's inverse inertia 2.5 about its centre): friction 0.5 allows 1 and
+  // stops it, 0.2 allows 0.4 and the ball slides on at 2.6.
+  struct Case {
+    float friction, slip;
+    float vx;
+  };
+  const Case cases[] = {{0.5f, 0, 3 - 3 / 3.5f}, {0.2f, -1, 2.6f}, {0, -1, 3}};
   for (const Case& k : cases) {
     RespScene s;
     s.env->planeResponse[0] = 0;
@@ -93,42 +124,49 @@ TEST(PhysicResponse, FrictionBendsTheImpulseWithAUnitTangent) {
     s.body.velocity.Init(3, 2, 0);
     s.Contact(CONTACT_PLANE, 0);
     s.Answer(0, 1);
-    EXPECT_NEAR(s.body.force.x, k.force.x, 1e-4f) << k.friction;
-    EXPECT_NEAR(s.body.force.y, k.force.y, 1e-4f) << k.friction;
-    EXPECT_NEAR(s.body.torque.z, k.torque.z, 1e-4f) << k.friction;
+    EXPECT_NEAR(s.body.velocity.y, 0, 1e-4f) << k.friction;
+    EXPECT_NEAR(s.body.velocity.x, k.vx, 1e-4f) << k.friction;
+    if (k.slip == 0) EXPECT_NEAR(s.PointSpeed({0, 1, 0}, {1, 0, 0}), 0, 1e-4f) << k.friction;
+    EXPECT_EQ(s.body.force.x, 0.0f) << k.friction;
   }
 }
 
-TEST(PhysicResponse, SlowContactsRestAndTheThresholdItselfDoesNothing) {
+TEST(PhysicResponse, SlowApproachesStopWithoutBounceAndAreRecorded) {
+  // Restitution 1: an approach under the bounce threshold stops, one above
+  // it reverses. Gravity and script forces stay in the force.
   struct Case {
     const char* what;
     float speed;  // toward the plane
-    bool zeroed;
+    float after;
     int events;
+    int flags;
   };
   const Case cases[] = {
-      {"resting contact", 0.5e-5f, true, 1},
-      {"exactly SMALLF", 1e-5f, false, 0},
-      {"leaving", -1.0f, false, 0},
+      {"resting contact", 0.5e-5f, 0, 1, 1 + 4},
+      {"under the bounce threshold", 0.3f, 0, 1, 1},
+      {"above it", 2, -2, 1, 1},
+      {"leaving", -1.0f, -1, 0, 0},
   };
   for (const Case& k : cases) {
     RespScene s;
     s.env->enableEvents();
+    s.env->planeResponse[0] = 1;
     s.body.velocity.Init(0, k.speed, 0);
     s.body.force.Init(0, 5, 0);
     s.body.torque.Init(1, 0, 0);
     s.Contact(CONTACT_PLANE, 0);
     s.Answer(0, 1);
-    EXPECT_EQ(s.body.force.y, k.zeroed ? 0.0f : 5.0f) << k.what;
-    EXPECT_EQ(s.body.torque.x, k.zeroed ? 0.0f : 1.0f) << k.what;
+    EXPECT_NEAR(s.body.velocity.y, k.after, 1e-5f) << k.what;
+    EXPECT_EQ(s.body.force.y, 5.0f) << k.what;
+    EXPECT_EQ(s.body.torque.x, 1.0f) << k.what;
     ASSERT_EQ(static_cast<int>(s.env->slotEvents[0].size()), k.events) << k.what;
     if (k.events) {
       const CPhysicEvent& e = s.env->slotEvents[0][0];
       EXPECT_EQ(e.kind, 2);
-      EXPECT_EQ(e.flags, 1 + 4);
+      EXPECT_EQ(e.flags, k.flags);
       EXPECT_EQ(e.other, 0);
       EXPECT_EQ(e.body, 0);
-      EXPECT_FLOAT_EQ(e.speed, -k.speed);
+      EXPECT_FLOAT_EQ(e.speed, -k.speed);  // before the answer
     }
   }
 }
@@ -158,66 +196,59 @@ TEST(PhysicResponse, UnusableContactsGiveNoImpulse) {
   }
 }
 
-TEST(PhysicResponse, BodyContactsUseTheOtherBodysMotionOnlyWhenItMovesFast) {
-  // vn = -2 against a still body: j = 1.5 * 2 / 1; against one coming at 1
-  // (vn = -3) with both inverse masses in K = 2: j = 1.5 * 3 / 2.
+TEST(PhysicResponse, BodyContactsShareTheAnswerByInverseMass) {
+  // The body at 2 toward the other, restitution 0.5, no friction. An other
+  // body that answers too, coming at 1: vn = -3, both inverse masses in K = 2,
+  // j = 1.5 x 3 / 2 and the body keeps 2 - 2.25. A resting one is a wall:
+  // vn = -2, j = 1.5 x 2.
   struct Case {
-    int fast;
-    float force_y;
+    const char* what;
+    bool resting;
+    float other_speed, after;
   };
-  for (const Case& k : {Case{0, -30}, Case{1, -22.5f}}) {
+  const Case cases[] = {{"answering", false, -1, -0.25f}, {"resting", true, 0, -1}};
+  for (const Case& k : cases) {
     RespScene s;
+    s.InPass();
     s.other.restitution = 0.5f;
     s.other.friction = 0;
-    s.other.fastMoving = k.fast;
-    s.env->velocities[1].Init(0, -1, 0);
+    s.other.resting = k.resting;
+    s.env->velocities[1].Init(0, k.other_speed, 0);
     s.body.velocity.Init(0, 2, 0);
     s.Contact(CONTACT_BODY, 1);
     s.Answer(1, 0);
-    EXPECT_NEAR(s.body.force.y, k.force_y, 1e-4f) << k.fast;
-    EXPECT_EQ(s.body.support, &s.other) << k.fast;  // the other body is lower
-  }
-}
-
-TEST(PhysicResponse, ContactsLoseTheDisplacementIntoTheirNormal) {
-  RespScene s;
-  s.body.displacement.Init(1, 2, 0);
-  s.Contact(CONTACT_PLANE, 0);
-  s.Answer(0, 1);
-  EXPECT_FLOAT_EQ(s.body.displacement.x, 1);
-  EXPECT_FLOAT_EQ(s.body.displacement.y, 0);
-}
-
-TEST(PhysicTimeCorrection, PullsABodyBackAlongItsMove) {
-  struct Case {
-    const char* what;
-    float predicted_y, displacement_y;
-    float factor;
-    bool stopped;
-  };
-  const Case cases[] = {
-      {"half the move kept", 1, 0.5f, 0.5f * 0.42857146f + 0.5714286f, false},
-      {"tiny move", 0.0005f, 0.25f, 0.3f * 0.42857146f + 0.5714286f, false},
-      {"nothing left", 1, 0, 0.2f, true},
-  };
-  for (const Case& k : cases) {
-    RespScene s;
-    s.body.contactFlags = 2;
-    s.body.support = &s.other;
-    s.body.previousPosition.Init(0, 0, 0);
-    s.body.predicted.Init(0, k.predicted_y, 0);
-    s.body.displacement.Init(0, k.displacement_y, 0);
-    s.body.velocity.Init(0, 1, 0);
     s.env->ProcessBodyTime(0, 0);
-    EXPECT_NEAR(s.body.position.y, k.displacement_y * k.factor, 1e-6f) << k.what;
-    EXPECT_EQ(s.body.velocity.y, k.stopped ? 0.0f : 1.0f) << k.what;
+    EXPECT_NEAR(s.body.velocity.y, k.after, 1e-4f) << k.what;
+    EXPECT_EQ(s.body.support, &s.other) << k.what;  // the other body is lower
   }
-  // Without a support nothing moves.
-  RespScene s;
-  s.body.contactFlags = 2;
-  s.body.position.Init(0, 7, 0);
-  s.env->ProcessBodyTime(0, 0);
-  EXPECT_EQ(s.body.position.y, 7.0f);
+}
+
+TEST(PhysicTimeCorrection, PushesOutOfContactsByAShareOfTheirDepth) {
+  // 0.2 into the floor, still: the time pass moves the body out by
+  // 0.4 x (0.2 - 0.001) and leaves its velocity at 0. Two balls overlapping
+  // by 0.2, both answering: each moves by half of it (equal masses).
+  {
+    RespScene s;
+    s.InPass();
+    s.env->planeResponse[0] = 0.3f;
+    s.body.position.Init(0, 0.2f, 0);
+    s.Contact(CONTACT_PLANE, 0, {0, 1.2f, 0});
+    s.env->contacts[0][0].depth = 0.2f;
+    s.Answer(0, 1);
+    s.env->ProcessBodyTime(0, 0);
+    EXPECT_NEAR(s.body.position.y, 0.2f - 0.4f * 0.199f, 1e-5f);
+    EXPECT_NEAR(PhysicLength(s.body.velocity), 0, 1e-6f);
+  }
+  {
+    RespScene s;
+    s.InPass();
+    s.other.position.Init(0, 1.8f, 0);
+    s.Contact(CONTACT_BODY, 1, {0, 0.9f, 0});
+    s.Answer(1, 0);
+    s.env->ProcessBodyTime(0, 0);
+    EXPECT_NEAR(s.body.position.y, -0.5f * 0.4f * 0.199f, 1e-5f);
+    EXPECT_NEAR(PhysicLength(s.body.velocity), 0, 1e-6f);
+  }
 }
 
 TEST(PhysicResponse, ASphereSunkIntoAPlaneBouncesByItsRestitution) {
@@ -232,8 +263,7 @@ TEST(PhysicResponse, ASphereSunkIntoAPlaneBouncesByItsRestitution) {
     s.body.velocity.Init(0, 2, 0);
     s.env->ProcessBodyCollisions(0, 0);
     EXPECT_EQ(s.body.contactFlags, 1);
-    const float after = s.body.velocity.y + s.body.force.y * s.body.inverseMass * s.env->subStep;
-    EXPECT_NEAR(after, k.speed_after, 1e-4f) << k.restitution;
+    EXPECT_NEAR(s.body.velocity.y, k.speed_after, 1e-4f) << k.restitution;
     ASSERT_EQ(s.env->slotEvents[0].size(), 1u);
     EXPECT_EQ(s.env->slotEvents[0][0].kind, 2);
     EXPECT_FLOAT_EQ(s.env->slotEvents[0][0].point.y, 1.01f);  // the lowest point of the sphere
@@ -249,18 +279,6 @@ TEST(PhysicResponse, ABodyWithNoContactKeepsItsForceAndSupport) {
   EXPECT_EQ(s.body.force.y, 2.0f);
   EXPECT_EQ(s.body.support, &s.other);
   EXPECT_EQ(s.body.contactFlags, 0);
-}
-
-TEST(PhysicTimeCorrection, PushesABodyOutOfAnAnsweringPlane) {
-  // 0.2 into the floor: S = 0.2 along the normal, position += n S 0.05.
-  RespScene s;
-  s.env->planeResponse[0] = 0.3f;
-  s.env->activeBodies = {1, 1};
-  s.body.position.Init(0, 0.2f, 0);
-  s.body.contactFlags = 1;
-  s.env->ProcessBodyTime(0, 0);
-  EXPECT_NEAR(s.body.position.y, 0.2f - 0.2f * 0.05f, 1e-6f);
-  EXPECT_EQ(s.env->contacts[0].Count(), 0);
 }
 
 TEST(PhysicFluid, AttractionDragAndDensity) {

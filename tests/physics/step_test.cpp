@@ -48,14 +48,12 @@ TEST(PhysicStep, ALoneSphereFallsWithTheWholeGravityOfEveryStep) {
   }
 }
 
-TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
-  // A sphere moving at 2 straight into a still one under it: the time
-  // correction stops it, and what it keeps of the impulse is the bounce e x 2.
+TEST(PhysicStep, ASphereMeetingAStillOneSharesItsMomentum) {
+  // A sphere moving at 2 straight into a resting one under it, which its
+  // touch wakes: equal masses keep 1 - e and take 1 + e, the momentum kept
+  // and the energy not grown.
   StepToggle toggle(0);
-  struct Case {
-    float restitution, after;
-  };
-  for (const Case& k : {Case{0, 0}, Case{0.5f, -1}, Case{1, -2}}) {
+  for (float e : {0.0f, 0.5f, 1.0f}) {
     std::unique_ptr<CPhysic> env(new CPhysic);
     env->SetGravity(0);
     env->SetIterations(1);
@@ -64,8 +62,7 @@ TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
     CPhysicObject under, over;
     StepSphere(under, 0.5f, 1, {0, 0, 0});
     StepSphere(over, 0.5f, 1, {0, -0.99f, 0});
-    under.restitution = k.restitution;
-    under.friction = 0;
+    for (CPhysicObject* b : {&under, &over}) b->restitution = e, b->friction = 0;
     env->NewObject(&under);
     env->NewObject(&over);
     env->Init();
@@ -74,9 +71,9 @@ TEST(PhysicStep, ABodyStoppedOnItsSupportBouncesByTheRestitution) {
     over.velocity.Init(0, 2, 0);
     env->CalculateScene();
     EXPECT_EQ(over.support, &under);
-    EXPECT_EQ(over.velocity.y, 0.0f);
-    env->CalculateScene();
-    EXPECT_NEAR(over.velocity.y, k.after, 1e-4f) << k.restitution;
+    EXPECT_NEAR(over.velocity.y, 1 - e, 1e-4f) << e;
+    EXPECT_NEAR(under.velocity.y, 1 + e, 1e-4f) << e;
+    EXPECT_LE(over.velocity.Norme2() + under.velocity.Norme2(), 4 * 1.0001f) << e;
   }
 }
 

@@ -12,9 +12,11 @@
 #include "foundation/runtime.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics/pool.h"
 #include "physics_bodies.h"
 #include "physics_threads.h"
 #include "physics_reference.h"
+#include "physics_scenes.h"
 #include "thread_count.h"
 
 namespace {
@@ -262,6 +264,72 @@ TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   EXPECT_GT(SettledThreadCount(), before);
   env->Free();
   EXPECT_EQ(SettledThreadCount(), before);
+}
+
+// The environments share one pool: a hundred made and stepped on four
+// workers add the three threads of one pool, and freeing them all ends it.
+TEST(PhysicsThreads, AHundredEnvironmentsShareOnePool) {
+  PoolToggle toggle(1);
+  const int before = SettledThreadCount();
+  std::vector<std::unique_ptr<CPhysic>> envs;
+  std::vector<std::unique_ptr<CPhysicObject>> balls;
+  for (int k = 0; k < 100; ++k) {
+    envs.emplace_back(new CPhysic);
+    CPhysic& e = *envs.back();
+    e.nThreads = 4;
+    e.SetTimeInterval(1.0f / 60);
+    e.SetIterations(10);
+    for (int b = 0; b < 2; ++b) {
+      balls.emplace_back(new CPhysicObject);
+      CPhysicObject& o = *balls.back();
+      o.IsASphere();
+      o.radius = 0.5f;
+      o.SetMass(1);
+      o.restCount = 10;
+      o.position.Init(0, 0.9f * static_cast<float>(b), 0);
+      e.NewObject(&o);
+    }
+    e.Init();
+    e.CalculateScene();
+  }
+  EXPECT_LE(SettledThreadCount(), before + 3);
+  EXPECT_GT(SettledThreadCount(), before);
+  for (std::unique_ptr<CPhysic>& e : envs) e->Free();
+  EXPECT_EQ(SettledThreadCount(), before);
+}
+
+// Two bodies give too little work to wake the workers; the rain's 200 do.
+TEST(PhysicsThreads, SmallPassesStayOnTheCallingThread) {
+  PoolToggle toggle(1);
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->nThreads = 4;
+  env->SetTimeInterval(1.0f / 60);
+  env->SetIterations(10);
+  CPhysicObject a, b;
+  for (CPhysicObject* o : {&a, &b}) {
+    o->IsASphere();
+    o->radius = 0.5f;
+    o->SetMass(1);
+    o->restCount = 10;
+  }
+  b.position.Init(0, 0.9f, 0);
+  env->NewObject(&a);
+  env->NewObject(&b);
+  env->Init();
+  env->CalculateScene();
+  ASSERT_TRUE(env->poolHeld);
+  const long woken = PhysicPoolWokenPasses();
+  for (int k = 0; k < 4; ++k) env->CalculateScene();
+  EXPECT_EQ(PhysicPoolWokenPasses(), woken);
+  const float speed = CONSTANT_STATIC_VELOCITY, turn = CONSTANT_STATIC_TORQUE;
+  {
+    physics_scenes::Ours rain;
+    physics_scenes::BuildOurs(physics_scenes::TestRain(), rain, 4);
+    rain.Frame();
+    EXPECT_GT(PhysicPoolWokenPasses(), woken);
+  }
+  CONSTANT_STATIC_VELOCITY = speed, CONSTANT_STATIC_TORQUE = turn;
+  env->Free();
 }
 
 // Joint groups of every kind beside free spheres: chains hung from fixed

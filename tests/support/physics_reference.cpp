@@ -101,7 +101,7 @@ void PhysicsReference::StateUpdate(CPhysic& env, int i) {
 void PhysicsReference::Collisions(CPhysic& env, int i) {
   CPhysicObject& b = *env.objects[i];
   b.contactFlags = 0;
-  env.ClearStop(i);
+  env.ClearAnswer(i);
   CContactList& list = env.contacts[0];
   list.Empty();
   if (!b.resting && !b.noCollide) {
@@ -128,7 +128,11 @@ void PhysicsReference::Collisions(CPhysic& env, int i) {
         hit = true;
     if (hit) b.contactFlags += 1;
   }
+  env.AddClosingPlanes(i, 0, nB);
+  for (const CPhysic::HeightEntry& e : env.heightOrder)
+    if (e.index != i && Pair(e.index, i)) env.AddClosingPair(i, e.index, 0);
   const int nS = list.Count() - nB;
+  env.bodyPass[static_cast<size_t>(i)].answered.assign(list.begin(), list.end());
   if (list.Count() > 0) env.AnswerContacts(i, 0, nB, nS, false);
   env.FluidForces(i);
   if (!b.resting) env.WaterForces(i, b.velocity, b.angularVelocity, true);
@@ -335,6 +339,14 @@ void PhysicsReference::Step(CPhysic& env) {
 
     for (const CPhysic::HeightEntry& e : env.heightOrder)
       if (inPass(e.index)) Collisions(env, e.index);
+    for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
+      env.answerRound = round;
+      for (int i = 0; i < n; ++i)
+        if (inPass(i)) env.ApplyAnswer(i, 0);
+      for (int i = 0; i < n; ++i)
+        if (inPass(i)) env.AnswerAgain(i, 0);
+    }
+    env.answerRound = 0;
     for (int i = 0; i < n; ++i)
       if (inPass(i)) env.ProcessBodyTime(i, 0);
   }

@@ -1,7 +1,7 @@
 // The physics step written the plain way, to check the engine's step against:
 // a full pair loop into byte tables, an exchange sort of the heights, and one
 // collision pass on one thread that settles pairs in the second byte table.
-// It calls the engine's per-body response (AnswerContacts, FluidForces,
+// It calls the engine's per-body response (AnswerContacts and its rounds, FluidForces,
 // WaterForces, ProcessBodyTime) and pair tests, and nothing of its step.
 #pragma once
 
