@@ -5,6 +5,7 @@
 // text that is a literal's, without room or null.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "script/program.h"
+#include "script/registry.h"
+#include "script/translation.h"
 #include "signature_bits.h"
 
 struct ExtremeCall {
@@ -70,3 +73,35 @@ struct ExtremeCall {
     return out;
   }
 };
+
+// Calls row with each argument in turn at each of its extremes, each call on a
+// scene fresh from build; a call that refuses must name row's function and
+// leave state() and its records as they were. Counts the calls and refusals.
+template <class Build, class State>
+void SweepExtremes(const TranslationVars& row, const std::vector<int>& ints, Program* program, Build build,
+                   State state, int* calls, int* refusals) {
+  const std::string text = row.text;
+  const std::string name = text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
+  const std::string types = SignatureTypes(row.text, true);
+  for (int at = 0; at < int(types.size()); at++)
+    for (int which = 0;; which++) {
+      ExtremeCall c;
+      if (!c.Fill(types, at, which, ints)) break;
+      build();
+      const std::vector<uint32_t> before = state(), records = c.Records(types);
+      if (row.int_function)
+        row.int_function(c.args);
+      else if (row.float_function)
+        row.float_function(c.args);
+      else
+        row.program_function(c.args, program);
+      ++*calls;
+      if (!SCRIPT_RUNTIME_ERROR) continue;
+      ++*refusals;
+      const std::string what = text + " argument " + std::to_string(at) + " extreme " + std::to_string(which) +
+                               ": " + SCRIPT_RUNTIME_ERROR;
+      EXPECT_EQ(std::string(SCRIPT_RUNTIME_ERROR_FN ? SCRIPT_RUNTIME_ERROR_FN : ""), name) << what;
+      EXPECT_TRUE(state() == before) << what << " changed the state";
+      EXPECT_TRUE(c.Records(types) == records) << what << " wrote into its records";
+    }
+}

@@ -27,15 +27,6 @@ const std::vector<int> kInts = {INT_MIN, -1, 8, 12, 448, 1024, INT_MAX};
 // Pass counts are run in full: the relaxations take every extreme but INT_MAX.
 const std::vector<int> kPasses = {INT_MIN, -1, 8, 12, 448, 1024};
 
-CObject3D* banks[5];
-
-void FreeBanks() {
-  for (CObject3D*& b : banks) {
-    DeleteObject(b);
-    b = nullptr;
-  }
-}
-
 void PutObject(std::vector<uint32_t>* out, const CObject3D* o) {
   out->push_back(uint32_t(reinterpret_cast<uintptr_t>(o)));
   if (!o) return;
@@ -64,26 +55,17 @@ std::vector<uint32_t> State() {
       PutBits(&s, p->Scaling);
     }
   }
-  for (const CObject3D* b : banks) PutObject(&s, b);
+  for (const CObject3D* b : mesh_banks) PutObject(&s, b);
   s.push_back(uint32_t(reinterpret_cast<uintptr_t>(ScriptCurrentObject())));
   return s;
 }
 
-// A cube as world object 0, two cubes as added objects, added object 0 with
-// its four stored placements and object 1 with only the first, a bank copy of
-// the world cube, and added object 0 current.
+// The play scripts' scene, a bank copy of a cube, and added object 0 current.
 void ExtremesScene() {
   ScriptSetCurrentObject(nullptr, 0, -1);
   EmptyScene();
-  FreeBanks();
-  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) { return &banks[k]; };
-  AddWorld(objects_test::Cube(1, 1, 2, 3));
-  AddAdded(objects_test::Cube(1, 4, 5, 6));
-  AddAdded(objects_test::Cube(2));
-  for (int k = 0; k < 4; k++)
-    Scene.AddedPlacements[0][k] = new AddedPlacement{{float(k), 1, 2}, {3, float(k), 4}, {5, 6, float(k)}};
-  Scene.AddedPlacements[1][0] = new AddedPlacement{{1, 1, 1}, {0, 0, 0}, {1, 1, 1}};
-  banks[0] = objects_test::Cube(1);
+  BuildMeshesScene();
+  mesh_banks[0] = objects_test::Cube(1);
   ScriptSetCurrentObject(Scene.Added[0], SCRIPT_ADDED_TABLE, 0);
   ClearErrors();
 }
@@ -100,7 +82,8 @@ class Extremes : public MeshesTest {
   void TearDown() override {
     ScriptSetCurrentObject(nullptr, 0, -1);
     EmptyScene();
-    FreeBanks();
+    FreeMeshBanks();
+    SCRIPT_MESHES_HOOKS.BankSlot = nullptr;
     function_in_execution = nullptr;
     program_.running = nullptr;
     loop_.name = nullptr;
@@ -118,30 +101,14 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingAnything) {
     const TranslationVars& row = Translate[entry];
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
     const std::string text = row.text;
-    const std::string name = text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
-    const std::string types = SignatureTypes(row.text, true);
-    for (int at = 0; at < int(types.size()); at++)
-      for (int which = 0;; which++) {
-        ExtremeCall c;
-        if (!c.Fill(types, at, which, name.compare(0, 10, "relaxation") == 0 ? kPasses : kInts)) break;
-        ExtremesScene();
-        function_in_execution = &loop_;
-        const std::vector<uint32_t> before = State(), records = c.Records(types);
-        if (row.int_function)
-          row.int_function(c.args);
-        else if (row.float_function)
-          row.float_function(c.args);
-        else
-          row.program_function(c.args, &program_);
-        calls++;
-        if (!SCRIPT_RUNTIME_ERROR) continue;
-        refusals++;
-        const std::string what = text + " argument " + std::to_string(at) + " extreme " + std::to_string(which) +
-                                 ": " + Error();
-        EXPECT_EQ(ErrorFn(), name) << what;
-        EXPECT_TRUE(State() == before) << what << " changed the state";
-        EXPECT_TRUE(c.Records(types) == records) << what << " wrote into its records";
-      }
+    const bool passes = text.find(" relaxation") != std::string::npos;
+    SweepExtremes(
+        row, passes ? kPasses : kInts, &program_,
+        [this] {
+          ExtremesScene();
+          function_in_execution = &loop_;
+        },
+        State, &calls, &refusals);
   }
   EXPECT_GT(calls, 300);
   EXPECT_GT(refusals, 100);

@@ -127,32 +127,8 @@ class Extremes : public ModellingTest {
     MeshScriptDropCurrent();
     ModellingTest::TearDown();
   }
-  // Calls row with each argument at each extreme; counts the calls and refusals.
   void Sweep(const TranslationVars& row) {
-    const std::string text = row.text;
-    const std::string name = text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
-    const std::string types = SignatureTypes(row.text, true);
-    for (int at = 0; at < int(types.size()); at++)
-      for (int which = 0;; which++) {
-        ExtremeCall c;
-        if (!c.Fill(types, at, which, kInts)) break;
-        ExtremesScene();
-        const std::vector<uint32_t> before = State(), records = c.Records(types);
-        if (row.int_function)
-          row.int_function(c.args);
-        else if (row.float_function)
-          row.float_function(c.args);
-        else
-          row.program_function(c.args, &program_);
-        calls_++;
-        if (!SCRIPT_RUNTIME_ERROR) continue;
-        refusals_++;
-        const std::string what = text + " argument " + std::to_string(at) + " extreme " + std::to_string(which) +
-                                 ": " + Error();
-        EXPECT_EQ(ErrorFn(), name) << what;
-        EXPECT_TRUE(State() == before) << what << " changed the state";
-        EXPECT_TRUE(c.Records(types) == records) << what << " wrote into its records";
-      }
+    SweepExtremes(row, kInts, &program_, ExtremesScene, State, &calls_, &refusals_);
   }
   Program program_;
   int calls_ = 0, refusals_ = 0;
