@@ -159,14 +159,21 @@ int script_set_index(Variable* a) {
   return 0;
 }
 
-int script_set_vertice(Variable* a) {
+namespace {
+
+// A bad vector is refused under the name the script called.
+int SetVertice(Variable* a, const char* name) {
   CVertex* v = Vertex(ArgInt(a, 0));
   if (!v) return -1;
-  const float* p = ArgVector(a, 1, "setVertex");
+  const float* p = ArgVector(a, 1, name);
   if (!p) return -1;
   v->Stok.Init(p[0], p[1], p[2]);
   return 0;
 }
+
+}  // namespace
+
+int script_set_vertice(Variable* a) { return SetVertice(a, "setVertice"); }
 int script_set_vertice_map(Variable* a) {
   CVertex* v = Vertex(ArgInt(a, 0));
   if (!v) return -1;
@@ -174,7 +181,7 @@ int script_set_vertice_map(Variable* a) {
   return 0;
 }
 
-int script_set_vertex_current(Variable* a) { return script_set_vertice(a); }
+int script_set_vertex_current(Variable* a) { return SetVertice(a, "setVertex"); }
 int script_set_vertex_map_current(Variable* a) { return script_set_vertice_map(a); }
 
 int script_set_face(Variable* a) {
@@ -187,7 +194,7 @@ int script_set_face(Variable* a) {
 int script_set_face_carre(Variable* a) {
   CObject3D* o = ScriptCurrentObject();
   const int n = ArgInt(a, 0);
-  if (!o || n < 0 || n + 1 >= o->nFaces) return -1;
+  if (!o || n < 0 || n >= o->nFaces - 1) return -1;
   for (int k = 1; k <= 4; k++)
     if (!VertexOk(o, ArgInt(a, k))) return -1;
   o->Faces[n].Init(ArgInt(a, 1), ArgInt(a, 2), ArgInt(a, 3));

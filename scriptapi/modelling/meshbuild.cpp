@@ -27,6 +27,14 @@ void ForgetKeys(const CObject3D* o) {
     if (o->Keys[k]) key_sizes[k] = o->nVertices;
 }
 
+// The vertices key k of o holds: the vertex count below its key count (as every
+// writer keeps them), the recorded size past it (arrays of this run), 0 without
+// an array. Nothing recorded for another object is trusted.
+long long KeySize(const CObject3D* o, int k) {
+  if (!o->Keys[k]) return 0;
+  return k < KeyCount(o) ? o->nVertices : key_sizes[k];
+}
+
 // Releases the key arrays past the object's key count, which its release
 // would not free.
 void TrimKeys(CObject3D* o) {
@@ -312,7 +320,7 @@ int script_mesh_set_nkeys(Variable* a) {
   const int n = a[0].ival;
   if (!o || !InRange(n, MAX_KEYS + 1LL, "SetKeys")) return 0;
   for (int k = 0; k < n; k++)
-    if (key_sizes[k] != o->nVertices || (!o->Keys[k] && o->nVertices > 0)) {
+    if (KeySize(o, k) != o->nVertices || (!o->Keys[k] && o->nVertices > 0)) {
       ScriptRefuseOverbounds("SetKeys", k, n);
       return 0;
     }
@@ -323,7 +331,7 @@ int script_mesh_set_nkeys(Variable* a) {
 int script_mesh_set_vertices_keys(Variable* a) {
   CObject3D* o = Current("SetKeyVertices");
   const int key = a[0].ival, n = a[1].ival;
-  if (!o || !InRange(key, MAX_KEYS, "SetKeyVertices") || !InRange(n, key_sizes[key], "SetKeyVertices")) return 0;
+  if (!o || !InRange(key, MAX_KEYS, "SetKeyVertices") || !InRange(n, KeySize(o, key), "SetKeyVertices")) return 0;
   o->Keys[key][n].InitStok(a[2].fval, a[3].fval, a[4].fval);
   return 0;
 }

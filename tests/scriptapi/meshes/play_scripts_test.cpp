@@ -29,32 +29,9 @@
 namespace meshes_test {
 namespace {
 
-CObject3D* banks[5];
-
-void FreeBanks() {
-  for (CObject3D*& b : banks) {
-    DeleteObject(b);
-    b = nullptr;
-  }
-}
-
-// A cube as world object 0, two cubes as added objects, added object 0 with
-// its four stored placements and object 1 with only the first, and the banks.
-void BuildMeshesScene() {
-  FreeBanks();
-  ScriptSetCurrentObject(nullptr, 0, -1);
-  SCRIPT_MESHES_HOOKS.BankSlot = [](int k) { return &banks[k]; };
-  AddWorld(objects_test::Cube(1, 1, 2, 3));
-  AddAdded(objects_test::Cube(1, 4, 5, 6));
-  AddAdded(objects_test::Cube(2));
-  for (int k = 0; k < 4; k++)
-    Scene.AddedPlacements[0][k] = new AddedPlacement{{float(k), 1, 2}, {3, float(k), 4}, {5, 6, float(k)}};
-  Scene.AddedPlacements[1][0] = new AddedPlacement{{1, 1, 1}, {0, 0, 0}, {1, 1, 1}};
-}
-
 play::Run PlayAll(const std::string& name) {
   play::Run run = play::PlayFixture("scriptapi/meshes/" + name, BuildMeshesScene);
-  FreeBanks();
+  FreeMeshBanks();
   SCRIPT_MESHES_HOOKS.BankSlot = nullptr;
   return run;
 }

@@ -215,6 +215,38 @@ TEST_F(MeshBuild, VertexFaceAndKeySetters) {
   EXPECT_EQ(Error(), "");
 }
 
+TEST_F(MeshBuild, KeyWritesAreBoundByTheCurrentObjectsOwnArrays) {
+  Call(script_mesh_init, Args().I(8).I(0));
+  Call(script_mesh_vertices_keys, Args().I(0).I(8));
+  Call(script_mesh_set_nkeys, Args().I(1));
+  ASSERT_EQ(Error(), "");
+  // The scene emptied behind the host's back, and a smaller object at the last
+  // world place under the same pointer, as a reused address gives.
+  EmptyScene();
+  CObject3D* small = objects_test::Points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  small->Keys[0] = new CShortVertex[3]();
+  small->nKeys = 1;
+  AddWorld(small);
+  OBJECT_MESH_SCRIPT = small;
+  const struct {
+    int key, n;
+  } refused[] = {{0, 3}, {0, 7}, {1, 0}, {1, 7}};
+  for (const auto& r : refused) {
+    ClearErrors();
+    Call(script_mesh_set_vertices_keys, Args().I(r.key).I(r.n).F(4).F(5).F(6));
+    EXPECT_EQ(Error().compare(0, 10, "Overbounds"), 0) << r.key << " " << r.n << " " << Error();
+    EXPECT_EQ(ErrorFn(), "SetKeyVertices") << r.key << " " << r.n;
+  }
+  ClearErrors();
+  Call(script_mesh_set_nkeys, Args().I(2));
+  EXPECT_EQ(ErrorFn(), "SetKeys");
+  EXPECT_EQ(small->nKeys, 1);
+  ClearErrors();
+  Call(script_mesh_set_vertices_keys, Args().I(0).I(2).F(4).F(5).F(6));
+  EXPECT_EQ(Error(), "");
+  EXPECT_EQ(small->Keys[0][2].Stok.y, 5.0f);
+}
+
 TEST_F(MeshBuild, EditingWithoutACurrentObjectIsRefused) {
   int (*edits[])(Variable*) = {script_mesh_set_name,        script_mesh_coo,          script_mesh_set_vertices,
                                script_mesh_set_faces,       script_mesh_set_nkeys,    script_mesh_apply,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/prog/translate.h"
+#include "extreme_call.h"
 #include "modelling/bones/bonetree.h"
 #include "objects_fixture.h"
 #include "play_scene.h"
@@ -65,67 +66,7 @@ std::vector<uint32_t> State() {
   return s;
 }
 
-// The argument records of one call: every argument at its default but
-// argument `at`, which takes extreme `which` of its type.
-struct Call {
-  Variable args[MAX_PARAMETERS];
-  float floats[MAX_PARAMETERS][16];
-  char texts[MAX_PARAMETERS][64];
-
-  // False when the type has no extreme `which`.
-  bool Fill(const std::string& types, int at, int which) {
-    for (size_t i = 0; i < types.size(); i++) {
-      Variable& a = args[i];
-      a.owns = 0;
-      const bool x = int(i) == at;
-      switch (types[i]) {
-        case 'i': {
-          const int extremes[] = {INT_MIN, -1, 2, 1024, INT_MAX};
-          if (x && which >= 5) return false;
-          a.ival = x ? extremes[which] : 0;
-          break;
-        }
-        case 'f': {
-          const float extremes[] = {NAN, INFINITY, -INFINITY};
-          if (x && which >= 3) return false;
-          a.fval = x ? extremes[which] : 0.5f;
-          break;
-        }
-        case 'v':
-        case 'm': {
-          if (x && which >= 3) return false;
-          for (int k = 0; k < 16; k++) floats[i][k] = k % 5 == 0 ? 1.0f : 0.25f * float(k);
-          a.type = VAR_STRUCT;
-          a.fdata = x && which == 0 ? nullptr : floats[i];
-          a.size = types[i] == 'v' ? 12 : 64;
-          if (x && which == 1) a.size -= 4;
-          a.literal = x && which == 2;
-          break;
-        }
-        default: {
-          if (x && which >= 3) return false;
-          snprintf(texts[i], sizeof texts[i], "start");
-          a.type = VAR_STRING;
-          a.text = x && which == 2 ? nullptr : texts[i];
-          a.size = x && which == 1 ? 0 : int(sizeof texts[i]);
-          a.literal = x && which == 0;
-          break;
-        }
-      }
-    }
-    return true;
-  }
-  std::vector<uint32_t> Records(const std::string& types) const {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < types.size(); i++) {
-      if (types[i] == 'v' || types[i] == 'm')
-        for (int k = 0; k < 16; k++) PutBits(&out, floats[i][k]);
-      if (types[i] == 's')
-        for (char c : texts[i]) out.push_back(uint32_t((unsigned char)c));
-    }
-    return out;
-  }
-};
+const std::vector<int> kInts = {INT_MIN, -1, 2, 1024, INT_MAX};
 
 class Extremes : public ObjectsTest {
  protected:
@@ -164,8 +105,8 @@ TEST_F(Extremes, ARefusalChangesNothing) {
     SCRIPT_RULES = RuleLineState();
     for (int at = 0; at < int(types.size()); at++) {
       for (int which = 0;; which++) {
-        Call c;
-        if (!c.Fill(types, at, which)) break;
+        ExtremeCall c;
+        if (!c.Fill(types, at, which, kInts)) break;
         ClearErrors();
         function_in_execution = &loop;
         const std::vector<uint32_t> before = State(), records = c.Records(types);

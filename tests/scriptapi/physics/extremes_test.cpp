@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "extreme_call.h"
 #include "physics_fixture.h"
 #include "registry_lines.h"
 #include "signature_bits.h"
@@ -58,55 +59,7 @@ std::vector<uint32_t> SceneState() {
   return s;
 }
 
-// One call's records: every argument at its default but argument `at`, which
-// takes extreme `which` of its type.
-struct Call {
-  Variable args[MAX_PARAMETERS];
-  float floats[MAX_PARAMETERS][4];
-  char texts[MAX_PARAMETERS][64];
-
-  // False when the type has no extreme `which`.
-  bool Fill(const std::string& types, int at, int which) {
-    for (size_t i = 0; i < types.size(); i++) {
-      Variable& a = args[i];
-      a.owns = 0;
-      const bool x = int(i) == at;
-      switch (types[i]) {
-        case 'i': {
-          const int extremes[] = {INT_MIN, -1, 8191, 8192, INT_MAX};
-          if (x && which >= 5) return false;
-          a.ival = x ? extremes[which] : 0;
-          break;
-        }
-        case 'f': {
-          const float extremes[] = {NAN, INFINITY, -INFINITY};
-          if (x && which >= 3) return false;
-          a.fval = x ? extremes[which] : 0.5f;
-          break;
-        }
-        case 'v': {
-          if (x && which >= 3) return false;
-          for (int k = 0; k < 4; k++) floats[i][k] = 0.25f * float(k + 1);
-          a.type = VAR_STRUCT;
-          a.fdata = x && which == 0 ? nullptr : floats[i];
-          a.size = x && which == 1 ? 8 : 12;
-          a.literal = x && which == 2;
-          break;
-        }
-        default: {
-          if (x && which >= 3) return false;
-          snprintf(texts[i], sizeof texts[i], "start");
-          a.type = VAR_STRING;
-          a.text = x && which == 2 ? nullptr : texts[i];
-          a.size = x && which == 1 ? 0 : int(sizeof texts[i]);
-          a.literal = x && which == 0;
-          break;
-        }
-      }
-    }
-    return true;
-  }
-};
+const std::vector<int> kInts = {INT_MIN, -1, 8191, 8192, INT_MAX};
 
 using Extremes = PhysicsTest;
 
@@ -139,8 +92,8 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
                                            : text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
     for (int at = 0; at < int(types.size()); at++)
       for (int which = 0;; which++) {
-        Call c;
-        if (!c.Fill(types, at, which)) break;
+        ExtremeCall c;
+        if (!c.Fill(types, at, which, kInts)) break;
         EmptyScene();
         ExtremesScene();
         ClearErrors();
