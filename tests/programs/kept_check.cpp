@@ -4,8 +4,8 @@
 // range are refused with a message and change nothing; two pastes of one copy
 // land where the copy was and share its texture slot; a picture that does not
 // decode leaves its slot as it was; a failed load leaves the open scene, its
-// name and the recent files alone, and the next save does not touch the
-// damaged file.
+// name (the tab title and the Save dialog's) and the recent files alone, and
+// the next save does not touch the damaged file.
 //   kept_check fixtures DIR
 //   kept_check drive PATH DIR
 //   kept_check check LOG DIR
@@ -19,7 +19,7 @@
 
 #include "cube_scene.h"
 #include "scene/anim.h"
-#include "shot_reader.h"  // Required for: ReadText()
+#include "shot_reader.h"  // Required for: ReadText(), Shot
 #include "view_probes.h"  // Required for: Drive
 
 namespace {
@@ -140,7 +140,12 @@ bool WriteDrive(const char* path, const std::string& dir) {
   // and the scene saved again.
   d.At("act 41 " + dir + "/good/good.qel", 10);
   d.At("act 46 " + dir + "/good/open1.qel", 4);
+  // The tab bar shown before and after, the pointer away from it.
+  d.At("move 640 600", 2);
+  d.At("capture tabs_before", 2);
   d.At("act 41 " + dir + "/bad/damaged.qel", 10);
+  d.At("press infos doOk", 4);
+  d.At("capture tabs_after", 2);
   d.At("command 40004", 4);
   d.At("tree save_dialog");
   d.At("press saveqel doSave", 6);
@@ -232,7 +237,29 @@ void CheckTexture(const std::string& dir, const std::string& log) {
          "no message says why cut.png was not loaded");
 }
 
+// The tab bar's title, left of the new-tab box, in the captures before and
+// after the failed load: the same pixels, and a title drawn (its grey letters
+// on the tab's orange, which holds no blue).
+void CheckTabTitle(const std::string& log) {
+  Shot before, after;
+  if (!before.Read(log, "tabs_before") || !after.Read(log, "tabs_after")) {
+    Expect(false, "a capture of the tab bar is missing");
+    return;
+  }
+  const int width = 700, height = 20;
+  int letters = 0, changed = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      const unsigned char *a = before.At(x, y), *b = after.At(x, y);
+      letters += a[2] > 120;
+      changed += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+    }
+  Expect(letters >= 50, "no tab title in the tab bar (" + std::to_string(letters) + " letter pixels)");
+  Expect(changed == 0, "the tab title changed after the failed load (" + std::to_string(changed) + " pixels)");
+}
+
 void CheckFailedLoad(const std::string& dir, const std::string& log) {
+  CheckTabTitle(log);
   ExpectSameBytes(dir, "bad/damaged.qel", "damaged_pristine.qel", "the damaged file after the failed load and a save");
   ExpectSameBytes(dir, "good/open1.qel", "good/open2.qel", "the open scene after the failed load");
   Expect(log.find("infos damaged scene file") != std::string::npos, "the failed load showed no message");

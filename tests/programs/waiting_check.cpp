@@ -26,10 +26,13 @@ const int kCubeCommand = 40069, kGridCommand = 16343, kEditLogCommand = 40002, k
 struct Waiting {
   const char* name;
   bool cube;  // a cube is made first (the command acts on the current object)
-  int command;
+  int command;  // 0: the last line of before opens the dialog
   const char* outlet;
   const char* button;
-  int before = 0;  // a command run after the cube, 0 for none
+  // Drive lines run after the cube, split by '|'; one starting with '=' runs
+  // in the same pass as the next.
+  const char* before = "";
+  const char* after = "";  // a line run once the dialog closed
 };
 const Waiting kWaiting[] = {
     {"settings", false, 296, "settings", "doOk"},   {"clouds", false, 678, "clouds", "doOk"},
@@ -39,7 +42,19 @@ const Waiting kWaiting[] = {
     {"scale", true, 15837, "scale", "doOk"},       {"landscape", false, 15615, "land", "doOk"},
     {"tessbump", true, 57130, "tessbump", "doOk"},  {"sculpt", true, 15563, "sc", "doOk"},
     // The highlights act on an added object: the cube converted first.
-    {"highlight", true, 15631, "high", "doOk", 261},
+    {"highlight", true, 15631, "high", "doOk", "command 261"},
+    // The light buttons of the added object's attributes wait in the light dialog.
+    {"lightnew", true, 0, "dyn", "ok", "command 261|command 40055|press attradd nouv", "press attradd doOk"},
+    {"lightone", true, 0, "dyn", "ok", "command 261|command 40055|press attradd nouv|press dyn ok|press attradd one",
+     "press attradd doOk"},
+    {"lighttwo", true, 0, "dyn", "ok",
+     "command 261|command 40055|press attradd nouv|press dyn ok|press attradd nouv|press dyn ok|press attradd two",
+     "press attradd doOk"},
+    // With "ask" on, making a cube waits in the generation dialog first.
+    {"generation", false, kCubeCommand, "generated", "doOk",
+     "command 40098|press generated ask|press generated doOk"},
+    // The random rotation of the selected objects (every object selected).
+    {"rotrandom", true, 15838, "scale", "doOk", "=key CtrlLeft|key a"},
 };
 
 const Waiting* FindWaiting(const std::string& name) {
@@ -65,12 +80,24 @@ bool WriteDrive(const std::string& name, const char* path, const std::string& di
   d.frame = 2;
   if (const Waiting* w = FindWaiting(name)) {
     if (w->cube) d.At("command " + std::to_string(kCubeCommand), 4);
-    if (w->before) d.At("command " + std::to_string(w->before), 4);
-    d.At("command " + std::to_string(w->command), 6);
+    const std::string before = w->before;
+    for (size_t at = 0; at < before.size();) {
+      size_t end = before.find('|', at);
+      if (end == std::string::npos) end = before.size();
+      const std::string line = before.substr(at, end - at);
+      const bool opens = !w->command && end == before.size();
+      if (line[0] == '=')
+        d.Same(line.substr(1));
+      else
+        d.At(line, opens ? 6 : 4);
+      at = end + 1;
+    }
+    if (w->command) d.At("command " + std::to_string(w->command), 6);
     d.At("capture wait_" + name, 1);
     d.At("tree wait_" + name, 2);
     d.At(std::string("press ") + w->outlet + " " + w->button, 6);
     d.At("tree after_" + name, 2);
+    if (*w->after) d.At(w->after, 4);
     d.At("act 46 " + dir + "/" + name + ".qel", 6);
   } else if (name == "tooltip") {
     // The pointer in the middle of the view, where the grid dialog opens.
