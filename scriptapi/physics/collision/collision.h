@@ -48,3 +48,24 @@ int script_name_world(Variable* args);
 int script_name_added(Variable* args);
 int script_tag_world(Variable* args);
 int script_tag_added(Variable* args);
+
+// The quarter height grid: its rows, a shader's copy, a point bent by it, and
+// the probe against an added object bent by it.
+int script_set_quarter_raw(Variable* args);
+int script_set_quarters_raw(Variable* args);
+int script_set_vactors_quarters_raw(Variable* args);
+int script_vertex_quarter(Variable* args);
+int script_collide_added_quarter(Variable* args);
+int script_collide_added_quarter_lod(Variable* args);
+int script_collide_added_quarter2(Variable* args);
+int script_collide_added_quarter_lod2(Variable* args);
+int script_collide_added_quarter2_sin(Variable* args);
+int script_collide_added_quarter_lod2_sin(Variable* args);
+
+// Stage collisions: the storey holding the probe's origin.
+int script_collide_added_stage(Variable* args);
+int script_collide_added_wall_stage(Variable* args);
+int script_collide_world_stage(Variable* args);
+int script_collide_world_wall_stage(Variable* args);
+int script_collide_added_quarter_stage(Variable* args);
+int script_collide_added_quarter_wall_stage(Variable* args);

@@ -60,10 +60,10 @@ inline CObject3D* PutAdded(CObject3D* o) {
 
 // Arguments: ints first, then vectors, each vector a variable of its own.
 struct Args {
-  Variable v[8];
-  float data[5][3] = {};
+  Variable v[12];
+  float data[9][3] = {};
   Args() = default;
-  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) { Set(ints, vectors); }
+  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors = {}) { Set(ints, vectors); }
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
   void Set(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
@@ -80,6 +80,11 @@ struct Args {
     }
   }
   CVector Out(int k) const { return {data[k][0], data[k][1], data[k][2]}; }
+  // A float argument at place at, after the ints and vectors.
+  Args& Float(int at, float f) {
+    v[at].fval = f;
+    return *this;
+  }
 };
 
 // A built-in given a bad number: 0, with the table's message blamed on its
