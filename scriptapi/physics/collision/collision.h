@@ -135,3 +135,14 @@ int script_get_add_face_indice0(Variable* args);
 int script_get_add_face_indice1(Variable* args);
 int script_get_add_face_indice2(Variable* args);
 int script_object_added_impostor(Variable* args);
+
+// Object calculation: world data from the placement, morph keys or the bone
+// tree; the placement matrices of an added object.
+int script_object_calculate(Variable* args);
+int script_object_added_calculate(Variable* args);
+int script_world_calculate_tree(Variable* args);
+int script_added_calculate_tree(Variable* args);
+int script_world_calculate_tree_m(Variable* args);
+int script_added_calculate_tree_m(Variable* args);
+int script_getmatrix_added(Variable* args);
+int script_getmatrixorientation_added(Variable* args);

@@ -27,9 +27,6 @@ bool Object(int n, Table t, const char* name, CObject3D** o) {
 
 int VertexCount(const CObject3D* o) { return o && o->Vertices && o->nVertices > 0 ? o->nVertices : 0; }
 int FaceCount(const CObject3D* o) { return o && o->Faces && o->nFaces > 0 ? o->nFaces : 0; }
-int LiveKeys(const CObject3D* o) {
-  return !o ? 0 : o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
-}
 
 const CVector& Read(const CObject3D* o, Datum d, int key, int i) {
   switch (d) {
@@ -61,7 +58,7 @@ int VectorRead(Variable* args, Table t, Datum d, const char* name) {
   const bool keyed = OfKeys(d);
   const int key = keyed ? ArgInt(args, 1) : 0, nv = ArgInt(args, keyed ? 2 : 1);
   if (keyed) {
-    const int keys = LiveKeys(o);
+    const int keys = o ? KeyCount(o) : 0;
     if (key < 0 || key >= keys || !o->Keys[key]) {
       ScriptRefuseOverbounds(name, key, keys);
       return -1;
