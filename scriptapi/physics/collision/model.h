@@ -34,6 +34,14 @@ bool CloseFace0123(const CObject3D* o, int nf, const CVector& p);
 // HitNormal = n, and no distance.
 bool IntersectFaceMatrix(CObject3D* o, const CVector& a, const CVector& b, const CFace* f, const CVector& n);
 
+// The segment from a towards b against f on o's world positions, both sides,
+// hits ahead of a at any distance: a hit nearer than o's stored fraction
+// replaces o's HitPoint, HitRatio and HitNormal (the face's world normal).
+bool IntersectFaceClose(CObject3D* o, const CVector& a, const CVector& b, const CFace* f);
+// Every face of o from a stored fraction of 100000; HitFace follows each
+// nearer hit, so it ends on the nearest. True when any face was hit.
+bool IntersectObjectClose(CObject3D* o, const CVector& a, const CVector& b);
+
 // a lies on the side of the plane through b that n points to.
 bool planie(const CVector& a, const CVector& b, const CVector& n);
 
