@@ -2,6 +2,8 @@
 // table binds them.
 #pragma once
 
+#include "foundation/vector.h"  // Required for: CVector
+
 struct Variable;
 
 // Tuning and counts: the texture filter's flags, the probe margin, the tables' counts.
@@ -173,3 +175,30 @@ int script_get_mi_a(Variable* args);
 int script_get_mi_color(Variable* args);
 float script_get_mi_alpha(Variable* args);
 int script_get_mi_coord(Variable* args);
+
+// Picking and point queries. The pick state: the object, its face, its table
+// (1 world, 2 added, -1 after a miss) and the point, one set per thread.
+extern thread_local int OBJECT_At, FACE_At, WOADD_At;
+extern thread_local CVector Pointer_At;
+// The pick along d from the camera; 1 when it hit.
+int GetPointer(const CVector& d);
+// The pick through pixel (x, y) of a w x h view.
+int GetPointer(int x, int y, int w, int h);
+int script_set_pointer(Variable* args);
+int script_set_pointer_wide(Variable* args);
+int script_set_pointer_vector(Variable* args);
+int script_get_pointer_vector(Variable* args);
+int script_is_pointer_added(Variable* args);
+int script_is_pointer_world(Variable* args);
+int script_get_pointer_num(Variable* args);
+int script_get_pointer_num_face(Variable* args);
+float script_x_proj(Variable* args);
+float script_y_proj(Variable* args);
+int script_added_closer0(Variable* args);
+int script_inside_with_wo(Variable* args);
+int script_is_inside_added(Variable* args);
+int script_is_inside_world(Variable* args);
+int script_is_wld_inside_added(Variable* args);
+int script_is_wld_inside_world(Variable* args);
+int script_disable_unlighted(Variable* args);
+int script_is_nav_mesh(Variable* args);
