@@ -202,3 +202,23 @@ int script_is_wld_inside_added(Variable* args);
 int script_is_wld_inside_world(Variable* args);
 int script_disable_unlighted(Variable* args);
 int script_is_nav_mesh(Variable* args);
+
+// Vertex queries: the precalc cells, the nearest vertex, the longest edge.
+// The cell of q for an object of radius r: its octant within 1.5 r.
+int PrecalcCell(const CVector& q, float radius);
+int script_set_precalc_world(Variable* args);
+int script_set_precalc_world_calc(Variable* args);
+int script_set_precalc_added(Variable* args);
+int script_set_precalc_added_calc(Variable* args);
+int script_get_closer_vertex(Variable* args);
+int script_get_closer_vertex_add(Variable* args);
+int script_get_closer_vertex_calc(Variable* args);
+int script_get_closer_vertex_add_calc(Variable* args);
+int script_get_longer_dir(Variable* args);
+int script_get_longer_dir_added(Variable* args);
+int script_get_longer_dir_calc(Variable* args);
+int script_get_longer_dir_added_calc(Variable* args);
+int script_get_longer_dir_from(Variable* args);
+int script_get_longer_dir_from_added(Variable* args);
+int script_get_longer_dir_from_calc(Variable* args);
+int script_get_longer_dir_from_added_calc(Variable* args);
