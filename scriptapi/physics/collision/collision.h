@@ -222,3 +222,19 @@ int script_get_longer_dir_from(Variable* args);
 int script_get_longer_dir_from_added(Variable* args);
 int script_get_longer_dir_from_calc(Variable* args);
 int script_get_longer_dir_from_added_calc(Variable* args);
+
+// View and shape tests. Whether p lies beyond side plane i of the five-point
+// view record (the eye, then the four corners one unit ahead): on it counts.
+int SidePlane(int i, const CVector& p, const float* frustum);
+int script_view_box2(Variable* args);
+int script_view_box(Variable* args);
+int script_view_plane(Variable* args);
+float script_distance_to_wo(Variable* args);
+int script_test_cube(Variable* args);
+int script_test_cylinder(Variable* args);
+int script_test_cylinder_axe(Variable* args);
+int script_test_sphere(Variable* args);
+float script_radius_wo(Variable* args);
+float script_radius_added(Variable* args);
+float script_radius_wo_calc(Variable* args);
+float script_radius_added_calc(Variable* args);
