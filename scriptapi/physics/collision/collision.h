@@ -5,6 +5,7 @@
 #include "foundation/vector.h"  // Required for: CVector
 
 struct Variable;
+class CObject3D;
 
 // Tuning and counts: the texture filter's flags, the probe margin, the tables' counts.
 int script_settexturetest(Variable* args);
@@ -238,3 +239,13 @@ float script_radius_wo(Variable* args);
 float script_radius_added(Variable* args);
 float script_radius_wo_calc(Variable* args);
 float script_radius_added_calc(Variable* args);
+
+// Placing on surfaces. The local top (smallest y) and bottom (largest y) of an
+// object's vertices: 100000 and -100000 without vertices.
+float haut(const CObject3D* o);
+float bas(const CObject3D* o);
+int script_place_object_on_wo(Variable* args);
+int script_place_added_on_wo(Variable* args);
+int script_added_on_world_place(Variable* args);
+int script_added_on_added_place(Variable* args);
+int script_added_on_clone_place(Variable* args);
