@@ -249,3 +249,18 @@ int script_place_added_on_wo(Variable* args);
 int script_added_on_world_place(Variable* args);
 int script_added_on_added_place(Variable* args);
 int script_added_on_clone_place(Variable* args);
+
+// Navigation meshes: the face under a point, the step ahead, the search.
+int script_int_tri_navmesh(Variable* args);
+int script_get_tri_navmesh(Variable* args);
+int script_get_tri_navmesh_added(Variable* args);
+int script_get_tri_navmesh3d(Variable* args);
+int script_get_tri_navmesh3d_added(Variable* args);
+int script_get_tri_navmesh3dV(Variable* args);
+int script_get_tri_navmesh3dV_added(Variable* args);
+int script_get_next_tri_navmesh(Variable* args);
+int script_get_next_tri_navmesh_added(Variable* args);
+int script_get_next_tri_rec_navmesh(Variable* args);
+int script_get_next_tri_rec_navmesh_added(Variable* args);
+int script_get_next_tri_rec_navmesh_aa(Variable* args);
+int script_get_next_tri_rec_navmesh_added_aa(Variable* args);
