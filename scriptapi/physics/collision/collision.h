@@ -264,3 +264,13 @@ int script_get_next_tri_rec_navmesh(Variable* args);
 int script_get_next_tri_rec_navmesh_added(Variable* args);
 int script_get_next_tri_rec_navmesh_aa(Variable* args);
 int script_get_next_tri_rec_navmesh_added_aa(Variable* args);
+
+// Animated world objects and the walk over their trees.
+int script_get_vertices_world_pos(Variable* args);
+int script_get_vertices_world_pos_homogene(Variable* args);
+int script_WOtree1(Variable* args);
+int script_WOtree1b(Variable* args);
+int script_WOtree2(Variable* args);
+int script_WOtree3(Variable* args);
+int script_WOtree4(Variable* args);
+int script_WOtree5(Variable* args);
