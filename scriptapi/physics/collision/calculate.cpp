@@ -17,14 +17,6 @@ enum Table { kWorld, kAdded };
 
 CVector Get(const float* v) { return {v[0], v[1], v[2]}; }
 
-// Rotation by r (degrees), then the move by p.
-CMatrix Placement(const CVector& p, const CVector& r) {
-  CMatrix m;
-  m.Id();
-  m.RotationDegre(r);
-  m.Translation(p);
-  return m;
-}
 
 CObject3D* Object(int n, Table t, const char* name) {
   if (t == kWorld ? !WorldIndexOk(ActualScene, n, name) : !AddedIndexOk(ActualScene, n, name)) return nullptr;
@@ -38,11 +30,6 @@ const CMatrix* BoneMatrix(const CTree* tree, const CVertex& v) {
   return &tree->Matrices[bone];
 }
 
-// Rotation part only: p by the upper 3 x 3 of m.
-CVector Turn(const CVector& p, const CMatrix& m) {
-  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9],
-          p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10]};
-}
 
 // The tree posed between k1 and k2 at t, then each vertex by its bone and m;
 // keys outside the tree's are refused and nothing is posed.
@@ -60,7 +47,7 @@ void PoseByTree(CObject3D* o, CTree* tree, const CMatrix& m, int k1, int k2, flo
     CVertex& v = o->Vertices[i];
     const CMatrix* b = BoneMatrix(tree, v);
     v.Calc = (b ? v.Stok * *b : v.Stok) * m;
-    v.NormCalc = Turn(b ? Turn(v.Norm, *b) : v.Norm, m);
+    v.NormCalc = TurnBy(b ? TurnBy(v.Norm, *b) : v.Norm, m);
   }
 }
 
@@ -79,7 +66,7 @@ void PoseByKeys(CObject3D* o, const CMatrix& m, int k1, int k2, float t, const c
     const CVector p = a[i].Stok + (b[i].Stok - a[i].Stok) * t;
     const CVector n = a[i].Norm + (b[i].Norm - a[i].Norm) * t;
     o->Vertices[i].Calc = p * m;
-    o->Vertices[i].NormCalc = Turn(n, m);
+    o->Vertices[i].NormCalc = TurnBy(n, m);
   }
 }
 
@@ -95,9 +82,9 @@ int TreeMorph(Variable* args, Table t, bool placed, const char* name) {
     const float* p = ArgVector(args, 1, name);
     const float* r = p ? ArgVector(args, 2, name) : nullptr;
     if (!r) return 0;
-    m = Placement(Get(p), Get(r));
+    m = PlacementMatrix(Get(p), Get(r));
   } else {
-    m = Placement(o->Coo, o->Rot);
+    m = PlacementMatrix(o->Coo, o->Rot);
   }
   const int k1 = ArgInt(args, keys), k2 = ArgInt(args, keys + 1);
   const float u = ArgFloat(args, keys + 2);
@@ -113,7 +100,7 @@ int Matrix(Variable* args, bool turnOnly, const char* name) {
   CObject3D* o = Object(n, kAdded, name);
   float* out = o ? ArgMatrix(args, 1, name) : nullptr;
   if (!out) return 0;
-  ScriptMatrixFromCMatrix(out, Placement(turnOnly ? CVector{0, 0, 0} : o->Coo, o->Rot));
+  ScriptMatrixFromCMatrix(out, PlacementMatrix(turnOnly ? CVector{0, 0, 0} : o->Coo, o->Rot));
   return 0;
 }
 
@@ -131,7 +118,7 @@ int script_object_added_calculate(Variable* args) {
   CObject3D* o = Object(ArgInt(args, 0), kAdded, "addedCalculate");
   if (!o) return 0;
   if (CObject3D* source = GeometrySource(ActualScene, o)) {
-    CMatrix m = Placement(o->Coo, o->Rot);
+    CMatrix m = PlacementMatrix(o->Coo, o->Rot);
     source->Calculate(&m, &m);
     return 0;
   }

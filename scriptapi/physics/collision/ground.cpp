@@ -30,18 +30,7 @@ namespace {
 
 CVector Get(const float* v) { return {v[0], v[1], v[2]}; }
 
-CMatrix Placement(const CVector& p, const CVector& r) {
-  CMatrix m;
-  m.Id();
-  m.RotationDegre(r);
-  m.Translation(p);
-  return m;
-}
 
-CVector Turn(const CVector& p, const CMatrix& m) {
-  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9],
-          p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10]};
-}
 
 int Drop(Variable* args, bool added, const char* name) {
   const int wo = ArgInt(args, 0), n = ArgInt(args, 1);
@@ -82,9 +71,9 @@ int OnGround(CObject3D* p, const CMatrix& m, const Ground& g) {
   if (G && G->Vertices && g.placed) {
     for (int i = 0; i < G->nVertices; ++i) {
       G->Vertices[i].Calc = G->Vertices[i].Stok * *g.placed;
-      G->Vertices[i].NormCalc = Turn(G->Vertices[i].Norm, *g.placed);
+      G->Vertices[i].NormCalc = TurnBy(G->Vertices[i].Norm, *g.placed);
     }
-    for (int i = 0; G->Faces && i < G->nFaces; ++i) G->Faces[i].NormCalc = Turn(G->Faces[i].Norm, *g.placed);
+    for (int i = 0; G->Faces && i < G->nFaces; ++i) G->Faces[i].NormCalc = TurnBy(G->Faces[i].Norm, *g.placed);
   }
   script_vpointI.y = 1000000.0f;
   int result = 0;
@@ -118,7 +107,7 @@ bool ReadPlacement(Variable* args, int at, const char* name, CMatrix* m) {
   const float* coo = ArgVector(args, at, name);
   const float* rot = coo ? ArgVector(args, at + 1, name) : nullptr;
   if (!rot) return false;
-  *m = Placement(Get(coo), Get(rot));
+  *m = PlacementMatrix(Get(coo), Get(rot));
   return true;
 }
 
@@ -167,7 +156,7 @@ int script_added_on_clone_place(Variable* args) {
   if (!AddedIndexOk(ActualScene, add, kName) || !AddedIndexOk(ActualScene, source, kName)) return 0;
   CMatrix m;
   if (!ReadPlacement(args, 2, kName, &m)) return 0;
-  const CMatrix to = Placement(clone.Position, clone.Rotation);
+  const CMatrix to = PlacementMatrix(clone.Position, clone.Rotation);
   Ground g;
   g.object = ActualScene->Added[source];
   g.placed = &to;

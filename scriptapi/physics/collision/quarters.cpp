@@ -112,11 +112,7 @@ int Quarter(Variable* args, const char* name, bool lod, Place place, bool sine) 
   const float half = bend.bound.Norme() * 0.5f;
   if (!(coo.x - half <= O.x && O.x <= coo.x + half && coo.z - half <= O.z && O.z <= coo.z + half)) return 0;
   CMatrix m;
-  if (place == kRotated) {
-    m.Id();
-    m.RotationDegre(Get(v[7]));
-    m.Translation(coo);
-  }
+  if (place == kRotated) m = PlacementMatrix(coo, Get(v[7]));
   PlaceWorking(x, place == kRotated ? &m : nullptr, coo, &bend);
   CVector a, b, d = Get(v[1]);
   d.Normalise();

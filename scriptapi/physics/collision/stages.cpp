@@ -65,10 +65,7 @@ int Stage(Variable* args, const char* name, Table table, bool wall, bool quarter
   }
   const float reach = quarter ? bend.bound.Norme() * 0.5f : x->Radius;
   if (!(coo.x - reach <= O.x && O.x <= coo.x + reach && coo.z - reach <= O.z && O.z <= coo.z + reach)) return 0;
-  CMatrix m;
-  m.Id();
-  m.RotationDegre(rot);
-  m.Translation(coo);
+  const CMatrix m = PlacementMatrix(coo, rot);
   PlaceWorking(x, &m, coo, quarter ? &bend : nullptr);
   CVector a, b;
   ProbeSegment(O, Get(v[1]), &a, &b);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "mesh_helpers.h"
 #include "play_harness.h"
 #include "scene/qel.h"
@@ -134,6 +135,17 @@ inline void ExpectEmitted(const play::Run& run, size_t count, const std::vector<
 
 const CVector kDown = {0, -1, 0}, kUp = {0, 1, 0}, kZero = {0, 0, 0};
 
+// Releases every bone tree of the editor scene.
+inline void FreeWorldTrees() {
+  for (int i = 0; i < SCENE_OBJECTS; ++i)
+    if (CTree* t = Scene.WorldTrees[i]) {
+      t->Free();
+      t->FreeMatrices();
+      delete t;
+      Scene.WorldTrees[i] = nullptr;
+    }
+}
+
 inline void ResetRecord() {
   script_vpointI = script_vnormalI = script_vresultI = {0, 0, 0};
   script_vfaceI = script_vworldI = script_vaddedI = -1;
@@ -161,6 +173,7 @@ class SceneCase : public ::testing::Test {
     INTERSECT_DOWN = savedDown;
   }
   static void Clear() {
+    FreeWorldTrees();
     EmptyScene();
     for (int i = 0; i < SCENE_OBJECTS; ++i) {
       Scene.WorldTags[i] = Scene.AddedTags[i] = 0;

@@ -52,13 +52,6 @@ class Trees : public SceneCase {
     function_in_execution = nullptr;
   }
   void TearDown() override {
-    for (int i = 0; i < SCENE_OBJECTS; ++i)
-      if (Scene.WorldTrees[i]) {
-        Scene.WorldTrees[i]->Free();
-        Scene.WorldTrees[i]->FreeMatrices();
-        delete Scene.WorldTrees[i];
-        Scene.WorldTrees[i] = nullptr;
-      }
     function_in_execution = savedRunning;
     SceneCase::TearDown();
   }
