@@ -20,7 +20,8 @@ float qFASTTRIGO_B, qFASTTRIGO_C;
 // The default animation given to scene modules.
 anim_class anim_container_by_default_secondary;
 CMatrix SceneStackMatrices[SCENE_STACK_MATRICES];
-CVector GFOBD_Pointer, quarter_raw0, quarter_raw1, quarter_raw2, quarter_raw3, COLOR_PARTICLES, PositionFBX;
+CVector GFOBD_Pointer, COLOR_PARTICLES, PositionFBX;
+CVector4 quarter_raw0, quarter_raw1, quarter_raw2, quarter_raw3;
 CMatrix DA_mat, BAKMVIEW;
 
 namespace {
@@ -64,8 +65,8 @@ struct Startup {
     qFASTTRIGO_B = 1.2732395f;
     qFASTTRIGO_C = -0.4052847f;
     for (CMatrix& m : SceneStackMatrices) m.Id();
-    for (CVector* v : {&GFOBD_Pointer, &quarter_raw0, &quarter_raw1, &quarter_raw2, &quarter_raw3, &PositionFBX})
-      *v = CVector{0, 0, 0};
+    for (CVector* v : {&GFOBD_Pointer, &PositionFBX}) *v = CVector{0, 0, 0};
+    for (CVector4* q : {&quarter_raw0, &quarter_raw1, &quarter_raw2, &quarter_raw3}) *q = CVector4{0, 0, 0, 0};
     COLOR_PARTICLES = CVector{1.0f, 1.0f, 1.0f};
     DA_mat.Id();
     BAKMVIEW.Id();

@@ -36,8 +36,9 @@ extern float qFASTTRIGO_B, qFASTTRIGO_C;
 extern anim_class anim_container_by_default_secondary;
 // The secondary-scene matrix stack, identity at start.
 extern CMatrix SceneStackMatrices[SCENE_STACK_MATRICES];
-extern CVector GFOBD_Pointer, quarter_raw0, quarter_raw1, quarter_raw2, quarter_raw3, COLOR_PARTICLES,
-    PositionFBX;
+extern CVector GFOBD_Pointer, COLOR_PARTICLES, PositionFBX;
+// The rows of the quarter height grid, four heights each, zero at start.
+extern CVector4 quarter_raw0, quarter_raw1, quarter_raw2, quarter_raw3;
 extern CMatrix DA_mat, BAKMVIEW;
 
 // True once the start-up unit has built every global above (the generators'

@@ -6,6 +6,8 @@
 thread_local CVector script_vpointI = {0, 0, 0}, script_vnormalI = {0, 0, 0}, script_vresultI = {0, 0, 0};
 thread_local int script_vfaceI = -1, script_vworldI = -1, script_vaddedI = -1;
 thread_local float script_vtI = 0;
+thread_local CVector2 TexCoord = {{0}, {0}};
+thread_local int TexR = 0, TexG = 0, TexB = 0, TexA = 0;
 
 float RAYON_MINIMAL_COLLIDE = 3.0f;
 

@@ -13,6 +13,11 @@ extern thread_local CVector script_vpointI, script_vnormalI, script_vresultI;
 extern thread_local int script_vfaceI, script_vworldI, script_vaddedI;
 extern thread_local float script_vtI;
 
+// The mapping at the last mapped hit: texture coordinates and the texel's
+// bytes, one set per thread (the scene tab keeps the main thread's).
+extern thread_local CVector2 TexCoord;
+extern thread_local int TexR, TexG, TexB, TexA;
+
 // Added to each face's radius by the probe box tests (3 at start, kept by play).
 extern float RAYON_MINIMAL_COLLIDE;
 

@@ -103,7 +103,7 @@ namespace {
 
 #define GROUP_ENVIRONMENT(X)                                                                      \
   X(CentreENV) X(images) X(script_vpointI) X(script_vnormalI) X(script_vresultI) X(script_vfaceI)        \
-  X(script_vworldI) X(script_vaddedI) X(script_vtI)
+  X(script_vworldI) X(script_vaddedI) X(script_vtI) X(TexCoord) X(TexR) X(TexG) X(TexB) X(TexA)
 
 #define GROUP_SCRIPT_DRAWING(X) X(script_panel_command) X(nscript_panel_commands)
 

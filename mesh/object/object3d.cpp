@@ -34,6 +34,7 @@ CObject3D::CObject3D() : CObject3DFields{} {
   Full = 1;
   Modified = 1;
   Radius = -1.0f;
+  HitFace = -1;
   Lights[0].Att = Lights[1].Att = -1.0f;
   Lights[0].Shadow = 1;
   NoLodDraw = -1.0f;

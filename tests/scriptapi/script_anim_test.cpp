@@ -47,10 +47,16 @@ TEST(ScriptAnimStartup, GeneratorsHoldTheirArraysEmpty) {
 }
 
 TEST(ScriptAnimStartup, VectorsBuffersAndFastTrig) {
-  for (const CVector* v : {&CentreENV, &GFOBD_Pointer, &quarter_raw0, &quarter_raw3, &PositionFBX}) {
+  for (const CVector* v : {&CentreENV, &GFOBD_Pointer, &PositionFBX}) {
     EXPECT_EQ(v->x, 0.0f);
     EXPECT_EQ(v->y, 0.0f);
     EXPECT_EQ(v->z, 0.0f);
+  }
+  for (const CVector4* q : {&quarter_raw0, &quarter_raw1, &quarter_raw2, &quarter_raw3}) {
+    EXPECT_EQ(q->x, 0.0f);
+    EXPECT_EQ(q->y, 0.0f);
+    EXPECT_EQ(q->z, 0.0f);
+    EXPECT_EQ(q->w, 0.0f);
   }
   EXPECT_EQ(COLOR_PARTICLES.x, 1.0f);
   EXPECT_EQ(COLOR_PARTICLES.z, 1.0f);

@@ -95,6 +95,19 @@ bool IntersectFaceMatrix(CObject3D* o, const CVector& a, const CVector& b, const
   return true;
 }
 
+CMatrix PlacementMatrix(const CVector& p, const CVector& r) {
+  CMatrix m;
+  m.Id();
+  m.RotationDegre(r);
+  m.Translation(p);
+  return m;
+}
+
+CVector TurnBy(const CVector& p, const CMatrix& m) {
+  return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8], p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9],
+          p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10]};
+}
+
 bool planie(const CVector& a, const CVector& b, const CVector& n) { return (a - b).dot(n) > 0.0f; }
 
 bool TextureTested(const QEL* scene, int nt) {

@@ -3,6 +3,7 @@
 // test on the working positions, the side of a plane and the texture filter.
 #pragma once
 
+#include "foundation/matrix.h"  // Required for: CMatrix
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
@@ -33,6 +34,20 @@ bool CloseFace0123(const CObject3D* o, int nf, const CVector& p);
 // (tolerance 1e-5 on a unit direction); a hit leaves o's HitPoint, HitRatio and
 // HitNormal = n, and no distance.
 bool IntersectFaceMatrix(CObject3D* o, const CVector& a, const CVector& b, const CFace* f, const CVector& n);
+
+// The segment from a towards b against f on o's world positions, both sides,
+// hits ahead of a at any distance: a hit nearer than o's stored fraction
+// replaces o's HitPoint, HitRatio and HitNormal (the face's world normal).
+bool IntersectFaceClose(CObject3D* o, const CVector& a, const CVector& b, const CFace* f);
+// Every face of o from a stored fraction of 100000; HitFace follows each
+// nearer hit, so it ends on the nearest. True when any face was hit.
+bool IntersectObjectClose(CObject3D* o, const CVector& a, const CVector& b);
+
+// The placement of the collision built-ins: rotation by r (degrees), then the
+// move by p.
+CMatrix PlacementMatrix(const CVector& p, const CVector& r);
+// p turned by the upper 3 x 3 of m (no translation).
+CVector TurnBy(const CVector& p, const CMatrix& m);
 
 // a lies on the side of the plane through b that n points to.
 bool planie(const CVector& a, const CVector& b, const CVector& n);

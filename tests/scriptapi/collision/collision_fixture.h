@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "mesh_helpers.h"
 #include "play_harness.h"
 #include "scene/qel.h"
@@ -60,10 +61,10 @@ inline CObject3D* PutAdded(CObject3D* o) {
 
 // Arguments: ints first, then vectors, each vector a variable of its own.
 struct Args {
-  Variable v[8];
-  float data[5][3] = {};
+  Variable v[12];
+  float data[9][3] = {};
   Args() = default;
-  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors) { Set(ints, vectors); }
+  Args(const std::vector<int>& ints, const std::vector<CVector>& vectors = {}) { Set(ints, vectors); }
   Args(const Args&) = delete;
   Args& operator=(const Args&) = delete;
   void Set(const std::vector<int>& ints, const std::vector<CVector>& vectors) {
@@ -80,6 +81,11 @@ struct Args {
     }
   }
   CVector Out(int k) const { return {data[k][0], data[k][1], data[k][2]}; }
+  // A float argument at place at, after the ints and vectors.
+  Args& Float(int at, float f) {
+    v[at].fval = f;
+    return *this;
+  }
 };
 
 // A built-in given a bad number: 0, with the table's message blamed on its
@@ -129,6 +135,17 @@ inline void ExpectEmitted(const play::Run& run, size_t count, const std::vector<
 
 const CVector kDown = {0, -1, 0}, kUp = {0, 1, 0}, kZero = {0, 0, 0};
 
+// Releases every bone tree of the editor scene.
+inline void FreeWorldTrees() {
+  for (int i = 0; i < SCENE_OBJECTS; ++i)
+    if (CTree* t = Scene.WorldTrees[i]) {
+      t->Free();
+      t->FreeMatrices();
+      delete t;
+      Scene.WorldTrees[i] = nullptr;
+    }
+}
+
 inline void ResetRecord() {
   script_vpointI = script_vnormalI = script_vresultI = {0, 0, 0};
   script_vfaceI = script_vworldI = script_vaddedI = -1;
@@ -156,6 +173,7 @@ class SceneCase : public ::testing::Test {
     INTERSECT_DOWN = savedDown;
   }
   static void Clear() {
+    FreeWorldTrees();
     EmptyScene();
     for (int i = 0; i < SCENE_OBJECTS; ++i) {
       Scene.WorldTags[i] = Scene.AddedTags[i] = 0;
