@@ -10,8 +10,9 @@ take row vectors, and its z turn by a has rows (cos a, -sin a, 0),
 (0, -2.5, 0) and (0, -3.5, 0) show the box (more than 30 away from the frame
 before it was bound, which shows the background there); its unturned centre
 (3, 0, 0) and the points (2.5, 0, 0) and (3.5, 0, 0) show the background,
-within 3 of that frame.
-  script_prop_check.py UNBOUND.png TURNED.png"""
+within 3 of that frame, wherever the turned box leaves them.
+DEGREES (90 by default) is key 0's turn.
+  script_prop_check.py UNBOUND.png TURNED.png [DEGREES]"""
 import sys
 
 import numpy as np
@@ -50,16 +51,25 @@ def turned(point, degrees):
     return (x * np.cos(a) + y * np.sin(a), -x * np.sin(a) + y * np.cos(a), z)
 
 
+def inside(point):
+    x, y, z = point
+    return 2 <= x <= 4 and abs(y) <= 0.5 and abs(z) <= 0.5
+
+
 unbound, after = [np.asarray(Image.open(p).convert("RGB")).astype(int) for p in sys.argv[1:3]]
+degrees = float(sys.argv[3]) if len(sys.argv) > 3 else 90.0
 h, w, _ = after.shape
 failures = []
 for rest in ((3, 0, 0), (2.5, 0, 0), (3.5, 0, 0)):
-    for name, point, shown in (("turned", turned(rest, 90), True), ("unturned", rest, False)):
-        x, y = project(point, w, TOP, h)
-        print(f"{name} {np.round(point, 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
-        if shown and np.abs(after[y, x] - unbound[y, x]).sum() <= 30:
-            failures.append(f"the turned prop expected at ({x}, {y})")
-        if not shown and np.abs(after[y, x] - unbound[y, x]).max() > 3:
+    x, y = project(turned(rest, degrees), w, TOP, h)
+    print(f"turned {np.round(turned(rest, degrees), 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
+    if np.abs(after[y, x] - unbound[y, x]).sum() <= 30:
+        failures.append(f"the turned prop expected at ({x}, {y})")
+    # Where the prop stood, unless the turned box still covers it.
+    if not inside(turned(rest, -degrees)):
+        x, y = project(rest, w, TOP, h)
+        print(f"unturned {np.round(rest, 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
+        if np.abs(after[y, x] - unbound[y, x]).max() > 3:
             failures.append(f"the background expected at ({x}, {y}), where the prop stood unturned")
 for line in failures:
     print(line)

@@ -10,11 +10,13 @@
 # poses the character's tree, which the prop now shares, at key 0 (capture
 # turned). Fails unless the editor exits 0 without a run-time error and
 # script_prop_check.py finds the prop where its box projects turned round bone
-# 1's pivot, and the background where it stood unturned.
-# Captures go to ARTIFACTS/MODE.
-#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS
+# 1's pivot, and the background where it stood unturned. DEGREES (90 by
+# default) is the turn of key 0; at 0 the prop stays where it stood.
+# Captures go to ARTIFACTS/MODE (ARTIFACTS/MODE-DEGREES for another turn).
+#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS [DEGREES]
 set -u
-editor=$1 writer=$2 mode=$3 suppressions=$4 artifacts=$5/$3
+editor=$1 writer=$2 mode=$3 suppressions=$4 degrees=${6:-90} artifacts=$5/$3
+[ "$degrees" = 90 ] || artifacts=$artifacts-$degrees
 here=$(dirname "$0")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
@@ -39,7 +41,7 @@ void LOOP()
 		createPropNodeBonesTree(1, 0, 1);
 		e.x = 0;
 		e.y = 0;
-		e.z = 90;
+		e.z = DEGREES;
 		setEulersKeyBonesTree(0, 0, 1, e);
 	}
 	if (count >= 10)
@@ -56,6 +58,7 @@ void CLOSE()
 {
 }
 SCRIPT
+sed -i "s/DEGREES/$degrees/" "$base/script.txt"
 "$writer" "$base/scene.qel" "$base/script.txt" || { echo "no scene"; exit 1; }
 cat >"$base/drive" <<DRIVE
 frame 1 key F2
@@ -68,4 +71,4 @@ DRIVE
 . "$here/gl_play.sh"
 run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
-/usr/bin/python3 "$here/script_prop_check.py" "$artifacts/prop_unbound.png" "$artifacts/prop_turned.png"
+/usr/bin/python3 "$here/script_prop_check.py" "$artifacts/prop_unbound.png" "$artifacts/prop_turned.png" "$degrees"
