@@ -3,15 +3,17 @@
 # device under Xvfb with the script compiled for one executor. The scene
 # (bone_scene_writer) holds the character, world object 0 at the origin with
 # bones 0 and 1, and the prop, world object 1, the box x 2 to 4, with a tree of
-# one bone. The LOOP draws the scene; neither tree object has a drawing buffer
-# before its tenth run (capture unbound: the background), when
-# createPropNodeBonesTree binds the prop to bone 1 (and builds the prop's
-# buffer) and key 0 turns bone 1 by 90 degrees about z; from then on each run
-# poses the character's tree, which the prop now shares, at key 0 (capture
+# one bone. The OPEN turns the super-render mode on and the environment image
+# off (the frames' background is the LOOP's clear colour); the LOOP draws the
+# scene. Both tree objects are drawn from the start (capture unbound); on its
+# tenth run createPropNodeBonesTree binds the prop to bone 1 (and builds the
+# prop's buffer) and key 0 turns bone 1 by DEGREES about z; from then on each
+# run poses the character's tree, which the prop now shares, at key 0 (capture
 # turned). Fails unless the editor exits 0 without a run-time error and
-# script_prop_check.py finds the prop where its box projects turned round bone
-# 1's pivot, and the background where it stood unturned. DEGREES (90 by
-# default) is the turn of key 0; at 0 the prop stays where it stood.
+# script_prop_check.py finds the character and the prop at rest before the
+# binding, the prop where its box projects turned round bone 1's pivot, and the
+# background where it stood unturned. DEGREES is 90 by default; at 0 the prop
+# stays where it stood.
 # Captures go to ARTIFACTS/MODE (ARTIFACTS/MODE-DEGREES for another turn).
 #   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS [DEGREES]
 set -u
@@ -30,6 +32,7 @@ vector p;
 void OPEN()
 {
 	ToggleSuperRendu(1);
+	setParam(1, 0);
 	count = 0;
 }
 
