@@ -176,6 +176,7 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
       if (ambient) {
         prepare(ambient);
         ambient->setRGB("Ambient", exterior ? L->Ambient : L->AmbientSecond);
+        ambient->setMatrix("REFLEC", api->reflection);
         draw(ambient);
       }
     }

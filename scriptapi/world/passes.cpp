@@ -150,6 +150,10 @@ void Relight(QEL* q) {
       if (Qualifies(q, i)) q->CreateLightmapWorldObject(i);
     for (int i = 0; i < world; ++i)
       if (Qualifies(q, i)) q->CreateVertexBuffer(i, q->ShadowsInLightmaps == 0 ? 1 : 0);
+    // Objects on a bone tree draw from their skinned buffers, which the editor's
+    // view drops when the mode changes.
+    for (int i = 0; i < world; ++i)
+      if (q->World[i] && q->WorldTrees[i] && q->WorldNodesCount[i] == 0) q->CalculateBonesDrawingVertexBuffer(i);
   }
   AddedTexturesToSlotZero(q);
   const int added = q->nbAdded < 0 ? 0 : (q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS);

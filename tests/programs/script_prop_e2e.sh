@@ -3,18 +3,22 @@
 # device under Xvfb with the script compiled for one executor. The scene
 # (bone_scene_writer) holds the character, world object 0 at the origin with
 # bones 0 and 1, and the prop, world object 1, the box x 2 to 4, with a tree of
-# one bone. The LOOP draws the scene; neither tree object has a drawing buffer
-# before its tenth run (capture unbound: the background), when
-# createPropNodeBonesTree binds the prop to bone 1 (and builds the prop's
-# buffer) and key 0 turns bone 1 by 90 degrees about z; from then on each run
-# poses the character's tree, which the prop now shares, at key 0 (capture
+# one bone. The OPEN turns the super-render mode on and the environment image
+# off (the frames' background is the LOOP's clear colour); the LOOP draws the
+# scene. Both tree objects are drawn from the start (capture unbound); on its
+# tenth run createPropNodeBonesTree binds the prop to bone 1 (and builds the
+# prop's buffer) and key 0 turns bone 1 by DEGREES about z; from then on each
+# run poses the character's tree, which the prop now shares, at key 0 (capture
 # turned). Fails unless the editor exits 0 without a run-time error and
-# script_prop_check.py finds the prop where its box projects turned round bone
-# 1's pivot, and the background where it stood unturned.
-# Captures go to ARTIFACTS/MODE.
-#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS
+# script_prop_check.py finds the character and the prop at rest before the
+# binding, the prop where its box projects turned round bone 1's pivot, and the
+# background where it stood unturned. DEGREES is 90 by default; at 0 the prop
+# stays where it stood.
+# Captures go to ARTIFACTS/MODE (ARTIFACTS/MODE-DEGREES for another turn).
+#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS [DEGREES]
 set -u
-editor=$1 writer=$2 mode=$3 suppressions=$4 artifacts=$5/$3
+editor=$1 writer=$2 mode=$3 suppressions=$4 degrees=${6:-90} artifacts=$5/$3
+[ "$degrees" = 90 ] || artifacts=$artifacts-$degrees
 here=$(dirname "$0")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
@@ -28,6 +32,7 @@ vector p;
 void OPEN()
 {
 	ToggleSuperRendu(1);
+	setParam(1, 0);
 	count = 0;
 }
 
@@ -39,7 +44,7 @@ void LOOP()
 		createPropNodeBonesTree(1, 0, 1);
 		e.x = 0;
 		e.y = 0;
-		e.z = 90;
+		e.z = DEGREES;
 		setEulersKeyBonesTree(0, 0, 1, e);
 	}
 	if (count >= 10)
@@ -56,6 +61,7 @@ void CLOSE()
 {
 }
 SCRIPT
+sed -i "s/DEGREES/$degrees/" "$base/script.txt"
 "$writer" "$base/scene.qel" "$base/script.txt" || { echo "no scene"; exit 1; }
 cat >"$base/drive" <<DRIVE
 frame 1 key F2
@@ -68,4 +74,4 @@ DRIVE
 . "$here/gl_play.sh"
 run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
-/usr/bin/python3 "$here/script_prop_check.py" "$artifacts/prop_unbound.png" "$artifacts/prop_turned.png"
+/usr/bin/python3 "$here/script_prop_check.py" "$artifacts/prop_unbound.png" "$artifacts/prop_turned.png" "$degrees"

@@ -345,6 +345,24 @@ TEST_F(TreeDraw, PaletteBeforeEveryDraw) {
   }
 }
 
+// The ambient pass places the object through "REFLEC" as the light passes do: every
+// draw carries the renderer's reflection matrix.
+TEST_F(TreeDraw, ReflectionOnEveryDraw) {
+  const int n = TreeObject(2);
+  const CMatrix kept = api->reflection;
+  api->reflection = Translation(0, 3, 0);
+  StartRecordingDraws();
+  EXPECT_EQ(q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, 1, q), 1);
+  const std::vector<SeenDraw> d = SeenDraws();
+  api->reflection = kept;
+  ASSERT_EQ(Names(d), (std::vector<std::string>{kAmbient, kLit, kLit}));
+  for (const SeenDraw& s : d) {
+    float m[16];
+    ASSERT_TRUE(DrawMatrix(s, "REFLEC", m)) << EffectName(q, s.effect);
+    EXPECT_EQ(std::vector<float>(m + 12, m + 15), (std::vector<float>{0, 3, 0})) << EffectName(q, s.effect);
+  }
+}
+
 // cloneCulling 3 draws without culling; 2 culls with mode 5, 1 and 0 with mode 4
 // (5 with inverse culling).
 TEST_F(TreeDraw, CullingByTheCloneCulling) {

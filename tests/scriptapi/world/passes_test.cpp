@@ -9,12 +9,14 @@
 #include <string>
 
 #include "platform/duzod/recording.h"
+#include "render/vertexbuffer.h"
 #include "scene/scenehooks.h"      // Required for: SceneRunFunctionHook
 #include "scene/secondaryscene.h"  // Required for: SCENES
 #include "scriptapi/view.h"
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
 #include "scriptapi/world/shaders.h"
+#include "bone_objects.h"
 #include "temp_dir.h"
 #include "world_fixture.h"
 
@@ -392,6 +394,21 @@ TEST_F(Passes102, TheSuperRenderSwitch) {
   EXPECT_EQ(script_toggle_superrendu(Args().I(0)), 1);
   EXPECT_EQ(Scene.SuperRendu, 0);
   EXPECT_EQ(Scene.interiorShadowsMethod, 2);
+}
+
+// Entering the mode builds the skinned buffer of a world object on a bone tree,
+// which the scene's drawing of the mode draws it from; a plain object gets none.
+TEST_F(Passes102, TheSuperRenderSwitchBuildsTheSkinnedBuffers) {
+  Scene.SuperRendu = 0;
+  for (int i = 0; i < 2; ++i) Scene.World[World({2.0f * i, 0, 0})]->Cube(1, 1, 1);
+  Scene.WorldTrees[0] = world::ArmTree();
+  Scene.WorldTrees[0]->Applied = 1;
+  ASSERT_EQ(Scene.WorldVB[0], nullptr);
+  EXPECT_EQ(script_toggle_superrendu(Args().I(1)), 1);
+  ASSERT_NE(Scene.WorldVB[0], nullptr);
+  EXPECT_NE(Scene.WorldVB[0]->format & VB_SKINNING, 0u);
+  EXPECT_TRUE(Scene.WorldVB[1] == nullptr || !(Scene.WorldVB[1]->format & VB_SKINNING));
+  EXPECT_EQ(script_toggle_superrendu(Args().I(0)), 1);
 }
 
 }  // namespace
