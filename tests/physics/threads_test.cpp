@@ -241,24 +241,30 @@ TEST(PhysicsThreads, WithTheToggleOffNoThreadIsMade) {
   EXPECT_EQ(ThreadCount(), before);
 }
 
-TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
-  PoolToggle toggle(1);
-  const int before = SettledThreadCount();
-  std::unique_ptr<CPhysic> env(new CPhysic);
-  env->nThreads = 32;
+// Two balls of radius 0.5, the second 0.9 above the first, in env (steps of
+// 1/60 s, ten iterations), initialised.
+void StackedBalls(CPhysic* env, CPhysicObject* a, CPhysicObject* b) {
   env->SetTimeInterval(1.0f / 60);
   env->SetIterations(10);
-  CPhysicObject a, b;
-  for (CPhysicObject* o : {&a, &b}) {
+  for (CPhysicObject* o : {a, b}) {
     o->IsASphere();
     o->radius = 0.5f;
     o->SetMass(1);
     o->restCount = 10;
   }
-  b.position.Init(0, 0.9f, 0);
-  env->NewObject(&a);
-  env->NewObject(&b);
+  b->position.Init(0, 0.9f, 0);
+  env->NewObject(a);
+  env->NewObject(b);
   env->Init();
+}
+
+TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
+  PoolToggle toggle(1);
+  const int before = SettledThreadCount();
+  std::unique_ptr<CPhysic> env(new CPhysic);
+  env->nThreads = 32;
+  CPhysicObject a, b;
+  StackedBalls(env.get(), &a, &b);
   for (int k = 0; k < 5; ++k) env->CalculateScene();
   EXPECT_EQ(env->nThreads, 32);
   EXPECT_GT(SettledThreadCount(), before);
@@ -277,19 +283,9 @@ TEST(PhysicsThreads, AHundredEnvironmentsShareOnePool) {
     envs.emplace_back(new CPhysic);
     CPhysic& e = *envs.back();
     e.nThreads = 4;
-    e.SetTimeInterval(1.0f / 60);
-    e.SetIterations(10);
-    for (int b = 0; b < 2; ++b) {
-      balls.emplace_back(new CPhysicObject);
-      CPhysicObject& o = *balls.back();
-      o.IsASphere();
-      o.radius = 0.5f;
-      o.SetMass(1);
-      o.restCount = 10;
-      o.position.Init(0, 0.9f * static_cast<float>(b), 0);
-      e.NewObject(&o);
-    }
-    e.Init();
+    balls.emplace_back(new CPhysicObject);
+    balls.emplace_back(new CPhysicObject);
+    StackedBalls(&e, balls[balls.size() - 2].get(), balls.back().get());
     e.CalculateScene();
   }
   EXPECT_LE(SettledThreadCount(), before + 3);
@@ -303,19 +299,8 @@ TEST(PhysicsThreads, SmallPassesStayOnTheCallingThread) {
   PoolToggle toggle(1);
   std::unique_ptr<CPhysic> env(new CPhysic);
   env->nThreads = 4;
-  env->SetTimeInterval(1.0f / 60);
-  env->SetIterations(10);
   CPhysicObject a, b;
-  for (CPhysicObject* o : {&a, &b}) {
-    o->IsASphere();
-    o->radius = 0.5f;
-    o->SetMass(1);
-    o->restCount = 10;
-  }
-  b.position.Init(0, 0.9f, 0);
-  env->NewObject(&a);
-  env->NewObject(&b);
-  env->Init();
+  StackedBalls(env.get(), &a, &b);
   env->CalculateScene();
   ASSERT_TRUE(env->poolHeld);
   const long woken = PhysicPoolWokenPasses();
