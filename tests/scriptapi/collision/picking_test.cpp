@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -146,6 +147,27 @@ TEST_F(Picking, TheScreenPlaceOfAPoint) {
     a.Float(0, c.p.x).Float(1, c.p.y).Float(2, c.p.z);
     EXPECT_FLOAT_EQ(script_x_proj(a.v), c.x) << c.p.x;
     EXPECT_FLOAT_EQ(script_y_proj(a.v), c.y) << c.p.x;
+  }
+}
+
+// A look-at view, a perspective and a viewport from make_answers.py, and 100
+// points in the view against numpy's float64 steps.
+TEST_F(Picking, TheScreenPlaceAgreesWithTheFloat64Steps) {
+  const auto lines = AnswerLines("projections.txt");
+  ASSERT_EQ(lines.size(), 103u);
+  CMatrix* mats[3] = {&Render.view, &Render.proj, &Render.screen};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_EQ(lines[k].size(), 17u);
+    for (int i = 0; i < 16; ++i) mats[k]->m[i] = strtof(lines[k][i + 1].c_str(), nullptr);
+  }
+  for (size_t n = 3; n < lines.size(); ++n) {
+    const auto& w = lines[n];
+    ASSERT_EQ(w.size(), 5u);
+    Args a;
+    a.Float(0, strtof(w[0].c_str(), nullptr)).Float(1, strtof(w[1].c_str(), nullptr));
+    a.Float(2, strtof(w[2].c_str(), nullptr));
+    EXPECT_NEAR(script_x_proj(a.v), strtod(w[3].c_str(), nullptr), 1e-3) << n;
+    EXPECT_NEAR(script_y_proj(a.v), strtod(w[4].c_str(), nullptr), 1e-3) << n;
   }
 }
 
