@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -152,6 +153,58 @@ TEST_F(Calculation, ABoneTreePosesTheVertices) {
                                         " of [0..1024]").c_str());
     Near(o->Vertices[0].Calc, {-9, -9, -9}, "not posed", 0);
   }
+}
+
+// A root and a child bone with translation keys pose six vertices, then the
+// placement given; numpy's float64 palette then placement (posed.txt).
+TEST_F(Calculation, ATwoBoneTreeAgreesWithTheFloat64PaletteAndPlacement) {
+  const auto lines = AnswerLines("posed.txt");
+  ASSERT_GE(lines.size(), 2u);
+  ASSERT_EQ(lines[0].size(), 7u);
+  ASSERT_EQ(lines[1][0], "t");
+  const auto num = [](const std::string& w) { return strtof(w.c_str(), nullptr); };
+  const auto vec = [&](const std::vector<std::string>& w, size_t at) {
+    return CVector{num(w[at]), num(w[at + 1]), num(w[at + 2])};
+  };
+  int cases = 0;
+  for (size_t n = 2; n < lines.size();) {
+    ASSERT_EQ(lines[n].size(), 7u);
+    ASSERT_EQ(lines[n][0], "case");
+    const CVector p = vec(lines[n], 1), r = vec(lines[n], 4);
+    ++n;
+    std::vector<CVector> local, want;
+    std::vector<int> bones;
+    for (; n < lines.size() && lines[n][0] == "v"; ++n) {
+      ASSERT_EQ(lines[n].size(), 8u);
+      bones.push_back(atoi(lines[n][1].c_str()));
+      local.push_back(vec(lines[n], 2));
+      want.push_back(vec(lines[n], 5));
+    }
+    ASSERT_EQ(local.size(), 6u);
+    SceneCase::TearDown();
+    SceneCase::SetUp();
+    CObject3D* o = PutWorld(new CObject3D);
+    Build(*o, local, {{0, 1, 2}, {3, 4, 5}});
+    for (int i = 0; i < 6; ++i) SetBoneIndex(o->Vertices[i], 0, bones[i]);
+    CTree* tree = new CTree;
+    tree->Root = new CNode(nullptr, 0);
+    CNode* child = new CNode(tree->Root, 1);
+    child->Pivot = {0, 1, 0};
+    tree->Root->Add(child);
+    tree->GrowMatrices(2);
+    tree->Root->KeyTranslate[2] = vec(lines[0], 1);
+    child->KeyTranslate[2] = vec(lines[0], 4);
+    Scene.WorldTrees[0] = tree;
+    Args a({0}, {p, r});
+    a.v[3].ival = 1;
+    a.v[4].ival = 2;
+    a.Float(5, num(lines[1][1]));
+    EXPECT_EQ(script_world_calculate_tree_m(a.v), 0);
+    for (int i = 0; i < 6; ++i)
+      Near(o->Vertices[i].Calc, want[i], "case " + std::to_string(cases) + " vertex " + std::to_string(i));
+    ++cases;
+  }
+  EXPECT_EQ(cases, 8);
 }
 
 TEST_F(Calculation, ASharedGeometryIsPlacedAtTheInstance) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "mesh_helpers.h"
@@ -21,6 +24,20 @@
 #include "scriptapi/script_collision.h"
 
 namespace collision_test {
+
+// The lines of a table of answers under scriptapi/collision (make_answers.py),
+// comments left out, each split into its words.
+inline std::vector<std::vector<std::string>> AnswerLines(const std::string& name) {
+  std::ifstream f(FixturePath("scriptapi/collision/" + name));
+  std::vector<std::vector<std::string>> lines;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    lines.emplace_back();
+    for (std::string w; words >> w;) lines.back().push_back(w);
+  }
+  return lines;
+}
 
 // One triangle of radius 1 about (dx, y, 0) for each y, in the plane y, facing
 // up (normal (0, 1, 0)), its world and working positions its local ones.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stdlib.h>
 
+#include <array>
 #include <string>
 
 #include "collision_fixture.h"
@@ -191,6 +193,57 @@ TEST_F(Navigation, TheSearchTowardAGoalFace) {
     EXPECT_EQ(arr_rec_faces_nav_mesh, c.edge) << c.name;
     ExpectAt(s.Res(), c.want, c.name);
   }
+}
+
+// walks.txt: a strip of eight triangles and a grid with holes, their faces and
+// neighbours, and 60 search steps on each from the python walk.
+TEST_F(Navigation, TheSearchAgreesWithThePythonWalk) {
+  const auto lines = AnswerLines("walks.txt");
+  const auto num = [](const std::string& w) { return strtof(w.c_str(), nullptr); };
+  const auto vec = [&](const std::vector<std::string>& w, size_t at) {
+    return CVector{num(w[at]), num(w[at + 1]), num(w[at + 2])};
+  };
+  int meshes = 0, steps = 0;
+  for (size_t n = 0; n < lines.size();) {
+    ASSERT_EQ(lines[n].size(), 4u);
+    ASSERT_EQ(lines[n][0], "mesh");
+    const std::string name = lines[n][1];
+    const int nv = atoi(lines[n][2].c_str()), nf = atoi(lines[n][3].c_str());
+    ++n;
+    std::vector<CVector> p;
+    std::vector<Tri> t;
+    std::vector<std::array<int, 3>> near;
+    for (int i = 0; i < nv; ++i, ++n) p.push_back(vec(lines[n], 1));
+    for (int i = 0; i < nf; ++i, ++n) {
+      ASSERT_EQ(lines[n].size(), 7u);
+      const auto& w = lines[n];
+      t.push_back({atoi(w[1].c_str()), atoi(w[2].c_str()), atoi(w[3].c_str())});
+      near.push_back({atoi(w[4].c_str()), atoi(w[5].c_str()), atoi(w[6].c_str())});
+    }
+    SceneCase::TearDown();
+    SceneCase::SetUp();
+    CObject3D* o = PutWorld(new CObject3D);
+    Build(*o, p, t);
+    for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Calc = o->Vertices[i].Stok;
+    for (int i = 0; i < o->nFaces; ++i) {
+      CFace& f = o->Faces[i];
+      f.NormCalc = f.Norm = {0, 1, 0};
+      f.f01 = near[i][0], f.f12 = near[i][1], f.f20 = near[i][2];
+    }
+    o->F012 = 1;
+    for (; n < lines.size() && lines[n][0] == "w"; ++n, ++steps) {
+      const auto& w = lines[n];
+      ASSERT_EQ(w.size(), 15u);
+      const std::string what = name + " line " + std::to_string(n);
+      SearchArgs s(atoi(w[1].c_str()), atoi(w[2].c_str()), vec(w, 4), vec(w, 7), atoi(w[3].c_str()));
+      EXPECT_EQ(script_get_next_tri_rec_navmesh(s.a.v), atoi(w[13].c_str())) << what;
+      EXPECT_EQ(arr_rec_faces_nav_mesh, atoi(w[14].c_str())) << what;
+      ExpectAt(s.Res(), vec(w, 10), what);
+    }
+    ++meshes;
+  }
+  EXPECT_EQ(meshes, 2);
+  EXPECT_EQ(steps, 120);
 }
 
 TEST_F(Navigation, BlockedFaces) {

@@ -4,15 +4,19 @@
 // added objects no visible light reaches, navigation-mesh names.
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
 #include "collision_fixture.h"
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
 #include "foundation/globals.h"  // Required for: Camera
 #include "play_harness.h"
 #include "render/api.h"
+#include "render/backend.h"  // Required for: RenderFlavour
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/collision/collision.h"
 
@@ -35,6 +39,9 @@ class Picking : public SceneCase {
     SceneCase::SetUp();
     camera = Camera;
     view = Render.view, proj = Render.proj, screen = Render.screen;
+    apiView = Render.apiView, apiProj = Render.apiProj;
+    margin = Render.primaryMargin;
+    flavour = RenderFlavour, renderX = RENDERX, renderY = RENDERY;
     renderer = Scene.Renderer;
     zfar = Scene.ZFar;
     Scene.Renderer = nullptr;  // every point in view
@@ -46,6 +53,9 @@ class Picking : public SceneCase {
   void TearDown() override {
     Camera = camera;
     Render.view = view, Render.proj = proj, Render.screen = screen;
+    Render.apiView = apiView, Render.apiProj = apiProj;
+    Render.primaryMargin = margin;
+    RenderFlavour = flavour, RENDERX = renderX, RENDERY = renderY;
     Scene.Renderer = renderer;
     Scene.ZFar = zfar;
     for (int i = 0; i < SCENE_OBJECTS; ++i) Scene.AddedVisible[i] = 0;
@@ -55,7 +65,9 @@ class Picking : public SceneCase {
     SceneCase::TearDown();
   }
   CVector camera{};
-  CMatrix view{}, proj{}, screen{};
+  CMatrix view{}, proj{}, screen{}, apiView{}, apiProj{};
+  float margin = 0;
+  int flavour = 0, renderX = 0, renderY = 0;
   C3DAPIBASE* renderer = nullptr;
   float zfar = 0;
 };
@@ -146,6 +158,73 @@ TEST_F(Picking, TheScreenPlaceOfAPoint) {
     a.Float(0, c.p.x).Float(1, c.p.y).Float(2, c.p.z);
     EXPECT_FLOAT_EQ(script_x_proj(a.v), c.x) << c.p.x;
     EXPECT_FLOAT_EQ(script_y_proj(a.v), c.y) << c.p.x;
+  }
+}
+
+// projections.txt: a look-at view, a perspective and a viewport, the points and
+// pixels checked against them, the eye and squares facing it.
+struct Views {
+  std::vector<std::vector<std::string>> lines = AnswerLines("projections.txt");
+  CMatrix view{}, proj{}, screen{};
+  // The lines that start with key (the points start with no key: five numbers).
+  std::vector<std::vector<std::string>> Of(const std::string& key) const {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& w : lines)
+      if (key.empty() ? w.size() == 5 && isdigit((unsigned char)w[0].back()) : w[0] == key) out.push_back(w);
+    return out;
+  }
+  Views() {
+    CMatrix* mats[3] = {&view, &proj, &screen};
+    const char* names[3] = {"view", "proj", "screen"};
+    for (int k = 0; k < 3; ++k) {
+      const auto m = Of(names[k]);
+      EXPECT_EQ(m.size(), 1u);
+      if (m.size() != 1 || m[0].size() != 17) continue;
+      for (int i = 0; i < 16; ++i) mats[k]->m[i] = strtof(m[0][i + 1].c_str(), nullptr);
+    }
+  }
+};
+float Num(const std::string& w) { return strtof(w.c_str(), nullptr); }
+
+// 100 points in the view against numpy's float64 steps.
+TEST_F(Picking, TheScreenPlaceAgreesWithTheFloat64Steps) {
+  const Views v;
+  Render.view = v.view, Render.proj = v.proj, Render.screen = v.screen;
+  const auto points = v.Of("");
+  ASSERT_EQ(points.size(), 100u);
+  for (const auto& w : points) {
+    Args a;
+    a.Float(0, Num(w[0])).Float(1, Num(w[1])).Float(2, Num(w[2]));
+    EXPECT_NEAR(script_x_proj(a.v), strtod(w[3].c_str(), nullptr), 1e-3) << w[0];
+    EXPECT_NEAR(script_y_proj(a.v), strtod(w[4].c_str(), nullptr), 1e-3) << w[0];
+  }
+}
+
+// Pixels whose ray through numpy's inverse view-projection meets a known face
+// of one of four squares, or none: setPointerXY picks that square and face.
+TEST_F(Picking, APixelPicksTheFaceTheFloat64RayMeets) {
+  const Views v;
+  RenderFlavour = RENDER_FLAVOUR_DUZOD;
+  Render.apiView = v.view, Render.apiProj = v.proj;
+  Render.primaryMargin = 0;
+  RENDERX = 640, RENDERY = 480;
+  const auto eye = v.Of("eye");
+  ASSERT_EQ(eye.size(), 1u);
+  Camera = {Num(eye[0][1]), Num(eye[0][2]), Num(eye[0][3])};
+  for (const auto& w : v.Of("square")) PutWorld(Square(0))->Coo = {Num(w[1]), Num(w[2]), Num(w[3])};
+  const auto picks = v.Of("pick");
+  EXPECT_EQ(picks.size(), 40u);
+  for (const auto& w : picks) {
+    Args a({atoi(w[1].c_str()), atoi(w[2].c_str())});
+    const int object = atoi(w[3].c_str()), face = atoi(w[4].c_str());
+    EXPECT_EQ(script_set_pointer(a.v), object >= 0 ? 1 : 0) << w[1] << " " << w[2];
+    if (object >= 0) {
+      EXPECT_EQ(OBJECT_At, object) << w[1] << " " << w[2];
+      EXPECT_EQ(FACE_At, face) << w[1] << " " << w[2];
+      EXPECT_EQ(WOADD_At, 1) << w[1] << " " << w[2];
+    } else {
+      EXPECT_EQ(FACE_At, -1) << w[1] << " " << w[2];
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <limits.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "collision_fixture.h"
@@ -91,6 +92,27 @@ TEST_F(Quarters, HeightsOnAndBetweenTheThresholds) {
   const CVector4 h = {2.5f, 2.5f, 2.5f, 2.5f};
   for (float x : {-5.0f, 0.0f, 0.333f, 0.7f, 1.0f, 9.0f})
     EXPECT_FLOAT_EQ(height_translates({x, 0, x * 0.5f}, corner, corner, {1, 0, 1}, h, h, h, h), 2.5f) << x;
+}
+
+// numpy's float32 steps of the grid height (make_answers.py) on the thresholds,
+// inside, near them and outside tiles placed anywhere: the same float.
+TEST_F(Quarters, HeightsAgreeWithTheFloat32Steps) {
+  const auto lines = AnswerLines("heights.txt");
+  ASSERT_EQ(lines.size(), 165u);
+  const CVector unread = {NAN, NAN, NAN};
+  for (const auto& w : lines) {
+    ASSERT_EQ(w.size(), 23u);
+    float n[23];
+    for (int i = 0; i < 23; ++i) n[i] = strtof(w[i].c_str(), nullptr);
+    const CVector4 r[4] = {{n[6], n[7], n[8], n[9]},
+                           {n[10], n[11], n[12], n[13]},
+                           {n[14], n[15], n[16], n[17]},
+                           {n[18], n[19], n[20], n[21]}};
+    const float h =
+        height_translates({n[0], 0, n[1]}, {n[2], 0, n[3]}, unread, {n[4], 0, n[5]}, r[0], r[1], r[2], r[3]);
+    EXPECT_FLOAT_EQ(h, n[22]) << w[0] << " " << w[1] << " on " << w[2] << " " << w[3] << ", size " << w[4] << " "
+                              << w[5];
+  }
 }
 
 TEST_F(Quarters, RowsFromFloatsAndFromAGlobal) {

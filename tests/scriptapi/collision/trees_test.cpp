@@ -202,6 +202,52 @@ TEST_F(Trees, ARandomPointOnTheSkeleton) {
   EXPECT_FLOAT_EQ(none.y, 0);
 }
 
+// The tree of skeleton.txt and, for 40 seeds, the point make_answers.py found
+// with glibc's own draws after srand(seed).
+TEST_F(Trees, ARandomPointAgreesWithTheDrawsOfThePythonWalk) {
+  const auto lines = AnswerLines("skeleton.txt");
+  std::vector<CNode*> nodes;
+  CTree* tree = new CTree;
+  size_t n = 0;
+  for (; n < lines.size() && lines[n][0] == "node"; ++n) {
+    const auto& w = lines[n];
+    ASSERT_EQ(w.size(), 9u);
+    const int parent = atoi(w[2].c_str());
+    ASSERT_LT(parent, (int)nodes.size());
+    CNode* node = new CNode(parent < 0 ? nullptr : nodes[parent], atoi(w[1].c_str()));
+    node->Pivot = {strtof(w[3].c_str(), nullptr), strtof(w[4].c_str(), nullptr), strtof(w[5].c_str(), nullptr)};
+    node->KeyTranslate[2] = {strtof(w[6].c_str(), nullptr), strtof(w[7].c_str(), nullptr),
+                             strtof(w[8].c_str(), nullptr)};
+    if (parent < 0)
+      tree->Root = node;
+    else
+      nodes[parent]->Add(node);
+    nodes.push_back(node);
+  }
+  tree->GrowMatrices((int)nodes.size());
+  ASSERT_EQ(nodes.size(), 6u);
+  ASSERT_EQ(lines[n][0], "t");
+  const float t = strtof(lines[n][1].c_str(), nullptr);
+  PutWorld(KeyedLine(0));
+  Scene.WorldTrees[0] = tree;
+  ASSERT_EQ(lines.size() - n - 1, 40u);
+  for (++n; n < lines.size(); ++n) {
+    const auto& w = lines[n];
+    ASSERT_EQ(w.size(), 4u);
+    Args a({0, 1, 2});
+    a.Float(3, t);
+    float res[3] = {-7, -7, -7};
+    a.v[4].size = SCRIPT_VECTOR_BYTES;
+    a.v[4].fdata = res;
+    srand((unsigned)atoi(w[0].c_str()));
+    EXPECT_EQ(script_get_vertices_world_pos_homogene(a.v), 0);
+    const CVector got = {res[0], res[1], res[2]};
+    EXPECT_NEAR(got.x, strtof(w[1].c_str(), nullptr), 1e-5) << "seed " << w[0];
+    EXPECT_NEAR(got.y, strtof(w[2].c_str(), nullptr), 1e-5) << "seed " << w[0];
+    EXPECT_NEAR(got.z, strtof(w[3].c_str(), nullptr), 1e-5) << "seed " << w[0];
+  }
+}
+
 TEST_F(Trees, ThePlayScriptRunsAlikeInEachExecutor) {
   const play::Run run = play::PlayFixture("scriptapi/collision/trees.qes", [] {
     AddWorld(KeyedLine(3));
