@@ -474,7 +474,7 @@ void Register() {
                 "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet", 1.0);
   RegisterScene("box_pile/256", PileScene, true, true,
                 "CalculateScene on a pile of 256 boxes, 600 frames, pool off vs Bullet", 1.0);
-  RegisterScene("height_field/128k", TerrainScene, false, false,
+  RegisterScene("height_field/128k", TerrainScene, false, true,
                 "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
                 "btBvhTriangleMeshShape",
                 1.5);
