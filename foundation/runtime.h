@@ -42,6 +42,13 @@ extern int MultiThreadCompileScript;
 extern QEL* ActualTextureScene;
 // The scene file a script asked to load next, set to the scene's name at play start.
 extern char loadanotherqel[1024];
+// The base names of the scene file now loaded and of the one loaded before.
+extern char NameOfQEL[1024], PreviousNameOfQEL[1024];
+// 1: the loaded scene is the base scene (set at start and by each load).
+extern int base_qel_variable;
+// Request to the editor's frame, 0 none: 666 stop the play (also set when a
+// scene is loaded while playing), 777 stop the running scene module.
+extern int load_another_qel;
 // 1: OPEN runs at once, without a frame of its own (then cleared).
 extern int customfn;
 

@@ -6,7 +6,6 @@ int do_EXEC = -1;
 int COMMAND_CREATE_FUNCTION = -1;
 
 unsigned char UpdateStuffs = 0;
-int load_another_qel = 0;
 int RELOAD_TEXTUREWINDOW = 0;
 int FLAG_NEWOBJECT = 0;
 int TAG_SNAPSHOT_OBJECT = 0;

@@ -5,6 +5,7 @@
 // (every right-hand panel reloads its icons) in editor/toolkit/panel.h.
 #pragma once
 
+#include "foundation/runtime.h"       // Required for: load_another_qel
 #include "scriptapi/world/passes.h"  // Required for: ResizeWidthHeightSecondarySurface
 
 // Queued commands, -1 none.
@@ -14,7 +15,6 @@ extern int COMMAND_CREATE_FUNCTION;  // command id of the "Create Objects" panel
 
 // Per-frame requests, 0 none.
 extern unsigned char UpdateStuffs;  // re-read the property texts of all added objects
-extern int load_another_qel;        // 666: a scene was loaded while playing, stop the play
 extern int RELOAD_TEXTUREWINDOW;    // 1: open the texture modifier window
 extern int FLAG_NEWOBJECT;          // animation update: 999 objects added, 888 objects changed, 1 running
 extern int TAG_SNAPSHOT_OBJECT;     // snapshot request 1, 3, 11 or 33

@@ -55,9 +55,7 @@
 IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
-int base_qel_variable = 1;
 char script_base_folder[1024] = "";
-char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";
 int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
 

@@ -6,6 +6,7 @@
 
 #include "editor/state/extra_menus.h"  // Required for: processing_world_illumination (set while a load lights the scene)
 #include "foundation/globals.h"         // Required for: SECONDARY7_W, SECONDARY7_H
+#include "foundation/runtime.h"         // Required for: NameOfQEL, PreviousNameOfQEL, base_qel_variable
 #include "scriptapi/world/passes.h"     // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 class CObject3D;
@@ -17,9 +18,7 @@ extern double STP_starttime, STP_endtime;
 extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
 extern int MINIPLAY;
 extern int SELECTED_TEMP_NODE;  // defined with the bone display state (editor/state/extra_vprims.cpp)
-extern int base_qel_variable;  // 1: the loaded scene is the base scene
 extern char script_base_folder[1024];
-extern char NameOfQEL[1024], PreviousNameOfQEL[1024];
 extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "play_harness.h"
+#include "textbuffer.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "scriptapi/data/shared.h"
@@ -23,21 +24,7 @@ void ClearError() {
 
 std::string Error() { return SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : ""; }
 
-// A character variable of capacity bytes holding bytes.
-struct Buffer {
-  std::vector<char> bytes;
-  explicit Buffer(int capacity, const std::string& text = "") : bytes(size_t(capacity), '\x5a') {
-    memcpy(bytes.data(), text.data(), text.size());
-  }
-  Variable Record() {
-    Variable v;
-    v.type = VAR_STRING;
-    v.text = bytes.data();
-    v.size = int(bytes.size());
-    v.owns = 0;
-    return v;
-  }
-};
+using data_test::Buffer;
 
 Variable Int(int value) {
   Variable v;
