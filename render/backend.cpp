@@ -155,3 +155,6 @@ char* MTLTakeProgramMessage() { return installed.TakeProgramMessage ? installed.
 void MTLSelectPass(int pass) {
   if (installed.SelectPass) installed.SelectPass(pass);
 }
+void MTLSetAlphaTest(int on, float reference) {
+  if (installed.SetAlphaTest) installed.SetAlphaTest(on, reference);
+}

@@ -70,6 +70,9 @@ struct MTLFunctions {
   char* (*TakeProgramMessage)();
   // The pass (from 0) that the next DrawPrimitives or DrawPrimitivesLines runs.
   void (*SelectPass)(int pass);
+  // The alpha test of every draw: on, a fragment whose alpha is under the reference
+  // (0 to 1) is not drawn.
+  void (*SetAlphaTest)(int on, float reference);
 };
 
 // The entries every back end implements, each by a function of the entry's own
@@ -156,3 +159,4 @@ int MTLSurfaceIncomplete(int surface);
 int MTLAddTextureFormat(void* rgba, int width, int height, int levels, int alpha, int clamp);
 char* MTLTakeProgramMessage();
 void MTLSelectPass(int pass);
+void MTLSetAlphaTest(int on, float reference);

@@ -347,6 +347,7 @@ void C3DAPIBASE::SetParams(int kind, int value) {
       } else if (value >= 0 && value <= 255) {
         alphaRef = (float)value * (1.0f / 255.0f);
       }
+      if (!RenderOpenGL()) MTLSetAlphaTest(alphaTest, alphaRef);
       return;
 
     case 22:

@@ -172,6 +172,7 @@ void DUZODRenderer::openedPass(bool depthUnknown) {
   renderEncoder.setFragmentSamplerState(samplerpoint, 1);
   // The current stencil mode's reference holds in every pass of the frame.
   if (stencilref) renderEncoder.setStencilReferenceValue(stencilref);
+  if (alphatest) renderEncoder.setAlphaTest(true, alpharef);
   vbeffprev = nullptr;
   vbprev = nullptr;
   encodercull = -1;

@@ -91,6 +91,9 @@ void ZBias(int level) {
 void FillMode(int mode) {
   if (R()) R()->setFillMode(mode);
 }
+void SetAlphaTest(int on, float reference) {
+  if (R()) R()->setAlphaTest(on != 0, reference);
+}
 void SetAlgo(int algorithm) {
   if (R()) R()->stencilshd = algorithm;
 }
@@ -163,6 +166,7 @@ MTLFunctions DuzodFamily() {
   table.Flush = Flush;
   table.ActiveRetina = ActiveRetina;
   table.SetAlgo = SetAlgo;
+  table.SetAlphaTest = SetAlphaTest;
   table.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
   // The fixed-function entries stay null: the draws do that work here.
   return table;

@@ -216,6 +216,10 @@ void FillMode(int mode) {
   rec.state.fill_mode = mode;
   rec.family.FillMode(mode);
 }
+// Passed on unlogged: the interface sends it with every alpha-test change.
+void SetAlphaTest(int on, float reference) {
+  if (rec.family.SetAlphaTest) rec.family.SetAlphaTest(on, reference);
+}
 void SetAlgo(int algorithm) {
   PutInts(Log("MTLSetAlgo"), {algorithm});
   rec.family.SetAlgo(algorithm);
@@ -415,6 +419,7 @@ MTLFunctions Table() {
   table.Flush = Flush;
   table.ActiveRetina = ActiveRetina;
   table.SetAlgo = SetAlgo;
+  table.SetAlphaTest = SetAlphaTest;
   table.DrawPrimitivesRangePassStrip = DrawPrimitivesRangePassStrip;
   table.SetWriteMode = SetWriteMode;
   table.SetTextureUnitMode = SetTextureUnitMode;

@@ -120,6 +120,8 @@ class DUZODRenderer {
   bool BlendChange = false;
   int stencilshd = 0;
   unsigned stencilref = 0;  // reference of the current stencil mode, given to every new encoder
+  bool alphatest = false;   // the interface's alpha test and its reference, given to every new encoder
+  float alpharef = 0.0f;
   CVertexBuffer* vbeffprev = nullptr;
   CVertexBuffer* vbprev = nullptr;
   bool STARTED = false;
@@ -195,6 +197,7 @@ class DUZODRenderer {
   void setCullMode(int code);
   void setFillMode(int mode);
   void setZBias(int level);
+  void setAlphaTest(bool on, float reference);
   void RenderState(const vpRenderState* record);
   int CrcPipelinesStates(const duzod::RenderPipelineDescriptor& descriptor) const;
   void blendWriteBack();

@@ -143,6 +143,12 @@ void DUZODRenderer::setCullMode(int code) {
   if (code >= 0 && code <= 2) cull = code;
 }
 
+void DUZODRenderer::setAlphaTest(bool on, float reference) {
+  alphatest = on;
+  alpharef = reference;
+  if (STARTED) renderEncoder.setAlphaTest(on, reference);
+}
+
 void DUZODRenderer::setFillMode(int mode) {
   if (!STARTED) return;
   if (mode == 333) renderEncoder.setTriangleFillMode(TriangleFillModeLines);

@@ -84,6 +84,7 @@ FORWARD(RenderCommandEncoder, setRenderPipelineState, (const RenderPipelineState
 FORWARD(RenderCommandEncoder, setDepthStencilState, (const DepthStencilState& s), (s))
 FORWARD(RenderCommandEncoder, setStencilReferenceValue, (unsigned v), (v))
 FORWARD(RenderCommandEncoder, setDepthBias, (float b, float s, float c), (b, s, c))
+FORWARD(RenderCommandEncoder, setAlphaTest, (bool on, float r), (on, r))
 FORWARD(RenderCommandEncoder, setTriangleFillMode, (UInteger m), (m))
 FORWARD(RenderCommandEncoder, setFrontFacingWinding, (UInteger w), (w))
 FORWARD(RenderCommandEncoder, setCullMode, (UInteger m), (m))

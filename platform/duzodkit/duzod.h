@@ -310,6 +310,8 @@ class RenderCommandEncoder : public Handle<impl::RenderEncoderObject> {
   void setDepthStencilState(const DepthStencilState& state) const;
   void setStencilReferenceValue(unsigned value) const;
   void setDepthBias(float bias, float slopeScale, float clamp) const;
+  // While on, fragments whose colour alpha is under the reference (0 to 1) are discarded.
+  void setAlphaTest(bool on, float reference) const;
   void setTriangleFillMode(UInteger mode) const;
   void setFrontFacingWinding(UInteger winding) const;
   void setCullMode(UInteger mode) const;

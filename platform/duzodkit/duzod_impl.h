@@ -52,6 +52,8 @@ struct RenderEncoderObject : Object {
   virtual void setDepthStencilState(const DepthStencilState& state) = 0;
   virtual void setStencilReferenceValue(unsigned value) = 0;
   virtual void setDepthBias(float bias, float slopeScale, float clamp) = 0;
+  // Fragments whose colour alpha is under the reference are discarded while on.
+  virtual void setAlphaTest(bool, float) {}
   virtual void setTriangleFillMode(UInteger mode) = 0;
   virtual void setFrontFacingWinding(UInteger winding) = 0;
   virtual void setCullMode(UInteger mode) = 0;

@@ -1751,10 +1751,25 @@ class Translator {
         w.Line("}");
       }
     }
-    w.Line("void main()", e.line);
-    w.Line("{");
-    w.Tokens(mainBody, "  ");
-    w.Line("}");
+    if (e.stage == GlslStageFragment) {
+      // The entry's body runs first (its returns end it), then the alpha test.
+      const std::string test(GlslAlphaTestUniform);
+      w.Line("uniform vec2 " + test + ";");
+      w.Line("void duzod_main()", e.line);
+      w.Line("{");
+      w.Tokens(mainBody, "  ");
+      w.Line("}");
+      w.Line("void main()");
+      w.Line("{");
+      w.Line("  duzod_main();");
+      w.Line("  if (" + test + ".x != 0.0 && duzod_Out.a < " + test + ".y) discard;");
+      w.Line("}");
+    } else {
+      w.Line("void main()", e.line);
+      w.Line("{");
+      w.Tokens(mainBody, "  ");
+      w.Line("}");
+    }
     f->text = w.Take();
     f->sourceLines = w.lines();
     return true;

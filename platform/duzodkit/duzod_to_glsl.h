@@ -87,6 +87,10 @@ struct GlslFunction {
   // The fragment colour output is "duzod_Out" at location 0.
 };
 
+// The vec2 uniform of every fragment stage: x nonzero tests the colour output's alpha
+// against the reference y and discards the fragment when it is under it (starts at 0, off).
+constexpr const char* GlslAlphaTestUniform = "duzod_alphaTest";
+
 struct GlslLibrary {
   std::vector<GlslFunction> functions;
   // Null when the library has no entry function of that name.

@@ -317,6 +317,7 @@ std::shared_ptr<GLProgram> GLLibrary::Program(const std::string& vertex, const s
       p->textures.emplace_back(isVertex, (UInteger)t.index);
     }
   }
+  p->alphaTest = glGetUniformLocation(p->name, GlslAlphaTestUniform);
   programs[key] = p;
   return p;
 }

@@ -93,6 +93,8 @@ struct GLProgram {
   // uniforms only on the current program, and making a program current at creation
   // would only be undone by the first draw.
   std::vector<std::pair<GLint, GLint>> units;
+  GLint alphaTest = -1;  // the fragment stage's alpha-test uniform
+  float alphaTestSet[2] = {0, 0};  // what it holds
   ~GLProgram();
 };
 GLuint TextureUnit(bool vertex, UInteger index);
@@ -131,6 +133,7 @@ struct GLRenderEncoder : RenderEncoderObject {
   DepthStencilDescriptor depthStencil;  // Always, no writes, stencil off until set
   unsigned stencilReference = 0;
   float bias[3] = {0, 0, 0};
+  float alphaTest[2] = {0, 0};  // on (1 or 0), reference
   UInteger fill = TriangleFillModeFill, winding = WindingClockwise, cull = CullModeNone, clip = DepthClipModeClip;
   Viewport viewport;
   ScissorRect scissor;
@@ -142,6 +145,7 @@ struct GLRenderEncoder : RenderEncoderObject {
   void setDepthStencilState(const DepthStencilState& state) override;
   void setStencilReferenceValue(unsigned value) override;
   void setDepthBias(float bias, float slopeScale, float clamp) override;
+  void setAlphaTest(bool on, float reference) override;
   void setTriangleFillMode(UInteger mode) override;
   void setFrontFacingWinding(UInteger winding) override;
   void setCullMode(UInteger mode) override;

@@ -51,6 +51,11 @@ void GLRenderEncoder::setDepthStencilState(const DepthStencilState& s) {
 void GLRenderEncoder::setStencilReferenceValue(unsigned v) {
   if (!ended) stencilReference = v;
 }
+void GLRenderEncoder::setAlphaTest(bool on, float reference) {
+  if (ended) return;
+  alphaTest[0] = on ? 1.0f : 0.0f;
+  alphaTest[1] = reference;
+}
 void GLRenderEncoder::setDepthBias(float b, float s, float c) {
   if (ended) return;
   bias[0] = b, bias[1] = s, bias[2] = c;
@@ -196,6 +201,10 @@ bool GLRenderEncoder::Prepare() {
   d.UseProgram(program.name);
   for (const auto& u : program.units) glUniform1i(u.first, u.second);
   program.units.clear();
+  if (program.alphaTest >= 0 && memcmp(program.alphaTestSet, alphaTest, sizeof alphaTest) != 0) {
+    memcpy(program.alphaTestSet, alphaTest, sizeof alphaTest);
+    glUniform2f(program.alphaTest, alphaTest[0], alphaTest[1]);
+  }
 
   // Uniform blocks from the bytes of their buffer index, padded to the block's size
   // with zeros; bytes equal to those the binding point's buffer holds are not sent.

@@ -416,6 +416,48 @@ TEST_F(DuzodGLDraws, BlendSourceAlphaOverBlue) {
   EndFrame();
 }
 
+// The interface's alpha test applies to a script effect: with the test on, texels whose
+// alpha is under the reference are discarded (the blue background shows), the others
+// drawn; with it off the whole quad shows. The texture's three bands (alpha 0, 100 and
+// 255) are drawn 1:1 on the window.
+TEST_F(DuzodGLDraws, AlphaTestDiscardsTexelsUnderTheReference) {
+  const std::vector<int> kYellow = {255, 255, 0, 255};
+  std::vector<unsigned char> rgba(kGLWidth * kGLHeight * 4);
+  for (int y = 0; y < kGLHeight; ++y)
+    for (int x = 0; x < kGLWidth; ++x) {
+      unsigned char* t = &rgba[((size_t)y * kGLWidth + x) * 4];
+      const int band = x < 20 ? 0 : x < 40 ? 1 : 2;
+      const unsigned char colour[3][4] = {{255, 0, 0, 0}, {255, 255, 0, 100}, {0, 255, 0, 255}};
+      memcpy(t, colour[band], 4);
+    }
+  CVertexBuffer* quad = Rect(kTextured, -1, -1, 1, 1, 0.5f);
+  SetTextureId(quad, MTLAddTexture(rgba.data(), kGLWidth, kGLHeight));
+  struct Case {
+    int on;
+    float reference;
+    std::vector<int> bands[3];
+  };
+  const Case cases[] = {
+      {0, 0.0f, {kRed, kYellow, kGreen}},
+      {1, 64 / 255.0f, {kBlue, kYellow, kGreen}},
+      {1, 200 / 255.0f, {kBlue, kBlue, kGreen}},
+      {0, 0.0f, {kRed, kYellow, kGreen}},  // off again after a test
+  };
+  for (const Case& c : cases) {
+    Frame();
+    MTLSetAlphaTest(c.on, c.reference);
+    MTLDrawPrimitives(quad, quad);
+    const std::vector<unsigned char> screen = Screen();
+    for (int b = 0; b < 3; ++b) {
+      std::vector<int> p = PixelAt(screen, kGLWidth, 10 + 20 * b, 20);
+      p[3] = 255;  // the alpha written is the texel's
+      EXPECT_EQ(p, c.bands[b]) << "test " << c.on << ", reference " << c.reference << ", band " << b;
+    }
+    EndFrame();
+  }
+  MTLSetAlphaTest(0, 0.0f);
+}
+
 // The vertex colour times one component of a local goes into a temporary: the library
 // is taken and the colour comes out halved.
 TEST_F(DuzodGLDraws, VertexColourTimesAComponentIsDrawn) {

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/duzod/recording.h"
@@ -391,6 +392,26 @@ TEST_F(StatesTest, AlphaTestAfterDisableComparesWithZero) {
   api->SetParams(21, 264);
   EXPECT_EQ(api->alphaTest, 1);
   EXPECT_EQ(api->alphaRef, 0.0f);
+}
+
+// Every change of the alpha test reaches the back end with the reference it compares with.
+TEST_F(StatesTest, AlphaTestChangesReachTheBackEnd) {
+  static std::vector<std::pair<int, float>> seen;
+  seen.clear();
+  const int flavour = RenderFlavour;
+  RenderFlavour = RENDER_FLAVOUR_DUZOD;
+  const MTLFunctions kept = MTLInstalled();
+  MTLFunctions watched = kept;
+  watched.SetAlphaTest = [](int on, float reference) { seen.emplace_back(on, reference); };
+  MTLInstall(&watched);
+  api->SetParams(21, 128);
+  api->SetParams(21, 264);
+  api->SetParams(21, 265);
+  MTLInstall(&kept);
+  RenderFlavour = flavour;
+  const float half = 128 * (1.0f / 255.0f);
+  const std::vector<std::pair<int, float>> expected = {{0, half}, {1, half}, {0, 0.0f}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(StatesTest, DeviceQueriesAndSavedTextures) {
