@@ -11,7 +11,13 @@ take row vectors, and its z turn by a has rows (cos a, -sin a, 0),
 before it was bound, which shows the background there); its unturned centre
 (3, 0, 0) and the points (2.5, 0, 0) and (3.5, 0, 0) show the background,
 within 3 of that frame.
-  script_prop_check.py UNBOUND.png TURNED.png"""
+With arm, the captures are the skinned arm's (the column x and z -0.5 to 0.5, y
+0 to 4, its upper segment on bone 1, pivot (0, 2, 0), drawn before the pose as
+the background, then turned 90 degrees about z): the tip (0, 4, 0) goes to
+(2, 2, 0) and the upper segment to x 0 to 2, y 1.5 to 2.5; the turned tip and
+the points (1, 2, 0) and (1.5, 2, 0) show the arm, the unturned tip (0, 4, 0)
+and (0, 3, 0) the background.
+  script_prop_check.py UNBOUND.png TURNED.png [arm]"""
 import sys
 
 import numpy as np
@@ -50,17 +56,30 @@ def turned(point, degrees):
     return (x * np.cos(a) + y * np.sin(a), -x * np.sin(a) + y * np.cos(a), z)
 
 
+def about(point, pivot, degrees):
+    return tuple(np.add(turned(np.subtract(point, pivot), degrees), pivot))
+
+
+# Each probe: its name, its point, and whether the turned object shows there.
+if sys.argv[3:] == ["arm"]:
+    PIVOT = (0, 2, 0)
+    PROBES = [(f"turned {rest}", about(rest, PIVOT, 90), True) for rest in ((0, 4, 0), (0, 3, 0), (0, 3.5, 0))]
+    PROBES += [(f"unturned {rest}", rest, False) for rest in ((0, 4, 0), (0, 3, 0))]
+else:
+    PROBES = []
+    for rest in ((3, 0, 0), (2.5, 0, 0), (3.5, 0, 0)):
+        PROBES += [("turned", turned(rest, 90), True), ("unturned", rest, False)]
+
 unbound, after = [np.asarray(Image.open(p).convert("RGB")).astype(int) for p in sys.argv[1:3]]
 h, w, _ = after.shape
 failures = []
-for rest in ((3, 0, 0), (2.5, 0, 0), (3.5, 0, 0)):
-    for name, point, shown in (("turned", turned(rest, 90), True), ("unturned", rest, False)):
-        x, y = project(point, w, TOP, h)
-        print(f"{name} {np.round(point, 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
-        if shown and np.abs(after[y, x] - unbound[y, x]).sum() <= 30:
-            failures.append(f"the turned prop expected at ({x}, {y})")
-        if not shown and np.abs(after[y, x] - unbound[y, x]).max() > 3:
-            failures.append(f"the background expected at ({x}, {y}), where the prop stood unturned")
+for name, point, shown in PROBES:
+    x, y = project(point, w, TOP, h)
+    print(f"{name} {np.round(point, 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
+    if shown and np.abs(after[y, x] - unbound[y, x]).sum() <= 30:
+        failures.append(f"the turned object expected at ({x}, {y})")
+    if not shown and np.abs(after[y, x] - unbound[y, x]).max() > 3:
+        failures.append(f"the background expected at ({x}, {y}), where the object stood unturned")
 for line in failures:
     print(line)
 sys.exit(1 if failures else 0)
