@@ -631,7 +631,10 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
   bool main_function = false;
   if (!(facts & SCRIPT_FACT_ORDINARY)) {
     if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
-    main_function = IsMainFunction(f, program);
+    // Only an outermost start is a new run: a main function run from inside
+    // another run (a built-in running a function by name) keeps the error
+    // pending in the caller's operation.
+    main_function = nested_runs == 0 && IsMainFunction(f, program);
     if (__builtin_expect(main_function, 0)) SCRIPT_RUNTIME_ERROR = nullptr;
   }
   const int depth = nested_runs;

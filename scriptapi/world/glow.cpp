@@ -11,6 +11,7 @@
 #include "render/api.h"  // Required for: Render
 #include "render/vertexbuffer.h"
 #include "scene/qel.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/builtin.h"
 #include "scriptapi/world/effecttexts.h"
 #include "scriptapi/world/passes.h"        // Required for: secondary_rendertarget, scale_rendertarget, TEXTURESHIFT
@@ -196,6 +197,9 @@ void TextureShift(int shift) {
 }
 
 int DrawGlow(Variable* args, bool pow2) {
+  // With an error pending the function would stop before its first operation
+  // and take the report over: nothing is drawn.
+  if (SCRIPT_RUNTIME_ERROR) return 0;
   Fonction* f = ScriptFunctionByName(ArgText(args, 2));
   if (!f) return 0;
   const int s = Render.getState(TARGET_RECORD);

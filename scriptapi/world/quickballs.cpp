@@ -1,6 +1,7 @@
 // The quick-ball table, its settings, the sprite, the effects and the two passes.
 #include "scriptapi/world/quickballs.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -474,11 +475,14 @@ void DRAW_QUICKBALLS(int nt, float a, const CVector& light) {
   Render.SetParams(DEPTH, 1);
   Render.SetParams(BLEND, 1);
   if (n > 0) QZ_QuickSort(0, n - 1);
-  Render.SetTexture(nt >= 0 ? nt + Render.textureTranslate : nt);
+  // The shift only while the sum stays an int: a larger number names no texture as it is.
+  const int shift = Render.textureTranslate;
+  const int shifted = nt >= 0 && (shift <= 0 || nt <= INT_MAX - shift) ? nt + shift : nt;
+  Render.SetTexture(shifted);
   Render.SetTexture2(-(SURFACE7_INDEX + 1));
   if (CVertexBuffer* e = Composition()) {
     e->setVector4("CST", CVector4{CST_QUICKBALLS.x, CST_QUICKBALLS.y, CST_QUICKBALLS.z, 0});
-    e->setTexture("Tex", nt >= 0 ? nt + Render.textureTranslate : nt);
+    e->setTexture("Tex", shifted);
     e->setTexture("Snd", -(SURFACE7_INDEX + 1));
     e->setMatrix("PROJ", Render.proj2D);
   }

@@ -4,9 +4,14 @@
 // tree has bone 0 (the root) and bone 1, both with their pivot at the origin,
 // every vertex on bone 0; world object 1 a prop, the box x 2 to 4, y and z -0.5
 // to 0.5, with a one-bone tree of its own (what the prop built-ins ask for).
+// With "arm", world object 1 is a skinned arm in place of the prop: the column
+// x and z -0.5 to 0.5, y 0 to 4, in two segments, on a tree whose root pivots
+// at the origin and whose bone 1 pivots at (0, 2, 0); the lower ring on bone 0,
+// the middle and the top rings on bone 1. The scene then also holds the file
+// arm.fx, a skinning shader writing (0.25, 0.5, 0.75, 1) for createShaderTree.
 // The scene script is read from SCRIPT; the camera is the editor's start orbit
 // (512 and -320 steps of 4,096 a turn, 20 away) about world object 0.
-//   bone_scene_writer PATH SCRIPT
+//   bone_scene_writer PATH SCRIPT [arm]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,6 +25,11 @@
 #include "scene/qel.h"
 
 namespace {
+
+const char kArmShader[] =
+    "[DEFINES]\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nMATRIX PALETTE[4];\nPSCONST col=0.25,0.5,0.75,1.0;\n"
+    "[TECHNIQUE]\nModel3\n[PASS0]\n[POSITION]\np = iPos *4 PALETTE[iWIndices.x];\np = p *4 WORLD;\n"
+    "oPos = p *4 VIEWPROJ;\n[SHADER]\nOut = col;\n[END]\n";
 
 const char kPage[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()\n{\n}\n";
 
@@ -49,6 +59,41 @@ CObject3D* Box(const CVector& lo, const CVector& hi) {
   return o;
 }
 
+// The arm's column: three rings of four corners at y 0, 2 and 4, eight side
+// faces a segment and the two caps.
+CObject3D* Arm() {
+  CObject3D* o = new CObject3D;
+  o->Init(12, 20);
+  const float corner[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  for (int r = 0; r < 3; ++r) {
+    const unsigned short bones[4] = {static_cast<unsigned short>(r == 0 ? 0 : 1), 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      CVertex& v = o->Vertices[4 * r + k];
+      v.Stok = CVector{corner[k][0], 2.0f * r, corner[k][1]};
+      v.Calc = v.Stok;
+      SetBoneIndices(v, bones);
+      v.Diffuse.Init(1, 0, 0, 0);
+    }
+  }
+  int f = 0;
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 4; ++k) {
+      const int a = 4 * r + k, b = 4 * r + (k + 1) % 4;
+      o->Faces[f++].Init(a, b, b + 4);
+      o->Faces[f++].Init(a, b + 4, a + 4);
+    }
+  o->Faces[f++].Init(0, 2, 1);
+  o->Faces[f++].Init(0, 3, 2);
+  o->Faces[f++].Init(8, 9, 10);
+  o->Faces[f++].Init(8, 10, 11);
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = 0;
+  o->SetFaces();
+  o->Coo = CVector{0, 0, 0};
+  o->Rot = CVector{0, 0, 0};
+  o->CalculateOptimalRadius();
+  return o;
+}
+
 // A tree of `bones` bones, bone 0 the root and the others its children, every
 // pivot at the origin, every key at rest.
 CTree* Tree(int bones) {
@@ -62,8 +107,9 @@ CTree* Tree(int bones) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: bone_scene_writer PATH SCRIPT\n");
+  const bool arm = argc == 4 && strcmp(argv[3], "arm") == 0;
+  if (argc != 3 && !arm) {
+    fprintf(stderr, "usage: bone_scene_writer PATH SCRIPT [arm]\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -84,9 +130,13 @@ int main(int argc, char** argv) {
   q->ScriptTexts[0] = Copy(script);
   for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = Copy(kPage);
   q->World[0] = Box(CVector{-0.5f, -0.5f, -0.5f}, CVector{0.5f, 0.5f, 0.5f});
-  q->World[1] = Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
+  q->World[1] = arm ? Arm() : Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
   q->WorldTrees[0] = Tree(2);
-  q->WorldTrees[1] = Tree(1);
+  q->WorldTrees[1] = Tree(arm ? 2 : 1);
+  if (arm) {
+    q->WorldTrees[1]->Root->Childs[0]->Pivot = CVector{0, 2, 0};
+    q->SavingInsideFile("arm.fx", kArmShader, int(strlen(kArmShader)));
+  }
   q->nbWorld = 2;
   for (int i = 0; i < 2; ++i) q->WorldVisible[i] = 1;
   if (!q->Save(argv[1], false, 0, false, 0)) {

@@ -12,7 +12,13 @@ the character's centre and the prop's centre (3, 0, 0) and points (2.5, 0, 0)
 and (3.5, 0, 0) show the objects (more than 30 away from the background);
 after it those three points turned show the prop, and where the turned box
 leaves them the points show the background within 3.
-  script_prop_check.py UNBOUND.png TURNED.png [DEGREES]"""
+With arm, the captures are the skinned arm's (the column x and z -0.5 to 0.5, y
+0 to 4, its upper segment on bone 1, pivot (0, 2, 0), drawn before the pose as
+the background, then turned 90 degrees about z): the tip (0, 4, 0) goes to
+(2, 2, 0) and the upper segment to x 0 to 2, y 1.5 to 2.5; the turned tip and
+the points (1, 2, 0) and (1.5, 2, 0) show the arm (more than 30 away from the
+frame before), the unturned tip (0, 4, 0) and (0, 3, 0) the background (within 3).
+  script_prop_check.py UNBOUND.png TURNED.png [DEGREES | arm]"""
 import sys
 
 import numpy as np
@@ -34,9 +40,33 @@ def inside(point):
     return 2 <= x <= 4 and abs(y) <= 0.5 and abs(z) <= 0.5
 
 
+def about(point, pivot, degrees):
+    return tuple(np.add(turned(np.subtract(point, pivot), degrees), pivot))
+
+
+def check_arm(unbound, after, w, h):
+    pivot = (0, 2, 0)
+    probes = [(f"turned {rest}", about(rest, pivot, 90), True) for rest in ((0, 4, 0), (0, 3, 0), (0, 3.5, 0))]
+    probes += [(f"unturned {rest}", rest, False) for rest in ((0, 4, 0), (0, 3, 0))]
+    failures = []
+    for name, point, shown in probes:
+        x, y = project(point, w, TOP, h)
+        print(f"{name} {np.round(point, 3)} at ({x}, {y}): {after[y, x]}, unbound {unbound[y, x]}")
+        if shown and np.abs(after[y, x] - unbound[y, x]).sum() <= 30:
+            failures.append(f"the turned arm expected at ({x}, {y})")
+        if not shown and np.abs(after[y, x] - unbound[y, x]).max() > 3:
+            failures.append(f"the background expected at ({x}, {y}), where the arm stood unturned")
+    return failures
+
+
 unbound, after = [np.asarray(Image.open(p).convert("RGB")).astype(int) for p in sys.argv[1:3]]
-degrees = float(sys.argv[3]) if len(sys.argv) > 3 else 90.0
 h, w, _ = after.shape
+if sys.argv[3:] == ["arm"]:
+    failures = check_arm(unbound, after, w, h)
+    for line in failures:
+        print(line)
+    sys.exit(1 if failures else 0)
+degrees = float(sys.argv[3]) if len(sys.argv) > 3 else 90.0
 failures = []
 REST = ((3, 0, 0), (2.5, 0, 0), (3.5, 0, 0))
 for name, point in [("character", (0, 0, 0))] + [("prop at rest", p) for p in REST]:

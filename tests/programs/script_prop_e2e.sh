@@ -14,16 +14,91 @@
 # binding, the prop where its box projects turned round bone 1's pivot, and the
 # background where it stood unturned. DEGREES is 90 by default; at 0 the prop
 # stays where it stood.
+# With KIND arm, the scene holds a skinned arm as world object 1 in place of
+# the prop (bone_scene_writer's arm): both world objects are hidden, and from
+# the tenth run a pre-render function draws the arm through its tree with a
+# palette shader, bone 1 turned by 90 degrees about z round its pivot (0, 2, 0)
+# (capture arm_turned; the frame before, arm_rest, shows the background).
 # Captures go to ARTIFACTS/MODE (ARTIFACTS/MODE-DEGREES for another turn).
-#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS [DEGREES]
+#   script_prop_e2e.sh EDITOR WRITER MODE LSAN_SUPPRESSIONS ARTIFACTS [DEGREES | arm]
 set -u
-editor=$1 writer=$2 mode=$3 suppressions=$4 degrees=${6:-90} artifacts=$5/$3
-[ "$degrees" = 90 ] || artifacts=$artifacts-$degrees
+editor=$1 writer=$2 mode=$3 suppressions=$4 artifacts=$5/$3 kind=prop degrees=90
+case ${6:-90} in
+  arm) kind=arm ;;
+  90) ;;
+  *) degrees=$6 artifacts=$artifacts-$6 ;;
+esac
 here=$(dirname "$0")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$artifacts" "$base/home"
-rm -f "$artifacts"/prop_*.png
+rm -f "$artifacts"/"$kind"_*.png
+if [ "$kind" = arm ]; then
+  cat >"$base/script.txt" <<'SCRIPT'
+int count;
+vector e;
+
+void matrices()
+{
+	setWorld(0, "WORLD");
+	setViewProj(0, "VIEWPROJ");
+}
+
+void pre()
+{
+	drawTreeSetWO(1);
+	drawTreeSetPosition(0, 0, 0);
+	drawTreeSetRotation(0, 0, 0);
+	drawTreeSetScale(1, 1, 1);
+	drawTreeCalculateMatrix();
+	drawTreeSetShader(0, "matrices");
+	e.x = 0;
+	e.y = 0;
+	e.z = 90;
+	drawTreeSetEulers(1, e);
+	drawTreeDraw();
+}
+
+void OPEN()
+{
+	ToggleSuperRendu(1);
+	count = 0;
+	createShaderTree(0, "arm.fx");
+}
+
+void LOOP()
+{
+	count = count + 1;
+	toggleWorldVisible(0, 0);
+	toggleWorldVisible(1, 0);
+	if (count == 10)
+	{
+		setPreRenderFunction("pre");
+	}
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+SCRIPT
+  "$writer" "$base/scene.qel" "$base/script.txt" arm || { echo "no scene"; exit 1; }
+  cat >"$base/drive" <<DRIVE
+frame 1 key F2
+frame 5 key F3
+frame 10 capture arm_rest
+frame 30 capture arm_turned
+frame 33 key F3
+frame 36 close
+DRIVE
+  . "$here/gl_play.sh"
+  run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+    "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
+  exec /usr/bin/python3 "$here/script_prop_check.py" "$artifacts/arm_rest.png" "$artifacts/arm_turned.png" arm
+fi
 cat >"$base/script.txt" <<'SCRIPT'
 int count;
 vector e;

@@ -43,6 +43,21 @@ int WhoI(Variable*) {
   seen.push_back(std::string("I ") + Name(function_in_execution));
   return 1;
 }
+// Raises a numbered error; the other runs the running program's LOOP once from
+// inside the call, as a built-in that runs a script function by name does.
+int raised = 0;
+int Raise(Variable*) {
+  static const char* const kMessages[] = {"first error", "second error", "third error"};
+  ScriptRuntimeError(kMessages[std::min(raised++, 2)]);
+  return -1;
+}
+int nested_loops = 0;
+int RunLoop(Variable*) {
+  Fonction* f = function_in_execution;
+  if (nested_loops++ > 0 || !f || !f->program || !f->program->loop) return 0;
+  f->program->loop->intExecute(nullptr, nullptr);
+  return 1;
+}
 int WhoP(Variable*, Program* p) {
   seen.push_back(std::string("P ") + Name(p ? static_cast<Fonction*>(p->running) : nullptr));
   return 1;
@@ -58,6 +73,8 @@ const TranslationVars kCalls[] = {
     {TR_FUNCTION, "int lit(char *s)", nullptr, nullptr, Literal, nullptr, nullptr},
     {TR_FUNCTION, "int whoi()", nullptr, nullptr, WhoI, nullptr, nullptr},
     {TR_FUNCTION, "int whop()", nullptr, nullptr, nullptr, nullptr, WhoP},
+    {TR_FUNCTION, "int raise()", nullptr, nullptr, Raise, nullptr, nullptr},
+    {TR_FUNCTION, "int runloop()", nullptr, nullptr, RunLoop, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 const TranslationClass kNoClasses[] = {{-1, 0, nullptr}};
@@ -68,6 +85,8 @@ class BuiltinCalls : public ::testing::TestWithParam<int> {
     ActiveDebug(DEBUG_LIST);
     SetDebugFileName("");
     seen.clear();
+    raised = 0;
+    nested_loops = 0;
     SCRIPT_RUNTIME_ERROR = nullptr;
   }
   void TearDown() override {
@@ -130,6 +149,19 @@ TEST_P(BuiltinCalls, AMainFunctionStartsWithNoErrorPending) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(seen, (std::vector<std::string>{"I LOOP", "one 1"}));
   EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+}
+
+// A main function started from inside a run is not a new start: the error
+// pending in the caller's operation stays, and the nested run stops at once.
+TEST_P(BuiltinCalls, AMainFunctionRunFromInsideARunKeepsThePendingError) {
+  const std::string out = Run("void LOOP()\n{\nint r;\nr = raise() + runloop();\npick(1);\n}\n");
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(nested_loops, 1);
+  EXPECT_TRUE(seen.empty());
+  ASSERT_NE(SCRIPT_RUNTIME_ERROR, nullptr);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "first error");
+  EXPECT_NE(out.find("first error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("second error"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Executors, BuiltinCalls,

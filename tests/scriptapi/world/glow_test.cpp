@@ -314,3 +314,42 @@ TEST(GlowPlay, TheFamilyScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glow requested in the operation that raised an error draws nothing and
+// runs neither the named function nor LOOP: the run reports the error as it
+// does without the glow.
+TEST(GlowPlay, AGlowAskedWithAnErrorPendingRunsNoFunction) {
+  play::Open();
+  auto script = [](const std::string& call) {
+    return play::Script("int r;\r\nr = setCloneWO(0, 0) + " + call + ";\r\n", "emit(8);\r\n", "",
+                        "void glowed()\r\n{\r\nemit(7);\r\n}\r\n");
+  };
+  const play::Run plain = play::RunScript(script("1"), [] { world::ThreeSurfaces(); }, SCRIPT_COMPILE_TREE);
+  ASSERT_TRUE(plain.compiled) << plain.messages;
+  ASSERT_GE(plain.phases.size(), 2u);
+  ASSERT_EQ(plain.phases[0].error, "Number of -World Objects- is overpassed.");
+  for (const char* fn : {"glowed", "LOOP"}) {
+    std::vector<std::pair<int, int>> states;
+    glowStates = &states;
+    Render.paramsObserver = KeepGlowState;
+    std::string differences;
+    const play::Run run = play::RunAllModes(script(std::string("renderDrawGlow(2, 3, \"") + fn + "\")"),
+                                            [] { world::ThreeSurfaces(); }, 1, &differences);
+    Render.paramsObserver = nullptr;
+    glowStates = nullptr;
+    EXPECT_EQ(differences, "") << fn;
+    ASSERT_TRUE(run.compiled) << run.messages;
+    ASSERT_EQ(run.phases.size(), plain.phases.size()) << fn;
+    const play::Phase &got = run.phases[0], &want = plain.phases[0];
+    EXPECT_EQ(got.error, want.error) << fn;
+    EXPECT_EQ(got.error_fn, want.error_fn) << fn;
+    EXPECT_EQ(got.printed, want.printed) << fn;
+    EXPECT_EQ(got.error_op, want.error_op) << fn;
+    EXPECT_TRUE(got.emitted.empty()) << fn;
+    EXPECT_FALSE(InOrder(states, {{9, 50039}, {8, 36}})) << fn;
+  }
+}
+
+}  // namespace

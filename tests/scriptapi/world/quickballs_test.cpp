@@ -2,6 +2,7 @@
 // settings, the sort of the visible list, the two passes' batches and states,
 // and the family's script in the three executors.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <pthread.h>
 
@@ -344,3 +345,16 @@ TEST(QuickBallsPlay, TheFamilyScript) {
 }
 
 }  // namespace
+
+// The texture shift is added to texture numbers only while the sum stays an
+// int: the largest number is drawn as given (no such texture).
+TEST_F(QuickBallsTest, TheLargestTextureNumberTakesNoShift) {
+  QUICKBALLS_DrawSilhouette = 0;
+  Ball(0, 0, 10);
+  const int translate = Render.textureTranslate;
+  Render.SetTextureTranslate(2048);
+  const int draws = Render.statDraws;
+  EXPECT_EQ(script_draw_quickball(world::Args().I(INT_MAX).V(0, 0, 1).F(1)), 0);
+  EXPECT_EQ(Render.statDraws - draws, 1);
+  Render.SetTextureTranslate(translate);
+}
