@@ -277,12 +277,19 @@ TEST_F(DuzodKit, LibrariesFindTheirEntryFunctions) {
   EXPECT_EQ(lib.newFunctionWithName("RenderPassVS1").name(), "RenderPassVS1");
   EXPECT_TRUE(lib.newFunctionWithName("RenderPassPS1"));
   EXPECT_FALSE(lib.newFunctionWithName("RenderPassVS0"));
-  // Functions keep their library alive.
+  // Functions keep their library alive (objects of earlier cases may be
+  // released meanwhile: only this library's release counts).
+  const unsigned long serial = (unsigned long)record::FindCall("newLibraryWithSource")->args.back();
+  const auto released = [serial] {
+    int n = 0;
+    for (const record::Call& c : record::Calls()) n += c.name == "releaseLibrary" && c.object == serial;
+    return n;
+  };
   Function f = lib.newFunctionWithName("RenderPassVS1");
   lib = Library();
-  EXPECT_EQ(record::CountCalls("releaseLibrary"), 0);
+  EXPECT_EQ(released(), 0);
   f = Function();
-  EXPECT_EQ(record::CountCalls("releaseLibrary"), 1);
+  EXPECT_EQ(released(), 1);
   // An unbalanced text is a compile error naming its line.
   Library bad = device.newLibraryWithSource("struct A {\n float4 x;\n}}\n", CompileOptions(), &error);
   EXPECT_FALSE(bad);
