@@ -35,6 +35,7 @@ class RenderSceneTest : public RenderedSceneTest {
     memset(white, 255, sizeof white);
     api->CreateTexture(1022, 4, 4, white, 4, 4, 0);
     q->shadowsMethod = 1;
+    q->drawMethodStatic = -1;  // no method forced by a script
     q->shaders_init();
     q->SuperRendu = 1;
     q->Ambient.Init(0.2f, 0.4f, 0.6f);
