@@ -11,7 +11,8 @@
 // frame is drawn (clones, hooks, callbacks), then the play stop, after which no
 // hook, callback or clone record may still name a function.
 // The object family's lines (tests/scriptapi/objects/lines.txt), the modelling
-// and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt) and the mesh-generation
+// and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt), the
+// collision family's (tests/scriptapi/collision/lines.txt) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
 // world object at the start). For the two later families an int byte below 128
 // is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
@@ -113,6 +114,7 @@ std::vector<Entry> Entries() {
   Lines(VELMORA_OBJECTS_LINES, false, &entries);
   Lines(VELMORA_MODELLING_LINES, true, &entries);
   Lines(VELMORA_MESHES_LINES, true, &entries);
+  Lines(VELMORA_COLLISION_LINES, false, &entries);
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
