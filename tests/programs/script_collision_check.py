@@ -19,18 +19,9 @@ import sys
 import numpy as np
 from PIL import Image
 
+from play_view import view
+
 CLEAR = np.array([51, 102, 153])
-
-
-def view():
-    """The eye, forward, right and down vectors of the play view."""
-    unit = 2 * np.pi / 4096
-    a, b, d = 512 * unit, -320 * unit, 20.0
-    eye = np.array([np.sin(a) * np.cos(b) * d, np.sin(b) * d, np.cos(a) * np.cos(b) * d])
-    forward = -eye / np.linalg.norm(eye)
-    right = np.cross(forward, np.array([0.0, -1.0, 0.0]))
-    right /= np.linalg.norm(right)
-    return eye, forward, right, np.cross(forward, right)
 
 
 def project(point, w, top, bottom, target):

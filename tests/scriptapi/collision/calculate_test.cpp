@@ -46,19 +46,7 @@ CObject3D* Pair(int keys = 0) {
   return o;
 }
 
-class Calculation : public SceneCase {
- protected:
-  void SetUp() override {
-    SceneCase::SetUp();
-    savedRunning = function_in_execution;
-    function_in_execution = nullptr;
-  }
-  void TearDown() override {
-    function_in_execution = savedRunning;
-    SceneCase::TearDown();
-  }
-  Fonction* savedRunning = nullptr;
-};
+class Calculation : public SceneCase {};
 
 TEST_F(Calculation, ThePlacementMakesTheWorldData) {
   // Turned 90 degrees about y, moved to (10, 0, 0): x goes to -z, z to x.

@@ -17,6 +17,7 @@
 #include "play_harness.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
+#include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registryvars.h"
@@ -179,6 +180,8 @@ class SceneCase : public ::testing::Test {
     savedMargin = RAYON_MINIMAL_COLLIDE;
     savedUp = INTERSECT_UP;
     savedDown = INTERSECT_DOWN;
+    savedRunning = function_in_execution;
+    function_in_execution = nullptr;  // no script function runs
     Clear();
     ActualScene = &Scene;
   }
@@ -188,6 +191,7 @@ class SceneCase : public ::testing::Test {
     RAYON_MINIMAL_COLLIDE = savedMargin;
     INTERSECT_UP = savedUp;
     INTERSECT_DOWN = savedDown;
+    function_in_execution = savedRunning;
   }
   static void Clear() {
     FreeWorldTrees();
@@ -204,6 +208,7 @@ class SceneCase : public ::testing::Test {
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
   }
   QEL* savedScene = nullptr;
+  Fonction* savedRunning = nullptr;
   float savedMargin = 0, savedUp = 0, savedDown = 0;
 };
 

@@ -61,16 +61,9 @@ class Navigation : public SceneCase {
  protected:
   void SetUp() override {
     SceneCase::SetUp();
-    savedRunning = function_in_execution;
-    function_in_execution = nullptr;
     ValueTestIntersection = 0;
     arr_rec_faces_nav_mesh = -1;
   }
-  void TearDown() override {
-    function_in_execution = savedRunning;
-    SceneCase::TearDown();
-  }
-  Fonction* savedRunning = nullptr;
 };
 
 void ExpectAt(const CVector& got, const CVector& want, const std::string& what) {

@@ -39,18 +39,15 @@ class Quarters : public SceneCase {
   void SetUp() override {
     SceneCase::SetUp();
     for (int r = 0; r < 4; ++r) saved[r] = *rows[r];
-    savedRunning = function_in_execution;
     SetFlat(0);
   }
   void TearDown() override {
     for (int r = 0; r < 4; ++r) *rows[r] = saved[r];
-    function_in_execution = savedRunning;
     Scene.ScriptShaders[5] = nullptr;
     SceneCase::TearDown();
   }
   CVector4* rows[4] = {&quarter_raw0, &quarter_raw1, &quarter_raw2, &quarter_raw3};
   CVector4 saved[4] = {};
-  Fonction* savedRunning = nullptr;
 };
 
 TEST_F(Quarters, HeightsOnAndBetweenTheThresholds) {

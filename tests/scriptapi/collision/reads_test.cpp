@@ -66,17 +66,11 @@ class Reads : public SceneCase {
     PutAdded(Marked(1000, 2));
     PutAdded(Marked(5000))->Impostor = 0;
     Scene.Added[Scene.nbAdded++] = nullptr;
-    savedRunning = function_in_execution;
     loop.name = name;
     function_in_execution = &loop;
   }
-  void TearDown() override {
-    function_in_execution = savedRunning;
-    SceneCase::TearDown();
-  }
   Fonction loop;
   char name[5] = "LOOP";
-  Fonction* savedRunning = nullptr;
 };
 
 using Fn = int (*)(Variable*);

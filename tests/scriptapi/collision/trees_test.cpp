@@ -44,19 +44,7 @@ CTree* TwoNodes() {
   return tree;
 }
 
-class Trees : public SceneCase {
- protected:
-  void SetUp() override {
-    SceneCase::SetUp();
-    savedRunning = function_in_execution;
-    function_in_execution = nullptr;
-  }
-  void TearDown() override {
-    function_in_execution = savedRunning;
-    SceneCase::TearDown();
-  }
-  Fonction* savedRunning = nullptr;
-};
+class Trees : public SceneCase {};
 
 // wo, nv, k1, k2, t, res.
 CVector Anim(int wo, int nv, int k1, int k2, float t, int* result) {
