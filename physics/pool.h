@@ -65,7 +65,7 @@ class PhysicThread {
   Task tasks[PHYSIC_SLOTS];
   std::vector<std::thread> threads;
   long pass = 0;
-  long woken = 0;
+  std::atomic<long> woken{0};
   std::atomic<int> pending{0};  // workers of the current pass still running
   std::atomic<bool> alive{true};
   std::mutex lock;

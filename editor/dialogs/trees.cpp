@@ -123,7 +123,7 @@ void AppGreen::doOk() {
     DeleteUndo();
     POK_NOTHING();
   } else {
-    char line[256];
+    char line[16 + 12 * (TREE_SHAPE_FIELDS + 2 * TREE_SLOT_FIELDS)];  // " %d" of any int is at most 12
     if (TreeLine(d, line, sizeof line)) ADDSCRIPT(line);
   }
   dialogs::CloseDialog(window);

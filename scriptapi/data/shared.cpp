@@ -121,6 +121,10 @@ int script_move_struct(Variable* args) {
     return -1;
   }
   const int s = StructBytes(a.struct_type);
+  if (s < 0) {
+    ScriptRefuse(kName, kImproper);
+    return -1;
+  }
   long long held_a = 0, held_b = 0;
   unsigned char* to = StructData(a, &held_a);
   const unsigned char* from = StructData(b, &held_b);
@@ -145,7 +149,11 @@ int script_move_struct_ptr(Variable* args) {
   Variable& buffer = into_buffer ? a : b;
   Variable& structure = into_buffer ? b : a;
   const int s = StructBytes(structure.struct_type);
-  if (s <= 0) return 0;
+  if (s < 0) {
+    ScriptRefuse(kName, kImproper);
+    return -1;
+  }
+  if (s == 0) return 0;
   long long held = 0;
   unsigned char* data = StructData(structure, &held);
   const long long capacity = into_buffer ? ArgTextCapacity(args, 0) : Readable(b);

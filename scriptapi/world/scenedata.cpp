@@ -115,10 +115,11 @@ void KeepScriptPicture(unsigned char* image, unsigned char* glow) {
 unsigned char* ReadFolderFile(const char* name, int* bytes) {
   long long size = 0;
   unsigned char* data = ScriptReadFile("loadEnvironment", SCRIPT_ROOT_SCENE, name, SCRIPT_ENVIRONMENT_BYTES, &size);
-  if (!data && size >= 0)
-    LogLine("loadEnvironment",
-            size > SCRIPT_ENVIRONMENT_BYTES ? "file above 64 MiB" : size == 0 ? "empty file" : "file that cannot be read",
-            name);
+  if (!data && size >= 0) {
+    const char* why = size > SCRIPT_ENVIRONMENT_BYTES ? "file above 64 MiB" : size == 0 ? "empty file"
+                                                                                     : "file that cannot be read";
+    LogLine("loadEnvironment", why, name);
+  }
   *bytes = data ? int(size) : 0;
   return data;
 }

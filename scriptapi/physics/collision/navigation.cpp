@@ -36,7 +36,7 @@ int FaceCount(const CObject3D* o) { return o && o->Faces && o->Vertices && o->nF
 int Neighbour(const CObject3D* o, int f, int k) {
   const CFace& face = o->Faces[f];
   const int n = k == 0 ? face.f01 : k == 1 ? face.f12 : face.f20;
-  return n >= 0 && n < o->nFaces ? n : -1;
+  return n >= 0 && n < o->nFaces && FaceReadable(o, n) ? n : -1;
 }
 
 const CVector& CornerOf(const CObject3D* o, int f, int k) {
