@@ -30,9 +30,14 @@ for program in "${programs[@]}"; do
   command=${command//-fuse-ld=mold/-Wl,--strip-debug}
   command=${command//-Wl,--compress-debug-sections=zlib/}
   command=${command// -o $program / -o $work/program }
+  if [[ $command != *" -o $work/program "* ]]; then
+    echo "$program: its link command names no output to redirect"
+    failed=$((failed + 1))
+    continue
+  fi
   if ! (cd "$build" && bash -c "$command") >"$work/log" 2>&1; then
     echo "$program does not link with the default linker:"
-    grep -E "undefined reference|error" "$work/log" | head -n 10 | sed 's/^/  /'
+    { grep -E "undefined reference|error" "$work/log" || true; } | head -n 10 | sed 's/^/  /'
     failed=$((failed + 1))
   fi
   rm -f "$work/program"

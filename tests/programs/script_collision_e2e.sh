@@ -39,9 +39,10 @@ rm -f "$artifacts/collision_$kind.png"
 } >"$base/drive"
 run_gl_play "$editor" "$base/home" "$base/drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" || exit 1
-if [ "$(grep -c "^editlog ADD CUBE" "$base/log.txt")" -ne 2 ]; then
+added=$(grep -c "^editlog ADD CUBE" "$base/log.txt" 2>/dev/null || true)
+if [ "${added:-0}" -ne 2 ]; then
   echo "the command line did not add the cube and the ground"
   grep "^editlog" "$base/log.txt" | head
   exit 1
 fi
-/usr/bin/python3 "$here/script_collision_check.py" "$kind" "$artifacts/collision_$kind.png"
+exec /usr/bin/python3 "$here/script_collision_check.py" "$kind" "$artifacts/collision_$kind.png"

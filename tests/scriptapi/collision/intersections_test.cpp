@@ -27,7 +27,8 @@ CObject3D* Walls(const std::vector<float>& xs) {
   std::vector<Tri> t;
   for (float x : xs) {
     const int b = (int)p.size();
-    for (const CVector& c : {CVector{x, -5, -5}, CVector{x, 5, -5}, CVector{x, 5, 5}, CVector{x, -5, 5}}) p.push_back(c);
+    for (const CVector& c : {CVector{x, -5, -5}, CVector{x, 5, -5}, CVector{x, 5, 5}, CVector{x, -5, 5}})
+      p.push_back(c);
     t.push_back({b, b + 1, b + 2});
     t.push_back({b, b + 2, b + 3});
   }

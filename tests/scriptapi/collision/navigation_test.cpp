@@ -188,6 +188,17 @@ TEST_F(Navigation, TheSearchTowardAGoalFace) {
   }
 }
 
+// A neighbour whose corners leave the vertex array is an open edge: the search
+// reads no corner of it.
+TEST_F(Navigation, ANeighbourWithCornersOutsideTheVerticesIsAnOpenEdge) {
+  CObject3D* o = Strip(4);
+  o->Faces[3].v2 = 1 << 20;
+  PutWorld(o);
+  SearchArgs s(0, 7, {0.7f, 0, 0.2f}, {10, 0, 0.5f}, 3);
+  EXPECT_EQ(script_get_next_tri_rec_navmesh(s.a.v), 0);
+  EXPECT_NE(arr_rec_faces_nav_mesh, 1);  // not through face 3, the neighbour across edge 1
+}
+
 // walks.txt: a strip of eight triangles and a grid with holes, their faces and
 // neighbours, and 60 search steps on each from the python walk.
 TEST_F(Navigation, TheSearchAgreesWithThePythonWalk) {

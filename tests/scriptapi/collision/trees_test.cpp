@@ -85,6 +85,7 @@ TEST_F(Trees, AVertexOfKeysOrOfABoneTree) {
     EXPECT_EQ(result, 0) << c.name;
     EXPECT_NEAR(got.x, c.want.x, 1e-5) << c.name;
     EXPECT_NEAR(got.y, c.want.y, 1e-5) << c.name;
+    EXPECT_NEAR(got.z, c.want.z, 1e-5) << c.name;
   }
   const struct {
     int wo, nv, k1, k2;

@@ -224,6 +224,15 @@ TEST_F(DataShared, NeitherABufferIsImproper) {
   args[1].struct_type = 1;
   EXPECT_EQ(script_move_struct(args), 0);  // a pending error is kept
   EXPECT_EQ(Error(), "earlier");
+  // Outside a running function the types name no structure: improper, not a copy of nothing.
+  ClearError();
+  args[1].struct_type = 0;
+  EXPECT_EQ(script_move_struct(args), -1);
+  EXPECT_EQ(Error(), "Improper arguments.");
+  ClearError();
+  args[0].type = VAR_STRING;
+  EXPECT_EQ(script_move_struct_ptr(args), -1);
+  EXPECT_EQ(Error(), "Improper arguments.");
 }
 
 TEST_F(DataShared, AScenePlaysTheTablesCopiesAndStreams) {

@@ -60,6 +60,7 @@ void SmallScene() {
   Render.zFar = 3000.0f;
   Render.projSize[0] = Render.projSize[1] = -1;
   Render.primaryMargin = 0;
+  Render.drawOn = 1;  // as at start-up: the keys reach scripts while the view draws
   // Every run starts drawing on the window with the identity world matrix: the
   // frame a run opens on a surface a case left ends on the window's viewport.
   if (Render.BEGIN()) Render.END();
