@@ -38,6 +38,7 @@ CObject3D* Cube() {
 // A cube as world object 0 and added object 0, each with its buffer, and two
 // clones: clone 0 of the world object, clone 1 of the added one.
 void DrawScene() {
+  Render.drawOn = 1;  // as at start-up: draws reach the back end
   Scene.resetClones();
   Scene.SavingInsideFile("plain.fx", kPlainShader, int(strlen(kPlainShader)));
   const int w = AddWorld(Cube());

@@ -24,6 +24,7 @@ class Input : public world::WorldTest {
   }
   void TearDown() override {
     Blank();
+    Render.drawOn = 1;  // as at start-up
     WorldTest::TearDown();
   }
   static void Blank() {

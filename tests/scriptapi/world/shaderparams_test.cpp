@@ -201,6 +201,7 @@ TEST_F(ShaderParams, TheAspectSetsTheWaterBeforeItsRefusal) {
 }
 
 TEST_F(ShaderParams, TheQuadEffectDrawsQuadsQueuedBeforeIt) {
+  Render.SetViewport(0, 0, 640, 480);  // the quad inside the clip, whatever an earlier case left
   Render.Quad(0, 0, 10, 10, 0, 0, 1, 1, 1, 1, 1, 1);
   EXPECT_EQ(script_overclass_by_shader(Args().I(2)), 0);
   EXPECT_EQ(Render.quadEffect, fx);
