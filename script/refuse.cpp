@@ -2,7 +2,8 @@
 
 #include <stdio.h>  // Required for: snprintf()
 
-#include "scene/qel.h"  // Required for: QEL
+#include "foundation/debuglog.h"  // Required for: Logg()
+#include "scene/qel.h"          // Required for: QEL
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
@@ -44,6 +45,23 @@ void ScriptRefuseOverboundsIn(const char* name, const char* running, long long i
 void ScriptRefuseOverbounds(const char* name, long long index, long long count) {
   const Fonction* f = function_in_execution;
   ScriptRefuseOverboundsIn(name, f && f->name ? f->name : "", index, count);
+}
+
+namespace {
+thread_local bool on_script_thread = false;
+}  // namespace
+
+bool ScriptOnScriptThread() { return on_script_thread; }
+
+void ScriptMarkScriptThread(bool on) { on_script_thread = on; }
+
+bool ScriptRefuseOnScriptThread(const char* name) {
+  if (!on_script_thread) return false;
+  char line[160];
+  snprintf(line, sizeof line, "%s refused on a script thread", name ? name : "");
+  Logg("script", line);
+  ScriptRefuse(name, "Function not available.");
+  return true;
 }
 
 bool WorldIndexOk(const QEL* scene, int n, const char* name) {

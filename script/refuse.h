@@ -26,6 +26,14 @@ void ScriptRefuseOverbounds(const char* name, long long index, long long count);
 // The same with the running function's name given.
 void ScriptRefuseOverboundsIn(const char* name, const char* running, long long index, long long count);
 
+// True on a script thread: the thread starter marks its thread. Built-ins that
+// draw, load, upload or switch the acting scene refuse there.
+bool ScriptOnScriptThread();
+void ScriptMarkScriptThread(bool on);
+// On a script thread: "Function not available." under name (the first error
+// kept), one "[script]" log line, and true; false elsewhere.
+bool ScriptRefuseOnScriptThread(const char* name);
+
 // 0 <= n < the scene's world (added) count; otherwise the table's message under
 // name and false. A null scene refuses every index.
 bool WorldIndexOk(const QEL* scene, int n, const char* name);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/execute.h"
@@ -212,6 +213,27 @@ TEST_F(Refusals, ObjectIndicesAreCheckedAgainstTheirTable) {
 // Entries of the API table that share both name and parameter count with an
 // earlier one: a call reaches the first, so the later one binds a function
 // only tests reach. A new pair must be added here knowingly.
+TEST_F(Refusals, OnlyAScriptThreadIsRefusedAndOnlyItsOwnThread) {
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  EXPECT_FALSE(ScriptOnScriptThread());
+  EXPECT_FALSE(ScriptRefuseOnScriptThread("drawConsole"));
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+  bool refused = false, marked_here = true;
+  const char* message = nullptr;
+  std::thread worker([&] {
+    ScriptMarkScriptThread(true);
+    refused = ScriptRefuseOnScriptThread("drawConsole");
+    message = SCRIPT_RUNTIME_ERROR;
+    ScriptMarkScriptThread(false);
+  });
+  worker.join();
+  marked_here = ScriptOnScriptThread();
+  EXPECT_TRUE(refused);
+  EXPECT_STREQ(message, "Function not available.");
+  EXPECT_FALSE(marked_here);
+  EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
+}
+
 TEST(ShadowedEntries, OnlyTheKnownPairsShareNameAndCount) {
   ActiveDebug(DEBUG_LIST);
   Program prog;
