@@ -269,7 +269,7 @@ bool SceneChunkStream::Open() {
 // decoder into the window, with the reader after it; false with nothing kept
 // and the reader where it was when the decoder refuses it (zlib then reads it).
 bool SceneChunkStream::DecodeWhole() {
-  if (unpacked > kWholeBytes || unpacked + packed > SceneLoadCap - in->Reserved()) return false;
+  if (unpacked > kWholeBytes || unpacked + packed > in->Budget() - in->Reserved()) return false;
   const unsigned char* body = in->Peek(packed);
   const bool fromFile = !body;
   unsigned char* bytes = nullptr;

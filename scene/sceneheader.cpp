@@ -18,6 +18,13 @@ static_assert(offsetof(SceneHeader, ShadowMethod) == 354, "header layout");
 static_assert(offsetof(SceneHeader, Reserved359) == 359, "header layout");
 
 long long SceneLoadCap = 1LL << 30;
+long long SceneLoadPeak = 0;
+
+long long SceneLoadBudget(long long fileBytes) {
+  const long long most = (1LL << 62) / SCENE_LOAD_BYTES_PER_FILE_BYTE;
+  const long long scaled = (fileBytes < 0 ? 0 : fileBytes > most ? most : fileBytes) * SCENE_LOAD_BYTES_PER_FILE_BYTE;
+  return scaled > SceneLoadCap ? scaled : SceneLoadCap;
+}
 
 void SceneReader::OpenFile(FILE* f) {
   file = f;
@@ -25,21 +32,23 @@ void SceneReader::OpenFile(FILE* f) {
   offset = 0;
   size = 0;
   failed = 0;
-  reserved = chunk = 0;
+  reserved = chunk = peak = 0;
   error[0] = 0;
+  budget = SceneLoadBudget(0);
   long start = ftell(f);
   if (start < 0) return;
   // A plain file's size from its record; other files by seeking to their end.
   const long long left = RegularFileBytesLeft(f);
   if (left >= 0) {
     size = left;
-    return;
+  } else {
+    if (fseek(f, 0, SEEK_END) == 0) {
+      long end = ftell(f);
+      if (end >= start) size = end - start;
+    }
+    if (fseek(f, start, SEEK_SET) != 0) size = 0;
   }
-  if (fseek(f, 0, SEEK_END) == 0) {
-    long end = ftell(f);
-    if (end >= start) size = end - start;
-  }
-  if (fseek(f, start, SEEK_SET) != 0) size = 0;
+  budget = SceneLoadBudget(size);
 }
 
 void SceneReader::OpenMemory(const unsigned char* data, long long bytes) {
@@ -48,8 +57,9 @@ void SceneReader::OpenMemory(const unsigned char* data, long long bytes) {
   size = bytes > 0 && data ? bytes : 0;
   offset = 0;
   failed = 0;
-  reserved = chunk = 0;
+  reserved = chunk = peak = 0;
   error[0] = 0;
+  budget = SceneLoadBudget(size);
 }
 
 void SceneReader::Fail(const char* what, const char* why) {
@@ -60,10 +70,10 @@ void SceneReader::Fail(const char* what, const char* why) {
 
 bool SceneReader::Fits(long long n, const char* what) {
   if (failed) return false;
-  if (n < 0 || n > SceneLoadCap - reserved - chunk) {
+  if (n < 0 || n > budget - reserved - chunk) {
     failed = 1;
     snprintf(error, sizeof error, "refused scene file: %s needs more memory than a scene load may take (%lld MiB) at byte %lld",
-             what, SceneLoadCap >> 20, offset);
+             what, budget >> 20, offset);
     return false;
   }
   return true;
@@ -72,6 +82,7 @@ bool SceneReader::Fits(long long n, const char* what) {
 bool SceneReader::Reserve(long long n, const char* what) {
   if (!Fits(n, what)) return false;
   reserved += n;
+  if (reserved + chunk > peak) peak = reserved + chunk;
   return true;
 }
 

@@ -16,9 +16,22 @@ enum {
 };
 
 // The memory one load may take for what it makes (objects, key arrays, pictures,
-// stored files, the edit log and the unpacked chunks they come from): 1 GiB.
-// Tests and the fuzzer lower it.
+// stored files, the edit log and the unpacked chunks they come from) whatever
+// the file's size: 1 GiB. Tests and the fuzzer lower it.
 extern long long SceneLoadCap;
+// A larger file may take this many bytes for each of its own (its records
+// unpack to about 25 a byte).
+enum { SCENE_LOAD_BYTES_PER_FILE_BYTE = 64 };
+// What a load of a file of fileBytes may take: SceneLoadCap, or the bytes a
+// file byte may unpack to, whichever is more.
+long long SceneLoadBudget(long long fileBytes);
+// The most the last load counted at once (what the save's forecast must cover).
+extern long long SceneLoadPeak;
+// What a load of the file Save writes for the scene will count at most: its
+// object records (with the precalculated copies when precalc), keys, L.O.D.
+// meshes, pictures, stored files and edit log, with room for the buffers of
+// the sections being read.
+long long SceneSaveForecast(const QEL* q, bool precalc, int options, long long fileBytes);
 
 // Reads the bytes of one scene file from a file or a memory image, never past
 // their end. The first failure sticks: later reads do nothing and fail. It also
@@ -26,7 +39,8 @@ extern long long SceneLoadCap;
 // allocated, and a load that would pass SceneLoadCap fails.
 class SceneReader {
  public:
-  SceneReader() : file(nullptr), memory(nullptr), size(0), offset(0), failed(0), reserved(0), chunk(0) {
+  SceneReader()
+      : file(nullptr), memory(nullptr), size(0), offset(0), failed(0), reserved(0), chunk(0), budget(0), peak(0) {
     error[0] = 0;
   }
 
@@ -63,8 +77,16 @@ class SceneReader {
   bool Fits(long long n, const char* what);
   // The unpacked chunk held by the section being read (0: none), counted until
   // the next chunk replaces it or the section ends.
-  void HoldChunk(long long n) { chunk = n > 0 ? n : 0; }
+  void HoldChunk(long long n) {
+    if (reserved + chunk > peak) peak = reserved + chunk;
+    chunk = n > 0 ? n : 0;
+  }
   long long Reserved() const { return reserved + chunk; }
+  // The load's budget, set from the file's size when it is opened.
+  long long Budget() const { return budget; }
+  void SetBudget(long long n) { budget = n; }
+  // The most counted at once.
+  long long Peak() const { return peak > reserved + chunk ? peak : reserved + chunk; }
 
  private:
   FILE* file;
@@ -74,6 +96,8 @@ class SceneReader {
   int failed;
   long long reserved;
   long long chunk;
+  long long budget;
+  long long peak;
   char error[200];
 };
 

@@ -112,6 +112,7 @@ void ForecastRecords(QEL* q, SceneReader* in, FILE* f) {
     if (!p) return;
     ahead.OpenMemory(p, in->Left());
   }
+  ahead.SetBudget(in->Budget());
   long long bytes = 0;
   if (SceneForecastPrecalc(q, &ahead, &bytes) && SceneSkipLightmaps(q, &ahead)) SceneForecastObjects(q, &ahead, &bytes);
   if (f && fseek(f, at, SEEK_SET) != 0) {
@@ -284,6 +285,7 @@ bool QEL::Load(const char* path, unsigned options) {
     step([&] { SceneReadStoredFiles(this, &in); });
     step([&] { coloursRead = SceneReadTrailerColours(&in, colours); });
   }
+  SceneLoadPeak = in.Peak();
   if (in.Failed()) {
     SceneFreeTextureLoad(&textures);
     SceneFreeLightmapPages(pages);

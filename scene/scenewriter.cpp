@@ -199,6 +199,16 @@ bool QEL::Save(const char* path, bool lightingAndShadows, int jpeg2000Form, bool
   }
   SceneWriteTrailer(this, &out);
 
+  // A scene whose load would pass its budget is not written: the old file stays.
+  const long long need = SceneSaveForecast(this, Header.PrecalcLayout != 0, options, (long long)out.length);
+  const long long budget = SceneLoadBudget((long long)out.length);
+  if (!out.failed && need > budget) {
+    snprintf(SaveErrorText, sizeof SaveErrorText,
+             "scene not saved: loading %s again would take about %lld MiB, more than a load of its %lld MiB may take "
+             "(%lld MiB)",
+             path, need >> 20, (long long)(out.length >> 20), budget >> 20);
+    return false;
+  }
   bool ok = !out.failed;
   CFileReplace file;
   ok = ok && file.Begin(path);
