@@ -60,10 +60,12 @@ struct FreshCall {
 };
 
 // One call of body in a forked child, timed on the wall clock, with the growth
-// of its resident memory.
-inline FreshCall RunFresh(const std::function<void()>& body) {
+// of its resident memory; prepare (when given) runs in the child first, outside
+// both.
+inline FreshCall RunFresh(const std::function<void()>& prepare, const std::function<void()>& body) {
   return InForkedChild(FreshCall(), [&] {
     FreshCall c;
+    if (prepare) prepare();
     const long base = FreshResidentKiB();
     const auto start = std::chrono::steady_clock::now();
     body();
@@ -72,3 +74,5 @@ inline FreshCall RunFresh(const std::function<void()>& body) {
     return c;
   });
 }
+
+inline FreshCall RunFresh(const std::function<void()>& body) { return RunFresh(nullptr, body); }

@@ -4,6 +4,8 @@
 // triangles a side (arguments: sphere segments, pair), and the booleans'
 // steps as written at 2k.
 //
+// CGAL's corefinement changes its operands: each operation gets copies made
+// outside the timing (ours leaves its operands as they are).
 // Ours runs two ways: with one worker (the halves in turn on the calling
 // thread), and as the editor runs it (each half on its own thread with up to
 // BooleanWorkers() workers); CGAL's corefinement runs on one thread. Before a
@@ -100,14 +102,27 @@ long Compose(CObject3D* a, CObject3D* b, bool threaded, ClosedSoup* soups = null
   return faces;
 }
 
-// CGAL's union, intersection and difference; false (with the reason) when it
-// refuses one. With volumes, their volumes go there and closed tells whether
-// every output is closed.
-bool CgalCompose(const Mesh& ma, const Mesh& mb, std::string* error = nullptr, double* volumes = nullptr,
-                 bool* closed = nullptr) {
+// The operands of CGAL's three operations: corefinement changes both meshes,
+// so each operation gets copies, made outside the timing.
+struct CgalOperands {
+  Mesh x[3], y[3];
+  void Copy(const Mesh& ma, const Mesh& mb) {
+    for (int op = 0; op < 3; ++op) {
+      x[op] = ma;
+      y[op] = mb;
+    }
+  }
+};
+
+// CGAL's union, intersection and difference on copies; false (with the reason)
+// when it refuses one. With volumes, their volumes go there and closed tells
+// whether every output is closed.
+bool CgalCompose(CgalOperands* in, std::string* error = nullptr, double* volumes = nullptr, bool* closed = nullptr) {
   if (closed) *closed = true;
   for (int op = 0; op < 3; ++op) {
-    Mesh x = ma, y = mb, out;
+    Mesh out;
+    Mesh& x = in->x[op];
+    Mesh& y = in->y[op];
     bool ok = false;
     try {
       ok = op == 0   ? PMP::corefine_and_compute_union(x, y, out)
@@ -151,7 +166,9 @@ struct Input {
     double peer[3];
     bool peerClosed = false;
     std::string error;
-    if (!CgalCompose(ma, mb, &error, peer, &peerClosed)) return error;
+    CgalOperands copies;
+    copies.Copy(ma, mb);
+    if (!CgalCompose(&copies, &error, peer, &peerClosed)) return error;
     if (!peerClosed) return "CGAL's output is not closed";
     const double tolerance =
         1e-5 * std::max(fabs(CGAL::to_double(PMP::volume(ma))), fabs(CGAL::to_double(PMP::volume(mb))));
@@ -210,7 +227,13 @@ void BM_Compositions(benchmark::State& state) {
 void BM_CgalCorefinement(benchmark::State& state) {
   Input* in = Checked(state);
   if (!in) return;
-  for (auto _ : state) CgalCompose(in->ma, in->mb);
+  CgalOperands copies;
+  for (auto _ : state) {
+    state.PauseTiming();
+    copies.Copy(in->ma, in->mb);
+    state.ResumeTiming();
+    CgalCompose(&copies);
+  }
 }
 
 // First calls: wall time (manual time) and peak memory.
@@ -224,7 +247,8 @@ void BM_CompositionsFirstCall(benchmark::State& state) {
 void BM_CgalCorefinementFirstCall(benchmark::State& state) {
   Input* in = Checked(state);
   if (!in) return;
-  FirstCalls(state, [&] { CgalCompose(in->ma, in->mb); });
+  CgalOperands copies;
+  FirstCalls(state, [&] { copies.Copy(in->ma, in->mb); }, [&] { CgalCompose(&copies); });
 }
 
 // The rows: segments, pair, size named.

@@ -9,10 +9,12 @@
 
 #include "peak_memory.h"
 
-inline void FirstCalls(benchmark::State& state, const std::function<void()>& body) {
+// prepare runs in the child before the call, outside its time and memory.
+inline void FirstCalls(benchmark::State& state, const std::function<void()>& prepare,
+                       const std::function<void()>& body) {
   double peak = -1;
   for (auto _ : state) {
-    const FreshCall c = RunFresh(body);
+    const FreshCall c = RunFresh(prepare, body);
     if (c.seconds < 0) {
       state.SkipWithError("the child failed");
       return;
@@ -22,3 +24,5 @@ inline void FirstCalls(benchmark::State& state, const std::function<void()>& bod
   }
   state.counters["peak_MiB"] = peak;
 }
+
+inline void FirstCalls(benchmark::State& state, const std::function<void()>& body) { FirstCalls(state, nullptr, body); }
