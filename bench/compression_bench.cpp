@@ -1,7 +1,8 @@
 // The own DEFLATE codec, its compressed-block records and the block container
 // chunk, each beside zlib on the same 8 MB of light-map-like and text data; and
 // the codec beside zlib and libdeflate on prose, source text, a program binary
-// and photo pixels at 64 KB, 1 MB and 16 MB.
+// and photo pixels at 64 KB, 1 MB and 16 MB, the encoder also beside the fastest
+// zlib level whose output is not larger than its own.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #ifdef VELMORA_HAVE_LIBDEFLATE
@@ -364,10 +365,10 @@ Bytes Photo() {
   return b;
 }
 
-// A raw stream of zlib at level 6 into out (room for deflateBound bytes).
-size_t ZlibRawInto(const unsigned char* in, size_t n, unsigned char* out, size_t room) {
+// A raw stream of zlib at a level (6 unless given) into out (room for deflateBound bytes).
+size_t ZlibRawInto(const unsigned char* in, size_t n, unsigned char* out, size_t room, int level = 6) {
   z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
   z.next_in = const_cast<unsigned char*>(in);
   z.avail_in = (uInt)n;
   z.next_out = out;
@@ -378,8 +379,18 @@ size_t ZlibRawInto(const unsigned char* in, size_t n, unsigned char* out, size_t
   return length;
 }
 
-// Encoders (the normal setting against zlib level 6, each writing a new buffer)
-// and decoders (ours, zlib and libdeflate on zlib's stream, into one buffer).
+// The fastest zlib level (the lowest) whose stream is not larger than bytes; 9
+// when every level's is.
+int LevelNotLarger(const unsigned char* in, size_t n, size_t bytes) {
+  Bytes out(compressBound(n));
+  for (int level = 1; level < 9; ++level)
+    if (ZlibRawInto(in, n, out.data(), out.size(), level) <= bytes) return level;
+  return 9;
+}
+
+// Encoders (the normal setting against zlib level 6 and against the fastest
+// level whose output is not larger than ours, each writing a new buffer) and
+// decoders (ours, zlib and libdeflate on zlib's stream, into one buffer).
 void RegisterCorpora() {
   struct Corpus {
     const char* name;
@@ -427,6 +438,31 @@ void RegisterCorpora() {
         s.counters["out_bytes"] = packed;
       })->Unit(benchmark::kMillisecond);
       if (agree) AddPair("encode normal " + tag + " vs zlib level 6", ours, peer, 1.2);
+      if (agree) {
+        LZCOMPRESS coder;
+        delete[] coder.LZ77_Huffman0(in, (unsigned)n, 12, 8192);
+        const size_t own = coder.packedBytes;
+        const int level = LevelNotLarger(in, n, own);
+        Bytes probe(compressBound(n));
+        const size_t theirs = ZlibRawInto(in, n, probe.data(), probe.size(), level);
+        printf("encode normal %s: ours %zu bytes, zlib level %d %zu bytes (the fastest not larger%s)\n", tag.c_str(),
+               own, level, theirs, theirs > own ? "; none is" : "");
+        const std::string equal = "zlib_deflate_equal_size/" + tag;
+        benchmark::RegisterBenchmark(equal.c_str(), [in, n, level](benchmark::State& s) {
+          size_t packed = 0;
+          for (auto _ : s) {
+            const size_t room = compressBound(n);
+            unsigned char* out = new unsigned char[room];
+            packed = ZlibRawInto(in, n, out, room, level);
+            delete[] out;
+          }
+          s.SetBytesProcessed((int64_t)s.iterations() * n);
+          s.counters["out_bytes"] = packed;
+          s.counters["level"] = level;
+        })->Unit(benchmark::kMillisecond);
+        AddPair("encode normal " + tag + " vs zlib at equal size (level " + std::to_string(level) + ")", ours, equal,
+                1.2);
+      }
 
       Bytes* stream = new Bytes(compressBound(n));
       stream->resize(ZlibRawInto(in, n, stream->data(), stream->size()));
