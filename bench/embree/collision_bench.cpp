@@ -43,6 +43,7 @@
 #include "scriptapi/physics/collision/collision.h"
 #include "scriptapi/script_collision.h"
 #include "view_placement.h"
+#include "wavy_field.h"
 
 namespace collision_bench {
 
@@ -57,31 +58,7 @@ CVector Base(int n) { return CVector{(float)(n % 16) * 9.0f, 0, (float)(n / 16) 
 // A wavy field of cols x rows quads, its faces turned up, its vertices moved by
 // `shift` (world objects: in world positions; added: about their own origin).
 CObject3D* Field(int cols, int rows, const CVector& shift, float phase) {
-  CObject3D* o = new CObject3D;
-  const int n = cols + 1, m = rows + 1;
-  o->Init(n * m, 2 * cols * rows);
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j)
-      o->Vertices[i * n + j].Stok =
-          shift + CVector{j * kQuad, 0.4f * sinf(i * 0.37f + phase) + 0.4f * cosf(j * 0.23f), i * kQuad};
-  int f = 0;
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < cols; ++j) {
-      const int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
-      o->Faces[f++].Init(a, c, b);
-      o->Faces[f++].Init(b, c, d);
-    }
-  for (int k = 0; k < o->nFaces; ++k) {
-    CFace& face = o->Faces[k];
-    const CVector p0 = o->Vertices[face.v0].Stok;
-    face.Norm.cross(o->Vertices[face.v2].Stok - p0, o->Vertices[face.v1].Stok - p0);
-    if (face.Norm.y < 0) {
-      face.Init(face.v0, face.v2, face.v1);
-      face.Norm = face.Norm * -1.0f;
-    }
-    face.Norm.Normalise();
-  }
-  o->SetFaces();
+  CObject3D* o = WavyField(cols, rows, kQuad, 0.4f, shift, phase);
   o->Rot.Init(0, 0, 0);
   o->CalculateOptimalRadius();
   o->CalculateRadius();
