@@ -592,7 +592,7 @@ void Setup() {
          firstOurs, firstPeer, firstOurs / firstPeer, firstOurs <= firstPeer ? "met" : "OVER");
   if (warmOurs > warmPeer)
     printf("collision_bench: warm frames (medians) ours %.3f ms, Embree %.3f ms: Embree's first frame has paid "
-           "for itself after %.0f frames\n",
+           "for itself after %.1f frames\n",
            warmOurs, warmPeer, std::max(0.0, (firstPeer - firstOurs) / (warmOurs - warmPeer)));
   Vertices();
   benchmark::RegisterBenchmark("BM_CollisionFrame_Ours", BM_CollisionFrame_Ours)->Unit(benchmark::kMillisecond);
