@@ -12,8 +12,10 @@
 // 0.5 % of the drawn ones (cube edges: each side rounds its own matrix product),
 // and the cubes drawn; frames that differ more stop the run with status 1.
 // First frames, printed: ours runs the script's OPEN (the 1,000 buffers made,
-// the shader compiled from its text) and its first frame; the plain loop makes
-// its program, buffers and vertex arrays and draws its first frame.
+// the shader compiled from its text) and its first frame, the executors in turn
+// in one process (the native one first, before anything was drawn: the later
+// ones meet the driver's and the device's caches warm); the plain loop makes its
+// program, buffers and vertex arrays and draws its first frame.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
