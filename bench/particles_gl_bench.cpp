@@ -272,17 +272,8 @@ void BM_Particles_Peer(benchmark::State& state) {
 }
 
 GLuint Program(const char* vertex, const char* fragment) {
-  const GLuint vs = CompileGLShader(GL_VERTEX_SHADER, vertex, "particles_gl_bench");
-  const GLuint fs = CompileGLShader(GL_FRAGMENT_SHADER, fragment, "particles_gl_bench");
-  const GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &linked);
-  if (!linked) return 0;
+  const GLuint p = LinkGLProgram(vertex, fragment, "particles_gl_bench");
+  if (!p) return 0;
   glUseProgram(p);
   glUniform1i(glGetUniformLocation(p, "Tex"), 0);
   return p;

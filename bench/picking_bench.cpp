@@ -23,6 +23,7 @@
 #include "mesh/object/object3d.h"
 #include "pairs.h"
 #include "view_placement.h"
+#include "wavy_field.h"
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: TOGGLE_ADDED
@@ -37,29 +38,7 @@ const float kReach = 50000.0f;          // squared distance the face pick keeps 
 
 // A wavy height field of (n - 1) x (m - 1) quads of unit size, faces turned up.
 CObject3D* Field(int n, int m, float phase) {
-  CObject3D* o = new CObject3D;
-  o->Init(n * m, 2 * (n - 1) * (m - 1));
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j)
-      o->Vertices[i * n + j].Stok.Init((float)j, 0.5f * sinf(i * 0.37f + phase) + 0.5f * cosf(j * 0.23f), (float)i);
-  int f = 0;
-  for (int i = 0; i + 1 < m; ++i)
-    for (int j = 0; j + 1 < n; ++j) {
-      const int a = i * n + j, b = a + 1, c = a + n, d = c + 1;
-      o->Faces[f++].Init(a, c, b);
-      o->Faces[f++].Init(b, c, d);
-    }
-  for (int k = 0; k < o->nFaces; ++k) {
-    CFace& face = o->Faces[k];
-    const CVector p0 = o->Vertices[face.v0].Stok;
-    face.Norm.cross(o->Vertices[face.v2].Stok - p0, o->Vertices[face.v1].Stok - p0);
-    if (face.Norm.y < 0) {  // wound the other way round, the normal up
-      face.Init(face.v0, face.v2, face.v1);
-      face.Norm = face.Norm * -1.0f;
-    }
-    face.Norm.Normalise();
-  }
-  o->SetFaces();
+  CObject3D* o = WavyField(n - 1, m - 1, 1.0f, 0.5f, CVector{0, 0, 0}, phase);
   o->Coo = CVector{0, 0, 0};
   o->Rot = CVector{0, 0, 0};
   o->Impostor = -1;

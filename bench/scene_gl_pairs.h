@@ -98,6 +98,24 @@ inline GLuint CompileGLShader(GLenum kind, const char* text, const char* bench) 
   return s;
 }
 
+// A program of the two shader texts, linked; 0 (after CompileGLShader's message)
+// when it does not link.
+inline GLuint LinkGLProgram(const char* vertex, const char* fragment, const char* bench) {
+  const GLuint vs = CompileGLShader(GL_VERTEX_SHADER, vertex, bench);
+  const GLuint fs = CompileGLShader(GL_FRAGMENT_SHADER, fragment, bench);
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint linked = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &linked);
+  if (linked) return p;
+  glDeleteProgram(p);
+  return 0;
+}
+
 // The GL state the plain side changes, put back afterwards (the device caches it).
 struct SavedGLState {
   GLint program = 0, vertexArray = 0, arrayBuffer = 0, uniformBuffer = 0, drawFbo = 0, readFbo = 0;

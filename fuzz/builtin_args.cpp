@@ -7,9 +7,15 @@
 // 129 bones; added objects, one an impostor; clones, one a free slot). No call
 // may fault, and no table may change beyond its count. The world family's clone,
 // clone-shader, clone-animation, clone-bank, draw-callback, animation-key and
-// tree-pose lines are called on the same scene; after the calls the calculated
-// frame is drawn (clones, hooks, callbacks), then the play stop, after which no
-// hook, callback or clone record may still name a function.
+// tree-pose lines are called on the same scene. The scene also holds what breaks
+// the collision family's queries: navigation proxies and impostor numbers outside
+// the tables or naming their own object, a null entry below each count, faces
+// whose corners lie outside the vertex array, clones whose sources are free or
+// gone and whose keys lie past their object's, a navigation mesh whose neighbours
+// name faces it lacks, and globals of 3 and 16 floats. Every second call starts
+// with an error pending, whose message and function it must keep. After the
+// calls the calculated frame is drawn (clones, hooks, callbacks), then the play
+// stop, after which no hook, callback or clone record may still name a function.
 // The object family's lines (tests/scriptapi/objects/lines.txt), the modelling
 // and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt), the
 // collision family's (tests/scriptapi/collision/lines.txt) and the mesh-generation
@@ -147,7 +153,9 @@ std::vector<int> Ids(int count) {
   return ids;
 }
 
-constexpr int kWorld = 5;
+constexpr int kWorld = 8;
+// The null entries below the counts.
+constexpr int kNullWorld = 5, kNullAdded = 4;
 
 CObject3D* Named(CObject3D* o, const char* name, int layer) {
   snprintf(o->Name, sizeof o->Name, "%s", name);
@@ -171,17 +179,43 @@ void Build() {
   q.WorldTrees[4] = Chain(Ids(129));
   q.World[0]->nPlanes = 2;
   for (int i = 0; i < kWorld; i++) q.WorldTags[i] = i % 3, q.WorldVisible[i] = (unsigned char)(i != 1);
+  // A null entry; a navigation mesh whose neighbours name faces it lacks or itself,
+  // its proxy outside the table; faces with corners outside the vertex array, the
+  // object its own proxy and impostor.
+  q.World[q.nbWorld++] = nullptr;
+  CObject3D* nav = Named(Cube(9, 2), "NAV", 0);
+  nav->SetF012();
+  nav->Faces[0].f01 = 5000, nav->Faces[1].f12 = nav->nFaces, nav->Faces[2].f20 = 2, nav->Faces[3].f01 = -7;
+  nav->NavLink = 99;
+  q.World[q.nbWorld++] = nav;
+  CObject3D* broken = Named(Cube(-9, 1), "NAV7", 0);
+  broken->Faces[0].v1 = broken->nVertices + 100, broken->Faces[1].v2 = -3, broken->Faces[2].v0 = broken->nVertices;
+  broken->NavLink = broken->Impostor = 7;
+  q.World[q.nbWorld++] = broken;
   q.Added[q.nbAdded++] = Named(Cube(1, 1), "door", 2);
   q.Added[q.nbAdded++] = Named(Cube(2, 0.5f), "TAG1", 0);
   q.Added[1]->Impostor = 0;
-  q.AddedTags[0] = 1, q.AddedTags[1] = 0;
-  q.nbClones = 2;
-  for (int c = 0; c < 2; c++) {
+  // Substitutes naming the object itself or nothing in the table, and a null entry.
+  q.Added[q.nbAdded++] = Named(Cube(4, 1), "NAVADD2", 0);
+  q.Added[2]->Impostor = 2, q.Added[2]->NavLink = 50;
+  q.Added[q.nbAdded++] = Named(Cube(-4, 1), "NAVADD3", 0);
+  q.Added[3]->Impostor = 1000, q.Added[3]->NavLink = 3;
+  q.Added[q.nbAdded++] = nullptr;
+  q.AddedTags[0] = 1, q.AddedTags[1] = 0, q.AddedTags[2] = q.AddedTags[3] = 1;
+  // Clone 1 a free slot; 2 and 3 keyed past their object's keys; 4 of the null
+  // added entry, 5 of a world number past the table.
+  const struct {
+    short source;
+    int kind, key1, key2;
+  } clones[] = {{0, 0, 0, 3}, {-1, 0, 0, 3}, {0, 1, 50, 1000}, {1, 3, 4, -2}, {kNullAdded, 2, 0, 0}, {60, 1, 0, 1}};
+  q.nbClones = int(sizeof clones / sizeof clones[0]);
+  for (int c = 0; c < q.nbClones; c++) {
     Clone& k = q.Clones[c];
     k = Clone{};
-    k.Source = short(c ? -1 : 0);
+    k.Source = clones[c].source;
+    k.CloneKind = clones[c].kind;
     k.Scale.Init(1, 1, 1);
-    k.Key1 = 0, k.Key2 = 3, k.Interpolation = 0.5f;
+    k.Key1 = clones[c].key1, k.Key2 = clones[c].key2, k.Interpolation = 0.5f;
     k.WorldMatrix.Id();
   }
   ActualScene = &Scene;
@@ -189,7 +223,7 @@ void Build() {
   // The play start keeps each object's own tree; the prop then takes the character's.
   q.StartTreePropsDuplicates();
   PropTreeNode(2, 0, 1);
-  OBJECT_MESH_SCRIPT = q.World[q.nbWorld - 1];
+  OBJECT_MESH_SCRIPT = q.World[4];
 }
 
 // The calculated frame of the play, seen from above the objects.
@@ -220,25 +254,28 @@ void Clear() {
   for (int i = 0; i < q.nbWorld; i++) DeleteObject(q.World[i]), q.World[i] = nullptr;
   for (int i = 0; i < q.nbAdded; i++) DeleteObject(q.Added[i]), q.Added[i] = nullptr;
   for (int i = 0; i < kWorld; i++) q.WorldTags[i] = 0, q.WorldVisible[i] = 0;
-  q.AddedTags[0] = q.AddedTags[1] = 0;
+  for (int i = 0; i < 4; i++) q.AddedTags[i] = 0;
   q.nbWorld = q.nbAdded = q.nbClones = 0;
 }
 
 bool TablesHold() {
   const QEL& q = Scene;
   if (q.nbWorld < 0 || q.nbWorld > SCENE_OBJECTS || q.nbAdded < 0 || q.nbAdded > SCENE_OBJECTS) return false;
+  // The null entries may be filled; no other entry below a count may be emptied.
   for (int i = 0; i < q.nbWorld; i++)
-    if (!q.World[i]) return false;
+    if (!q.World[i] && i != kNullWorld) return false;
   for (int i = 0; i < q.nbAdded; i++)
-    if (!q.Added[i]) return false;
+    if (!q.Added[i] && i != kNullAdded) return false;
   return true;
 }
 
 // Faces and vertices of every world and added object, the larger.
 int SceneSize() {
   long long faces = 0, vertices = 0;
-  for (int i = 0; i < Scene.nbWorld; i++) faces += Scene.World[i]->nFaces, vertices += Scene.World[i]->nVertices;
-  for (int i = 0; i < Scene.nbAdded; i++) faces += Scene.Added[i]->nFaces, vertices += Scene.Added[i]->nVertices;
+  for (int i = 0; i < Scene.nbWorld; i++)
+    if (const CObject3D* o = Scene.World[i]) faces += o->nFaces, vertices += o->nVertices;
+  for (int i = 0; i < Scene.nbAdded; i++)
+    if (const CObject3D* o = Scene.Added[i]) faces += o->nFaces, vertices += o->nVertices;
   return int(std::min<long long>(std::max(faces, vertices), INT_MAX));
 }
 
@@ -265,6 +302,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float keys[6] = {3, NAN, 1, 2, INFINITY, -1};
   char bitmap[8 * 8 * 4];
   for (size_t i = 0; i < sizeof bitmap; i++) bitmap[i] = size ? char(data[i % size]) : 0;
+  // The quarter built-ins' globals: 3 floats, and 16.
+  float three[3] = {1, 2, 3}, sixteen[16] = {};
+  static char threeName[] = "q3", sixteenName[] = "q16";
+  Variable globals[2];
+  globals[0].name = threeName, globals[0].type = VAR_FLOAT_ARRAY, globals[0].fdata = three, globals[0].size = 3;
+  globals[1].name = sixteenName, globals[1].type = VAR_FLOAT_ARRAY, globals[1].fdata = sixteen;
+  globals[1].size = 16;
+  for (Variable& g : globals) g.owns = 0;
   Variable vars[3];
   vars[0].name = nname, vars[0].type = VAR_INT_ARRAY, vars[0].idata = ints, vars[0].size = 8, vars[0].owns = 0;
   vars[1].name = zname, vars[1].type = VAR_FLOAT_ARRAY, vars[1].fdata = keys, vars[1].size = 6, vars[1].owns = 0;
@@ -274,10 +319,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loop.name = lname;
   loop.vars = vars;
   loop.nvars = 3;
+  loop.globals = globals;
+  loop.nglobals = 2;
   Program program;
   program.running = &loop;
   function_in_execution = &loop;
   size_t p = 0;
+  int calls = 0;
   while (p + 2 <= size) {
     const Entry& entry = entries[((data[p] << 8) | data[p + 1]) % entries.size()];
     p += 2;
@@ -315,10 +363,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s = strchr(s, ',');
       if (!s) break;
     }
-    SCRIPT_RUNTIME_ERROR = nullptr;
+    // Every second call with an error pending: its message and function stay.
+    static const char pending[] = "pending", pendingFn[] = "earlier";
+    const bool errorPending = (calls++ & 1) != 0;
+    SCRIPT_RUNTIME_ERROR = errorPending ? pending : nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = errorPending ? pendingFn : nullptr;
     if (row.int_function) row.int_function(args);
     else if (row.float_function) row.float_function(args);
     else if (row.program_function) row.program_function(args, &program);
+    if (errorPending && (SCRIPT_RUNTIME_ERROR != pending || SCRIPT_RUNTIME_ERROR_FN != pendingFn)) abort();
     if (!TablesHold()) abort();
     if (SceneSize() > 8000) break;
   }
@@ -332,6 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   loop.name = nullptr;
   loop.vars = nullptr;
   loop.nvars = 0;
+  loop.globals = nullptr;
+  loop.nglobals = 0;
   Clear();
   return 0;
 }

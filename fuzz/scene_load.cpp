@@ -20,6 +20,11 @@
 // pyramid tool at the centre of world objects 0 and 1, the automatic posing
 // over object 0, and the cuts and wraps of a copy of added object 0 by object
 // 0. Bit 4 of the input size gathers the placements, bit 5 holds Shift.
+// After them all, the collision queries over every world and added object (at
+// most 64 of each): a probe and a ball about the object's place, a segment test
+// and the mapping at its hit, the navigation face under a point and a search
+// between two faces, with offsets, directions, radii, faces and depths from the
+// input; then a pick at a 4 x 4 grid of pixels.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -36,6 +41,7 @@
 #include "scriptapi/objects/tags.h"
 #include "script/expression.h"
 #include "script/program.h"
+#include "scriptapi/physics/collision/collision.h"
 #include "editor/selection/deletion.h"     // Required for: DeleteWorldSelected()
 #include "editor/selection/alphacut.h"     // Required for: SelectingForAlphaLasso()
 #include "editor/selection/handlers.h"     // Required for: DrawSelectedVerticesLasso()
@@ -741,6 +747,57 @@ void SceneQueries(const uint8_t* data, size_t size) {
   if (Scene.nbWorld != world || Scene.nbAdded != added) __builtin_trap();
 }
 
+// The collision family's queries (see the head of the file). No table may
+// change its count.
+void CollisionQueries(const uint8_t* data, size_t size) {
+  ActualScene = &Scene;
+  auto pick = [&](size_t k) -> int { return size ? int(int8_t(data[(k * 7 + 3) % size])) : 0; };
+  const int world = Scene.nbWorld, added = Scene.nbAdded;
+  for (int table = 0; table < 2; table++) {
+    const int count = Count(table ? added : world) < 64 ? Count(table ? added : world) : 64;
+    for (int n = 0; n < count; n++) {
+      const CObject3D* o = Slot(table != 0, n);
+      const CVector at = o ? o->Coo : CVector{0, 0, 0};
+      const float dx = float(pick(size_t(n))) / 16, dy = float(pick(size_t(n) + 1)) / 16;
+      float v[4][16] = {};
+      v[0][0] = at.x + dx, v[0][1] = at.y + dy, v[0][2] = at.z - dx;
+      v[1][0] = float(pick(size_t(n) + 2)), v[1][1] = float(pick(size_t(n) + 3)), v[1][2] = 1;
+      v[2][0] = at.x - dy, v[2][1] = at.y, v[2][2] = at.z + dx;
+      Variable a[8];
+      for (Variable& r : a) r.owns = 0;
+      auto vec = [&](int k, float* f) { a[k].fdata = f, a[k].size = 12, a[k].type = VAR_STRUCT; };
+      SCRIPT_RUNTIME_ERROR = nullptr;
+      a[0].ival = n;
+      vec(1, v[0]), vec(2, v[1]);
+      (table ? script_collide_added : script_collide_world)(a);
+      a[1].fval = v[0][0], a[2].fval = v[0][1], a[3].fval = v[0][2], a[4].fval = float(pick(size_t(n) + 4)) / 8;
+      (table ? script_ball_added : script_ball_world)(a);
+      vec(1, v[0]), vec(2, v[1]), vec(3, v[3]);
+      (table ? script_intersectionWOADD : script_intersectionWO)(a);
+      (table ? script_get_mapping_infos_added : script_get_mapping_infos)(a);
+      vec(1, v[0]);
+      (table ? script_get_tri_navmesh_added : script_get_tri_navmesh)(a);
+      // From the face under the start, or one from the input, to one from the input.
+      const int faces = o ? o->nFaces : 0;
+      a[1].ival = pick(size_t(n) + 5) >= 0 ? pick(size_t(n) + 6) : faces - 1;
+      a[2].ival = pick(size_t(n) + 7) * (faces > 0 ? faces : 1) / 128;
+      vec(3, v[0]), vec(4, v[2]);
+      a[5].ival = pick(size_t(n) + 8) & 15;
+      vec(6, v[3]);
+      (table ? script_get_next_tri_rec_navmesh_added : script_get_next_tri_rec_navmesh)(a);
+    }
+  }
+  for (int k = 0; k < 16; k++) {
+    Variable a[2];
+    for (Variable& r : a) r.owns = 0;
+    a[0].ival = kWidth * (2 * (k % 4) + 1) / 8, a[1].ival = kHeight * (2 * (k / 4) + 1) / 8;
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    script_set_pointer(a);
+  }
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  if (Scene.nbWorld != world || Scene.nbAdded != added) __builtin_trap();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kFuzzSceneBytes) return 0;
   QEL* q = &Scene;
@@ -761,6 +818,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ObjectQueries(data, size);
   SelectionStep(size);
   SceneQueries(data, size);
+  CollisionQueries(data, size);
   // Emptied after each run: nothing the scene holds outlives the process unfreed.
   Scene.CleanWorld = Scene.QELFields::CleanAdded = Scene.CleanLights = Scene.CleanVegetals = 1;
   Scene.CleanTextures = Scene.CleanInsideFiles = Scene.CleanLightmapData = 1;

@@ -205,9 +205,10 @@ case "${1:-}" in
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
+      velmora_collision_embree_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
       velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
-      velmora_quads_gl_bench velmora_particles_gl_bench \
+      velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
       velmora_pointcloud_bench velmora_fbxclones_bench
     shift
@@ -225,7 +226,7 @@ case "${1:-}" in
     # The Duzod device, the translator and the editor's 3D view draw on a surfaceless
     # EGL context.
     for b in velmora_duzod_gl_bench velmora_editview_gl_bench velmora_details_gl_bench velmora_quads_gl_bench \
-      velmora_particles_gl_bench; do
+      velmora_particles_gl_bench velmora_drawcallback_gl_bench; do
       LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
     done
     # The viewer's back end and the editor's shell need a display: a virtual one when
@@ -242,6 +243,7 @@ case "${1:-}" in
     build/release/bench/clipper/velmora_clipper_bench "$@"
     build/release/bench/openvdb/velmora_openvdb_bench "$@"
     build/release/bench/embree/velmora_embree_bench "$@"
+    build/release/bench/embree/velmora_collision_embree_bench "$@"
     build/release/bench/muparser/velmora_muparser_bench "$@"
     build/release/bench/velmora_softraster_bench "$@"
     build/release/bench/velmora_lightbsp_bench "$@"

@@ -533,7 +533,9 @@ int script_draw_added_setshader2(Variable* args) {
 }
 
 int script_draw_added_draw(Variable*) {
-  if (drawing) return 0;
+  // With an error pending the shader function would stop before its first
+  // operation and take the report over: nothing is drawn.
+  if (drawing || SCRIPT_RUNTIME_ERROR) return 0;
   drawing = true;
   const int r = Draw();
   drawing = false;

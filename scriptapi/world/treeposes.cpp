@@ -256,7 +256,9 @@ int script_drawtree_get_xyz_pivot(Variable* args) {
 int script_draw_treeowner(Variable* args) {
   const char* name = "drawTreeOwnerMatrix";
   CTree* t = TreeTarget();
-  if (!t || walking) return 0;
+  // With an error pending the walk's function would stop at once and take the
+  // report over: nothing is walked.
+  if (!t || walking || SCRIPT_RUNTIME_ERROR) return 0;
   Fonction* f = ScriptFunctionByName(ArgText(args, 0));
   float probe[16] = {};
   const ScriptBound shape[3] = {{SCRIPT_SHAPE_INT, 0, 0.0f, nullptr},

@@ -12,6 +12,7 @@
 
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "platform/duzod/recording.h"
 #include "play_harness.h"
 #include "render/api.h"
@@ -180,6 +181,71 @@ TEST(DrawCallbacksPlay, TheDrawnFrameRunsTheScriptsFunctions) {
   Scene.SuperRendu = 0;
   ::Camera = camera;
   ::Target = target;
+  Scene.resetClones();
+}
+
+}  // namespace drawplay
+
+namespace drawplay {
+
+// World object 0 on a one-bone tree, beside the draw scene.
+void TreeOnWorldObject() {
+  DrawScene();
+  CTree* t = new CTree;
+  t->Root = new CNode(nullptr, 0);
+  t->Root->Scale.Init(1, 1, 1);
+  t->NbEntriesCache = -1;
+  Scene.WorldTrees[0] = t;
+}
+
+// A draw named in the operation that raised an error runs no script function:
+// the immediate draw runs no shader function and draws nothing, the owner walk
+// walks nothing. The run reports the error as it does without the draw.
+TEST(DrawCallbacksPlay, ADrawAskedWithAnErrorPendingRunsNoFunction) {
+  const std::string functions =
+      "int r;\r\nvoid params()\r\n{\r\nemit(7);\r\n}\r\nvoid owner(int i, int n, matrix m)\r\n{\r\nemit(8);\r\n}\r\n";
+  const struct {
+    const char* select;
+    const char* call;
+  } cases[] = {
+      {"drawAddedSetWO(0);\r\ndrawAddedSetShader(0, \"params\");\r\n", "drawAddedDraw()"},
+      {"drawTreeSetWO(0);\r\ndrawTreeSetShader(0, \"params\");\r\n", "drawTreeOwnerMatrix(\"owner\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    auto script = [&](const char* first, const std::string& call) {
+      return play::Script(std::string("createShader(0, \"plain.fx\");\r\n") + c.select + "r = " + first + " + " +
+                              call + ";\r\n",
+                          "", "", functions);
+    };
+    // Without the error the call runs its function.
+    const play::Run ran = play::RunScript(script("setNBClones(1)", c.call), TreeOnWorldObject, SCRIPT_COMPILE_TREE);
+    ASSERT_TRUE(ran.compiled) << ran.messages;
+    ASSERT_FALSE(ran.phases.empty());
+    EXPECT_FALSE(ran.phases[0].emitted.empty());
+    DuzodClearLog();
+    const play::Run plain = play::RunScript(script("setNBClones(-1)", "1"), TreeOnWorldObject, SCRIPT_COMPILE_TREE);
+    const int plainDraws = DuzodCountApplied("MTLDrawPrimitivesRangePass");
+    ASSERT_GE(plain.phases.size(), 2u);
+    ASSERT_EQ(plain.phases[0].error, "Overbounds (setNBClones in OPEN) -1 of [0..16384]");
+    DuzodClearLog();
+    const play::Run tree = play::RunScript(script("setNBClones(-1)", c.call), TreeOnWorldObject, SCRIPT_COMPILE_TREE);
+    EXPECT_EQ(DuzodCountApplied("MTLDrawPrimitivesRangePass"), plainDraws);
+    std::string differences;
+    const play::Run run =
+        play::RunAllModes(script("setNBClones(-1)", c.call), TreeOnWorldObject, 1, &differences);
+    EXPECT_EQ(differences, "");
+    ASSERT_TRUE(run.compiled) << run.messages;
+    ASSERT_EQ(run.phases.size(), plain.phases.size());
+    for (const play::Run* r : {&tree, &run}) {
+      const play::Phase &got = r->phases[0], &want = plain.phases[0];
+      EXPECT_EQ(got.error, want.error);
+      EXPECT_EQ(got.error_fn, want.error_fn);
+      EXPECT_EQ(got.printed, want.printed);
+      EXPECT_EQ(got.error_op, want.error_op);
+      EXPECT_TRUE(got.emitted.empty());
+    }
+  }
   Scene.resetClones();
 }
 
