@@ -97,6 +97,7 @@
 #include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
+#include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -484,6 +485,7 @@ void InstallHooks() {
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});

@@ -48,6 +48,7 @@ EventRecord eventstoolbar[EVENT_TABLE_SIZE];
 int neventstoolbar = 0;
 Fonction* toolbarfn = nullptr;
 int CONTEXTUAL = -1, SCENEMODULEACT = -1;  // EVENT_ID and EVENT_SUB live with the script registry
+int ACTUALLYMOVINGDIALOG = 0;
 bwDialog* killDialogVar = nullptr;
 int32_t BITMAP_VIEWER_TEXTURE_NT[2048];
 bwDialog* DIALOGS[DIALOG_REGISTRY_SIZE];
@@ -563,6 +564,7 @@ void PROCESS_WINDOWING(int pass) {
         GI.SetIdle();
       const int id = GI.DrawDialog(d);
       EVENT_SUB = GI.chosen_id;
+      if (GI.dialog_drag) ACTUALLYMOVINGDIALOG = 1;
       if (id > 0 && deliver)
         for (int k = 0; k < nevents; ++k)
           if (events[k].slot == i && events[k].id == id) {

@@ -235,6 +235,8 @@ extern Fonction* toolbarfn;
 // variables (script/registryvars.h).
 extern int EVENT_ID, EVENT_SUB;
 extern int CONTEXTUAL, SCENEMODULEACT;
+// 1 once the toolkit reported a dialog dragged after a dialog draw (never cleared here).
+extern int ACTUALLYMOVINGDIALOG;
 extern bwDialog* killDialogVar;
 extern int32_t BITMAP_VIEWER_TEXTURE_NT[2048];
 extern ContextMenuEntry ContextMenuTmpItems[CONTEXT_MENU_MAX];

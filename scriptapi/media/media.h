@@ -1,0 +1,6 @@
+// The interface built-ins, for the table that binds them.
+#pragma once
+
+#include "scriptapi/media/windowing.h"
+#include "scriptapi/media/menus.h"
+#include "scriptapi/media/toolbar.h"

@@ -1,0 +1,83 @@
+// The interface built-ins called directly: argument records built in place
+// (texts with the capacity a test gives them), the toolkit's tables emptied
+// before and after each case, a 640 x 480 view, and the pending error read back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY, xMouse, Bouton
+#include "editor/toolkit/toolkit.h"
+#include "foundation/globals.h"  // Required for: SCENEMODULE
+#include "play_harness.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
+#include "script/program.h"
+
+namespace media {
+
+class Args {
+ public:
+  Args() {
+    for (Variable& r : v_) r.owns = 0;
+  }
+  Args(const Args&) = delete;
+  Args& operator=(const Args&) = delete;
+  Args& I(int x) {
+    v_[n_++].ival = x;
+    return *this;
+  }
+  Args& F(float x) {
+    v_[n_++].fval = x;
+    return *this;
+  }
+  // A text in a record of capacity bytes (at most 4,096).
+  Args& S(const char* text, int capacity = 256) {
+    snprintf(text_[n_], sizeof text_[n_], "%s", text);
+    v_[n_].text = text_[n_];
+    v_[n_].size = capacity;
+    ++n_;
+    return *this;
+  }
+  std::string Text(int k) const { return text_[k]; }
+  operator Variable*() { return v_; }
+
+ private:
+  Variable v_[10];
+  char text_[10][4097] = {};
+  int n_ = 0;
+};
+
+class MediaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    play::Open();
+    Reset();
+  }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    FREE_WINDOWING();
+    INIT_WINDOWING();
+    SCENEMODULE = nullptr;
+    killDialogVar = nullptr;
+    CONTEXTUAL = -1;
+    ACTUALLYMOVINGDIALOG = 0;
+    EVENT_ID = EVENT_SUB = 0;
+    RENDERX = 640;
+    RENDERY = 480;
+    xMouse = yMouse = -100;
+    Bouton[0] = Bouton[1] = 0;
+    GI.dialog_drag = 0;
+    GI.click_cooldown = 0;
+    GI.chosen_id = 0;
+    GI.SetActive();
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  }
+  static std::string Error() { return SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : ""; }
+  static void ClearError() { SCRIPT_RUNTIME_ERROR = nullptr, SCRIPT_RUNTIME_ERROR_FN = nullptr; }
+};
+
+}  // namespace media
