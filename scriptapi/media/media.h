@@ -4,3 +4,4 @@
 #include "scriptapi/media/windowing.h"
 #include "scriptapi/media/menus.h"
 #include "scriptapi/media/toolbar.h"
+#include "scriptapi/media/controls.h"

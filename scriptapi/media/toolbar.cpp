@@ -1,76 +1,18 @@
 // The toolbar built-ins and the toolbar each scene tab keeps.
 #include "scriptapi/media/toolbar.h"
 
-#include <stdio.h>   // Required for: fclose()
 #include <stdlib.h>  // Required for: free(), malloc()
 #include <string.h>  // Required for: memcpy()
 
-#include "foundation/regularfile.h"  // Required for: OpenUnderFolder()
-#include "image/png.h"
+#include "image/imagedata.h"
 #include "render/api.h"
-#include "scene/qel.h"  // Required for: ActualScene, QELFile
 #include "scriptapi/builtin.h"
+#include "scriptapi/media/pictures.h"
 #include "scriptapi/media/slots.h"
-#include "scriptapi/scriptfiles.h"
 
 namespace {
 
 enum { TOOLBAR_TEXTURE = 2035, TOOLBAR_GRAY = 2036 };
-const long long kMostPictureBytes = 64LL << 20;
-
-unsigned BigEndian(const unsigned char* p) {
-  return (unsigned)p[0] << 24 | (unsigned)p[1] << 16 | (unsigned)p[2] << 8 | p[3];
-}
-
-// Decodes a PNG file image into four bytes a pixel; false when the bytes are no
-// PNG picture (the reader's placeholder is not taken for one).
-bool Decode(const unsigned char* bytes, long long size, IMAGE_DATAS* out) {
-  static const unsigned char kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
-  if (!bytes || size < 33 || size > kMostPictureBytes || memcmp(bytes, kSignature, 8) != 0 ||
-      memcmp(bytes + 12, "IHDR", 4) != 0)
-    return false;
-  const unsigned w = BigEndian(bytes + 16), h = BigEndian(bytes + 20);
-  IMAGE_DATAS img = {};
-  _READ_PNG_FROM_MEM((const char*)bytes, (int)size, &img, 0, 255);
-  if (!img.data || img.width <= 0 || img.height <= 0 || (unsigned)img.width != w || (unsigned)img.height != h) {
-    free(img.data);
-    return false;
-  }
-  if (img.grayscale) {
-    const size_t n = (size_t)img.width * (size_t)img.height;
-    unsigned char* rgba = (unsigned char*)malloc(n * 4);
-    if (!rgba) {
-      free(img.data);
-      return false;
-    }
-    for (size_t i = 0; i < n; ++i) rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = img.data[i], rgba[4 * i + 3] = 255;
-    free(img.data);
-    img.data = rgba;
-    img.grayscale = 0;
-  }
-  *out = img;
-  return true;
-}
-
-// The picture of a name: a file stored in the scene first, then the scene's
-// folder, then the user data folder (one log line when refused).
-bool ReadPicture(const char* builtin, const char* name, IMAGE_DATAS* out) {
-  if (QELFile* stored = ActualScene ? ActualScene->LoadingInsideFile(name) : nullptr)
-    return Decode(stored->data, stored->size, out);
-  long long size = 0;
-  unsigned char* bytes = nullptr;
-  const char* scene = ScriptFileRoot(SCRIPT_ROOT_SCENE);
-  if (FILE* f = scene[0] ? OpenUnderFolder(scene, name, &size) : nullptr) {
-    fclose(f);
-    bytes = ScriptReadFile(builtin, SCRIPT_ROOT_SCENE, name, kMostPictureBytes, &size);
-  } else {
-    bytes = ScriptReadFile(builtin, SCRIPT_ROOT_USER, name, kMostPictureBytes, &size);
-  }
-  const bool ok = Decode(bytes, size, out);
-  free(bytes);
-  return ok;
-}
-
 bwBitmapButton* FirstTool(int id) {
   for (int i = 0; i < toolbar.count && i < TOOLBAR_MAX_BUTTONS; ++i)
     if (toolbar.toolButtons[i].id == id) return &toolbar.toolButtons[i];
@@ -117,7 +59,7 @@ int script_newtoolbar(Variable* args) {
   static const char name[] = "newToolbar";
   if (ScriptRefuseOnScriptThread(name)) return -1;
   IMAGE_DATAS img = {};
-  if (!ReadPicture(name, ArgText(args, 0), &img)) return -1;
+  if (!MediaReadPicture(name, ArgText(args, 0), &img)) return -1;
   unsigned char* gray = GrayToAlpha(img.data, img.width, img.height);
   if (!gray) {
     free(img.data);
