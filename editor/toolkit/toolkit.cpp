@@ -49,6 +49,7 @@ int neventstoolbar = 0;
 Fonction* toolbarfn = nullptr;
 int CONTEXTUAL = -1, SCENEMODULEACT = -1;  // EVENT_ID and EVENT_SUB live with the script registry
 int ACTUALLYMOVINGDIALOG = 0;
+int EVENT_SLOT = -1;
 bwDialog* killDialogVar = nullptr;
 int32_t BITMAP_VIEWER_TEXTURE_NT[2048];
 bwDialog* DIALOGS[DIALOG_REGISTRY_SIZE];
@@ -483,6 +484,14 @@ static void Run(Fonction* fn) {
   if (fn) fn->intExecute(nullptr, nullptr);
 }
 
+// Runs a dialog event's function with its owner slot known.
+static void RunOwned(Fonction* fn, int slot) {
+  const int outer = EVENT_SLOT;
+  EVENT_SLOT = slot;
+  Run(fn);
+  EVENT_SLOT = outer;
+}
+
 void PROCESS_WINDOWING() { PROCESS_WINDOWING(0); }
 
 void PROCESS_WINDOWING(int pass) {
@@ -569,7 +578,7 @@ void PROCESS_WINDOWING(int pass) {
         for (int k = 0; k < nevents; ++k)
           if (events[k].slot == i && events[k].id == id) {
             EVENT_ID = id;
-            Run(events[k].fn);
+            RunOwned(events[k].fn, i);
           }
     }
   }
@@ -619,6 +628,6 @@ void ProcessMessageFromDialog(int slot, int id) {
   for (int k = 0; k < nevents; ++k)
     if (events[k].slot == slot && events[k].id == id) {
       EVENT_ID = id;
-      Run(events[k].fn);
+      RunOwned(events[k].fn, slot);
     }
 }

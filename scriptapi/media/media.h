@@ -5,3 +5,5 @@
 #include "scriptapi/media/menus.h"
 #include "scriptapi/media/toolbar.h"
 #include "scriptapi/media/controls.h"
+#include "scriptapi/media/messagebox.h"
+#include "scriptapi/media/memory.h"

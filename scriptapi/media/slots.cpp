@@ -29,8 +29,10 @@ DialogItem* MediaItemOfKind(int dlg, int item, int kind, const char* name) {
   return e && e->kind == kind ? e : nullptr;
 }
 
-Fonction* MediaCallback(const char* name) {
-  Fonction* f = ScriptCallingFunction();
+Fonction* MediaCallback(const char* name) { return MediaCallback(name, nullptr); }
+
+Fonction* MediaCallback(const char* name, Program* program) {
+  Fonction* f = program ? ScriptCallingFunction(program) : ScriptCallingFunction();
   if (!f || !name) return nullptr;
   const int n = f->QuelleFonction(name);
   return n < 0 ? nullptr : ScriptCallee(f, n);
@@ -47,7 +49,14 @@ void MediaRunCallback(Fonction* fn, int id) {
   if (fn) fn->intExecute(nullptr, nullptr);
 }
 
+void MediaRunOwned(Fonction* fn, int id, int owner) {
+  const int outer = EVENT_SLOT;
+  EVENT_SLOT = owner;
+  MediaRunCallback(fn, id);
+  EVENT_SLOT = outer;
+}
+
 void MediaDispatch(const EventRecord* table, const int* count, int owner, int id) {
   for (int k = 0; k < *count; ++k)
-    if (table[k].slot == owner && table[k].id == id) MediaRunCallback(table[k].fn, id);
+    if (table[k].slot == owner && table[k].id == id) MediaRunOwned(table[k].fn, id, owner);
 }

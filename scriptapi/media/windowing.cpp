@@ -14,6 +14,7 @@
 #include "render/api.h"
 #include "render/texture.h"  // Required for: TEXTURE_SLOTS
 #include "scriptapi/builtin.h"
+#include "scriptapi/media/messagebox.h"
 #include "scriptapi/media/slots.h"
 
 namespace {
@@ -82,6 +83,7 @@ int DrawOne(int slot, bool active) {
 }
 
 void FreeDialogSlot(int slot) {
+  MessageBoxForget(slot);
   CLEANTEXTUREBITMAP(windowing_dialogs[slot]);
   ReleaseDialog(slot);
 }
@@ -94,6 +96,18 @@ int32_t ScaledDesign(int32_t value, float s) {
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
   return (int32_t)v;
+}
+
+void ScaleDialog(bwDialog* d, float scale) {
+  const float s = scale >= 0.1f ? scale : 0.1f;
+  d->scale = s;
+  for (int i = 0; d->item_list && i < d->item_list->child_count; ++i) {
+    DialogItem* e = d->item_list->children[i];
+    if (!e) continue;
+    e->pos = {ScaledDesign(e->design_pos.x, s), ScaledDesign(e->design_pos.y, s)};
+    e->size = {ScaledDesign(e->design_size.w, s), ScaledDesign(e->design_size.h, s)};
+  }
+  d->size = {ScaledDesign(d->design_size.w, s), ScaledDesign(d->design_size.h, s)};
 }
 
 int script_isretina(Variable*) { return retina > 1.1f ? 1 : 0; }
@@ -227,6 +241,7 @@ int script_freedialog(Variable* args) {
   for (int k = 0; k < nevents; ++k)
     if (events[k].slot != slot) events[kept++] = events[k];
   nevents = kept;
+  MessageBoxForget(slot);
   if (SCENEMODULE) {
     d->close_requested = true;
     killDialogVar = d;
@@ -254,16 +269,7 @@ int script_dialogscale(Variable* args) {
   if (SCENEMODULE) return 0;
   bwDialog* d = MediaDialog(ArgInt(args, 0), "scaleDialog");
   if (!d) return -1;
-  const float scale = ArgFloat(args, 1);
-  const float s = scale >= 0.1f ? scale : 0.1f;
-  d->scale = s;
-  for (int i = 0; d->item_list && i < d->item_list->child_count; ++i) {
-    DialogItem* e = d->item_list->children[i];
-    if (!e) continue;
-    e->pos = {ScaledDesign(e->design_pos.x, s), ScaledDesign(e->design_pos.y, s)};
-    e->size = {ScaledDesign(e->design_size.w, s), ScaledDesign(e->design_size.h, s)};
-  }
-  d->size = {ScaledDesign(d->design_size.w, s), ScaledDesign(d->design_size.h, s)};
+  ScaleDialog(d, ArgFloat(args, 1));
   return 0;
 }
 

@@ -7,10 +7,14 @@
 #include <stdint.h>  // Required for: int32_t
 
 struct Variable;
+class bwDialog;
 
 // Values of a dialog's creation geometry scaled by s, each truncated and held
 // within the int range.
 int32_t ScaledDesign(int32_t value, float s);
+// Scales the dialog's items and size from their creation values by max(scale,
+// 0.1) (NaN taken as 0.1); the position stays.
+void ScaleDialog(bwDialog* d, float scale);
 
 int script_isretina(Variable* args);
 int script_ishighres(Variable* args);

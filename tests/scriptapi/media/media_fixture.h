@@ -50,6 +50,9 @@ class Args {
   int n_ = 0;
 };
 
+// The resource root's fonts folder, for the toolkit's font.
+inline void ResourceFonts(char* out, int size) { snprintf(out, (size_t)size, "%s/Fonts", VELMORA_RESOURCES); }
+
 class MediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,10 +72,23 @@ class MediaTest : public ::testing::Test {
     RENDERY = 480;
     xMouse = yMouse = -100;
     Bouton[0] = Bouton[1] = 0;
+    // The toolkit's interaction state as a fresh start leaves it.
     GI.dialog_drag = 0;
+    GI.dialog_drag_dx = GI.dialog_drag_dy = -1;
     GI.click_cooldown = 0;
     GI.chosen_id = 0;
+    GI.focused_text = nullptr;
+    GI.keyboard_open = GI.keyboard_enabled = GI.keyboard_scripted = false;
+    GI.keyboard_slide = GI.keyboard_slide_speed = 0;
+    GI.double_click = false;
+    GI.double_click_count = 0;
+    GI.click_taken = false;
+    GI.popup_shown = false;
+    GI.lift_progress = GI.lift_target = 0;
+    GI.menubar_shown = 1;
+    GI.toolbar_shown = 0;
     GI.SetActive();
+    toolbar.texture_base = -1;
     SCRIPT_RUNTIME_ERROR = nullptr;
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
   }

@@ -17,8 +17,7 @@
 namespace {
 
 using media::Args;
-
-void ResourceFonts(char* out, int size) { snprintf(out, (size_t)size, "%s/Fonts", VELMORA_RESOURCES); }
+using media::ResourceFonts;
 
 class Windowing : public media::MediaTest {
  protected:
