@@ -130,7 +130,7 @@
 #include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
-#include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
+#include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots

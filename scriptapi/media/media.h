@@ -7,3 +7,5 @@
 #include "scriptapi/media/controls.h"
 #include "scriptapi/media/messagebox.h"
 #include "scriptapi/media/memory.h"
+#include "scriptapi/media/text.h"
+#include "scriptapi/media/mouse.h"
