@@ -9,3 +9,4 @@
 #include "scriptapi/media/memory.h"
 #include "scriptapi/media/text.h"
 #include "scriptapi/media/mouse.h"
+#include "scriptapi/media/immediate.h"

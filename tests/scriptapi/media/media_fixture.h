@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY, xMouse, Bouton
+#include "editor/toolkit/fonte.h"  // Required for: EditQuadObserver
 #include "editor/toolkit/toolkit.h"
 #include "foundation/globals.h"  // Required for: SCENEMODULE
 #include "play_harness.h"
@@ -48,6 +50,27 @@ class Args {
   Variable v_[10];
   char text_[10][4097] = {};
   int n_ = 0;
+};
+
+// Keeps every quad the fonts and the toolkit draw while it lives.
+class DrawnQuads {
+ public:
+  DrawnQuads() {
+    kept_ = &quads;
+    EditQuadObserver = [](const EditQuad& q) {
+      if (kept_) kept_->push_back(q);
+    };
+  }
+  ~DrawnQuads() {
+    EditQuadObserver = nullptr;
+    kept_ = nullptr;
+  }
+  DrawnQuads(const DrawnQuads&) = delete;
+  DrawnQuads& operator=(const DrawnQuads&) = delete;
+  std::vector<EditQuad> quads;
+
+ private:
+  static inline std::vector<EditQuad>* kept_ = nullptr;
 };
 
 // The resource root's fonts folder, for the toolkit's font.

@@ -19,11 +19,6 @@ namespace {
 
 using media::Args;
 
-std::vector<EditQuad>* drawn = nullptr;
-void Keep(const EditQuad& q) {
-  if (drawn) drawn->push_back(q);
-}
-
 // Rfont a font of 8-pixel glyphs 16 high with 1 pixel between, on the recording render.
 class Text : public media::MediaTest {
  protected:
@@ -35,16 +30,12 @@ class Text : public media::MediaTest {
     for (FonteGlyph& g : Rfont.glyphs) g.width = 8;
     Rfont.espacement = 1;
     Rfont.espace = 4;
-    drawn = &quads_;
-    EditQuadObserver = Keep;
     view_ = Render.view, proj_ = Render.proj, screen_ = Render.screen;
     script_reset_text_param(Args());
     TOGGLE_EDIT_SHADERS = 0;
     MODE_EDIT_PUBLIC_SHADER_VARIABLES = 0;
   }
   void TearDown() override {
-    EditQuadObserver = nullptr;
-    drawn = nullptr;
     Rfont = saved_;
     Render.view = view_, Render.proj = proj_, Render.screen = screen_;
     script_reset_text_param(Args());
@@ -60,7 +51,8 @@ class Text : public media::MediaTest {
   }
   Fonte saved_;
   CMatrix view_, proj_, screen_;
-  std::vector<EditQuad> quads_;
+  media::DrawnQuads drawn_;
+  std::vector<EditQuad>& quads_ = drawn_.quads;
 };
 
 TEST_F(Text, Placeholders) {
