@@ -10,3 +10,4 @@
 #include "scriptapi/media/text.h"
 #include "scriptapi/media/mouse.h"
 #include "scriptapi/media/immediate.h"
+#include "scriptapi/media/clipboard.h"
