@@ -492,6 +492,7 @@ void InstallHooks() {
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);
   };
+  SCRIPT_MEDIA_HOOKS.HidePanels = [] { SIZE_RIGHT_WINDOW = 0; };
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});

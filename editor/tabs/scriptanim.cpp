@@ -56,6 +56,7 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
+#include "scriptapi/media/progress.h"    // Required for: customfn
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
@@ -475,7 +476,7 @@ void StartScriptAnim() {
     const int before = AddedCount();
     if (customfn) {
       RunEntry(AnimProg->open, true);
-      customfn = 0;
+      customfn = nullptr;
     } else if (Render.BEGIN()) {
       RunEntry(AnimProg->open, true);
       Render.END();

@@ -18,7 +18,7 @@
 #include "scriptapi/media/pictures.h"
 #include "scriptapi/media/slots.h"
 
-ScriptMediaHooks SCRIPT_MEDIA_HOOKS = {nullptr};
+ScriptMediaHooks SCRIPT_MEDIA_HOOKS = {nullptr, nullptr};
 
 namespace {
 

@@ -11,6 +11,8 @@ struct Variable;
 struct ScriptMediaHooks {
   // The start folder of the editor's texture browsers.
   void (*TexturesFolder)(char* out, int size);
+  // Hides the editor's right-hand panel after a custom progress frame.
+  void (*HidePanels)();
 };
 extern ScriptMediaHooks SCRIPT_MEDIA_HOOKS;
 

@@ -11,3 +11,4 @@
 #include "scriptapi/media/mouse.h"
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/clipboard.h"
+#include "scriptapi/media/progress.h"

@@ -8,6 +8,7 @@
 #include "render/api.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/media/pictures.h"
+#include "scriptapi/media/progress.h"
 #include "scriptapi/media/slots.h"
 
 namespace {
@@ -25,11 +26,15 @@ struct Tool {
   float u_min, v_min, u_max, v_max, press;
 };
 struct MediaTab {
+  Fonction* customfn = nullptr;
+  float progress_value = 0;
   int32_t count = 0, texture_base = -1, tile_w = 0, tile_h = 0, strip_w = 0, strip_h = 0, cell_w = 0, cell_h = 0;
   Tool tools[TOOLBAR_MAX_BUTTONS] = {};
 };
 
 void Store(MediaTab* t) {
+  t->customfn = customfn;
+  t->progress_value = progress_value;
   const bwToolbar& b = toolbar;
   t->count = b.count, t->texture_base = b.texture_base, t->tile_w = b.tile_w, t->tile_h = b.tile_h;
   t->strip_w = b.strip_w, t->strip_h = b.strip_h, t->cell_w = b.cell_w, t->cell_h = b.cell_h;
@@ -41,6 +46,8 @@ void Store(MediaTab* t) {
 }
 
 void Restore(const MediaTab& t) {
+  customfn = t.customfn;
+  progress_value = t.progress_value;
   bwToolbar& b = toolbar;
   b.count = t.count, b.texture_base = t.texture_base, b.tile_w = t.tile_w, b.tile_h = t.tile_h;
   b.strip_w = t.strip_w, b.strip_h = t.strip_h, b.cell_w = t.cell_w, b.cell_h = t.cell_h;

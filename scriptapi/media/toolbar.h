@@ -14,8 +14,9 @@ int script_enabledtool(Variable* args);
 int script_checkedtool(Variable* args);
 int script_fntoolbar(Variable* args);
 
-// The toolbar record of a tab: its bytes, saved into a tab's block and put back
-// (flag 1), or an empty toolbar for a fresh tab (flag 0).
+// What a tab keeps of the interface built-ins, the toolbar and the custom
+// progress display: its bytes, saved into a tab's block and put back (flag 1),
+// or the start values for a fresh tab (flag 0).
 long MediaTabBytes();
 void SaveMediaTab(void* block);
 void LoadMediaTab(const void* block, int flag);
