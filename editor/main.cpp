@@ -29,6 +29,7 @@
 #include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
 #include "editor/state/extra_clones.h"  // Required for: BoneKeyShownHook
 #include "editor/state/extra_icons.h"  // Required for: the placing tools' slots
+#include "editor/state/folders.h"       // Required for: current_path_textures
 #include "editor/state/extra_shots.h"   // Required for: TriFlatBatchHook
 #include "editor/state/extra_vframe.h"  // Required for: AnimationStepHook
 #include "editor/state/extra_vlinks.h"  // Required for: DrawEdgesColourHook
@@ -97,6 +98,8 @@
 #include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
+#include "scriptapi/media/controls.h"          // Required for: SCRIPT_MEDIA_HOOKS
+#include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -127,7 +130,7 @@
 #include "scene/scenehooks.h"  // Required for: SceneQuotedTextHook
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
-#include "scriptapi/script_interface.h"  // Required for: WarpMouseHook
+#include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
@@ -484,6 +487,12 @@ void InstallHooks() {
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
+  // The script file controls open the texture browsers' folder.
+  SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
+    snprintf(out, (size_t)size, "%s", current_path_textures);
+  };
+  SCRIPT_MEDIA_HOOKS.HidePanels = [] { SIZE_RIGHT_WINDOW = 0; };
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});

@@ -30,7 +30,6 @@ char loadanotherqel[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";
 int base_qel_variable = 1;
 int load_another_qel = 0;
-int customfn = 0;
 
 char SCRIPT_RUNTIME_ERROR_DEBUG[SCRIPT_DEBUG_TEXT] = "";
 

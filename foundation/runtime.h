@@ -49,8 +49,6 @@ extern int base_qel_variable;
 // Request to the editor's frame, 0 none: 666 stop the play (also set when a
 // scene is loaded while playing), 777 stop the running scene module.
 extern int load_another_qel;
-// 1: OPEN runs at once, without a frame of its own (then cleared).
-extern int customfn;
 
 // The text of the scripts' debug display, shown with a run-time error.
 enum { SCRIPT_DEBUG_TEXT = 1024 };

@@ -1,16 +1,9 @@
-// The pointer put back in the middle of the view, through the shell's warp, and
-// the tapered band: two triangles between the ends and a fan of triangles at each.
+// The tapered band: two triangles between the ends and a fan of triangles at each.
 #include "scriptapi/script_interface.h"
 
 #include <math.h>  // Required for: sqrtf(), cosf(), sinf()
 
 #include "render/api.h"  // Required for: Render
-
-PointerWarpFunction WarpMouseHook = nullptr;
-
-void MouseCenter() {
-  if (WarpMouseHook) WarpMouseHook(Render.width / 2, Render.height / 2);
-}
 
 namespace {
 

@@ -1,14 +1,6 @@
-// The script API's interface: the pointer put back in the middle of the view,
-// and the tapered screen band that scripts and the gizmo draw.
+// The script API's interface: the tapered screen band that scripts and the
+// gizmo draw.
 #pragma once
-
-// The shell's pointer warp to a view position in pixels; the program installs
-// it (the editor: its shell's WarpMouse). Unset, the pointer stays.
-typedef void (*PointerWarpFunction)(int x, int y);
-extern PointerWarpFunction WarpMouseHook;
-
-// Moves the pointer to the centre of the rendering interface's view.
-void MouseCenter();
 
 // A band in pixels from (x1, y1), half-width hw1, to (x2, y2), half-width hw2,
 // rounded at both ends by half discs of max(hw1, hw2) / 8 + 4 pieces, drawn at

@@ -25,6 +25,7 @@
                                           // SCRIPT_PROG_USE_BYTECODE
 #include "editor/toolkit/fonte.h"         // Required for: Rfont
 #include "editor/toolkit/toolkit.h"       // Required for: INIT_WINDOWING(), FREE_WINDOWING()
+#include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, MVIEW, CameraPosition
 #include "foundation/random.h"            // Required for: initrandom()
 #include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES()
@@ -311,6 +312,7 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   ActualScene = q;
   initrandom();
   INIT_WINDOWING();
+  MessageBoxReset();
   INIT_IMAGES();
   CameraPosition = 0;
   SlotCurrent(s);
@@ -398,6 +400,7 @@ void StopQELModule() {
     if (s->program) Execute(s->program->close);
     FREE_IMAGES();
     FREE_WINDOWING();
+    MessageBoxReset();
     PlayWords(q);
   }
 

@@ -55,6 +55,8 @@
 #include "scriptapi/script_scenes.h"    // Required for: SECONDARIES_RUNTIME_FLAG, freeSecondaryScene()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
+#include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
+#include "scriptapi/media/progress.h"    // Required for: customfn
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
 #include "scriptapi/world/program.h"  // Required for: ScriptUnlockBuffers()
@@ -405,6 +407,7 @@ void StartScriptAnim() {
   if (init_anim_prog == 1 && AnimProg) {
     initrandom();
     INIT_WINDOWING();
+    MessageBoxReset();
     INIT_IMAGES();
     VAR_NB_WORLD = Scene.nbWorld;
     VAR_NB_ADDED = Scene.nbAdded;
@@ -473,7 +476,7 @@ void StartScriptAnim() {
     const int before = AddedCount();
     if (customfn) {
       RunEntry(AnimProg->open, true);
-      customfn = 0;
+      customfn = nullptr;
     } else if (Render.BEGIN()) {
       RunEntry(AnimProg->open, true);
       Render.END();
@@ -577,6 +580,7 @@ void StopScriptAnim(int restore) {
   ZOBIOS = 0;
   FREE_IMAGES();
   FREE_WINDOWING();
+  MessageBoxReset();
   ActualTextureScene = &Scene;
   CameraPosition = 0;
   GLOW_PARAM_VALUE_MISC = 0.1f;

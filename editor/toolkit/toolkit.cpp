@@ -48,6 +48,8 @@ EventRecord eventstoolbar[EVENT_TABLE_SIZE];
 int neventstoolbar = 0;
 Fonction* toolbarfn = nullptr;
 int CONTEXTUAL = -1, SCENEMODULEACT = -1;  // EVENT_ID and EVENT_SUB live with the script registry
+int ACTUALLYMOVINGDIALOG = 0;
+int EVENT_SLOT = -1;
 bwDialog* killDialogVar = nullptr;
 int32_t BITMAP_VIEWER_TEXTURE_NT[2048];
 bwDialog* DIALOGS[DIALOG_REGISTRY_SIZE];
@@ -482,6 +484,14 @@ static void Run(Fonction* fn) {
   if (fn) fn->intExecute(nullptr, nullptr);
 }
 
+// Runs a dialog event's function with its owner slot known.
+static void RunOwned(Fonction* fn, int slot) {
+  const int outer = EVENT_SLOT;
+  EVENT_SLOT = slot;
+  Run(fn);
+  EVENT_SLOT = outer;
+}
+
 void PROCESS_WINDOWING() { PROCESS_WINDOWING(0); }
 
 void PROCESS_WINDOWING(int pass) {
@@ -563,11 +573,12 @@ void PROCESS_WINDOWING(int pass) {
         GI.SetIdle();
       const int id = GI.DrawDialog(d);
       EVENT_SUB = GI.chosen_id;
+      if (GI.dialog_drag) ACTUALLYMOVINGDIALOG = 1;
       if (id > 0 && deliver)
         for (int k = 0; k < nevents; ++k)
           if (events[k].slot == i && events[k].id == id) {
             EVENT_ID = id;
-            Run(events[k].fn);
+            RunOwned(events[k].fn, i);
           }
     }
   }
@@ -617,6 +628,6 @@ void ProcessMessageFromDialog(int slot, int id) {
   for (int k = 0; k < nevents; ++k)
     if (events[k].slot == slot && events[k].id == id) {
       EVENT_ID = id;
-      Run(events[k].fn);
+      RunOwned(events[k].fn, slot);
     }
 }

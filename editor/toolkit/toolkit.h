@@ -235,6 +235,10 @@ extern Fonction* toolbarfn;
 // variables (script/registryvars.h).
 extern int EVENT_ID, EVENT_SUB;
 extern int CONTEXTUAL, SCENEMODULEACT;
+// 1 once the toolkit reported a dialog dragged after a dialog draw (never cleared here).
+extern int ACTUALLYMOVINGDIALOG;
+// The owner slot of the dialog event whose function runs now, -1 outside a dialog event.
+extern int EVENT_SLOT;
 extern bwDialog* killDialogVar;
 extern int32_t BITMAP_VIEWER_TEXTURE_NT[2048];
 extern ContextMenuEntry ContextMenuTmpItems[CONTEXT_MENU_MAX];

@@ -329,10 +329,11 @@ void CreateDialogC(bwDialog* dialog) {
   controller->window.level = kit::WINDOW_LEVEL_FLOATING;
   kit::OrderFront(&controller->window);
   dialogframe = 0;
-  while (!dialog->close_requested) {
-    PollDeviceC(0);
+  // The wait advances the drive file's passes as the editor's dialog waits do,
+  // and ends when the program is asked to quit.
+  while (!dialog->close_requested && !ShellQuitRequested) {
+    AppModalPass();
     controller->poll();
-    kit::SleepMilliseconds(1);
     for (int i = 0; i < WINDOWING_SLOTS && !dialog->close_requested; i++) {
       bwDialog* d = windowing_dialogs[i];
       if (d && d != dialog && d->native_slot < 0) {
@@ -345,6 +346,15 @@ void CreateDialogC(bwDialog* dialog) {
   controller->stop();
   kit::CloseWindow(&controller->window);
   delete controller;
+  // A quit closes the dialog as the script's freeDialog would: its events go.
+  if (!dialog->close_requested) {
+    int kept = 0;
+    for (int k = 0; k < nevents; k++)
+      if (events[k].slot != dialog->native_slot) events[kept++] = events[k];
+    nevents = kept;
+    dialog->close_requested = true;
+    killDialogVar = dialog;
+  }
   // A dialog the script freed while its window was open goes now that its
   // loop has ended.
   if (killDialogVar == dialog) {

@@ -616,6 +616,29 @@ TEST_F(Shell, ScriptDialogFreedByItsScript) {
   EXPECT_EQ(kit::WindowCount(), 0);
 }
 
+// A quit asked while a script dialog's window is open ends its wait: the
+// dialog closes as the script's freeDialog would, its events with it.
+TEST_F(Shell, AQuitEndsAScriptDialogsWait) {
+  bwDialog* d = new bwDialog("Open", 10, 10, 200, 120);
+  windowing_dialogs[6] = d;
+  d->native_slot = 6;
+  killDialogVar = nullptr;
+  offsetid = 0;
+  nevents = 0;
+  ASSERT_EQ(EventAppend(events, &nevents, 6, 5, nullptr), 0);
+  ASSERT_EQ(EventAppend(events, &nevents, 2, 5, nullptr), 1);
+  ShellQuitRequested = 1;
+  CreateDialogC(d);
+  EXPECT_EQ(windowing_dialogs[6], nullptr);
+  EXPECT_EQ(killDialogVar, nullptr);
+  ASSERT_EQ(nevents, 1);
+  EXPECT_EQ(events[0].slot, 2);
+  EXPECT_EQ(kit::WindowCount(), 0);
+  EXPECT_EQ(offsetid, 0);
+  ShellQuitRequested = 0;
+  nevents = 0;
+}
+
 // ---- The bridge ----
 
 TEST_F(Shell, DelegateHasItsEightyOutletsInOrder) {
