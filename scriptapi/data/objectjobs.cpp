@@ -52,7 +52,7 @@ int SecondaryJobs(Variable* args, int mode) {
   const int scn = ArgInt(args, 0);
   if (scn < 0 || scn >= SECONDARY_SCENES) {
     ScriptRefuseOverbounds(name, scn, SECONDARY_SCENES);
-    return -1;
+    return 0;
   }
   QEL* scene = SCENES[scn] ? SCENES[scn]->scene : nullptr;
   if (!scene) return 0;

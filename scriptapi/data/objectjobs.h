@@ -20,7 +20,7 @@ int script_actual_scene_awake_world(Variable* args);
 int script_actual_scene_sleep_world(Variable* args);
 int script_actual_scene_pack_world(Variable* args);
 // One job on every object of secondary scene scn, then the wait: 0 (also for
-// an empty slot); -1 with the Overbounds message outside the table.
+// an empty slot, and with the Overbounds message outside the table).
 int script_snd_scene_awake(Variable* args);
 int script_snd_scene_sleep(Variable* args);
 int script_snd_scene_pack(Variable* args);

@@ -19,6 +19,7 @@
 #include "script/program.h"
 #include "scriptapi/data/objectjobs.h"
 #include "scriptapi/script_jobs.h"
+#include "threadcount.h"
 
 namespace data_objectjobs {
 
@@ -90,9 +91,13 @@ TEST_F(ObjectJobsPlay, AScriptSleepsPacksAndWakesObjects) {
               s->World[0]->Asleep, s->World[1]->Asleep, s->Added[0]->Asleep, s->Added[1]->Asleep,
               s->World[1]->Packed != nullptr, s->Added[1]->Packed != nullptr};
   };
+  play::Open();
+  play::RunScript(play::Script("", ""), [] {}, 0);  // the harness's own threads start once
+  const int threads = data_test::ProcessThreads();
   std::string differences;
   const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/data/jobs.qes"), build, 1, &differences,
                                           frame);
+  EXPECT_EQ(data_test::ProcessThreads(), threads);  // every worker joined
   EXPECT_EQ(differences, "");
   ASSERT_TRUE(run.compiled) << run.messages;
   const std::vector<std::string> expected = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
@@ -121,8 +126,8 @@ TEST_F(ObjectJobsPlay, IndicesAndSlotsOutsideTheTablesAreRefused) {
       {script_actual_scene_sleep, -1, 0, added},
       {script_actual_scene_pack, 0, 0, added},
       {script_actual_scene_awake, 2147483647, 0, added},
-      {script_snd_scene_sleep, -1, -1, "Overbounds (secondarySceneAddedSleep in ) -1 of [0..8192]"},
-      {script_snd_scene_awake_world, 8192, -1, "Overbounds (secondarySceneWorldAwake in ) 8192 of [0..8192]"},
+      {script_snd_scene_sleep, -1, 0, "Overbounds (secondarySceneAddedSleep in ) -1 of [0..8192]"},
+      {script_snd_scene_awake_world, 8192, 0, "Overbounds (secondarySceneWorldAwake in ) 8192 of [0..8192]"},
       {script_snd_scene_pack, 7, 0, ""},  // an empty slot
       {script_set_added_method, 8192, -1, "Overbounds (registerMethod in ) 8192 of [0..8192]"},
       {script_set_added_method2, -1, -1, "Overbounds (registerAddedMethod in ) -1 of [0..8192]"},

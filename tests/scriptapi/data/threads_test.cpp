@@ -5,8 +5,6 @@
 // returns and joins them all, the refusals outside the table, and each tab's
 // table of its own.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -17,20 +15,11 @@
 #include "script/execute.h"      // Required for: function_in_execution
 #include "script/expression.h"   // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/data/threads.h"
+#include "threadcount.h"
 
 namespace data_threads {
 
-// The process's thread count, as /proc/self/status gives it.
-int ProcessThreads() {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  int n = -1;
-  while (fgets(line, sizeof line, f))
-    if (sscanf(line, "Threads: %d", &n) == 1) break;
-  fclose(f);
-  return n;
-}
+using data_test::ProcessThreads;
 
 std::string Error() { return SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : ""; }
 
