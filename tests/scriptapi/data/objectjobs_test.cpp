@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -93,6 +94,7 @@ TEST_F(ObjectJobsPlay, AScriptSleepsPacksAndWakesObjects) {
   };
   play::Open();
   play::RunScript(play::Script("", ""), [] {}, 0);  // the harness's own threads start once
+  std::thread([] {}).join();                         // and the sanitizers'
   const int threads = data_test::ProcessThreads();
   std::string differences;
   const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/data/jobs.qes"), build, 1, &differences,

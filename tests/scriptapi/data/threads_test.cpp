@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/runtime.h"  // Required for: INITTHREADSQELHook, KILLTHREADSQELHook
@@ -39,10 +40,16 @@ class ScriptThreads : public ::testing::Test {
   }
 };
 
-TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
+// The harness's own threads and the sanitizers' started once, then the count.
+int SettledThreads() {
   play::Open();
-  play::RunScript(play::Script("", ""), [] {}, 0);  // the harness's own threads start once
-  const int before = ProcessThreads();
+  play::RunScript(play::Script("", ""), [] {}, 0);
+  std::thread([] {}).join();
+  return ProcessThreads();
+}
+
+TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
+  const int before = SettledThreads();
   std::string differences;
   const play::Run run =
       play::RunAllModes(play::FixtureScript("scriptapi/data/threads.qes"), [] {}, 1, &differences);
@@ -54,17 +61,60 @@ TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
   const std::vector<std::string> expected = {
       cores, "-1", "-1",  // the processor count; no such function; a built-in's name
       "0", "0", "100",    // back to back until the thread stops itself
-      "0", "0", "-1",     // slot 0 again; the thread could not join itself
-      "0", "0", "3",      // a negative period runs as 0
-      "0", "127",         // one long sleep, then every other slot
-      "-1", "-1",         // no slot left
-      "0", "0", "5",      // LOOP: slot 5 freed and given again
-      cores,              // CLOSE runs after the stop
+      "0", "0", "3",      // slot 0 again: a negative period runs as 0
+      "0", "1",           // a long sleep, a thread that never returns
+      "0",                // LOOP: the long sleep goes on after its stop
+      cores,              // CLOSE, after the stop
   };
   EXPECT_EQ(play::EmittedTexts(run), expected);
   EXPECT_EQ(ScriptThreadsStarted(), 0);
   for (int k = 0; k < SCRIPT_THREAD_SLOTS; ++k) ASSERT_EQ(ScriptThreadState(k), 0) << k;
   EXPECT_EQ(ProcessThreads(), before);
+}
+
+// Every slot taken, each thread with a function of its own (threads that run
+// one function at once share its records): a 129th refused, slot 5 given
+// again once freed, the rest ended by the play stop.
+std::string SlotsScript() {
+  std::string s = "int filled;\n";
+  for (int k = 0; k < SCRIPT_THREAD_SLOTS; ++k) s += "int idle" + std::to_string(k) + "()\n{\n\treturn 0;\n}\n";
+  s += "int spin()\n{\n\tint n;\n\tn = 0;\n\twhile (1)\n\t{\n\t\tn = n + 1;\n\t}\n\treturn n;\n}\n";
+  s += "void OPEN()\n{\n\temit(createThreadMS(\"idle0\", 2000000000));\n";
+  for (int k = 1; k < SCRIPT_THREAD_SLOTS; ++k)
+    s += "\tif (createThreadMS(\"idle" + std::to_string(k) + "\", 1) == " + std::to_string(k) +
+         ")\n\t{\n\t\tfilled = filled + 1;\n\t}\n";
+  s += "\temit(filled);\n\temit(createThread(\"idle0\"));\n\temit(createThreadMS(\"idle1\", 0));\n}\n";
+  s += "void LOOP()\n{\n\temit(stopThread(5));\n\temit(threadJoin(5));\n\temit(createThread(\"spin\"));\n}\n";
+  s += "void CLOSE()\n{\n}\n";
+  return s;
+}
+
+TEST_F(ScriptThreads, EverySlotTakenAndTheLowestFreeOneGivenAgain) {
+  const int before = SettledThreads();
+  std::string differences;
+  const play::Run run = play::RunAllModes(SlotsScript(), [] {}, 1, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  const std::vector<std::string> expected = {"0", "127", "-1", "-1", "0", "0", "5"};
+  EXPECT_EQ(play::EmittedTexts(run), expected);
+  EXPECT_EQ(ScriptThreadsStarted(), 0);
+  EXPECT_EQ(ProcessThreads(), before);
+}
+
+// A thread that joins its own slot gets -1 at once. The main script's wait
+// calls the same built-in meanwhile, whose argument records the two threads
+// share (as every script function's): outside the sanitized thread suite.
+TEST(ScriptThreadOwnSlot, JoiningItselfGivesMinusOne) {
+  InstallScriptThreadHooks();
+  const std::string open = "emit(createThread(\"selfjoin\"));\n\temit(threadJoin(0));\n\temit(joined);";
+  const std::string globals = "int joined;\nint selfjoin()\n{\n\tjoined = threadJoin(0);\n\treturn 0;\n}\n";
+  const std::string script = play::Script(open, "", "", globals);
+  std::string differences;
+  const play::Run run = play::RunAllModes(script, [] {}, 1, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "-1"}));
+  INITTHREADSQELHook = KILLTHREADSQELHook = nullptr;
 }
 
 TEST_F(ScriptThreads, SlotsOutsideTheTableAreRefused) {
