@@ -91,6 +91,9 @@
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
+#include "scriptapi/data/threads.h"            // Required for: InstallScriptThreadHooks()
+#include "scriptapi/data/searches.h"           // Required for: ScriptSearchRestartTimerHook
+#include "scriptapi/data/objectjobs.h"         // Required for: InstallObjectMethodHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
@@ -390,6 +393,12 @@ void InstallHooks() {
   INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
   // The script image slots are cleared at play start and freed at its stop.
   ScriptInstallImageHooks();
+  InstallScriptThreadHooks();
+  InstallObjectMethodHooks();
+  ScriptSearchRestartTimerHook = [] {
+    TimeInit();
+    LEVELEDIT_TIME_DT = 1.0f;
+  };
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -500,6 +509,11 @@ void InstallHooks() {
   AddSceneOngletPart({VolumesTabBytes(), SaveVolumesTab, LoadVolumesTab, ReleaseVolumesTab});
   AddSceneOngletPart({MetaballsTabBytes(), SaveMetaballsTab, LoadMetaballsTab, ReleaseMetaballsTab});
   AddSceneOngletPart({SurfacesTabBytes(), SaveSurfacesTab, LoadSurfacesTab, ReleaseSurfacesTab});
+  // Their script threads (a closed tab's are stopped and joined) and searches.
+  AddSceneOngletPart(
+      {ScriptThreadsTabBytes(), SaveScriptThreadsTab, LoadScriptThreadsTab, ReleaseScriptThreadsTab});
+  AddSceneOngletPart(
+      {ScriptSearchesTabBytes(), SaveScriptSearchesTab, LoadScriptSearchesTab, ReleaseScriptSearchesTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

@@ -15,6 +15,7 @@
 #include "script/scriptlog.h"
 #include "script/selfcall.h"
 #include "script/stop.h"
+#include "script/refuse.h"  // Required for: ScriptOnScriptThread()
 
 thread_local TEXT_CONSTINIT int SCRIPT_RUNTIME_ERROR_LINE = 0;
 thread_local TEXT_CONSTINIT const char* SCRIPT_RUNTIME_ERROR_FN_PREV = nullptr;
@@ -259,6 +260,8 @@ void ClassCells(Fonction* f, void* block, bool in) {
 // The walk stops before operation pc on the pending error.
 __attribute__((noinline)) void StopOnError(const char* name, int pc) {
   SCRIPT_RUNTIME_ERROR_FN = name;
+  // A script thread ended by the play stop says nothing.
+  if (SCRIPT_RUNTIME_ERROR == SCRIPT_STOPPED && ScriptOnScriptThread()) return;
   printfX("%s[%d]: %s\n", name ? name : "", pc, SCRIPT_RUNTIME_ERROR);
 }
 

@@ -21,6 +21,8 @@ thread_local TEXT_CONSTINIT bool poll_thread = false;
 // 1 while the polling thread is inside a run: only then is the poll due.
 int32_t poll_busy = 0;
 bool ticker_started = false;
+thread_local TEXT_CONSTINIT const int32_t* watched_word = nullptr;
+int32_t word_raises = 0;
 
 void Ticker() {
   const timespec pause = {0, kPollMilliseconds * 1000000L};
@@ -48,7 +50,21 @@ void ScriptInterrupted() {
     if (void (*poll)() = __atomic_load_n(&poll_hook, __ATOMIC_ACQUIRE)) poll();
     word = __atomic_load_n(&script_interrupt, __ATOMIC_RELAXED);
   }
-  if (word & SCRIPT_STOP_REQUESTED) ScriptRuntimeError(SCRIPT_STOPPED);
+  if ((word & SCRIPT_STOP_REQUESTED) ||
+      ((word & SCRIPT_WORD_STOPS) && watched_word && __atomic_load_n(watched_word, __ATOMIC_ACQUIRE)))
+    ScriptRuntimeError(SCRIPT_STOPPED);
+}
+
+void ScriptWatchStopWord(const int32_t* word) { watched_word = word; }
+
+void ScriptRaiseWordStops() {
+  if (__atomic_fetch_add(&word_raises, 1, __ATOMIC_ACQ_REL) == 0)
+    __atomic_fetch_or(&script_interrupt, int32_t(SCRIPT_WORD_STOPS), __ATOMIC_RELEASE);
+}
+
+void ScriptLowerWordStops() {
+  if (__atomic_fetch_sub(&word_raises, 1, __ATOMIC_ACQ_REL) == 1)
+    __atomic_fetch_and(&script_interrupt, ~int32_t(SCRIPT_WORD_STOPS), __ATOMIC_RELEASE);
 }
 
 void ScriptSetStopPoll(void (*poll)()) {

@@ -7,9 +7,9 @@
 
 #include <stdint.h>
 
-// Bit 0: a stop is requested; bit 1: the host's poll is due. Read and written
-// with the atomic builtins only.
-enum { SCRIPT_STOP_REQUESTED = 1, SCRIPT_POLL_DUE = 2 };
+// Bit 0: a stop is requested; bit 1: the host's poll is due; bit 2: some
+// thread's own stop word may be set. Read and written with the atomic builtins only.
+enum { SCRIPT_STOP_REQUESTED = 1, SCRIPT_POLL_DUE = 2, SCRIPT_WORD_STOPS = 4 };
 extern int32_t script_interrupt;
 
 // The run-time error of a stopped run.
@@ -29,6 +29,14 @@ inline void ScriptCheckStop() {
   if (__builtin_expect(__atomic_load_n(&script_interrupt, __ATOMIC_RELAXED) != 0, 0)) ScriptInterrupted();
 }
 inline bool ScriptInterruptPending() { return __atomic_load_n(&script_interrupt, __ATOMIC_RELAXED) != 0; }
+
+// A stop for some threads only: each thread may watch a word of its own
+// (null: none). While the word is set and the stops are raised, the runs of
+// the threads that watch it stop as on a stop request; other threads run on.
+// Raise and lower are counted, so nested raises stay raised.
+void ScriptWatchStopWord(const int32_t* word);
+void ScriptRaiseWordStops();
+void ScriptLowerWordStops();
 
 // The host's poll: called on the thread that installs it, every 20 ms or so
 // while a script runs on that thread, from inside the run; it may call

@@ -2,6 +2,7 @@
 #include "scriptapi/script_collision.h"
 
 #include "mesh/object/object3d.h"
+#include "scriptapi/script_jobs.h"  // Required for: WaitObjectJob()
 
 thread_local CVector script_vpointI = {0, 0, 0}, script_vnormalI = {0, 0, 0}, script_vresultI = {0, 0, 0};
 thread_local int script_vfaceI = -1, script_vworldI = -1, script_vaddedI = -1;
@@ -22,5 +23,7 @@ void ScriptRecordHit(const CObject3D& tested, int face, int world, int added) {
 }
 
 void ScriptWakeObject(CObject3D* o) {
-  if (o) o->awake();
+  if (!o) return;
+  WaitObjectJob(o);  // a job sleeping or waking it ends, its result attached, first
+  o->awake();
 }

@@ -14,7 +14,7 @@
 #   tools/dev.sh package          Release build, then its Debian package (build/release/package/),
 #                                 installed with: sudo apt install ./build/release/package/velmora_*.deb
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
-#   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (*Threads*)
+#   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (threads, jobs, compiles)
 #   tools/dev.sh ci-time [CPUS]   times the test command as CI runs it: a fresh clone of
 #                                 HEAD, an empty compiler cache, pinned to CPUS (default 0,1)
 #   tools/dev.sh fixtures-booleans
@@ -298,7 +298,7 @@ case "${1:-}" in
     configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF \
       -DVELMORA_TEST_CASES=ON
     cmake --build build/tsan
-    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -R Threads
+    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -R 'Threads|ObjectJobs|SecondaryCompile'
     ;;
   fuzz)
     usage="usage: tools/dev.sh fuzz NAME [SECONDS] [large]"

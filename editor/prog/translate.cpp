@@ -22,6 +22,9 @@
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
+#include "scriptapi/data/threads.h"         // Required for: the script threads
+#include "scriptapi/data/searches.h"        // Required for: the recursive and alpha-beta searches
+#include "scriptapi/data/objectjobs.h"      // Required for: the object jobs and methods
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
 #include "scriptapi/objects/bonekeys.h"    // Required for: the bone-tree keys and motion set-up
 #include "scriptapi/objects/bonephysics.h"  // Required for: the physics-driven bone trees

@@ -516,6 +516,7 @@ void PlayScriptAnim() {
   VIEW_PROJ_VIEWPORT = VIEW_PROJ * viewport;
   Render.SetParams(4, 1);
   Render.SetParams(4, 5);
+  ScriptAttachFinishedJobs();  // the objects whose sleep or wake has ended come back
   if (init_anim_prog == 1 && AnimProg && !SCRIPT_RUNTIME_ERROR) {
     const int before = AddedCount();
     RunEntry(AnimProg->loop, false);

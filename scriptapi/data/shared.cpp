@@ -49,6 +49,12 @@ long long Readable(const Variable& v) {
   return v.size;
 }
 
+// The byte ranges [a, a + na) and [b, b + nb) do not overlap.
+bool Apart(const char* a, long long na, const char* b, long long nb) {
+  const uintptr_t x = uintptr_t(a), y = uintptr_t(b);
+  return x + uintptr_t(na) <= y || y + uintptr_t(nb) <= x;
+}
+
 }  // namespace
 
 void ResetSceneStackValues() {
@@ -180,11 +186,15 @@ int script_compress(Variable* args) {
     ScriptRefuseOverbounds(kName, size, Readable(args[0]));
     return 0;
   }
-  uLongf length = compressBound(uLong(size));
-  std::vector<Bytef> work(length);
-  if (compress2(work.data(), &length, reinterpret_cast<const Bytef*>(args[0].text), uLong(size), 1) != Z_OK)
-    return 0;
+  const Bytef* src = reinterpret_cast<const Bytef*>(args[0].text);
   const int capacity = ArgTextCapacity(args, 2);
+  uLongf length = compressBound(uLong(size));
+  if ((long long)length <= capacity && Apart(args[0].text, size, args[2].text, capacity)) {
+    // Room for any stream: written straight into dest.
+    return compress2(reinterpret_cast<Bytef*>(args[2].text), &length, src, uLong(size), 1) == Z_OK ? int(length) : 0;
+  }
+  std::vector<Bytef> work(length);
+  if (compress2(work.data(), &length, src, uLong(size), 1) != Z_OK) return 0;
   if ((long long)length > capacity) {
     ScriptRefuseOverbounds(kName, (long long)length, capacity);
     return 0;
@@ -206,9 +216,18 @@ int script_decompress(Variable* args) {
     ScriptRefuseOverbounds(kName, size, capacity);
     return 0;
   }
-  std::vector<Bytef> work(size_t(size) + 1, 0);  // one spare byte: zlib takes no empty output buffer
+  const Bytef* src = reinterpret_cast<const Bytef*>(args[0].text);
   uLongf length = uLongf(size);
-  const int status = uncompress(work.data(), &length, reinterpret_cast<const Bytef*>(args[0].text), uLong(packed));
+  if (size > 0 && Apart(args[0].text, packed, args[3].text, size)) {
+    // Expanded straight into dest (zlib gives what it wrote, also on a failure), zero past it.
+    Bytef* dest = reinterpret_cast<Bytef*>(args[3].text);
+    const int status = uncompress(dest, &length, src, uLong(packed));
+    if (length > uLongf(size)) length = uLongf(size);
+    memset(dest + length, 0, size_t(size) - length);
+    return status == Z_OK ? 1 : 0;
+  }
+  std::vector<Bytef> work(size_t(size) + 1, 0);  // one spare byte: zlib takes no empty output buffer
+  const int status = uncompress(work.data(), &length, src, uLong(packed));
   memcpy(args[3].text, work.data(), size_t(size));
   return status == Z_OK ? 1 : 0;
 }

@@ -1,18 +1,22 @@
 // Sleep, pack and awake jobs: the worker count a processor count gives, the
 // jobs run at once in the temporary-files mode, objects slept and woken by the
 // workers, and the order the queue keeps when every slot or the job's object
-// is busy (told by the slot a held-back job receives).
+// is busy (told by the slot a held-back job receives); what the queuing
+// detaches and attaches back, a job whose object was removed, and a wake that
+// waits for the object's job.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "foundation/datacontainer.h"
 #include "foundation/globals.h"  // Required for: TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK
 #include "mesh/object/object3d.h"
 #include "mesh/object/objectblock.h"
@@ -22,6 +26,7 @@
 #include "scene_tables.h"  // Required for: AddWorld()
 #include "script/program.h"  // Required for: SCRIPT_COMPILE_TREE
 #include "scriptapi/sceneobjects.h"
+#include "scriptapi/script_collision.h"  // Required for: ScriptWakeObject()
 #include "scriptapi/script_jobs.h"
 
 namespace {
@@ -189,7 +194,7 @@ TEST_F(ObjectJobs, ASecondJobOnOneObjectWaitsForTheFirst) {
     gSlotOf[0] = -1;  // the second job writes it again
   }
   gLetGoOnYield = 0;
-  AddToProcess(scene, 0, SPA_AWAKE_WORLD);
+  AddToProcess(scene, 0, SPA_PACK_WORLD);  // the held body left the object awake
   WaitWorkTerminated();
   gLetGoOnYield = -1;
   EXPECT_EQ(gSlotOf[0], 0);
@@ -231,6 +236,164 @@ TEST_F(ObjectJobs, ThePlayStopWaitsForTheWorkers) {
   WaitWorkTerminated();
   gLetGoOnYield = -1;
   EXPECT_EQ(gDone[0], 1);
+}
+
+// Jobs that run DoSPA once the gate opens; the queue's wait opens it.
+std::mutex gGateLock;
+std::condition_variable gGateChanged;
+bool gGateOpen = false;
+
+void GatedBody(SPA* job) {
+  {
+    std::unique_lock<std::mutex> hold(gGateLock);
+    gGateChanged.wait(hold, [] { return gGateOpen; });
+  }
+  DoSPA(job);
+}
+
+void OpenGate() {
+  std::lock_guard<std::mutex> hold(gGateLock);
+  gGateOpen = true;
+  gGateChanged.notify_all();
+}
+
+void YieldOpening() {
+  OpenGate();
+  std::this_thread::yield();
+}
+
+// The buffers released, and the threads that released them.
+std::vector<std::thread::id> gFreedOn;
+void RecordFree(CVertexBuffer*) { gFreedOn.push_back(std::this_thread::get_id()); }
+
+// The object's block in full form: its vertices, faces and keys byte for byte.
+std::string Block(CObject3D* o) {
+  CDataContainer out;
+  const unsigned char full = o->Full;
+  o->Full = 1;
+  o->store(&out);
+  o->Full = full;
+  return std::string(out.getData(), out.getLength());
+}
+
+// The packed block of a sleeping object: its 8-byte header and its bytes.
+std::string PackedBytes(const CObject3D* o) {
+  if (!o->Packed) return "";
+  const unsigned char* p = static_cast<const unsigned char*>(o->Packed);
+  const unsigned n = unsigned(p[0]) | unsigned(p[1]) << 8 | unsigned(p[2]) << 16 | unsigned(p[3]) << 24;
+  const unsigned length = unsigned(p[4]) | unsigned(p[5]) << 8 | unsigned(p[6]) << 16 | unsigned(p[7]) << 24;
+  return std::string(reinterpret_cast<const char*>(p), 8 + (n == 0xFFFFFFFFu ? length : n));
+}
+
+CObject3D* KeyedCube() {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 2, 3);
+  o->nKeys = 2;
+  for (int k = 0; k < 2; ++k) {
+    o->Keys[k] = new CShortVertex[o->nVertices]();
+    for (int i = 0; i < o->nVertices; ++i) o->Keys[k][i].Stok = CVector{float(i), float(k), 0.5f};
+  }
+  o->CalculateNormals(-1);  // as a wake leaves them, with its work marks
+  return o;
+}
+
+class ObjectJobsDetached : public ObjectJobs {
+ protected:
+  void SetUp() override {
+    ObjectJobs::SetUp();
+    savedFree = FreeVBHook;
+    FreeVBHook = RecordFree;
+    gFreedOn.clear();
+    gGateOpen = false;
+    gProcessors = 4;
+    ScriptJobProcessors = Processors;
+    ScriptJobBody = GatedBody;
+  }
+  void TearDown() override {
+    OpenGate();
+    WaitWorkTerminated();
+    FreeVBHook = savedFree;
+    ObjectJobs::TearDown();
+  }
+  FreeVBFunction savedFree = nullptr;
+};
+
+TEST_F(ObjectJobsDetached, TheQueuingDetachesTheObjectAndAttachesTheResult) {
+  CObject3D* o = scene->World[0];
+  int vb = 0;
+  o->VB = reinterpret_cast<CVertexBuffer*>(&vb);
+  std::unique_ptr<CObject3D> twin(new CObject3D);
+  twin->Cube(1, 1, 1);
+  ASSERT_EQ(Block(twin.get()), Block(o));
+  ASSERT_GE(twin->sleep(), 0);
+  AddToProcess(scene, 0, SPA_SLEEP_WORLD);
+  // Asleep at once, before the worker has run, its buffer released here.
+  EXPECT_EQ(o->Asleep, 1);
+  EXPECT_EQ(o->nVertices, 0);
+  EXPECT_EQ(o->Vertices, nullptr);
+  EXPECT_EQ(o->VB, nullptr);
+  ASSERT_EQ(gFreedOn.size(), 1u);
+  EXPECT_EQ(gFreedOn[0], std::this_thread::get_id());
+  OpenGate();
+  WaitWorkTerminated();
+  // The landed sleep's bytes.
+  EXPECT_EQ(o->Asleep, 1);
+  ASSERT_NE(o->Packed, nullptr);
+  EXPECT_EQ(PackedBytes(o), PackedBytes(twin.get()));
+  twin->Free();
+}
+
+TEST_F(ObjectJobsDetached, SleepAndWakeGiveTheObjectBackByteForByte) {
+  ScriptJobBody = DoSPA;
+  const int modes[][2] = {{SPA_SLEEP_WORLD, SPA_AWAKE_WORLD}, {SPA_PACK_WORLD, SPA_AWAKE_WORLD}};
+  for (const auto& m : modes) {
+    CObject3D* o = KeyedCube();
+    std::unique_ptr<CObject3D> twin(KeyedCube());
+    const std::string before = Block(o);
+    scene->World[5]->Free();
+    delete scene->World[5];
+    scene->World[5] = o;
+    AddToProcess(scene, 5, m[0]);
+    WaitWorkTerminated();
+    ASSERT_EQ(m[0] == SPA_SLEEP_WORLD ? twin->sleep() : twin->pack(), int(PackedBytes(o).size())) << m[0];
+    EXPECT_EQ(PackedBytes(o), PackedBytes(twin.get())) << m[0];
+    AddToProcess(scene, 5, m[1]);
+    WaitWorkTerminated();
+    EXPECT_EQ(o->Asleep, 0);
+    EXPECT_EQ(o->nKeys, 2);
+    EXPECT_EQ(Block(o), before) << m[0];
+    twin->awake();
+    EXPECT_EQ(Block(twin.get()), before) << m[0];
+    twin->Free();
+  }
+}
+
+TEST_F(ObjectJobsDetached, AJobWhoseObjectWasRemovedAttachesNothing) {
+  CObject3D* removed = scene->World[1];
+  AddToProcess(scene, 1, SPA_SLEEP_WORLD);
+  CObject3D* now = new CObject3D;
+  now->Cube(1, 1, 1);
+  const std::string whole = Block(now);
+  scene->World[1] = now;  // the index names another object while the job runs
+  OpenGate();
+  WaitWorkTerminated();
+  EXPECT_EQ(now->Asleep, 0);
+  EXPECT_EQ(Block(now), whole);
+  removed->Free();
+  delete removed;
+}
+
+TEST_F(ObjectJobsDetached, WakingABusyObjectWaitsForItsJob) {
+  CObject3D* o = scene->World[2];
+  const std::string whole = Block(o);
+  AddToProcess(scene, 2, SPA_SLEEP_WORLD);
+  ScriptJobYield = YieldOpening;  // the job ends while the wake waits
+  ScriptWakeObject(o);
+  EXPECT_EQ(o->Asleep, 0);
+  EXPECT_EQ(Block(o), whole);
+  WaitWorkTerminated();
+  EXPECT_EQ(o->Asleep, 0);
+  EXPECT_EQ(Block(o), whole);
 }
 
 }  // namespace

@@ -157,6 +157,13 @@ TEST_F(DataShared, StreamsAreZlibsAtLevelOne) {
     EXPECT_EQ(script_decompress(unpack), 1);
     EXPECT_EQ(std::string(back.bytes.data(), c.data.size()), c.data);
     EXPECT_EQ(back.bytes[c.data.size()], '\x5a');
+    // A buffer of the stream's size exactly, short of zlib's bound: the same bytes.
+    Buffer exact(int(stream.size()) + 1);
+    Variable fit[3] = {src.Record(), Int(int(c.data.size())), exact.Record()};
+    fit[2].size = int(stream.size());
+    ASSERT_EQ(script_compress(fit), int(stream.size())) << c.data;
+    EXPECT_TRUE(Head(exact, stream.size()) == stream) << c.data;
+    EXPECT_EQ(exact.bytes[stream.size()], '\x5a');
   }
   EXPECT_EQ(Error(), "");
 }
