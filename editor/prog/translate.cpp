@@ -21,6 +21,8 @@
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
+#include "scriptapi/data/strings.h"         // Required for: the text built-ins
+#include "scriptapi/data/dictionaries.h"    // Required for: the dictionaries
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
 #include "scriptapi/objects/bonekeys.h"    // Required for: the bone-tree keys and motion set-up
