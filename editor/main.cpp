@@ -91,6 +91,8 @@
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/data/console.h"            // Required for: ConsoleFontHook
+#include "scriptapi/world/fonts.h"             // Required for: CurrentScriptFont()
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
 #include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
@@ -200,6 +202,7 @@ void InstallHooks() {
     ENVLoadTexture2(size, glowSize, &ptr_enviro, &ptr_enviro_glow);
   };
   ViewFocusCHook = ShellViewFocus;
+  ConsoleFontHook = CurrentScriptFont;
   InitProgressBarCHook = BridgeInitProgressBarC;
   SetProgressBarCHook = BridgeSetProgressBarC;
   CloseProgressBarCHook = BridgeCloseProgressBarC;
