@@ -95,6 +95,8 @@
 #include "scriptapi/data/searches.h"           // Required for: ScriptSearchRestartTimerHook
 #include "scriptapi/data/objectjobs.h"         // Required for: InstallObjectMethodHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
+#include "scriptapi/data/console.h"            // Required for: ConsoleFontHook
+#include "scriptapi/world/fonts.h"             // Required for: CurrentScriptFont()
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
 #include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
@@ -206,6 +208,7 @@ void InstallHooks() {
     ENVLoadTexture2(size, glowSize, &ptr_enviro, &ptr_enviro_glow);
   };
   ViewFocusCHook = ShellViewFocus;
+  ConsoleFontHook = CurrentScriptFont;
   InitProgressBarCHook = BridgeInitProgressBarC;
   SetProgressBarCHook = BridgeSetProgressBarC;
   CloseProgressBarCHook = BridgeCloseProgressBarC;

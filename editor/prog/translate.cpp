@@ -21,6 +21,11 @@
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
+#include "scriptapi/data/strings.h"         // Required for: the text built-ins
+#include "scriptapi/data/dictionaries.h"    // Required for: the dictionaries
+#include "scriptapi/data/console.h"         // Required for: the text console
+#include "scriptapi/data/quaternions.h"     // Required for: the quaternions
+#include "scriptapi/data/memory.h"          // Required for: the variables reached by number
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
 #include "scriptapi/data/threads.h"         // Required for: the script threads
 #include "scriptapi/data/searches.h"        // Required for: the recursive and alpha-beta searches
