@@ -16,6 +16,7 @@
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: Render
 #include "scene/qel.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/builtin.h"
 #include "scriptapi/script_anim.h"         // Required for: PositionFBX
 #include "scriptapi/world/meshparticles.h"  // Required for: processs_vertices_function
@@ -280,6 +281,9 @@ int script_setfuncgen_fbx(Variable* args) {
 int script_generate_fbx(Variable* args) {
   QEL* q = ActualScene;
   if (!q) return -1;
+  // With an error pending the clones' functions would stop at once and take the
+  // report over: nothing is written.
+  if (SCRIPT_RUNTIME_ERROR) return 0;
   if (GEN_FBX) {
     Log("an export is running already: nothing written", nullptr);
     return -1;

@@ -17,6 +17,7 @@
 #include "play_harness.h"
 #include "scene/qel.h"
 #include "scene_tables.h"
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/script_anim.h"  // Required for: PositionFBX
 #include "scriptapi/world/fbxexport.h"
 #include "scriptapi/world/meshparticles.h"  // Required for: processs_vertices_function
@@ -225,6 +226,22 @@ TEST_F(FBXNames, ANestedExportIsRefusedAndTheTexturesStayTheScenes) {
   EXPECT_EQ(after.Width, 4);
   EXPECT_EQ(after.Present, 1);
   EXPECT_EQ(std::vector<unsigned char>(after.Pixels, after.Pixels + 64), pixels);
+}
+
+// An export named with an error pending writes nothing (the clones' functions
+// would run with the error pending) and keeps the message.
+TEST_F(FBXNames, AnExportAskedWithAnErrorPendingWritesNothing) {
+  static const char pending[] = "pending", earlier[] = "earlier";
+  SCRIPT_RUNTIME_ERROR = pending;
+  SCRIPT_RUNTIME_ERROR_FN = earlier;
+  const int r = Export("exports", "pending");
+  const char *error = SCRIPT_RUNTIME_ERROR, *fn = SCRIPT_RUNTIME_ERROR_FN;
+  SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(error, pending);
+  EXPECT_EQ(fn, earlier);
+  EXPECT_FALSE(Exists("exports/pending.fbx"));
+  EXPECT_EQ(GEN_FBX, 0);
 }
 
 }  // namespace fbxexport
