@@ -89,6 +89,7 @@
 #include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
+#include "scriptapi/data/files.h"               // Required for: ScriptInstallFileHooks(), the file table tab part
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
@@ -387,6 +388,7 @@ void InstallHooks() {
   INITBRUSHMANIASCRIPTSHook = InitBrushManiaScripts;
   // The script image slots are cleared at play start and freed at its stop.
   ScriptInstallImageHooks();
+  ScriptInstallFileHooks();
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -483,6 +485,7 @@ void InstallHooks() {
   AddSceneOngletPart({TagsTabBytes(), SaveTagsTab, LoadTagsTab});
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
+  AddSceneOngletPart({ScriptFilesTabBytes(), SaveScriptFilesTab, LoadScriptFilesTab, ReleaseScriptFilesTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});

@@ -81,6 +81,8 @@ extern RuntimeStepFunction INIT_QUICKBALLSHook;
 extern RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
 extern RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, ResetNbTexsSceneHook;
 extern RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
+// The script files at play start (their folders follow the played scene) and stop (every file closed).
+extern RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
 
 void Reset3DSounds();
 void Process3DSounds();
@@ -98,3 +100,5 @@ void ResetNbTexsScene();
 void FreeAllLinkedList();
 void initbufferstackptr();
 void CleanBanksClones();
+void ScriptFilesStart();
+void ScriptFilesStop();

@@ -399,6 +399,7 @@ void StartScriptAnim() {
   GLOW_PARAM_VALUE_MISC = 0.1f;
   GLOW_PARAM_VALUE_MISC_K = 48;
   INITTHREADSQEL();
+  ScriptFilesStart();
   snprintf(backup_current_path, sizeof backup_current_path, "%s", current_path);
 
   // 7. The script's own run-time state, then OPEN.
@@ -577,6 +578,7 @@ void StopScriptAnim(int restore) {
   ZOBIOS = 0;
   FREE_IMAGES();
   FREE_WINDOWING();
+  ScriptFilesStop();
   ActualTextureScene = &Scene;
   CameraPosition = 0;
   GLOW_PARAM_VALUE_MISC = 0.1f;
