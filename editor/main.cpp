@@ -90,6 +90,7 @@
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/data/files.h"               // Required for: ScriptInstallFileHooks(), the file table tab part
+#include "scriptapi/data/folders.h"             // Required for: ScriptResetFrameTimerHook
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
@@ -389,6 +390,7 @@ void InstallHooks() {
   // The script image slots are cleared at play start and freed at its stop.
   ScriptInstallImageHooks();
   ScriptInstallFileHooks();
+  ScriptResetFrameTimerHook = TimeInit;
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;

@@ -445,7 +445,10 @@ int ScriptFilesOpenFolder(const char* builtin, int root, const char* name) {
   Named n;
   if (!Prepare(builtin, root, name, true, false, &n)) return -1;
   if (!Walk(builtin, name, &n, n.parts.size())) return -1;
-  return n.fd;
+  // A descriptor of its own: a copy of a held root's would share its reading position.
+  const int fd = openat(n.fd, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  close(n.fd);
+  return fd;
 }
 
 int ScriptFilesChangeFolder(const char* builtin, const char* name) {

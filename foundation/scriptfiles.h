@@ -66,7 +66,8 @@ int ScriptFilesOpenWrite(const char* builtin, int root, const char* name, bool a
 FILE* ScriptFilesWriteStream(const char* builtin, int root, const char* name, bool append);
 // Makes folder name under root (mode 0700); 0 when made or already a folder, -1.
 int ScriptFilesMakeFolder(const char* builtin, int root, const char* name);
-// A descriptor of folder name under root (the root itself for ""), for listing; -1.
+// A new descriptor of folder name under root (the root itself for ""), read
+// from its first entry, for listing; -1.
 int ScriptFilesOpenFolder(const char* builtin, int root, const char* name);
 
 // Moves the scripts' current folder: a name relative to it (".." steps back,

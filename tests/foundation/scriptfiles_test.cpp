@@ -4,6 +4,7 @@
 // anything is opened, writes keep out of the user data folder, and nothing
 // waits.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -234,6 +235,27 @@ TEST_F(ScriptFilesTree, AFolderReplacedByALinkRedirectsNothing) {
   EXPECT_EQ(ScriptFilesSize("fileExists", SCRIPT_FILES_CURRENT, "f.txt"), -1);
   unlink(scene.c_str());
   ASSERT_EQ(rename(dir.File("moved").c_str(), scene.c_str()), 0);
+}
+
+// The entries of folder name under the current folder, through the check.
+int Entries(const char* name) {
+  const int fd = ScriptFilesOpenFolder("listdirString", SCRIPT_FILES_CURRENT, name);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) return -1;
+  int n = 0;
+  while (readdir(d)) ++n;
+  closedir(d);
+  return n;
+}
+
+TEST_F(ScriptFilesTree, EveryListingReadsTheFolderFromItsStart) {
+  const int first = Entries("");
+  EXPECT_GT(first, 10);
+  EXPECT_EQ(Entries(""), first) << "a second listing of the root";
+  EXPECT_EQ(Entries("a"), 4) << ".., ., b and f.txt";
+  EXPECT_EQ(Entries("a"), 4);
+  EXPECT_EQ(Entries("inlink"), -1);
+  EXPECT_EQ(Entries("data.txt"), -1);
 }
 
 TEST_F(ScriptFilesTree, TheCurrentFolderStepsBackOnlyToItsRoot) {
