@@ -271,6 +271,12 @@ TabStore<FileTab>& FileTabs() {
 
 }  // namespace
 
+ScriptFileLock::ScriptFileLock() { table_lock.lock(); }
+ScriptFileLock::~ScriptFileLock() { table_lock.unlock(); }
+
+WARPFILE* ScriptFileRecord(int h, const char* builtin) { return Slot(h, builtin); }
+FILE* ScriptFileWriter(int h, const char* builtin) { return Writer(h, builtin); }
+
 int WARPfseek(WARPFILE* f, int offset) {
   Guard guard(table_lock);
   if (!f || offset < 0) return -1;

@@ -27,6 +27,21 @@ enum { SCRIPT_LINE_BYTES = 512, SCRIPT_STRZ_BYTES = 65536, SCRIPT_INCLUDE_BYTES 
 extern WARPFILE* fs[SCRIPT_FILE_SLOTS];
 extern int nfs;
 
+// Holds the table's lock (it may be taken again on the same thread) for as
+// long as it lives: the built-ins of other sources that use a record.
+class ScriptFileLock {
+ public:
+  ScriptFileLock();
+  ~ScriptFileLock();
+  ScriptFileLock(const ScriptFileLock&) = delete;
+  ScriptFileLock& operator=(const ScriptFileLock&) = delete;
+};
+// Handle h's record, or null with "Problem accessing file." under builtin (a
+// handle outside the table or an empty slot); the stream of a record that
+// writes, null with the same refusal for a stored file's image.
+WARPFILE* ScriptFileRecord(int h, const char* builtin);
+FILE* ScriptFileWriter(int h, const char* builtin);
+
 // Record operations; each takes the table's lock.
 int WARPfseek(WARPFILE* f, int offset);  // 0, or -1 for a negative offset
 int WARPftell(WARPFILE* f);
