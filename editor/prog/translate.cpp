@@ -22,6 +22,7 @@
 #include "scriptapi/data/files.h"           // Required for: the file table and file built-ins
 #include "scriptapi/data/folders.h"         // Required for: the folder built-ins and play control
 #include "scriptapi/data/machinestate.h"    // Required for: the machine-state files
+#include "scriptapi/data/sceneheader.h"     // Required for: the scene header queries
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
