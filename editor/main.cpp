@@ -91,6 +91,7 @@
 #include "render/api.h"                        // Required for: Render
 #include "scriptapi/data/files.h"               // Required for: ScriptInstallFileHooks(), the file table tab part
 #include "scriptapi/data/folders.h"             // Required for: ScriptResetFrameTimerHook
+#include "scriptapi/data/linkedlists.h"         // Required for: ScriptInstallLinkedListHooks()
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
@@ -391,6 +392,7 @@ void InstallHooks() {
   ScriptInstallImageHooks();
   ScriptInstallFileHooks();
   ScriptResetFrameTimerHook = TimeInit;
+  ScriptInstallLinkedListHooks();
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
