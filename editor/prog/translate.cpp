@@ -23,6 +23,7 @@
 #include "scriptapi/data/folders.h"         // Required for: the folder built-ins and play control
 #include "scriptapi/data/linkedlists.h"     // Required for: the linked-list arrays and their files
 #include "scriptapi/data/machinestate.h"    // Required for: the machine-state files
+#include "scriptapi/data/savefiles.h"       // Required for: the clone-data files
 #include "scriptapi/data/sceneheader.h"     // Required for: the scene header queries
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
