@@ -123,29 +123,32 @@ bool OpenAbsolute(Root* r, const char* path) {
 
 bool OpenRoots(const char* sceneFolder, const char* userFolder) {
   CloseRoots();
+  // The user data folder and its games folder, when there is one.
   Root& user = roots[SCRIPT_FILES_USER];
   Root& games = roots[SCRIPT_FILES_GAMES];
-  if (!OpenAbsolute(&user, userFolder) || fstat(user.fd, &user_stat) != 0) {
-    CloseRoots();
-    return false;
+  if (OpenAbsolute(&user, userFolder) && fstat(user.fd, &user_stat) == 0) {
+    user.zone = ZONE_USER;
+    if (mkdirat(user.fd, "games", 0700) == 0 || errno == EEXIST) games.fd = OpenFolderAt(user.fd, "games");
+    if (games.fd >= 0 && fstat(games.fd, &games_stat) == 0) {
+      games.text = Join(user.text, "games");
+      games.zone = ZONE_GAMES;
+    } else if (games.fd >= 0) {
+      close(games.fd);
+      games.fd = -1;
+    }
+  } else if (user.fd >= 0) {
+    close(user.fd);
+    user = Root();
   }
-  if (mkdirat(user.fd, "games", 0700) != 0 && errno != EEXIST) {
-    CloseRoots();
-    return false;
-  }
-  games.fd = OpenFolderAt(user.fd, "games");
-  if (games.fd < 0 || fstat(games.fd, &games_stat) != 0) {
-    CloseRoots();
-    return false;
-  }
-  games.text = Join(user.text, "games");
-  user.zone = ZONE_USER;
-  games.zone = ZONE_GAMES;
   Root& scene = roots[SCRIPT_FILES_SCENE];
   if (!sceneFolder || !sceneFolder[0] || !OpenAbsolute(&scene, sceneFolder)) {
     if (scene.fd >= 0) close(scene.fd);
     scene.fd = Dup(games.fd);
     scene.text = games.text;
+  }
+  if (scene.fd < 0) {
+    CloseRoots();
+    return false;
   }
   scene.zone = ZoneOf(scene.fd);
   roots[SCRIPT_FILES_CURRENT] = {Dup(scene.fd), scene.text, scene.zone};

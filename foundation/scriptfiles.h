@@ -30,8 +30,8 @@ constexpr long long SCRIPT_FILES_HANDLE_MAX = (1LL << 31) - 1;
 // Opens the roots for a play: sceneFolder (empty: the games folder) and
 // userFolder, both absolute or relative to the working folder; the games folder
 // is made when missing. They stay held, and are not followed by
-// ScriptFilesFollow, until ScriptFilesClose. False, every root closed, when the
-// user folder cannot be opened.
+// ScriptFilesFollow, until ScriptFilesClose. Without a user folder only the
+// scene folder opens. False, every root closed, when no scene folder opens.
 bool ScriptFilesOpen(const char* sceneFolder, const char* userFolder);
 void ScriptFilesClose();
 // Outside a play: the roots follow these folders (reopened only when the texts
