@@ -135,6 +135,28 @@ TEST_F(DataFiles, HandlesStayBoundToTheirRecords) {
   for (WARPFILE* f : fs) EXPECT_EQ(f, nullptr);
 }
 
+TEST_F(DataFiles, EveryTabKeepsItsWholeTable) {
+  long long first[1] = {0}, second[1] = {0};
+  for (int k = 0; k < 10; ++k) ASSERT_EQ(Open("a.txt"), k);
+  ASSERT_EQ(Open("e.txt"), 10);
+  SaveScriptFilesTab(first);
+  LoadScriptFilesTab(second, 0);  // a fresh tab: no files
+  EXPECT_EQ(nfs, 0);
+  for (WARPFILE* f : fs) EXPECT_EQ(f, nullptr);
+  EXPECT_EQ(Open("b.txt"), 0);
+  SaveScriptFilesTab(second);
+  LoadScriptFilesTab(first, 1);
+  EXPECT_EQ(nfs, 11);
+  EXPECT_EQ(Size(10), 5) << "a handle above the eighth comes back with its tab";
+  EXPECT_EQ(Size(0), 1);
+  LoadScriptFilesTab(second, 1);
+  EXPECT_EQ(nfs, 1);
+  EXPECT_EQ(Size(0), 2);
+  ReleaseScriptFilesTab(first);
+  ReleaseScriptFilesTab(second);
+  EXPECT_EQ(nfs, 0) << "the current tab released";
+}
+
 TEST_F(DataFiles, EmptySlotsAndStoredImagesRefuseTheSameWay) {
   ASSERT_EQ(Scene.SavingInsideFile("data.txt", "stored copy", 11), 1);
   const int stored = Open("data.txt");
