@@ -90,6 +90,9 @@
 #include "editor/tabs/scriptanim.h"            // Required for: TimeGetPLAY()
 #include "editor/viewport/viewport.h"          // Required for: UpdateFrame()
 #include "render/api.h"                        // Required for: Render
+#include "scriptapi/data/files.h"               // Required for: ScriptInstallFileHooks(), the file table tab part
+#include "scriptapi/data/folders.h"             // Required for: ScriptResetFrameTimerHook
+#include "scriptapi/data/linkedlists.h"         // Required for: ScriptInstallLinkedListHooks()
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/data/threads.h"            // Required for: InstallScriptThreadHooks()
 #include "scriptapi/data/searches.h"           // Required for: ScriptSearchRestartTimerHook
@@ -402,6 +405,9 @@ void InstallHooks() {
     TimeInit();
     LEVELEDIT_TIME_DT = 1.0f;
   };
+  ScriptInstallFileHooks();
+  ScriptResetFrameTimerHook = TimeInit;
+  ScriptInstallLinkedListHooks();
   if (const char* mode = getenv("VELMORA_SCRIPT_MODE")) SCRIPT_PLAY_MODE_OVERRIDE = ScriptModeFromName(mode);
   ResetScriptAnimationHook = ResetScriptAnimation;
   ResetToolBarAndFunctionsHook = ResetToolBarAndFunctions;
@@ -498,6 +504,7 @@ void InstallHooks() {
   AddSceneOngletPart({TagsTabBytes(), SaveTagsTab, LoadTagsTab});
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
+  AddSceneOngletPart({ScriptFilesTabBytes(), SaveScriptFilesTab, LoadScriptFilesTab, ReleaseScriptFilesTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
   AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
   // The script file controls open the texture browsers' folder.

@@ -48,6 +48,7 @@ RuntimeStepFunction INIT_QUICKBALLSHook;
 RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
 RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, ResetNbTexsSceneHook;
 RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
+RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
 
 namespace {
 inline void Run(RuntimeStepFunction f) {
@@ -71,3 +72,5 @@ void ResetNbTexsScene() { Run(ResetNbTexsSceneHook); }
 void FreeAllLinkedList() { Run(FreeAllLinkedListHook); }
 void initbufferstackptr() { Run(initbufferstackptrHook); }
 void CleanBanksClones() { Run(CleanBanksClonesHook); }
+void ScriptFilesStart() { Run(ScriptFilesStartHook); }
+void ScriptFilesStop() { Run(ScriptFilesStopHook); }

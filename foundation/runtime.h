@@ -79,6 +79,8 @@ extern RuntimeStepFunction INIT_QUICKBALLSHook;
 extern RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
 extern RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, ResetNbTexsSceneHook;
 extern RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
+// The script files at play start (their folders follow the played scene) and stop (every file closed).
+extern RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
 
 void Reset3DSounds();
 void Process3DSounds();
@@ -96,3 +98,5 @@ void ResetNbTexsScene();
 void FreeAllLinkedList();
 void initbufferstackptr();
 void CleanBanksClones();
+void ScriptFilesStart();
+void ScriptFilesStop();

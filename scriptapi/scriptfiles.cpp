@@ -4,7 +4,8 @@
 
 #include "foundation/debuglog.h"     // Required for: Logg()
 #include "foundation/globals.h"      // Required for: parentdir
-#include "foundation/regularfile.h"  // Required for: OpenUnderFolder(), WritableUnderFolder()
+#include "foundation/regularfile.h"  // Required for: WritableUnderFolder()
+#include "foundation/scriptfiles.h"  // Required for: the path check
 #include "image/imagedata.h"         // Required for: CFileReplace
 #include "scene/savestate.h"         // Required for: str_directory_qel
 
@@ -26,8 +27,11 @@ const char* ScriptFileRoot(int root) {
 
 FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long* size) {
   long long bytes = 0;
-  const char* folder = ScriptFileRoot(root);
-  FILE* f = folder[0] && name ? OpenUnderFolder(folder, name, &bytes) : nullptr;
+  FILE* f = nullptr;
+  if (ScriptFileRoot(root)[0] && name) {
+    ScriptFilesFollow(str_directory_qel, parentdir);
+    f = ScriptFilesReadStream(builtin, root == SCRIPT_ROOT_SCENE ? SCRIPT_FILES_SCENE : SCRIPT_FILES_USER, name, &bytes);
+  }
   if (size) *size = f ? bytes : 0;
   if (!f) Refused(builtin, name);
   return f;

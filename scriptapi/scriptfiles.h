@@ -1,7 +1,7 @@
 // The files of script built-ins: a relative name under the scene's own folder
-// or the user data folder, read or replaced whole, never through a symbolic
-// link, never above the root. A refusal writes one log line naming the
-// built-in and the name.
+// or the user data folder, read through the path check (foundation/scriptfiles.h)
+// or replaced whole, never through a symbolic link, never above the root. A
+// refusal writes one log line naming the built-in and the name.
 #pragma once
 
 #include <stdio.h>  // Required for: FILE

@@ -19,6 +19,12 @@
 #include "scriptapi/modelling/forms.h"      // Required for: the form built-ins
 #include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
+#include "scriptapi/data/files.h"           // Required for: the file table and file built-ins
+#include "scriptapi/data/folders.h"         // Required for: the folder built-ins and play control
+#include "scriptapi/data/linkedlists.h"     // Required for: the linked-list arrays and their files
+#include "scriptapi/data/machinestate.h"    // Required for: the machine-state files
+#include "scriptapi/data/savefiles.h"       // Required for: the clone-data files
+#include "scriptapi/data/sceneheader.h"     // Required for: the scene header queries
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
 #include "scriptapi/data/strings.h"         // Required for: the text built-ins

@@ -401,6 +401,7 @@ void StartScriptAnim() {
   GLOW_PARAM_VALUE_MISC = 0.1f;
   GLOW_PARAM_VALUE_MISC_K = 48;
   INITTHREADSQEL();
+  ScriptFilesStart();
   snprintf(backup_current_path, sizeof backup_current_path, "%s", current_path);
 
   // 7. The script's own run-time state, then OPEN.
@@ -582,6 +583,7 @@ void StopScriptAnim(int restore) {
   FREE_IMAGES();
   FREE_WINDOWING();
   MessageBoxReset();
+  ScriptFilesStop();
   ActualTextureScene = &Scene;
   CameraPosition = 0;
   GLOW_PARAM_VALUE_MISC = 0.1f;

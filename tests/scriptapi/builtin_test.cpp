@@ -221,6 +221,21 @@ TEST_F(ScriptFiles, ReadingTakesRelativeRegularFilesWithoutLinks) {
   }
 }
 
+TEST_F(ScriptFiles, ReadingGoesThroughThePathCheck) {
+  char real[4096];
+  ASSERT_NE(realpath(dir.path.c_str(), real), nullptr);
+  const std::string absolute = std::string(real) + "/maps/level.txt", sibling = std::string(real) + "x/top.txt";
+  for (const char* name : {absolute.c_str(), "maps\\level.txt"}) {
+    long long size = -1;
+    FILE* f = ScriptOpenFile("fileRead", SCRIPT_ROOT_SCENE, name, &size);
+    EXPECT_NE(f, nullptr) << name;
+    EXPECT_EQ(size, 5) << name;
+    if (f) fclose(f);
+  }
+  EXPECT_EQ(ScriptOpenFile("fileRead", SCRIPT_ROOT_SCENE, sibling.c_str(), nullptr), nullptr);
+  EXPECT_EQ(ScriptOpenFile("fileRead", SCRIPT_ROOT_SCENE, "maps\\..\\..\\x", nullptr), nullptr);
+}
+
 TEST_F(ScriptFiles, WritingRefusesDotPartsLinksAndExecutableOrLinkedFiles) {
   struct Case {
     const char* name;
