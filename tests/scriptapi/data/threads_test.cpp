@@ -65,6 +65,7 @@ TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
       cores, "-1", "-1",  // the processor count; no such function; a built-in's name
       "0", "0", "100",    // back to back until the thread stops itself
       "0", "0", "3",      // slot 0 again: a negative period runs as 0
+      "0", "0", "13",     // an error ends a periodic thread's run, and the thread
       "0", "1",           // a long sleep, a thread that never returns
       "0",                // LOOP: the long sleep goes on after its stop
       cores,              // CLOSE, after the stop
