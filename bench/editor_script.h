@@ -57,25 +57,25 @@ inline double RunEditorLoop(Program* p, const Variable* res) {
   return SCRIPT_RUNTIME_ERROR ? NAN : double(res->fval);
 }
 
-// The script text in the three executors beside a Lua peer already registered as
+// The script text in the three executors beside a peer already registered as
 // peer_name, whose result is peer: "script/<group> <mode> <label>" each, its
 // LOOP's global res checked against peer before timing (that first call's time
-// printed), paired as "<pair> <mode>, <label> vs lua5.4" with the goals native
-// 1.0x and byte code 2.0x, the tree walk printed.
+// printed), paired as "<pair> <mode>, <label> vs <peer_label>" with the goals
+// native, byte code and tree walk.
 inline void RegisterEditorScriptModes(const char* text, const std::string& group, const std::string& pair,
-                                      const std::string& label, double peer, const std::string& peer_name) {
+                                      const std::string& label, double peer, const std::string& peer_name,
+                                      const std::string& peer_label, const double goals[3]) {
   const ScriptBenchMode modes[] = {
-      {SCRIPT_COMPILE_NATIVE, "native", "native", 1.0},
-      {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", 2.0},
-      // No goal: the figure is printed.
-      {SCRIPT_COMPILE_TREE, "tree", "tree walk (reported)", 1000.0},
+      {SCRIPT_COMPILE_NATIVE, "native", "native", goals[0]},
+      {SCRIPT_COMPILE_BYTECODE, "bytecode", "bytecode", goals[1]},
+      {SCRIPT_COMPILE_TREE, "tree", goals[2] >= 1000.0 ? "tree walk (reported)" : "tree walk", goals[2]},
   };
   for (const ScriptBenchMode& m : modes) {
     Program* p = PrepareEditorScript(text, m.mode, group.c_str());
     std::string error = p ? "" : std::string(m.label) + ": the script did not prepare in its mode";
     const Variable* res = p ? &p->globals[p->FindGlobal("res")] : nullptr;
     const auto start = std::chrono::steady_clock::now();
-    if (p && RunEditorLoop(p, res) != peer) error = std::string(m.label) + ": result differs from lua's";
+    if (p && RunEditorLoop(p, res) != peer) error = std::string(m.label) + ": result differs from the peer's";
     if (p) printf("%s, first call: %s %.3f ms\n", group.c_str(), m.label, MillisSince(start));
     const std::string name = "script/" + group + " " + m.label + " " + label;
     benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
@@ -86,6 +86,14 @@ inline void RegisterEditorScriptModes(const char* text, const std::string& group
       for (auto _ : st) benchmark::DoNotOptimize(RunEditorLoop(p, res));
       if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
     })->Unit(benchmark::kMillisecond);
-    AddPair(pair + " " + m.pair + ", " + label + " vs lua5.4", name, peer_name, m.goal);
+    AddPair(pair + " " + m.pair + ", " + label + " vs " + peer_label, name, peer_name, m.goal);
   }
+}
+
+// The same beside Lua 5.4: goals native 1.0x and byte code 2.0x, the tree walk
+// printed.
+inline void RegisterEditorScriptModes(const char* text, const std::string& group, const std::string& pair,
+                                      const std::string& label, double peer, const std::string& peer_name) {
+  const double goals[3] = {1.0, 2.0, 1000.0};  // no goal for the tree walk: the figure is printed
+  RegisterEditorScriptModes(text, group, pair, label, peer, peer_name, "lua5.4", goals);
 }

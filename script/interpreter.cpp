@@ -260,8 +260,8 @@ void ClassCells(Fonction* f, void* block, bool in) {
 // The walk stops before operation pc on the pending error.
 __attribute__((noinline)) void StopOnError(const char* name, int pc) {
   SCRIPT_RUNTIME_ERROR_FN = name;
-  // A script thread ended by the play stop says nothing.
-  if (SCRIPT_RUNTIME_ERROR == SCRIPT_STOPPED && ScriptOnScriptThread()) return;
+  // A script thread's error goes to the log, by the thread's runner.
+  if (ScriptOnScriptThread()) return;
   printfX("%s[%d]: %s\n", name ? name : "", pc, SCRIPT_RUNTIME_ERROR);
 }
 

@@ -3,6 +3,9 @@
 
 #include <sched.h>  // Required for: sched_yield
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,7 +19,21 @@ int SPANB = -1;
 std::atomic<int> SPAFlags[SPA_SLOTS];
 int (*ScriptJobProcessors)() = getNumCores;
 void (*ScriptJobBody)(SPA* job) = DoSPA;
-void (*ScriptJobYield)() = [] { sched_yield(); };
+namespace {
+
+// Rung by each worker that ends, so that a waiting queue wakes at once.
+std::mutex EndedLock;
+std::condition_variable Ended;
+
+// Sleeps until a worker ends, or 200 microseconds at most.
+void AwaitWorker() {
+  std::unique_lock<std::mutex> hold(EndedLock);
+  Ended.wait_for(hold, std::chrono::microseconds(200));
+}
+
+}  // namespace
+
+void (*ScriptJobYield)() = AwaitWorker;
 
 namespace {
 
@@ -82,7 +99,9 @@ void Attach(Held& h) {
 void Worker(SPA* job) {
   const int slot = job->slot;
   ScriptJobBody(job);
+  std::lock_guard<std::mutex> hold(EndedLock);
   SPAFlags[slot].store(0, std::memory_order_release);
+  Ended.notify_all();
 }
 
 int Slots() { return SPANB < 0 ? 0 : SPANB > SPA_SLOTS ? SPA_SLOTS : SPANB; }

@@ -42,7 +42,8 @@ extern std::atomic<int> SPAFlags[SPA_SLOTS];
 extern int (*ScriptJobProcessors)();
 // What a worker runs on a job (DoSPA unless a test replaces it).
 extern void (*ScriptJobBody)(SPA* job);
-// How the queuing thread waits for a busy worker (sched_yield unless a test replaces it).
+// How the queuing thread waits for a busy worker (until one ends, 200 microseconds at most,
+// unless a test replaces it).
 extern void (*ScriptJobYield)();
 
 // Worker slots for a processor count: the count, at least 2 and at most 12.

@@ -29,6 +29,9 @@
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
+#include "scriptapi/data/objectjobs.h"  // Required for: ScriptForgetMethodsOf()
+#include "scriptapi/data/searches.h"    // Required for: ScriptForgetSearchesOf()
+#include "scriptapi/data/threads.h"     // Required for: ScriptStopProgramThreads()
 #include "scriptapi/world/text2d.h"  // Required for: ResetTextStates()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
 
@@ -183,7 +186,13 @@ void TextIntoSlots() {
 
 }  // namespace
 
-void FreeScriptProgram(Program* p) { delete p; }
+void FreeScriptProgram(Program* p) {
+  // Nothing may run or call into the program once it is gone.
+  ScriptStopProgramThreads(p);
+  ScriptForgetSearchesOf(p);
+  ScriptForgetMethodsOf(p);
+  delete p;
+}
 
 void DupScript(char* dst, const char* src) {
   const size_t n = strlen(src);

@@ -155,6 +155,29 @@ int script_reset_added_methods(Variable*) {
 
 int script_clone_or_added_methods(Variable*) { return tag_clone_or_added; }
 
+namespace {
+
+void Forget(Fonction*& f, const Program* program) {
+  if (f && f->program == program) f = nullptr;
+}
+
+void ForgetIn(QEL* s, const Program* program) {
+  for (int i = 0; i < SCENE_OBJECTS; ++i) {
+    Forget(s->AddedMethods[i], program);
+    Forget(s->WorldMethods[i], program);
+  }
+  for (Clone& c : s->Clones) Forget(c.Method, program);
+}
+
+}  // namespace
+
+void ScriptForgetMethodsOf(const Program* program) {
+  if (!program) return;
+  ForgetIn(&Scene, program);
+  for (SecondaryScene* slot : SCENES)
+    if (slot && slot->scene && slot->scene != &Scene) ForgetIn(slot->scene, program);
+}
+
 void InstallObjectMethodHooks() {
   ResetAddedMethodsHook = [] {
     QEL* acting = ActualScene;

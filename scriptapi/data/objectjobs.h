@@ -4,6 +4,7 @@
 // clones with the switches that run them every frame.
 #pragma once
 
+class Program;
 struct Variable;
 
 // The kind of object whose method runs: 1 added, -1 world, 666 a clone's own
@@ -44,6 +45,10 @@ int script_toggle_clone_methods(Variable* args);
 // Every method and switch of the acting scene cleared: 0.
 int script_reset_added_methods(Variable* args);
 int script_clone_or_added_methods(Variable* args);
+
+// Every method naming a function of program cleared, in the main scene and in
+// every secondary scene, before it is released.
+void ScriptForgetMethodsOf(const Program* program);
 
 // Installs ResetAddedMethodsHook: the main scene's methods and switches cleared
 // at the play start and before CLOSE.

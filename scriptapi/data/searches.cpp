@@ -105,6 +105,13 @@ void ScriptResetSearches() {
   ExchangeSearches(fresh);
 }
 
+void ScriptForgetSearchesOf(const Program* program) {
+  if (!program) return;
+  Callback* all[] = {&S.term, &S.step, &S.eval, &S.moves, &S.domove, &S.bestmove, &S.nomove};
+  for (Callback* c : all)
+    if (c->fn && c->fn->program == program) *c = Callback();
+}
+
 int script_fn_void_rec(Variable*) { return 0; }
 
 int script_register_rec_function(Variable* args) {

@@ -4,6 +4,7 @@
 // REC_DEPTH, ALPHABETA_DEPTH, ALPHABETA_COLOR and ALPHABETA_NUMBER.
 #pragma once
 
+class Program;
 struct Variable;
 
 // 0: the callback that stands for names that are not found.
@@ -24,6 +25,10 @@ int script_alphabeta_call(Variable* args);
 // Every registration forgotten (at the play start: a finished run's program
 // is gone), the search globals at 0.
 void ScriptResetSearches();
+
+// The registrations of program's functions forgotten (they stand for nothing
+// found, so the loops end), before it is released.
+void ScriptForgetSearchesOf(const Program* program);
 
 // The frame timer restart after a search (TimeInit unless the editor installs
 // its own, which also sets the frame's time step to 1).

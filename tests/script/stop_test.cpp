@@ -120,6 +120,39 @@ TEST_F(ScriptStop, PendingRequestStopsRunsBeforeTheirFirstOperation) {
   }
 }
 
+// A raised word stops the runs of the thread that watches it and no other;
+// lowered again, or never watched, runs go on.
+TEST_F(ScriptStop, AWatchedWordStopsOnlyItsThread) {
+  for (int mode : Modes()) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(Load("void LOOP()\n{\nemit(1);\n}\n", kClasses, mode));
+    int32_t word = 1;
+    std::string printed;
+    ScriptRaiseWordStops();
+    RunLoop(&printed);  // this thread watches nothing
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(Emitted(), "1\n");
+    emitted.clear();
+    ScriptWatchStopWord(&word);
+    RunLoop(&printed);
+    EXPECT_EQ(printed, "LOOP[0]: Script stopped.\n");
+    EXPECT_EQ(Emitted(), "");
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    ScriptLowerWordStops();
+    RunLoop(&printed);  // the stops lowered: the word is not looked at
+    EXPECT_EQ(Emitted(), "1\n");
+    emitted.clear();
+    ScriptRaiseWordStops();
+    word = 0;
+    RunLoop(&printed);
+    EXPECT_EQ(Emitted(), "1\n");
+    emitted.clear();
+    ScriptLowerWordStops();
+    ScriptWatchStopWord(nullptr);
+    EXPECT_FALSE(ScriptStopRequested());
+  }
+}
+
 std::atomic<int> polls{0};
 std::thread::id poll_thread;
 std::atomic<bool> polled_elsewhere{false};

@@ -15,6 +15,9 @@
 #include "render/api.h"          // Required for: getNumCores()
 #include "script/execute.h"      // Required for: function_in_execution
 #include "script/expression.h"   // Required for: SCRIPT_RUNTIME_ERROR
+#include "scene/qel.h"
+#include "script/program.h"  // Required for: SCRIPT_COMPILE_TREE
+#include "scriptapi/data/searches.h"
 #include "scriptapi/data/threads.h"
 #include "threadcount.h"
 
@@ -62,6 +65,7 @@ TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
       cores, "-1", "-1",  // the processor count; no such function; a built-in's name
       "0", "0", "100",    // back to back until the thread stops itself
       "0", "0", "3",      // slot 0 again: a negative period runs as 0
+      "0", "0", "13",     // an error ends a periodic thread's run, and the thread
       "0", "1",           // a long sleep, a thread that never returns
       "0",                // LOOP: the long sleep goes on after its stop
       cores,              // CLOSE, after the stop
@@ -115,6 +119,26 @@ TEST(ScriptThreadOwnSlot, JoiningItselfGivesMinusOne) {
   ASSERT_TRUE(run.compiled) << run.messages;
   EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "-1"}));
   INITTHREADSQELHook = KILLTHREADSQELHook = nullptr;
+}
+
+// CLOSE runs after the stop: what it registers or starts names a program
+// that the next compile releases. The release stops and joins the thread and
+// forgets the method and the search, so nothing calls into freed code.
+TEST_F(ScriptThreads, ReleasingTheProgramStopsItsThreadsAndForgetsItsFunctions) {
+  const int before = SettledThreads();
+  const std::string close =
+      "emit(createThreadMS(\"tick\", 1));\n\temit(registerMethod(0, \"tick\"));\n"
+      "\temit(registerRecursive(\"tick\", \"tick\"));";
+  const play::Run run = play::RunScript(play::Script("", "", close, "int tick()\n{\n\treturn 1;\n}\n"),
+                                        [] {}, SCRIPT_COMPILE_TREE);
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "0"}));
+  // The harness released the program after CLOSE.
+  EXPECT_EQ(ScriptThreadsStarted(), 0);
+  EXPECT_EQ(ProcessThreads(), before);
+  EXPECT_EQ(Scene.AddedMethods[0], nullptr);
+  EXPECT_EQ(script_rec_call(nullptr), 0);  // nothing registered runs
+  EXPECT_EQ(Error(), "");
 }
 
 TEST_F(ScriptThreads, SlotsOutsideTheTableAreRefused) {
