@@ -92,6 +92,7 @@
 #include "scriptapi/script_images.h"           // Required for: ScriptInstallImageHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/data/console.h"            // Required for: ConsoleFontHook
+#include "scriptapi/data/pathgraph.h"          // Required for: the path graph's tab part
 #include "scriptapi/world/fonts.h"             // Required for: CurrentScriptFont()
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
@@ -487,6 +488,8 @@ void InstallHooks() {
   // And the play camera's state with the world built-ins' own.
   AddSceneOngletPart({ViewTabBytes(), SaveViewTab, LoadViewTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
+  // The scripts' path graph with its save slots.
+  AddSceneOngletPart({AstarTabBytes(), SaveAstarTab, LoadAstarTab});
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});
