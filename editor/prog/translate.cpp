@@ -30,6 +30,7 @@
 #include "scriptapi/data/floodfill.h"       // Required for: the flood fills
 #include "scriptapi/data/pathgraph.h"       // Required for: the path graph
 #include "scriptapi/data/pads.h"            // Required for: the virtual pads
+#include "scriptapi/data/platform.h"        // Required for: the platform queries and traces
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
 #include "scriptapi/objects/actualclone.h"  // Required for: the clone being drawn, distances
 #include "scriptapi/objects/bonekeys.h"    // Required for: the bone-tree keys and motion set-up
