@@ -99,6 +99,7 @@
 #include "scriptapi/data/objectjobs.h"         // Required for: InstallObjectMethodHooks()
 #include "scriptapi/view.h"                    // Required for: SCRIPT_VIEW_HOOKS, the camera's tab part
 #include "scriptapi/data/console.h"            // Required for: ConsoleFontHook
+#include "scriptapi/data/pathgraph.h"          // Required for: the path graph's tab part
 #include "scriptapi/world/fonts.h"             // Required for: CurrentScriptFont()
 #include "scriptapi/world/program.h"           // Required for: RegisterBufferLockDrop()
 #include "scriptapi/world/clonebanks.h"        // Required for: InstallCloneBankHooks()
@@ -512,6 +513,8 @@ void InstallHooks() {
     snprintf(out, (size_t)size, "%s", current_path_textures);
   };
   SCRIPT_MEDIA_HOOKS.HidePanels = [] { SIZE_RIGHT_WINDOW = 0; };
+  // The scripts' path graph with its save slots.
+  AddSceneOngletPart({AstarTabBytes(), SaveAstarTab, LoadAstarTab});
   // The brush and environment sphere of the scripts, and their current object.
   AddSceneOngletPart({BrushTabBytes(), SaveBrushTab, LoadBrushTab});
   AddSceneOngletPart({CurrentObjectTabBytes(), SaveCurrentObjectTab, LoadCurrentObjectTab});

@@ -32,6 +32,11 @@
 #include "scriptapi/data/console.h"         // Required for: the text console
 #include "scriptapi/data/quaternions.h"     // Required for: the quaternions
 #include "scriptapi/data/memory.h"          // Required for: the variables reached by number
+#include "scriptapi/data/sorting.h"         // Required for: the array sorts and shuffles
+#include "scriptapi/data/floodfill.h"       // Required for: the flood fills
+#include "scriptapi/data/pathgraph.h"       // Required for: the path graph
+#include "scriptapi/data/pads.h"            // Required for: the virtual pads
+#include "scriptapi/data/platform.h"        // Required for: the platform queries and traces
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
 #include "scriptapi/data/threads.h"         // Required for: the script threads
 #include "scriptapi/data/searches.h"        // Required for: the recursive and alpha-beta searches

@@ -56,7 +56,6 @@ IMAGE_DATAS imthumb_qel = {};
 double STP_starttime = 0, STP_endtime = 0;
 int QEL_LOADED_ACT = 0;
 char script_base_folder[1024] = "";
-int SPLITVIEWPAD = 0, SPECIALPAD = 0;
 // CALC_METABALLS lives in editor/state/extra_undo.cpp, METABALLS_ITER in editor/state/extra_meta.cpp.
 
 namespace {

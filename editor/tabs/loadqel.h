@@ -7,6 +7,7 @@
 #include "editor/state/extra_menus.h"  // Required for: processing_world_illumination (set while a load lights the scene)
 #include "foundation/globals.h"         // Required for: SECONDARY7_W, SECONDARY7_H
 #include "foundation/runtime.h"         // Required for: NameOfQEL, PreviousNameOfQEL, base_qel_variable
+#include "scriptapi/data/pads.h"        // Required for: SPLITVIEWPAD, SPECIALPAD (set by a load)
 #include "scriptapi/world/passes.h"     // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
 class CObject3D;
@@ -19,7 +20,6 @@ extern int QEL_LOADED_ACT;                // the next tab-bar pass saves the tab
 extern int MINIPLAY;
 extern int SELECTED_TEMP_NODE;  // defined with the bone display state (editor/state/extra_vprims.cpp)
 extern char script_base_folder[1024];
-extern int SPLITVIEWPAD, SPECIALPAD;
 extern int CALC_METABALLS, METABALLS_ITER;
 
 // Loads the scene file, or merges it into the current scene while the scene's

@@ -335,8 +335,8 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{868, "fileOpen"}, {972, "freeVideo"}, {1862, "gettext"}, {2916, "quaternionNormalize"},
-                        {2859, "getBitmapRelativeFloatX"}, {3028, "AstarPopBank"}};
+  const Case cases[] = {{868, "fileOpen"}, {972, "freeVideo"}, {2827, "newMessageBox"}, {431, "getLightWorld"},
+                        {2859, "getBitmapRelativeFloatX"}, {432, "getLightAdded"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;
@@ -346,7 +346,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
   // A pending error is kept: the second failure changes neither text.
   SCRIPT_RUNTIME_ERROR = "Faces index error.";
   SCRIPT_RUNTIME_ERROR_FN = "earlier";
-  EXPECT_EQ(call(199), -1.0f);
+  EXPECT_EQ(call(202), -1.0f);
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Faces index error.");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "earlier");
   // Every pending entry: -1 under its own name, never success.

@@ -1,0 +1,31 @@
+// Where scripts run and what they print: the platform queries (Linux, a
+// recent platform, the editor, at least the OpenGL ES 3.0 feature level), the
+// frame-timer restart, single settings (the collision meshes' partition depth,
+// shared level-of-detail shaders), and the traces.
+#pragma once
+
+struct Variable;
+
+// The count of debug lines printed so far (0 at start).
+int ScriptDebugLines();
+void ResetScriptDebugLines();
+
+int script_get_macosx(Variable* args);
+int script_get_win32(Variable* args);
+int script_get_linux(Variable* args);
+int script_get_os(Variable* args);
+int script_is_web(Variable* args);
+int script_get_gles(Variable* args);
+int script_set_highp(Variable* args);
+int script_get_recentmodible(Variable* args);
+int script_is_editor(Variable* args);
+int script_reset_timer(Variable* args);
+int script_set_depth_env(Variable* args);
+int script_same_shd(Variable* args);
+int script_logstrX(Variable* args);
+int script_logstr(Variable* args);
+int script_logstri(Variable* args);
+int script_logstrf(Variable* args);
+int script_fn_log(Variable* args);
+int script_fn_logi(Variable* args);
+int script_fn_logi8(Variable* args);
