@@ -492,6 +492,17 @@ static void RunOwned(Fonction* fn, int slot) {
   EVENT_SLOT = outer;
 }
 
+int DrawScriptDialog(bwDialog* d, bool active) {
+  if (active)
+    GI.SetActive();
+  else
+    GI.SetIdle();
+  const int id = GI.DrawDialog(d);
+  EVENT_SUB = GI.chosen_id;
+  if (GI.dialog_drag) ACTUALLYMOVINGDIALOG = 1;
+  return id;
+}
+
 void PROCESS_WINDOWING() { PROCESS_WINDOWING(0); }
 
 void PROCESS_WINDOWING(int pass) {
@@ -565,15 +576,8 @@ void PROCESS_WINDOWING(int pass) {
     }
   } else {
     for (int i = 0; i < WINDOWING_SLOTS; ++i) {
-      bwDialog* d = windowing_dialogs[i];
-      if (!d) continue;
-      if (i == top)
-        GI.SetActive();
-      else
-        GI.SetIdle();
-      const int id = GI.DrawDialog(d);
-      EVENT_SUB = GI.chosen_id;
-      if (GI.dialog_drag) ACTUALLYMOVINGDIALOG = 1;
+      if (!windowing_dialogs[i]) continue;
+      const int id = DrawScriptDialog(windowing_dialogs[i], i == top);
       if (id > 0 && deliver)
         for (int k = 0; k < nevents; ++k)
           if (events[k].slot == i && events[k].id == id) {

@@ -256,6 +256,9 @@ void FREE_WINDOWING();
 void RELOAD_WINDOWING();
 void PROCESS_WINDOWING(int pass);
 void PROCESS_WINDOWING();
+// Draws a script dialog active or idle and returns the id it reports; the
+// toolkit's secondary value goes to EVENT_SUB and a drag sets ACTUALLYMOVINGDIALOG.
+int DrawScriptDialog(bwDialog* d, bool active);
 void ProcessMessageFromDialog(int slot, int id);
 int GET_NEWMENU();
 int GET_NEWMENUBAR();

@@ -69,19 +69,6 @@ int ItemValue(Variable* args, int which, const char* name) {
   return v[which];
 }
 
-// Runs the dialog's events of id, drawn through the toolkit.
-int DrawOne(int slot, bool active) {
-  bwDialog* d = windowing_dialogs[slot];
-  if (active)
-    GI.SetActive();
-  else
-    GI.SetIdle();
-  const int id = GI.DrawDialog(d);
-  EVENT_SUB = GI.chosen_id;
-  if (GI.dialog_drag) ACTUALLYMOVINGDIALOG = 1;
-  return id;
-}
-
 void FreeDialogSlot(int slot) {
   MessageBoxForget(slot);
   CLEANTEXTUREBITMAP(windowing_dialogs[slot]);
@@ -196,7 +183,7 @@ int script_drawsingledialog(Variable* args) {
   const int slot = ArgInt(args, 0);
   if (!MediaSlotOk(slot, name)) return -1;
   if (!windowing_dialogs[slot]) return 0;
-  const int id = DrawOne(slot, ArgInt(args, 1) != 0);
+  const int id = DrawScriptDialog(windowing_dialogs[slot], ArgInt(args, 1) != 0);
   MediaDispatch(events, &nevents, slot, id);
   return 0;
 }

@@ -335,8 +335,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{868, "fileOpen"}, {972, "freeVideo"}, {2827, "newMessageBox"}, {431, "getLightWorld"},
-                        {2859, "getBitmapRelativeFloatX"}, {432, "getLightAdded"}};
+  const Case cases[] = {{972, "freeVideo"}, {303, "goldSynchroOsc"}, {431, "getLightWorld"}, {432, "getLightAdded"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;
@@ -600,16 +599,16 @@ TEST_P(RegistryRun, ArgumentCountsPickTheEntryOfAName) {
 }
 
 TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
-  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = toggleVirtualKeyboard(3);\nafter = 1;\n}"), "");
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = nbFramesVideo(3);\nafter = 1;\n}"), "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "toggleVirtualKeyboard");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "nbFramesVideo");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
   EXPECT_EQ(Global("r")->ival, -1);
   EXPECT_EQ(Global("after")->ival, 0);
   // Outside a run the failure names the built-in.
   SCRIPT_RUNTIME_ERROR = nullptr;
-  EXPECT_EQ(RegistryPendingFailure("toggleVirtualKeyboard"), -1);
-  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "toggleVirtualKeyboard");
+  EXPECT_EQ(RegistryPendingFailure("nbFramesVideo"), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "nbFramesVideo");
 }
 
 TEST_P(RegistryRun, ProgramSlotGetsTheCallerAndNamesArriveAsText) {

@@ -17,40 +17,11 @@
 #include "play_harness.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
+#include "script_args.h"
 
 namespace media {
 
-class Args {
- public:
-  Args() {
-    for (Variable& r : v_) r.owns = 0;
-  }
-  Args(const Args&) = delete;
-  Args& operator=(const Args&) = delete;
-  Args& I(int x) {
-    v_[n_++].ival = x;
-    return *this;
-  }
-  Args& F(float x) {
-    v_[n_++].fval = x;
-    return *this;
-  }
-  // A text in a record of capacity bytes (at most 4,096).
-  Args& S(const char* text, int capacity = 256) {
-    snprintf(text_[n_], sizeof text_[n_], "%s", text);
-    v_[n_].text = text_[n_];
-    v_[n_].size = capacity;
-    ++n_;
-    return *this;
-  }
-  std::string Text(int k) const { return text_[k]; }
-  operator Variable*() { return v_; }
-
- private:
-  Variable v_[10];
-  char text_[10][4097] = {};
-  int n_ = 0;
-};
+using Args = ::ScriptArgs;
 
 // Keeps every quad the fonts and the toolkit draw while it lives.
 class DrawnQuads {
@@ -72,6 +43,20 @@ class DrawnQuads {
  private:
   static inline std::vector<EditQuad>* kept_ = nullptr;
 };
+
+// Presses the middle of item index of slot's dialog, as the toolkit lays it
+// out now (below the title bar); false when there is no such item.
+inline bool PressItem(int slot, int index) {
+  const bwDialog* d = slot >= 0 && slot < WINDOWING_SLOTS ? windowing_dialogs[slot] : nullptr;
+  if (!d || !d->item_list || index < 0 || index >= d->item_list->child_count) return false;
+  const DialogItem* e = d->item_list->children[index];
+  const float T = (float)GI.main_font.bitmapHeight * d->scale * GI.line_scale;
+  xMouse = d->pos.x + e->pos.x + e->size.w / 2;
+  yMouse = (int)((float)d->pos.y + T) + e->pos.y + e->size.h / 2;
+  Bouton[0] = 1;
+  GI.click_cooldown = 0;
+  return true;
+}
 
 // The resource root's fonts folder, for the toolkit's font.
 inline void ResourceFonts(char* out, int size) { snprintf(out, (size_t)size, "%s/Fonts", VELMORA_RESOURCES); }

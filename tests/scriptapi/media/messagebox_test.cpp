@@ -164,15 +164,7 @@ TEST_F(MessageBoxes, TwoBoxes) {
     frames = 0;
   };
   const auto frame = [&frames](Program*) {
-    if (++frames != 1) return;
-    const bwDialog* d = windowing_dialogs[0];
-    if (!d) return;
-    const DialogItem* ok = d->item_list->children[1];
-    const float T = (float)GI.main_font.bitmapHeight * d->scale * GI.line_scale;
-    xMouse = d->pos.x + ok->pos.x + ok->size.w / 2;
-    yMouse = (int)((float)d->pos.y + T) + ok->pos.y + ok->size.h / 2;
-    Bouton[0] = 1;
-    GI.click_cooldown = 0;
+    if (++frames == 1) media::PressItem(0, 1);  // the first box's "Ok"
   };
   const std::string open = "first = newMessageBox(\"One\", \"First\");\r\nsecond = newMessageBox(\"Two\", \"Second\");";
   const std::string loop =
@@ -208,15 +200,7 @@ TEST_F(MessageBoxes, ThePlayScript) {
     frames = 0;
   };
   const auto frame = [&frames](Program*) {
-    if (++frames != 1) return;
-    const bwDialog* d = windowing_dialogs[0];
-    if (!d) return;
-    const DialogItem* ok = d->item_list->children[1];
-    const float T = (float)GI.main_font.bitmapHeight * d->scale * GI.line_scale;
-    xMouse = d->pos.x + ok->pos.x + ok->size.w / 2;
-    yMouse = (int)((float)d->pos.y + T) + ok->pos.y + ok->size.h / 2;
-    Bouton[0] = 1;
-    GI.click_cooldown = 0;
+    if (++frames == 1) media::PressItem(0, 1);  // the first box's "Ok"
   };
   std::string differences;
   const play::Run run =

@@ -29,15 +29,7 @@ class Windowing : public media::MediaTest {
   static int NewDialog(int x = 10, int y = 20, int w = 200, int h = 100) {
     return script_newdialog(Args().S("d").I(x).I(y).I(w).I(h));
   }
-  // Presses the middle of element index of slot's dialog, as laid out now.
-  static void Press(int slot, int index) {
-    const bwDialog* d = windowing_dialogs[slot];
-    const DialogItem* e = d->item_list->children[index];
-    const float T = (float)GI.main_font.bitmapHeight * d->scale * GI.line_scale;
-    xMouse = d->pos.x + e->pos.x + e->size.w / 2;
-    yMouse = (int)((float)d->pos.y + T) + e->pos.y + e->size.h / 2;
-    Bouton[0] = 1;
-  }
+  static void Press(int slot, int index) { ASSERT_TRUE(media::PressItem(slot, index)); }
 };
 
 TEST_F(Windowing, SlotsAreTakenLowestFirst) {

@@ -21,6 +21,7 @@
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "scene_tables.h"
+#include "script_args.h"
 #include "scriptapi/view.h"
 #include "scriptapi/world/camera.h"
 #include "scriptapi/world/passes.h"
@@ -29,59 +30,7 @@
 
 namespace world {
 
-// Up to 12 argument records: ints, floats, texts and vectors or matrices with
-// storage of their own (script matrices, 16 floats).
-class Args {
- public:
-  Args() {
-    for (Variable& r : v_) r.owns = 0;
-  }
-  Args(const Args&) = delete;
-  Args& operator=(const Args&) = delete;
-  Args& I(int x) {
-    v_[n_].ival = x;
-    ++n_;
-    return *this;
-  }
-  Args& F(float x) {
-    v_[n_].fval = x;
-    ++n_;
-    return *this;
-  }
-  Args& S(const char* text) {
-    snprintf(text_[n_], sizeof text_[n_], "%s", text);
-    v_[n_].text = text_[n_];
-    v_[n_].size = int(sizeof text_[n_]);
-    ++n_;
-    return *this;
-  }
-  Args& V(float x, float y, float z) {
-    const float xyz[3] = {x, y, z};
-    return Data(xyz, 3);
-  }
-  Args& M(const float* script) { return Data(script, 16); }
-  // Room for a vector or matrix written by the call.
-  Args& Out(int floats = 16) {
-    const float zero[16] = {};
-    return Data(zero, floats);
-  }
-  float* D(int k) { return data_[k]; }
-  CVector Vec(int k) const { return CVector{data_[k][0], data_[k][1], data_[k][2]}; }
-  operator Variable*() { return v_; }
-
- private:
-  Args& Data(const float* f, int n) {
-    memcpy(data_[n_], f, sizeof(float) * n);
-    v_[n_].fdata = data_[n_];
-    v_[n_].size = 4 * n;
-    ++n_;
-    return *this;
-  }
-  Variable v_[12];
-  float data_[12][16] = {};
-  char text_[12][256] = {};
-  int n_ = 0;
-};
+using Args = ::ScriptArgs;
 
 // Three secondary surfaces of the renderer: nominal sides 256, 128 and 64,
 // each half as high as wide.
