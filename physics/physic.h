@@ -418,6 +418,26 @@ class CPhysic {
   void ParticlesApplyPush(float inv);
   void ParticlesIterate();
   void ParticlesEndStep();
+  // The static tests of an iteration's particles, chunk by chunk (on the pool
+  // in a pooled step): first the check that the interaction pushed no
+  // particle through a plane or a mesh, then the planes and meshes each path
+  // meets, kept for the collision loop, which meets the bodies in order.
+  enum { PARTICLE_CHUNK = 64 };
+  void ParticleChunk(int chunk, int slot);
+  void ParticleChunks(int phase);
+  struct ParticleStatics {
+    int first, count;  // in the chunk's contacts
+    unsigned char hit;
+  };
+  // What a chunk's checks added to a mesh's impact record.
+  struct ImpactShare {
+    int count;
+    CVector min, max;
+  };
+  int particlePhase = 0, impactStride = 1;
+  std::vector<ParticleStatics> particleStatics;
+  std::vector<std::vector<CContact>> particleChunkContacts;
+  std::vector<ImpactShare> impactShares;  // by chunk, then mesh (impactStride a chunk)
   // --- end particles ---
 
   // --- cylinders and separation ---
