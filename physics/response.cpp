@@ -75,16 +75,17 @@ void PrepareRow(const CPhysicObject& b, AnswerRow& row) {
 // Accumulated impulses over every contact of the body together: normal ones
 // at 0 or more, friction within friction times normal, the push-out at 0 or
 // more. The body's velocity change and push-out rate are added to dv, dw, pv, pw.
-void SolveRows(const CPhysicObject& b, std::vector<AnswerRow>& rows, CVector& dv, CVector& dw, CVector& pv,
+void SolveRows(const CPhysicObject& b, const std::vector<AnswerRow*>& rows, CVector& dv, CVector& dw, CVector& pv,
                CVector& pw) {
   const CVector zero = {0, 0, 0};
   const float im = b.inverseMass;
-  for (AnswerRow& row : rows) row.lambda = row.push = 0, row.tangent = zero;
+  for (AnswerRow* row : rows) row->lambda = row->push = 0, row->tangent = zero;
   const CVector v = b.velocity, w = b.angularVelocity;
   for (int s = 0; s < kSweeps; ++s) {
     // The sweep's largest change of any impulse, and the largest impulse.
     float moved = 0, held = 0;
-    for (AnswerRow& row : rows) {
+    for (AnswerRow* at : rows) {
+      AnswerRow& row = *at;
       CVector vrel = v + dv + PhysicCross(w + dw, row.r) - row.base;
       if (row.Ij) vrel += row.other(row.n * row.lambda + row.tangent);
       float next = row.lambda + (row.target - vrel.dot(row.n)) * row.invKn;
@@ -146,7 +147,7 @@ bool ShapeReach(const CPhysicObject& o, Reach& out) {
     return true;
   }
   if ((o.type == PHYSIC_POB || o.type == PHYSIC_MESH) && o.pob && o.pob->kind == 2) {
-    out.centre = o.pob->centre * o.worldMatrix;
+    out.centre = PhysicPlace(o.pob->centre, o.worldMatrix);
     out.radius = -1;
     for (int k = 0; k < 3; ++k) {
       out.axes[k] = PhysicTurn(o.pob->axis[k], o.orientationMatrix);
@@ -552,7 +553,7 @@ void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
     if (keep) bp->rowsKept = true;
   }
 
-  thread_local std::vector<AnswerRow> rows;
+  thread_local std::vector<AnswerRow*> rows;
   rows.clear();
   for (AnswerRow& kept : made) {
     if (kept.j >= 0) {
@@ -579,7 +580,7 @@ void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
       kept.target = keep ? kept.target0 : vn < -kBounceSpeed ? -kept.restitution * vn : apart ? kept.gap / dt : 0;
     }
     kept.bias = answerRound == 0 ? kPushShare * std::fmax(kept.depth - kPushSlop, 0.0f) / dt : 0;
-    rows.push_back(kept);
+    rows.push_back(&kept);
   }
   if (rows.empty()) return;
   CVector dv = zero, dw = zero, pv = zero, pw = zero;
