@@ -212,7 +212,7 @@ void BuildNodeBox(NodeBox& box, const CPOB& node, const CPhysicObject& b, float 
   for (int i = 0; i < 8; ++i) {
     CVector p = node.centre;
     for (int k = 0; k < 3; ++k) p = NODE_CORNER_SIGNS[i][k] > 0 ? p + half[k] : p - half[k];
-    box.corner[i] = p * b.worldMatrix;
+    box.corner[i] = PhysicPlace(p, b.worldMatrix);
   }
   for (int f = 0; f < 6; ++f)
     box.normal[f] = static_cast<float>(NODE_FACES[f].normalSign) *

@@ -504,10 +504,43 @@ float ballDepth(const CPhysicObject2D* ball, const CPhysicObject2D* outlineBody,
   return best;
 }
 
+// Depth of outline a in outline b at their deepest crossing, and the unit
+// direction that moves a out; 0 without a crossing. At a crossing the depth is
+// the lesser of a's end behind b's segment (out along b's normal) and b's end
+// behind a's segment (out against a's normal).
+float outlineDepth(const CPhysicObject2D* a, const CPhysicObject2D* b, float* nx, float* ny) {
+  float best = 0;
+  for (const CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next) {
+    const CSeg2D& g = ea->data;
+    const CVector2 lo{{g.worldMinX}, {g.worldMinY}}, hi{{g.worldMaxX}, {g.worldMaxY}};
+    if (apart(lo, hi, b->worldBoxMin, b->worldBoxMax, (g.worldSize + b->worldSizeMax) * 1e-5f)) continue;
+    for (const CElement<CSeg2D>* eb = b->outline.First; eb; eb = eb->next) {
+      const CSeg2D& h = eb->data;
+      if (apart(lo, hi, {{h.worldMinX}, {h.worldMinY}}, {{h.worldMaxX}, {h.worldMaxY}},
+                (g.worldSize + h.worldSize) * 1e-5f))
+        continue;
+      float px, py, hx, hy, unused;
+      if (!crossing(g, h, &px, &py, &hx, &hy, &unused)) continue;
+      const float behindA = -std::min(hx * (g.worldStartX - h.worldStartX) + hy * (g.worldStartY - h.worldStartY),
+                                      hx * (g.worldEndX - h.worldStartX) + hy * (g.worldEndY - h.worldStartY));
+      const float la = length2d(g.worldEndX - g.worldStartX, g.worldEndY - g.worldStartY);
+      const float gx = (g.worldStartY - g.worldEndY) / la, gy = (g.worldEndX - g.worldStartX) / la;
+      const float behindB = -std::min(gx * (h.worldStartX - g.worldStartX) + gy * (h.worldStartY - g.worldStartY),
+                                      gx * (h.worldEndX - g.worldStartX) + gy * (h.worldEndY - g.worldStartY));
+      const bool alongB = behindA <= behindB;
+      const float d = alongB ? behindA : behindB;
+      if (!(d > best)) continue;
+      best = d;
+      *nx = alongB ? hx : -gx, *ny = alongB ? hy : -gy;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
-// Moves each body out of the balls' overlaps by a share of (depth - slop); a
-// pair of moving bodies splits the share by mass factor.
+// Moves each body out of its overlaps by a share of (depth - slop); a pair of
+// moving bodies splits the share by mass factor.
 void CPhysic2D::pushOut() {
   gridBuild();
   for (int slot = 0; slot < dynamicCount; slot++) {
@@ -532,13 +565,7 @@ void CPhysic2D::pushOut() {
         depth = ballDepth(O, B, &nx, &ny);
         nx = -nx, ny = -ny;
       } else {
-        // Two outlines: their crossings' mean normal, by 0.00025 of the depths.
-        float sd = 0, snx = 0, sny = 0;
-        for (int d = c; d < contactCount && contactOther[d] == other; d++)
-          sd += contactDepth[d], snx += normalX[d], sny += normalY[d];
-        unit2d(&snx, &sny);
-        mx += snx * sd * 0.00025f, my += sny * sd * 0.00025f;
-        continue;
+        depth = outlineDepth(B, O, &nx, &ny);
       }
       if (!(depth > kCorrectionSlop) || !isfinite(depth)) continue;
       float share = 1;

@@ -11,6 +11,7 @@
 #include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics/pool.h"
 #include "physics/vectorops.h"
 
 namespace {
@@ -442,25 +443,6 @@ void CPhysic::ParticlesIterate() {
   CContactList& list = contacts[0];
   list.Empty();
 
-  // The planes and meshes a particle's path meets, into slot 0's list; a
-  // mesh hit is counted when impacts is set. True when anything was hit.
-  const auto statics = [&](CParticle& p, bool impacts) {
-    bool hit = false;
-    for (int k = 0; k < nPlanes && k < PHYSIC_PLANES; ++k)
-      if (planeResponse[k] >= 0 && ParticleCollisionPlane(p.start, p.pos, k, 1, 0)) hit = true;
-    for (int m = 0; m < nMeshes && m < PHYSIC_MESHES; ++m) {
-      if (!meshes[m].Object || !(meshes[m].Response > 0)) continue;
-      if (!ParticleCollisionMesh(p.start, p.pos, m, &meshes[m], 1, 0)) continue;
-      hit = true;
-      if (!impacts) continue;
-      CMeshImpact& mi = meshImpacts[m];
-      mi.count++;
-      mi.hit = 1;
-      GrowBox(&mi.min, &mi.max, (p.start + p.pos) * 0.5f);
-    }
-    return hit;
-  };
-
   // Integration.
   for (int i = 0; i < nParticles; ++i) {
     CParticle& p = ps[i];
@@ -541,21 +523,9 @@ void CPhysic::ParticlesIterate() {
       }
     }
     // The interaction must not push a particle through a plane or a mesh.
-    for (int i = 0; i < nParticles; ++i) {
-      CParticle& p = ps[i];
-      if (!p.active) continue;
-      list.Empty();
-      if (!statics(p, true)) continue;
-      CVector motion = p.pos - p.prev;
-      for (const CContact& c : list) {
-        const float a = motion.dot(c.normal);
-        if (a < 0) motion -= c.normal * a;
-      }
-      p.pos = p.prev + motion;
-      p.vit *= viscosity[0];
-      list.Empty();
-    }
+    ParticleChunks(1);
   }
+  ParticleChunks(2);
 
   // Collisions with planes, meshes and bodies. The bodies are looked up by x
   // (none moves in this phase); those in a path's reach are tested in table
@@ -581,7 +551,10 @@ void CPhysic::ParticlesIterate() {
     if (!p.active || (p.stopped && p.move.x == 0 && p.move.y == 0 && p.move.z == 0)) continue;
     p.hit = 0;
     list.Empty();
-    bool hit = statics(p, false);
+    const ParticleStatics& found = particleStatics[static_cast<size_t>(i)];
+    const std::vector<CContact>& kept = particleChunkContacts[static_cast<size_t>(i / PARTICLE_CHUNK)];
+    for (int k = 0; k < found.count; ++k) *list.Append() = kept[static_cast<size_t>(found.first + k)];
+    bool hit = found.hit != 0;
     near.clear();
     const float x0 = std::fmin(p.start.x, p.pos.x) - widest, x1 = std::fmax(p.start.x, p.pos.x) + widest;
     if (!(x0 <= x1)) {
@@ -664,4 +637,97 @@ void CPhysic::ParticlesIterate() {
     p.pos = p.start + p.move;
     list.Empty();
   }
+}
+
+namespace {
+
+// The planes and meshes a particle's path meets, into the slot's list, and
+// into the share a mesh hit when share is set. True when anything was hit.
+bool ParticleStaticsHit(CPhysic& env, CParticle& p, int slot, CPhysic::ImpactShare* share) {
+  bool hit = false;
+  for (int k = 0; k < env.nPlanes && k < PHYSIC_PLANES; ++k)
+    if (env.planeResponse[k] >= 0 && env.ParticleCollisionPlane(p.start, p.pos, k, 1, slot)) hit = true;
+  for (int m = 0; m < env.nMeshes && m < PHYSIC_MESHES; ++m) {
+    if (!env.meshes[m].Object || !(env.meshes[m].Response > 0)) continue;
+    if (!env.ParticleCollisionMesh(p.start, p.pos, m, &env.meshes[m], 1, slot)) continue;
+    hit = true;
+    if (!share) continue;
+    share[m].count++;
+    GrowBox(&share[m].min, &share[m].max, (p.start + p.pos) * 0.5f);
+  }
+  return hit;
+}
+
+}  // namespace
+
+void CPhysic::ParticleChunk(int chunk, int slot) {
+  CParticle* ps = Particles();
+  if (!ps || !ValidSlot(slot) || chunk < 0) return;
+  CContactList& list = contacts[slot];
+  const int from = chunk * PARTICLE_CHUNK, to = std::min(nParticles, from + PARTICLE_CHUNK);
+  if (particlePhase == 1) {
+    ImpactShare* share = &impactShares[static_cast<size_t>(chunk) * static_cast<size_t>(impactStride)];
+    for (int i = from; i < to; ++i) {
+      CParticle& p = ps[i];
+      if (!p.active) continue;
+      list.Empty();
+      if (!ParticleStaticsHit(*this, p, slot, share)) continue;
+      CVector motion = p.pos - p.prev;
+      for (const CContact& c : list) {
+        const float a = motion.dot(c.normal);
+        if (a < 0) motion -= c.normal * a;
+      }
+      p.pos = p.prev + motion;
+      p.vit *= viscosity[0];
+    }
+    list.Empty();
+    return;
+  }
+  std::vector<CContact>& kept = particleChunkContacts[static_cast<size_t>(chunk)];
+  kept.clear();
+  for (int i = from; i < to; ++i) {
+    CParticle& p = ps[i];
+    ParticleStatics& found = particleStatics[static_cast<size_t>(i)];
+    found = ParticleStatics{static_cast<int>(kept.size()), 0, 0};
+    // A particle that stopped in this iteration has still moved in it.
+    if (!p.active || (p.stopped && p.move.x == 0 && p.move.y == 0 && p.move.z == 0)) continue;
+    list.Empty();
+    found.hit = ParticleStaticsHit(*this, p, slot, nullptr) ? 1 : 0;
+    for (const CContact& c : list) kept.push_back(c);
+    found.count = static_cast<int>(kept.size()) - found.first;
+  }
+  list.Empty();
+}
+
+void CPhysic::ParticleChunks(int phase) {
+  const int chunks = (nParticles + PARTICLE_CHUNK - 1) / PARTICLE_CHUNK;
+  particlePhase = phase;
+  impactStride = std::max(1, std::min(nMeshes, static_cast<int>(PHYSIC_MESHES)));
+  if (phase == 1) {
+    const ImpactShare none = {0, {100000, 100000, 100000}, {-100000, -100000, -100000}};
+    impactShares.assign(static_cast<size_t>(chunks) * static_cast<size_t>(impactStride), none);
+  } else {
+    particleStatics.resize(static_cast<size_t>(nParticles));
+    particleChunkContacts.resize(static_cast<size_t>(chunks));
+  }
+  if (pool) {
+    pool->Clear(PHYSIC_JOB_PARTICLES);
+    for (int c = 0; c < chunks; ++c) pool->Post(PHYSIC_JOB_PARTICLES, c);
+    pool->Run(PHYSIC_JOB_PARTICLES, &CPhysic::ParticleChunk, 2);  // a chunk is worth a wake
+  } else {
+    for (int c = 0; c < chunks; ++c) ParticleChunk(c, 0);
+  }
+  if (phase != 1) return;
+  // The shares in particle order, as one pass would have counted them.
+  for (int c = 0; c < chunks; ++c)
+    for (int m = 0; m < nMeshes && m < PHYSIC_MESHES; ++m) {
+      const size_t at = static_cast<size_t>(c) * static_cast<size_t>(impactStride) + static_cast<size_t>(m);
+      const ImpactShare& sh = impactShares[at];
+      if (sh.count == 0) continue;
+      CMeshImpact& mi = meshImpacts[m];
+      mi.count += sh.count;
+      mi.hit = 1;
+      GrowBox(&mi.min, &mi.max, sh.min);
+      GrowBox(&mi.min, &mi.max, sh.max);
+    }
 }

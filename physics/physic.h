@@ -418,6 +418,26 @@ class CPhysic {
   void ParticlesApplyPush(float inv);
   void ParticlesIterate();
   void ParticlesEndStep();
+  // The static tests of an iteration's particles, chunk by chunk (on the pool
+  // in a pooled step): first the check that the interaction pushed no
+  // particle through a plane or a mesh, then the planes and meshes each path
+  // meets, kept for the collision loop, which meets the bodies in order.
+  enum { PARTICLE_CHUNK = 64 };
+  void ParticleChunk(int chunk, int slot);
+  void ParticleChunks(int phase);
+  struct ParticleStatics {
+    int first, count;  // in the chunk's contacts
+    unsigned char hit;
+  };
+  // What a chunk's checks added to a mesh's impact record.
+  struct ImpactShare {
+    int count;
+    CVector min, max;
+  };
+  int particlePhase = 0, impactStride = 1;
+  std::vector<ParticleStatics> particleStatics;
+  std::vector<std::vector<CContact>> particleChunkContacts;
+  std::vector<ImpactShare> impactShares;  // by chunk, then mesh (impactStride a chunk)
   // --- end particles ---
 
   // --- cylinders and separation ---
@@ -461,6 +481,35 @@ class CPhysic {
     float y;
     int index;
   };
+  // A linear map of 3-vectors by its images of the unit axes.
+  struct Linear3 {
+    CVector c[3];
+    CVector operator()(const CVector& p) const { return c[0] * p.x + c[1] * p.y + c[2] * p.z; }
+  };
+  // One contact of a body as its answer solves it, kept from the first round
+  // of an iteration for the later ones (the levers and masses stay; the
+  // other body's velocities are read again).
+  struct AnswerRow {
+    CVector n, r, rj;   // normal toward the body, lever arms of the body and the other
+    CVector vj, wj;     // the other body's velocities at the start of the round
+    float mj;           // the other body's inverse mass, 0 for a wall
+    const CMatrix* Ij;  // its world inverse inertia, null for a wall
+    float f, depth, gap;  // friction, depth for the push-out, depth of the contact (< 0: apart)
+    float kn, invKn, target, bias;  // effective mass along n and 1 / it, aimed normal speed, push-out speed
+    float target0;           // the first round's aim, which the later rounds keep
+    float lambda, push;
+    CVector tangent;
+    // Of an impulse P on the body: its turn-rate change (spin), the other's
+    // point-velocity change against it (other), and the change of the
+    // relative point velocity (mass); base is the other's point velocity.
+    Linear3 spin, other, mass;
+    CVector base;
+    int j;              // the other body, -1 for a plane or a mesh
+    float restitution;
+    unsigned char kind, answered;  // event kind; 0: the body leaves the contact to the other
+    int eventOther;
+    CContact contact;
+  };
   // Per-body state of the collision pass run in two halves; neighbours are
   // written by different workers, so each has its own cache lines.
   struct alignas(64) BodyPass {
@@ -471,7 +520,9 @@ class CPhysic {
     // that moves the body out of them, applied by the time pass.
     CVector answerV, answerW, pushV, pushW;
     std::vector<CContact> answered;  // the contacts the body answered in this iteration
-    std::vector<float> targets;      // the normal speed each aims at, from the approach before any answer
+    std::vector<AnswerRow> rows;     // the first round's rows, with the normal speed each aims at
+    bool rowsKept;                   // rows hold this iteration's first round
+    float change;                    // how far the last applied answer changed the velocities
     bool waterTaken;                 // the velocities the water left are in the body
   };
   // The process's worker pool while this environment's step holds it; the
@@ -513,6 +564,9 @@ class CPhysic {
   // Answers the contacts of the slot's list: nB body entries, then nS static
   // ones; split reads earlier bodies' angular velocity from bodyPass.
   void AnswerContacts(int body, int slot, int nB, int nS, bool split);
+  // The round before changed neither the body's velocities nor those of the
+  // moving bodies its kept rows meet (beyond rounding).
+  bool Unchanged(int body) const;
   // The body's static contacts after the body ones in the slot's list, the
   // answer to all of them, and the fluid forces.
   void AnswerAll(int body, int slot, bool split);

@@ -67,12 +67,6 @@ bool CPhysicObject2D::movable() const {
   return mass > 0 && isfinite(mass) && momentum > 0 && isfinite(momentum);
 }
 
-void CPhysicObject2D::pointVelocity(float rx, float ry, float* ux, float* uy) const {
-  const float w = angularVelocity / mass;
-  *ux = velocity.x + w * ry;
-  *uy = velocity.y - w * rx;
-}
-
 void CPhysicObject2D::add(float x2, float y2, float x1, float y1) {
   CSeg2D* s = outline.InsertLast();
   s->startX = x1, s->startY = y1, s->endX = x2, s->endY = y2;

@@ -96,7 +96,11 @@ class CPhysicObject2D {
   bool movable() const;
   // Velocity of the point at world offset (rx, ry) from position: the body turns
   // at angularVelocity / mass, which moves the point at that rate times (ry, -rx).
-  void pointVelocity(float rx, float ry, float* ux, float* uy) const;
+  void pointVelocity(float rx, float ry, float* ux, float* uy) const {
+    const float w = angularVelocity / mass;
+    *ux = velocity.x + w * ry;
+    *uy = velocity.y - w * rx;
+  }
 };
 
 // One joint; it points at its bodies and owns nothing.

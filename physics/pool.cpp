@@ -1,6 +1,8 @@
 // The worker pool of the physics step.
 #include "physics/pool.h"
 
+#include <algorithm>
+
 #include <sched.h>  // Required for: sched_getaffinity
 
 namespace {
@@ -25,8 +27,17 @@ bool PoolSpin(bool spin, Done done) {
 
 }  // namespace
 
+namespace {
+
+// Lists per worker: the calling thread takes over the lists of a worker that
+// is slow to start.
+constexpr int kListsPerWorker = 4;
+
+}  // namespace
+
 PhysicThread::PhysicThread(CPhysic* p, int workers) : physic(p) {
   poolSize = workers < 1 ? 1 : workers > PHYSIC_SLOTS ? PHYSIC_SLOTS : workers;
+  lists = poolSize == 1 ? 1 : std::min(static_cast<int>(PHYSIC_SLOTS), poolSize * kListsPerWorker);
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
@@ -45,67 +56,73 @@ PhysicThread::~PhysicThread() {
 }
 
 void PhysicThread::Clear(int kind) {
-  for (int w = 0; w < poolSize; ++w) jobs[kind - 1][w].clear();
+  for (int w = 0; w < lists; ++w) jobs[kind - 1][w].clear();
 }
 
 void PhysicThread::Post(int kind, int index) {
-  jobs[kind - 1][index % poolSize].push_back(index);
+  jobs[kind - 1][index % lists].push_back(index);
 }
 
-void PhysicThread::Run(int kind, Job job) {
+void PhysicThread::RunHere(int kind, Job job) {
+  for (int w = 0; w < lists; ++w)
+    for (int index : jobs[kind - 1][w]) (physic->*job)(index, w);
+}
+
+void PhysicThread::Run(int kind, Job job, int fewest) {
   size_t entries = 0;
-  for (int w = 0; w < poolSize; ++w) entries += jobs[kind - 1][w].size();
+  for (int w = 0; w < lists; ++w) entries += jobs[kind - 1][w].size();
   // Waking the workers would cost more than the work.
-  if (entries < static_cast<size_t>(kSmallPass)) {
-    for (int w = 0; w < poolSize; ++w)
-      for (int index : jobs[kind - 1][w]) (physic->*job)(index, w);
+  if (entries < static_cast<size_t>(std::max(fewest, 2)) || poolSize == 1) {
+    RunHere(kind, job);
     return;
   }
   ++pass;
-  int busy = 0;
-  for (int w = 1; w < poolSize; ++w)
-    if (!jobs[kind - 1][w].empty()) ++busy;
-  pending.store(busy);
-  if (busy > 0) {
-    ++woken;
-    for (int w = 1; w < poolSize; ++w) {
-      const std::vector<int>& list = jobs[kind - 1][w];
-      if (list.empty()) continue;
-      tasks[w].list = &list;
-      tasks[w].job = job;
-      tasks[w].posted.store(pass, std::memory_order_release);
-    }
-    // Taking the lock orders the posts before any sleeper's next look.
-    { std::lock_guard<std::mutex> g(lock); }
-    posted.notify_all();
-  }
-  for (int index : jobs[kind - 1][0]) (physic->*job)(index, 0);
-  if (busy == 0) return;
-  const auto done = [this] { return pending.load(std::memory_order_acquire) == 0; };
-  if (PoolSpin(spin, done)) return;
+  ++woken;
+  passJob = job;
+  passKind = kind;
+  done.store(0, std::memory_order_relaxed);
+  claim.store(static_cast<unsigned long long>(pass & 0xffffffffL) << 32, std::memory_order_release);
+  current.store(pass, std::memory_order_release);
+  // Taking the lock orders the post before any sleeper's next look.
+  { std::lock_guard<std::mutex> g(lock); }
+  posted.notify_all();
+  Drain(pass);
+  const auto all = [this] { return done.load(std::memory_order_acquire) == lists; };
+  if (PoolSpin(spin, all)) return;
   std::unique_lock<std::mutex> g(lock);
-  finished.wait(g, done);
+  finished.wait(g, all);
 }
 
-void PhysicThread::Work(int worker) {
-  Task& task = tasks[worker];
+void PhysicThread::Drain(long number) {
+  const unsigned long long tag = static_cast<unsigned long long>(number & 0xffffffffL);
+  for (;;) {
+    unsigned long long c = claim.load(std::memory_order_acquire);
+    if ((c >> 32) != tag) return;
+    const int list = static_cast<int>(c & 0xffffffffULL);
+    if (list >= lists) return;
+    if (!claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    const Job job = passJob;
+    for (int index : jobs[passKind - 1][list]) (physic->*job)(index, list);
+    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == lists) {
+      { std::lock_guard<std::mutex> g(lock); }
+      finished.notify_one();
+    }
+  }
+}
+
+void PhysicThread::Work(int) {
   long seen = 0;
   for (;;) {
     const auto ready = [&] {
-      return task.posted.load(std::memory_order_acquire) != seen || !alive.load(std::memory_order_acquire);
+      return current.load(std::memory_order_acquire) != seen || !alive.load(std::memory_order_acquire);
     };
     if (!PoolSpin(spin, ready)) {
       std::unique_lock<std::mutex> g(lock);
       posted.wait(g, ready);
     }
     if (!alive.load(std::memory_order_acquire)) return;
-    seen = task.posted.load(std::memory_order_acquire);
-    const Job job = task.job;
-    for (int index : *task.list) (physic->*job)(index, worker);
-    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      { std::lock_guard<std::mutex> g(lock); }
-      finished.notify_one();
-    }
+    seen = current.load(std::memory_order_acquire);
+    Drain(seen);
   }
 }
 

@@ -49,116 +49,141 @@ constexpr float kBounceSpeed = 0.5f;
 constexpr float kPushShare = 0.4f, kPushSlop = 0.001f;
 // Sweeps over a body's contacts, in list order, per answer.
 constexpr int kSweeps = 8;
+constexpr float kConverged = 1e-5f;
+// A later round leaves a body alone when the round before changed neither its
+// velocities nor those of the bodies it touches by more than this: its
+// answer would be what it was, next to nothing.
+constexpr float kUnchanged = 1e-6f;
 
-// One contact of a body as the answer solves it, with what it has answered so
-// far: the normal impulse, the friction impulse, and the push-out impulse.
-struct AnswerRow {
-  CVector n, r, rj;       // normal toward the body, lever arms of the body and the other
-  CVector vj, wj;         // the other body's velocities at the start of the pass
-  float mj;               // the other body's inverse mass, 0 for a wall
-  const CMatrix* Ij;      // its world inverse inertia, null for a wall
-  float f, depth;
-  float kn, target, bias;  // effective mass along n, aimed normal speed, push-out speed
-  float lambda, push;
-  CVector tangent;
-};
+using AnswerRow = CPhysic::AnswerRow;
 
-// The body's point velocity less the other's, for the body's (v, w) and the
-// other's (vo, wo) less what the row's impulse P does to it.
-CVector RowSpeed(const AnswerRow& row, const CVector& v, const CVector& w, const CVector& vo, const CVector& wo,
-                 const CVector& P) {
-  CVector other = vo + PhysicCross(wo, row.rj);
-  if (row.Ij) other -= P * row.mj + PhysicCross(PhysicTurn(PhysicCross(row.rj, P), *row.Ij), row.rj);
-  return v + PhysicCross(w, row.r) - other;
-}
-
-// The impulse per unit change of the row's relative speed along d.
-float RowMass(const CPhysicObject& b, const AnswerRow& row, const CVector& d) {
-  float k = b.inverseMass + row.mj;
-  k += d.dot(PhysicCross(PhysicTurn(PhysicCross(row.r, d), b.worldInverseInertia), row.r));
-  if (row.Ij) k += d.dot(PhysicCross(PhysicTurn(PhysicCross(row.rj, d), *row.Ij), row.rj));
-  return k;
+// Fills the row's maps from its levers, masses and inertias, and kn from them.
+void PrepareRow(const CPhysicObject& b, AnswerRow& row) {
+  const CVector axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int k = 0; k < 3; ++k) {
+    const CVector& e = axis[k];
+    row.spin.c[k] = PhysicTurn(PhysicCross(row.r, e), b.worldInverseInertia);
+    row.other.c[k] = row.Ij ? e * row.mj + PhysicCross(PhysicTurn(PhysicCross(row.rj, e), *row.Ij), row.rj)
+                            : CVector{0, 0, 0};
+    row.mass.c[k] = e * b.inverseMass + PhysicCross(row.spin.c[k], row.r) + row.other.c[k];
+  }
+  row.base = row.vj + PhysicCross(row.wj, row.rj);
+  row.kn = row.n.dot(row.mass(row.n));
+  row.invKn = 1 / row.kn;
 }
 
 // Accumulated impulses over every contact of the body together: normal ones
 // at 0 or more, friction within friction times normal, the push-out at 0 or
 // more. The body's velocity change and push-out rate are added to dv, dw, pv, pw.
-void SolveRows(const CPhysicObject& b, std::vector<AnswerRow>& rows, CVector& dv, CVector& dw, CVector& pv,
+void SolveRows(const CPhysicObject& b, const std::vector<AnswerRow*>& rows, CVector& dv, CVector& dw, CVector& pv,
                CVector& pw) {
   const CVector zero = {0, 0, 0};
-  const auto apply = [&b](const AnswerRow& row, const CVector& P, CVector& lin, CVector& ang) {
-    lin += P * b.inverseMass;
-    ang += PhysicTurn(PhysicCross(row.r, P), b.worldInverseInertia);
-  };
-  for (AnswerRow& row : rows) row.lambda = row.push = 0, row.tangent = zero;
+  const float im = b.inverseMass;
+  for (AnswerRow* row : rows) row->lambda = row->push = 0, row->tangent = zero;
   const CVector v = b.velocity, w = b.angularVelocity;
-  for (int s = 0; s < kSweeps; ++s)
-    for (AnswerRow& row : rows) {
-      CVector vrel = RowSpeed(row, v + dv, w + dw, row.vj, row.wj, row.n * row.lambda + row.tangent);
-      const float next = std::fmax(row.lambda + (row.target - vrel.dot(row.n)) / row.kn, 0.0f);
+  for (int s = 0; s < kSweeps; ++s) {
+    // The sweep's largest change of any impulse, and the largest impulse.
+    float moved = 0, held = 0;
+    for (AnswerRow* at : rows) {
+      AnswerRow& row = *at;
+      CVector vrel = v + dv + PhysicCross(w + dw, row.r) - row.base;
+      if (row.Ij) vrel += row.other(row.n * row.lambda + row.tangent);
+      float next = row.lambda + (row.target - vrel.dot(row.n)) * row.invKn;
+      next = next > 0 ? next : 0;
       const float step = next - row.lambda;
       row.lambda = next;
-      apply(row, row.n * step, dv, dw);
-      vrel = RowSpeed(row, v + dv, w + dw, row.vj, row.wj, row.n * row.lambda + row.tangent);
+      const CVector Pn = row.n * step;
+      dv += Pn * im, dw += row.spin(Pn), vrel += row.mass(Pn);
       const CVector vt = vrel - row.n * vrel.dot(row.n);
-      const float speed = PhysicLength(vt);
-      if (speed > 1e-9f && row.f > 0) {
-        const CVector t = vt * (1.0f / speed);
-        const float kt = RowMass(b, row, t);
-        if (kt > 0 && std::isfinite(kt)) {
-          CVector want = row.tangent - t * (speed / kt);
-          const float most = row.f * row.lambda, size = PhysicLength(want);
-          if (size > most) want = size > 0 ? want * (most / size) : zero;
+      const float speed2 = vt.dot(vt);
+      if (speed2 > 1e-18f && row.f > 0) {
+        // The impulse along the slip that stops it: |vt|^2 / (vt K vt) of vt.
+        const float q = vt.dot(row.mass(vt));
+        if (q > 0 && std::isfinite(q)) {
+          CVector want = row.tangent - vt * (speed2 / q);
+          const float most = row.f * row.lambda, size2 = want.dot(want);
+          if (size2 > most * most) {
+            const float size = PhysicLength(want);
+            want = size > 0 ? want * (most / size) : zero;
+          }
           const CVector change = want - row.tangent;
           row.tangent = want;
-          apply(row, change, dv, dw);
+          dv += change * im, dw += row.spin(change);
+          moved = std::max(moved, std::fabs(change.x) + std::fabs(change.y) + std::fabs(change.z));
         }
       }
       if (row.bias > 0 || row.push > 0) {
-        const CVector prel = RowSpeed(row, pv, pw, zero, zero, row.n * row.push);
-        const float more = std::fmax(row.push + (row.bias - prel.dot(row.n)) / row.kn, 0.0f);
-        apply(row, row.n * (more - row.push), pv, pw);
+        CVector prel = pv + PhysicCross(pw, row.r);
+        if (row.Ij) prel += row.other(row.n * row.push);
+        float more = row.push + (row.bias - prel.dot(row.n)) * row.invKn;
+        more = more > 0 ? more : 0;
+        const CVector Pp = row.n * (more - row.push);
+        pv += Pp * im, pw += row.spin(Pp);
+        moved = std::max(moved, std::fabs(more - row.push));
         row.push = more;
       }
+      moved = std::max(moved, std::fabs(step));
+      held = std::max(held, std::max(row.lambda, row.push));
     }
+    // A sweep that changed no impulse by more than a hundred-thousandth of the
+    // largest has converged: the sweeps left would change next to nothing.
+    if (!(moved > kConverged * held)) break;
+  }
 }
 
-// Half the width of a sphere or a single box along the unit d, about its
-// centre; -1 for other shapes. axes gets a box's world axes.
-float ShapeReach(const CPhysicObject& o, const CVector& d, CVector& centre, CVector* axes) {
+// A sphere or a single box in the world: its centre and, for a box, its
+// world axes and half extents.
+struct Reach {
+  CVector centre, axes[3];
+  float half[3];
+  float radius;  // a sphere's; -1 for a box
+};
+
+// The reach of a sphere or a single box; false for other shapes.
+bool ShapeReach(const CPhysicObject& o, Reach& out) {
   if (o.type == PHYSIC_SPHERE) {
-    centre = o.position;
-    return o.radius;
+    out.centre = o.position;
+    out.radius = o.radius;
+    return true;
   }
   if ((o.type == PHYSIC_POB || o.type == PHYSIC_MESH) && o.pob && o.pob->kind == 2) {
-    centre = o.pob->centre * o.worldMatrix;
-    float h = 0;
+    out.centre = PhysicPlace(o.pob->centre, o.worldMatrix);
+    out.radius = -1;
     for (int k = 0; k < 3; ++k) {
-      const CVector a = PhysicTurn(o.pob->axis[k], o.orientationMatrix);
-      if (axes) axes[k] = a;
-      h += o.pob->extentMax[k] * std::fabs(a.dot(d));
+      out.axes[k] = PhysicTurn(o.pob->axis[k], o.orientationMatrix);
+      out.half[k] = o.pob->extentMax[k];
     }
-    return h;
+    return true;
   }
-  return -1;
+  return false;
+}
+
+// Half the width of the shape along the unit d, about its centre.
+float ReachAlong(const Reach& s, const CVector& d) {
+  if (s.radius >= 0) return s.radius;
+  float h = 0;
+  for (int k = 0; k < 3; ++k) h += s.half[k] * std::fabs(s.axes[k].dot(d));
+  return h;
 }
 
 // How deep a and b overlap, for spheres and single boxes: the least overlap
 // of their extents along n (unit, from b toward a) and the boxes' face axes,
 // which the contact normal of touching faces may not be. 0 for other shapes.
 float PairDepth(const CPhysicObject& a, const CPhysicObject& b, const CVector& n) {
-  CVector ca, cb, axes[7];
+  Reach ra, rb;
+  if (!ShapeReach(a, ra) || !ShapeReach(b, rb)) return 0;
+  CVector axes[7];
   int count = 0;
   axes[count++] = n;
-  if (ShapeReach(a, n, ca, axes + count) < 0) return 0;
-  if (a.type != PHYSIC_SPHERE) count += 3;
-  if (ShapeReach(b, n, cb, axes + count) < 0) return 0;
-  if (b.type != PHYSIC_SPHERE) count += 3;
+  if (ra.radius < 0)
+    for (const CVector& x : ra.axes) axes[count++] = x;
+  if (rb.radius < 0)
+    for (const CVector& x : rb.axes) axes[count++] = x;
+  const CVector gap = rb.centre - ra.centre;
   float depth = HUGE_VALF;
   for (int k = 0; k < count; ++k) {
     const CVector& d = axes[k];
-    const float ra = ShapeReach(a, d, ca, nullptr), rb = ShapeReach(b, d, cb, nullptr);
-    depth = std::fmin(depth, ra + rb - std::fabs((cb - ca).dot(d)));
+    depth = std::fmin(depth, ReachAlong(ra, d) + ReachAlong(rb, d) - std::fabs(gap.dot(d)));
   }
   return depth > 0 && std::isfinite(depth) ? depth : 0;
 }
@@ -280,6 +305,8 @@ void CPhysic::ClearAnswer(int i) {
   bp.pushV.Init(0, 0, 0);
   bp.pushW.Init(0, 0, 0);
   bp.waterTaken = false;
+  bp.rowsKept = false;
+  bp.change = 0;
 }
 
 void CPhysic::ApplyAnswer(int i, int) {
@@ -291,20 +318,38 @@ void CPhysic::ApplyAnswer(int i, int) {
     b.velocity = bp.speed;
   }
   bp.waterTaken = true;
+  const CVector v = b.velocity, w = b.angularVelocity;
   b.velocity += bp.answerV;
   b.angularVelocity += bp.answerW;
+  const CVector dv = b.velocity - v, dw = b.angularVelocity - w;
+  bp.change = std::fabs(dv.x) + std::fabs(dv.y) + std::fabs(dv.z) +
+              (std::fabs(dw.x) + std::fabs(dw.y) + std::fabs(dw.z)) * b.radius;
   bp.answerV.Init(0, 0, 0);
   bp.answerW.Init(0, 0, 0);
   velocities[i] = b.velocity;
+}
+
+bool CPhysic::Unchanged(int i) const {
+  const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  if (!(bp.change <= kUnchanged)) return false;
+  for (const AnswerRow& row : bp.rows) {
+    const int j = row.j;
+    if (j < 0 || !objects[j] || objects[j]->resting || !InPass(j)) continue;
+    if (!(bodyPass[static_cast<size_t>(j)].change <= kUnchanged)) return false;
+  }
+  return true;
 }
 
 void CPhysic::AnswerAgain(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot) || static_cast<size_t>(i) >= bodyPass.size()) return;
   const std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
   if (answered.empty() || objects[i]->resting) return;
+  const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  if (bp.rowsKept && Unchanged(i)) return;
   CContactList& list = contacts[slot];
   list.Empty();
-  for (const CContact& c : answered) *list.Append() = c;
+  if (!bp.rowsKept)
+    for (const CContact& c : answered) *list.Append() = c;
   AnswerContacts(i, slot, 0, 0, false);
   list.Empty();
 }
@@ -428,103 +473,120 @@ void CPhysic::CollideSecondHalf(int i, int slot) {
 void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
   CPhysicObject& b = *objects[i];
   CContactList& list = contacts[slot];
-  b.support = nullptr;
   const float dt = subStep;
   const float smallf = ctx.smallf;
   const int rank = static_cast<size_t>(i) < heightRank.size() ? heightRank[static_cast<size_t>(i)] : -1;
 
-  const auto record = [&](unsigned char kind, const CContact& c, int other, float vn) {
+  const auto record = [&](const AnswerRow& row, float vn) {
     if (!eventsEnabled) return;
     CPhysicEvent e;
-    e.kind = kind;
+    e.kind = row.kind;
     e.flags = static_cast<unsigned char>(1 + (std::fabs(vn) < 0.1f ? 4 : 0));
-    e.point = c.point;
+    e.point = row.contact.point;
     e.body = i;
-    e.other = other;
+    e.other = row.eventOther;
     e.speed = vn;
     slotEvents[slot].push_back(e);
   };
 
-  thread_local std::vector<AnswerRow> rows;
-  rows.clear();
-  std::vector<float>* targets =
-      static_cast<size_t>(i) < bodyPass.size() ? &bodyPass[static_cast<size_t>(i)].targets : nullptr;
-  if (targets && answerRound == 0) targets->assign(static_cast<size_t>(list.Count()), 0.0f);
+  // The rows of the contacts: made in the first round of an iteration and
+  // kept in the body's pass for the later rounds.
+  thread_local std::vector<AnswerRow> scratch;
+  const bool keep = static_cast<size_t>(i) < bodyPass.size();
+  BodyPass* bp = keep ? &bodyPass[static_cast<size_t>(i)] : nullptr;
+  std::vector<AnswerRow>& made = keep ? bp->rows : scratch;
   const CVector zero = {0, 0, 0};
-  const int total = list.Count();
-  for (int k = 0; k < total; ++k) {
-    const CContact c = list[k];
-    if (PhysicLength(c.normal) == 0) continue;
-    AnswerRow row;
-    row.n = c.normal;
-    row.r = c.point - b.position;
-    row.rj = zero, row.vj = zero, row.wj = zero;
-    row.mj = 0, row.Ij = nullptr;
-    row.depth = c.placed ? 0 : c.depth;
-    unsigned char kind = 1;
-    int other = -1;
-    bool below = false;  // the body is under the other, which answers the contact
-    float e = 0;
-    if (c.kind != CONTACT_BODY) {
-      if (c.kind == CONTACT_PLANE) {
-        if (c.other < 0 || c.other >= nPlanes || planeResponse[c.other] < 0) continue;
-        e = planeResponse[c.other], row.f = planeFriction[c.other], kind = 2, other = c.other;
+  if (!keep || answerRound == 0 || !bp->rowsKept) {
+    b.support = nullptr;
+    made.clear();
+    const int total = list.Count();
+    for (int k = 0; k < total; ++k) {
+      const CContact& c = list[k];
+      if (PhysicLength(c.normal) == 0) continue;
+      AnswerRow row;
+      row.contact = c;
+      row.n = c.normal;
+      row.r = c.point - b.position;
+      row.rj = zero, row.vj = zero, row.wj = zero, row.base = zero;
+      row.mj = 0, row.Ij = nullptr;
+      row.depth = c.placed ? 0 : c.depth;
+      row.gap = c.depth;
+      row.kind = 1, row.eventOther = -1, row.j = -1;
+      row.answered = 1;
+      row.target0 = 0;
+      if (c.kind != CONTACT_BODY) {
+        if (c.kind == CONTACT_PLANE) {
+          if (c.other < 0 || c.other >= nPlanes || planeResponse[c.other] < 0) continue;
+          row.restitution = planeResponse[c.other], row.f = planeFriction[c.other], row.kind = 2;
+          row.eventOther = c.other;
+        } else {
+          const int mesh = c.other / PHYSIC_MESH_TAG;
+          if (c.other < 0 || mesh >= nMeshes || meshes[mesh].Response < 0) continue;
+          row.restitution = meshes[mesh].Response, row.f = meshes[mesh].Friction, row.kind = 3;
+          row.eventOther = mesh;
+        }
       } else {
-        const int mesh = c.other / PHYSIC_MESH_TAG;
-        if (c.other < 0 || mesh >= nMeshes || meshes[mesh].Response < 0) continue;
-        e = meshes[mesh].Response, row.f = meshes[mesh].Friction, kind = 3, other = mesh;
+        const int j = c.other;
+        if (j < 0 || j >= nObjects || !objects[j]) continue;
+        CPhysicObject& o = *objects[j];
+        if (b.position.y < o.position.y) b.support = &o;
+        row.restitution = o.restitution, row.f = o.friction, row.eventOther = j, row.j = j;
+        row.rj = c.point - o.position;
+        // A body that answers its own side of the pair moves by its share;
+        // one that does not is a wall to this one.
+        const bool answers =
+            !o.resting && !o.noCollide && !o.immovable && static_cast<size_t>(j) < activeBodies.size() && InPass(j);
+        // Along gravity a stack is answered from the bottom up: the body above
+        // meets the one under it as a wall and answers the contact alone.
+        const float up = gravity > 0 ? -row.n.y : gravity < 0 ? row.n.y : 0;
+        row.answered = !(answers && up < -0.5f);
+        if (answers && !(up > 0.5f)) {
+          row.mj = o.inverseMass;
+          row.Ij = &o.worldInverseInertia;
+        }
+        // Only the first round's push-out reads the depth.
+        if (!(row.depth > 0) && answerRound == 0) row.depth = PairDepth(b, o, row.n);
       }
-    } else {
-      const int j = c.other;
-      if (j < 0 || j >= nObjects || !objects[j]) continue;
-      CPhysicObject& o = *objects[j];
-      if (b.position.y < o.position.y) b.support = &o;
-      e = o.restitution, row.f = o.friction, other = j;
-      row.rj = c.point - o.position;
+      if (row.answered) PrepareRow(b, row);
+      made.push_back(row);
+    }
+    if (keep) bp->rowsKept = true;
+  }
+
+  thread_local std::vector<AnswerRow*> rows;
+  rows.clear();
+  for (AnswerRow& kept : made) {
+    if (kept.j >= 0) {
       // An earlier body of heightOrder has already met the water.
+      const int j = kept.j;
       const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
-      row.vj = velocities[j];
-      row.wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : o.angularVelocity;
-      // A body that answers its own side of the pair moves by its share;
-      // one that does not is a wall to this one.
-      const bool answers =
-          !o.resting && !o.noCollide && !o.immovable && static_cast<size_t>(j) < activeBodies.size() && InPass(j);
-      // Along gravity a stack is answered from the bottom up: the body above
-      // meets the one under it as a wall and answers the contact alone.
-      const float up = gravity > 0 ? -row.n.y : gravity < 0 ? row.n.y : 0;
-      below = answers && up < -0.5f;
-      if (answers && !(up > 0.5f)) {
-        row.mj = o.inverseMass;
-        row.Ij = &o.worldInverseInertia;
-      }
-      if (!(row.depth > 0)) row.depth = PairDepth(b, o, row.n);
+      kept.vj = velocities[j];
+      kept.wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : objects[j]->angularVelocity;
+      kept.base = kept.vj + PhysicCross(kept.wj, kept.rj);
     }
-    const CVector vrel = RowSpeed(row, b.velocity, b.angularVelocity, row.vj, row.wj, zero);
-    const float vn = vrel.dot(row.n);
+    const float vn = (b.velocity + PhysicCross(b.angularVelocity, kept.r) - kept.base).dot(kept.n);
     // A contact still apart answers only an approach that would close its gap.
-    const bool apart = c.depth < 0;
-    if (apart && !(vn < c.depth / dt)) continue;
-    if (answerRound == 0 && (kind == 1 ? vn < -smallf : vn < 0)) record(kind, c, other, vn);
-    if (below) continue;
-    row.kn = RowMass(b, row, row.n);
-    if (!(row.kn > 0) || !std::isfinite(row.kn)) continue;
-    // Restitution acts on the approach before the first answer.
-    row.target = vn < -kBounceSpeed ? -e * vn : apart ? c.depth / dt : 0;
-    if (targets && static_cast<size_t>(k) < targets->size()) {
-      if (answerRound == 0)
-        (*targets)[static_cast<size_t>(k)] = row.target;
-      else
-        row.target = (*targets)[static_cast<size_t>(k)];
+    const bool apart = kept.gap < 0;
+    if (apart && !(vn < kept.gap / dt)) continue;
+    if (answerRound == 0 && (kept.kind == 1 ? vn < -smallf : vn < 0)) record(kept, vn);
+    if (!kept.answered) continue;
+    if (!(kept.kn > 0) || !std::isfinite(kept.kn)) continue;
+    // Restitution acts on the approach before the first answer; the later
+    // rounds keep the first one's aim.
+    if (answerRound == 0) {
+      kept.target0 = vn < -kBounceSpeed ? -kept.restitution * vn : apart ? kept.gap / dt : 0;
+      kept.target = kept.target0;
+    } else {
+      kept.target = keep ? kept.target0 : vn < -kBounceSpeed ? -kept.restitution * vn : apart ? kept.gap / dt : 0;
     }
-    row.bias = answerRound == 0 ? kPushShare * std::fmax(row.depth - kPushSlop, 0.0f) / dt : 0;
-    rows.push_back(row);
+    kept.bias = answerRound == 0 ? kPushShare * std::fmax(kept.depth - kPushSlop, 0.0f) / dt : 0;
+    rows.push_back(&kept);
   }
   if (rows.empty()) return;
   CVector dv = zero, dw = zero, pv = zero, pw = zero;
   SolveRows(b, rows, dv, dw, pv, pw);
-  if (static_cast<size_t>(i) < bodyPass.size()) {
-    BodyPass& bp = bodyPass[static_cast<size_t>(i)];
-    bp.answerV += dv, bp.answerW += dw, bp.pushV += pv, bp.pushW += pw;
+  if (keep) {
+    bp->answerV += dv, bp->answerW += dw, bp->pushV += pv, bp->pushW += pw;
   } else {
     b.velocity += dv, b.angularVelocity += dw;
   }

@@ -492,8 +492,8 @@ void CPhysic::CalculateSceneNormal() {
     // The collision pass's list: every body of the step, by height.
     pool->Clear(PHYSIC_JOB_COLLISIONS);
     for (const HeightEntry& e : heightOrder) pool->Post(PHYSIC_JOB_COLLISIONS, e.index);
-    pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
-    pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
+    pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
+    pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
   } else {
     for (int i = 0; i < n; ++i) SortCandidates(i, 0);
     for (int i = 0; i < n; ++i) MirrorCandidates(i, 0);
@@ -530,7 +530,8 @@ void CPhysic::CalculateSceneNormal() {
     }
     topLimit = MeshTopLimit(*this);
 
-    // Per-body phases touch only their own body: they may run on the pool.
+    // Per-body phases touch only their own body: they may run on the pool;
+    // the ones that cost less per body than waking the workers run here.
     // With no mesh body between them, placing and integrating are one pass.
     const bool fused = pooled && meshBodies.empty();
     if (pooled) {
@@ -588,7 +589,7 @@ void CPhysic::CalculateSceneNormal() {
     }
 
     if (pooled)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+      pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
     else
       each(&CPhysic::ResetBodyForces);
     JointSpringForces();
@@ -615,7 +616,7 @@ void CPhysic::CalculateSceneNormal() {
     // Events in the order of the bodies, whichever slot recorded them.
     {
       size_t cursor[PHYSIC_SLOTS] = {};
-      const int size = serial ? 1 : workers;
+      const int size = serial ? 1 : pool->Lists();
       for (const HeightEntry& e : heightOrder) {
         const int s = serial ? 0 : e.index % size;
         SlotEventList& list = slotEvents[s];
@@ -629,7 +630,7 @@ void CPhysic::CalculateSceneNormal() {
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
-        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
@@ -638,7 +639,7 @@ void CPhysic::CalculateSceneNormal() {
     }
     answerRound = 0;
     if (pooled)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
+      pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
       pass(&CPhysic::ProcessBodyTime, false);
   }

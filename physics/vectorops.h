@@ -18,6 +18,13 @@ inline CVector PhysicTurn(const CVector& v, const CMatrix& M) {
                  v.x * m[2] + v.y * m[6] + v.z * m[10]};
 }
 
+// p placed by M (row vector times M), inline: the same sums as p * M.
+inline CVector PhysicPlace(const CVector& p, const CMatrix& M) {
+  const float* m = M.m;
+  return CVector{p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                 p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+}
+
 // v at unit length; zero stays zero.
 inline CVector PhysicUnit(CVector v) {
   PhysicNormalise(v);

@@ -687,6 +687,33 @@ TEST(Physic2DStep, BallsSettleOnAFloorInsideWalls) {
   }
 }
 
+// A box on the floor of a well as wide as itself, under a column of balls:
+// it stays on the floor, the balls' push-out does not drive it through.
+TEST(Physic2DStep, ABoxUnderAColumnOfBallsStaysOnTheFloor) {
+  for (int balls : {1, 6, 12}) {
+    auto w = twodWorld();
+    w->gravity = 10;
+    w->subStepCount = 8;
+    CPhysicObject2D* well = w->addStatic();
+    twodSegments(well, {-0.32f, 0, 0.32f, 0, 0.32f, 0, 0.32f, 20, 0.32f, 20, -0.32f, 20, -0.32f, 20, -0.32f, 0});
+    CPhysicObject2D* box = w->addDynamic();
+    twodSegments(box, {-0.3f, -0.3f, -0.3f, 0.3f, -0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, -0.3f, 0.3f, -0.3f, -0.3f,
+                       -0.3f});
+    box->mass = 1.27f;
+    box->position.y = 0.3f;
+    for (int i = 0; i < balls; i++) {
+      CPhysicObject2D* b = w->addDynamicBall(0.25f);
+      b->mass = 0.375f;
+      b->position.x = 0.01f * float(i % 2);
+      b->position.y = 0.9f + 0.55f * float(i);
+    }
+    for (int f = 0; f < 600; f++) w->process(1.0f / 60);
+    EXPECT_GT(box->position.y, 0.29f) << balls << " balls";
+    EXPECT_LT(box->position.y, 0.31f) << balls << " balls";
+    for (int i = 1; i < w->dynamicCount; i++) EXPECT_GT(w->dynamics[i]->position.y, 0.6f) << balls << " balls, " << i;
+  }
+}
+
 }  // namespace
 
 namespace {
