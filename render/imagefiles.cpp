@@ -4,7 +4,8 @@
 
 #include <limits.h>  // Required for: INT_MAX
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>  // Required for: memcpy(), strlen(), strcmp()
+#include <string.h>
+#include <unistd.h>  // Required for: write(), close(), unlink()  // Required for: memcpy(), strlen(), strcmp()
 
 #include "foundation/text.h"
 #include "image/bitmaps.h"
@@ -173,6 +174,29 @@ int READ_IMAGESTRICT(const char* name, IMAGE_DATAS* image, int mode) {
   }
   *image = read;
   return 1;
+}
+
+int READ_IMAGESTRICT_MEM(const unsigned char* bytes, long long size, const char* name, IMAGE_DATAS* image,
+                         int mode) {
+  if (!bytes || size <= 0 || !name || !image) return 0;
+  const char* dot = strrchr(name, '.');
+  if (!dot || strchr(dot, '/') || strlen(dot) > 8) return 0;
+  const char* folder = getenv("TMPDIR");
+  char path[IMAGE_NAME_SIZE];
+  const int n = snprintf(path, sizeof path, "%s/velmora-picture-XXXXXX%s", folder && folder[0] ? folder : "/tmp", dot);
+  if (n <= 0 || n >= (int)sizeof path) return 0;
+  const int fd = mkstemps(path, (int)strlen(dot));
+  if (fd < 0) return 0;
+  bool written = true;
+  for (long long done = 0; written && done < size;) {
+    const ssize_t w = write(fd, bytes + done, (size_t)(size - done));
+    written = w > 0;
+    done += w > 0 ? w : 0;
+  }
+  close(fd);
+  const int ok = written ? READ_IMAGESTRICT(path, image, mode) : 0;
+  unlink(path);
+  return ok;
 }
 
 int FileExtension(const char* name, const char* ext) {

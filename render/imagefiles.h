@@ -27,6 +27,10 @@ int READ_IMG(const char* name, IMAGE_DATAS* image, int mode);
 // untouched, for an unknown extension, a name without one, a file that does not
 // open, a file the reader gives no picture for, or a name that is too long.
 int READ_IMAGESTRICT(const char* name, IMAGE_DATAS* image, int mode);
+// The same for bytes already read: the reader name's extension selects decodes
+// a private temporary copy of them (made with mode 0600 and removed again), so
+// that no file name outside the caller's check is opened.
+int READ_IMAGESTRICT_MEM(const unsigned char* bytes, long long size, const char* name, IMAGE_DATAS* image, int mode);
 
 // 1 when the text after the name's last "." (a leading dot counts), with a-z
 // upper-cased, equals ext; a name without a dot has the extension "XXX". 0 for a

@@ -8,16 +8,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>  // Required for: strcasecmp()
+#include <fcntl.h>  // Required for: AT_SYMLINK_NOFOLLOW
 #include <sys/stat.h>
+#include <unistd.h>  // Required for: close()
 
 #include <string>
 
 #include "editor/text/editinput.h"   // Required for: xMouse, yMouse, Bouton, TabKeys, KeyDown, LastKeyDown
 #include "editor/toolkit/fonte.h"    // Required for: font, fontz
 #include "editor/toolkit/toolkit.h"  // Required for: TkQuad(), TkTexture(), CopyCut()
-#include "foundation/regularfile.h"  // Required for: RegularFileStream()
+#include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpenFolder(), ScriptFilesReadStream()
 #include "render/api.h"
-#include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scriptapi/builtin.h"
 #include "scriptapi/scriptfiles.h"
 
@@ -72,15 +73,16 @@ int FillFolder(ImmediateItem* it, int first, bool folders, const char* pattern) 
     ScriptRefuseOverbounds(kName, first, IMMEDIATE_LINES);
     return -1;
   }
-  const std::string folder = std::string(str_directory_qel) + "/";
   const std::string ext = Extension(pattern);
-  DIR* d = str_directory_qel[0] ? opendir(folder.c_str()) : nullptr;
+  const int fd = ScriptFilesOpenFolder(kName, SCRIPT_FILES_SCENE, "");
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (fd >= 0 && !d) close(fd);
   int n = first;
   while (d && n < IMMEDIATE_LINES) {
     dirent* e = readdir(d);
     if (!e) break;
     struct stat st;
-    const bool is_folder = stat((folder + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool is_folder = fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     char line[IMMEDIATE_LINE];
     if (folders && is_folder)
       snprintf(line, sizeof line, "[%s]", e->d_name);
@@ -337,17 +339,10 @@ int Operation(Variable* args, ImmediateItem* it, int op) {
         return -1;
       }
       const char* name = ArgText(args, 3);
-      const char* scene = ScriptFileRoot(SCRIPT_ROOT_SCENE);
       long long size = 0;
-      FILE* f = scene[0] ? OpenUnderFolder(scene, name, &size) : nullptr;
-      if (f) {
-        fclose(f);
-        return ImmediateFillText(it, value, (std::string(scene) + "/" + name).c_str());
-      }
-      f = ScriptOpenFile("interface", SCRIPT_ROOT_USER, name, &size);
-      if (!f) return value;
-      fclose(f);
-      return ImmediateFillText(it, value, (std::string(ScriptFileRoot(SCRIPT_ROOT_USER)) + "/" + name).c_str());
+      FILE* f = ScriptFilesReadStream(kName, SCRIPT_FILES_SCENE, name, &size);
+      if (!f) f = ScriptFilesReadStream(kName, SCRIPT_FILES_USER, name, &size);
+      return f ? ImmediateFillText(it, value, f) : value;
     }
     case IMM_SELECTED:
       return it->first + it->selected;
@@ -389,10 +384,7 @@ void ImmediateLayout(ImmediateItem* it, const char* text) {
   it->x = v[0], it->y = v[1], it->w = v[2], it->h = v[3], it->r = v[4], it->g = v[5], it->b = v[6];
 }
 
-int ImmediateFillText(ImmediateItem* it, int first, const char* path) {
-  long long size = 0;
-  FILE* f = OpenRegularFile(path, &size, true);
-  if (!f) return first;
+int ImmediateFillText(ImmediateItem* it, int first, FILE* f) {
   int n = first;
   char line[IMMEDIATE_LINE];
   while (n >= 0 && n < IMMEDIATE_LINES && fgets(line, sizeof line, f)) {

@@ -3,6 +3,8 @@
 // colon texts, drawn and worked by its DRAW once a frame.
 #pragma once
 
+#include <stdio.h>  // Required for: FILE
+
 struct Variable;
 
 enum {
@@ -64,9 +66,9 @@ extern int CLIGNO;
 // Reads a layout text into the item: "x:y", "x:y:w:h" or "x:y:w:h:r:g:b"; other
 // colon counts give x = y = 0. Sizes not read are 128 x 16, colours 180.
 void ImmediateLayout(ImmediateItem* item, const char* text);
-// Lines of the file at path from line first on (at most 1,023 characters each,
-// newlines kept, none past line 4,095): the index after the last one.
-int ImmediateFillText(ImmediateItem* item, int first, const char* path);
+// Lines of the open file f from line first on (at most 1,023 characters each,
+// newlines kept, none past line 4,095), f closed after: the index after the last one.
+int ImmediateFillText(ImmediateItem* item, int first, FILE* f);
 // Frees an item's lines.
 void ImmediateFree(ImmediateItem* item);
 

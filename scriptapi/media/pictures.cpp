@@ -10,7 +10,7 @@
 #include "foundation/regularfile.h"  // Required for: OpenUnderFolder()
 #include "image/imagedata.h"
 #include "image/png.h"
-#include "render/imagefiles.h"  // Required for: READ_IMAGESTRICT()
+#include "render/imagefiles.h"  // Required for: READ_IMAGESTRICT_MEM()
 #include "scene/qel.h"          // Required for: ActualScene, QELFile
 #include "scriptapi/scriptfiles.h"
 
@@ -99,11 +99,12 @@ bool MediaReadPicture(const char* builtin, const char* name, IMAGE_DATAS* out) {
     ok = DecodePng(bytes, size, out);
     free(bytes);
   } else {
-    char path[2200];
-    snprintf(path, sizeof path, "%s%s%s", ScriptFileRoot(root),
-             ScriptFileRoot(root)[strlen(ScriptFileRoot(root)) - 1] == '/' ? "" : "/", name);
+    long long size = 0;
+    unsigned char* bytes = ScriptReadFile(builtin, root, name, kMostPictureBytes, &size);
     IMAGE_DATAS img = {};
-    ok = READ_IMAGESTRICT(path, &img, 0) == 1 && img.data && img.width > 0 && img.height > 0 && Expand(&img);
+    ok = READ_IMAGESTRICT_MEM(bytes, size, name, &img, 0) == 1 && img.data && img.width > 0 && img.height > 0 &&
+         Expand(&img);
+    free(bytes);
     if (ok)
       *out = img;
     else

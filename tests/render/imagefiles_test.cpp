@@ -299,8 +299,50 @@ TEST(ReadImageStrict, EveryKnownExtensionSelectsItsReader) {
       EXPECT_EQ(memcmp(image.data, expected.data, size), 0);
     }
     free(image.data);
+
+    // The bytes in memory give the same picture, and leave no copy behind.
+    TempDir scratch;
+    const char* tmp = getenv("TMPDIR");
+    const std::string before = tmp ? tmp : "";
+    setenv("TMPDIR", scratch.path.c_str(), 1);
+    IMAGE_DATAS fromMemory = {};
+    const int read = READ_IMAGESTRICT_MEM(bytes.data(), (long long)bytes.size(), row.name, &fromMemory, 0);
+    if (tmp)
+      setenv("TMPDIR", before.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(scratch.Files().empty());
+    if (fromMemory.data && fromMemory.width == expected.width && fromMemory.height == expected.height) {
+      EXPECT_EQ(memcmp(fromMemory.data, expected.data, size), 0);
+    } else {
+      ADD_FAILURE() << "the memory form gives another picture";
+    }
+    free(fromMemory.data);
     free(expected.data);
   }
+}
+
+// The memory form refuses bytes without a known extension or a picture, and
+// names whose extension holds a folder.
+TEST(ReadImageStrict, TheMemoryFormRefusesWhatTheNameFormRefuses) {
+  const std::vector<unsigned char> garbage(64, 0x5A);
+  const std::vector<unsigned char> png = ReadFixture("image/png/pil_palette.png");
+  const struct {
+    const std::vector<unsigned char>* bytes;
+    const char* name;
+  } rows[] = {{&png, "wall"}, {&png, "wall.webp"}, {&png, "a.b/c"}, {&garbage, "bad.bmp"},
+              {&garbage, "bad.jpg"}, {&png, "long.extension"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Sentinel s;
+    EXPECT_EQ(READ_IMAGESTRICT_MEM(r.bytes->data(), (long long)r.bytes->size(), r.name, &s.image, 0), 0);
+    s.ExpectUntouched();
+  }
+  Sentinel s;
+  EXPECT_EQ(READ_IMAGESTRICT_MEM(png.data(), 0, "a.png", &s.image, 0), 0);
+  EXPECT_EQ(READ_IMAGESTRICT_MEM(nullptr, 10, "a.png", &s.image, 0), 0);
+  s.ExpectUntouched();
 }
 
 // 1 only when the reader filled the record; otherwise the record is untouched.

@@ -12,6 +12,7 @@
 
 #include "editor/toolkit/fonte.h"  // Required for: font, EditQuadObserver
 #include "media_fixture.h"
+#include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpen()
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scriptapi/media/immediate.h"
 
@@ -26,11 +27,14 @@ class Immediate : public media::MediaTest {
     Clear();
     snprintf(folder_, sizeof folder_, "%s", str_directory_qel);
     snprintf(str_directory_qel, sizeof str_directory_qel, "%s/scriptapi/media/", VELMORA_FIXTURES);
+    // The scripts' files are read under the path check's roots: the fixture folder is the scene's.
+    ASSERT_TRUE(ScriptFilesOpen(str_directory_qel, ""));
     memset(TabKeys, 0, sizeof TabKeys);
     KeyDown = 0;
   }
   void TearDown() override {
     Clear();
+    ScriptFilesClose();
     snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder_);
     memset(TabKeys, 0, sizeof TabKeys);
     KeyDown = 0;
