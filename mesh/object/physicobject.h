@@ -220,4 +220,7 @@ class CPhysicObject : public CPhysicObjectFields {
   CMatrix ActualMatrix() const;
   // The current orientation matrix alone.
   CMatrix ActualOrientationMatrix() const;
+  // The mesh (its vertices, normals and face centres) and the sphere partition
+  // placed by the world and orientation matrices; nothing without a mesh.
+  void PlaceMesh();
 };

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/runtime.h"  // Required for: STATIC_METHOD_VALUE
-#include "mesh/collision/spherepartition.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"
 #include "physics/physic.h"
@@ -144,21 +143,7 @@ void CalcProp(CPhysicObject* b) {
   const CMatrix T = R.Transpose();
   b->worldInverseInertia = T * b->inverseInertia * R;
   b->worldInertia = T * b->inertia * R;
-  if (b->type != PHYSIC_MESH || b->resting) return;
-  if (CObject3D* o = b->mesh) {
-    o->Calculate(&b->worldMatrix, &b->orientationMatrix);
-    for (int f = 0; f < o->nFaces; ++f) {
-      CFace& face = o->Faces[f];
-      if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
-          face.v2 >= o->nVertices)
-        continue;
-      const CVector c =
-          (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) * 0.33333334f;
-      face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
-    }
-  }
-  if (b->partition)
-    for (CSpherePartitionCell& cell : b->partition->Cells) cell.CenterCalc = cell.Center * b->worldMatrix;
+  if (b->type == PHYSIC_MESH && !b->resting) b->PlaceMesh();
 }
 
 // Prop argument k's list position in env (-1 absent), or false (refused).

@@ -173,7 +173,7 @@ int AddedCopy(Variable* args, bool water, const char* name) {
     copy->Coo = o->Coo;
     copy->Rot = o->Rot;
   }
-  AddCopy(q->PhysicEnvironments[wo], copy, water, ArgFloat(args, 2));
+  AddCopy(q->PhysicEnvironments[wo], copy, water, water ? ArgFloat(args, 2) : 0.0f);
   q->AddedPhysicObjects[add] = copy;
   return 0;
 }
