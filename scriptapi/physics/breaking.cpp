@@ -183,7 +183,9 @@ int script_restore_objects_added(Variable*) {
   const int base = q->BaseAddedCount < 0 ? 0 : q->BaseAddedCount;
   const int count = q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
   for (int i = base; i < count; ++i) {
-    if (q->Built) q->SRCleanWOAdded(i);
+    // Its own buffers released, those it borrows forgotten, while it still counts: the slot keeps nothing stale.
+    q->SRCleanWOAdded(i);
+    q->KillAddedVB(i);
     ScriptReleaseObject(q, SCRIPT_ADDED_TABLE, i, q->Added[i]);
     q->Added[i] = nullptr;
     q->ReleaseAddedBody(i);  // out of every environment list first

@@ -11,6 +11,7 @@
 #include "mesh/object/physicobject.h"
 #include "physics/physic.h"
 #include "physics_fixture.h"
+#include "render/vertexbuffer.h"
 #include "scene_tables.h"
 #include "scriptapi/physics/breaking.h"
 #include "scriptapi/physics/events.h"
@@ -165,6 +166,26 @@ TEST_F(Breaking, RestoringTheBaseSetReleasesThePieces) {
   EXPECT_EQ(Scene.AddedVisible[0], 0) << "the broken object stays hidden";
   SCRIPT_PHYSICS_STEP(Scene.PhysicEnvironments[0], 0.035f);
   EXPECT_EQ(Error(), "");
+}
+
+// An impostor appended after the start borrows its source's buffers: restoring
+// forgets them, so the slot holds nothing stale when it is used again.
+TEST_F(Breaking, RestoringForgetsTheBuffersAnImpostorBorrowed) {
+  CVertexBuffer* vb = new CVertexBuffer;
+  vb->Init(3, 3);
+  Scene.AddedVB[0] = vb;
+  AddAdded(Cube(1));
+  Scene.Added[1]->Impostor = 0;
+  Scene.AddedVB[1] = vb;
+  CVertexBuffer* own = new CVertexBuffer;
+  own->Init(3, 3);
+  AddAdded(Cube(1));
+  Scene.AddedVB[2] = own;
+  EXPECT_EQ(script_restore_objects_added(Args().get()), 0);
+  EXPECT_EQ(Scene.nbAdded, 1);
+  EXPECT_EQ(Scene.AddedVB[1], nullptr);
+  EXPECT_EQ(Scene.AddedVB[2], nullptr) << "an object's own buffers are released";
+  EXPECT_EQ(Scene.AddedVB[0], vb) << "the source keeps its own";
 }
 
 }  // namespace
