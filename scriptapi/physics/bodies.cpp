@@ -129,54 +129,44 @@ void Bouncing(CPhysicObject* b, float r) {
   b->InertiaTensor();
 }
 
-// The operations shared by props and clone bodies.
-int MakeStatic(Variable* a, Store s, const char* name) {
+// Runs act on the body of argument 0: 0, or -1 refused without a body.
+template <class Act>
+int OnBody(Variable* a, Store s, const char* name, Act act) {
   CPhysicObject* b = Body(a, s, name);
   if (!b) return -1;
-  Still(b);
+  act(b);
   return 0;
 }
+
+// The operations shared by props and clone bodies.
+int MakeStatic(Variable* a, Store s, const char* name) { return OnBody(a, s, name, Still); }
 int MakeDynamic(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  b->velocity.Init(0, 0, 0);
-  b->angularVelocity.Init(0, 0, 0);
-  Moving(b, STATIC_METHOD_VALUE);
-  return 0;
+  return OnBody(a, s, name, [](CPhysicObject* b) {
+    b->velocity.Init(0, 0, 0);
+    b->angularVelocity.Init(0, 0, 0);
+    Moving(b, STATIC_METHOD_VALUE);
+  });
 }
 int MakeFalling(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  Falling(b, STATIC_METHOD_VALUE);
-  return 0;
+  return OnBody(a, s, name, [](CPhysicObject* b) { Falling(b, STATIC_METHOD_VALUE); });
 }
 int Push(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  Pushed(b, ArgFloat(a, 1), ArgFloat(a, 2), ArgFloat(a, 3));
-  return 0;
+  return OnBody(a, s, name, [a](CPhysicObject* b) { Pushed(b, ArgFloat(a, 1), ArgFloat(a, 2), ArgFloat(a, 3)); });
 }
 int Force(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  Forced(b, CVector{ArgFloat(a, 1), ArgFloat(a, 2), ArgFloat(a, 3)}, CVector{0, 0, 0});
-  return 0;
+  return OnBody(a, s, name, [a](CPhysicObject* b) {
+    Forced(b, CVector{ArgFloat(a, 1), ArgFloat(a, 2), ArgFloat(a, 3)}, CVector{0, 0, 0});
+  });
 }
 int SetMass(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  Massive(b, ArgFloat(a, 1));
-  return 0;
+  return OnBody(a, s, name, [a](CPhysicObject* b) { Massive(b, ArgFloat(a, 1)); });
 }
 float GetMass(Variable* a, Store s, const char* name) {
   const CPhysicObject* b = Body(a, s, name);
   return b ? b->mass : -1.0f;
 }
 int SetRestitution(Variable* a, Store s, const char* name) {
-  CPhysicObject* b = Body(a, s, name);
-  if (!b) return -1;
-  Bouncing(b, ArgFloat(a, 1));
-  return 0;
+  return OnBody(a, s, name, [a](CPhysicObject* b) { Bouncing(b, ArgFloat(a, 1)); });
 }
 int IsStatic(Variable* a, Store s, const char* name) {
   const CPhysicObject* b = Body(a, s, name);
@@ -274,10 +264,7 @@ int script_prop_dynamic(Variable* a) { return MakeDynamic(a, PROPS, "propDynamic
 int script_prop_dynamic_gravity(Variable* a) { return MakeFalling(a, PROPS, "propDynamic"); }
 
 int script_prop_dynamic_gravity_wait(Variable* a) {
-  CPhysicObject* b = Body(a, PROPS, "propDynamicWait");
-  if (!b) return -1;
-  Falling(b, ArgInt(a, 1));
-  return 0;
+  return OnBody(a, PROPS, "propDynamicWait", [a](CPhysicObject* b) { Falling(b, ArgInt(a, 1)); });
 }
 
 int script_prop_dynamic_push(Variable* a) { return Push(a, PROPS, "propDynamicPush"); }
@@ -299,26 +286,20 @@ float script_prop_get_mass(Variable* a) { return GetMass(a, PROPS, "propGetMass"
 int script_prop_set_restitution(Variable* a) { return SetRestitution(a, PROPS, "propSetRestitution"); }
 
 int script_prop_nocolliding(Variable* a) {
-  CPhysicObject* b = Body(a, PROPS, "propColliding");
-  if (!b) return -1;
-  b->noCollide = ArgInt(a, 1) != 1 ? 1 : 0;
-  return 0;
+  return OnBody(a, PROPS, "propColliding", [a](CPhysicObject* b) { b->noCollide = ArgInt(a, 1) != 1 ? 1 : 0; });
 }
 
 int script_prop_fluid(Variable* a) {
-  CPhysicObject* b = Body(a, PROPS, "propFluid");
-  if (!b) return -1;
-  b->fluid = 1;
-  b->fluidForce = ArgFloat(a, 1);
-  b->fluidDensity = ArgFloat(a, 2);
-  return 0;
+  return OnBody(a, PROPS, "propFluid", [a](CPhysicObject* b) {
+    b->fluid = 1;
+    b->fluidForce = ArgFloat(a, 1);
+    b->fluidDensity = ArgFloat(a, 2);
+  });
 }
 
 int script_set_added_linkcollision(Variable* a) {
-  CPhysicObject* b = Body(a, PROPS, "setAddedLinkCollision");
-  if (!b) return -1;
-  b->linkCollision = ArgInt(a, 1) == 1 ? 1 : 0;
-  return 0;
+  return OnBody(a, PROPS, "setAddedLinkCollision",
+                [a](CPhysicObject* b) { b->linkCollision = ArgInt(a, 1) == 1 ? 1 : 0; });
 }
 
 int script_del_prop(Variable* a) {
@@ -360,19 +341,15 @@ int script_get_prop_imp(Variable* a) {
 int script_imp_statique(Variable* a) { return MakeStatic(a, IMPOSTORS, "impostorStatique"); }
 
 int script_imp_dynamic(Variable* a) {
-  CPhysicObject* b = Body(a, IMPOSTORS, "impostorDynamicNoGravity");
-  if (!b) return -1;
-  Moving(b, STATIC_METHOD_VALUE);
-  return 0;
+  return OnBody(a, IMPOSTORS, "impostorDynamicNoGravity", [](CPhysicObject* b) { Moving(b, STATIC_METHOD_VALUE); });
 }
 
 int script_imp_dynamic_gravity(Variable* a) {
-  CPhysicObject* b = Body(a, IMPOSTORS, "impostorDynamic");
-  if (!b) return -1;
-  b->appliedForce.Init(0, b->mass * kGravity, 0);
-  b->appliedPoint = b->position + CVector{0, 1, 0};
-  Moving(b, STATIC_METHOD_VALUE);
-  return 0;
+  return OnBody(a, IMPOSTORS, "impostorDynamic", [](CPhysicObject* b) {
+    b->appliedForce.Init(0, b->mass * kGravity, 0);
+    b->appliedPoint = b->position + CVector{0, 1, 0};
+    Moving(b, STATIC_METHOD_VALUE);
+  });
 }
 
 int script_imp_setvit(Variable* a) {
