@@ -24,6 +24,7 @@
 #include "editor/menus/mainmenu.h"  // Required for: setScriptMainMenu()
 #include "editor/menus/viewcontext.h"   // Required for: setContextMenu()
 #include "editor/prog/translate.h"  // Required for: Translate
+#include "editor/selection/collision.h"      // Required for: PhysicCollisionFastWorld()
 #include "editor/selection/deletion.h"      // Required for: DeleteWorldSelected(), DeleteAddedSelected()
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorld(), DeleteWorldbyNum() ...
 #include "editor/state/editlog.h"       // Required for: ADDSCRIPT()
@@ -70,6 +71,7 @@
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
+#include "scriptapi/physics/physicstab.h"    // Required for: the physics tab part
 #include "scriptapi/script_scenes.h"  // Required for: ClearSecondaryScenes()
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
 #include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
@@ -361,6 +363,7 @@ void InstallHooks() {
   // The physics built-ins: the navigation proxies the play start found, and the
   // prop bodies of added objects that any family releases.
   SCRIPT_PHYSICS_HOOKS.AddedNavigation = [](int n) { return n >= 0 && n < 8192 ? navMeshAdded[n] : -1; };
+  SCRIPT_PHYSICS_HOOKS.MoveAgainstWorld = PhysicCollisionFastWorld;
   RegisterPhysicsDrop();
   // The world built-ins: the editor's orbit eye and focus under the play view,
   // the play clock, the wait cursor, the editor's view drawn once, and the
@@ -527,6 +530,8 @@ void InstallHooks() {
       {ScriptThreadsTabBytes(), SaveScriptThreadsTab, LoadScriptThreadsTab, ReleaseScriptThreadsTab});
   AddSceneOngletPart(
       {ScriptSearchesTabBytes(), SaveScriptSearchesTab, LoadScriptSearchesTab, ReleaseScriptSearchesTab});
+  // And the physics settings of their scripts.
+  AddSceneOngletPart({PhysicsTabBytes(), SavePhysicsTab, LoadPhysicsTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

@@ -18,7 +18,9 @@
 // stop, after which no hook, callback or clone record may still name a function.
 // The object family's lines (tests/scriptapi/objects/lines.txt), the modelling
 // and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt), the
-// collision family's (tests/scriptapi/collision/lines.txt) and the mesh-generation
+// collision family's (tests/scriptapi/collision/lines.txt), the physics family's
+// (tests/scriptapi/physics/lines.txt: environment 0 from the fixed geometry with
+// a prop, a clone body and an impostor body in it) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
 // world object at the start). For the two later families an int byte below 128
 // is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
@@ -63,6 +65,8 @@
 #include "scriptapi/modelling/metaballs.h"
 #include "scriptapi/modelling/volumes.h"
 #include "scriptapi/objects/props.h"
+#include "scriptapi/physics/physics.h"
+#include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 #include "world_play.h"
 
 namespace {
@@ -121,6 +125,7 @@ std::vector<Entry> Entries() {
   Lines(VELMORA_MODELLING_LINES, true, &entries);
   Lines(VELMORA_MESHES_LINES, true, &entries);
   Lines(VELMORA_COLLISION_LINES, false, &entries);
+  Lines(VELMORA_PHYSICS_LINES, false, &entries);
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
@@ -220,6 +225,22 @@ void Build() {
   }
   ActualScene = &Scene;
   q.Renderer = &Render;
+  // Environment 0 with the prop of added object 0, clone 0's body and impostor 0's.
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  Variable env[6];
+  env[0].ival = 0, env[1].ival = 0, env[2].ival = 1;
+  script_add_fixed_object(env);
+  script_create_env_physic(env);
+  script_add_prop(env);
+  q.Clones[0].CloneKind = 2;
+  script_add_prop_clone(env);
+  float place[2][3] = {{0, 1, 0}, {0, 0, 0}};
+  Variable imp[6];
+  imp[0].ival = 0, imp[1].ival = 0, imp[2].ival = 0, imp[5].ival = 1;
+  for (int k = 0; k < 2; k++) imp[3 + k].fdata = place[k], imp[3 + k].size = 12, imp[3 + k].type = VAR_STRUCT;
+  for (Variable& v : imp) v.owns = 0;
+  for (Variable& v : env) v.owns = 0;
+  script_add_prop_imp(imp);
   // The play start keeps each object's own tree; the prop then takes the character's.
   q.StartTreePropsDuplicates();
   PropTreeNode(2, 0, 1);
@@ -244,6 +265,17 @@ void Clear() {
   FormsReset();
   META.nBalls = META.nTubes = 0;
   QEL& q = Scene;
+  // The physics: clones' and impostors' bodies, environments, props and collision copies.
+  q.resetClones();
+  q.CleanImpostorsClones();
+  q.FreePhysicEnvironments();
+  for (int i = 0; i < SCENE_OBJECTS; i++) {
+    q.ReleaseAddedBody(i);
+    DeleteObject(q.WorldPhysicObjects[i]), q.WorldPhysicObjects[i] = nullptr;
+    DeleteObject(q.AddedPhysicObjects[i]), q.AddedPhysicObjects[i] = nullptr;
+  }
+  DeleteObject(q.VoxelObject), q.VoxelObject = nullptr;
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
   // The play stop gives the prop its own tree back.
   q.ResetTreePropsDuplicates();
   std::set<CTree*> trees;

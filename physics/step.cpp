@@ -544,20 +544,7 @@ void CPhysic::CalculateSceneNormal() {
     TagCollisionLinks();
     for (int i : meshBodies) {
       CPhysicObject* b = objects[i];
-      if (b->resting) continue;
-      CObject3D* o = b->mesh;
-      o->Calculate(&b->worldMatrix, &b->orientationMatrix);
-      for (int f = 0; f < o->nFaces; ++f) {
-        CFace& face = o->Faces[f];
-        if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
-            face.v2 >= o->nVertices)
-          continue;
-        const CVector c =
-            (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) * 0.33333334f;
-        face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
-      }
-      if (b->partition)
-        for (CSpherePartitionCell& cell : b->partition->Cells) cell.CenterCalc = cell.Center * b->worldMatrix;
+      if (!b->resting) b->PlaceMesh();
     }
     // Integration of the free bodies; jointed bodies are moved by their
     // groups' solver, and without one they keep their place.

@@ -313,12 +313,19 @@ void QEL::FreePhysicEnvironments() {
   }
 }
 
+void QEL::BodyLeavesEnvironments(CPhysicObject* body) {
+  if (!body) return;
+  for (CPhysic* env : PhysicEnvironments)
+    if (env && env->isTemporary(body)) env->delTemporary(body);
+}
+
 void QEL::ReleaseAddedBody(int n) {
   if (n < 0 || n >= SCENE_OBJECTS) return;
   if (CPhysicObject* body = AddedBodies[n]) {
-    for (CPhysic* env : PhysicEnvironments)
-      if (env && env->isTemporary(body)) env->delTemporary(body);
+    BodyLeavesEnvironments(body);
+    CObject3D* mesh = body->mesh;  // the prop's own collision mesh
     delete body;
+    DeleteObject(mesh);
   }
   AddedBodies[n] = nullptr;
   AddedEnvironments[n] = -666;
@@ -399,7 +406,7 @@ void QEL::SetToNull() {
     InitBackupTextures();
   }
   // Whole tables at a time: these only forget pointers.
-  memset(ImpostorProps, 0, sizeof ImpostorProps);
+  memset(Impostors, 0, sizeof Impostors);
   if (QELFields::CleanAdded == 1) {
     memset(AddedPlacements, 0, sizeof AddedPlacements);
     memset(AddedBodies, 0, sizeof AddedBodies);
@@ -501,8 +508,10 @@ void QEL::CleanImpostors() { ImpostorDetach(this); }
 
 void QEL::CleanImpostorsClones() {
   for (int j = 0; j < SCENE_OBJECTS; ++j) {
-    FreePhysicProp(ImpostorProps[j]);
-    ImpostorProps[j] = nullptr;
+    // A body leaves the environments holding it before it is freed.
+    if (Impostors[j] && Impostors[j]->Prop) BodyLeavesEnvironments(Impostors[j]->Prop->Body);
+    FreeCloneRecord(Impostors[j]);
+    Impostors[j] = nullptr;
   }
 }
 

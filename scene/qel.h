@@ -118,6 +118,11 @@ struct Clone {
   float Height;
   CPhysicProp* Prop;  // owned
 };
+// A record's start values: no source, no shader or functions, identity matrix,
+// environment drawing on; what it owned (pivots, prop) released.
+void InitCloneRecord(Clone* c);
+// Releases a record made with new, with its pivots and prop; null does nothing.
+void FreeCloneRecord(Clone* c);
 
 struct CloneOcclusion {
   int Computed;
@@ -356,7 +361,7 @@ struct QELFields {
   CloneOcclusion CloneOcclusionWorld[SCENE_OBJECTS];
   CList<QELFile> InsideFiles;
   Clone Clones[SCENE_CLONES];
-  CPhysicProp* ImpostorProps[SCENE_OBJECTS];
+  Clone* Impostors[SCENE_OBJECTS];  // the scripts' impostor records by number, owned
   CVertexBuffer* ScriptShaders[SCENE_SCRIPT_SHADERS];
   char ScriptShaderNames[SCENE_SCRIPT_SHADERS][128];
   // The kind of each slot's last build from a file (-1 at start), kept when freed.
@@ -394,7 +399,8 @@ struct QELFields {
   float PhysicFollowTime[SCENE_OBJECTS];
   Fonction* PhysicCallback[SCENE_OBJECTS];
   // Per added object: the environment its prop body is in (-666 none; 0 or more,
-  // the key-frame player leaves it alone) and that body (owned, null for none).
+  // the key-frame player leaves it alone) and that body (owned with its
+  // collision mesh object, null for none).
   int AddedEnvironments[SCENE_OBJECTS];
   CPhysicObject* AddedBodies[SCENE_OBJECTS];
   unsigned char PhysicMatricesWritten;  // a step wrote the props' matrices
@@ -1634,7 +1640,10 @@ class QEL : public QELFields {
   void CleanAll_Obj_Vb();
   // Frees every physics environment with its mesh object and clears each environment's slots.
   void FreePhysicEnvironments();
-  // Added object n's prop body out of every environment holding it, then freed;
+  // The body out of every environment of the scene that holds it.
+  void BodyLeavesEnvironments(CPhysicObject* body);
+  // Added object n's prop body out of every environment holding it, then freed
+  // with its collision mesh object;
   // n's environment number back to -666.
   void ReleaseAddedBody(int n);
   void SetToNull();

@@ -156,47 +156,58 @@ int QEL::GetIndexTextureNotUsed() {
   return -1;
 }
 
+void InitCloneRecord(Clone* c) {
+  if (!c) return;
+  c->Position.Init(0, 0, 0);
+  c->Rotation.Init(0, 0, 0);
+  c->Scale.Init(1, 1, 1);
+  c->TagPosition.Init(0, 0, 0);
+  c->Source = -1;
+  c->CloneKind = 0;
+  c->CastShadow = 1;
+  c->Key1 = c->Key2 = 0;
+  c->FirstInterpolation = 0;
+  c->SecondKey1 = c->SecondKey2 = 0;
+  c->SecondInterpolation = 0;
+  c->Interpolation = 0;
+  c->TwoAnimations = 0;
+  c->PivotsMode = 0;
+  c->GroundPlaced = 0;
+  c->ShaderIndex = c->ShadowShaderIndex = -1;
+  c->ShaderFunction = c->ShadowShaderFunction = nullptr;
+  c->PreShader = c->PreShaderShadows = nullptr;
+  c->GenerateFunction = c->Method = nullptr;
+  delete[] c->Pivots;
+  c->Pivots = nullptr;
+  c->DrawEnviro = 1;
+  c->OnlyShadow = 0;
+  c->ForceDraw = 0;
+  c->VSParam.Init(0, 0, 0, 0);
+  c->PSParam.Init(0, 0, 0, 0);
+  for (int k = 0; k < 4; ++k) {
+    c->Values[k] = 0;
+    c->FloatValues[k] = 0;
+  }
+  c->Param = 0;
+  c->OptimizedOcclusion = 0;
+  c->OcclusionRadius = -1.0f;
+  c->OcclusionCentre.Init(0, 0, 0);
+  c->Height = 1.5f;
+  FreePhysicProp(c->Prop);
+  c->Prop = nullptr;
+}
+
+void FreeCloneRecord(Clone* c) {
+  if (!c) return;
+  InitCloneRecord(c);
+  delete c;
+}
+
 void QEL::resetClone(int n) {
   if (n < 0 || n >= SCENE_CLONES) return;
-  Clone& c = Clones[n];
-  c.Position.Init(0, 0, 0);
-  c.Rotation.Init(0, 0, 0);
-  c.Scale.Init(1, 1, 1);
-  c.TagPosition.Init(0, 0, 0);
-  c.Source = -1;
-  c.CloneKind = 0;
-  c.CastShadow = 1;
-  c.Key1 = c.Key2 = 0;
-  c.FirstInterpolation = 0;
-  c.SecondKey1 = c.SecondKey2 = 0;
-  c.SecondInterpolation = 0;
-  c.Interpolation = 0;
-  c.TwoAnimations = 0;
-  c.PivotsMode = 0;
-  c.GroundPlaced = 0;
-  c.ShaderIndex = c.ShadowShaderIndex = -1;
-  c.ShaderFunction = c.ShadowShaderFunction = nullptr;
-  c.PreShader = c.PreShaderShadows = nullptr;
-  c.GenerateFunction = c.Method = nullptr;
-  delete[] c.Pivots;
-  c.Pivots = nullptr;
+  if (Clones[n].Prop) BodyLeavesEnvironments(Clones[n].Prop->Body);
+  InitCloneRecord(&Clones[n]);
   clonePivotsLength[n] = 0;
-  c.DrawEnviro = 1;
-  c.OnlyShadow = 0;
-  c.ForceDraw = 0;
-  c.VSParam.Init(0, 0, 0, 0);
-  c.PSParam.Init(0, 0, 0, 0);
-  for (int k = 0; k < 4; ++k) {
-    c.Values[k] = 0;
-    c.FloatValues[k] = 0;
-  }
-  c.Param = 0;
-  c.OptimizedOcclusion = 0;
-  c.OcclusionRadius = -1.0f;
-  c.OcclusionCentre.Init(0, 0, 0);
-  c.Height = 1.5f;
-  FreePhysicProp(c.Prop);
-  c.Prop = nullptr;
 }
 
 void QEL::resetClones() {

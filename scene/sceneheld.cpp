@@ -53,7 +53,7 @@ struct Tables {
   decltype(QELFields::WorldTrees) WorldTrees;
   decltype(QELFields::WorldTreesSaved) WorldTreesSaved;
   decltype(QELFields::WorldNodesCount) WorldNodesCount;
-  decltype(QELFields::ImpostorProps) ImpostorProps;
+  decltype(QELFields::Impostors) Impostors;
   decltype(QELFields::BSPLights) BSPLights;
   decltype(QELFields::BSPDayLight) BSPDayLight;
   decltype(QELFields::Vegetals) Vegetals;
@@ -131,7 +131,7 @@ void SwapTables(QELFields* q, Tables* t) {
   for (int j = 0; j < SCENE_OBJECTS; ++j)
     if (q->WorldNodesCount[j] != 0 || t->WorldNodesCount[j] != 0) swap(q->WorldNodes[j], t->Nodes[j]);
   swap(q->WorldNodesCount, t->WorldNodesCount);
-  swap(q->ImpostorProps, t->ImpostorProps);
+  swap(q->Impostors, t->Impostors);
   swap(q->BSPLights, t->BSPLights);
   swap(q->BSPDayLight, t->BSPDayLight);
   swap(q->Vegetals, t->Vegetals);

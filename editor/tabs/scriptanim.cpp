@@ -435,6 +435,7 @@ void StartScriptAnim() {
     ZFARGLOW = 10000;
     MUL_MASS_SECONDARY = 1.0f;
     K_MUL_MASS = 10.0f;
+    Scene.BaseAddedCount = Scene.nbAdded;  // what restoreBaseAdded brings the table back to
     SCALE_DEFORM = 1.0f;
     DEFORMABLE_FRICTION_FIXED = 0.1f;
     DEFORMABLE_FRICTION = 0.9f;

@@ -318,6 +318,9 @@ struct CObject3DFields {
   // Set by whoever moves a collision-mesh object; cleared by the physics
   // environment when it takes the mesh and after each step. Not stored.
   unsigned char Moved;
+  // The mesh number a physics environment gave this object as a collision copy
+  // of an added object or clone (0 until it is given one). Not stored.
+  int CollisionMeshIndex;
   CSkinVertex* Skin;  // one record a vertex (new[]), null without skin; copies leave it null
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mesh/collision/spherepartition.h"
+#include "mesh/object/object3d.h"
 
 void CSphereTree::Free() {
   count = 0;
@@ -252,4 +253,20 @@ void CPhysicObject::InertiaTensor() {
     const float r = 1.0f / v;
     inverseInertia.m[5 * k] = (v != 0 && std::isfinite(r)) ? r : 0.0f;
   }
+}
+
+void CPhysicObject::PlaceMesh() {
+  CObject3D* o = mesh;
+  if (!o) return;
+  o->Calculate(&worldMatrix, &orientationMatrix);
+  for (int f = 0; f < o->nFaces; ++f) {
+    CFace& face = o->Faces[f];
+    if (face.v0 < 0 || face.v1 < 0 || face.v2 < 0 || face.v0 >= o->nVertices || face.v1 >= o->nVertices ||
+        face.v2 >= o->nVertices)
+      continue;
+    const CVector c = (o->Vertices[face.v0].Calc + o->Vertices[face.v1].Calc + o->Vertices[face.v2].Calc) * 0.33333334f;
+    face.mp0.x = c.x, face.mp0.y = c.y, face.mp1.x = c.z;
+  }
+  if (partition)
+    for (CSpherePartitionCell& cell : partition->Cells) cell.CenterCalc = cell.Center * worldMatrix;
 }

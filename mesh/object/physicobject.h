@@ -164,6 +164,10 @@ struct CPhysicObjectFields {
   float fluidDensity;
   int nAnchors;
   CVector anchors[PHYSIC_ANCHORS];
+  // Kept for scripts; the engine reads neither: links collide (1), and the
+  // body is left out of the overlap test when it is inserted (1).
+  unsigned char linkCollision;
+  unsigned char insertExcluded;
 };
 
 class CPhysicObject : public CPhysicObjectFields {
@@ -216,4 +220,7 @@ class CPhysicObject : public CPhysicObjectFields {
   CMatrix ActualMatrix() const;
   // The current orientation matrix alone.
   CMatrix ActualOrientationMatrix() const;
+  // The mesh (its vertices, normals and face centres) and the sphere partition
+  // placed by the world and orientation matrices; nothing without a mesh.
+  void PlaceMesh();
 };

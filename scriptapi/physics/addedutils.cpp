@@ -24,9 +24,26 @@ void SetOff(int i, const CVector& pos, const float* colour, float attenuation, f
   Render.DisableLight(i);
 }
 
-// The boxes and light data of new added object k, computed under the acting
-// scene's own lights when it is not the editor's scene.
-void Boxes(QEL* q, int k) {
+// Appends o as a new added object of kind prop: shown, not animated, its
+// buffers made when the scene is built, its boxes computed. Its number, or -1
+// with the table's message (o released) when the table is full.
+int Append(QEL* q, CObject3D* o, int prop, const char* name) {
+  const int k = ScriptAppendObject(q, SCRIPT_ADDED_TABLE, o, name);
+  if (k < 0) {
+    DeleteObject(o);
+    return -1;
+  }
+  q->AddedVisible[k] = 1;
+  q->AddedAnimated[k] = 0;
+  q->AddedProps[k] = (unsigned char)prop;
+  if (q->Built) q->CreateVertexBufferAdded(k);
+  ScriptAddedBoxes(q, k);
+  return k;
+}
+
+}  // namespace
+
+void ScriptAddedBoxes(QEL* q, int k) {
   const bool swap = q != &Scene;
   if (swap) {
     n_lights_save = Render.lightCount < 0 ? 0 : Render.lightCount > RENDER_LIGHTS ? RENDER_LIGHTS : Render.lightCount;
@@ -51,24 +68,6 @@ void Boxes(QEL* q, int k) {
   }
 }
 
-// Appends o as a new added object of kind prop: shown, not animated, its
-// buffers made when the scene is built, its boxes computed. Its number, or -1
-// with the table's message (o released) when the table is full.
-int Append(QEL* q, CObject3D* o, int prop, const char* name) {
-  const int k = ScriptAppendObject(q, SCRIPT_ADDED_TABLE, o, name);
-  if (k < 0) {
-    DeleteObject(o);
-    return -1;
-  }
-  q->AddedVisible[k] = 1;
-  q->AddedAnimated[k] = 0;
-  q->AddedProps[k] = (unsigned char)prop;
-  if (q->Built) q->CreateVertexBufferAdded(k);
-  Boxes(q, k);
-  return k;
-}
-
-}  // namespace
 
 int script_duplicate_added_to_scene(Variable* args) {
   const char* name = "duplicateAdded";

@@ -5,6 +5,11 @@
 #pragma once
 
 struct Variable;
+class QEL;
+
+// The boxes and light data of added objects k onward, computed under q's own
+// lights when q is not the editor's scene.
+void ScriptAddedBoxes(QEL* q, int k);
 
 int script_duplicate_added_to_scene(Variable* args);
 int script_add_impostor_added(Variable* args);

@@ -6,3 +6,7 @@
 #include "scriptapi/physics/stepping.h"
 #include "scriptapi/physics/eulers.h"
 #include "scriptapi/physics/addedutils.h"
+#include "scriptapi/physics/props.h"
+#include "scriptapi/physics/bodies.h"
+#include "scriptapi/physics/events.h"
+#include "scriptapi/physics/breaking.h"

@@ -82,7 +82,10 @@ TEST_F(Cleanup, SceneCleanKeepingEverythingReleasesTheRest) {
   q->BSPLights[5] = new CBSPLight;
   q->BSPDayLight = new CBSPLight;
   q->MaterialObjects[9] = MakeCube("material", 1);
-  q->ImpostorProps[2] = new CPhysicProp{new CPhysicObject, nullptr};
+  q->Impostors[2] = new Clone{};
+  InitCloneRecord(q->Impostors[2]);
+  q->Impostors[2]->Prop = new CPhysicProp{new CPhysicObject, MakeCube("impostor", 1)};
+  q->Impostors[2]->Pivots = new CMatrix[2];
 
   q->CleanWorld = q->QELFields::CleanAdded = q->CleanVegetals = q->CleanTextures = q->CleanLights = 0;
   q->Clean();
@@ -104,7 +107,7 @@ TEST_F(Cleanup, SceneCleanKeepingEverythingReleasesTheRest) {
   EXPECT_EQ(q->BSPLights[5], nullptr);
   EXPECT_EQ(q->BSPDayLight, nullptr);
   EXPECT_EQ(q->MaterialObjects[9], nullptr);
-  EXPECT_EQ(q->ImpostorProps[2], nullptr);
+  EXPECT_EQ(q->Impostors[2], nullptr);  // record, prop and pivots freed (the sanitizer checks)
   EXPECT_EQ(q->nbClones, 0);
   EXPECT_EQ(q->WorldAttribute[w], 0);  // kept with its world object
   q->Textures[4].Present = 0;

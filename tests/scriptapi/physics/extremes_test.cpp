@@ -17,6 +17,7 @@
 #include "registry_lines.h"
 #include "signature_bits.h"
 #include "scene_tables.h"
+#include "scriptapi/physics/physics.h"
 
 namespace physics_test {
 namespace {
@@ -44,7 +45,10 @@ std::vector<uint32_t> SceneState() {
   for (int i = 0; i < Scene.nbAdded; ++i) {
     PutPlacement(&s, Scene.Added[i]);
     PutPlacement(&s, Scene.AddedPhysicObjects[i]);
+    s.push_back(uint32_t(reinterpret_cast<uintptr_t>(Scene.AddedBodies[i])));
+    s.push_back(uint32_t(Scene.AddedVisible[i]));
   }
+  for (int i = 0; i < 2; ++i) s.push_back(uint32_t(reinterpret_cast<uintptr_t>(Scene.Impostors[i])));
   for (int n : {0, 1, 2, 8191}) {
     const CPhysic* env = Scene.PhysicEnvironments[n];
     s.push_back(uint32_t(reinterpret_cast<uintptr_t>(env)));
@@ -52,6 +56,7 @@ std::vector<uint32_t> SceneState() {
     s.push_back(uint32_t(Scene.PhysicFollowed[n]));
     if (!env) continue;
     s.push_back(uint32_t(env->nMeshes));
+    s.push_back(uint32_t(env->nObjects));
     s.push_back(uint32_t(env->nPlanes));
     PutBits(&s, env->gravity);
     PutBits(&s, env->fluidDrag);
@@ -64,7 +69,8 @@ const std::vector<int> kInts = {INT_MIN, -1, 8191, 8192, INT_MAX};
 using Extremes = PhysicsTest;
 
 // World objects 0 and 1, added objects 0 and 1, object 0 of each with its
-// collision copy; environment 0 from the fixed geometry, environment 1 empty.
+// collision copy; environment 0 from the fixed geometry, environment 1 empty;
+// added object 0 a prop of environment 0, clone 0 of it with a body, impostor 0.
 void ExtremesScene() {
   for (int k = 0; k < 2; ++k) {
     AddWorld(Cube(1, float(k), 0, 0));
@@ -76,6 +82,12 @@ void ExtremesScene() {
   script_add_fixed_object(Args().I(0).get());
   script_create_env_physic(Args().I(0).get());
   script_create_env_physic_void(Args().I(1).get());
+  script_add_prop(Args().I(0).I(0).get());
+  Scene.resetClones();
+  Scene.Clones[0].Source = 0;
+  Scene.Clones[0].CloneKind = 2;
+  script_add_prop_clone(Args().I(0).I(0).I(1).get());
+  script_add_prop_imp(Args().I(0).I(0).I(0).Vec().Vec().I(0).get());
 }
 
 TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
@@ -87,13 +99,15 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
     ASSERT_EQ(row.kind, TR_FUNCTION) << entry;
     const std::string types = SignatureTypes(row.text, false);
     const std::string text = row.text;
-    // combineEulersDegrees is combineEulers under a second name, and refuses as it.
-    const std::string name = entry == 2553 ? "combineEulers"
-                                           : text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
+    // combineEulersDegrees and addWorldToEnvPhysic are second names, and refuse as the first.
+    const std::string name = entry == 2553   ? "combineEulers"
+                             : entry == 2666 ? "addObjToEnvPhysic"
+                                             : text.substr(text.find(' ') + 1, text.find('(') - text.find(' ') - 1);
     for (int at = 0; at < int(types.size()); at++)
       for (int which = 0;; which++) {
         ExtremeCall c;
         if (!c.Fill(types, at, which, kInts)) break;
+        Scene.resetClones();
         EmptyScene();
         ExtremesScene();
         ClearErrors();

@@ -20,7 +20,10 @@
 #include "script/virtualtextfile.h"
 #include "physics/physic.h"  // Required for: PHYSIC_FULL_PROCESSING
 #include "scriptapi/physics/environments.h"
+#include "scriptapi/physics/events.h"
 #include "scriptapi/physics/physicshooks.h"
+#include "scriptapi/physics/props.h"
+#include "foundation/random.h"
 #include "scriptapi/physics/stepping.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 
@@ -40,12 +43,20 @@ struct PhysicsSettings {
       scaleMul = SCALE_TIME_MUL, lod = PHYSIC_LOD;
   unsigned char approximation = PHYSIC_APPROXIMATION, scaled = EnabledScaledTime, full = PHYSIC_FULL_PROCESSING,
                 twoD = BUILD_ORHOBSP_2D;
+  bool lodBodies = ACTIVATE_LOD_FOR_PHYSIC;
+  int partition = VALUE_SPHERE_PARTITION, pieces = VALUE_MESHOUILLE, random = pos_RAND;
+  float fixedMass = MASSADDENV, kMass = K_MUL_MASS, mulMass = MUL_MASS_SECONDARY, sound = SEUIL_VREL_SOUND,
+        kSound = K_SEUIL_VREL, envelope = COEF_ENVELOPPE;
+  CVector point = CollisionPoint;
   void Restore() const {
     ENV_RESPONSE = envResponse, ENV_FRICTION = envFriction, OBJ_RESPONSE = objResponse, OBJ_FRICTION = objFriction;
     DIM_ORTHOBSP = dim, PHYSIC_ITERATIONS = iterations, PhysicMultithreadToggle = toggle;
     STATIC_METHOD_VALUE = statics, SCALE_TIME_MUL = scaleMul, PHYSIC_LOD = lod;
     PHYSIC_APPROXIMATION = approximation, EnabledScaledTime = scaled, PHYSIC_FULL_PROCESSING = full;
     BUILD_ORHOBSP_2D = twoD;
+    ACTIVATE_LOD_FOR_PHYSIC = lodBodies, VALUE_SPHERE_PARTITION = partition, VALUE_MESHOUILLE = pieces;
+    pos_RAND = random, MASSADDENV = fixedMass, K_MUL_MASS = kMass, MUL_MASS_SECONDARY = mulMass;
+    SEUIL_VREL_SOUND = sound, K_SEUIL_VREL = kSound, COEF_ENVELOPPE = envelope, CollisionPoint = point;
   }
 };
 
@@ -81,11 +92,12 @@ class PhysicsTest : public ::testing::Test {
     settings_.Restore();
   }
   void Empty() {
+    Scene.resetClones();  // their bodies first: the scene's environments go with it
     EmptyScene();
     ActualScene = &Scene;
     ClearErrors();
     PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
-    SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+    SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
     SCRIPT_PHYSICS_STEP = ScriptPhysicsStep;
   }
   // The program's global of that name.

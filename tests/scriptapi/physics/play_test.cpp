@@ -1,6 +1,8 @@
 // The family's play scripts (tests/fixtures/scriptapi/physics/*.qes) played in
 // the three executors on a small scene: they agree, leave the geometry counted
 // by hand, and stop on the refusals they end with.
+#include <math.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +10,8 @@
 
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "physics/physic.h"
+#include "physics/prop.h"
 #include "physics_fixture.h"  // Required for: PhysicsSettings
 #include "play_harness.h"
 #include "scene/qel.h"
@@ -29,7 +33,7 @@ CObject3D* Box(float x) {
 
 // One world object, an added object and a second one drawing its geometry.
 void FixedScene() {
-  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
   AddWorld(Box(0));
   AddAdded(Box(2));
@@ -62,7 +66,7 @@ TEST(PhysicsPlay, TheFixedGeometryScript) {
   for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
   EXPECT_EQ(run.phases[3].error, "Invalid parameter.");
   EXPECT_EQ(run.phases[3].error_fn, "setupVoxelObjectFromCharPtr");
-  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{nullptr};
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
   settings.Restore();
 }
@@ -165,6 +169,161 @@ TEST(PhysicsPlay, TheAddedUtilitiesScript) {
   ASSERT_EQ(run.phases.size(), 4u);
   EXPECT_EQ(run.phases[3].error, "Number of -Additionnals- is overpassed.");
   EXPECT_EQ(run.phases[3].error_fn, "duplicateAdded");
+}
+
+}  // namespace
+
+namespace {
+
+// Gravity is along +y: a floor of side 10 whose face at y = 3 bodies fall onto;
+// unit cube 0 at (0, 1.5, 0), a cube of side 2 at (0.3, -1.3, 0) behind it, cubes
+// of side 2 at (4, 0, 0) and (-4, 0, 0); clone 0 of added object 0 at (2, 1, 0)
+// and clone 1 of no added object.
+void BodiesScene() {
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  Scene.resetClones();
+  AddWorld(physics_test::Cube(10, 0, 8, 0));
+  AddAdded(physics_test::Cube(1, 0, 1.5f, 0));
+  AddAdded(physics_test::Cube(2, 0.3f, -1.3f, 0));
+  AddAdded(physics_test::Cube(2, 4, 0, 0));
+  AddAdded(physics_test::Cube(2, -4, 0, 0));
+  for (int k = 0; k < 4; ++k) Scene.AddedVisible[k] = 1;
+  Scene.Clones[0].Source = 0;
+  Scene.Clones[0].CloneKind = 2;
+  Scene.Clones[0].Position.Init(2, 1, 0);
+  Scene.nbClones = 2;
+}
+
+// The play's end: clones and scene emptied, the settings put back.
+void EndPlay(const physics_test::PhysicsSettings& settings) {
+  Scene.resetClones();
+  SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
+  PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
+  settings.Restore();
+}
+
+TEST(PhysicsPlay, ThePropsScript) {
+  const physics_test::PhysicsSettings settings;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/props.qes"), BodiesScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            seen = {Scene.nbAdded, Scene.Clones[0].Prop ? 1 : 0,
+                                                    Scene.Impostors[0] ? Scene.Impostors[0]->Source : -1,
+                                                    Scene.WorldPhysicObjects[0] ? 1 : 0, Scene.Clones[0].PivotsMode};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  // Masses 10 x sqrt(1) and 10 x sqrt(8); mesh 0 the floor, 1 the first world copy (made inert
+  // by the second, 2), 3 object 1's copy, 4 the water, 5 the clone's copy of object 0.
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "0", "0", "0", "0", "0", "0", "~10", "~28.2843", "0", "0",
+                                      "2 props in 1 env of g(9.810)", "0", "-1", "0", "0", "0", "0", "3", "0", "4",
+                                      "0", "5", "0", "0", "4 props in 6 env of g(9.810)", "2", "-1"}));
+  EXPECT_EQ(seen, (std::vector<int>{6, 1, 0, 0, 1}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Parameters not initialized.");
+  EXPECT_EQ(run.phases[3].error_fn, "addAddedToEnvPhysic");
+  EndPlay(settings);
+}
+
+TEST(PhysicsPlay, TheBodiesScript) {
+  const physics_test::PhysicsSettings settings;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/bodies.qes"), BodiesScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            const CPhysic* env = Scene.PhysicEnvironments[0];
+                                            seen = {env ? env->nObjects : -1, Scene.Clones[0].Prop ? 1 : 0,
+                                                    Scene.Impostors[0] ? 1 : 0, Scene.AddedBodies[1] ? 1 : 0};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  const std::vector<std::string> t = play::EmittedTexts(run);
+  ASSERT_EQ(t.size(), 60u) << ::testing::PrintToString(t);
+  // The known answers: a speed of |(1, 2, 3)|; 90 degrees about z read back, with 1 in script element 1
+  // and -1 in element 4 and the translation in 3, 7 and 11; a mass of 0.2 x 10; gravity on mass 2 and
+  // the push (0, 0, 2) x 2 x 9.81; the clone's mass 0.5 x 10; the impostor at p = (0, 6, 0), static
+  // after its velocity is set, with the rest value 1 and object 0's mass.
+  const std::vector<std::pair<size_t, std::string>> known = {
+      {2, "~1,~2,~3"},
+      {4, "~3.74166"},
+      {8, "~1,~2,~3"},
+      {11, "~0,~0,~90"},
+      {13, "~-1.19209e-07,~1,~0,~1,~-1,~-1.19209e-07,~0,~2,~0,~0,~1,~3,~0,~0,~0,~1"},
+      {16, "~2"},
+      {20, "~0,~19.62,~0"},
+      {22, "0"},
+      {23, "1"},
+      {28, "~0,~0,~39.24"},
+      {35, "1"},
+      {41, "~5"},
+      {43, "0"},
+      {45, "1"},
+      {46, "~0,~6,~0"},
+      {51, "~0,~1,~0"},
+      {53, "pos: 0.000 6.000 0.000 v: 0.000 1.000 0.000 w: 0.000 0.000 0.000 / 1 / m: 10.000 -> STATIC"},
+      {59, "-1"}};
+  for (const auto& k : known) EXPECT_EQ(t[k.first], k.second) << "emitted value " << k.first;
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Parameters not initialized.");
+  EXPECT_EQ(run.phases[3].error_fn, "propDynamic");
+  // Props 0 and 1 in, then 1 taken out, the clone and impostor bodies released.
+  EXPECT_EQ(seen, (std::vector<int>{1, 0, 0, 1}));
+  EndPlay(settings);
+}
+
+TEST(PhysicsPlay, TheEventsScript) {
+  const physics_test::PhysicsSettings settings;
+  std::vector<float> rest;
+  std::string differences;
+  const play::Run run =
+      play::RunAllModes(play::FixtureScript("scriptapi/physics/events.qes"), BodiesScene, 4, &differences,
+                        [&rest](Program*) { rest.push_back(Scene.AddedBodies[0]->position.y); });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  const std::vector<std::string> t = play::EmittedTexts(run);
+  ASSERT_EQ(t.size(), 2u + 4u * 24u + 1u) << ::testing::PrintToString(t);
+  const auto at = [&t](int frame, int k) { return std::stoi(t[size_t(2 + frame * 24 + k)]); };
+  // Prop 0 lands on the floor and the clone on it in the first frame; prop 1 lands on prop 0 by the second.
+  EXPECT_GT(at(0, 2), 0);
+  EXPECT_GT(at(0, 5), 0);
+  EXPECT_EQ(at(0, 4), 0);
+  EXPECT_GT(at(1, 4), 0);
+  EXPECT_EQ(at(1, 3), at(1, 4)) << "its only body contacts are with prop 1";
+  EXPECT_EQ(at(3, 22), 1) << "prop 0 rests at the end";
+  // Unit cube 0's sphere (radius sqrt(3) / 2) rests on the floor's face at y = 3, in each executor.
+  ASSERT_EQ(rest.size(), 12u);
+  for (size_t k = 3; k < 12; k += 4) EXPECT_NEAR(rest[k], 3 - sqrtf(3) / 2, 0.01f) << k;
+  ASSERT_EQ(run.phases.size(), 10u);  // OPEN, four LOOP and FRAME pairs, CLOSE
+  for (size_t k = 0; k < 9; ++k) EXPECT_EQ(run.phases[k].error, "") << run.phases[k].name;
+  EXPECT_EQ(run.phases[9].error, "Parameters not initialized.");
+  EXPECT_EQ(run.phases[9].error_fn, "testCollisionEnv");
+  EndPlay(settings);
+}
+
+TEST(PhysicsPlay, TheBreakingScript) {
+  const physics_test::PhysicsSettings settings;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/breaking.qes"), BodiesScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            seen = {Scene.nbAdded, Scene.AddedVisible[2], Scene.AddedVisible[3],
+                                                    Scene.PhysicEnvironments[0]->nObjects};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"0", "0", "0", "0", "0"}));
+  // Back to the four objects play started with; the broken two hidden, their bodies out.
+  EXPECT_EQ(seen, (std::vector<int>{4, 0, 0, 0}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Number of -Additionnals- is overpassed.");
+  EXPECT_EQ(run.phases[3].error_fn, "destroyAdded");
+  EndPlay(settings);
 }
 
 }  // namespace

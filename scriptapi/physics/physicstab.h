@@ -1,0 +1,8 @@
+// The physics settings each scene tab keeps: the level of detail of new
+// environments, the fixed body mass and the impact thresholds.
+#pragma once
+
+long PhysicsTabBytes();
+void SavePhysicsTab(void* block);
+// flag 0: the start values.
+void LoadPhysicsTab(const void* block, int flag);
