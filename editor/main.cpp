@@ -96,6 +96,10 @@
 #include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
 #include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
+#include "scriptapi/data/datahooks.h"         // Required for: SCRIPT_DATA_HOOKS
+#include "editor/tabs/secondary.h"             // Required for: SecondarySceneLoadInEditor()
+#include "script/program.h"                    // Required for: Program
+#include "script/translation.h"                // Required for: TranslationClass
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
@@ -366,6 +370,17 @@ void InstallHooks() {
     Render.SetTextureContainer(RenderDefaultTextureContainer);
     Render.SetLightmapContainer(RenderDefaultLightmapContainer);
     Render.lightmaps = RenderDefaultLightmaps;
+  };
+  // The scene and data built-ins: open tabs lent as secondary scenes, the
+  // deferred textures of every scene, and the table and mode slot scripts compile in.
+  SCRIPT_DATA_HOOKS.LoadInEditor = SecondarySceneLoadInEditor;
+  SCRIPT_DATA_HOOKS.AttachProgram = UpdateScriptPtrSecondarySceneLoadInEditor;
+  SCRIPT_DATA_HOOKS.DeferringProcessing = DeferringProcessing;
+  SCRIPT_DATA_HOOKS.Table = TranslateTable;
+  SCRIPT_DATA_HOOKS.Classes = []() -> const TranslationClass* { return ClassPlayRender; };
+  SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
+  SCRIPT_DATA_HOOKS.CompileMode = [] {
+    return int(AnimProg ? AnimProg->compile_mode : ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE));
   };
   SCRIPT_WORLD_HOOKS.ResetBrush = InitBrushManiaScripts;
   SCRIPT_WORLD_HOOKS.ResetGlow = [] { MEGA_GLOW = MEGA_GLOW_FOCUS = -1; };

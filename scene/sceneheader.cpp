@@ -18,6 +18,7 @@ static_assert(offsetof(SceneHeader, ShadowMethod) == 354, "header layout");
 static_assert(offsetof(SceneHeader, Reserved359) == 359, "header layout");
 
 long long SceneLoadCap = 1LL << 30;
+long long SceneLastLoadReserved = 0;
 
 void SceneReader::OpenFile(FILE* f) {
   file = f;

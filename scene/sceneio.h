@@ -19,6 +19,8 @@ enum {
 // stored files, the edit log and the unpacked chunks they come from): 1 GiB.
 // Tests and the fuzzer lower it.
 extern long long SceneLoadCap;
+// What the last whole load reserved from that budget (0 after a refused one).
+extern long long SceneLastLoadReserved;
 
 // Reads the bytes of one scene file from a file or a memory image, never past
 // their end. The first failure sticks: later reads do nothing and fail. It also
