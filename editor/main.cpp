@@ -97,6 +97,7 @@
 #include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
 #include "scriptapi/data/datahooks.h"         // Required for: SCRIPT_DATA_HOOKS
+#include "scriptapi/script_methods.h"          // Required for: ProcessAddedMethods()
 #include "editor/tabs/secondary.h"             // Required for: SecondarySceneLoadInEditor()
 #include "script/program.h"                    // Required for: Program
 #include "script/translation.h"                // Required for: TranslationClass
@@ -379,6 +380,11 @@ void InstallHooks() {
   SCRIPT_DATA_HOOKS.Table = TranslateTable;
   SCRIPT_DATA_HOOKS.Classes = []() -> const TranslationClass* { return ClassPlayRender; };
   SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
+  SCRIPT_DATA_HOOKS.MainProgram = [] { return AnimProg; };
+  // Play's per-frame methods run on the acting scene; its start and stop reset the main scene's.
+  ProcessAddedMethodsHook = [] { ProcessAddedMethods(ActualScene ? ActualScene : &Scene); };
+  ResetAddedMethodsHook = [] { ResetAddedMethods(&Scene); };
+  ResetNbTexsSceneHook = [] { ResetNbTexsScene(&Scene); };
   SCRIPT_DATA_HOOKS.CompileMode = [] {
     return int(AnimProg ? AnimProg->compile_mode : ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE));
   };

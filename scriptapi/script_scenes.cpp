@@ -21,10 +21,12 @@
 #include "scene/qel.h"       // Required for: Scene, ActualScene
 #include "scene/secondaryscene.h"
 #include "script/program.h"  // Required for: Program
+#include "scriptapi/view.h"   // Required for: executeqelfunc
 
 char* SECONDARIES_RUNTIME_FLAG = nullptr;
 int stackSecondaries[SECONDARY_STACK];
 int nstackSecondaries = 0;
+QEL* BackSwitch = nullptr;
 CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
 CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
 CList<CLightmap>* RenderDefaultLightmaps = nullptr;
@@ -135,6 +137,13 @@ void SetUpSecondaryScene(QEL* q) {
   memset(q->WorldOnlyShadows, 0, sizeof q->WorldOnlyShadows);
 }
 
+void MarkSecondaryError(const QEL* q) {
+  static char name[sizeof q->SceneName];
+  if (!q || SECONDARIES_RUNTIME_FLAG) return;
+  snprintf(name, sizeof name, "%s", q->SceneName);
+  SECONDARIES_RUNTIME_FLAG = name;
+}
+
 CTextureAPIContainer* DefaultTextureContainer() {
   return RenderDefaultTextureContainer ? RenderDefaultTextureContainer : Render.ownTextures;
 }
@@ -206,13 +215,41 @@ long long SecondaryScenesMemory() {
   return total;
 }
 
+namespace {
+
+void ForgetIn(QEL* q, const Program* p) {
+  const auto named = [p](Fonction*& f) {
+    if (f && f->program == p) f = nullptr;
+  };
+  for (Fonction*& f : q->WorldMethods) named(f);
+  for (Fonction*& f : q->AddedMethods) named(f);
+  for (Clone& c : q->Clones) {
+    named(c.Method);
+    named(c.ShaderFunction);
+    named(c.ShadowShaderFunction);
+    named(c.PreShader);
+    named(c.PreShaderShadows);
+    named(c.GenerateFunction);
+  }
+}
+
+}  // namespace
+
+void ScriptForgetProgram(const Program* p) {
+  if (!p) return;
+  ForgetIn(&Scene, p);
+  for (SecondaryScene* s : SCENES)
+    if (s && s->scene && s->scene != &Scene) ForgetIn(s->scene, p);
+  if (executeqelfunc && executeqelfunc->program == p) executeqelfunc = nullptr;
+}
+
 bool SecondarySceneInUse(int slot) {
   if (slot < 0 || slot >= SECONDARY_SCENES || !SCENES[slot]) return false;
   const SecondaryScene* s = SCENES[slot];
   const int n = nstackSecondaries;
   for (int k = 0; k < n && k < SECONDARY_STACK; ++k)
     if (stackSecondaries[k] == slot) return true;
-  if (s->scene && s->scene == ActualScene && s->scene != &Scene) return true;
+  if (s->scene && (s->scene == ActualScene || s->scene == BackSwitch) && s->scene != &Scene) return true;
   return s->program && s->program->compile_state.load(std::memory_order_acquire) == 0;
 }
 
@@ -276,7 +313,10 @@ void freeSecondaryScene(int slot) {
   if (s->sourceSlot < 0 && HandOver(slot, s)) {
     // A program of its own (a recompile gave it one) goes with the record.
     Program* own = s->program;
-    if (own && !HeldElsewhere(s, [own](const SecondaryScene* o) { return o->program == own; })) delete own;
+    if (own && !HeldElsewhere(s, [own](const SecondaryScene* o) { return o->program == own; })) {
+      ScriptForgetProgram(own);
+      delete own;
+    }
     delete s;
     return;
   }
@@ -286,6 +326,7 @@ void freeSecondaryScene(int slot) {
     ForgetBorrowedObjects(q);
   if (q && q != &Scene && !HeldElsewhere(s, [q](const SecondaryScene* o) { return o->scene == q; })) {
     if (ActualScene == q) ActualScene = &Scene;
+    if (BackSwitch == q) BackSwitch = nullptr;
     CleanSecondaryScene(s);
     delete q;
     s->scene = nullptr;
@@ -296,7 +337,10 @@ void freeSecondaryScene(int slot) {
     }
   }
   Program* p = s->program;
-  if (p && !HeldElsewhere(s, [p](const SecondaryScene* o) { return o->program == p; })) delete p;
+  if (p && !HeldElsewhere(s, [p](const SecondaryScene* o) { return o->program == p; })) {
+    ScriptForgetProgram(p);
+    delete p;
+  }
   CList<CLightmap>* list = s->lightmapList;
   if (list && list != RenderDefaultLightmaps &&
       !HeldElsewhere(s, [list](const SecondaryScene* o) { return o->lightmapList == list; })) {

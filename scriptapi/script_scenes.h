@@ -41,12 +41,23 @@ void KeepSecondaryLightmapList(SecondaryScene* s);
 // Name of the secondary scene file whose script raised the pending run-time
 // error; null when none did.
 extern char* SECONDARIES_RUNTIME_FLAG;
+// After a slot's function returned with an error pending: the flag names a copy
+// of the scene's file name (the scene may be freed before the report), unless
+// an inner call set it already.
+void MarkSecondaryError(const QEL* scene);
 
 enum { SECONDARY_STACK = 8 };
 // The slots whose script functions are running, innermost last: a call into a
 // slot pushes its number before and pops it after.
 extern int stackSecondaries[SECONDARY_STACK];
 extern int nstackSecondaries;
+// The scene that acted before secondarySceneSwitchParent; null otherwise.
+extern QEL* BackSwitch;
+
+// Before a program is released or replaced: every method, clone function and
+// scene-switch function naming one of its functions, in the main scene and in
+// every slot's scene, is cleared.
+void ScriptForgetProgram(const Program* program);
 
 // Frees the secondary scene of the slot: it leaves the drawing lists of Scene and
 // ActualScene, then its scene, containers and program are destroyed unless a tab
@@ -59,7 +70,7 @@ extern int nstackSecondaries;
 void freeSecondaryScene(int slot);
 
 // Whether freeing the slot would free code or data in use: its number is on
-// stackSecondaries, its scene acts, or its program is still compiling.
+// stackSecondaries, its scene acts or is BackSwitch, or its program is still compiling.
 bool SecondarySceneInUse(int slot);
 
 // Compile threads of slot programs, one per program, owned here and joined

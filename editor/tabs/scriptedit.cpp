@@ -25,6 +25,7 @@
 #include "platform/duzod/startup.h"  // Required for: TimeInit()
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "scriptapi/script_scenes.h"  // Required for: ScriptForgetProgram()
 #include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
@@ -183,7 +184,10 @@ void TextIntoSlots() {
 
 }  // namespace
 
-void FreeScriptProgram(Program* p) { delete p; }
+void FreeScriptProgram(Program* p) {
+  ScriptForgetProgram(p);  // no method or clone function of the scenes names it any more
+  delete p;
+}
 
 void DupScript(char* dst, const char* src) {
   const size_t n = strlen(src);

@@ -24,6 +24,8 @@ struct ScriptDataHooks {
   int (*CompileMode)();
   // The acting scene's key-frame animation advanced one frame; its result.
   int (*PlayActual)();
+  // The main scene's script program (null without one).
+  Program* (*MainProgram)();
 };
 extern ScriptDataHooks SCRIPT_DATA_HOOKS;
 

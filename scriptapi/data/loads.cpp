@@ -31,6 +31,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/data/datahooks.h"
 #include "scriptapi/script_lights.h"  // Required for: PUSH_LIGHTS(), POP_LIGHTS()
+#include "scriptapi/script_methods.h"  // Required for: ResetAddedMethods()
 #include "scriptapi/script_scenes.h"
 
 int DupBasicGeneralTexture = 1;
@@ -473,7 +474,11 @@ void CompileScriptScene(SecondaryScene* s, const char* text, bool now) {
   if (Program* old = s->program) {
     JoinSecondaryCompile(old);
     s->program = nullptr;
-    if (!ProgramHeldElsewhere(s, old)) delete old;  // a duplicate keeps a program it shares
+    if (!ProgramHeldElsewhere(s, old)) {  // a duplicate keeps a program it shares
+      ScriptForgetProgram(old);
+      delete old;
+    }
+    if (s->scene) ResetAddedMethods(s->scene);
   }
   if (!text) return;
   std::string wrapped = std::string("{\n") + text + "\n}\n";
