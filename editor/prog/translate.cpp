@@ -20,6 +20,7 @@
 #include "scriptapi/modelling/metaballs.h"  // Required for: the metaball built-ins
 #include "scriptapi/modelling/volumes.h"    // Required for: the volume built-ins
 #include "scriptapi/data/calls.h"           // Required for: the calls into secondary scenes
+#include "scriptapi/data/clones.h"          // Required for: the clones and bump maps of secondary scenes
 #include "scriptapi/data/draws.h"           // Required for: drawing secondary scenes
 #include "scriptapi/data/loads.h"           // Required for: the secondary-scene loads
 #include "scriptapi/data/running.h"         // Required for: running secondary and class scenes
