@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "slots_fixture.h"
+#include "scriptapi/data/running.h"
 #include "scriptapi/data/scenes.h"
 #include "thread_count.h"
 
@@ -26,6 +27,16 @@ using slots::Text;
 using slots::readFlags;
 
 class DataLoads : public SlotsTest {};
+// The compile threads (ThreadSanitizer runs the suites named so).
+class SecondaryCompileThreads : public SlotsTest {};
+
+const char kOpening[] = "int opened;\nint looped;\nvoid OPEN()\n{\nopened = opened + 1;\n}\n"
+                        "void LOOP()\n{\nlooped = looped + 1;\n}\n";
+
+int Global(const Program* p, const char* name) {
+  const int k = p ? p->FindGlobal(name) : -1;
+  return k >= 0 ? p->globals[k].ival : -12345;
+}
 
 TEST_F(DataLoads, RefusedSlotsAndNamesLeaveTheSlotEmpty) {
   ASSERT_EQ(symlink(dir.File("tower.qel").c_str(), dir.File("link.qel").c_str()), 0);
@@ -234,7 +245,7 @@ TEST_F(DataLoads, TheSlotsStayUnderTheirCeiling) {
   EXPECT_EQ(script_snd_scene_load(Args().I(1).S("tower.qel")), 0) << Error();
 }
 
-TEST_F(DataLoads, ThreadedCompilesAreJoined) {
+TEST_F(SecondaryCompileThreads, ThreadedCompilesAreJoined) {
   StartSanitizerThread();
   const int threads = ThreadCount();
   MultiThreadCompileScript = 1;
@@ -247,6 +258,19 @@ TEST_F(DataLoads, ThreadedCompilesAreJoined) {
   ClearSecondaryScenes();
   for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(SCENES[slot], nullptr);
   EXPECT_EQ(ThreadCount(), threads);
+}
+
+TEST_F(SecondaryCompileThreads, OpenAndLoopWaitForTheCompile) {
+  MultiThreadCompileScript = 1;
+  ASSERT_EQ(script_snd_scene_duplicate_from_script2(Args().I(1).S(kOpening)), 0);
+  SecondaryScene* s = SCENES[1];
+  EXPECT_EQ(script_snd_scene_open(Args().I(1)), 0);
+  EXPECT_EQ(s->program->compile_state.load(), -1);
+  EXPECT_EQ(Global(s->program, "opened"), 1);
+  // LOOP on a slot never opened joins its compile too.
+  ASSERT_EQ(script_snd_scene_duplicate_from_script2(Args().I(2).S(kOpening)), 0);
+  EXPECT_EQ(script_snd_scene_loop_not_not(Args().I(2)), 0);
+  EXPECT_EQ(Global(SCENES[2]->program, "looped"), 1);
 }
 
 TEST_F(DataLoads, AScriptThreadLoadsNothing) {

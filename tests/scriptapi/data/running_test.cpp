@@ -1,6 +1,6 @@
 // Running secondary scenes: OPEN, LOOP and CLOSE refused and run with the
-// slot acting and everything put back, OPEN waiting for a compile thread, the
-// per-frame methods of objects and clones, the navigation meshes found at
+// slot acting and everything put back (the compile waits are the loads
+// test's), the per-frame methods of objects and clones, the navigation meshes found at
 // opening, the texture lists, class scenes, and the same calls from a scene
 // script in each executor.
 #include <gtest/gtest.h>
@@ -151,18 +151,6 @@ TEST_F(DataRunning, TheSlotActsWhileItsFunctionsRunAndEverythingComesBack) {
   EXPECT_EQ(script_snd_scene_actual_getid(Args()), 3);
   EXPECT_EQ(script_snd_scene_index(Args()), 3);
   ActualScene = &Scene;
-}
-
-TEST_F(DataRunning, OpenWaitsForTheCompileThread) {
-  MultiThreadCompileScript = 1;
-  SecondaryScene* s = Counting(1);
-  EXPECT_EQ(script_snd_scene_open(Args().I(1)), 0);
-  EXPECT_EQ(s->program->compile_state.load(), -1);
-  EXPECT_EQ(Global(s->program, "opened"), 1);
-  // LOOP on a slot never opened joins its compile too.
-  Counting(2);
-  EXPECT_EQ(script_snd_scene_loop_not_not(Args().I(2)), 0);
-  EXPECT_EQ(Global(SCENES[2]->program, "looped"), 1);
 }
 
 TEST_F(DataRunning, MethodsOfObjectsAndClones) {
