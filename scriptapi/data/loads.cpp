@@ -31,7 +31,6 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/data/datahooks.h"
 #include "scriptapi/script_lights.h"  // Required for: PUSH_LIGHTS(), POP_LIGHTS()
-#include "scriptapi/script_methods.h"  // Required for: ResetAddedMethods()
 #include "scriptapi/script_scenes.h"
 
 int DupBasicGeneralTexture = 1;
@@ -478,7 +477,13 @@ void CompileScriptScene(SecondaryScene* s, const char* text, bool now) {
       ScriptForgetProgram(old);
       delete old;
     }
-    if (s->scene) ResetAddedMethods(s->scene);
+    if (QEL* q = s->scene) {  // its methods and clone methods were the old program's
+      memset(q->WorldMethods, 0, sizeof q->WorldMethods);
+      memset(q->AddedMethods, 0, sizeof q->AddedMethods);
+      memset(q->MethodsOn, 0, sizeof q->MethodsOn);
+      q->CloneMethodsOn = 0;
+      for (Clone& c : q->Clones) c.Method = nullptr;
+    }
   }
   if (!text) return;
   std::string wrapped = std::string("{\n") + text + "\n}\n";

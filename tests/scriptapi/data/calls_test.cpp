@@ -278,12 +278,18 @@ TEST_F(DataCalls, AReleasedProgramIsForgotten) {
   EXPECT_EQ(executeqelfunc, nullptr);
   EXPECT_EQ(other->scene->WorldMethods[0], nullptr);
   EXPECT_EQ(Scene.AddedMethods[1], kept);
-  // A recompile forgets the replaced program too, and the slot's own methods.
+  // A recompile forgets the replaced program too, and the slot's own methods;
+  // the acting scene keeps clone methods of other programs.
+  Fonction* third = Function(Functions(8)->program, "add");
   other->scene->AddedMethods[0] = kept;
+  other->scene->Clones[0].Method = third;
   Scene.AddedMethods[2] = kept;
+  Scene.Clones[5].Method = third;
   CompileScriptScene(other, kFunctions, true);
   EXPECT_EQ(Scene.AddedMethods[2], nullptr);
   EXPECT_EQ(other->scene->AddedMethods[0], nullptr);
+  EXPECT_EQ(other->scene->Clones[0].Method, nullptr);
+  EXPECT_EQ(Scene.Clones[5].Method, third);
 }
 
 TEST_F(DataCalls, TheErrorMarkOutlivesTheScene) {
