@@ -108,6 +108,11 @@
 #include "scriptapi/world/cloneshaders.h"      // Required for: InstallSceneFunctionRunner()
 #include "scriptapi/world/shaderparams.h"      // Required for: ScriptPublicEffectName(), ScriptPublicEffectSetVector()
 #include "scriptapi/world/worldhooks.h"        // Required for: SCRIPT_WORLD_HOOKS
+#include "scriptapi/data/datahooks.h"         // Required for: SCRIPT_DATA_HOOKS
+#include "scriptapi/script_methods.h"          // Required for: ProcessAddedMethods()
+#include "editor/tabs/secondary.h"             // Required for: SecondarySceneLoadInEditor()
+#include "script/program.h"                    // Required for: Program
+#include "script/translation.h"                // Required for: TranslationClass
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "scriptapi/media/controls.h"          // Required for: SCRIPT_MEDIA_HOOKS
 #include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
@@ -382,6 +387,22 @@ void InstallHooks() {
     Render.SetTextureContainer(RenderDefaultTextureContainer);
     Render.SetLightmapContainer(RenderDefaultLightmapContainer);
     Render.lightmaps = RenderDefaultLightmaps;
+  };
+  // The scene and data built-ins: open tabs lent as secondary scenes, the
+  // deferred textures of every scene, and the table and mode slot scripts compile in.
+  SCRIPT_DATA_HOOKS.LoadInEditor = SecondarySceneLoadInEditor;
+  SCRIPT_DATA_HOOKS.AttachProgram = UpdateScriptPtrSecondarySceneLoadInEditor;
+  SCRIPT_DATA_HOOKS.DeferringProcessing = DeferringProcessing;
+  SCRIPT_DATA_HOOKS.Table = TranslateTable;
+  SCRIPT_DATA_HOOKS.Classes = []() -> const TranslationClass* { return ClassPlayRender; };
+  SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
+  SCRIPT_DATA_HOOKS.MainProgram = [] { return AnimProg; };
+  // Play's per-frame methods run on the acting scene; its start and stop reset the main scene's.
+  ProcessAddedMethodsHook = [] { ProcessAddedMethods(ActualScene ? ActualScene : &Scene); };
+  ResetAddedMethodsHook = [] { ResetAddedMethods(&Scene); };
+  ResetNbTexsSceneHook = [] { ResetNbTexsScene(&Scene); };
+  SCRIPT_DATA_HOOKS.CompileMode = [] {
+    return int(AnimProg ? AnimProg->compile_mode : ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE));
   };
   SCRIPT_WORLD_HOOKS.ResetBrush = InitBrushManiaScripts;
   SCRIPT_WORLD_HOOKS.ResetGlow = [] { MEGA_GLOW = MEGA_GLOW_FOCUS = -1; };

@@ -25,6 +25,7 @@ int FSRActivated = 0;
 int SceneDeferredActive = 0;
 int FONT = -1;
 int MultiThreadCompileScript = 0;
+unsigned DEFAULTFLAGSLOADQEL = 0;
 QEL* ActualTextureScene = nullptr;
 char loadanotherqel[1024] = "";
 char NameOfQEL[1024] = "", PreviousNameOfQEL[1024] = "";

@@ -38,6 +38,9 @@ extern int SceneDeferredActive;
 extern int FONT;
 // Scripts compiled on a worker while a scene runs.
 extern int MultiThreadCompileScript;
+// Texture-size load flags added to every load of a secondary scene (the main
+// scene's own at start-up).
+extern unsigned DEFAULTFLAGSLOADQEL;
 // The scene whose textures script drawing uses (the editor's scene at rest).
 extern QEL* ActualTextureScene;
 // The scene file a script asked to load next, set to the scene's name at play start.

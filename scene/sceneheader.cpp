@@ -25,6 +25,7 @@ long long SceneLoadBudget(long long fileBytes) {
   const long long scaled = (fileBytes < 0 ? 0 : fileBytes > most ? most : fileBytes) * SCENE_LOAD_BYTES_PER_FILE_BYTE;
   return scaled > SceneLoadCap ? scaled : SceneLoadCap;
 }
+long long SceneLastLoadReserved = 0;
 
 void SceneReader::OpenFile(FILE* f) {
   file = f;

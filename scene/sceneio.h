@@ -32,6 +32,8 @@ extern long long SceneLoadPeak;
 // meshes, pictures, stored files and edit log, with room for the buffers of
 // the sections being read.
 long long SceneSaveForecast(const QEL* q, bool precalc, int options, long long fileBytes);
+// What the last whole load reserved from that budget (0 after a refused one).
+extern long long SceneLastLoadReserved;
 
 // Reads the bytes of one scene file from a file or a memory image, never past
 // their end. The first failure sticks: later reads do nothing and fail. It also

@@ -157,6 +157,7 @@ char* TRUNK2(const char* path) { return Trunk(path, temp_trunc_str2); }
 
 bool QEL::Load(const char* path, unsigned options) {
   LoadFailed = 0;
+  SceneLastLoadReserved = 0;
   LoadErrorText[0] = 0;
 
   // Open first: a path that cannot be read leaves the scene as it was.
@@ -302,6 +303,7 @@ bool QEL::Load(const char* path, unsigned options) {
 
   // The whole file is read: the scene's objects, lights, light maps and slots
   // that it replaces go, and the renderer takes what the file gave.
+  SceneLastLoadReserved = in.Reserved();
   SceneRelease(this, held);
   if (!ImportFlag && Renderer) {
     // The default maps take the scene's size; the section's pages keep the size they were read with.

@@ -67,6 +67,16 @@ class SecondaryScene {
   // Its scene's world and added objects are the acting scene's (lent pointers):
   // freeing the slot forgets them and frees none.
   unsigned char borrowedObjects = 0;
+  // What its scene's load reserved from the reader's budget (the slots' memory ceiling counts it).
+  long long loadBytes = 0;
+  // While it runs: its TOGGLE_ADDED and animation time step, kept between calls;
+  // the five camera values of its scene saved at opening (stored eye and target,
+  // orbit offsets and zoom) and written back at closing.
+  int toggleAdded = 1;
+  float animStep = 0;
+  CVector openCamera, openTarget;
+  int openCamX = 0, openCamY = 0;
+  float openZoom = 0;
 
   // The slot's second placement (rotation in degrees, translation, matrix), which
   // popDataClones and pushDataClones exchange with its scene's.

@@ -196,6 +196,10 @@ void QEL::DrawSpotLightMap(int light, int added, int shadows, int texture) {
 void UpdateShaderSpot(QEL* scene, float range) {
   if (!scene) return;
   const CVector radius = {1.0f / range, -1.0f / range, 0};
-  for (int k : {FX_MORPH_EMPTY_SPM, FX_MORPH_PLAIN_SPM, FX_BUMP2_SPM, FX_BUMPWO_SPM, FX_BUMPWO_MORPH_SPM})
-    if (CVertexBuffer* fx = scene->SceneEffects[k]) fx->setVector("Radius", radius);
+  // Nine effects a level; the scene's third shadow-map setting says how many levels are in use.
+  const int setting = scene->dynamicShadowsMethod;
+  const int levels = setting < 1 ? 1 : setting > 3 ? 3 : setting;
+  for (int level = 0; level < levels; ++level)
+    for (int k : {FX_MORPH_EMPTY_SPM, FX_MORPH_PLAIN_SPM, FX_BUMP2_SPM, FX_BUMPWO_SPM, FX_BUMPWO_MORPH_SPM})
+      if (CVertexBuffer* fx = scene->SceneEffects[k + 9 * level]) fx->setVector("Radius", radius);
 }

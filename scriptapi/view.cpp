@@ -15,6 +15,7 @@ CVector zobie = {0, 0, 0}, zobie2 = {0, 0, 0};
 CVector TMP_Camera = {0, 0, 0}, TMP_Target = {0, 0, 0};
 ScriptViewHooks SCRIPT_VIEW_HOOKS = {nullptr, nullptr};
 Fonction* executeqelfunc = nullptr;
+int TAG_VARIABLE_VR = 0;
 int n_lights_save = 0;
 CLight3D lights_save[RENDER_LIGHTS];
 

@@ -11,6 +11,11 @@
 
 class Fonction;
 
+// Stereo eyes: 1 while an eye is drawn and per-eye window drawings still to
+// come (the eye drawn and its script function are the camera built-ins'); calls
+// into secondary scenes then carry the eye matrix and set up the view.
+extern int TAG_VARIABLE_VR;
+
 // The camera mode: 0 editor camera with attachments, 1 tracking (the eye at
 // Target + zobie), 666 the scene's stored pair unchanged.
 extern int TAG_CAMERA;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>  // Required for: mkdir()
 #include <time.h>      // Required for: time()
 
+#include "foundation/runtime.h"  // Required for: DEFAULTFLAGSLOADQEL
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
 #include "editor/viewport/seleffects.h"  // Required for: InitShadersSelection(), KillShadersSelection()
 #include "editor/core/interface/settings.h"    // Required for: LoadLEVELEDITConfig()
@@ -79,7 +80,6 @@ char string_miscfunction[FORMULA_SIZE];
 int WPRIMARY = 0, HPRIMARY = 0;
 int tag_loaded = 0, CREATED = 0;
 // SAVE_FRONT_VALUE, SAVE_BACK_VALUE and STARTING_ANGLE_FOURTY live with play mode (editor/tabs/scriptanim.cpp).
-unsigned DEFAULTFLAGSLOADQEL = 0;
 float SPRAY_GRADIANT = 0;
 
 namespace {

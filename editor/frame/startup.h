@@ -26,7 +26,7 @@ extern char string_miscfunction[FORMULA_SIZE];  // the default script function t
 extern int WPRIMARY, HPRIMARY;  // the rendering interface's main surface
 extern int tag_loaded, CREATED;
 extern float SAVE_FRONT_VALUE, SAVE_BACK_VALUE;
-extern unsigned DEFAULTFLAGSLOADQEL;
+// DEFAULTFLAGSLOADQEL: foundation/runtime.h.
 extern float SPRAY_GRADIANT;  // SPRAY_POS and SPRAY_POSGRADIANTX: editor/state/extra_modes.h;
                               // SPRAY_COLOR: editor/state/painting.h
 // RenderDefaultTextureContainer, RenderDefaultLightmapContainer and

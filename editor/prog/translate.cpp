@@ -25,6 +25,11 @@
 #include "scriptapi/data/machinestate.h"    // Required for: the machine-state files
 #include "scriptapi/data/savefiles.h"       // Required for: the clone-data files
 #include "scriptapi/data/sceneheader.h"     // Required for: the scene header queries
+#include "scriptapi/data/calls.h"           // Required for: the calls into secondary scenes
+#include "scriptapi/data/clones.h"          // Required for: the clones and bump maps of secondary scenes
+#include "scriptapi/data/draws.h"           // Required for: drawing secondary scenes
+#include "scriptapi/data/loads.h"           // Required for: the secondary-scene loads
+#include "scriptapi/data/running.h"         // Required for: running secondary and class scenes
 #include "scriptapi/data/scenes.h"          // Required for: the secondary-scene slots
 #include "scriptapi/data/shared.h"          // Required for: the shared values, structure copies, zlib
 #include "scriptapi/data/strings.h"         // Required for: the text built-ins

@@ -13,6 +13,5 @@ int SUPERRENDU = 0;
 int MINIPLAY = 0;
 int START_KEY_MINIPLAY = 0, END_KEY_MINIPLAY = 0;
 float T_MINIPLAY = 0;
-int TAG_VARIABLE_VR = 0;
 int STEREO_VR_PROCESS_WINDOWING = 0;
 void (*AnimationStepHook)() = nullptr;

@@ -3,6 +3,7 @@
 // switches the frame tests, the bone-tree mini player and the stereo eye state.
 #pragma once
 
+#include "scriptapi/view.h"          // Required for: TAG_VARIABLE_VR
 #include "scriptapi/world/camera.h"  // Required for: EYE_TYPE_VR, function_singleeye_draw
 #include "scriptapi/world/passes.h"  // Required for: SKIP_RENDERSCENE, TEXTURESHIFT
 
@@ -28,9 +29,7 @@ extern int SUPERRENDU;
 extern int MINIPLAY;
 extern int START_KEY_MINIPLAY, END_KEY_MINIPLAY;
 extern float T_MINIPLAY;
-// Stereo eyes: 1 while an eye is drawn and per-eye window drawings still to
-// come (the eye drawn and its script function are the camera built-ins').
-extern int TAG_VARIABLE_VR;
+// TAG_VARIABLE_VR: scriptapi/view.h.
 extern int STEREO_VR_PROCESS_WINDOWING;
 // One animation step of the playing scene; the program's entry installs it,
 // unset the camera's catch-up step advances nothing.

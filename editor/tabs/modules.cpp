@@ -148,15 +148,6 @@ void MakeTexture(int slot) {
   free(p);
 }
 
-void FreeLightmapList(CList<CLightmap>* list) {
-  if (!list) return;
-  for (CElement<CLightmap>* e = list->First; e; e = e->next) {
-    free(e->data.backup);
-    free(e->data.backupRGBA);
-  }
-  delete list;
-}
-
 // The module's script wrapped into a buffer of its own size and compiled
 // against the full script table; the program is kept with whatever compiled.
 Program* CompileModuleScript(const char* text) {
@@ -197,7 +188,7 @@ void Abandon(SecondaryScene* s, const Containers& editor) {
     s->lightmaps->clean();
     delete s->lightmaps;
   }
-  FreeLightmapList(s->lightmapList);
+  FreeSecondaryLightmapList(s->lightmapList);
   if (s->anim && s->anim->allocated) SceneClearAnimRecord(s->anim);
   delete s;
   run = ModuleRun();
@@ -256,17 +247,7 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
   if (s->anim->allocated) SceneClearAnimRecord(s->anim);
   s->anim->allocated = 0;
   q->anim = s->anim;
-  q->ResetWorldObjectsAndTextures();
-  q->SetEnviroPrecalc(q->environmentTexture);
-  for (int code : {18, 16, 3, 6, 27}) q->SetParams(code);
-  q->SetShadowVolumeLength(SHADOW_LENGTH_VALUE);
-  q->resetClones();
-  memset(q->AddedVisible, 1, sizeof q->AddedVisible);
-  memset(q->WorldVisible, 1, sizeof q->WorldVisible);
-  memset(q->AddedAnimated, 1, sizeof q->AddedAnimated);
-  memset(q->WorldAnimated, 1, sizeof q->WorldAnimated);
-  memset(q->AddedOnlyShadows, 0, sizeof q->AddedOnlyShadows);
-  memset(q->WorldOnlyShadows, 0, sizeof q->WorldOnlyShadows);
+  SetUpSecondaryScene(q);
 
   const unsigned flags = Scene.loadOptions + (run.sharedTextures ? kSharedTexturesFlag : 0) + kModuleLoadFlags;
   // The reader's result tells whether lighting came with the file; LoadFailed
@@ -427,7 +408,7 @@ void StopQELModule() {
     delete s->lightmaps;
     s->lightmaps = nullptr;
   }
-  FreeLightmapList(s->lightmapList);
+  FreeSecondaryLightmapList(s->lightmapList);
   s->lightmapList = nullptr;
 
   ActualScene = entryScene == moduleScene ? &Scene : entryScene;

@@ -61,9 +61,6 @@
 SceneOnglet* SCN_ONGLETS[SCN_ONGLETS_SLOTS];
 int NUMBER_OF_FILESBAR = 1;
 int NUM_SCN_ONGLETS_ACTIVE = 0;
-CTextureAPIContainer* RenderDefaultTextureContainer = nullptr;
-CTextureAPIContainer* RenderDefaultLightmapContainer = nullptr;
-CList<CLightmap>* RenderDefaultLightmaps = nullptr;
 SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
 
 namespace {

@@ -10,6 +10,7 @@
 #include "physics/physic2d.h"          // Required for: CPhysic2D
 #include "scene/anim.h"                // Required for: anim_class
 #include "scene/qel.h"                 // Required for: QEL, SCENE_OBJECTS
+#include "scriptapi/script_scenes.h"  // Required for: RenderDefaultTextureContainer
 
 struct CLightmap;
 class CTextureAPIContainer;
@@ -114,11 +115,8 @@ extern int NUMBER_OF_FILESBAR;      // open tabs, 1 at start
 extern int NUM_SCN_ONGLETS_ACTIVE;  // the tab whose scene is in the globals this moment
 // NUM_SCN_ONGLETS, the current tab, is editor/state/interface.h's.
 
-// The current tab's texture container, light-map container and light-map list,
-// refreshed every frame by BackupFilesBarContext.
-extern CTextureAPIContainer* RenderDefaultTextureContainer;
-extern CTextureAPIContainer* RenderDefaultLightmapContainer;
-extern CList<CLightmap>* RenderDefaultLightmaps;
+// RenderDefaultTextureContainer, RenderDefaultLightmapContainer and
+// RenderDefaultLightmaps: scriptapi/script_scenes.h.
 // Scratch copy of the secondary-scene table while another tab's are examined.
 extern SecondaryScene* SCENES_BAK[SCENE_OBJECTS];
 

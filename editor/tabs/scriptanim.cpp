@@ -250,27 +250,6 @@ float TimeGetPLAY() {
   return ms;
 }
 
-void PrecalcObjCoef1(CObject3D* o) {
-  if (!o || !o->Vertices || !o->Faces) return;
-  o->Calculate();
-  for (int f = 0; f < o->nFaces; ++f) {
-    CFace& face = o->Faces[f];
-    const int idx[3] = {face.v0, face.v1, face.v2};
-    bool inside = true;
-    for (int k : idx) inside = inside && k >= 0 && k < o->nVertices;
-    if (!inside) continue;
-    const CVertex* v[3] = {&o->Vertices[idx[0]], &o->Vertices[idx[1]], &o->Vertices[idx[2]]};
-    face.Center = (v[0]->Calc + v[1]->Calc + v[2]->Calc) * 0.33333334f;
-    const CVector mean = (v[0]->Stok + v[1]->Stok + v[2]->Stok) * 0.33333334f;
-    float largest = 0;
-    for (const CVertex* c : v) {
-      const float d = (mean - c->Stok).Norme2();
-      if (d > largest) largest = d;
-    }
-    face.coef = largest < 1.1754944e-38f ? 0.0f : sqrtf(largest);
-  }
-}
-
 bool DeferringProcessing() {
   DEFERRED_PROCESSING = 0;
   bool left = Scene.ProcessDeferredTextures() != 0;

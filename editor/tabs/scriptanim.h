@@ -4,6 +4,8 @@
 // freshly loaded scene.
 #pragma once
 
+#include "scriptapi/script_scenes.h"  // Required for: PrecalcObjCoef1()
+
 class CObject3D;
 
 extern double PLAY_prevdt;  // last reading of the play clock, seconds
@@ -40,8 +42,7 @@ void InitScene();
 void TimeInitPLAY();
 float TimeGetPLAY();  // milliseconds since the last reading
 double getPLAYTime();  // now, in seconds
-// Per-face centres (transformed) and radii (into CFace::coef) of the object.
-void PrecalcObjCoef1(CObject3D* object);
+// PrecalcObjCoef1: scriptapi/script_scenes.h.
 // The 16 thunder banks (scene/fogbolts.h) emptied and bank 0 made current.
 void ResetAllBankThunders();
 // The object transformed, and its box (Mini, Maxi) from the transformed

@@ -25,6 +25,7 @@
 #include "platform/duzod/startup.h"  // Required for: TimeInit()
 #include "scene/anim.h"
 #include "scene/qel.h"
+#include "scriptapi/script_scenes.h"  // Required for: ScriptForgetProgram()
 #include "script/playmode.h"  // Required for: ScriptPlayCompileMode()
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
@@ -191,6 +192,7 @@ void FreeScriptProgram(Program* p) {
   ScriptStopProgramThreads(p);
   ScriptForgetSearchesOf(p);
   ScriptForgetMethodsOf(p);
+  ScriptForgetProgram(p);  // no method or clone function of the scenes names it any more
   delete p;
 }
 

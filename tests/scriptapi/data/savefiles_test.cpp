@@ -204,7 +204,7 @@ TEST_F(DataCloneFiles, DamagedFilesChangeNothing) {
 TEST_F(DataCloneFiles, AScenePlaysItsCloneData) {
   ScriptFilesClose();
   std::string differences;
-  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/data/clones.qes"), nullptr, 1, &differences);
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/data/clonefiles.qes"), nullptr, 1, &differences);
   EXPECT_EQ(differences, "");
   ASSERT_TRUE(run.compiled) << run.messages;
   EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"1", "0"}));
