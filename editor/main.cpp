@@ -399,7 +399,6 @@ void InstallHooks() {
   SCRIPT_DATA_HOOKS.MainProgram = [] { return AnimProg; };
   // Play's per-frame methods run on the acting scene; its start and stop reset the main scene's.
   ProcessAddedMethodsHook = [] { ProcessAddedMethods(ActualScene ? ActualScene : &Scene); };
-  ResetAddedMethodsHook = [] { ResetAddedMethods(&Scene); };
   ResetNbTexsSceneHook = [] { ResetNbTexsScene(&Scene); };
   SCRIPT_DATA_HOOKS.CompileMode = [] {
     return int(AnimProg ? AnimProg->compile_mode : ScriptPlayCompileMode(SCRIPT_PROG_USE_BYTECODE));

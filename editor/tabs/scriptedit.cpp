@@ -30,7 +30,6 @@
 #include "script/program.h"
 #include "script/scriptlog.h"  // Required for: list_debug_strings, ActiveDebug(), CleanDebug()
 #include "script/virtualtextfile.h"
-#include "scriptapi/data/objectjobs.h"  // Required for: ScriptForgetMethodsOf()
 #include "scriptapi/data/searches.h"    // Required for: ScriptForgetSearchesOf()
 #include "scriptapi/data/threads.h"     // Required for: ScriptStopProgramThreads()
 #include "scriptapi/world/text2d.h"  // Required for: ResetTextStates()
@@ -191,7 +190,6 @@ void FreeScriptProgram(Program* p) {
   // Nothing may run or call into the program once it is gone.
   ScriptStopProgramThreads(p);
   ScriptForgetSearchesOf(p);
-  ScriptForgetMethodsOf(p);
   ScriptForgetProgram(p);  // no method or clone function of the scenes names it any more
   delete p;
 }

@@ -11,8 +11,6 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/script_jobs.h"
 
-int tag_clone_or_added = 0;
-
 namespace {
 
 const char* const kJobNames[] = {"",          "AddedAwake", "AddedSleep", "AddedPack",
@@ -144,45 +142,17 @@ int script_toggle_clone_methods(Variable* args) {
 }
 
 int script_reset_added_methods(Variable*) {
-  QEL* s = ActualScene;
-  if (!s) return 0;
-  for (int i = 0; i < SCENE_OBJECTS; ++i) s->AddedMethods[i] = s->WorldMethods[i] = nullptr;
-  for (Clone& c : s->Clones) c.Method = nullptr;
-  for (int& on : s->MethodsOn) on = 0;
-  s->CloneMethodsOn = 0;
+  ResetAddedMethods(ActualScene);
   return 0;
 }
 
 int script_clone_or_added_methods(Variable*) { return tag_clone_or_added; }
 
-namespace {
-
-void Forget(Fonction*& f, const Program* program) {
-  if (f && f->program == program) f = nullptr;
-}
-
-void ForgetIn(QEL* s, const Program* program) {
-  for (int i = 0; i < SCENE_OBJECTS; ++i) {
-    Forget(s->AddedMethods[i], program);
-    Forget(s->WorldMethods[i], program);
-  }
-  for (Clone& c : s->Clones) Forget(c.Method, program);
-}
-
-}  // namespace
-
-void ScriptForgetMethodsOf(const Program* program) {
-  if (!program) return;
-  ForgetIn(&Scene, program);
-  for (SecondaryScene* slot : SCENES)
-    if (slot && slot->scene && slot->scene != &Scene) ForgetIn(slot->scene, program);
-}
-
 void InstallObjectMethodHooks() {
   ResetAddedMethodsHook = [] {
     QEL* acting = ActualScene;
     ActualScene = &Scene;
-    script_reset_added_methods(nullptr);
+    ResetAddedMethods(&Scene);
     ActualScene = acting;
   };
 }

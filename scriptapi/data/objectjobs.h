@@ -4,13 +4,9 @@
 // clones with the switches that run them every frame.
 #pragma once
 
-class Program;
-struct Variable;
+#include "scriptapi/script_methods.h"  // Required for: tag_clone_or_added
 
-// The kind of object whose method runs: 1 added, -1 world, 666 a clone's own
-// method, 2 (-2) a clone running its added (world) source's method. Set by the
-// frame's method pass.
-extern int tag_clone_or_added;
+struct Variable;
 
 // One job on object n of the acting scene: 0, also when n is outside the
 // table (the table's message). Refused on a script thread.
@@ -45,10 +41,6 @@ int script_toggle_clone_methods(Variable* args);
 // Every method and switch of the acting scene cleared: 0.
 int script_reset_added_methods(Variable* args);
 int script_clone_or_added_methods(Variable* args);
-
-// Every method naming a function of program cleared, in the main scene and in
-// every secondary scene, before it is released.
-void ScriptForgetMethodsOf(const Program* program);
 
 // Installs ResetAddedMethodsHook: the main scene's methods and switches cleared
 // at the play start and before CLOSE.

@@ -10,6 +10,7 @@
 
 #include "scriptapi/builtin.h"  // Required for: CMatrixFromScriptMatrix
 #include "scriptapi/data/calls.h"
+#include "scriptapi/data/scenes.h"
 #include "scriptapi/view.h"  // Required for: executeqelfunc
 #include "slots_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "script/execute.h"  // Required for: function_in_execution
 #include "scriptapi/data/clones.h"
 #include "scriptapi/data/running.h"
+#include "scriptapi/data/scenes.h"
 #include "slots_fixture.h"
 
 namespace clones_test {
