@@ -388,6 +388,7 @@ void C3DAPIBASE::MiscFree() {
   quads2.Release();
   immediateQuad.Release();
   immediateQuadColour.Release();
+  if (triangleBatch.initialised) triangleBatch.Release();
   quad2.Release();
   effectQuad.Release();
   lines2D.Release();

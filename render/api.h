@@ -111,6 +111,7 @@ class C3DAPIBASE : public CStatement {
   CVertexBuffer lines2D, lines3D;
   int lines2DCount, lines3DCount;
   CVertexBuffer immediateQuad, immediateQuadColour;  // the two one-quad buffers of the immediate quads
+  CVertexBuffer triangleBatch;  // the scripts' 2D triangle batch, made on first use and freed with video
   unsigned char drawingLines;
   int alphaTest;
   float alphaRef;

@@ -27,7 +27,7 @@ SCRIPT_FAMILIES = {"scriptapi/objects": "scriptobjects", "scriptapi/modelling": 
                    "scriptapi/meshes": "scriptmeshes", "scriptapi/world": "scriptworld",
                    "scriptapi/physics": "scriptphysics", "scriptapi/physics/collision": "scriptcollision",
                    "scriptapi/data": "scriptdata",
-                   "scriptapi/media": "scriptmedia"}
+                   "scriptapi/media": "scriptmedia", "scriptapi/strokes": "scriptstrokes"}
 
 COMMAND = re.compile(r"\b(add_library|add_executable|target_link_libraries|target_sources|velmora_add_test|"
                      r"velmora_add_fuzzer)\s*\(", re.I)

@@ -65,6 +65,7 @@
 #include "scriptapi/physics/collision/collision.h"  // Required for: the collision and geometry queries
 #include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "scriptapi/media/media.h"         // Required for: the interface built-ins
+#include "scriptapi/strokes/strokes.h"     // Required for: the stroke built-ins
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

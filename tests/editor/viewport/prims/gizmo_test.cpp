@@ -1,7 +1,7 @@
 // Gizmo handles: hover tests against sample positions worked out by hand for the
 // view fixture (an axis of zoom 16 at depth 10 spans x 358.4 to 665.6 px on the
 // row y 384, sample 31 at x 656), and what the drawing issues: each band stroke
-// is drawn at once, two triangles and two four-piece end caps (10 draws).
+// is one draw of the shared triangle batch, two triangles and two caps.
 #include <math.h>
 
 #include "editor/viewport/gizmo.h"
@@ -22,36 +22,42 @@ class Gizmo : public PrimsTest {
       if (DuzodLogAt(i)->applied && strncmp(DuzodLogAt(i)->name, "MTLDraw", 7) == 0) ++n;
     return n;
   }
-  // Corner k of the last triangle drawn, in target pixels, and its colour.
-  static CVector LastCorner(int k) {
-    const float* p = Render.immediateQuad.positions + 3 * k;
+  // Corner k of triangle t of the batch's last draw, in target pixels, and its colour.
+  static CVector BatchCorner(int t, int k) {
+    const float* p = Render.triangleBatch.positions + 3 * (3 * t + k);
     return CVector{p[0] + Render.screen.m[12], p[1] + Render.screen.m[13], 0};
   }
-  static const float* LastColour() { return Render.immediateQuad.colours; }
+  static const float* BatchColour(int t) { return Render.triangleBatch.colours + 4 * 3 * t; }
+  // The last stroke's last end-cap slice: strokes under 32 px wide take 4 slices.
+  static CVector LastCorner(int k) { return BatchCorner(2 + 2 * 3, k); }
+  static const float* LastColour() { return BatchColour(2 + 2 * 3); }
 };
 
-// One band stroke: two triangles and two caps of max(hw1, hw2) / 8 + 4 pieces,
-// the last cap about the second end with its half-width.
+// One band stroke: one draw of two triangles and two caps of trunc(max(hw1, hw2) / 8 + 4) slices,
+// at most 2047; the last end-cap slice about the second end with its half-width.
 TEST_F(Gizmo, BandStroke) {
   const struct {
     float hw1, hw2;
-    int draws;
-  } rows[] = {{0, 0, 10}, {7.9f, 2, 10}, {3, 8, 12}, {40, 16.5f, 2 + 2 * 9}, {1e30f, 1, 2 + 2 * 64}};
+    int slices;
+  } rows[] = {{0, 0, 4}, {7.9f, 2, 4}, {3, 8, 5}, {40, 16.5f, 9}, {1e30f, 1, 2047}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.hw1);
     DuzodClearLog();
     States().clear();
     Drawlinestuff(100, 200, 300, 200, r.hw1, r.hw2, 1, 0.5f, 0, 0.75f);
-    EXPECT_EQ(Draws(), r.draws);
-    ASSERT_GE(States().size(), 2u);  // the draws then set states of their own
+    EXPECT_EQ(Draws(), 1);
+    EXPECT_EQ(StrokeCapSlices(r.hw1, r.hw2), r.slices);
+    ASSERT_GE(States().size(), 2u);
     EXPECT_EQ(States()[0], std::make_pair(1, 0));
     EXPECT_EQ(States()[1], std::make_pair(6, 1));
+    EXPECT_EQ(States().back(), std::make_pair(1, 0));  // depth off, blending off before it
     EXPECT_EQ(Render.textures[0], 1023);
-    const CVector centre = LastCorner(0), rim = LastCorner(2);
+    const int last = 2 + 2 * (r.slices - 1);  // the last slice's end-cap triangle
+    const CVector centre = BatchCorner(last, 0), rim = BatchCorner(last, 2);
     EXPECT_NEAR(centre.x, 300, 1e-3f);
     EXPECT_NEAR(centre.y, 200, 1e-3f);
     EXPECT_NEAR(hypotf(rim.x - 300, rim.y - 200), r.hw2, 1e-3f);
-    EXPECT_FLOAT_EQ(LastColour()[3], 0.75f);
+    EXPECT_FLOAT_EQ(BatchColour(last)[3], 0.75f);
   }
 }
 
@@ -130,10 +136,10 @@ TEST_F(Gizmo, BandHeadAndDim) {
     float shade;   // of the last stroke
     float radius;  // of its end cap
   } rows[] = {
-      {"thickness 0.9: 31 band strokes, no head", 0.9f, 1, 310, 0.5f + 30 / 64.0f, 8 * 0.9f * 30 / 31},
-      {"thickness 1: the head's 7 strokes of half-width 4", 1, 1, 380, 1, 4},
-      {"dim 2 halves the colour", 1, 2, 380, 0.5f, 4},
-      {"dim 1.4", 1, 1.4f, 380, 1 / 1.4f, 4},
+      {"thickness 0.9: 31 band strokes, no head", 0.9f, 1, 31, 0.5f + 30 / 64.0f, 8 * 0.9f * 30 / 31},
+      {"thickness 1: the head's 7 strokes of half-width 4", 1, 1, 38, 1, 4},
+      {"dim 2 halves the colour", 1, 2, 38, 0.5f, 4},
+      {"dim 1.4", 1, 1.4f, 38, 1 / 1.4f, 4},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -171,11 +177,13 @@ TEST_F(Gizmo, TwiceTheZoomGivesTwiceTheRing) {
   EXPECT_NEAR(end[1], 2 * end[0], 1e-3f);
 }
 
-TEST_F(Gizmo, TheBandLeavesDepthOffAndBlendingOn) {
+TEST_F(Gizmo, TheBandLeavesDepthAndBlendingOff) {
   DrawCircle3D(CVector{0, 0, 10}, CVector{0, 1, 0}, 1, 0, 0, 1, 1);
-  ASSERT_GE(States().size(), 2u);
+  ASSERT_GE(States().size(), 4u);
   EXPECT_EQ(States()[0], std::make_pair(1, 0));
   EXPECT_EQ(States()[1], std::make_pair(6, 1));
+  EXPECT_EQ(States()[States().size() - 2], std::make_pair(6, 0));
+  EXPECT_EQ(States().back(), std::make_pair(1, 0));
   EXPECT_EQ(Render.textures[0], 1023);
 }
 
