@@ -15,6 +15,7 @@
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scriptapi/builtin.h"
+#include "scriptapi/media/windowing.h"  // Required for: ArgCoord()
 #include "scriptapi/media/pictures.h"
 #include "scriptapi/media/slots.h"
 
@@ -114,36 +115,36 @@ bool LineOk(const bwListBox* l, int n, const char* name) {
 
 int script_newstatictext(Variable* args) {
   bwDialog* d = Host(args, "newStaticText");
-  return d ? DialogAddStaticText(d, ArgText(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4),
-                                 ArgInt(args, 5))
+  return d ? DialogAddStaticText(d, ArgText(args, 1), ArgCoord(args, 2), ArgCoord(args, 3), ArgCoord(args, 4),
+                                 ArgCoord(args, 5))
            : -1;
 }
 
 int script_newstaticbox(Variable* args) {
   bwDialog* d = Host(args, "newStaticBox");
-  return d ? DialogAddStaticBox(d, ArgText(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4),
-                                ArgInt(args, 5))
+  return d ? DialogAddStaticBox(d, ArgText(args, 1), ArgCoord(args, 2), ArgCoord(args, 3), ArgCoord(args, 4),
+                                ArgCoord(args, 5))
            : -1;
 }
 
 int script_newbutton(Variable* args) {
   bwDialog* d = Host(args, "newButton");
-  return d ? DialogAddButton(d, ArgInt(args, 1), ArgText(args, 2), ArgInt(args, 3), ArgInt(args, 4), ArgInt(args, 5),
-                             ArgInt(args, 6))
+  return d ? DialogAddButton(d, ArgInt(args, 1), ArgText(args, 2), ArgCoord(args, 3), ArgCoord(args, 4),
+                             ArgCoord(args, 5), ArgCoord(args, 6))
            : -1;
 }
 
 int script_newedit(Variable* args) {
   bwDialog* d = Host(args, "newTextCtrl");
-  return d ? DialogAddEdit(d, ArgInt(args, 1), ArgText(args, 2), ArgInt(args, 3) != 0, ArgInt(args, 4),
-                           ArgInt(args, 5), ArgInt(args, 6), ArgInt(args, 7))
+  return d ? DialogAddEdit(d, ArgInt(args, 1), ArgText(args, 2), ArgInt(args, 3) != 0, ArgCoord(args, 4),
+                           ArgCoord(args, 5), ArgCoord(args, 6), ArgCoord(args, 7))
            : -1;
 }
 
 int script_newcheck(Variable* args) {
   bwDialog* d = Host(args, "newCheckBox");
-  return d ? DialogAddCheck(d, ArgInt(args, 1), ArgText(args, 2), ArgInt(args, 3), ArgInt(args, 4), ArgInt(args, 5),
-                            ArgInt(args, 6))
+  return d ? DialogAddCheck(d, ArgInt(args, 1), ArgText(args, 2), ArgCoord(args, 3), ArgCoord(args, 4),
+                            ArgCoord(args, 5), ArgCoord(args, 6))
            : -1;
 }
 
@@ -151,36 +152,37 @@ int script_newbitmap(Variable* args) {
   bwDialog* d = Host(args, "newBitmap");
   if (!d) return -1;
   const int texture = GETBITMAPTEXTURE();
-  const int item = DialogAddBitmap(d, ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4), texture);
+  const int item =
+      DialogAddBitmap(d, ArgCoord(args, 1), ArgCoord(args, 2), ArgCoord(args, 3), ArgCoord(args, 4), texture);
   if (item < 0 && texture >= 1800 && texture <= 1849) BITMAP_VIEWER_TEXTURE_NT[texture] = 0;
   return item;
 }
 
 int script_newslider(Variable* args) {
   bwDialog* d = Host(args, "newSlider");
-  return d ? DialogAddSlider(d, ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4), ArgInt(args, 5),
-                             ArgInt(args, 6), ArgInt(args, 7), ArgInt(args, 8))
+  return d ? DialogAddSlider(d, ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4), ArgCoord(args, 5),
+                             ArgCoord(args, 6), ArgCoord(args, 7), ArgCoord(args, 8))
            : -1;
 }
 
 int script_newgauge(Variable* args) {
   bwDialog* d = Host(args, "newGauge");
-  return d ? DialogAddGauge(d, ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4), ArgInt(args, 5),
-                            ArgInt(args, 6))
+  return d ? DialogAddGauge(d, ArgInt(args, 1), ArgInt(args, 2), ArgCoord(args, 3), ArgCoord(args, 4),
+                            ArgCoord(args, 5), ArgCoord(args, 6))
            : -1;
 }
 
 int script_newfilectrl(Variable* args) {
   bwDialog* d = Host(args, "newFileCtrl");
-  return d ? DialogAddFileCtrl(d, ArgInt(args, 1), ArgInt(args, 2) & 0xFF, ArgInt(args, 3), ArgInt(args, 4),
-                               ArgInt(args, 5), ArgInt(args, 6))
+  return d ? DialogAddFileCtrl(d, ArgInt(args, 1), ArgInt(args, 2) & 0xFF, ArgCoord(args, 3), ArgCoord(args, 4),
+                               ArgCoord(args, 5), ArgCoord(args, 6))
            : -1;
 }
 
 int script_newlistbox(Variable* args) {
   bwDialog* d = Host(args, "newListBox");
-  return d ? DialogAddListBox(d, ArgInt(args, 1), ArgInt(args, 2) != 0, ArgInt(args, 3), ArgInt(args, 4),
-                              ArgInt(args, 5), ArgInt(args, 6))
+  return d ? DialogAddListBox(d, ArgInt(args, 1), ArgInt(args, 2) != 0, ArgCoord(args, 3), ArgCoord(args, 4),
+                              ArgCoord(args, 5), ArgCoord(args, 6))
            : -1;
 }
 

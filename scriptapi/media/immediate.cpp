@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>  // Required for: close()
 
+#include <algorithm>
 #include <string>
 
 #include "editor/text/editinput.h"   // Required for: xMouse, yMouse, Bouton, TabKeys, KeyDown, LastKeyDown
@@ -170,7 +171,8 @@ void DrawList(ImmediateItem* it, Colour c, Colour ci, float s, float H) {
   if (R < L) {
     Box((float)(x + w + 5), (float)y, (float)h, (float)(R * h), c);
     const int span = R * h - h;
-    Box((float)(x + w + 7), (float)(y + 2 + (span > 0 ? it->first * span / L : 0)), (float)(h - 4), (float)(h - 4), ci);
+    const int thumb = span > 0 ? (int)((long long)it->first * span / L) : 0;
+    Box((float)(x + w + 7), (float)(y + 2 + thumb), (float)(h - 4), (float)(h - 4), ci);
     // One visible row gives no span to scroll along.
     if (Bouton[0] != 0 && span > 0 && Zone(x + w + 5, y, h, R * h)) {
       int first = (int)truncf((float)(yMouse - (y + 2)) * (float)L / (float)span);
@@ -377,11 +379,16 @@ int Operation(Variable* args, ImmediateItem* it, int op) {
 void ImmediateLayout(ImmediateItem* it, const char* text) {
   int colons = 0;
   for (const char* p = text ? text : ""; *p; ++p) colons += *p == ':' ? 1 : 0;
-  int v[7] = {0, 0, 128, 16, 180, 180, 180};
-  if (colons == 1) sscanf(text, "%d:%d", &v[0], &v[1]);
-  if (colons == 3) sscanf(text, "%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3]);
-  if (colons == 6) sscanf(text, "%d:%d:%d:%d:%d:%d:%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
-  it->x = v[0], it->y = v[1], it->w = v[2], it->h = v[3], it->r = v[4], it->g = v[5], it->b = v[6];
+  long long v[7] = {0, 0, 128, 16, 180, 180, 180};
+  if (colons == 1) sscanf(text, "%lld:%lld", &v[0], &v[1]);
+  if (colons == 3) sscanf(text, "%lld:%lld:%lld:%lld", &v[0], &v[1], &v[2], &v[3]);
+  if (colons == 6)
+    sscanf(text, "%lld:%lld:%lld:%lld:%lld:%lld:%lld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+  // Bounded, so that the pass's sums and row products stay within an int.
+  int c[7];
+  for (int k = 0; k < 7; ++k)
+    c[k] = (int)std::max<long long>(-IMMEDIATE_COORD, std::min<long long>(v[k], IMMEDIATE_COORD));
+  it->x = c[0], it->y = c[1], it->w = c[2], it->h = c[3], it->r = c[4], it->g = c[5], it->b = c[6];
 }
 
 int ImmediateFillText(ImmediateItem* it, int first, FILE* f) {

@@ -12,6 +12,7 @@ enum {
   IMMEDIATE_LINES = 4096,
   IMMEDIATE_LINE = 1024,  // bytes of a line, its end included
   IMMEDIATE_LABEL = 1024,
+  IMMEDIATE_COORD = 65536,  // layout numbers are kept within +-this
 };
 
 // Item kinds.
@@ -64,7 +65,8 @@ extern ImmediateItem items[IMMEDIATE_ITEMS];
 extern int CLIGNO;
 
 // Reads a layout text into the item: "x:y", "x:y:w:h" or "x:y:w:h:r:g:b"; other
-// colon counts give x = y = 0. Sizes not read are 128 x 16, colours 180.
+// colon counts give x = y = 0. Sizes not read are 128 x 16, colours 180;
+// every number is kept within +-IMMEDIATE_COORD.
 void ImmediateLayout(ImmediateItem* item, const char* text);
 // Lines of the open file f from line first on (at most 1,023 characters each,
 // newlines kept, none past line 4,095), f closed after: the index after the last one.

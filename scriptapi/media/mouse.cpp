@@ -40,10 +40,11 @@ int script_mouse_center(Variable*) {
 }
 
 int script_test_mouse(Variable* args) {
-  const float dx = (float)(xMouse - ArgInt(args, 0)), dy = (float)(yMouse - ArgInt(args, 1));
+  // Differences and the distance past an int's range are taken as far as they are.
+  const float dx = (float)((long long)xMouse - ArgInt(args, 0)), dy = (float)((long long)yMouse - ArgInt(args, 1));
   const float d2 = dx * dx + dy * dy;
-  const int d = d2 < FLT_MIN ? 0 : (int)sqrtf(d2);
-  return d < ArgInt(args, 2) ? 1 : 0;
+  const float d = d2 < FLT_MIN ? 0 : truncf(sqrtf(d2));
+  return d < 2147483648.0f && (int)d < ArgInt(args, 2) ? 1 : 0;
 }
 
 int script_fix_mouse(Variable*) { return 0; }

@@ -77,11 +77,15 @@ void FreeDialogSlot(int slot) {
 
 }  // namespace
 
+int MediaCoord(long long v) { return (int)(v < -MEDIA_COORD ? -MEDIA_COORD : v > MEDIA_COORD ? MEDIA_COORD : v); }
+
+int ArgCoord(const Variable* args, int i) { return MediaCoord(ArgInt(args, i)); }
+
 int32_t ScaledDesign(int32_t value, float s) {
   const double v = trunc((double)value * (double)s);
   if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return -2147483647 - 1;
+  if (v >= MEDIA_COORD) return MEDIA_COORD;
+  if (v <= -MEDIA_COORD) return -MEDIA_COORD;
   return (int32_t)v;
 }
 
@@ -215,7 +219,7 @@ int script_newdialog(Variable* args) {
   const int slot = GET_NEWDIALOG();
   if (slot < 0) return -1;
   windowing_dialogs[slot] =
-      new bwDialog(ArgText(args, 0), ArgInt(args, 1), ArgInt(args, 2), ArgInt(args, 3), ArgInt(args, 4));
+      new bwDialog(ArgText(args, 0), ArgCoord(args, 1), ArgCoord(args, 2), ArgCoord(args, 3), ArgCoord(args, 4));
   return slot;
 }
 
@@ -263,14 +267,14 @@ int script_dialogscale(Variable* args) {
 int script_setdlgxy(Variable* args) {
   bwDialog* d = MediaDialog(ArgInt(args, 0), "setDialogXY");
   if (!d) return -1;
-  d->pos = {ArgInt(args, 1), ArgInt(args, 2)};
+  d->pos = {ArgCoord(args, 1), ArgCoord(args, 2)};
   return 0;
 }
 
 int script_setdlgwh(Variable* args) {
   bwDialog* d = MediaDialog(ArgInt(args, 0), "setDialogWH");
   if (!d) return -1;
-  d->size = {ArgInt(args, 1), ArgInt(args, 2)};
+  d->size = {ArgCoord(args, 1), ArgCoord(args, 2)};
   return 0;
 }
 
@@ -282,14 +286,14 @@ int script_getdlgh(Variable* args) { return DialogValue(args, 3, "getDialogH"); 
 int script_setitemxy(Variable* args) {
   DialogItem* e = MediaItem(ArgInt(args, 0), ArgInt(args, 1), "setItemXY");
   if (!e) return -1;
-  e->pos = {ArgInt(args, 2), ArgInt(args, 3)};
+  e->pos = {ArgCoord(args, 2), ArgCoord(args, 3)};
   return 0;
 }
 
 int script_setitemwh(Variable* args) {
   DialogItem* e = MediaItem(ArgInt(args, 0), ArgInt(args, 1), "setItemWH");
   if (!e) return -1;
-  e->size = {ArgInt(args, 2), ArgInt(args, 3)};
+  e->size = {ArgCoord(args, 2), ArgCoord(args, 3)};
   return 0;
 }
 

@@ -9,8 +9,14 @@
 struct Variable;
 class bwDialog;
 
+// Positions and sizes of dialogs and their items are held within +-MEDIA_COORD,
+// so that the toolkit's sums of them stay within an int.
+enum { MEDIA_COORD = 1 << 20 };
+int MediaCoord(long long v);
+// Geometry argument i, held within +-MEDIA_COORD.
+int ArgCoord(const Variable* args, int i);
 // Values of a dialog's creation geometry scaled by s, each truncated and held
-// within the int range.
+// within +-MEDIA_COORD.
 int32_t ScaledDesign(int32_t value, float s);
 // Scales the dialog's items and size from their creation values by max(scale,
 // 0.1) (NaN taken as 0.1); the position stays.

@@ -90,6 +90,30 @@ TEST_F(Immediate, LayoutTexts) {
   }
 }
 
+// Numbers past an int or the view are bounded, so that the DRAW's sums stay within an int.
+TEST_F(Immediate, LayoutNumbersAreBounded) {
+  const struct {
+    const char* text;
+    int x, y, w, h;
+  } cases[] = {{"2147483647:2147483647:9:9", 65536, 65536, 9, 9},
+               {"-2147483648:5:2147483647:2147483647", -65536, 5, 65536, 65536},
+               {"99999999999999999999:1", 65536, 1, 128, 16},
+               {"65536:-65536:65535:-65535", 65536, -65536, 65535, -65535}};
+  for (const auto& c : cases)
+    for (int kind = IMM_LIST; kind <= IMM_BUTTON; ++kind) {
+      EXPECT_EQ(Op(1, kind, IMM_SET, c.text), -1);
+      const ImmediateItem& it = items[1];
+      EXPECT_EQ(std::vector<int>({it.x, it.y, it.w, it.h}), std::vector<int>({c.x, c.y, c.w, c.h})) << c.text;
+      Op(1, IMMEDIATE_LINES, IMM_LENGTH);
+      Op(1, 0, IMM_FILL, "first");
+      Op(1, IMMEDIATE_LINES - 1, IMM_FILL, "last");
+      Op(1, 3, IMM_SETSLIDER);
+      Click(c.x + 3, c.y + 3);
+      Draw();
+      EXPECT_FALSE(quads_.empty()) << c.text;
+    }
+}
+
 TEST_F(Immediate, TheListShowsAScrollBarOnlyWhenItsRowsAreFewer) {
   Op(0, IMM_LIST, IMM_SET, "10:20:100:16");
   for (int i = 0; i <= 9; ++i) Op(0, i, IMM_FILL, ("line" + std::to_string(i)).c_str());

@@ -3,6 +3,7 @@
 // places for each alignment and none for a point behind the eye; the pointer
 // hidden from the shader editor, the distance test and the centring; the
 // family's play script in the three executors.
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -204,6 +205,18 @@ TEST_F(Text, TheDistanceTest) {
   for (const auto& c : cases) EXPECT_EQ(script_test_mouse(Args().I(c.x).I(c.y).I(c.r)), c.in) << c.x << " " << c.r;
   EXPECT_EQ(script_fix_mouse(Args().I(1).I(2)), 0);
   EXPECT_EQ(xMouse, 100);
+}
+
+// Points an int's width away from the pointer are far, not wrapped round to near.
+TEST_F(Text, TheDistanceTestOfFarPoints) {
+  xMouse = 0, yMouse = 0;
+  const struct {
+    int x, y, r, in;
+  } cases[] = {{INT_MIN, 0, INT_MAX, 0}, {INT_MAX, INT_MIN, INT_MAX, 0}, {0, INT_MIN, INT_MAX, 0},
+               {-1000, 0, INT_MAX, 1}};
+  for (const auto& c : cases) EXPECT_EQ(script_test_mouse(Args().I(c.x).I(c.y).I(c.r)), c.in) << c.x << " " << c.y;
+  xMouse = INT_MAX, yMouse = INT_MIN;
+  EXPECT_EQ(script_test_mouse(Args().I(INT_MIN).I(INT_MAX).I(INT_MAX)), 0);
 }
 
 TEST_F(Text, ThePlayScript) {

@@ -11,6 +11,7 @@
 #include "editor/text/variant.h"  // Required for: EDIT_HOOKS
 #include "media_fixture.h"
 #include "platform/duzod/startup.h"  // Required for: retina, WX
+#include "scriptapi/media/controls.h"
 #include "scriptapi/media/slots.h"
 #include "scriptapi/media/windowing.h"
 
@@ -76,11 +77,33 @@ TEST_F(Windowing, ScalingStartsFromTheCreationValues) {
   EXPECT_EQ(script_getitemh(Args().I(d).I(0)), 2);  // trunc(2.1)
   EXPECT_EQ(script_dialogscale(Args().I(d).F(NAN)), 0);
   EXPECT_FLOAT_EQ(w->scale, 0.1f);
-  // Values past the int range saturate.
+  // Values past the geometry bound saturate.
   EXPECT_EQ(script_dialogscale(Args().I(d).F(3e30f)), 0);
-  EXPECT_EQ(script_getdlgw(Args().I(d)), 2147483647);
-  EXPECT_EQ(ScaledDesign(-100, 3e30f), -2147483647 - 1);
-  EXPECT_EQ(ScaledDesign(7, INFINITY), 2147483647);
+  EXPECT_EQ(script_getdlgw(Args().I(d)), MEDIA_COORD);
+  EXPECT_EQ(ScaledDesign(-100, 3e30f), -MEDIA_COORD);
+  EXPECT_EQ(ScaledDesign(7, INFINITY), MEDIA_COORD);
+}
+
+// Positions and sizes past the bound are held at it, so that the frame's sums of them stay within an int.
+TEST_F(Windowing, GeometryIsBounded) {
+  const int d = NewDialog(2147483647, -2147483647 - 1, 2147483647, 2147483647);
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(std::vector<int>({script_getdlgx(Args().I(d)), script_getdlgy(Args().I(d)), script_getdlgw(Args().I(d)),
+                              script_getdlgh(Args().I(d))}),
+            std::vector<int>({MEDIA_COORD, -MEDIA_COORD, MEDIA_COORD, MEDIA_COORD}));
+  EXPECT_EQ(script_newbutton(Args().I(d).I(5).S("b").I(2147483647).I(2147483647).I(2147483647).I(-2147483647)), 0);
+  EXPECT_EQ(std::vector<int>({script_getitemx(Args().I(d).I(0)), script_getitemy(Args().I(d).I(0)),
+                              script_getitemw(Args().I(d).I(0)), script_getitemh(Args().I(d).I(0))}),
+            std::vector<int>({MEDIA_COORD, MEDIA_COORD, MEDIA_COORD, -MEDIA_COORD}));
+  EXPECT_EQ(script_setdlgxy(Args().I(d).I(2147483647).I(5)), 0);
+  EXPECT_EQ(script_setdlgwh(Args().I(d).I(-2147483647 - 1).I(9)), 0);
+  EXPECT_EQ(script_setitemxy(Args().I(d).I(0).I(-2147483647 - 1).I(3)), 0);
+  EXPECT_EQ(script_setitemwh(Args().I(d).I(0).I(4).I(2147483647)), 0);
+  EXPECT_EQ(std::vector<int>({script_getdlgx(Args().I(d)), script_getdlgw(Args().I(d)),
+                              script_getitemx(Args().I(d).I(0)), script_getitemh(Args().I(d).I(0))}),
+            std::vector<int>({MEDIA_COORD, -MEDIA_COORD, -MEDIA_COORD, MEDIA_COORD}));
+  script_drawsingledialog(Args().I(d).I(0));
+  script_managewindowing(Args().I(0));
 }
 
 TEST_F(Windowing, CentringDividesInIntegersAndMovesTheCreationPosition) {
