@@ -17,6 +17,7 @@
 
 #include "editor/text/editinput.h"  // Required for: xMouse, yMouse, Bouton
 #include "foundation/globals.h"     // Required for: parentdir
+#include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpen()
 #include "recording_render.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scratch_folder.h"
@@ -26,8 +27,13 @@
 
 namespace {
 
+// The scratch folder, opened as the scene folder of the path check.
 const std::string& Folder() {
-  static const std::string folder = scratch::MakeFolder("velmora_interface_filltext_");
+  static const std::string folder = [] {
+    const std::string f = scratch::MakeFolder("velmora_interface_filltext_");
+    ScriptFilesOpen(f.c_str(), "");
+    return f;
+  }();
   return folder;
 }
 
