@@ -44,7 +44,7 @@ class QuickEdit : public InputTest {
   }
   static void At(int x, int y) { xMouse = x, yMouse = y; }
   // Device draws since the log was last cleared: each band stroke of a handle
-  // is drawn at once (10 draws), 31 strokes, 38 with the head.
+  // is one draw of the triangle batch, 31 strokes, 38 with the head.
   static int Draws() {
     int n = 0;
     for (int i = 0; i < DuzodLogCount(); ++i)
@@ -404,11 +404,12 @@ TEST_F(QuickEdit, HandleEmphasis) {
     Render.Flush();
     DuzodClearLog();
     ProcessQuickEdit();
-    ASSERT_EQ(Draws(), 10 * (c.strokes[0] + c.strokes[1] + c.strokes[2]));
+    ASSERT_EQ(Draws(), c.strokes[0] + c.strokes[1] + c.strokes[2]);
     // The Z handle is drawn last: its head in blue / divisor, or its last band
-    // stroke at 0.96875 of that.
+    // stroke at 0.96875 of that. Each stroke is one batch from its first triangle.
     const float shade = c.strokes[2] == 38 ? 1 : 0.5f + 30 / 64.0f;
-    EXPECT_NEAR(Render.immediateQuad.colours[2], shade / c.divisor[2], 1e-6f);
+    ASSERT_NE(Render.triangleBatch.colours, nullptr);
+    EXPECT_NEAR(Render.triangleBatch.colours[2], shade / c.divisor[2], 1e-6f);
   }
   ACTIVATE_TRANSFORM = 0;
 }
@@ -440,7 +441,7 @@ TEST_F(QuickEdit, MarkersDrawOnlyWhenThereIsSomethingToShow) {
   o->Rot = CVector{0, 0, 90};
   DuzodClearLog();
   DrawRotation();
-  EXPECT_EQ(Draws(), 3 * 380) << "three rings with heads";
+  EXPECT_EQ(Draws(), 3 * 38) << "three rings with heads";
   Scene.Focus = 5;
   DuzodClearLog();
   DrawRotation();
