@@ -9,6 +9,7 @@
 #include "editor/toolkit/panel.h"  // Required for: script_panel_command, nscript_panel_commands
 #include "script/program.h"
 #include "scriptapi/data/genscript.h"
+#include "textbuffer.h"
 
 namespace data_genscript {
 
@@ -38,29 +39,21 @@ TEST_F(DataGenScript, AScriptCollectsItsLines) {
   for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name;
 }
 
-Variable Text(const char* t) {
-  Variable v;
-  v.type = VAR_STRING;
-  v.text = const_cast<char*>(t);
-  v.literal = 1;
-  return v;
-}
-
 // 512 lines of 127 characters at most: longer lines are cut, the lines past
 // the 512th dropped, and a clean makes room again.
 TEST_F(DataGenScript, TheBufferKeeps512LinesOf127Characters) {
   const std::string longLine(200, 'x');
-  Variable one[1] = {Text(longLine.c_str())};
+  Variable one[1] = {data_test::LiteralText(longLine.c_str())};
   EXPECT_EQ(script_panel_genscriptaddop(one), 0);
   ASSERT_EQ(nscript_panel_commands, 1);
   EXPECT_EQ(std::string(script_panel_command[0]), std::string(127, 'x'));
   std::string many;
   for (int i = 0; i < 600; ++i) many += "L" + std::to_string(i) + "\n";
-  Variable lines[1] = {Text(many.c_str())};
+  Variable lines[1] = {data_test::LiteralText(many.c_str())};
   EXPECT_EQ(script_panel_genscriptaddop(lines), 0);
   ASSERT_EQ(nscript_panel_commands, 512);
   EXPECT_STREQ(script_panel_command[511], "L510");
-  Variable more[1] = {Text("past")};
+  Variable more[1] = {data_test::LiteralText("past")};
   EXPECT_EQ(script_panel_genscriptaddop(more), 0);
   EXPECT_EQ(nscript_panel_commands, 512);
   EXPECT_STREQ(script_panel_command[511], "L510");
