@@ -179,6 +179,10 @@ void QEL::LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, 
     NearestVisible(this, p, f, t, &s, nullptr);
   else if (t == -1)
     NearestVisible(this, p, f, s, &t, nullptr);
+  if (wo >= 0 && wo < SCENE_OBJECTS && WorldObject(scene, wo)) {
+    int* list = scene->WorldLightList[wo];
+    list[0] = f, list[1] = s, list[2] = t;
+  }
   Put(first, f);
   Put(second, s);
   Put(third, t);

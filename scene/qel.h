@@ -625,6 +625,7 @@ struct QELFields {
   int LightmapGroupCounter;  // running group number of the baking
   unsigned char CloneBuffersSwitch;
   int AddedGround[SCENE_OBJECTS];  // ground world object of each added object, -1 none
+  int WorldLightList[SCENE_OBJECTS][3];  // the lights LightSort last chose per world object, -1 unused
   short worldAdjacency[SCENE_OBJECTS][64];
   signed char worldAdjacencyCount[SCENE_OBJECTS];
   int LinkPath[8];
@@ -743,7 +744,8 @@ class QEL : public QELFields {
   void CalcVisibleLights();
   // The three lights of world object wo of scene (this when null) when wo >= 0,
   // else of obj (null: none of its own), completed from the visible lights in
-  // range of p; LightSortExt gives the object's own light alone.
+  // range of p (kept in scene's WorldLightList for a world object); LightSortExt gives
+  // the object's own light alone.
   void LightSort(CObject3D* obj, CVector p, int wo, int* first, int* second, int* third, QEL* scene);
   void LightSortExt(CObject3D* obj, CVector p, int wo, int* first, int* second, int* third, QEL* scene);
   // Whether added object n stands lit in light's shadow tree (false for a negative light).

@@ -49,6 +49,7 @@ QEL::QEL() : QELFields{} {
   for (int n = 0; n < SCENE_EFFECT_NUMBERS; ++n) EffectReference[n] = -1;
   for (int k = 0; k < SCENE_SCRIPT_SHADERS; ++k) ScriptShaderKinds[k] = -1;
   for (int n = 0; n < SCENE_OBJECTS; ++n) PhysicFollowed[n] = -1;
+  for (auto& list : WorldLightList) list[0] = list[1] = list[2] = -1;
   for (int& e : AddedEnvironments) e = -666;
 
   memset(AddedVisible, 1, sizeof AddedVisible);

@@ -42,6 +42,7 @@
 #include "scriptapi/data/pathgraph.h"       // Required for: the path graph
 #include "scriptapi/data/pads.h"            // Required for: the virtual pads
 #include "scriptapi/data/platform.h"        // Required for: the platform queries and traces
+#include "scriptapi/data/genscript.h"       // Required for: the collected command lines
 #include "scriptapi/data/switching.h"       // Required for: the scene switching and stop requests
 #include "scriptapi/data/threads.h"         // Required for: the script threads
 #include "scriptapi/data/searches.h"        // Required for: the recursive and alpha-beta searches

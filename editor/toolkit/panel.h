@@ -186,6 +186,7 @@ extern int NPANEL;
 extern int VAR_COMMAND, VAR_PARAM;
 extern char script_panel_command[PANEL_QUEUE_LINES][PANEL_QUEUE_LINE];
 extern int nscript_panel_commands;
+extern int nscript_panel_dropped;  // lines a full queue dropped, ever
 
 enum { TRANSLATE_PANEL_SIZE = 131 };
 extern const TranslationVars TranslatePanel[TRANSLATE_PANEL_SIZE];

@@ -32,6 +32,7 @@ int NPANEL = -1;
 int VAR_COMMAND = 0, VAR_PARAM = 0;
 char script_panel_command[PANEL_QUEUE_LINES][PANEL_QUEUE_LINE];
 int nscript_panel_commands = 0;
+int nscript_panel_dropped = 0;
 
 PanelHooks PANEL_HOOKS = {};
 
@@ -424,7 +425,10 @@ void script_panel_genscriptclean() {
 
 // Queues one line, cut to 127 characters; a full queue drops it.
 static void QueueLine(const char* text, size_t n) {
-  if (nscript_panel_commands >= PANEL_QUEUE_LINES) return;
+  if (nscript_panel_commands >= PANEL_QUEUE_LINES) {
+    ++nscript_panel_dropped;
+    return;
+  }
   if (n > PANEL_QUEUE_LINE - 1) n = PANEL_QUEUE_LINE - 1;
   char* line = script_panel_command[nscript_panel_commands++];
   memcpy(line, text, n);
@@ -437,12 +441,14 @@ void script_panel_genscriptaddop(const char* text) {
     QueueLine(text, strlen(text));
     return;
   }
+  // A CR is a blank too (script literals end lines with CR LF), and no line keeps the CR before its LF.
   const char* p = text;
   while (*p) {
-    while (*p == '\t' || *p == '\n' || *p == ' ') ++p;
+    while (*p == '\t' || *p == '\n' || *p == '\r' || *p == ' ') ++p;
     const char* end = strchr(p, '\n');
     const size_t n = end ? (size_t)(end - p) : strlen(p);
-    if (n > 0) QueueLine(p, n);
+    const size_t kept = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
+    if (kept > 0) QueueLine(p, kept);
     p += n;
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/duzod/startup.h"       // Required for: TimeGet
 #include "render/api.h"                   // Required for: LOGING, LIB3DLog
 #include "scene/qel.h"                    // Required for: ActualScene
+#include "script/refuse.h"                // Required for: ScriptRefuseOverbounds
 #include "script/registryvars.h"          // Required for: NITER_ENVPHYSIC
 #include "script/scriptlog.h"             // Required for: printfX
 #include "scriptapi/builtin.h"
@@ -46,6 +47,32 @@ int script_set_depth_env(Variable* args) {
 int script_same_shd(Variable* args) {
   if (ActualScene) ActualScene->SameShaderForLOD = ArgInt(args, 0) != 0 ? 1 : 0;
   return 0;
+}
+
+namespace {
+
+int LightListEntry(int wo, int nl, const char* name) {
+  if (nl < 0 || nl >= 3) {
+    ScriptRefuseOverbounds(name, nl, 3);
+    return -1;
+  }
+  return ActualScene->WorldLightList[wo][nl];
+}
+
+}  // namespace
+
+int script_get_light_world(Variable* args) {
+  const int wo = ArgInt(args, 0);
+  if (!ScriptWorldObject(wo, "getLightWorld")) return -1;
+  return LightListEntry(wo, ArgInt(args, 1), "getLightWorld");
+}
+
+int script_get_light_added(Variable* args) {
+  const CObject3D* o = ScriptAddedObject(ArgInt(args, 0), "getLightAdded");
+  if (!o) return -1;
+  const int wo = o->Status4;
+  if (wo < 0 || wo >= ActualScene->nbWorld || wo >= SCENE_OBJECTS || !ActualScene->World[wo]) return -666;
+  return LightListEntry(wo, ArgInt(args, 1), "getLightAdded");
 }
 
 int script_logstrX(Variable* args) {

@@ -22,6 +22,10 @@ int script_is_editor(Variable* args);
 int script_reset_timer(Variable* args);
 int script_set_depth_env(Variable* args);
 int script_same_shd(Variable* args);
+// Entry nl of the lights last chosen for a world object (-1 unused); of an added
+// object's world object, -666 when it stands in none.
+int script_get_light_world(Variable* args);
+int script_get_light_added(Variable* args);
 int script_logstrX(Variable* args);
 int script_logstr(Variable* args);
 int script_logstri(Variable* args);

@@ -439,7 +439,8 @@ bool CheckedFormat(const std::string& format, const std::vector<Variable*>& dest
     else if (strchr("feg", kind)) type = VAR_FLOAT;
     else if (kind == 's' || kind == 'c' || kind == '[') type = VAR_STRING;
     else return false;  // another conversion or a length modifier
-    if (width.size() > 9) return false;
+    // A width of 0 is none to sscanf: no limit.
+    if (width.size() > 9 || (!width.empty() && std::stoll(width) == 0)) return false;
     if (!suppressed) {
       if (used >= dests.size()) return false;
       const Variable* v = dests[used++];
@@ -766,17 +767,23 @@ int script_scanf(Variable* args) {
     }
     dests.push_back(v);
   }
+  const std::string text = Text(args[0]);
+  return ScriptScanInto(text.c_str(), format.c_str(), dests.data(), int(dests.size()));
+}
+
+int ScriptScanInto(const char* text, const char* format, Variable* const* dests, int count) {
+  if (!text || !format || count < 0 || count > SCAN_DESTINATIONS) return 0;
+  const std::vector<Variable*> given(dests, dests + count);
   std::string checked;
-  if (dests.size() > SCAN_DESTINATIONS || !CheckedFormat(format, dests, &checked)) return 0;
+  if (!CheckedFormat(format, given, &checked)) return 0;
   void* to[SCAN_DESTINATIONS] = {};
-  for (size_t k = 0; k < dests.size(); ++k) {
-    Variable* v = dests[k];
+  for (int k = 0; k < count; ++k) {
+    Variable* v = given[size_t(k)];
     to[k] = v->type == VAR_INT ? static_cast<void*>(&v->ival)
             : v->type == VAR_FLOAT ? static_cast<void*>(&v->fval) : static_cast<void*>(v->text);
   }
-  const std::string text = Text(args[0]);
-  sscanf(text.c_str(), checked.c_str(), to[0], to[1], to[2], to[3], to[4], to[5], to[6], to[7], to[8], to[9],
-         to[10], to[11]);
+  sscanf(text, checked.c_str(), to[0], to[1], to[2], to[3], to[4], to[5], to[6], to[7], to[8], to[9], to[10],
+         to[11]);
   return 0;
 }
 

@@ -68,10 +68,14 @@ float script_retfloat_char(Variable* args);
 float script_retfloat_char_ptr(Variable* args);
 // strscan(text, format, names...): the format is checked first: d, i, u, x
 // and o into int variables, f, e and g into float ones, s, c and [...] into
-// char arrays within their capacity (a width inserted for s and [...]), "*"
-// and "%%". Any other conversion, a length modifier, a type mismatch or more
-// than 12 destinations scans nothing (0); a missing name: -1.
+// char arrays within their capacity (a width inserted for s and [...]; a
+// width of 0 refused), "*" and "%%". Any other conversion, a length modifier,
+// a type mismatch or more than 12 destinations scans nothing (0); a missing
+// name: -1.
 int script_scanf(Variable* args);
+// strscan's scan with its destinations given: text scanned by format into
+// dests[0..count) only when the format passes the check against them; 0.
+int ScriptScanInto(const char* text, const char* format, Variable* const* dests, int count);
 int script_evalue_str(Variable* args);
 float script_evalue_str2(Variable* args);
 int script_evalue_bool_str(Variable* args);

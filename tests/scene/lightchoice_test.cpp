@@ -197,6 +197,10 @@ TEST_F(LightChoiceSort, OwnLightsOrderedByDistance) {
   AddWorld(world);
   CObject3D* added = WithLights(-1, -1, -1);  // freed with the scene
   AddAdded(added);
+  // World object 0's light list keeps the last choice made for it.
+  int kept[3] = {9, 9, 9};
+  memcpy(q->WorldLightList[0], kept, sizeof kept);
+  q->WorldLightList[1][0] = 9;  // no world object 1: never written
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CObject3D* o = c.wo == -1 ? added : world;
@@ -206,6 +210,9 @@ TEST_F(LightChoiceSort, OwnLightsOrderedByDistance) {
     EXPECT_EQ(f, c.expected[0]);
     EXPECT_EQ(s, c.expected[1]);
     EXPECT_EQ(t, c.expected[2]);
+    if (c.wo == 0) memcpy(kept, c.expected, sizeof kept);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(q->WorldLightList[0][k], kept[k]) << k;
+    EXPECT_EQ(q->WorldLightList[1][0], 9);
   }
 }
 

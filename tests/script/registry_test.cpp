@@ -335,7 +335,7 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     int entry;
     const char* name;
   };
-  const Case cases[] = {{972, "freeVideo"}, {303, "goldSynchroOsc"}, {431, "getLightWorld"}, {432, "getLightAdded"}};
+  const Case cases[] = {{972, "freeVideo"}, {303, "goldSynchroOsc"}, {294, "goldSynchroParams"}, {295, "goldSynchro"}};
   for (const Case& c : cases) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
     EXPECT_EQ(call(c.entry), -1.0f) << c.entry;

@@ -355,11 +355,19 @@ TEST_F(ScriptPanelTest, QueueSplitsLinesAndKeepsItsBounds) {
   EXPECT_STREQ(script_panel_command[3], "third");
   script_panel_genscriptclean();
   EXPECT_EQ(nscript_panel_commands, 0);
+  // Script text literals end their lines with CR LF: an empty middle line is skipped, no line keeps its CR.
+  script_panel_genscriptaddop("ADD CUBE\r\n\r\n  SELECTED DEL\r\n");
+  ASSERT_EQ(nscript_panel_commands, 2);
+  EXPECT_STREQ(script_panel_command[0], "ADD CUBE");
+  EXPECT_STREQ(script_panel_command[1], "SELECTED DEL");
+  script_panel_genscriptclean();
   const std::string longLine(300, 'x');
   script_panel_genscriptaddop(longLine.c_str());
   EXPECT_EQ(strlen(script_panel_command[0]), (size_t)PANEL_QUEUE_LINE - 1);
+  const int dropped = nscript_panel_dropped;
   for (int i = 0; i < PANEL_QUEUE_LINES + 10; ++i) script_panel_genscriptaddop("l");
   EXPECT_EQ(nscript_panel_commands, PANEL_QUEUE_LINES);
+  EXPECT_EQ(nscript_panel_dropped - dropped, 11);
 }
 
 char* Property = nullptr;

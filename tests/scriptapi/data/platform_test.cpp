@@ -3,6 +3,7 @@
 // standard output with the log switch on and off.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "play_harness.h"
+#include "scene_tables.h"
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
 #include "render/api.h"             // Required for: LOGING
 #include "scene/qel.h"              // Required for: ActualScene
@@ -48,6 +50,7 @@ class DataPlatform : public ::testing::Test {
     ResetScriptDebugLines();
   }
   void TearDown() override {
+    for (auto& list : Scene.WorldLightList) list[0] = list[1] = list[2] = -1;
     NITER_ENVPHYSIC = depth_;
     LOGING = log_;
     LEVELEDIT_TIME_DT = dt_;
@@ -79,6 +82,44 @@ TEST_F(DataPlatform, AScenePlaysTheAnswersAndSettings) {
   EXPECT_EQ(depth, 5);
   EXPECT_EQ(same, 1);
   EXPECT_EQ(dt, 1.0f);
+}
+
+// The light lists: a world object's entries as its last light choice left
+// them, an added object's through the world object it stands in, as the play
+// frame finds it from the positions (-666 in none), and the refusals of an object
+// or entry outside its table.
+TEST_F(DataPlatform, LightListsOfWorldAndAddedObjects) {
+  std::string differences;
+  const auto build = [] {
+    for (const float x : {0.0f, 10.0f}) {  // unit cubes about (x, 0, 0)
+      CObject3D* o = new CObject3D;
+      o->Cube(1, 1, 1);
+      for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].Stok.x += x;
+      AddWorld(o);
+    }
+    for (const CVector at : {CVector{10, 0, 0}, CVector{50, 0, 50}, CVector{0, 0, 0}}) {
+      CObject3D* o = new CObject3D;
+      o->Cube(1, 1, 1);
+      o->Coo = at;
+      AddAdded(o);
+    }
+    const int lists[2][3] = {{-666, 2, -1}, {4, 0, 1}};
+    memcpy(Scene.WorldLightList, lists, sizeof lists);
+  };
+  const std::string script = play::FixtureScript("scriptapi/data/lightlists.qes");
+  const play::Run run = play::RunAllModes(script, build, 2, &differences);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"-666", "2", "-1", "4", "1", "-1", "4", "1", "-666",
+                                                               "-666", "-1", "-1"}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  EXPECT_EQ(run.phases[0].error, "");
+  EXPECT_EQ(run.phases[1].error, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(run.phases[2].error, "Overbounds (getLightAdded in LOOP) 3 of [0..3]");
+  // Added objects outside the table: the table's message.
+  const play::Run outside = play::RunAllModes(play::Script("emit(getLightAdded(3, 0)); emit(0);", ""), build);
+  EXPECT_EQ(play::EmittedTexts(outside), (std::vector<std::string>{"-1"}));
+  EXPECT_EQ(outside.phases[0].error, "Number of -Additionnals- is overpassed.");
 }
 
 Variable Int(int n) {

@@ -229,6 +229,8 @@ TEST_F(DataStrings, ScanFormatsAreCheckedBeforeScanning) {
       {"abcdefgh", "%s", "\"w\"", "0|~0|abc|0"},
       {"abcdefgh", "%3s", "\"w\"", "0|~0|abc|0"},
       {"abcdefgh", "%4s", "\"w\"", "0|~0||0"},
+      {"abcdefgh", "%0s", "\"w\"", "0|~0||0"},
+      {"abcdefgh", "%00[a-h]", "\"w\"", "0|~0||0"},
       {"abcdefgh", "%[a-c]", "\"w\"", "0|~0|abc|0"},
       {"q", "%c", "\"w\"", "0|~0|q|0"},
       {"2.5", "%lf", "\"x\"", "0|~0||0"},

@@ -1,5 +1,6 @@
 // A character variable for the data built-ins' tests: capacity bytes of 0x5a
-// after the text it starts with, so bytes written past a limit show.
+// after the text it starts with, so bytes written past a limit show; and a
+// literal text record.
 #pragma once
 
 #include <string.h>
@@ -25,5 +26,14 @@ struct Buffer {
     return v;
   }
 };
+
+// A literal text record, as the compiler passes a quoted argument.
+inline Variable LiteralText(const char* text) {
+  Variable v;
+  v.type = VAR_STRING;
+  v.text = const_cast<char*>(text);
+  v.literal = 1;
+  return v;
+}
 
 }  // namespace data_test
