@@ -20,6 +20,7 @@
 #include "scene/savestate.h"         // Required for: str_directory_qel
 #include "script/expression.h"       // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
+#include "textbuffer.h"
 #include "scriptapi/data/files.h"
 
 namespace data_files {
@@ -39,13 +40,8 @@ Variable Int(int value) {
   return v;
 }
 
-Variable Text(const char* text) {
-  Variable v;
-  v.type = VAR_STRING;
-  v.text = const_cast<char*>(text);
-  v.literal = 1;
-  return v;
-}
+// A literal text record.
+inline Variable Text(const char* text) { return data_test::LiteralText(text); }
 
 class DataFiles : public ::testing::Test {
  protected:
