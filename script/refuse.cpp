@@ -17,6 +17,7 @@ const char kScriptNotBonesTree[] = "Error not a bones tree.";
 const char kScriptNotReferenced[] = "Function not referenced.";
 const char kScriptUnreferencedVar[] = "Pointer to unreferenced variable.";
 const char kScriptPointerInvalid[] = "Pointer is invalid.";
+const char kScriptNotOnThread[] = "Not allowed on a script thread.";
 
 void ScriptRefuse(const char* name, const char* message) {
   if (SCRIPT_RUNTIME_ERROR) return;
@@ -60,7 +61,7 @@ bool ScriptRefuseOnScriptThread(const char* name) {
   char line[160];
   snprintf(line, sizeof line, "%s refused on a script thread", name ? name : "");
   Logg("script", line);
-  ScriptRefuse(name, "Function not available.");
+  ScriptRefuse(name, kScriptNotOnThread);
   return true;
 }
 

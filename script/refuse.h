@@ -14,6 +14,7 @@ extern const char kScriptNotBonesTree[];       // "Error not a bones tree."
 extern const char kScriptNotReferenced[];      // "Function not referenced."
 extern const char kScriptUnreferencedVar[];    // "Pointer to unreferenced variable."
 extern const char kScriptPointerInvalid[];     // "Pointer is invalid."
+extern const char kScriptNotOnThread[];        // "Not allowed on a script thread."
 
 // Sets the pending message and the name it is blamed on, only when no error
 // is pending: the first error of a run wins.
@@ -30,7 +31,7 @@ void ScriptRefuseOverboundsIn(const char* name, const char* running, long long i
 // draw, load, upload or switch the acting scene refuse there.
 bool ScriptOnScriptThread();
 void ScriptMarkScriptThread(bool on);
-// On a script thread: "Function not available." under name (the first error
+// On a script thread: "Not allowed on a script thread." under name (the first error
 // kept), one "[script]" log line, and true; false elsewhere.
 bool ScriptRefuseOnScriptThread(const char* name);
 

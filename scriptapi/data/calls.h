@@ -7,7 +7,7 @@
 struct Variable;
 
 // A slot outside 0 to 8191 or empty: "Parameters not initialized." and -1
-// (-1.0), unless told otherwise. A script thread gets "Function not available."
+// (-1.0), unless told otherwise. A script thread gets "Not allowed on a script thread."
 // for every form that switches the acting scene or the containers.
 //
 // The calls: (scn, name) runs the function without arguments (0); the method

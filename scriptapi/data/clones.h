@@ -42,6 +42,6 @@ int script_set_snd_clone_shader(Variable* args);
 int script_set_snd_clone_shader_shadowed(Variable* args);
 // Every used bump map of the acting scene (scn < 0) or the slot's scene, or of
 // all of them, flattened to 16 x 16 pixels of 127; 0. A script thread gets
-// "Function not available.".
+// "Not allowed on a script thread.".
 int script_delete_bumpmaps(Variable* args);
 int script_delete_all_bumpmaps(Variable* args);

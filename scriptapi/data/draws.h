@@ -6,7 +6,7 @@
 struct Variable;
 
 // Each gives 0 and does nothing for a slot outside the table or without a
-// scene; a script thread gets "Function not available." and 0. The slot's
+// scene; a script thread gets "Not allowed on a script thread." and 0. The slot's
 // containers are current while it draws, the defaults after; the extra light
 // takes the slot past the renderer's last light (range 12 unless given) and the
 // light count is put back; a full light table draws nothing.

@@ -229,7 +229,7 @@ TEST_F(Refusals, OnlyAScriptThreadIsRefusedAndOnlyItsOwnThread) {
   worker.join();
   marked_here = ScriptOnScriptThread();
   EXPECT_TRUE(refused);
-  EXPECT_STREQ(message, "Function not available.");
+  EXPECT_STREQ(message, "Not allowed on a script thread.");
   EXPECT_FALSE(marked_here);
   EXPECT_EQ(SCRIPT_RUNTIME_ERROR, nullptr);
 }

@@ -151,7 +151,7 @@ TEST_F(DataConsole, TheCursorClockTurnsEveryFiftyUnits) {
   }
 }
 
-// Drawing is refused on a script thread: "Function not available.", and the
+// Drawing is refused on a script thread: "Not allowed on a script thread.", and the
 // clock does not move.
 TEST_F(DataConsole, DrawingIsRefusedOnAScriptThread) {
   tempo_cursor_console = 3;
@@ -170,7 +170,7 @@ TEST_F(DataConsole, DrawingIsRefusedOnAScriptThread) {
   t.join();
   for (int k = 0; k < 2; ++k) {
     EXPECT_EQ(results[k], -1);
-    EXPECT_EQ(errors[k], "Function not available.");
+    EXPECT_EQ(errors[k], "Not allowed on a script thread.");
   }
   EXPECT_EQ(tempo_cursor_console, 3.0f);
 }

@@ -276,7 +276,7 @@ TEST_F(SecondaryCompileThreads, OpenAndLoopWaitForTheCompile) {
 TEST_F(DataLoads, AScriptThreadLoadsNothing) {
   ScriptMarkScriptThread(true);
   EXPECT_EQ(script_snd_scene_load(Args().I(0).S("tower.qel")), -1);
-  EXPECT_EQ(Error(), "Function not available.");
+  EXPECT_EQ(Error(), "Not allowed on a script thread.");
   EXPECT_EQ(script_snd_scene_duplicate_from_script(Args().I(1).I(0)), -1);
   ScriptMarkScriptThread(false);
   EXPECT_EQ(SCENES[0], nullptr);

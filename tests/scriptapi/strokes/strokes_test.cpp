@@ -323,7 +323,7 @@ TEST_F(Strokes, EveryDrawingIsRefusedOnAScriptThread) {
     Args a;
     for (int k = 0; k < 10; ++k) a.F(10);
     EXPECT_EQ(r.fn(a), -1);
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Function not available.");
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Not allowed on a script thread.");
     EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, r.name);
     EXPECT_EQ(AllDraws(), 0);
     EXPECT_EQ(Render.lines2DCount, lines);
