@@ -446,22 +446,33 @@ void RegisterCorpora() {
         Bytes probe(compressBound(n));
         const size_t theirs = ZlibRawInto(in, n, probe.data(), probe.size(), level);
         printf("encode normal %s: ours %zu bytes, zlib level %d %zu bytes (the fastest not larger%s)\n", tag.c_str(),
-               own, level, theirs, theirs > own ? "; none is" : "");
-        const std::string equal = "zlib_deflate_equal_size/" + tag;
-        benchmark::RegisterBenchmark(equal.c_str(), [in, n, level](benchmark::State& s) {
-          size_t packed = 0;
-          for (auto _ : s) {
-            const size_t room = compressBound(n);
-            unsigned char* out = new unsigned char[room];
-            packed = ZlibRawInto(in, n, out, room, level);
-            delete[] out;
-          }
-          s.SetBytesProcessed((int64_t)s.iterations() * n);
-          s.counters["out_bytes"] = packed;
-          s.counters["level"] = level;
-        })->Unit(benchmark::kMillisecond);
-        AddPair("encode normal " + tag + " vs zlib at equal size (level " + std::to_string(level) + ")", ours, equal,
-                1.2);
+               own, level, theirs, theirs > own ? "; none is: no equal-size pair" : "");
+        // Only a level whose stream is no larger than ours, and that inflates to the input, makes the pair.
+        if (theirs <= own && EncodersAgree(in, n, 0, 12, 8192, level, tag)) {
+          PrintFirstCalls("encode normal " + tag + " at equal size",
+                          [in, n] { delete[] LZCOMPRESS().LZ77_Huffman0(in, (unsigned)n, 12, 8192); },
+                          [in, n, level] {
+                            const size_t room = compressBound(n);
+                            unsigned char* out = new unsigned char[room];
+                            ZlibRawInto(in, n, out, room, level);
+                            delete[] out;
+                          });
+          const std::string equal = "zlib_deflate_equal_size/" + tag;
+          benchmark::RegisterBenchmark(equal.c_str(), [in, n, level](benchmark::State& s) {
+            size_t packed = 0;
+            for (auto _ : s) {
+              const size_t room = compressBound(n);
+              unsigned char* out = new unsigned char[room];
+              packed = ZlibRawInto(in, n, out, room, level);
+              delete[] out;
+            }
+            s.SetBytesProcessed((int64_t)s.iterations() * n);
+            s.counters["out_bytes"] = packed;
+            s.counters["level"] = level;
+          })->Unit(benchmark::kMillisecond);
+          AddPair("encode normal " + tag + " vs zlib at equal size (level " + std::to_string(level) + ")", ours, equal,
+                  1.2);
+        }
       }
 
       Bytes* stream = new Bytes(compressBound(n));

@@ -4,8 +4,8 @@
 
 #include <limits.h>  // Required for: INT_MAX
 #include <stdlib.h>  // Required for: malloc(), free()
-#include <string.h>
-#include <unistd.h>  // Required for: write(), close(), unlink()  // Required for: memcpy(), strlen(), strcmp()
+#include <string.h>  // Required for: memcpy(), strlen(), strcmp()
+#include <unistd.h>  // Required for: write(), close(), unlink()
 
 #include "foundation/text.h"
 #include "image/bitmaps.h"

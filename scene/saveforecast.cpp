@@ -11,13 +11,15 @@ namespace {
 
 long long Count(int n, int most) { return n < 0 ? 0 : n > most ? most : n; }
 
-// An object record as its reader counts it (a missing object is written blank).
-long long Record(const CObject3D* o, bool keys) {
+// An object record as its reader counts it (a missing object is written blank);
+// a world object's keys count once, with the object, not with its copies.
+long long Record(const CObject3D* o, bool keys, bool worldKeysToo = true) {
   if (!o) return (long long)sizeof(CObject3D);
   const long long nv = Count(o->nVertices, 1 << 30), nf = Count(o->nFaces, 1 << 30);
   const long long nk = keys ? Count(o->nKeys, MAX_KEYS) : 0;
   // Keys of a world object are read into short vertices beside the record.
-  const long long worldKeys = keys ? 0 : Count(o->nKeys, MAX_KEYS) * nv * (long long)sizeof(CShortVertex);
+  const long long worldKeys =
+      keys || !worldKeysToo ? 0 : Count(o->nKeys, MAX_KEYS) * nv * (long long)sizeof(CShortVertex);
   return (long long)sizeof(CObject3D) + SceneRecordBytes(nv, nf, nk) + worldKeys;
 }
 
@@ -35,7 +37,7 @@ long long SceneSaveForecast(const QEL* q, bool precalc, int options, long long f
     bytes += Record(q->World[i], false);
     if (!precalc) continue;
     const CObject3D* copy = q->Header.Displacement ? q->WorldPartsB[i] : q->WorldParts[i];
-    const long long c = Record(copy ? copy : q->World[i], false);
+    const long long c = Record(copy ? copy : q->World[i], false, false);
     bytes += q->Displacement ? 2 * c : c;  // displaced scenes keep a spare copy
   }
   for (int i = 0; !bank && i < added; ++i) {

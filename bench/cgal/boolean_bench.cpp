@@ -107,9 +107,9 @@ long Compose(CObject3D* a, CObject3D* b, bool threaded, ClosedSoup* soups = null
 struct CgalOperands {
   Mesh x[3], y[3];
   void Copy(const Mesh& ma, const Mesh& mb) {
-    for (int op = 0; op < 3; ++op) {
-      x[op] = ma;
-      y[op] = mb;
+    for (int op = 0; op < 3; ++op) {  // fresh meshes, as a user's copies are: no storage left from the last run
+      x[op] = Mesh(ma);
+      y[op] = Mesh(mb);
     }
   }
 };

@@ -29,8 +29,8 @@ std::recursive_mutex table_lock;
 using Guard = std::lock_guard<std::recursive_mutex>;
 // The game folder: the text put before the names of the temporary forms.
 std::string game_prefix;
-// The last "does not exist" message; a pending error points into it.
-char missing_text[512];
+// The last "does not exist" message of the thread; its pending error points into it.
+thread_local char missing_text[512];
 
 void FollowRoots() { ScriptFilesFollow(str_directory_qel, parentdir); }
 
@@ -485,8 +485,7 @@ int script_file_puts(Variable* args) {
   if (!f) return -1;
   if (Variable* v = StringVariable(args, 1)) {
     const char* text = v->text ? v->text : "";
-    size_t n = strlen(text);
-    if (v->size > 0 && n > size_t(v->size)) n = size_t(v->size);
+    size_t n = v->size > 0 ? strnlen(text, size_t(v->size)) : strlen(text);
     fwrite(text, 1, n, f);
     fwrite("\r\n", 1, 2, f);
   }
@@ -521,8 +520,7 @@ int script_file_write(Variable* args) {
   if (!v) return 0;
   if (v->type == VAR_STRING) {
     const char* text = v->text ? v->text : "";
-    size_t n = strlen(text);
-    if (v->size > 0 && n >= size_t(v->size)) n = size_t(v->size) - 1;
+    size_t n = v->size > 0 ? strnlen(text, size_t(v->size) - 1) : strlen(text);
     fwrite(text, 1, n, f);
     fputc(0, f);
     return 0;

@@ -76,6 +76,8 @@ bool MethodNamed(const Variable* args, Fonction** method) {
 using MethodTable = Fonction* (QEL::*)[SCENE_OBJECTS];
 
 int SetMethod(Variable* args, MethodTable table, const char* name) {
+  // The acting scene a script thread would write into may be switched under it.
+  if (ScriptRefuseOnScriptThread(name)) return -1;
   const int n = ArgInt(args, 0);
   if (n < 0 || n >= SCENE_OBJECTS) {
     ScriptRefuseOverbounds(name, n, SCENE_OBJECTS);
@@ -112,6 +114,7 @@ int script_set_added_method2(Variable* args) { return SetMethod(args, &QEL::Adde
 int script_set_world_method(Variable* args) { return SetMethod(args, &QEL::WorldMethods, "registerWorldMethod"); }
 
 int script_set_clone_method(Variable* args) {
+  if (ScriptRefuseOnScriptThread("registerCloneMethod")) return -1;
   const int clone = ArgInt(args, 0);
   const int count = ActualScene ? ActualScene->nbClones : 0;
   if (clone < 0 || clone >= count || clone >= SCENE_CLONES) {
@@ -123,21 +126,21 @@ int script_set_clone_method(Variable* args) {
 }
 
 int script_toggle_added_methods(Variable* args) {
-  if (!ActualScene) return 0;
+  if (ScriptRefuseOnScriptThread("toggleMethods") || !ActualScene) return 0;
   ActualScene->MethodsOn[0] = ArgInt(args, 0);
   ActualScene->MethodsOn[2] = ArgInt(args, 1);
   return 0;
 }
 
 int script_toggle_world_methods(Variable* args) {
-  if (!ActualScene) return 0;
+  if (ScriptRefuseOnScriptThread("toggleWorldMethods") || !ActualScene) return 0;
   ActualScene->MethodsOn[1] = ArgInt(args, 0);
   ActualScene->MethodsOn[3] = ArgInt(args, 1);
   return 0;
 }
 
 int script_toggle_clone_methods(Variable* args) {
-  if (ActualScene) ActualScene->CloneMethodsOn = ArgInt(args, 0);
+  if (!ScriptRefuseOnScriptThread("toggleCloneMethods") && ActualScene) ActualScene->CloneMethodsOn = ArgInt(args, 0);
   return 0;
 }
 

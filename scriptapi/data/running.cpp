@@ -85,6 +85,10 @@ class Entered {
 // error afterwards names the slot's scene file.
 void CallSlot(SecondaryScene* s, Fonction* f) {
   if (!f) return;
+  if (nstackSecondaries < 0 || nstackSecondaries >= SECONDARY_STACK) {  // every caller's nesting is bounded here
+    ScriptRefuseOverbounds(f->name ? f->name : "", nstackSecondaries, SECONDARY_STACK);
+    return;
+  }
   function_in_execution = f;
   stackSecondaries[nstackSecondaries++] = s->index;
   f->floatExecute(nullptr, nullptr);

@@ -467,7 +467,7 @@ std::string Cleaned(Variable& v) {
   work.push_back(0);
   str_clean(work.data());
   std::string cleaned(work.data());
-  if (Capacity(v) > 0) memcpy(v.text, cleaned.c_str(), cleaned.size() + 1);
+  if (Capacity(v) > 0 && cleaned.size() < size_t(Capacity(v))) memcpy(v.text, cleaned.c_str(), cleaned.size() + 1);
   return cleaned;
 }
 
