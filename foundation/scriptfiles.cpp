@@ -69,13 +69,28 @@ int OpenFolderAt(int dir, const char* part) {
   return openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
-// The zone of a folder entered from one in zone: the games and user folders
-// are recognised by device and inode.
-int StepZone(int zone, int fd) {
+// The games and user folders by device and inode, copied under the lock so
+// that a walk after it never reads the roots while they change.
+struct Marks {
+  bool games = false, user = false;
+  struct stat games_stat {}, user_stat {};
+};
+
+Marks CurrentMarks() {
+  Marks m;
+  m.games = roots[SCRIPT_FILES_GAMES].fd >= 0;
+  m.user = roots[SCRIPT_FILES_USER].fd >= 0;
+  m.games_stat = games_stat;
+  m.user_stat = user_stat;
+  return m;
+}
+
+// The zone of a folder entered from one in zone.
+int StepZone(const Marks& m, int zone, int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0) return zone;
-  if (roots[SCRIPT_FILES_GAMES].fd >= 0 && Same(st, games_stat)) return ZONE_GAMES;
-  if (roots[SCRIPT_FILES_USER].fd >= 0 && Same(st, user_stat)) return ZONE_USER;
+  if (m.games && Same(st, m.games_stat)) return ZONE_GAMES;
+  if (m.user && Same(st, m.user_stat)) return ZONE_USER;
   return zone;
 }
 
@@ -189,6 +204,7 @@ std::vector<std::string> Parts(const std::string& s, size_t from) {
 struct Named {
   int fd = -1;  // a copy of the root's descriptor
   int zone = ZONE_FREE;
+  Marks marks;
   std::vector<std::string> parts;
 };
 
@@ -232,6 +248,7 @@ bool Prepare(const char* builtin, int root, const char* name, bool folder, bool 
   }
   out->fd = Dup(roots[root].fd);
   out->zone = roots[root].zone;
+  out->marks = CurrentMarks();
   if (out->fd < 0) {
     Refuse(builtin, "no script folder", s0);
     return false;
@@ -251,7 +268,7 @@ bool Walk(const char* builtin, const char* name, Named* n, size_t count) {
       if (error != ENOENT) Refuse(builtin, "a link or not a folder on the way", name);
       return false;
     }
-    n->zone = StepZone(n->zone, next);
+    n->zone = StepZone(n->marks, n->zone, next);
   }
   return true;
 }
@@ -499,12 +516,13 @@ int ScriptFilesChangeFolder(const char* builtin, const char* name) {
   }
   int fd = Dup(roots[base].fd), zone = roots[base].zone;
   std::string text = roots[base].text;
+  const Marks marks = CurrentMarks();
   for (const std::string& part : parts) {
     const int next = fd >= 0 ? OpenFolderAt(fd, part.c_str()) : -1;
     if (fd >= 0) close(fd);
     fd = next;
     if (fd < 0) break;
-    zone = StepZone(zone, fd);
+    zone = StepZone(marks, zone, fd);
     text = Join(text, part);
   }
   if (fd < 0) {

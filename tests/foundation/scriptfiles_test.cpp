@@ -14,7 +14,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/scriptfiles.h"
@@ -302,3 +304,24 @@ TEST(ScriptFiles, ClosedRootsReachNothingAndASceneWithoutAFolderPlaysInTheGames)
 }
 
 }  // namespace
+
+// Reopening the roots on one thread while another walks names: each walk
+// reads the folders' marks taken with its root, never the roots as they
+// change (the thread sanitizer run checks the race).
+using ScriptFilesThreads = ScriptFilesTree;
+TEST_F(ScriptFilesThreads, AWalkBesideAReopeningReadsWhatItsRootHeld) {
+  ASSERT_EQ(mkdir((user + "/games/g").c_str(), 0700), 0);
+  std::atomic<bool> done{false};
+  std::thread reopen([&] {
+    for (int k = 0; k < 300; ++k) ScriptFilesOpen(scene.c_str(), user.c_str());
+    done = true;
+  });
+  int reads = 0, writes = 0;
+  while (!done) {
+    reads += Reads("a/f.txt");
+    writes += Writes("g/w.txt", SCRIPT_FILES_GAMES);
+  }
+  reopen.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(writes, reads);
+}
