@@ -25,6 +25,16 @@ const char* ScriptFileRoot(int root) {
   return "";
 }
 
+int ScriptFileRootHolding(const char* builtin, const char* name) {
+  if (!name) return -1;
+  ScriptFilesFollow(str_directory_qel, parentdir);
+  if (ScriptFileRoot(SCRIPT_ROOT_SCENE)[0] && ScriptFilesSize(builtin, SCRIPT_FILES_SCENE, name) >= 0)
+    return SCRIPT_ROOT_SCENE;
+  if (ScriptFileRoot(SCRIPT_ROOT_USER)[0] && ScriptFilesSize(builtin, SCRIPT_FILES_USER, name) >= 0)
+    return SCRIPT_ROOT_USER;
+  return -1;
+}
+
 FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long* size) {
   long long bytes = 0;
   FILE* f = nullptr;
@@ -38,17 +48,19 @@ FILE* ScriptOpenFile(const char* builtin, int root, const char* name, long long*
 }
 
 unsigned char* ScriptReadFile(const char* builtin, int root, const char* name, long long most, long long* size) {
-  long long bytes = 0;
-  FILE* f = ScriptOpenFile(builtin, root, name, &bytes);
-  *size = f ? bytes : -1;
-  if (!f) return nullptr;
-  unsigned char* data = nullptr;
-  if (bytes > 0 && bytes <= most && (data = static_cast<unsigned char*>(malloc(size_t(bytes)))) &&
-      fread(data, 1, size_t(bytes), f) != size_t(bytes)) {
+  *size = -1;
+  if (!ScriptFileRoot(root)[0] || !name) {
+    Refused(builtin, name);
+    return nullptr;
+  }
+  ScriptFilesFollow(str_directory_qel, parentdir);
+  unsigned char* data = ScriptFilesReadWhole(builtin, root == SCRIPT_ROOT_SCENE ? SCRIPT_FILES_SCENE : SCRIPT_FILES_USER,
+                                             name, most, size);
+  if (!data && *size < 0) Refused(builtin, name);
+  if (data && *size == 0) {  // an empty file gives no bytes
     free(data);
     data = nullptr;
   }
-  fclose(f);
   return data;
 }
 

@@ -10,8 +10,8 @@
 
 #include "foundation/debuglog.h"     // Required for: Logg
 #include "foundation/globals.h"      // Required for: SetQELTemporaryFile, parentdir, SHADOW_LENGTH_VALUE
-#include "foundation/regularfile.h"  // Required for: OpenUnderFolder
 #include "foundation/runtime.h"      // Required for: SceneDeferredActive, MultiThreadCompileScript
+#include "foundation/scriptfiles.h"  // Required for: ScriptFilesReadStream, ScriptFilesFollow
 #include "mesh/object/object3d.h"
 #include "modelling/scene/texturetools.h"  // Required for: ptr_rand
 #include "render/api.h"                     // Required for: Render
@@ -97,7 +97,8 @@ bool FindSceneBytes(const char* builtin, const char* name, SceneBytes* out) {
     return true;
   }
   long long size = 0;
-  FILE* f = SceneFolder()[0] ? OpenUnderFolder(SceneFolder(), name, &size) : nullptr;
+  ScriptFilesFollow(str_directory_qel, parentdir);
+  FILE* f = ScriptFilesReadStream(builtin, SCRIPT_FILES_SCENE, name, &size);
   if (!f) {
     LogLine(builtin, "refused or missing scene file", name);
     return false;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "editor/toolkit/toolkit.h"  // Required for: clean_directory_string()
-#include "foundation/regularfile.h"  // Required for: OpenUnderFolder()
 #include "scriptapi/builtin.h"
 #include "scriptapi/scriptfiles.h"
 
@@ -120,13 +119,4 @@ int script_pathfile(Variable* args) {
   return ArgWriteText(args, 1, part.c_str(), "getFileFromPath") ? 0 : -1;
 }
 
-int script_isafile(Variable* args) {
-  const char* name = ArgText(args, 0);
-  const char* scene = ScriptFileRoot(SCRIPT_ROOT_SCENE);
-  long long size = 0;
-  FILE* f = scene[0] ? OpenUnderFolder(scene, name, &size) : nullptr;
-  if (!f) f = ScriptOpenFile("isAFile", SCRIPT_ROOT_USER, name, &size);
-  if (!f) return 0;
-  fclose(f);
-  return 1;
-}
+int script_isafile(Variable* args) { return ScriptFileRootHolding("isAFile", ArgText(args, 0)) >= 0 ? 1 : 0; }

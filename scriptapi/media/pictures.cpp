@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "foundation/debuglog.h"
-#include "foundation/regularfile.h"  // Required for: OpenUnderFolder()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "render/imagefiles.h"  // Required for: READ_IMAGESTRICT_MEM()
@@ -65,19 +64,6 @@ bool IsPng(const char* name) {
   return dot && strcasecmp(dot, ".png") == 0;
 }
 
-// The root whose folder holds name as a regular file: the scene's first.
-int RootOf(const char* name) {
-  for (int root : {SCRIPT_ROOT_SCENE, SCRIPT_ROOT_USER}) {
-    const char* folder = ScriptFileRoot(root);
-    long long size = 0;
-    if (FILE* f = folder[0] ? OpenUnderFolder(folder, name, &size) : nullptr) {
-      fclose(f);
-      return root;
-    }
-  }
-  return -1;
-}
-
 }  // namespace
 
 bool MediaReadPicture(const char* builtin, const char* name, IMAGE_DATAS* out) {
@@ -87,7 +73,7 @@ bool MediaReadPicture(const char* builtin, const char* name, IMAGE_DATAS* out) {
     Refused(builtin, "picture that does not decode", name);
     return false;
   }
-  const int root = RootOf(name);
+  const int root = ScriptFileRootHolding(builtin, name);
   if (root < 0) {
     Refused(builtin, "refused file name", name);
     return false;

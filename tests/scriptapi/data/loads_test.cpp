@@ -51,7 +51,7 @@ TEST_F(DataLoads, RefusedSlotsAndNamesLeaveTheSlotEmpty) {
       {3, "missing.qel", "Error file " + folder + "/missing.qel not found."},
       {3, "../tower.qel", "Error file " + folder + "/../tower.qel not found."},
       {3, "link.qel", "Error file " + folder + "/link.qel not found."},
-      {3, folder + "/tower.qel", "Error file " + folder + "/" + folder + "/tower.qel not found."},
+      {3, "/etc/hostname", "Error file " + folder + "//etc/hostname not found."},
       {3, ".", "Error file " + folder + "/. not found."},
   };
   for (const Case& c : cases) {
@@ -68,6 +68,9 @@ TEST_F(DataLoads, RefusedSlotsAndNamesLeaveTheSlotEmpty) {
   ASSERT_NE(SCENES[8191], nullptr);
   EXPECT_EQ(SCENES[8191]->scene->nbWorld, 1);
   EXPECT_STREQ(SCENES[8191]->scene->World[0]->Name, "BOX0");
+  // The scene folder's own absolute name reaches the same file.
+  EXPECT_EQ(script_snd_scene_load(Args().I(5).S(folder + "/tower.qel")), 0) << Error();
+  EXPECT_NE(SCENES[5], nullptr);
 }
 
 TEST_F(DataLoads, AStoredFileLoadsWithoutOneOnDisk) {
