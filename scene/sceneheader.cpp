@@ -3,9 +3,11 @@
 #include <stddef.h>  // Required for: offsetof
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>  // Required for: sysconf
 
 #include "foundation/globals.h"      // Required for: MyFILEBuffer, the in-memory scene image
 #include "foundation/regularfile.h"  // Required for: RegularFileBytesLeft()
+
 #include "scene/sceneio.h"
 
 static_assert(sizeof(SceneHeader) == SCENE_HEADER_SIZE, "header record is 360 bytes");
@@ -20,9 +22,15 @@ static_assert(offsetof(SceneHeader, Reserved359) == 359, "header layout");
 long long SceneLoadCap = 1LL << 30;
 long long SceneLoadPeak = 0;
 
+long long SceneLoadCeiling = [] {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  return pages > 0 && page > 0 ? (long long)pages * page : 1LL << 62;
+}();
+
 long long SceneLoadBudget(long long fileBytes) {
   const long long most = (1LL << 62) / SCENE_LOAD_BYTES_PER_FILE_BYTE;
-  const long long scaled = (fileBytes < 0 ? 0 : fileBytes > most ? most : fileBytes) * SCENE_LOAD_BYTES_PER_FILE_BYTE;
+  long long scaled = (fileBytes < 0 ? 0 : fileBytes > most ? most : fileBytes) * SCENE_LOAD_BYTES_PER_FILE_BYTE;
+  if (scaled > SceneLoadCeiling) scaled = SceneLoadCeiling;
   return scaled > SceneLoadCap ? scaled : SceneLoadCap;
 }
 long long SceneLastLoadReserved = 0;

@@ -23,8 +23,10 @@ extern long long SceneLoadCap;
 // unpack to about 25 a byte).
 enum { SCENE_LOAD_BYTES_PER_FILE_BYTE = 64 };
 // What a load of a file of fileBytes may take: SceneLoadCap, or the bytes a
-// file byte may unpack to, whichever is more.
+// file byte may unpack to but never more than SceneLoadCeiling, whichever is more.
 long long SceneLoadBudget(long long fileBytes);
+// The machine's memory: no file's budget passes it.
+extern long long SceneLoadCeiling;
 // The most the last load counted at once (what the save's forecast must cover).
 extern long long SceneLoadPeak;
 // What a load of the file Save writes for the scene will count at most: its

@@ -14,8 +14,9 @@
 namespace {
 
 TEST(SceneLoadBudgetTest, TheCapOrSixtyFourBytesAFileByte) {
-  const long long cap = SceneLoadCap;
+  const long long cap = SceneLoadCap, ceiling = SceneLoadCeiling;
   SceneLoadCap = 1LL << 30;
+  SceneLoadCeiling = 16LL << 30;
   const struct {
     long long file, budget;
   } rows[] = {
@@ -24,10 +25,14 @@ TEST(SceneLoadBudgetTest, TheCapOrSixtyFourBytesAFileByte) {
       {16LL << 20, 1LL << 30},           // 16 MiB a file: the cap still
       {(16LL << 20) + 1, (1LL << 30) + 64},
       {45556599, 45556599LL * 64},       // 1,000 objects of 5,000 faces
-      {1LL << 60, 1LL << 62},            // saturates
+      {1LL << 60, 16LL << 30},           // the machine's memory at most
+      {(20LL << 30) / 64, 16LL << 30},   // 20 GiB of unpacking: the ceiling
   };
   for (const auto& r : rows) EXPECT_EQ(SceneLoadBudget(r.file), r.budget) << r.file;
+  SceneLoadCeiling = 1LL << 20;  // below the cap: the cap holds
+  EXPECT_EQ(SceneLoadBudget(1LL << 40), 1LL << 30);
   SceneLoadCap = cap;
+  SceneLoadCeiling = ceiling;
 }
 
 // Scenes of grids with rough heights, which pack poorly, or of objects whose
