@@ -153,7 +153,9 @@ void Setup() {
     entry = luaL_ref(L, LUA_REGISTRYINDEX);
   else
     lua_pop(L, 1);
+  auto start = std::chrono::steady_clock::now();
   const double peer = entry != LUA_NOREF ? LuaEntryResult(L, entry) : -1;
+  if (entry != LUA_NOREF) printf("alphabeta, first call: lua5.4 %.3f ms\n", MillisSince(start));
   // 4 x (3276 + 15021 + 18296 + 8554 + 4054) + 0, the counts of the python transcription.
   const double expected = 4.0 * (3276 + 15021 + 18296 + 8554 + 4054);
   const std::string lua_name = "script/lua5.4 tic-tac-toe alpha-beta";
@@ -163,7 +165,14 @@ void Setup() {
                             search_goals);
 
   const std::string c_name = "threads/pthread 200 starts and joins";
-  benchmark::RegisterBenchmark(c_name.c_str(), [](benchmark::State& st) {
+  start = std::chrono::steady_clock::now();
+  const bool joined = PthreadStarts() == 200;
+  printf("threads, first call: pthread %.3f ms\n", MillisSince(start));
+  benchmark::RegisterBenchmark(c_name.c_str(), [joined](benchmark::State& st) {
+    if (!joined) {
+      st.SkipWithError("pthread did not start and join 200 threads");
+      return;
+    }
     for (auto _ : st) benchmark::DoNotOptimize(PthreadStarts());
   })->Unit(benchmark::kMillisecond);
   const double thread_goals[3] = {1.5, 1.5, 1.5};
