@@ -5,6 +5,7 @@
 // jobs and their wait, beside the same CObject3D::sleep and awake calls on a
 // plain pool of as many threads, the packed bytes checked equal (goal 1.2x).
 #include <benchmark/benchmark.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "first_call.h"
 #include "mesh/object/object3d.h"
 #include "pairs.h"
@@ -170,23 +172,42 @@ QEL* Objects() {
   return s;
 }
 
-// Sleep then wake of every object through the jobs and their wait; the packed
-// bytes of the first object kept when asked.
-void Jobs(QEL* s, std::string* packed) {
-  for (int i = 0; i < kObjects; ++i) AddToProcess(s, i, SPA_SLEEP_WORLD);
-  WaitWorkTerminated();
-  if (packed) {
-    const unsigned char* p = static_cast<const unsigned char*>(s->World[0]->Packed);
+// FNV-1a over every sleeping object's packed bytes (0 when one has none).
+uint64_t PackedHash(const QEL* s) {
+  uint64_t h = 14695981039346656037ull;
+  for (int i = 0; i < kObjects; ++i) {
+    const unsigned char* p = static_cast<const unsigned char*>(s->World[i]->Packed);
+    if (!p) return 0;
     unsigned n = 0;
     memcpy(&n, p, 4);
-    *packed = std::string(reinterpret_cast<const char*>(p), 8 + n);
+    for (unsigned k = 0; k < 8 + n; ++k) h = (h ^ p[k]) * 1099511628211ull;
   }
+  return h;
+}
+
+// Whether every woken object holds the strip it was made as.
+bool Intact(const QEL* s) {
+  for (int i = 0; i < kObjects; ++i) {
+    const CObject3D* o = s->World[i];
+    if (o->nVertices != kVertices || !o->Vertices) return false;
+    for (int v = 0; v < kVertices; ++v)
+      if (o->Vertices[v].Stok.x != float(v / 2) || o->Vertices[v].Stok.z != float(v % 7) * 0.1f) return false;
+  }
+  return true;
+}
+
+// Sleep then wake of every object through the jobs and their wait; the hash
+// of the packed bytes kept when asked.
+void Jobs(QEL* s, uint64_t* packed) {
+  for (int i = 0; i < kObjects; ++i) AddToProcess(s, i, SPA_SLEEP_WORLD);
+  WaitWorkTerminated();
+  if (packed) *packed = PackedHash(s);
   for (int i = 0; i < kObjects; ++i) AddToProcess(s, i, SPA_AWAKE_WORLD);
   WaitWorkTerminated();
 }
 
 // The same calls on a pool of SPANB threads taking objects in turn.
-void Pool(QEL* s, std::string* packed) {
+void Pool(QEL* s, uint64_t* packed) {
   const int threads = ScriptJobWorkers(ScriptJobProcessors());
   for (int pass = 0; pass < 2; ++pass) {
     std::atomic<int> next{0};
@@ -196,12 +217,7 @@ void Pool(QEL* s, std::string* packed) {
         for (int i = next++; i < kObjects; i = next++) pass ? s->World[i]->awake() : s->World[i]->sleep();
       });
     for (std::thread& t : pool) t.join();
-    if (pass == 0 && packed) {
-      const unsigned char* p = static_cast<const unsigned char*>(s->World[0]->Packed);
-      unsigned n = 0;
-      memcpy(&n, p, 4);
-      *packed = std::string(reinterpret_cast<const char*>(p), 8 + n);
-    }
+    if (pass == 0 && packed) *packed = PackedHash(s);
   }
 }
 
@@ -209,11 +225,15 @@ void RegisterSleepWake() {
   SPANB = -1;
   QEL* ours = Objects();
   QEL* peer = Objects();
-  std::string a, b;
+  uint64_t a = 0, b = 0;
+  auto start = std::chrono::steady_clock::now();
   Jobs(ours, &a);
+  printf("sleep and wake, first call: jobs %.3f ms\n", MillisSince(start));
+  start = std::chrono::steady_clock::now();
   Pool(peer, &b);
-  if (a.empty() || a != b || ours->World[0]->nVertices != kVertices) {
-    fprintf(stderr, "scriptdata_bench: the jobs' packed bytes differ from the pool's; pair left out\n");
+  printf("sleep and wake, first call: pool %.3f ms\n", MillisSince(start));
+  if (!a || a != b || !Intact(ours) || !Intact(peer)) {
+    fprintf(stderr, "scriptdata_bench: the jobs' objects differ from the pool's; pair left out\n");
     return;
   }
   printf("sleep and wake of %d objects: the workers %d (SPANB)\n", kObjects, SPANB);
