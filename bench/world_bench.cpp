@@ -111,29 +111,10 @@ CObject3D* VoxelisedSphere() {
   s.Sphere(5, 224);
   s.Calculate();
   s.SetFaces();
-  CVector lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
-  for (int i = 0; i < s.nVertices; ++i) GrowBox(&lo, &hi, s.Vertices[i].Calc);
-  const CVector e = hi - lo;
-  VoxelGrid grid;
-  if (!VoxelGridSize(e, 48, 0, true, &grid)) return nullptr;
-  const VoxelIndex index{lo, e, {grid.n[0], grid.n[1], grid.n[2]}};
-  std::vector<unsigned char> voxels((size_t)grid.n[0] * grid.n[1] * grid.n[2], 0);
-  const float t = (grid.v / 3) * (grid.v / 3);
-  for (int f = 0; f < s.nFaces; ++f) {
-    const CFace& face = s.Faces[f];
-    SampleFace(index, s.Vertices[face.v0].Calc, s.Vertices[face.v1].Calc, s.Vertices[face.v2].Calc, Area(&face), t,
-               voxels.data());
-  }
-  printf("sphere of %d faces at resolution 48: %d x %d x %d voxels\n", s.nFaces, grid.n[0], grid.n[1], grid.n[2]);
+  printf("sphere of %d faces at resolution 48\n", s.nFaces);
+  CObject3D* boxes = WeldedVoxelBoxes(&s, 48, 0, true);
   s.Free();
-  const CVector size = {e.x / (float)(grid.n[0] - 1), e.y / (float)(grid.n[1] - 1), e.z / (float)(grid.n[2] - 1)};
-  std::vector<CVector> places;
-  for (int ix = 0; ix < grid.n[0]; ++ix)
-    for (int iy = 0; iy < grid.n[1]; ++iy)
-      for (int iz = 0; iz < grid.n[2]; ++iz)
-        if (voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)])
-          places.push_back(CVector{lo.x + (float)ix * size.x, lo.y + (float)iy * size.y, lo.z + (float)iz * size.z});
-  return WeldedBoxes(size.x, size.y, size.z, places);
+  return boxes;
 }
 
 CObject3D* walls = nullptr;

@@ -99,71 +99,8 @@ VoxelNavResult Build(int resolution, int shift, bool horizontal) {
   }
   W->CalculateNormals(-1);
   W->Calculate();
-  CVector lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
-  for (int i = 0; i < W->nVertices; ++i) GrowBox(&lo, &hi, W->Vertices[i].Calc);
-  CVector e = hi - lo;
-
-  VoxelGrid grid;
-  if (!VoxelGridSize(e, resolution, shift, horizontal, &grid)) {
-    DeleteObject(W);
-    return VOXELNAV_NOTHING;
-  }
-  for (int a = 0; a < 3; ++a)
-    if ((&e.x)[a] < SMALLF) {  // a flat axis: a slab of one voxel about the mesh
-      (&lo.x)[a] -= grid.v;
-      (&e.x)[a] = 2 * grid.v;
-    }
-  VoxelIndex index{lo, e, {grid.n[0], grid.n[1], grid.n[2]}};
-  const size_t cells = (size_t)grid.n[0] * grid.n[1] * grid.n[2];
-  std::vector<unsigned char> voxels(cells, 0);
-  if (shift)
-    for (int ix = 1; ix + 1 < grid.n[0]; ++ix)
-      for (int iy = 1; iy + 1 < grid.n[1]; ++iy)
-        for (int iz = 1; iz + 1 < grid.n[2]; ++iz)
-          voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)] = 1;
-
-  // Surface sampling.
-  W->SetFaces();
-  const float t = (grid.v / 3) * (grid.v / 3);
-  const int tenth = W->nFaces / 10;
-  for (int f = 0; f < W->nFaces; ++f) {
-    const CFace& face = W->Faces[f];
-    const CVector A = W->Vertices[face.v0].Calc, B = W->Vertices[face.v1].Calc, C = W->Vertices[face.v2].Calc;
-    SampleFace(index, A, B, C, Area(&face), t, voxels.data());
-    if (tenth > 0 && f % tenth == 0) WorldProgress((float)f * 0.8f / (float)W->nFaces);
-  }
+  CObject3D* welded = WeldedVoxelBoxes(W, resolution, shift, horizontal);
   DeleteObject(W);
-
-  // Boxes.
-  float size[3];
-  for (int a = 0; a < 3; ++a) size[a] = grid.n[a] > 1 ? (&e.x)[a] / (float)(grid.n[a] - 1) : (&e.x)[a];
-  long long boxes = 0;
-  for (unsigned char v : voxels) boxes += v != shift;
-  const long long room = boxes < kMaxFaces / 12 + 1 ? boxes : kMaxFaces / 12 + 1;
-  CGenerator* g = NewGenerator((int)(8 * room < kMaxVertices ? 8 * room : kMaxVertices),
-                               (int)(12 * room < kMaxFaces ? 12 * room : kMaxFaces));
-  if (!g) return VOXELNAV_NOTHING;
-  CObject3D* box = Cube(size[0], size[1], size[2]);
-  box->InverseOrientation();
-  for (int ix = 0; ix < grid.n[0]; ++ix)
-    for (int iy = 0; iy < grid.n[1]; ++iy)
-      for (int iz = 0; iz < grid.n[2]; ++iz) {
-        if (voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)] == shift) continue;
-        box->Coo.Init(lo.x + (float)ix * size[0], lo.y + (float)iy * size[1], lo.z + (float)iz * size[2]);
-        box->Rot.Init(0, 0, 0);
-        box->Calculate();
-        g->AddCalc(box);
-      }
-  DeleteObject(box);
-  voxels.clear();
-
-  CObject3D* K = g->pResObjet();
-  DeleteGenerator(g);
-  WorldProgress(0.85f);
-  for (int f = 0; f < K->nFaces; ++f) K->Faces[f].tag2 = 0, K->Faces[f].tag = 0;
-  CObject3D* welded = K->nFaces > 0 ? ConvertLinear(K, SMALLF2, 100, 1) : nullptr;
-  WorldProgress(0.93f);
-  DeleteObject(K);
   if (!welded) return VOXELNAV_NOTHING;
 
   TagInnerWalls(welded);
@@ -272,6 +209,71 @@ bool VoxelGridSize(const CVector& e, int r, int shift, bool horizontal, VoxelGri
   // A grid an index cannot address is refused.
   if ((long long)grid->n[0] * grid->n[1] * grid->n[2] > (1LL << 30)) return false;
   return true;
+}
+
+CObject3D* WeldedVoxelBoxes(CObject3D* W, int resolution, int shift, bool horizontal) {
+  CVector lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < W->nVertices; ++i) GrowBox(&lo, &hi, W->Vertices[i].Calc);
+  CVector e = hi - lo;
+
+  VoxelGrid grid;
+  if (!VoxelGridSize(e, resolution, shift, horizontal, &grid)) return nullptr;
+  for (int a = 0; a < 3; ++a)
+    if ((&e.x)[a] < SMALLF) {  // a flat axis: a slab of one voxel about the mesh
+      (&lo.x)[a] -= grid.v;
+      (&e.x)[a] = 2 * grid.v;
+    }
+  VoxelIndex index{lo, e, {grid.n[0], grid.n[1], grid.n[2]}};
+  const size_t cells = (size_t)grid.n[0] * grid.n[1] * grid.n[2];
+  std::vector<unsigned char> voxels(cells, 0);
+  if (shift)
+    for (int ix = 1; ix + 1 < grid.n[0]; ++ix)
+      for (int iy = 1; iy + 1 < grid.n[1]; ++iy)
+        for (int iz = 1; iz + 1 < grid.n[2]; ++iz)
+          voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)] = 1;
+
+  // Surface sampling.
+  W->SetFaces();
+  const float t = (grid.v / 3) * (grid.v / 3);
+  const int tenth = W->nFaces / 10;
+  for (int f = 0; f < W->nFaces; ++f) {
+    const CFace& face = W->Faces[f];
+    const CVector A = W->Vertices[face.v0].Calc, B = W->Vertices[face.v1].Calc, C = W->Vertices[face.v2].Calc;
+    SampleFace(index, A, B, C, Area(&face), t, voxels.data());
+    if (tenth > 0 && f % tenth == 0) WorldProgress((float)f * 0.8f / (float)W->nFaces);
+  }
+
+  // Boxes.
+  float size[3];
+  for (int a = 0; a < 3; ++a) size[a] = grid.n[a] > 1 ? (&e.x)[a] / (float)(grid.n[a] - 1) : (&e.x)[a];
+  long long boxes = 0;
+  for (unsigned char v : voxels) boxes += v != shift;
+  const long long room = boxes < kMaxFaces / 12 + 1 ? boxes : kMaxFaces / 12 + 1;
+  CGenerator* g = NewGenerator((int)(8 * room < kMaxVertices ? 8 * room : kMaxVertices),
+                               (int)(12 * room < kMaxFaces ? 12 * room : kMaxFaces));
+  if (!g) return nullptr;
+  CObject3D* box = Cube(size[0], size[1], size[2]);
+  box->InverseOrientation();
+  for (int ix = 0; ix < grid.n[0]; ++ix)
+    for (int iy = 0; iy < grid.n[1]; ++iy)
+      for (int iz = 0; iz < grid.n[2]; ++iz) {
+        if (voxels[(size_t)iz + (size_t)grid.n[2] * ((size_t)iy + (size_t)grid.n[1] * ix)] == shift) continue;
+        box->Coo.Init(lo.x + (float)ix * size[0], lo.y + (float)iy * size[1], lo.z + (float)iz * size[2]);
+        box->Rot.Init(0, 0, 0);
+        box->Calculate();
+        g->AddCalc(box);
+      }
+  DeleteObject(box);
+  voxels.clear();
+
+  CObject3D* K = g->pResObjet();
+  DeleteGenerator(g);
+  WorldProgress(0.85f);
+  for (int f = 0; f < K->nFaces; ++f) K->Faces[f].tag2 = 0, K->Faces[f].tag = 0;
+  CObject3D* welded = K->nFaces > 0 ? ConvertLinear(K, SMALLF2, 100, 1) : nullptr;
+  WorldProgress(0.93f);
+  DeleteObject(K);
+  return welded;
 }
 
 VoxelNavResult CreateVoxelNavMesh(int resolution, int shift) { return Build(resolution, shift, false); }

@@ -31,6 +31,10 @@ struct VoxelGrid {
 };
 bool VoxelGridSize(const CVector& e, int resolution, int shift, bool horizontal, VoxelGrid* grid);
 
+// The welded voxel boxes of mesh (its Calc positions) at the resolution, before
+// the inner walls are removed; null when the mesh gives no grid or no box.
+CObject3D* WeldedVoxelBoxes(CObject3D* mesh, int resolution, int shift, bool horizontal);
+
 // The mapping of points to voxels: min maps to index 0 and max to n - 1 on
 // every axis; (ix, iy, iz) is at iz + nz (iy + ny ix).
 struct VoxelIndex {
