@@ -2,9 +2,10 @@
 // beside a plain Moller-Trumbore loop over the same placed faces with the same
 // facing rule, both placing the object's vertices first (the object may have
 // moved since the last frame). A scene of 4,096 objects holding 1M faces:
-// GetObjectMouseCloser beside Embree 3 on one thread, which must commit its
-// scene again every frame since the objects change between frames; Embree's
-// query alone on a committed scene is printed beside them. The first call of
+// GetObjectMouseCloser beside Embree 3 on one thread as its users keep moving
+// objects (each object's scene committed once, the top level of their
+// instances committed again every frame), and beside Embree's query alone on a
+// static scene committed once. The first call of
 // each side is timed once before the runs and printed.
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
@@ -145,36 +146,74 @@ Pick PlainFacePick(CObject3D* o) {
   return best;
 }
 
-// Embree over the scene's objects: one triangle geometry each on the objects'
-// placed positions, faces turned away from the ray filtered out.
+// Embree over the scene's objects as its users hold a scene whose objects
+// move: each object's faces in a scene of their own, committed once, and a
+// top level of their instances, placed at the objects' positions and committed
+// again every frame. Faces turned away from the ray are filtered out.
 struct EmbreeSide {
   RTCDevice device = rtcNewDevice("threads=1");
   std::vector<CObject3D*> objects;
+  std::vector<RTCScene> meshes;
+  std::vector<RTCGeometry> instances;
+  RTCScene top = nullptr;
 
   static void Facing(const RTCFilterFunctionNArguments* args) {
     const CObject3D* o = static_cast<const CObject3D*>(args->geometryUserPtr);
     const RTCRay* ray = reinterpret_cast<const RTCRay*>(args->ray);
     const RTCHit* hit = reinterpret_cast<const RTCHit*>(args->hit);
-    const CVector d = {ray->dir_x, ray->dir_y, ray->dir_z};
-    if (!(o->Faces[hit->primID].NormCalc.dot(d) < 0)) args->valid[0] = 0;
+    const CVector d = {ray->dir_x, ray->dir_y, ray->dir_z};  // in the object's frame
+    if (!(o->Faces[hit->primID].Norm.dot(d) < 0)) args->valid[0] = 0;
   }
 
-  RTCScene Commit() {
-    RTCScene scene = rtcNewScene(device);
-    // Built every frame: the quick build Embree offers for changing scenes.
-    rtcSetSceneFlags(scene, RTC_SCENE_FLAG_DYNAMIC);
-    rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_LOW);
+  // One object's faces on the given vertex field (Stok in its own frame, Calc placed).
+  RTCGeometry Triangles(CObject3D* o, size_t field) {
+    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, o->Vertices, field, sizeof(CVertex),
+                               (size_t)o->nVertices);
+    rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, o->Faces, offsetof(CFace, v0),
+                               sizeof(CFace), (size_t)o->nFaces);
+    rtcSetGeometryUserData(g, o);
+    rtcSetGeometryIntersectFilterFunction(g, Facing);
+    rtcCommitGeometry(g);
+    return g;
+  }
+
+  // The objects' scenes and the top level of their instances (objects placed
+  // by their position alone, as the scene's are).
+  void Build() {
+    top = rtcNewScene(device);
+    rtcSetSceneFlags(top, RTC_SCENE_FLAG_DYNAMIC);
+    rtcSetSceneBuildQuality(top, RTC_BUILD_QUALITY_LOW);
     for (size_t i = 0; i < objects.size(); ++i) {
-      CObject3D* o = objects[i];
-      RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-      rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, o->Vertices,
-                                 offsetof(CVertex, Calc), sizeof(CVertex), (size_t)o->nVertices);
-      rtcSetSharedGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, o->Faces, offsetof(CFace, v0),
-                                 sizeof(CFace), (size_t)o->nFaces);
-      rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_LOW);
-      rtcSetGeometryUserData(g, o);
-      rtcSetGeometryIntersectFilterFunction(g, Facing);
-      rtcCommitGeometry(g);
+      RTCScene mesh = rtcNewScene(device);
+      RTCGeometry g = Triangles(objects[i], offsetof(CVertex, Stok));
+      rtcAttachGeometry(mesh, g);
+      rtcReleaseGeometry(g);
+      rtcCommitScene(mesh);
+      meshes.push_back(mesh);
+      RTCGeometry instance = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_INSTANCE);
+      rtcSetGeometryInstancedScene(instance, mesh);
+      rtcAttachGeometryByID(top, instance, (unsigned)i);
+      instances.push_back(instance);
+    }
+  }
+
+  // A frame: every instance placed at its object's position, the top level committed again.
+  void Place() {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const CVector at = objects[i]->Coo;
+      const float m[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, at.x, at.y, at.z};
+      rtcSetGeometryTransform(instances[i], 0, RTC_FORMAT_FLOAT3X4_COLUMN_MAJOR, m);
+      rtcCommitGeometry(instances[i]);
+    }
+    rtcCommitScene(top);
+  }
+
+  // The placed faces of every object in one scene committed once (a scene that never changes).
+  RTCScene Static() {
+    RTCScene scene = rtcNewScene(device);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      RTCGeometry g = Triangles(objects[i], offsetof(CVertex, Calc));
       rtcAttachGeometryByID(scene, g, (unsigned)i);
       rtcReleaseGeometry(g);
     }
@@ -202,14 +241,12 @@ struct EmbreeSide {
       return -1;
     }
     *face = (int)rh.hit.primID;
-    return (int)rh.hit.geomID;
+    return (int)(rh.hit.instID[0] != RTC_INVALID_GEOMETRY_ID ? rh.hit.instID[0] : rh.hit.geomID);
   }
 
   int Frame(int* face) {
-    RTCScene scene = Commit();
-    const int hit = Query(scene, face);
-    rtcReleaseScene(scene);
-    return hit;
+    Place();
+    return Query(top, face);
   }
 };
 
@@ -260,6 +297,8 @@ void RegisterScene() {
       objects.push_back(o);
     }
   const CVector target = {32 * 17 + 5.3f, 0, 32 * 9 + 3.6f};
+  for (const CObject3D* o : objects)
+    if (o->Rot.x != 0 || o->Rot.y != 0 || o->Rot.z != 0) abort();  // the instances are placed without a turn
   EmbreeSide* embree = new EmbreeSide;
   embree->objects = objects;
   {
@@ -268,16 +307,24 @@ void RegisterScene() {
     const int ours = GetObjectMouseCloser();
     const double oursFirst = MillisSince(start);
     const int face = FACE;
-    int peerFace = -1;
+    int peerFace = -1, staticFace = -1;
     start = std::chrono::steady_clock::now();
+    embree->Build();
     const int peer = embree->Frame(&peerFace);
     const double peerFirst = MillisSince(start);
-    if (ours < 0 || ours != peer || face != peerFace) {
-      fprintf(stderr, "scene pick: object %d face %d, Embree object %d face %d\n", ours, face, peer, peerFace);
+    start = std::chrono::steady_clock::now();
+    RTCScene fixed = embree->Static();
+    const int still = EmbreeSide::Query(fixed, &staticFace);
+    const double staticFirst = MillisSince(start);
+    rtcReleaseScene(fixed);
+    if (ours < 0 || ours != peer || face != peerFace || still != peer || staticFace != peerFace) {
+      fprintf(stderr, "scene pick: object %d face %d, Embree object %d face %d, static %d face %d\n", ours, face, peer,
+              peerFace, still, staticFace);
       abort();
     }
-    printf("scene pick, first call: GetObjectMouseCloser %.3f ms, Embree commit + query %.2f ms (object %d face %d)\n",
-           oursFirst, peerFirst, ours, face);
+    printf("scene pick, first call: GetObjectMouseCloser %.3f ms, Embree objects and instances built + query %.2f ms,"
+           " static scene built + query %.2f ms (object %d face %d)\n",
+           oursFirst, peerFirst, staticFirst, ours, face);
   }
   benchmark::RegisterBenchmark("getobjectmousecloser_4096_objects", [objects, target](benchmark::State& s) {
     SceneSwap swap(objects, target);
@@ -286,21 +333,23 @@ void RegisterScene() {
       benchmark::DoNotOptimize(FACE);
     }
   })->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("embree_commit_query_4096_objects", [objects, target, embree](benchmark::State& s) {
+  benchmark::RegisterBenchmark("embree_instances_query_4096_objects", [objects, target, embree](benchmark::State& s) {
     SceneSwap swap(objects, target);
     int face;
     for (auto _ : s) benchmark::DoNotOptimize(embree->Frame(&face));
   })->Unit(benchmark::kMicrosecond);
-  // Not a pair: the query alone on a scene committed once.
-  benchmark::RegisterBenchmark("embree_query_only_4096_objects", [objects, target, embree](benchmark::State& s) {
+  benchmark::RegisterBenchmark("embree_static_query_4096_objects", [objects, target, embree](benchmark::State& s) {
     SceneSwap swap(objects, target);
-    RTCScene scene = embree->Commit();
+    RTCScene scene = embree->Static();
     int face;
     for (auto _ : s) benchmark::DoNotOptimize(EmbreeSide::Query(scene, &face));
     rtcReleaseScene(scene);
   })->Unit(benchmark::kMicrosecond);
-  AddPair("GetObjectMouseCloser, 4,096 objects of 1M faces vs Embree commit + rtcIntersect1",
-          "getobjectmousecloser_4096_objects", "embree_commit_query_4096_objects", 0.5);
+  AddPair("GetObjectMouseCloser, 4,096 objects of 1M faces vs Embree instances placed + top level committed + query",
+          "getobjectmousecloser_4096_objects", "embree_instances_query_4096_objects", 1.0);
+  // Reported: a scene committed once, which a user cannot keep while objects move.
+  AddPair("GetObjectMouseCloser, 4,096 objects of 1M faces vs Embree query on a static committed scene",
+          "getobjectmousecloser_4096_objects", "embree_static_query_4096_objects", 1000.0);
 }
 
 void Register() {

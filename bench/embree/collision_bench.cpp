@@ -272,6 +272,9 @@ void SetPlace(RTCGeometry instance, const CVector& at) {
 void MakePeer(Peer* p, const char* config) {
   p->device = rtcNewDevice(config);
   p->top = rtcNewScene(p->device);
+  // Re-committed every frame: the settings Embree documents for a moving top level.
+  rtcSetSceneFlags(p->top, RTC_SCENE_FLAG_DYNAMIC);
+  rtcSetSceneBuildQuality(p->top, RTC_BUILD_QUALITY_LOW);
   for (int n = 0; n < kWorlds + kAddeds; ++n) {
     const bool world = n < kWorlds;
     const CObject3D* o = world ? Scene.World[n] : Scene.Added[n - kWorlds];
