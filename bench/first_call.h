@@ -12,10 +12,13 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "elapsed.h"
+#include "pairs.h"
 
 // What body returns when run in a forked child (a plain value, sent as bytes);
 // failed when the child fails.
@@ -89,4 +92,19 @@ inline void TimeFirstCalls(benchmark::State& state, const std::function<void()>&
     }
     state.SetIterationTime(ms / 1e3);
   }
+}
+
+// Registers ours and peer as first calls (each iteration one call in a fresh
+// forked child, 8 of them, manual time; a false result stops the run) and pairs
+// them as label with the goal.
+inline void AddFirstCallPair(const std::string& label, const std::string& ours, const std::function<bool()>& oursCall,
+                             const std::string& peer, const std::function<bool()>& peerCall, double goal) {
+  for (const auto& side : {std::make_pair(ours, oursCall), std::make_pair(peer, peerCall)}) {
+    const std::function<bool()> call = side.second;
+    const std::string failure = side.first + ": the call failed";
+    benchmark::RegisterBenchmark(side.first.c_str(), [call, failure](benchmark::State& state) {
+      TimeFirstCalls(state, nullptr, call, failure.c_str());
+    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+  }
+  AddPair(label, ours + "/iterations:8/manual_time", peer + "/iterations:8/manual_time", goal);
 }

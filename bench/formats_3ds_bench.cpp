@@ -14,6 +14,7 @@
 #include "elapsed.h"
 #include "formats/ds3.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "assimp_faces.h"
 
@@ -140,6 +141,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("3DS import of 200k triangles in 20 meshes vs assimp aiImportFileFromMemory (no post-processing)",
           "Read3DSMemory/200k_triangles_20_meshes", "assimp_aiImportFileFromMemory/200k_triangles_20_meshes", 1.5);
+  AddFirstCallPair("3DS import of 200k triangles in 20 meshes vs assimp, first call in a fresh process",
+                   "Read3DSMemory_first/200k_triangles_20_meshes", [want] { return OursFaces() == want; },
+                   "assimp_first/200k_triangles_20_meshes", [want] { return PeerFaces() == want; }, 1.5);
 
   // The records alone: the twenty objects, allocated and first touched.
   benchmark::RegisterBenchmark("CObject3D_records_alone/200k_triangles_20_meshes", [](benchmark::State& s) {

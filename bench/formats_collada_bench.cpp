@@ -23,6 +23,7 @@
 #include "formats/collada.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "assimp_faces.h"
 
@@ -162,6 +163,9 @@ void Register() {
   AddPair("COLLADA import of 200k triangles in 20 geometries vs assimp aiImportFileFromMemory (no post-processing)",
           "LOAD_DAE_Bytes/200k_triangles_20_geometries",
           "assimp_aiImportFileFromMemory_dae/200k_triangles_20_geometries", 1.0);
+  AddFirstCallPair("COLLADA import of 200k triangles in 20 geometries vs assimp, first call in a fresh process",
+                   "LOAD_DAE_Bytes_first/200k_triangles_20_geometries", [want] { return OursFaces() == want; },
+                   "assimp_dae_first/200k_triangles_20_geometries", [want] { return PeerFaces() == want; }, 1.0);
 
   // The records alone: the twenty objects, allocated and first touched.
   benchmark::RegisterBenchmark("CObject3D_records_alone/200k_triangles_20_geometries", [](benchmark::State& s) {

@@ -30,6 +30,7 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "peak_memory.h"
 #include "scene/qel.h"
@@ -266,6 +267,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("FBX export of 200k skinned triangles, 60 bones, 101 keys vs assimp aiExportScene fbx (files under /tmp)",
           "ExportFBX/200k_triangles_60_bones", "assimp_aiExportScene_fbx/200k_triangles_60_bones", 1.5);
+  AddFirstCallPair("FBX export of 200k skinned triangles, 60 bones, 101 keys vs assimp, first call in a fresh process",
+                   "ExportFBX_first/200k_triangles_60_bones", [] { return Ours(); },
+                   "assimp_fbx_export_first/200k_triangles_60_bones", [] { return Peer(); }, 1.5);
 }
 
 const BenchSetup setup(Register);
@@ -397,8 +401,9 @@ void RegisterImport() {
          ours.status, ours.triangles, ours.vertices, ours.skinTriangles, ours.skinVertices, ours.bones,
          peer.triangles, peer.vertices, peer.bones, text.status, text.triangles + text.skinTriangles,
          text.vertices + text.skinVertices);
-  if (ours.status != 0 || peer.status != 0 || ours.triangles != kFaces || peer.triangles != kFaces ||
-      ours.skinTriangles != kFaces || ours.vertices != kVertices || ours.skinVertices != kVertices ||
+  // The scene's one mesh is skinned: ours makes it as one skinned object.
+  if (ours.status != 0 || peer.status != 0 || ours.triangles != 0 || peer.triangles != kFaces ||
+      ours.skinTriangles != kFaces || ours.vertices != 0 || ours.skinVertices != kVertices ||
       peer.vertices != kVertices || ours.bones != kBones || peer.bones != kBones) {
     fprintf(stderr, "fbx import bench: the two sides differ from %d triangles, %d vertices, %d bones: pair not "
             "registered\n", kFaces, kVertices, kBones);
@@ -427,6 +432,19 @@ void RegisterImport() {
           "post-processing)",
           "FBX_LoadMemory/7400_200k_triangles_60_bones",
           "assimp_aiImportFileFromMemory_fbx/7400_200k_triangles_60_bones", 1.5);
+  AddFirstCallPair("FBX 7400 import of 200k skinned triangles, 60 bones vs assimp, first call in a fresh process",
+                   "FBX_LoadMemory_first/7400_200k_triangles_60_bones",
+                   [] {
+                     const ImportCounts c = OursImport(fbximport_binary);
+                     return c.status == 0 && c.triangles == 0 && c.skinTriangles == kFaces;
+                   },
+                   "assimp_fbx_first/7400_200k_triangles_60_bones",
+                   [] {
+                     const aiScene* sc = PeerImport(fbximport_binary);
+                     const ImportCounts c = PeerCounts(sc);
+                     aiReleaseImport(sc);
+                     return c.status == 0 && c.triangles == kFaces;
+                   }, 1.5);
   // Timed alone: ours on the text form of the same scene.
   benchmark::RegisterBenchmark("FBX_LoadMemory_text/200k_triangles_60_bones", [](benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(OursImport(fbximport_text));

@@ -31,6 +31,7 @@
 #include "formats/import.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "assimp_faces.h"
 
@@ -244,6 +245,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("glTF import of 500k triangles (unskinned) vs assimp aiImportFile (no post-processing)",
           "GLTF_Load/500k_triangles", "assimp_aiImportFile_gltf2/500k_triangles", 2.0);
+  AddFirstCallPair("glTF import of 500k triangles (unskinned) vs assimp, first call in a fresh process",
+                   "GLTF_Load_first/500k_triangles", [] { return OursFaces() == kFaces; },
+                   "assimp_gltf2_first/500k_triangles", [] { return PeerFaces() == kFaces; }, 1.5);
 
   // The records alone: the object, allocated and first touched.
   benchmark::RegisterBenchmark("CObject3D_records_alone/500k_triangles", [](benchmark::State& s) {
@@ -287,6 +291,11 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("glTF import of 500k triangles, 60 joints, one animation vs assimp aiImportFile (no post-processing)",
           "GLTF_Load/500k_triangles_skinned", "assimp_aiImportFile_gltf2/500k_triangles_skinned", 2.0);
+  AddFirstCallPair("glTF import of 500k triangles, 60 joints, one animation vs assimp, first call in a fresh process",
+                   "GLTF_Load_first/500k_triangles_skinned",
+                   [] { return OursSkinned() == std::make_pair(kFaces, kJoints); },
+                   "assimp_gltf2_first/500k_triangles_skinned",
+                   [] { return PeerSkinned() == std::make_pair(kFaces, kJoints); }, 1.5);
   // The records alone: the object and the 60 bones, allocated and first touched.
   benchmark::RegisterBenchmark("CObject3D_CNode_records_alone/500k_triangles_60_bones", [](benchmark::State& s) {
     for (auto _ : s) {

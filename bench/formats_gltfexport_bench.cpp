@@ -18,6 +18,7 @@
 #include "elapsed.h"
 #include "formats/gltfwrite.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 
 namespace {
@@ -127,6 +128,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("glTF export of 500k triangles vs assimp Exporter gltf2 (same mesh, files under /tmp)",
           "WriteGLTF/500k_triangles", "assimp_Exporter_gltf2/500k_triangles", 1.5);
+  AddFirstCallPair("glTF export of 500k triangles vs assimp Exporter gltf2, first call in a fresh process",
+                   "WriteGLTF_first/500k_triangles", [] { return Ours(); }, "assimp_gltf2_export_first/500k_triangles",
+                   [] { return Peer(); }, 1.5);
 }
 
 const BenchSetup setup(Register);

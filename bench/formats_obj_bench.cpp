@@ -15,6 +15,7 @@
 #include "formats/basic3d.h"
 #include "formats/obj.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "assimp_faces.h"
 
@@ -75,6 +76,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("OBJ import of 1M textured triangles vs assimp aiImportFile (no post-processing)",
           "OBJ_Load/1M_textured_triangles", "assimp_aiImportFile/1M_textured_triangles", 2.0);
+  AddFirstCallPair("OBJ import of 1M textured triangles vs assimp, first call in a fresh process",
+                   "OBJ_Load_first/1M_textured_triangles", [want] { return OursFaces() == want; },
+                   "assimp_obj_first/1M_textured_triangles", [want] { return PeerFaces() == want; }, 2.0);
 
   // The records alone: the reader's object (as many vertices as the grid, every
   // triangle) and the model's copy of it, allocated and first touched.

@@ -20,6 +20,7 @@
 #include "formats/basic3d.h"
 #include "formats/pcb.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 
 namespace {
@@ -161,6 +162,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("PCB import of 1M triangles vs zlib uncompress of the body plus the same CObject3D records",
           "LoadPCBMemory/1M_triangles", "uncompress_and_records/1M_triangles", 1.5);
+  AddFirstCallPair("PCB import of 1M triangles vs uncompress plus records, first call in a fresh process",
+                   "LoadPCBMemory_first/1M_triangles", [] { return OursFaces() == kFaces; },
+                   "uncompress_and_records_first/1M_triangles", [] { return PeerFaces() == kFaces; }, 1.5);
 }
 
 const BenchSetup setup(Register);

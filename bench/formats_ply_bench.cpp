@@ -23,6 +23,7 @@
 #include "formats/basic3d.h"
 #include "formats/ply.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 #include "assimp_faces.h"
 
@@ -104,6 +105,9 @@ void Register() {
   })->Unit(benchmark::kMillisecond);
   AddPair("binary PLY import of 1M triangles vs assimp aiImportFileFromMemory (no post-processing)",
           "LOAD_PLY_Memory/1M_triangles", "assimp_aiImportFileFromMemory/ply_1M_triangles", 1.5);
+  AddFirstCallPair("binary PLY import of 1M triangles vs assimp, first call in a fresh process",
+                   "LOAD_PLY_Memory_first/1M_triangles", [] { return OursFaces() == kFaces; },
+                   "assimp_ply_first/1M_triangles", [] { return PeerFaces() == kFaces; }, 1.5);
 
   // The records alone: the object's arrays, allocated and first touched.
   benchmark::RegisterBenchmark("CObject3D_records_alone/ply_1M_triangles", [](benchmark::State& s) {

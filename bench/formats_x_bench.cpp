@@ -17,6 +17,7 @@
 #include "formats/basic3d.h"
 #include "formats/xfile.h"
 #include "mesh/object/object3d.h"
+#include "first_call.h"
 #include "pairs.h"
 
 namespace {
@@ -122,6 +123,15 @@ void XBenchRegister() {
   })->Unit(benchmark::kMillisecond);
   AddPair(".x text import of 200 k triangles (assimp's export) vs assimp's .x reader", "x_import/ours",
           "x_import/assimp", 2.0);
+  AddFirstCallPair(".x text import of 200 k triangles vs assimp's .x reader, first call in a fresh process",
+                   "x_import_first/ours", [of] {
+                     int v = 0, t = 0;
+                     return XBenchOurs(&v, &t) && t == of;
+                   },
+                   "x_import_first/assimp", [of] {
+                     int v = 0, t = 0;
+                     return XBenchPeer(&v, &t) && t == of;
+                   }, 2.0);
 }
 
 const BenchSetup xBenchSetup(XBenchRegister);
