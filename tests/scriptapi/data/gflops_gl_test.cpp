@@ -1,12 +1,16 @@
 // The graphics processor's score on the OpenGL device: both effects compile and
 // every draw of the four passes is made; the score is the best pass's
-// 8091 / milliseconds, a pass of 0 ms counting as 1 ms; without video, 0.
+// 8091 / milliseconds, a pass of 0 ms counting as 1 ms; without video, or on a
+// script thread, 0 and nothing drawn.
 #include <string>
+#include <thread>
 
 #include "../../platform/duzod_gl_fixture.h"
 #include "../../render/interface_fixture.h"  // FreeBuiltins
 #include "render/api.h"
-#include "script/program.h"  // Required for: Variable
+#include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
+#include "script/program.h"     // Required for: Variable
+#include "script/refuse.h"      // Required for: ScriptMarkScriptThread()
 #include "scriptapi/data/platform.h"
 
 namespace {
@@ -69,6 +73,25 @@ TEST_F(GflopsGL, WithoutVideoTheScoreIs0) {
   passes = 0;
   GflopsPassClock = [] { return ClockOf(1.0f); };
   EXPECT_EQ(script_get_gflops(none), 0);
+  EXPECT_EQ(passes, 0);
+}
+
+TEST_F(GflopsGL, OnAScriptThreadNothingIsDrawn) {
+  passes = 0;
+  GflopsPassClock = [] { return ClockOf(1.0f); };
+  int score = -1;
+  std::string error;
+  std::thread t([&] {
+    ScriptMarkScriptThread(true);
+    Variable none[1] = {};
+    score = script_get_gflops(none);
+    error = SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : "";
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    ScriptMarkScriptThread(false);
+  });
+  t.join();
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(error, "Not allowed on a script thread.");
   EXPECT_EQ(passes, 0);
 }
 
