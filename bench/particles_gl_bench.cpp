@@ -8,12 +8,13 @@
 // - the static path: 100,000 grass blades that petalsCreateFurOrGrass grows over
 //   a flat 10 x 10 grid (one static buffer, drawn through the particle effect),
 //   against one glDrawElements of the same quads through a program that turns
-//   them to the camera the same way, depth tested and written. (On this device
-//   the interface's alpha test reaches only the built-in effects, so the blades
-//   draw whole quads on both sides.)
+//   them to the camera the same way, depth tested and written, with the alpha
+//   test of the particle path (fragments under 128/255 discarded, as a GL 3.3
+//   program does it).
 // Each side is timed to glFinish. Before timing, the frames of the two sides
-// are compared pixel by pixel. The first frame of each side (our effects and the
-// peer's programs and buffers made in it) is timed once and printed.
+// are compared pixel by pixel; frames that differ stop the run with status 1.
+// The first frame of each side (our effects and the peer's programs and buffers
+// made in it) is timed once and printed.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
@@ -125,7 +126,7 @@ struct PeerGL {
   GLuint fireProgram = 0, grassProgram = 0, fireVertexArray = 0, fireBuffer = 0, fireIndices = 0;
   GLuint grassVertexArray = 0, grassBuffer = 0, grassIndices = 0, fireTexture = 0, grassTexture = 0;
   GLuint fbo = 0, colour = 0, depth = 0;
-  GLint grassViewProj = -1, grassTangent = -1, grassBinormal = -1, grassScale = -1;
+  GLint grassViewProj = -1, grassTangent = -1, grassBinormal = -1, grassScale = -1, grassReference = -1;
   GLsizei grassIndexCount = 0;
   PeerCamera fire, grass;
   // The fire particles: position, radius, colour and alpha, copied from the system.
@@ -154,6 +155,19 @@ const char* const kModulateFragment =
     "in vec2 at;\n"
     "out vec4 result;\n"
     "void main() { result = texture(Tex, at) * shade; }\n";
+// The blades' fragments: modulated, those under the particle path's alpha
+// reference discarded.
+const char* const kAlphaTestFragment =
+    "#version 330 core\n"
+    "uniform sampler2D Tex;\n"
+    "uniform float reference;\n"
+    "in vec4 shade;\n"
+    "in vec2 at;\n"
+    "out vec4 result;\n"
+    "void main() {\n"
+    "  result = texture(Tex, at) * shade;\n"
+    "  if (result.a < reference) discard;\n"
+    "}\n";
 const char* const kGrassVertex =
     "#version 330 core\n"
     "layout(location = 0) in vec3 position;\n"
@@ -250,6 +264,7 @@ void DrawPeerGrass() {
   glUniform3fv(Peer.grassTangent, 1, c.tangent);
   glUniform3fv(Peer.grassBinormal, 1, c.binormal);
   glUniform1f(Peer.grassScale, 0.625f);
+  glUniform1f(Peer.grassReference, 128.0f / 255.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, Peer.grassTexture);
   glBindSampler(0, 0);
@@ -327,12 +342,13 @@ bool MakePeerFire() {
 // The blades' vertices from the system's records, in its order: position, colour
 // (alpha 1), corner and extent (0.5 R, -2 R) or (0.5 R, 0).
 bool MakePeerGrass(const particules* s) {
-  Peer.grassProgram = Program(kGrassVertex, kModulateFragment);
+  Peer.grassProgram = Program(kGrassVertex, kAlphaTestFragment);
   if (!Peer.grassProgram) return false;
   Peer.grassViewProj = glGetUniformLocation(Peer.grassProgram, "VIEWPROJ");
   Peer.grassTangent = glGetUniformLocation(Peer.grassProgram, "tangent");
   Peer.grassBinormal = glGetUniformLocation(Peer.grassProgram, "binormal");
   Peer.grassScale = glGetUniformLocation(Peer.grassProgram, "scale");
+  Peer.grassReference = glGetUniformLocation(Peer.grassProgram, "reference");
   Peer.grassTexture = PeerTexture(BladeTexels());
   std::vector<float> v((size_t)s->count * 4 * 11);
   for (int k = 0; k < s->count; ++k) {
@@ -476,7 +492,7 @@ void Setup() {
     const auto start = std::chrono::steady_clock::now();
     if (!GrowGrass()) {
       fprintf(stderr, "particles_gl_bench: petalsCreateFurOrGrass grew no 100,000 blades\n");
-      return;
+      exit(1);
     }
     printf("particles_gl_bench: petalsCreateFurOrGrass of 100,000 blades (static buffer included): %.1f ms\n",
            MillisSince(start));
@@ -505,7 +521,7 @@ void Setup() {
   duzod::gl::Dev().Invalidate();
   if (!made || glGetError() != GL_NO_ERROR) {
     fprintf(stderr, "particles_gl_bench: the plain GL side cannot be set up\n");
-    return;
+    exit(1);
   }
   for (int k = 0; k < 2; ++k) {
     peer[k] = ReadPeerFrame(Peer.fbo, kSide, [k] { k == 1 ? DrawPeerGrass() : DrawPeerFire(); });
@@ -519,11 +535,12 @@ void Setup() {
   const double goals[2] = {2.0, 1.5};
   benchmark::RegisterBenchmark("BM_Particles_Ours", BM_Particles_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Particles_Peer", BM_Particles_Peer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 2; ++k)
     if (!same[k]) {
-      fprintf(stderr, "particles_gl_bench: %s: the frames differ, not compared\n", labels[k]);
-      continue;
+      fprintf(stderr, "particles_gl_bench: %s: the frames differ\n", labels[k]);
+      exit(1);
     }
+  for (int k = 0; k < 2; ++k) {
     printf("particles_gl_bench: first frame, %s: ours %.3f ms, plain GL %.3f ms, ratio %.2f\n", labels[k],
            firstOurs[k], firstPeer[k], firstOurs[k] / firstPeer[k]);
     const std::string arg = "/" + std::to_string(k);

@@ -4,10 +4,10 @@
 // bookkeeping, the added-object drawing and the device's draw per clone) beside a plain
 // GL loop over the same vertex and index bytes and the same program (the GLSL the
 // translator gives for the clones' effect), its constants set once and, per clone,
-// the world matrix written into the program's std140 block and one glDrawElements.
-// The program's constants live in a uniform block, so the per-clone matrix goes by
-// glBufferSubData (64 bytes) where a program with plain uniforms would use
-// glUniformMatrix4fv. Both frames are compared before timing.
+// the world matrix set and one glDrawElements. The matrix goes by glUniformMatrix4fv
+// when the vertex constants are the program's plain uniforms (as the translator
+// declares small ones), else by glBufferSubData into their std140 block. Both
+// frames are compared before timing.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
@@ -148,6 +148,7 @@ std::vector<GLuint> PeerTextures;
 std::vector<GLint> PeerUnits;
 GLsizei IndexCount = 0;
 unsigned WorldOffset = 0;           // bytes into the vertex block
+GLint WorldUniform = -1;            // the world matrix's plain uniform, -1 in a block
 std::vector<float> Worlds;          // 16 floats per clone, as the effect stores them
 std::vector<float> VertexBlock, FragmentBlock;
 
@@ -204,8 +205,22 @@ bool PreparePeer() {
   const std::vector<float>* blocks[2] = {&VertexBlock, &FragmentBlock};
   const duzod::GlslFunction* stages[2] = {v, f};
   glGenBuffers(2, PeerBlocks);
+  WorldUniform = -1;
   for (int s = 0; s < 2; ++s) {
     for (const duzod::GlslUniformBlock& b : stages[s]->blocks) {
+      if (b.defaultBlock) {
+        std::vector<float> bytes(*blocks[s]);
+        bytes.resize(std::max<size_t>(bytes.size(), (b.size + 3) / 4));
+        for (const duzod::GlslBlockMember& m : b.members) {
+          const GLint location = glGetUniformLocation(PeerProgram, m.uniform.c_str());
+          if (location < 0) continue;
+          const GLsizei n = (GLsizei)(m.count ? m.count : 1);
+          if (m.matrix) glUniformMatrix4fv(location, n, GL_FALSE, &bytes[m.offset / 4]);
+          else glUniform4fv(location, n, &bytes[m.offset / 4]);
+          if (m.offset == WorldOffset && m.matrix && !m.count) WorldUniform = location;
+        }
+        continue;
+      }
       const GLuint index = glGetUniformBlockIndex(PeerProgram, b.name.c_str());
       if (index == GL_INVALID_INDEX) continue;
       glUniformBlockBinding(PeerProgram, index, (GLuint)s);
@@ -285,7 +300,8 @@ void DrawPeer() {
   glBindBuffer(GL_UNIFORM_BUFFER, PeerBlocks[0]);
   glBindVertexArray(PeerVertexArray);
   for (int j = 0; j < kClones; ++j) {
-    glBufferSubData(GL_UNIFORM_BUFFER, WorldOffset, 64, &Worlds[(size_t)j * 16]);
+    if (WorldUniform >= 0) glUniformMatrix4fv(WorldUniform, 1, GL_FALSE, &Worlds[(size_t)j * 16]);
+    else glBufferSubData(GL_UNIFORM_BUFFER, WorldOffset, 64, &Worlds[(size_t)j * 16]);
     glDrawElements(GL_TRIANGLES, IndexCount, GL_UNSIGNED_INT, nullptr);
   }
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -295,12 +296,13 @@ inline bool MakePeerTarget(int side, GLuint* colour, GLuint* depth, GLuint* fbo)
 //
 // While recording, the family's draw and clear entries are wrapped: after each draw
 // the device ran, the GL state it ran with is read back (targets, viewport and
-// scissor, program, uniform block bytes, textures and samplers, vertex arrays,
+// scissor, program, uniform block bytes and plain uniforms, textures and samplers, vertex arrays,
 // depth, stencil, blending, masks, culling, offsets); after each clear, its target
 // and values. The replay draws the same programs and buffers into its own copies of
 // the render targets (shadow maps included, so a map drawn in the frame is read back
 // from the copy), with one framebuffer per target set, one vertex array per layout,
-// the uniform blocks written by glBufferSubData when their bytes change, and the
+// the uniform blocks written by glBufferSubData when their bytes change, the plain
+// uniforms set by glUniform*fv where they differ from the program's last, and the
 // states set when they change. The device's GL objects are left as they were, and
 // its cached state is invalidated after a replay.
 
@@ -343,6 +345,14 @@ struct ReplayLayout {
   bool operator==(const ReplayLayout& o) const { return memcmp(this, &o, sizeof *this) == 0; }
 };
 
+// One element of a plain (default-block) vec4 or mat4 uniform and its value.
+struct ReplayUniform {
+  std::string name;  // as GL lists it, "c.WORLD" or "c.A[2]"
+  GLint location = -1;
+  bool matrix = false;
+  std::vector<float> value;  // 4 or 16 floats
+};
+
 struct ReplayStep {
   bool clear = false;
   ReplayTargets targets;
@@ -360,6 +370,7 @@ struct ReplayStep {
   size_t offset = 0;
   std::vector<std::pair<GLuint, std::vector<unsigned char>>> blocks;  // binding point, bytes
   std::vector<std::array<GLuint, 3>> textures;                        // unit, texture, sampler
+  std::vector<ReplayUniform> uniforms;                                 // the plain vec4 and mat4 ones
 };
 
 class GLFrameReplay {
@@ -518,6 +529,7 @@ class GLFrameReplay {
     int states = -1, layout = -1;
     std::map<GLuint, const std::vector<unsigned char>*> written;  // binding point -> bytes last written
     std::map<GLuint, std::pair<GLuint, GLuint>> bound;            // unit -> texture, sampler
+    std::map<std::pair<GLuint, GLint>, const std::vector<float>*> set;  // program, location -> value
     for (const ReplayStep& s : steps_) {
       const GLuint target = fbos_[s.targets];
       if (target != fbo) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo = target);
@@ -543,6 +555,14 @@ class GLFrameReplay {
       }
       if (s.states != states) Apply(states_[(size_t)(states = s.states)]);
       if (s.program != program) glUseProgram(program = s.program);
+      // Plain uniforms are the program's own: set where they differ from its last.
+      for (const ReplayUniform& u : s.uniforms) {
+        const std::vector<float>*& last = set[{s.program, u.location}];
+        if (last && *last == u.value) continue;
+        if (u.matrix) glUniformMatrix4fv(u.location, 1, GL_FALSE, u.value.data());
+        else glUniform4fv(u.location, 1, u.value.data());
+        last = &u.value;
+      }
       for (const auto& b : s.blocks) {
         const std::vector<unsigned char>*& last = written[b.first];
         if (last && *last == b.second) continue;
@@ -669,6 +689,24 @@ class GLFrameReplay {
       GLint size = 0;
       GLenum type = 0;
       glGetActiveUniform(s.program, (GLuint)i, sizeof name, nullptr, &size, &type, name);
+      if (type == GL_FLOAT_VEC4 || type == GL_FLOAT_MAT4) {
+        GLint block = -1;
+        const GLuint index = (GLuint)i;
+        glGetActiveUniformsiv(s.program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+        if (block != -1) continue;
+        std::string base = name;
+        if (size > 1 && base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
+        for (GLint k = 0; k < size; ++k) {
+          ReplayUniform u;
+          u.name = size > 1 ? base + "[" + std::to_string(k) + "]" : base;
+          u.location = glGetUniformLocation(s.program, u.name.c_str());
+          u.matrix = type == GL_FLOAT_MAT4;
+          u.value.assign(u.matrix ? 16 : 4, 0.0f);
+          if (u.location >= 0) glGetUniformfv(s.program, u.location, u.value.data());
+          if (u.location >= 0) s.uniforms.push_back(std::move(u));
+        }
+        continue;
+      }
       if (type != GL_SAMPLER_2D && type != GL_SAMPLER_2D_SHADOW) continue;
       GLint u = 0, texture = 0, sampler = 0;
       glGetUniformiv(s.program, glGetUniformLocation(s.program, name), &u);

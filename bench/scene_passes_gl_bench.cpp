@@ -380,6 +380,20 @@ bool BlockMember(GLuint program, const std::vector<unsigned char>& bytes, const 
   return true;
 }
 
+// A vertex constant of a recorded draw: a plain uniform "<instance>.name", else
+// the member of its first block.
+bool StepMember(const ReplayStep& s, const char* name, float* out, int n) {
+  const std::string tail = std::string(".") + name;
+  for (const ReplayUniform& u : s.uniforms)
+    if (u.name.size() > tail.size() && u.name.compare(u.name.size() - tail.size(), tail.size(), tail) == 0) {
+      if ((int)u.value.size() != n) return false;
+      memcpy(out, u.value.data(), 4 * (size_t)n);
+      return true;
+    }
+  return !s.blocks.empty() &&
+         BlockMember(s.program, s.blocks[0].second, ("constants_t" + tail).c_str(), out, n);
+}
+
 // The packed depth of a map texel, and the differences of two maps.
 double Unpacked(const unsigned char* p) {
   return (p[0] / (256.0 * 256 * 256) + p[1] / (256.0 * 256) + p[2] / 256.0 + p[3]) / 255.0;
@@ -433,16 +447,13 @@ bool PrepareMap() {
   Map.tex = glGetUniformLocation(Map.program, "tex");
   for (const ReplayStep& s : steps) {
     if (s.clear) continue;
-    if (s.blocks.empty() || s.textures.empty()) return false;
-    const std::vector<unsigned char>& block = s.blocks[0].second;
+    if (s.textures.empty()) return false;
     MapPair::Caster c;
     c.count = s.count;
     c.texture = s.textures[0][1];
     c.sampler = s.textures[0][2];
-    if (!BlockMember(s.program, block, "constants_t.WORLD", c.world, 16) ||
-        !BlockMember(s.program, block, "constants_t.VIEWPROJ", Map.viewProjMatrix, 16) ||
-        !BlockMember(s.program, block, "constants_t.LIGHTPOS", Map.light, 4) ||
-        !BlockMember(s.program, block, "constants_t.MULTI", Map.scale, 4))
+    if (!StepMember(s, "WORLD", c.world, 16) || !StepMember(s, "VIEWPROJ", Map.viewProjMatrix, 16) ||
+        !StepMember(s, "LIGHTPOS", Map.light, 4) || !StepMember(s, "MULTI", Map.scale, 4))
       return false;
     const ReplayLayout& l = Map.recorded.Layout(s.layout);
     glGenVertexArrays(1, &c.vao);

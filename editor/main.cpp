@@ -10,6 +10,7 @@
 #include "editor/core/interface/settings.h"  // Required for: LoadLEVELEDITConfig(), EditorSaveLEVELEDITConfig()
 #include "editor/core/interface/toolbar.h"   // Required for: ResetToolBarAndFunctions()
 #include "editor/core/undo/undo.h"           // Required for: ResetUndoAndEditLog()
+#include "editor/textcommands/linerun.h"     // Required for: script_command_scene_script()
 #include "editor/core/view/camera.h"         // Required for: CameraPlacement(), SetFocus()
 #include "editor/viewport/boneframe.h"      // Required for: AltDOFrame()
 #include "editor/dialogs/bridges.h"  // Required for: LightParamC()
@@ -123,7 +124,9 @@
 #include "editor/state/extra_objdraw.h"   // Required for: SELECTIONNODE_TEMP
 #include "editor/state/extra_overlays.h"  // Required for: TOGGLE_PAINTWEIGHTS
 #include "editor/state/extra_vprims.h"    // Required for: SELECTED_TEMP_NODE
-#include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM, SELECTED_PIVOT
+#include "editor/state/modes.h"           // Required for: KEYFRAMER_KEYNUM, SELECTED_PIVOT, VEGETAL_SELECTED
+#include "scene/lighting/calculate.h"     // Required for: SCENE_CALCULATED
+#include "scriptapi/sceneobjects.h"       // Required for: ScriptReleaseObject()
 #include "editor/state/banks.h"           // Required for: Bank_Object
 #include "editor/state/extra_drawing.h"   // Required for: BANK_OBJ_NUMBER, MEGA_GLOW
 #include "editor/toolkit/panel.h"         // Required for: WItem
@@ -397,6 +400,19 @@ void InstallHooks() {
   SCRIPT_DATA_HOOKS.Classes = []() -> const TranslationClass* { return ClassPlayRender; };
   SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
   SCRIPT_DATA_HOOKS.MainProgram = [] { return AnimProg; };
+  // The command lines scene scripts collect, and what their scene clean empties of the editor.
+  SCRIPT_DATA_HOOKS.RunCommandLine = [](const char* line, QEL* scene) { script_command_scene_script(line, scene); };
+  SCRIPT_DATA_HOOKS.ResetGenerationParameters = [] { PGActif.style = PGActif.application = 0; };
+  SCRIPT_DATA_HOOKS.EmptyUndoAndEditLog = ResetUndoAndEditLog;
+  SCRIPT_DATA_HOOKS.ResetEditorPicks = [] {
+    SCENE_CALCULATED = 0;
+    lastWO = lastsWO = -1;
+    VEGETAL_SELECTED = -1;
+  };
+  SCRIPT_DATA_HOOKS.FreeReplicateObject = [] {
+    ScriptReleaseObject(&Scene, -1, -1, ReplicateAdded);
+    ReplicateAdded = nullptr;
+  };
   // Play's per-frame methods run on the acting scene; its start and stop reset the main scene's.
   ProcessAddedMethodsHook = [] { ProcessAddedMethods(ActualScene ? ActualScene : &Scene); };
   ResetNbTexsSceneHook = [] { ResetNbTexsScene(&Scene); };

@@ -1,13 +1,19 @@
 // Model import and bank lines: IMPORT3D and LOADBANK, which read model files,
 // and GETBANK, which copies the current object into a bank slot.
-#include <stdio.h>  // Required for: snprintf()
+#include <stdio.h>   // Required for: snprintf()
+#include <unistd.h>  // Required for: close()
+
+#include <string>
 
 #include "editor/state/banks.h"  // Required for: Bank_Object, BANK_SLOTS
 #include "editor/textcommands/importstate.h"
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/linerun.h"  // Required for: CommandLineFromSceneScript()
 #include "formats/basic3d.h"
 #include "formats/import.h"  // Required for: Import, PreLoadImport()
+#include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpenRead(), ScriptFilesRootText()
 #include "foundation/text.h"        // Required for: str_return_parentheses()
+#include "platform/kit/log.h"       // Required for: kit::LogLine()
 #include "mesh/builder/builder.h"   // Required for: CGenerator, DeleteGenerator()
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
@@ -42,12 +48,41 @@ void EndRun() {
   running = NONE;
 }
 
+// A scene script's model name as the path check lets it through: the file
+// under the scripts' current folder (or a root's absolute text) as a path the
+// readers open; false when the check refuses it (its log line written).
+bool SceneScriptModelPath(const char* name, std::string* path) {
+  long long size = 0;
+  const int fd = ScriptFilesOpenRead("GenScriptDo", SCRIPT_FILES_CURRENT, name, &size);
+  if (fd < 0) return false;
+  close(fd);
+  std::string n = name;
+  for (char& c : n)
+    if (c == '\\') c = '/';
+  if (n[0] == '/') {
+    *path = n;
+    return true;
+  }
+  char root[4096];
+  ScriptFilesRootText(SCRIPT_FILES_CURRENT, root, sizeof root);
+  if (!root[0]) return false;
+  *path = std::string(root) + "/" + n;
+  return true;
+}
+
 // The file inside the parentheses of `word` read and prepared as the import
 // dialog's import prepares it; false when it cannot be read.
 bool OpenModel(const char* word, Run run) {
   EndRun();
-  const char* path = str_return_parentheses(word);
-  if (!path || !*path || !PreLoadImport(path)) return false;
+  const char* name = str_return_parentheses(word);
+  if (!name || !*name) return false;
+  std::string checked;
+  if (CommandLineFromSceneScript()) {
+    if (!SceneScriptModelPath(name, &checked)) return false;
+    name = checked.c_str();
+  }
+  const char* path = name;
+  if (!PreLoadImport(path)) return false;
   Import.SetFlag(2, 0);
   Import.SetFlag(0, 0);
   Import.DoStuffs(0, nullptr);
@@ -183,7 +218,17 @@ bool BankNumber(const char* word, int* n) {
   return *n >= 0 && *n < BANK_SLOTS;
 }
 
+// Bank slots are the user's (saved at exit): a scene script's line leaves them.
+bool BankLineRefused(const char* word) {
+  if (!CommandLineFromSceneScript()) return false;
+  char line[96];
+  snprintf(line, sizeof line, "GenScriptDo: a %s line of a scene script changes no bank slot", word);
+  kit::LogLine("script", line);
+  return true;
+}
+
 int LoadBank(const LineWords& w, QEL*) {
+  if (BankLineRefused("LOADBANK")) return 1;
   if (w.Is(2, "OPEN")) {
     int n = -1;
     if (!BankNumber(w[1], &n)) return 1;
@@ -214,6 +259,7 @@ int LoadBank(const LineWords& w, QEL*) {
 }
 
 int GetBank(const LineWords& w, QEL* scene) {
+  if (BankLineRefused("GETBANK")) return 1;
   int n = 0;
   ReadInt(w[1], &n);
   if (n < 0 || n >= BANK_SLOTS) return 1;

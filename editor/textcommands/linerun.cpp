@@ -223,3 +223,19 @@ unsigned char script_command_guarded(const char* line, QEL* scene) {
   MarkLineRefused();
   return 0;
 }
+
+namespace {
+
+thread_local bool g_from_scene_script = false;
+
+}  // namespace
+
+bool CommandLineFromSceneScript() { return g_from_scene_script; }
+
+unsigned char script_command_scene_script(const char* line, QEL* scene) {
+  const bool outer = g_from_scene_script;
+  g_from_scene_script = true;
+  const unsigned char result = script_command_guarded(line, scene);
+  g_from_scene_script = outer;
+  return result;
+}

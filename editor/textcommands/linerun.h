@@ -20,3 +20,11 @@ long long SceneMeshBytes(const QEL* scene);
 // as before it; a message says why, the result is 0 and script_refused()
 // holds.
 unsigned char script_command_guarded(const char* line, QEL* scene);
+
+// A line a scene script collected (GenScriptDo): run as script_command_guarded
+// runs it, with the model files of IMPORT3D OPEN and LOADBANK OPEN named through
+// the scripts' path check, and the bank lines (LOADBANK, GETBANK) doing nothing
+// but a log line.
+unsigned char script_command_scene_script(const char* line, QEL* scene);
+// True while such a line runs.
+bool CommandLineFromSceneScript();

@@ -1564,7 +1564,17 @@ class Translator {
             b.size += bm.size;
             b.members.push_back(bm);
           }
-          if (!s->members.empty()) {
+          // A vertex stage's constants small enough for any GL 3.3 default block are a
+          // uniform structure there, set member by member; the rest are std140 blocks.
+          b.defaultBlock = e.stage == GlslStageVertex && b.size <= GlslDefaultBlockBytes;
+          if (!s->members.empty() && b.defaultBlock) {
+            globals.Line("struct " + p.type, s->line);
+            globals.Line("{");
+            for (const Member& m : s->members) globals.Line("  " + MemberGlsl(m), m.line);
+            globals.Line("};");
+            globals.Line("uniform " + p.type + " " + name + ";", p.line);
+            for (GlslBlockMember& bm : b.members) bm.uniform = name + "." + bm.name;
+          } else if (!s->members.empty()) {
             globals.Line("layout(std140) uniform " + p.type, s->line);
             globals.Line("{");
             for (const Member& m : s->members) globals.Line("  " + MemberGlsl(m), m.line);

@@ -30,14 +30,21 @@ struct GlslBlockMember {
   unsigned size = 0;    // bytes, all elements of an array
   unsigned count = 0;   // array length, 0 for a single element
   bool matrix = false;  // mat4, else vec4
+  std::string uniform;  // of a default-block form: the member's uniform ("c.World")
 };
+
+// A vertex stage's constants of at most this many bytes (a quarter of the
+// components GL 3.3 grants a vertex stage's default block) are declared there.
+enum : unsigned { GlslDefaultBlockBytes = 1024 };
 
 // A uniform block fed from one Duzod buffer index of its stage (setVertexBytes or
 // setFragmentBytes at bufferIndex). The GL name is the Duzod structure's name; an
-// empty structure gives no block.
+// empty structure gives no block. A small vertex block is a uniform structure of
+// the default block instead (defaultBlock), whose members are set one by one.
 struct GlslUniformBlock {
   std::string name;  // "constants_t" (vertex) or "constants_ps" (fragment)
   unsigned bufferIndex = 0;
+  bool defaultBlock = false;
   unsigned size = 0;  // bytes
   std::vector<GlslBlockMember> members;
 };

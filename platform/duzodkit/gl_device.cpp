@@ -302,6 +302,19 @@ std::shared_ptr<GLProgram> GLLibrary::Program(const std::string& vertex, const s
   for (const GlslFunction* stage : {vs, fs}) {
     const bool isVertex = stage == vs;
     for (const GlslUniformBlock& b : stage->blocks) {
+      if (b.defaultBlock) {
+        if (b.bufferIndex >= 16) continue;
+        GLDefaultBlock d;
+        d.index = b.bufferIndex;
+        d.held.assign(b.size, 0);
+        for (const GlslBlockMember& m : b.members) {
+          const GLint location = glGetUniformLocation(p->name, m.uniform.c_str());
+          if (location < 0) continue;  // not used by the program
+          d.members.push_back(GLDefaultMember{location, (GLsizei)(m.count ? m.count : 1), m.matrix, m.offset, m.size});
+        }
+        if (!d.members.empty()) p->defaults.push_back(std::move(d));
+        continue;
+      }
       const GLuint index = glGetUniformBlockIndex(p->name, b.name.c_str());
       if (index == GL_INVALID_INDEX || b.bufferIndex >= 16) continue;  // not used by the program
       GLint size = 0;

@@ -84,10 +84,27 @@ struct GLBlock {
   GLuint binding;  // uniform buffer binding point
   GLint size;      // std140 size in bytes
 };
+// A vertex stage's constants in the default block: each member's uniform and
+// where its bytes lie in the buffer index; held is what the program's uniforms
+// hold (zeros at link, as GL starts them), so unchanged members are not sent.
+struct GLDefaultMember {
+  GLint location;
+  GLsizei count;  // array elements, 1 for a single one
+  bool matrix;
+  unsigned offset, size;
+};
+struct GLDefaultBlock {
+  UInteger index;  // Duzod vertex buffer index
+  std::vector<GLDefaultMember> members;
+  std::vector<unsigned char> held;
+  unsigned long version = 0;  // of the bytes last compared
+  unsigned long epoch = 0;    // the device's uniform epoch held was true in
+};
 struct GLProgram {
   GLuint name = 0;
   std::vector<GLAttribute> attributes;
   std::vector<GLBlock> blocks;
+  std::vector<GLDefaultBlock> defaults;
   std::vector<std::pair<bool, UInteger>> textures;  // (vertex, index) of each texture it samples
   // Sampler uniforms and their units, set when the program is first used: GL 3.3 sets
   // uniforms only on the current program, and making a program current at creation
@@ -281,7 +298,11 @@ struct GLDevice : DeviceObject {
   // Binds the read framebuffer on one level of a texture; false when it cannot be read.
   bool AttachRead(GLTexture* texture, UInteger level);
   // Forgets what the context holds (after others drew with it).
-  void Invalidate() { state.valid = false; }
+  void Invalidate() {
+    state.valid = false;
+    ++uniformEpoch;  // default-block uniforms may have been set behind the programs' backs
+  }
+  unsigned long uniformEpoch = 0;
   // Sets every cached value into the context when it is unknown.
   void Reset();
 };

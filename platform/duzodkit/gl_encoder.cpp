@@ -2,7 +2,8 @@
 // framebuffer with the pass's attachments (Clear load actions are one glClear with
 // the scissor off and every write mask on); a draw puts the encoder's state into
 // the context through the device's cache; inline bytes feed std140 uniform
-// buffers; blits read back and make mipmaps; commit flushes, waiting finishes.
+// buffers and the default-block uniforms of vertex constants; blits read back
+// and make mipmaps; commit flushes, waiting finishes.
 #include <math.h>    // Required for: lround
 #include <string.h>  // Required for: memcpy
 
@@ -36,6 +37,19 @@ void SetBytes(GLBinding* b, const void* bytes, UInteger length) {
   b->bytes.assign(p, p + length);
   b->inlineBytes = true;
   b->version = ++versions;
+}
+
+// The bytes a binding gives from its offset on (inline or its buffer's).
+const unsigned char* BoundBytes(const GLBinding& source, size_t* length) {
+  *length = 0;
+  if (source.inlineBytes) {
+    *length = source.bytes.size();
+    return source.bytes.data();
+  }
+  if (!source.buffer) return nullptr;
+  GLBuffer* buffer = static_cast<GLBuffer*>(source.buffer.get());
+  *length = buffer->size - source.offset;
+  return (const unsigned char*)buffer->contents() + source.offset;
 }
 
 }  // namespace
@@ -206,20 +220,36 @@ bool GLRenderEncoder::Prepare() {
     glUniform2f(program.alphaTest, alphaTest[0], alphaTest[1]);
   }
 
+  // Default-block constants: the members whose bytes differ from what the program
+  // holds (bytes past those given read as zeros); all of them after an invalidation.
+  for (GLDefaultBlock& b : program.defaults) {
+    const GLBinding& source = vertexBuffers[b.index];
+    const bool known = b.epoch == d.uniformEpoch;
+    if (known && b.version == source.version) continue;
+    b.version = source.version;
+    b.epoch = d.uniformEpoch;
+    size_t length = 0;
+    const unsigned char* bytes = BoundBytes(source, &length);
+    for (const GLDefaultMember& m : b.members) {
+      unsigned char* held = b.held.data() + m.offset;
+      const size_t given = m.offset >= length ? 0 : std::min((size_t)m.size, length - m.offset);
+      bool same = known && (!given || memcmp(held, bytes + m.offset, given) == 0);
+      for (size_t k = given; same && k < m.size; ++k) same = held[k] == 0;
+      if (same) continue;
+      if (given) memcpy(held, bytes + m.offset, given);
+      memset(held + given, 0, m.size - given);
+      if (m.matrix) glUniformMatrix4fv(m.location, m.count, GL_FALSE, (const GLfloat*)held);
+      else glUniform4fv(m.location, m.count, (const GLfloat*)held);
+    }
+  }
+
   // Uniform blocks from the bytes of their buffer index, padded to the block's size
   // with zeros; bytes equal to those the binding point's buffer holds are not sent.
   for (const GLBlock& b : program.blocks) {
     const GLBinding& source = (b.vertex ? vertexBuffers : fragmentBuffers)[b.index];
     if (d.blockVersions[b.binding] == source.version && d.blockSizes[b.binding] >= b.size) continue;
-    const unsigned char* bytes = nullptr;
     size_t length = 0;
-    if (source.inlineBytes) {
-      bytes = source.bytes.data(), length = source.bytes.size();
-    } else if (source.buffer) {
-      GLBuffer* buffer = static_cast<GLBuffer*>(source.buffer.get());
-      bytes = (const unsigned char*)buffer->contents() + source.offset;
-      length = buffer->size - source.offset;
-    }
+    const unsigned char* bytes = BoundBytes(source, &length);
     const GLint size = std::max((GLint)length, std::max(b.size, (GLint)16));
     std::vector<unsigned char>& held = d.blockBytes[b.binding];
     const GLuint name = d.blockBuffers[b.binding];

@@ -26,6 +26,18 @@ struct ScriptDataHooks {
   int (*PlayActual)();
   // The main scene's script program (null without one).
   Program* (*MainProgram)();
+  // One collected command line run on the scene as a scene script's line: its
+  // file names through the path check, within the command lines' budget.
+  void (*RunCommandLine)(const char* line, QEL* scene);
+  // The generator's two ints back to 0.
+  void (*ResetGenerationParameters)();
+  // The undo ring and the edit log emptied.
+  void (*EmptyUndoAndEditLog)();
+  // The scene marked not calculated, the editor's picks (world objects,
+  // vegetation, track) back to none.
+  void (*ResetEditorPicks)();
+  // The object the replication tools hold, freed and cleared.
+  void (*FreeReplicateObject)();
 };
 extern ScriptDataHooks SCRIPT_DATA_HOOKS;
 

@@ -19,6 +19,14 @@ int script_get_gles(Variable* args);
 int script_set_highp(Variable* args);
 int script_get_recentmodible(Variable* args);
 int script_is_editor(Variable* args);
+// The graphics processor's score: four passes of 1,504 draws of 16 full-surface
+// quads with two long pixel shaders into the first off-screen surface, the best
+// of 8091 / milliseconds (a pass of 0 ms counts as 1 ms). 0 without a video
+// device or when an effect does not compile; refused on a script thread.
+int script_get_gflops(Variable* args);
+// The milliseconds of a pass, read from the renderer's frame-rate clock; tests
+// set their own.
+extern float (*GflopsPassClock)();
 int script_reset_timer(Variable* args);
 int script_set_depth_env(Variable* args);
 int script_same_shd(Variable* args);

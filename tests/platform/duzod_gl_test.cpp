@@ -750,6 +750,53 @@ TEST_F(DuzodGLDraws, FragmentConstantsReachEveryDraw) {
   glDeleteBuffers(1, &other);
 }
 
+// Vertex constants are the program's own uniforms: one quad's program drawn with
+// its shift changed and changed back lands where each shift puts it, and values
+// set behind the device's back are sent again once the device is told.
+TEST_F(DuzodGLDraws, VertexConstantsReachEveryDrawOfTheirProgram) {
+  const char* shifted =
+      "[VERTEXFORMAT]\nXYZ DIFFUSE TEX0\n[DEFINES]\nMATRIX PROJ;\nVECTOR Shift;\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n"
+      "[POSITION]\np = iPos *4 PROJ;\noPos = p + Shift;\n[DIFFUSE]\noDiffuse = iDiffuse;\n[SHADER]\nOut = Diffuse;\n"
+      "[RENDER_STATE]\n[END]\n";
+  CVertexBuffer* quad = Rect(shifted, -1, -1, 0, 1, 0.5f, {1, 0, 0, 1});
+  Frame();
+  const struct {
+    float shift;
+    std::vector<int> left, right;
+  } kDraws[] = {{0, kRed, kBlue}, {1, kBlue, kRed}, {0, kRed, kBlue}, {1, kBlue, kRed}};
+  for (const auto& d : kDraws) {
+    MTLClearVideoAndZbuffer(0, 0, 1, 1);
+    quad->setVector4("Shift", CVector4{d.shift, 0, 0, 0});
+    MTLDrawPrimitives(quad, quad);
+    const std::vector<unsigned char> p = Screen();
+    EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), d.left) << d.shift;
+    EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), d.right) << d.shift;
+  }
+  // The program's shift moved off the view by hand, then the device told.
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  GLint uniforms = 0, shift = -1;
+  glGetProgramiv((GLuint)program, GL_ACTIVE_UNIFORMS, &uniforms);
+  for (GLint i = 0; i < uniforms; ++i) {
+    char name[128] = "";
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform((GLuint)program, (GLuint)i, sizeof name, nullptr, &size, &type, name);
+    const std::string n = name;
+    if (n.size() > 6 && n.compare(n.size() - 6, 6, ".Shift") == 0) shift = glGetUniformLocation((GLuint)program, name);
+  }
+  ASSERT_GE(shift, 0) << "the shift is a uniform of the default block";
+  glUseProgram((GLuint)program);
+  glUniform4f(shift, 5, 0, 0, 0);
+  gl::Dev().Invalidate();
+  MTLClearVideoAndZbuffer(0, 0, 1, 1);
+  MTLDrawPrimitives(quad, quad);
+  const std::vector<unsigned char> p = Screen();
+  EXPECT_EQ(PixelAt(p, kGLWidth, 10, 20), kBlue);
+  EXPECT_EQ(PixelAt(p, kGLWidth, 50, 20), kRed);
+  EndFrame();
+}
+
 // Textures made and changed between draws, while the last draw left another unit
 // active: each stage still reads its own texture, and the change is drawn.
 TEST_F(DuzodGLDraws, TextureChangesBetweenDrawsKeepEachStagesTexture) {

@@ -79,6 +79,7 @@ struct CoreGl {
   PFNGLGETUNIFORMINDICESPROC GetUniformIndices;
   PFNGLGETACTIVEUNIFORMSIVPROC GetActiveUniformsiv;
   PFNGLGETATTRIBLOCATIONPROC GetAttribLocation;
+  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
 };
 
 bool CoreReady(CoreGl* f, std::string* why) {
@@ -109,6 +110,7 @@ bool CoreReady(CoreGl* f, std::string* why) {
   entry(&f->GetUniformIndices, "glGetUniformIndices");
   entry(&f->GetActiveUniformsiv, "glGetActiveUniformsiv");
   entry(&f->GetAttribLocation, "glGetAttribLocation");
+  entry(&f->GetUniformLocation, "glGetUniformLocation");
   if (!all) *why = "the driver lacks GLSL 3.30 entry points";
   return all;
 }
@@ -174,6 +176,7 @@ TEST(DuzodGlsl, BlockOffsetsAreTheParameterBlockAndGlAgrees) {
   EXPECT_EQ(b.name, "constants_t");
   EXPECT_EQ(b.bufferIndex, 1u);
   EXPECT_EQ(b.size, 128u);
+  EXPECT_TRUE(b.defaultBlock) << "small vertex constants live in the default block";
   ASSERT_EQ(b.members.size(), 3u);
   const struct {
     const char* name;
@@ -187,6 +190,7 @@ TEST(DuzodGlsl, BlockOffsetsAreTheParameterBlockAndGlAgrees) {
     EXPECT_EQ(b.members[i].matrix, kMembers[i].matrix) << kMembers[i].name;
   }
   ASSERT_EQ(ps->blocks.size(), 1u);
+  EXPECT_FALSE(ps->blocks[0].defaultBlock);
   EXPECT_EQ(ps->blocks[0].name, "constants_ps");
   EXPECT_EQ(ps->blocks[0].bufferIndex, 0u);
   EXPECT_EQ(ps->blocks[0].size, 16u);
@@ -195,14 +199,18 @@ TEST(DuzodGlsl, BlockOffsetsAreTheParameterBlockAndGlAgrees) {
   EXPECT_EQ(ps->textures[0].unit, 0u);
   EXPECT_TRUE(ps->textures[0].sampler0);
 
-  // GL's std140 layout of the same blocks.
+  // GL's std140 layout of the fragment block; the vertex members are uniforms of
+  // the default block, each found by its reflected name.
   CoreGl f;
   std::string why;
   if (!CoreReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
   std::string error;
   GLuint program = Link(f, *vs, *ps, &error);
   ASSERT_NE(program, 0u) << error;
-  for (const duzod::GlslFunction* fn : {vs, ps}) {
+  for (const duzod::GlslBlockMember& m : b.members)
+    EXPECT_GE(f.GetUniformLocation(program, m.uniform.c_str()), 0) << m.uniform;
+  EXPECT_EQ(f.GetUniformBlockIndex(program, "constants_t"), GL_INVALID_INDEX);
+  for (const duzod::GlslFunction* fn : {ps}) {
     const duzod::GlslUniformBlock& block = fn->blocks[0];
     GLuint index = f.GetUniformBlockIndex(program, block.name.c_str());
     ASSERT_NE(index, GL_INVALID_INDEX) << block.name;
@@ -228,6 +236,50 @@ TEST(DuzodGlsl, BlockOffsetsAreTheParameterBlockAndGlAgrees) {
     }
   }
   f.DeleteProgram(program);
+}
+
+// Vertex constants up to the default block's share are uniforms there; larger ones
+// (a bone palette) stay a std140 block, which GL sizes as reflected.
+TEST(DuzodGlsl, OnlySmallVertexConstantsLiveInTheDefaultBlock) {
+  const struct {
+    int vectors;
+    bool defaultBlock;
+  } kCases[] = {{60, true}, {61, false}, {200, false}};  // with M: 1024, 1040, 3264 bytes
+  for (const auto& c : kCases) {
+    const std::string n = std::to_string(c.vectors);
+    const std::string text = "[VERTEXFORMAT]\nXYZ\n[DEFINES]\nMATRIX M;\nVECTOR A[" + n +
+                             "];\n[TECHNIQUE]\nMODEL2X\n[PASS0]\n[POSITION]\np = iPos *4 M;\noPos = p + A[" +
+                             std::to_string(c.vectors - 1) + "];\n[SHADER]\nOut = vec4(0,0,0,1);\n[END]\n";
+    std::string message;
+    const std::string library = EditorLibrary(text, -1, &message);
+    ASSERT_FALSE(library.empty()) << n << ": " << message;
+    duzod::GlslLibrary lib = Translate(library);
+    const duzod::GlslFunction* vs = lib.find("RenderPassVS0");
+    const duzod::GlslFunction* ps = lib.find("RenderPassPS0");
+    ASSERT_TRUE(vs && ps) << n;
+    ASSERT_EQ(vs->blocks.size(), 1u) << n;
+    const duzod::GlslUniformBlock& b = vs->blocks[0];
+    EXPECT_EQ(b.size, 64u + 16u * c.vectors) << n;
+    EXPECT_EQ(b.defaultBlock, c.defaultBlock) << n;
+    CoreGl f;
+    std::string why;
+    if (!CoreReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
+    std::string error;
+    GLuint program = Link(f, *vs, *ps, &error);
+    ASSERT_NE(program, 0u) << n << ": " << error;
+    const GLuint index = f.GetUniformBlockIndex(program, "constants_t");
+    if (c.defaultBlock) {
+      EXPECT_EQ(index, GL_INVALID_INDEX) << n;
+      for (const duzod::GlslBlockMember& m : b.members)
+        EXPECT_GE(f.GetUniformLocation(program, m.uniform.c_str()), 0) << m.uniform;
+    } else {
+      ASSERT_NE(index, GL_INVALID_INDEX) << n;
+      GLint size = 0;
+      f.GetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+      EXPECT_EQ(size, (GLint)b.size) << n;
+    }
+    f.DeleteProgram(program);
+  }
 }
 
 TEST(DuzodGlsl, VertexLayoutsComeFromThePackedInputStructures) {
@@ -657,6 +709,8 @@ struct FeedbackGl {
   PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
   PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
   PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
+  PFNGLUNIFORM4FVPROC Uniform4fv;
+  PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
 };
 
 bool FeedbackReady(FeedbackGl* f, std::string* why) {
@@ -665,7 +719,7 @@ bool FeedbackReady(FeedbackGl* f, std::string* why) {
                                "glBindBufferBase", "glVertexAttribPointer", "glEnableVertexAttribArray",
                                "glTransformFeedbackVaryings", "glBeginTransformFeedback", "glEndTransformFeedback",
                                "glUniformBlockBinding", "glUseProgram", "glGenFramebuffers", "glBindFramebuffer",
-                               "glFramebufferTexture2D", "glDeleteFramebuffers"};
+                               "glFramebufferTexture2D", "glDeleteFramebuffers", "glUniform4fv", "glUniformMatrix4fv"};
   static_assert(sizeof(FeedbackGl) == sizeof names / sizeof names[0] * sizeof(void*), "one name a slot");
   void** slots = reinterpret_cast<void**>(f);
   for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
@@ -789,6 +843,17 @@ std::vector<float> RunTranslated(CoreGl& g, FeedbackGl& f, const duzod::GlslFunc
   f.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   f.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
   f.UseProgram(program);
+  // Default-block constants: each member from the same bytes.
+  for (const duzod::GlslUniformBlock& b : vs.blocks) {
+    if (!b.defaultBlock) continue;
+    for (const duzod::GlslBlockMember& m : b.members) {
+      const GLint location = g.GetUniformLocation(program, m.uniform.c_str());
+      if (location < 0) continue;
+      const GLsizei n = (GLsizei)(m.count ? m.count : 1);
+      if (m.matrix) f.UniformMatrix4fv(location, n, GL_FALSE, &block[m.offset / 4]);
+      else f.Uniform4fv(location, n, &block[m.offset / 4]);
+    }
+  }
   glEnable(GL_RASTERIZER_DISCARD);
   f.BeginTransformFeedback(GL_POINTS);
   glDrawArrays(GL_POINTS, 0, kVertices);

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "editor/state/editlog.h"
 #include "editor/textcommands/importstate.h"
 #include "editor/textcommands/lines.h"
+#include "editor/textcommands/linerun.h"  // Required for: script_command_scene_script()
+#include "foundation/scriptfiles.h"        // Required for: ScriptFilesOpen()
 #include "formats/basic3d.h"
 #include "formats/import.h"
 #include "modelling/cut/fracturecuts.h"  // Required for: SimiliVoronoiIterations, SimiliVoronoiPatch...
@@ -465,6 +468,67 @@ TEST_F(TableLines, ImportAndBankLinesReplayAModelFile) {
   EXPECT_NEAR(low, 0, 1e-4f);
   EXPECT_FALSE(GT);
   load_bank_top = 0;
+}
+
+// The lines a scene script collected name their model files through the
+// scripts' path check: a model of the scene folder opens, one outside it (by
+// "..", by an absolute name, through a link) does not; the user's own lines
+// still open any path; the bank lines change no bank slot.
+TEST_F(TableLines, SceneScriptLinesReadModelsThroughThePathCheck) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("scene").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.File("user").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir.File("outside").c_str(), 0700), 0);
+  for (const char* name : {"scene/m.obj", "outside/m.obj"}) {
+    FILE* f = fopen(dir.File(name).c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs(kTwoBlocks, f);
+    fclose(f);
+  }
+  ASSERT_EQ(symlink(dir.File("outside").c_str(), dir.File("scene/link").c_str()), 0);
+  ASSERT_TRUE(ScriptFilesOpen(dir.File("scene").c_str(), dir.File("user").c_str()));
+  auto sceneLine = [](const std::string& line) { return (int)script_command_scene_script(line.c_str(), &Scene); };
+  struct Row {
+    std::string name;
+    bool opens;
+  } rows[] = {
+      {"m.obj", true},
+      {dir.File("scene/m.obj"), true},
+      {"../outside/m.obj", false},
+      {dir.File("outside/m.obj"), false},
+      {"link/m.obj", false},
+  };
+  for (const Row& r : rows) {
+    Empty();
+    EXPECT_EQ(sceneLine("IMPORT3D OPEN (" + r.name + ")"), 1) << r.name;
+    EXPECT_EQ(GT != nullptr, r.opens) << r.name;
+    EXPECT_EQ(sceneLine("IMPORT3D GET (Body0)"), 1);
+    EXPECT_EQ(sceneLine("IMPORT3D CLOSE"), 1);
+    EXPECT_EQ(Scene.nbWorld, r.opens ? 1 : 0) << r.name;
+  }
+  // The user's own line is not a scene script's.
+  Empty();
+  EXPECT_EQ(Run(("IMPORT3D OPEN (" + dir.File("outside/m.obj") + ")").c_str()), 1);
+  EXPECT_TRUE(GT);
+  EXPECT_EQ(Run("IMPORT3D CLOSE"), 1);
+
+  Empty();
+  CObject3D* const bank = Cube(3);
+  DeleteObject(Bank_Object[2]);
+  Bank_Object[2] = bank;
+  SetWorld({Named("S", 0, CVector{0, 0, 0})});
+  Scene.Focus = 0;
+  for (const std::string& line : {std::string("LOADBANK (2) OPEN (m.obj)"), std::string("LOADBANK GET (Body0)"),
+                                  std::string("LOADBANK CLOSE"), std::string("GETBANK 2")})
+    EXPECT_EQ(sceneLine(line), 1) << line;
+  EXPECT_EQ(Bank_Object[2], bank);
+  EXPECT_EQ(Bank_Object[2]->nVertices, bank->nVertices);
+  EXPECT_FALSE(GT);
+  const char* logged = kit::LastLogLine("script");
+  EXPECT_NE(std::string(logged ? logged : "").find("changes no bank slot"), std::string::npos);
+  DeleteObject(Bank_Object[2]);
+  Bank_Object[2] = nullptr;
+  ScriptFilesClose();
 }
 
 // ---- Tessellations and mesh replacement ------------------------------------------

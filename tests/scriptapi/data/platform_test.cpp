@@ -78,7 +78,7 @@ TEST_F(DataPlatform, AScenePlaysTheAnswersAndSettings) {
   ASSERT_TRUE(run.compiled) << run.messages;
   EXPECT_EQ(play::EmittedTexts(run),
             (std::vector<std::string>{"1", "0", "0", "0", "0", "1", "0", "1", "1", "0", "0", "0", "0", "0", "0", "0",
-                                      "0", "0", "0", "0"}));
+                                      "0", "0", "0", "0", "1"}));
   EXPECT_EQ(depth, 5);
   EXPECT_EQ(same, 1);
   EXPECT_EQ(dt, 1.0f);

@@ -1,6 +1,6 @@
 // A character variable for the data built-ins' tests: capacity bytes of 0x5a
-// after the text it starts with, so bytes written past a limit show; and a
-// literal text record.
+// after the text it starts with, so bytes written past a limit show; a literal
+// text record and an int record.
 #pragma once
 
 #include <string.h>
@@ -33,6 +33,13 @@ inline Variable LiteralText(const char* text) {
   v.type = VAR_STRING;
   v.text = const_cast<char*>(text);
   v.literal = 1;
+  return v;
+}
+
+inline Variable Int(int value) {
+  Variable v;
+  v.type = VAR_INT;
+  v.ival = value;
   return v;
 }
 
