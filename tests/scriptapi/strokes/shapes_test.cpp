@@ -83,6 +83,49 @@ TEST_F(Shapes, AStrokeScoresZeroAgainstItsOwnSlotAndTwoCallsAgree) {
   EXPECT_GT(Call2(script_recg_compare, 10, 2), 0);
 }
 
+// Signatures of 64 probes against a numpy transcription of the probe rule
+// (tests/fixtures/scriptapi/strokes/signature_answers.py).
+TEST_F(Shapes, SignaturesMatchAnIndependentTranscription) {
+  const struct {
+    const char* name;
+    int aspect;
+    int bins[RECG_BINS];
+  } rows[] = {
+      {"zigzag", 0, {256, 208, 127, 65, 48, 0, 0, 0}}, {"zigzag", 1, {258, 203, 133, 64, 46, 0, 0, 0}},
+      {"square", 0, {191, 297, 216, 0, 0, 0, 0, 0}},   {"square", 1, {191, 297, 216, 0, 0, 0, 0, 0}},
+      {"cross", 0, {316, 153, 153, 82, 0, 0, 0, 0}},   {"cross", 1, {319, 147, 156, 82, 0, 0, 0, 0}},
+  };
+  const Stroke square = Chain({0, 0, 3, 0, 3, 3, 0, 3, 0, 0});
+  const Stroke cross = Stroke().Add(0, 0, 4, 1).Add(0, 1, 4, 0).Add(2, -1, 2, 2);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + (r.aspect ? " aspect" : " stretch"));
+    const std::string name = r.name;
+    const Stroke& s = name == "zigzag" ? Zigzag() : name == "square" ? square : cross;
+    EXPECT_EQ(Signature(s, 64, r.aspect), std::vector<int>(r.bins, r.bins + RECG_BINS));
+  }
+}
+
+// The score: the squared bin differences over the new signature's total,
+// weighted 3 2 1 4 8 16 32 1, times 1000; an empty new signature counts its
+// total as 1.
+TEST_F(Shapes, TheScoreWeightsTheBins) {
+  const struct {
+    int16_t a[RECG_BINS], b[RECG_BINS];
+    float score;
+  } rows[] = {
+      {{10, 0, 0, 0, 0, 0, 0, 0}, {0, 10, 0, 0, 0, 0, 0, 0}, 5000},
+      {{4, 4, 0, 0, 0, 0, 0, 0}, {0, 4, 4, 0, 0, 0, 0, 0}, 1000},
+      {{0, 0, 0, 0, 0, 0, 8, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, 32000},
+      {{0, 0, 0, 0, 2, 0, 0, 2}, {0, 0, 0, 0, 0, 0, 0, 4}, 2000 + 250},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 0}, 4000},
+      {{7, 1, 2, 3, 4, 5, 6, 7}, {7, 1, 2, 3, 4, 5, 6, 7}, 0},
+  };
+  for (const auto& r : rows) {
+    memcpy(recgshapes[2047], r.b, sizeof r.b);
+    EXPECT_FLOAT_EQ(evalueAN(r.a, 2047), r.score);
+  }
+}
+
 // Stretch mode forgets position and each axis's scale; the aspect mode the
 // position and a uniform scale. Coordinates of few bits keep the sums exact.
 TEST_F(Shapes, TheSignatureForgetsPositionAndScale) {
