@@ -347,3 +347,67 @@ TEST_F(Characters, TheFilterSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every recognition built-in with each int at INT_MIN, -1, 0, 256 and INT_MAX and
+// its text literal, of no size or of one byte: its refusal or its result, texts
+// never written past their size, the state's counts in range.
+TEST_F(Characters, EveryBuiltInTakesTheExtremes) {
+  const struct {
+    const char* name;
+    int (*fn)(Variable*);
+    int ints;     // int arguments first
+    int text;     // index of the text written, or -1
+  } rows[] = {
+      {"patternCalculate", script_recg_calculate, 2, -1},
+      {"patternCompare", script_recg_compare, 2, -1},
+      {"patternHasIntersections", script_recg_has_intersect, 1, -1},
+      {"patternGet", script_recg_get, 1, 1},
+      {"patternSetAffect", script_recg_setaffect, 2, -1},
+      {"patternGetAffect", script_recg_getaffect, 1, -1},
+      {"patternSaveShape", script_recg_save, 3, -1},
+      {"patternSetting", script_recg_setting, 1, -1},
+      {"patternCompareAlphaNum", script_recg_compare_alphanum, 1, 1},
+      {"patternCompareFormattedAlphaNum", script_recg_compare_alphanum_format, 1, 1},
+      {"patternDeleteLastSymbol", script_recg_compare_alphanum_delsymbol, 1, -1},
+      {"patternAlphaNumSingleStart", script_recg_alphanum_single_start, 2, -1},
+      {"patternAlphaNumSingleEnd", script_recg_alphanum_single_end, 2, -1},
+      {"patternAlphaNumProba", script_recg_alphanum_proba, 1, -1},
+  };
+  const int values[] = {INT_MIN, -1, 0, 256, INT_MAX};
+  Put(Template(0, 'L', 100));
+  for (const auto& r : rows) {
+    for (int v : values) {
+      for (int form = 0; form < 3; ++form) {
+        SCOPED_TRACE(std::string(r.name) + " " + std::to_string(v) + " form " + std::to_string(form));
+        Clear();
+        NBRECG = 20;
+        Register();
+        Variable args[4] = {};
+        char text[2] = {'z', 'z'};
+        for (int k = 0; k < r.ints; ++k) args[k].ival = v;
+        if (r.text >= 0) {
+          args[r.text].text = form == 0 ? const_cast<char*>("literal") : text;
+          args[r.text].literal = form == 0;
+          args[r.text].size = form == 1 ? 0 : 1;
+          args[r.text + 1].text = const_cast<char*>("full");
+        }
+        const int result = r.fn(args);
+        EXPECT_GE(result, -1);
+        if (r.text >= 0) {
+          // One byte takes the terminator only; no size, or a refusal, nothing.
+          EXPECT_EQ(text[0], form == 2 && result != -1 ? 0 : 'z');
+          EXPECT_EQ(text[1], 'z');
+          EXPECT_EQ(result == -1, SCRIPT_RUNTIME_ERROR != nullptr);
+        }
+        EXPECT_GE(NBRECG, 1);
+        EXPECT_LE(NBRECG, RECG_PROBES_MAX);
+        EXPECT_GE(NB, 0);
+        EXPECT_LE(NB, RECG_SEGMENTS);
+      }
+    }
+  }
+}
+
+}  // namespace
