@@ -67,6 +67,8 @@
 #include "scriptapi/world/world.h"         // Required for: the world built-ins
 #include "scriptapi/media/media.h"         // Required for: the interface built-ins
 #include "scriptapi/strokes/strokes.h"     // Required for: the stroke built-ins
+#include "scriptapi/strokes/shapes.h"      // Required for: the drawn-shape recognition
+#include "scriptapi/strokes/characters.h"  // Required for: the character recognition
 #include "script/registryvars.h"
 
 // Constant rows only: the table is complete before any code runs.

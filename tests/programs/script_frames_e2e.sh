@@ -4,7 +4,9 @@
 # stopped. Fails unless the editor exits 0 without a run-time error and the
 # view is what the script drew: KIND clear, every pixel (51, 102, 153) within
 # 1; KIND target, the scene it drew, with no red of the surface it cleared
-# afterwards; KIND readback, the 64 x 48 pixels it read back from surface 1
+# afterwards; KIND strokes, a red thick line, a green disc and the black X of
+# the recognition's working copy in the view's top-left quarter, at their
+# pixels; KIND readback, the 64 x 48 pixels it read back from surface 1
 # (4 x 4 tiles from (16, 16) of the view, kept as frame_readback_pixels.png):
 # red, with the green quarter at the top left, on the view's cleared colour.
 # Captures go to ARTIFACTS.
@@ -62,6 +64,35 @@ if sys.argv[2] == "readback":
         sys.exit(f"{len(outside)} view pixels outside the tiles are not the cleared colour, e.g. at {outside[0]}")
     sys.exit(0)
 red = (a[:, :, 0] > 200) & (a[:, :, 1] < 40) & (a[:, :, 2] < 40)
+if sys.argv[2] == "strokes":
+    # The view below the strips: from the first row whose right end is the cleared colour.
+    top = np.nonzero((np.abs(a[:, -1] - want) <= 1).all(axis=1))[0][0]
+    view = a[top:]
+    h, w, _ = view.shape
+    masks = {"black": (view < 30).all(axis=2),
+             "red": (view[:, :, 0] > 200) & (view[:, :, 1] < 40) & (view[:, :, 2] < 40),
+             "green": (view[:, :, 1] > 200) & (view[:, :, 0] < 40) & (view[:, :, 2] < 40)}
+    # Each figure within its box (x0, y0, x1, y1) and through its probe pixel.
+    boxes = {"black": (0, 0, w // 2 + 6, h // 2 + 6, w // 4, h // 4),
+             "red": (389, 289, 511, 311, 450, 300), "green": (469, 69, 531, 131, 500, 100)}
+    failures = []
+    for name, (x0, y0, x1, y1, px, py) in boxes.items():
+        ys, xs = np.nonzero(masks[name])
+        others = masks["black"] if name != "black" else masks["red"] | masks["green"]
+        if not masks[name][py, px] and not others[py, px]:
+            failures.append(f"no {name} at ({px}, {py}): {view[py, px]}")
+        inside = (xs >= x0) & (xs <= x1) & (ys >= y0) & (ys <= y1)
+        if len(xs) == 0 or not inside.all():
+            failures.append(f"{name}: {int((~inside).sum())} of {len(xs)} pixels outside {x0, y0, x1, y1}")
+    # The X of patternDrawlines spans the quarter next to the origin.
+    ys, xs = np.nonzero(masks["black"])
+    if len(xs) and (xs.max() < w // 2 - 6 or ys.max() < h // 2 - 6 or xs.min() > 6 or ys.min() > 6):
+        failures.append(f"the black X spans {xs.min(), ys.min(), xs.max(), ys.max()}, not the quarter of {w} x {h}")
+    rest = view[h // 2 + 8:, w // 2 + 8:]
+    if not (np.abs(rest - want) <= 1).all():
+        failures.append("the far quarter is not the cleared colour")
+    print(f"view {w} x {h}: " + ", ".join(f"{k} {int(m.sum())}" for k, m in masks.items()))
+    sys.exit("\n".join(failures) if failures else 0)
 if red.any():
     sys.exit(f"{red.sum()} red pixels in the window")
 if sys.argv[2] == "target":

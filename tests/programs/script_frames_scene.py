@@ -4,7 +4,7 @@ file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
                                       visibility, text, fsr, ambient, clones,
-                                      callbacks, limit, morphclones, morph)"""
+                                      callbacks, limit, morphclones, morph, strokes)"""
 import os
 import struct
 import sys
@@ -549,6 +549,42 @@ SCRIPTS["morph"] = ("vector v;\n" + OBJECTS % (
     "\t\tselectObject(n);\n\t\tinitKeys(2);\n" + MORPH_CORNERS + MORPH_FACES +
     "\t\tcreateVertexBufferAdded(n);\n\t}\n"
     "\tif (count >= 10)\n\t{\n\t\tsetAddedMorph(n, 0, 1, 0.5);\n\t}\n"))
+
+# Strokes over the cleared view: a thick red line from (400, 300) to (500, 300)
+# of radius 10, a solid green circle of radius 30 about (500, 100), and the
+# working copy of an X registered in OPEN drawn black by patternDrawlines.
+SCRIPTS["strokes"] = """vector st[2];
+vector en[2];
+
+void OPEN()
+{
+	st[0].x = 10.0;
+	st[0].y = 10.0;
+	en[0].x = 50.0;
+	en[0].y = 50.0;
+	st[1].x = 10.0;
+	st[1].y = 50.0;
+	en[1].x = 50.0;
+	en[1].y = 10.0;
+	patternRegister("st", "en");
+	patternSetting(20);
+	patternCalculate(0, 2);
+}
+
+void LOOP()
+{
+	renderBEGIN();
+	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	drawLineStrength(400.0, 300.0, 500.0, 300.0, 10.0, 1.0, 0.0, 0.0, 1.0);
+	drawCircleSolid(500.0, 100.0, 30.0, 0.0, 1.0, 0.0, 1.0);
+	patternDrawlines();
+	renderEND();
+}
+
+void CLOSE()
+{
+}
+"""
 
 path, kind = sys.argv[1], sys.argv[2]
 out = bytearray(welcome.header())

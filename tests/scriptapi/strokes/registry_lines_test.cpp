@@ -11,7 +11,7 @@ namespace {
 TEST(StrokeLines, EveryLineIsBuiltAndCalledByAPlayScript) {
   const std::vector<int> lines =
       registry_lines::Lines(std::string(VELMORA_FIXTURES) + "/../scriptapi/strokes/lines.txt");
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 25u);
   registry_lines::ExpectBuilt(lines);
   registry_lines::ExpectCalled(lines, registry_lines::Scripts(std::string(VELMORA_FIXTURES) + "/scriptapi/strokes"),
                                {});

@@ -8,24 +8,12 @@
 
 #include "scriptapi/strokes/rough.h"
 #include "scriptapi/strokes/segments.h"
+#include "stroke_lines.h"
 
 namespace {
 
-struct Stroke {
-  std::vector<CVector> starts, ends;
-  void Add(float x1, float y1, float x2, float y2) {
-    starts.push_back(CVector{x1, y1, 0});
-    ends.push_back(CVector{x2, y2, 0});
-  }
-  int n() const { return (int)starts.size(); }
-};
-
-// A polyline through the points (x, y) pairs.
-Stroke Chain(std::vector<float> xy) {
-  Stroke s;
-  for (size_t k = 0; k + 3 < xy.size(); k += 2) s.Add(xy[k], xy[k + 1], xy[k + 2], xy[k + 3]);
-  return s;
-}
+using recg_test::Chain;
+using recg_test::Stroke;
 
 TEST(RoughCodes, KnownStrokes) {
   Stroke x;

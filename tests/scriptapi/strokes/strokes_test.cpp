@@ -18,6 +18,8 @@
 #include "script/refuse.h"
 #include "script_args.h"
 #include "scriptapi/script_interface.h"
+#include "scriptapi/strokes/segments.h"
+#include "scriptapi/strokes/shapes.h"
 #include "scriptapi/strokes/strokes.h"
 
 namespace {
@@ -330,6 +332,43 @@ TEST_F(Strokes, EveryDrawingIsRefusedOnAScriptThread) {
     EXPECT_TRUE(States().empty());
     EXPECT_EQ(Render.textures[0], 5);
   }
+}
+
+// The working copy drawn black, radius 5, scaled to half the view: the quarter
+// next to the 2D origin; nothing on a script thread or without segments.
+TEST_F(Strokes, PatternDrawlinesDrawsTheWorkingCopy) {
+  RecgReset();
+  RecgLines[0][0] = CVector{0, 0, 0}, RecgLines[0][1] = CVector{1, 1, 0};
+  RecgLines[1][0] = CVector{1, 0, 0}, RecgLines[1][1] = CVector{0, 1, 0};
+  NB = 2;
+  const float w = (float)(Render.GetWidth() / 2), h = (float)(Render.GetHeight() / 2);
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(script_recg_drawlines(nullptr), 0);
+  EXPECT_EQ(BatchDraws().size(), 2u);
+  // The second line, from (w, 0) to (0, h): its body's first corner is 5 from (w, 0).
+  const Corner a = Batch(0, 0);
+  EXPECT_NEAR(hypotf(a.x - w, a.y), 5, 1e-3f);
+  for (int t = 0; t < 2 + 2 * StrokeCapSlices(5, 5); ++t)
+    for (int k = 0; k < 3; ++k) {
+      const Corner c = Batch(t, k);
+      EXPECT_GE(c.x, -5.001f);
+      EXPECT_LE(c.x, w + 5.001f);
+      EXPECT_GE(c.y, -5.001f);
+      EXPECT_LE(c.y, h + 5.001f);
+      EXPECT_EQ(std::vector<float>(c.rgba, c.rgba + 4), (std::vector<float>{0, 0, 0, 1}));
+    }
+  ExpectStatesOfADrawing();
+  Reset();
+  ScriptMarkScriptThread(true);
+  EXPECT_EQ(script_recg_drawlines(nullptr), -1);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Not allowed on a script thread.");
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "patternDrawlines");
+  EXPECT_EQ(AllDraws(), 0);
+  Reset();
+  NB = 0;
+  EXPECT_EQ(script_recg_drawlines(nullptr), 0);
+  EXPECT_EQ(AllDraws(), 0);
+  RecgReset();
 }
 
 // Each built-in from a scene script: 0 from each, the same in the three
