@@ -2,10 +2,11 @@
 // sequential impulses at 10 iterations, one thread) on the seeded peer scenes:
 // the sphere rain (1,000), the box pile (256) and bodies on a 128k-triangle
 // height field. Both sides advance the same scene frame by frame (ours: one
-// step of 1/60 in 10 iterations; Bullet: ten stepSimulation(1/600, 0)); the
+// step of 1/60 in 10 iterations; Bullet: one stepSimulation(1/60, 0), as its
+// users run it, its depths, resting bodies and energy printed beside ours); the
 // scene is built outside the timed part and every run is checked after it (no
 // NaN, every body inside the walls and above the floor or the field). Shown
-// beside them: Bullet with one 1/60 step a frame, ODE's dWorldQuickStep (hash
+// beside them: Bullet with ten 1/600 steps a frame, ODE's dWorldQuickStep (hash
 // space, ten 1/600 steps a frame), the plain reference step, our worker pool
 // at 1, 2, 4 and 8 workers, the sleeping bodies at the end and the peak heap
 // of each run (scene and frames, read between frames). Every pooled run must
@@ -225,6 +226,28 @@ const ps::Scene& TerrainScene() {
   return s;
 }
 
+// Our pool-off run and Bullet's usual one measured after every frame: the
+// depths (p99 and largest, last half of the frames), the resting bodies at the
+// end and the energy, printed before the pair is timed.
+void CompareOutputs(const std::string& tag, const ps::Scene& s) {
+  OurWorld w(s, 0);
+  ps::Meter meter(s);
+  std::vector<ps::State> st;
+  const ps::Report ours = physics_peers::MeterFrames(w, meter, s.frames, st);
+  const ps::Report bullet = physics_peers::RunBullet(s, 1);
+  const auto line = [&tag](const char* side, const ps::Report& r) {
+    printf("physics %s, %s: depth p99 %.4f (largest %.4f) between bodies, %.4f (largest %.4f) against the ground; "
+           "%d of %d resting at the end; energy %.1f at the start, %.1f at most, %.1f at the end\n",
+           tag.c_str(), side, r.pairP99, r.pairMax, r.staticP99, r.staticMax, r.restingEnd, r.bodies, r.energyStart,
+           r.energyMax, r.energyEnd);
+  };
+  line("ours", ours);
+  line("Bullet one 1/60 step", bullet);
+  const bool deeper = ours.pairP99 > 1.5 * bullet.pairP99 + 1e-4 || ours.staticP99 > 1.5 * bullet.staticP99 + 1e-4;
+  printf("physics %s: ours %s Bullet's depths (within 1.5x) and rests %s bodies than it\n", tag.c_str(),
+         deeper ? "sinks deeper than" : "keeps", ours.restingEnd >= bullet.restingEnd ? "as many or more" : "fewer");
+}
+
 // Registers the runs of one scene and its pairs.
 void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool withOde, bool withWorkers,
                    const std::string& label, double target) {
@@ -236,14 +259,19 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
     RunFrames<OurWorld>(st, scene(), [scene] { return std::make_unique<OurWorld>(scene(), 0); }, true,
                         &PoolOffStates(scene()));
   });
-  const std::string bullet = reg("physics_bullet_" + tag, [scene](benchmark::State& st) {
-    RunFrames<physics_peers::BulletWorld>(
-        st, scene(), [scene] { return std::make_unique<physics_peers::BulletWorld>(scene(), 10); });
-  });
-  AddPair(label, ours, bullet, target);
-  reg("physics_bullet60_" + tag, [scene](benchmark::State& st) {
+  // Bullet as its users run it: one 1/60 step a frame at 10 iterations. The
+  // outputs are compared before timing and printed beside the pair.
+  CompareOutputs(tag, scene());
+  // A body Bullet lets through the ground is shown as the run's label, not an error.
+  const std::string bullet = reg("physics_bullet60_" + tag, [scene](benchmark::State& st) {
     RunFrames<physics_peers::BulletWorld>(
         st, scene(), [scene] { return std::make_unique<physics_peers::BulletWorld>(scene(), 1); }, false);
+  });
+  AddPair(label, ours, bullet, target);
+  // Shown beside it: Bullet at ten 1/600 steps a frame (100 solver passes).
+  reg("physics_bullet_" + tag, [scene](benchmark::State& st) {
+    RunFrames<physics_peers::BulletWorld>(
+        st, scene(), [scene] { return std::make_unique<physics_peers::BulletWorld>(scene(), 10); }, false);
   });
   if (withOde)
     reg("physics_ode_" + tag, [scene](benchmark::State& st) {
