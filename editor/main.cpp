@@ -147,6 +147,7 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
+#include "scriptapi/media/pool.h"         // Required for: MediaPoolInstall()
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
@@ -313,6 +314,7 @@ void InstallHooks() {
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
+  MediaPoolInstall();
   FinetuneReloadHook = ReloadTexture11;
   TextureUtilsReloadHook = ReloadTexture11;
   InstallTextureScriptLoader(LoadTextureScriptPixels);
