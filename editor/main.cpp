@@ -148,6 +148,7 @@
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
 #include "scriptapi/media/pool.h"         // Required for: MediaPoolInstall()
+#include "scriptapi/media/video.h"        // Required for: CacheVideoFree()
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
@@ -315,6 +316,7 @@ void InstallHooks() {
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
   MediaPoolInstall();
+  CacheVideoFreeHook = CacheVideoFree;
   FinetuneReloadHook = ReloadTexture11;
   TextureUtilsReloadHook = ReloadTexture11;
   InstallTextureScriptLoader(LoadTextureScriptPixels);
