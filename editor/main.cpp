@@ -535,6 +535,7 @@ void InstallHooks() {
   AddSceneOngletPart({ScriptFilesTabBytes(), SaveScriptFilesTab, LoadScriptFilesTab, ReleaseScriptFilesTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
   AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
+  AddSceneOngletPart({PlaybackTabBytes(), SavePlaybackTab, LoadPlaybackTab, ReleasePlaybackTab});
   // The script file controls open the texture browsers' folder.
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);

@@ -10,12 +10,15 @@
 
 #include "foundation/runtime.h"      // Required for: ActualTextureScene
 #include "foundation/scriptfiles.h"  // Required for: ScriptFilesReadWhole()
+#include "image/gif.h"               // Required for: FreeGifFrames()
 #include "image/jpeg2000.h"          // Required for: READ_JPEG2000_FROM_MEM()
 #include "render/api.h"              // Required for: Render
 #include "scene/qel.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/builtin.h"
+#include "scriptapi/tabstore.h"
 #include "scriptapi/media/frames.h"
+#include "scriptapi/media/gifplay.h"  // Required for: animated_gif
 #include "scriptapi/media/pool.h"
 
 unsigned char* MOVIEBUFFER[VIDEO_SLOTS];
@@ -385,3 +388,64 @@ int script_frameclear(Variable* args) {
   memset(t->Pixels, 0, TextureBytes(*t));
   return 0;
 }
+
+namespace {
+
+// One scene tab's video and GIF slots, caches included.
+struct PlaybackTab {
+  unsigned char* buffer[VIDEO_SLOTS] = {};
+  long long size[VIDEO_SLOTS] = {};
+  int count[VIDEO_SLOTS] = {};
+  int tag[VIDEO_SLOTS] = {};
+  unsigned* frames[VIDEO_SLOTS] = {};
+  FrameVideoCache cache[VIDEO_SLOTS];
+  GIF_FRAMES* gifs[GIF_SLOTS] = {};
+  PlaybackTab() {
+    for (FrameVideoCache& c : cache) {
+      c.width = c.height = -1;
+      memset(c.frames, 0, sizeof c.frames);
+    }
+  }
+  ~PlaybackTab() {
+    for (int nv = 0; nv < VIDEO_SLOTS; ++nv) {
+      free(buffer[nv]);
+      free(frames[nv]);
+      for (unsigned char* f : cache[nv].frames) free(f);
+    }
+    for (GIF_FRAMES* g : gifs) FreeGifFrames(g);
+  }
+  PlaybackTab(const PlaybackTab&) = delete;
+  PlaybackTab& operator=(const PlaybackTab&) = delete;
+};
+
+// The decodes of every slot end first: none of them is applied to another tab's slots.
+void ExchangePlaybackTab(PlaybackTab& other) {
+  std::lock_guard<std::mutex> hold(videoLock);
+  const auto video = [](const MediaJob& j) { return j.kind == MEDIA_JOB_VIDEO; };
+  MediaPoolDiscard(video);
+  MediaPoolWaitBelow(video, 0);
+  MediaPoolDiscard(video);
+  for (int nv = 0; nv < VIDEO_SLOTS; ++nv) {
+    ++movieGeneration[nv];
+    std::swap(MOVIEBUFFER[nv], other.buffer[nv]);
+    std::swap(MOVIEBUFFERSIZE[nv], other.size[nv]);
+    std::swap(nMOVIEIMAGES[nv], other.count[nv]);
+    std::swap(MOVIEBUFFERTAG[nv], other.tag[nv]);
+    std::swap(movieFrames[nv], other.frames[nv]);
+    std::swap(frameVideoCache[nv], other.cache[nv]);
+  }
+  memset(decoding, 0, sizeof decoding);
+  for (int k = 0; k < GIF_SLOTS; ++k) std::swap(animated_gif[k], other.gifs[k]);
+}
+
+TabStore<PlaybackTab>& PlaybackTabs() {
+  static TabStore<PlaybackTab> store(ExchangePlaybackTab);
+  return store;
+}
+
+}  // namespace
+
+long PlaybackTabBytes() { return TabStore<PlaybackTab>::Bytes(); }
+void SavePlaybackTab(void* block) { PlaybackTabs().Save(block); }
+void LoadPlaybackTab(const void* block, int flag) { PlaybackTabs().Load(block, flag); }
+void ReleasePlaybackTab(void* block) { PlaybackTabs().Release(block); }

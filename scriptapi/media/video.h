@@ -38,6 +38,13 @@ void VideoFreeSlot(int nv);
 // Every slot freed (scene loading, play start and stop).
 void CacheVideoFree();
 
+// The video and GIF slots of each scene tab (a tab's part; a new tab starts
+// with every slot empty). Decodes in flight end before the slots change hands.
+long PlaybackTabBytes();
+void SavePlaybackTab(void* block);
+void LoadPlaybackTab(const void* block, int flag);
+void ReleasePlaybackTab(void* block);
+
 int script_loadvideo(Variable* args);
 int script_freevideo(Variable* args);
 int script_freeallvideos(Variable* args);

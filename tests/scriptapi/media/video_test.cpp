@@ -371,3 +371,40 @@ TEST_F(Video, ThePlayScript) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Video, EachSceneTabKeepsItsSlots) {
+  alignas(8) unsigned char a[16] = {}, b[16] = {};
+  ASSERT_LE(PlaybackTabBytes(), (long)sizeof a);
+  frames::MakeTexture(0, 8, 8);
+  ASSERT_EQ(Load(2, "ten.movie"), 10);
+  Show(2, 0, 0);
+  Show(2, 0, 6);  // in flight while the tabs change
+  ASSERT_EQ(script_loadgif(Args().I(1).S("three.gif")), 3);
+  SavePlaybackTab(a);
+  LoadPlaybackTab(b, 0);  // a new tab: every slot empty
+  EXPECT_EQ(nMOVIEIMAGES[2], 0);
+  EXPECT_EQ(animated_gif[1], nullptr);
+  Settle();
+  EXPECT_EQ(frameVideoCache[2].frames[6], nullptr);
+  ASSERT_EQ(Load(2, "three.movie"), 3);
+  SavePlaybackTab(b);
+  LoadPlaybackTab(a, 1);
+  EXPECT_EQ(nMOVIEIMAGES[2], 10);
+  ASSERT_NE(animated_gif[1], nullptr);
+  EXPECT_EQ(animated_gif[1]->frameCount, 3);
+  ASSERT_NE(frameVideoCache[2].frames[0], nullptr);
+  Show(2, 0, 7);
+  Settle();
+  EXPECT_EQ(Pixel(0, 1, 1), Ten(7));
+  SavePlaybackTab(a);
+  LoadPlaybackTab(b, 1);
+  EXPECT_EQ(nMOVIEIMAGES[2], 3);
+  EXPECT_EQ(animated_gif[1], nullptr);
+  ReleasePlaybackTab(b);
+  EXPECT_EQ(nMOVIEIMAGES[2], 0);
+  ReleasePlaybackTab(a);  // its slots, parked, released
+}
+
+}  // namespace
