@@ -7,13 +7,12 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "foundation/runtime.h"  // Required for: ActualTextureScene
 #include "image/gif.h"
-#include "recording_render.h"
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
+#include "texture_scene.h"
 #include "scriptapi/media/gifplay.h"
 
 namespace {
@@ -40,19 +39,7 @@ bool IsDelay(const GIF_FRAMES* g, int r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHead || size > (1u << 20)) return 0;
-  FuzzOpenRecordingRender();
-  QEL& q = Scene;
-  q.Renderer = &Render;
-  ActualScene = ActualTextureScene = &Scene;
-  static bool made = [] {
-    static char grey[kSide * kSide * 4];
-    memset(grey, 50, sizeof grey);
-    Scene.InitTexture(0, grey, kSide, kSide);
-    Scene.UpdateTextureFromRaw(0);
-    Scene.InitBump(1, grey, kSide, kSide);
-    return true;
-  }();
-  (void)made;
+  QEL& q = FuzzTextureScene(kSide, true);
   SCRIPT_RUNTIME_ERROR = nullptr;
   SCRIPT_RUNTIME_ERROR_FN = nullptr;
   if (!q.SavingInsideFile("f.gif", data + kHead, (int)(size - kHead))) __builtin_trap();

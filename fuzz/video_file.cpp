@@ -8,12 +8,11 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "foundation/runtime.h"  // Required for: ActualTextureScene
-#include "recording_render.h"
 #include "render/textureslot.h"
 #include "scene/qel.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
+#include "texture_scene.h"
 #include "scriptapi/media/pool.h"
 #include "scriptapi/media/video.h"
 
@@ -53,18 +52,7 @@ void Settle() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 24 || size > (4u << 20)) return 0;
-  FuzzOpenRecordingRender();
-  QEL& q = Scene;
-  q.Renderer = &Render;
-  ActualScene = ActualTextureScene = &Scene;
-  static bool made = [] {
-    static char grey[kSide * kSide * 4];
-    memset(grey, 50, sizeof grey);
-    Scene.InitTexture(0, grey, kSide, kSide);
-    Scene.UpdateTextureFromRaw(0);
-    return true;
-  }();
-  (void)made;
+  QEL& q = FuzzTextureScene(kSide, false);
   const int n1 = Word(data), n2 = Word(data + 4);
   int c[8];
   for (int k = 0; k < 8; ++k) c[k] = Half(data + 8 + 2 * k);

@@ -314,10 +314,16 @@ int script_nbframesvideo(Variable* args) {
   return nMOVIEIMAGES[nv];
 }
 
-int script_framevideo(Variable* args) {
-  const char* name = "frameVideo";
+namespace {
+
+// frameVideo and its direct form: a cached frame copied into the texture (and,
+// direct, uploaded at once); otherwise the cache turns to the texture's size
+// and the first frame after a load is decoded here (direct: the texture
+// cleared and uploaded), every later one in the pool.
+int FrameVideo(Variable* args, const char* name, bool direct) {
   const int nv = ArgInt(args, 0), ntex = ArgInt(args, 1), n = ArgInt(args, 2);
   if (!VideoSlotOk(nv, name)) return -1;
+  if (direct && ScriptRefuseOnScriptThread(name)) return -1;
   std::lock_guard<std::mutex> hold(videoLock);
   TextureSlot* t = FrameTargetTexture(ntex, name, false);
   if (!t || nMOVIEIMAGES[nv] == 0) return -1;
@@ -326,56 +332,45 @@ int script_framevideo(Variable* args) {
   const size_t bytes = TextureBytes(*t);
   FrameVideoCache& c = frameVideoCache[nv];
   QEL* q = ActualTextureScene;
+  const auto shown = [&] {
+    if (direct)
+      q->UpdateTextureFromRaw(ntex);
+    else
+      q->TextureUpdates[ntex].TextureChanged = 1;
+  };
   if (c.width == t->Width && c.height == t->Height && f < VIDEO_CACHE_FRAMES && c.frames[f]) {
     memcpy(t->Pixels, c.frames[f], bytes);
-    q->TextureUpdates[ntex].TextureChanged = 1;
+    shown();
     return 0;
   }
   CacheFor(nv, t->Width, t->Height);
   if (MOVIEBUFFERTAG[nv] == 0) {
-    // The first frame shown is decoded here, so the texture never shows an undecoded frame.
     MOVIEBUFFERTAG[nv] = 1;
-    unsigned char* frame = VideoDecodeFrame(nv, f, t->Width, t->Height);
-    if (!frame) return 0;
-    memcpy(t->Pixels, frame, bytes);
-    q->TextureUpdates[ntex].TextureChanged = 1;
-    if (f < VIDEO_CACHE_FRAMES)
-      c.frames[f] = frame;
-    else
-      free(frame);
-    return 0;
+    if (direct) {
+      memset(t->Pixels, 0, bytes);
+      shown();
+    } else {
+      // Decoded here, so the texture never shows an undecoded frame.
+      unsigned char* frame = VideoDecodeFrame(nv, f, t->Width, t->Height);
+      if (!frame) return 0;
+      memcpy(t->Pixels, frame, bytes);
+      shown();
+      if (f < VIDEO_CACHE_FRAMES)
+        c.frames[f] = frame;
+      else
+        free(frame);
+      return 0;
+    }
   }
   StartDecoder(nv, ntex, f, t->Width, t->Height);
   return 0;
 }
 
-int script_framevideodirect(Variable* args) {
-  const char* name = "frameVideoDirect";
-  const int nv = ArgInt(args, 0), ntex = ArgInt(args, 1), n = ArgInt(args, 2);
-  if (!VideoSlotOk(nv, name)) return -1;
-  if (ScriptRefuseOnScriptThread(name)) return -1;
-  std::lock_guard<std::mutex> hold(videoLock);
-  TextureSlot* t = FrameTargetTexture(ntex, name, false);
-  if (!t || nMOVIEIMAGES[nv] == 0) return -1;
-  if (!FrameTargetTexture(ntex, name, true)) return -1;
-  const int f = ShownFrame(nv, n);
-  const size_t bytes = TextureBytes(*t);
-  FrameVideoCache& c = frameVideoCache[nv];
-  QEL* q = ActualTextureScene;
-  if (c.width == t->Width && c.height == t->Height && f < VIDEO_CACHE_FRAMES && c.frames[f]) {
-    memcpy(t->Pixels, c.frames[f], bytes);
-    q->UpdateTextureFromRaw(ntex);
-    return 0;
-  }
-  CacheFor(nv, t->Width, t->Height);
-  if (MOVIEBUFFERTAG[nv] == 0) {
-    MOVIEBUFFERTAG[nv] = 1;
-    memset(t->Pixels, 0, bytes);
-    q->UpdateTextureFromRaw(ntex);
-  }
-  StartDecoder(nv, ntex, f, t->Width, t->Height);
-  return 0;
-}
+}  // namespace
+
+int script_framevideo(Variable* args) { return FrameVideo(args, "frameVideo", false); }
+
+int script_framevideodirect(Variable* args) { return FrameVideo(args, "frameVideoDirect", true); }
 
 int script_framevideomap(Variable* args) { return FrameVideoMap(args, "frameVideoMap", false); }
 
