@@ -8,6 +8,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "frames_fixture.h"
@@ -405,6 +407,57 @@ TEST_F(Video, EachSceneTabKeepsItsSlots) {
   ReleasePlaybackTab(b);
   EXPECT_EQ(nMOVIEIMAGES[2], 0);
   ReleasePlaybackTab(a);  // its slots, parked, released
+}
+
+}  // namespace
+
+namespace {
+
+// Every int argument at INT_MIN, -1, 0, the table's count and INT_MAX, the
+// float at NaN and the infinities, on loaded and empty slots: a refusal or a
+// defined result, and the texture keeps its size.
+TEST_F(Video, ExtremeArguments) {
+  frames::MakeTexture(0, 8, 8, 40);
+  ASSERT_EQ(Load(0, "ten.movie"), 10);
+  ASSERT_EQ(script_loadgif(Args().I(0).S("three.gif")), 3);
+  const int ints[] = {INT_MIN, -1, 0, 10, 31, 32, 447, 448, INT_MAX};
+  const float floats[] = {NAN, INFINITY, -INFINITY, -1e30f, 1e30f};
+  for (int a : ints)
+    for (int b : {0, INT_MIN, 448, 1}) {
+      for (int n : ints) {
+        ClearError();
+        EXPECT_LE(Show(a, b, n), 0);
+        EXPECT_LE(script_framevideodirect(Args().I(a).I(b).I(n)), 0);
+        EXPECT_LE(script_framevideomap(Args().I(a).I(b).I(n).V(0, 0, 0).V(8, 0, 0).V(8, 8, 0).V(0, 8, 0)), 0);
+        for (float f : floats)
+          EXPECT_LE(script_framevideomapf(Args().I(a).I(b).I(n).V(f, 0, 0).V(1, f, 0).V(1, 1, 0).V(0, 1, 0)), 0);
+        const int delays[] = {-1, 0, 10, 20, 30};
+        const auto delay = [&](int r) { return std::find(std::begin(delays), std::end(delays), r) != std::end(delays); };
+        EXPECT_TRUE(delay(script_framegif(Args().I(a).I(b).I(n))));
+        EXPECT_TRUE(delay(script_framedarkgif(Args().I(a).I(b).I(n))));
+        EXPECT_TRUE(delay(script_framegif_bump(Args().I(a).I(b).I(n))));
+        for (float f : floats) {
+          EXPECT_TRUE(delay(script_framegif_alpha(Args().I(a).I(b).I(n).F(f))));
+          EXPECT_TRUE(delay(script_framegifmapf(Args().I(a).I(b).I(n).V(f, 0, 0).V(1, f, 0).V(1, 1, 0).V(0, 1, 0).I(n))));
+          const int at = script_numframegif(Args().I(a).F(f));
+          EXPECT_TRUE(at >= -1 && at < 3);
+        }
+        EXPECT_TRUE(delay(script_framegifmap(Args().I(a).I(b).I(n).V(0, 0, 0).V(8, 0, 0).V(8, 8, 0).V(0, 8, 0).I(n))));
+      }
+      Settle();
+    }
+  EXPECT_EQ(Scene.Textures[0].Width, 8);
+  EXPECT_EQ(Scene.Textures[0].Height, 8);
+  EXPECT_EQ(nMOVIEIMAGES[0], 10);
+  for (int a : ints) {
+    ClearError();
+    EXPECT_LE(script_nbframesvideo(Args().I(a)), 10);
+    EXPECT_LE(script_frameclear(Args().I(a)), 0);
+    EXPECT_LE(script_freevideo(Args().I(a)), 0);
+    EXPECT_LE(script_freegif(Args().I(a)), 0);
+  }
+  EXPECT_EQ(nMOVIEIMAGES[0], 0);
+  EXPECT_EQ(animated_gif[0], nullptr);
 }
 
 }  // namespace
