@@ -21,7 +21,8 @@ struct Solid {
   IMAGE_DATAS image;
   Solid(int w, int h, unsigned char r, unsigned char g, unsigned char b, unsigned char a)
       : pixels((size_t)w * h * 4) {
-    for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b, pixels[i + 3] = a;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b, pixels[i + 3] = a;
     image = {pixels.data(), w, h, 0, 1, 0};
   }
 };

@@ -432,13 +432,16 @@ TEST_F(Video, ExtremeArguments) {
         for (float f : floats)
           EXPECT_LE(script_framevideomapf(Args().I(a).I(b).I(n).V(f, 0, 0).V(1, f, 0).V(1, 1, 0).V(0, 1, 0)), 0);
         const int delays[] = {-1, 0, 10, 20, 30};
-        const auto delay = [&](int r) { return std::find(std::begin(delays), std::end(delays), r) != std::end(delays); };
+        const auto delay = [&](int r) {
+          return std::find(std::begin(delays), std::end(delays), r) != std::end(delays);
+        };
         EXPECT_TRUE(delay(script_framegif(Args().I(a).I(b).I(n))));
         EXPECT_TRUE(delay(script_framedarkgif(Args().I(a).I(b).I(n))));
         EXPECT_TRUE(delay(script_framegif_bump(Args().I(a).I(b).I(n))));
         for (float f : floats) {
           EXPECT_TRUE(delay(script_framegif_alpha(Args().I(a).I(b).I(n).F(f))));
-          EXPECT_TRUE(delay(script_framegifmapf(Args().I(a).I(b).I(n).V(f, 0, 0).V(1, f, 0).V(1, 1, 0).V(0, 1, 0).I(n))));
+          EXPECT_TRUE(
+              delay(script_framegifmapf(Args().I(a).I(b).I(n).V(f, 0, 0).V(1, f, 0).V(1, 1, 0).V(0, 1, 0).I(n))));
           const int at = script_numframegif(Args().I(a).F(f));
           EXPECT_TRUE(at >= -1 && at < 3);
         }
