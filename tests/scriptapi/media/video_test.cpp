@@ -464,3 +464,34 @@ TEST_F(Video, ExtremeArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Video, AFrameThatDoesNotDecodeKeepsThePreviousImage) {
+  // Frame 1 of three: ten bytes that are no picture.
+  const std::vector<unsigned char> three = frames::Bytes(frames::Fixture("three.movie"));
+  unsigned offsets[3];
+  ASSERT_EQ(MovieCountFrames(three.data(), (long long)three.size(), offsets, 3), 3);
+  std::vector<unsigned char> bad(three.begin(), three.begin() + offsets[1]);
+  const int ten = 10;
+  bad.insert(bad.end(), (const unsigned char*)&ten, (const unsigned char*)&ten + 4);
+  bad.insert(bad.end(), 10, 0x5a);
+  bad.insert(bad.end(), three.begin() + offsets[2], three.end());
+  ASSERT_EQ(Scene.SavingInsideFile("bad.movie", bad.data(), (int)bad.size()), 1);
+  frames::MakeTexture(0, 4, 4, 60);
+  ASSERT_EQ(Load(0, "bad.movie"), 3);
+  EXPECT_EQ(Show(0, 0, 1), 0);  // at once: nothing to show
+  EXPECT_EQ(Pixel(0, 1, 1), (std::vector<int>{60, 60, 60, 60}));
+  EXPECT_EQ(Show(0, 0, 2), 0);
+  Settle();
+  EXPECT_EQ(Pixel(0, 1, 1), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(Show(0, 0, 1), 0);  // in the pool
+  Settle();
+  EXPECT_EQ(Pixel(0, 1, 1), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(frameVideoCache[0].frames[1], nullptr);
+  EXPECT_EQ(script_framevideomap(Args().I(0).I(0).I(1).V(0, 0, 0).V(4, 0, 0).V(4, 4, 0).V(0, 4, 0)), 0);
+  EXPECT_EQ(Pixel(0, 1, 1), (std::vector<int>{0, 0, 255, 255}));
+  EXPECT_EQ(Error(), "");
+}
+
+}  // namespace
