@@ -151,6 +151,8 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
+#include "scriptapi/media/pool.h"         // Required for: MediaPoolInstall()
+#include "scriptapi/media/video.h"        // Required for: CacheVideoFree()
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
@@ -317,6 +319,8 @@ void InstallHooks() {
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
+  MediaPoolInstall();
+  CacheVideoFreeHook = CacheVideoFree;
   FinetuneReloadHook = ReloadTexture11;
   TextureUtilsReloadHook = ReloadTexture11;
   InstallTextureScriptLoader(LoadTextureScriptPixels);
@@ -550,6 +554,7 @@ void InstallHooks() {
   AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
   // And the recognition state of their strokes.
   AddSceneOngletPart({RecgTabBytes(), SaveRecgTab, LoadRecgTab});
+  AddSceneOngletPart({PlaybackTabBytes(), SavePlaybackTab, LoadPlaybackTab, ReleasePlaybackTab});
   // The script file controls open the texture browsers' folder.
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);

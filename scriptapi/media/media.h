@@ -12,3 +12,5 @@
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/clipboard.h"
 #include "scriptapi/media/progress.h"
+#include "scriptapi/media/video.h"
+#include "scriptapi/media/gifplay.h"
