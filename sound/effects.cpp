@@ -24,6 +24,23 @@ unsigned logged_errors = 0;
 
 void SoundLog(const char* text) { Logg("sound", text); }
 
+// The device hook's attributes followed by enough sources for every sound slot
+// and for the two stereo streams (the Ogg player and the tracker player).
+constexpr int kMostAttributes = 64;
+const int* ContextAttributes(const int* given, int* out) {
+  int n = 0;
+  for (; given && given[n] && n + 7 <= kMostAttributes; n += 2) {
+    out[n] = given[n];
+    out[n + 1] = given[n + 1];
+  }
+  out[n++] = ALC_MONO_SOURCES;
+  out[n++] = AL_SOUND_SLOTS;
+  out[n++] = ALC_STEREO_SOURCES;
+  out[n++] = 2;
+  out[n] = 0;
+  return out;
+}
+
 unsigned ErrorBit(ALenum error) {
   switch (error) {
     case AL_INVALID_NAME: return 1u;
@@ -79,7 +96,8 @@ int InitSound() {
     }
   }
   if (!context) {
-    context = alcCreateContext(device, attributes);
+    int asked[kMostAttributes];
+    context = alcCreateContext(device, ContextAttributes(attributes, asked));
     if (!context) {
       SoundLog("no sound context could be created");
       alcCloseDevice(device);
