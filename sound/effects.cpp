@@ -19,6 +19,7 @@ namespace {
 ALCdevice* device = nullptr;
 ALCcontext* context = nullptr;
 SoundDeviceHook device_hook = nullptr;
+unsigned generation = 0;
 // One bit per OpenAL error kind already logged.
 unsigned logged_errors = 0;
 
@@ -86,6 +87,8 @@ void SetSoundDeviceHook(SoundDeviceHook hook) { device_hook = hook; }
 
 bool SoundContextOpen() { return context != nullptr; }
 
+unsigned SoundContextGeneration() { return generation; }
+
 int InitSound() {
   const int* attributes = nullptr;
   if (!device) {
@@ -105,6 +108,7 @@ int InitSound() {
       return 0;
     }
     // A new context: no sound of an earlier one survives, and its errors are logged afresh.
+    generation++;
     logged_errors = 0;
     for (int i = 0; i < AL_SOUND_SLOTS; i++) {
       al_sound_used[i] = 0;
@@ -131,6 +135,7 @@ void DeInitSound() {
     al_sound_slots[i] = nullptr;
   }
   alcMakeContextCurrent(nullptr);
+  if (context) generation++;
   if (context) alcDestroyContext(context);
   if (device) alcCloseDevice(device);
   context = nullptr;

@@ -56,6 +56,7 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
+#include "scriptapi/media/music.h"       // Required for: nstats, stats_sat
 #include "scriptapi/media/progress.h"    // Required for: customfn
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
@@ -71,8 +72,6 @@ extern float INTERSECT_UP, INTERSECT_DOWN;
 extern int VAR_NB_WORLD, VAR_NB_ADDED;
 
 double PLAY_prevdt = 0;
-float nstats = 0;
-int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 float SAVE_FRONT_VALUE = 0.01f, SAVE_BACK_VALUE = 6666.0f;
@@ -338,6 +337,7 @@ void StartScriptAnim() {
   // 4.
   ThawWorldObjects();
   for (int& e : Scene.AddedEnvironments) e = -666;
+  ClearAllSounds();  // the slots' sounds released, not only forgotten
   memset(Sound, 0, sizeof Sound);
   ROLL = 0;
   SHADOW_LENGTH_VALUE = 25;
