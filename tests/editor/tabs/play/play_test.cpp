@@ -419,6 +419,24 @@ TEST_F(PlayCalls, TheSubsystemsAreCalledInThePlaysOrder) {
                                              "CleanBanksClones", "FREE_IMAGES", "KILLTHREADSQEL"}));
 }
 
+// Play start releases the sounds the script slots held (through the sound
+// family's pass) before it forgets them.
+TEST_F(PlayCalls, PlayStartReleasesTheSlotsSounds) {
+  static int seen;
+  seen = 0;
+  static void* held;
+  held = &seen;
+  Sound[3] = held;
+  ClearAllSoundsHook = [] { seen += Sound[3] == held ? 1 : 100; };
+  SetScript(Script("", "", ""));
+  ASSERT_TRUE(AnimScript(1));
+  Start();
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(Sound[3], nullptr);
+  Stop();
+  ClearAllSoundsHook = nullptr;
+}
+
 // The stop frees the music player (its songs go) and closes the sound device,
 // unless no script started sound or another tab still holds some.
 TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
