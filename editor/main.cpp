@@ -541,6 +541,7 @@ void InstallHooks() {
   SCRIPT_MEDIA_HOOKS.CurrentTab = [] { return NUM_SCN_ONGLETS; };
   SCRIPT_MEDIA_HOOKS.ActiveTab = [] { return NUM_SCN_ONGLETS_ACTIVE; };
   InstallScriptSoundHooks();
+  AddSceneOngletPart({SoundTabBytes(), SaveSoundTab, LoadSoundTab, ReleaseSoundTab});
   // The scripts' path graph with its save slots.
   AddSceneOngletPart({AstarTabBytes(), SaveAstarTab, LoadAstarTab});
   // The brush and environment sphere of the scripts, and their current object.

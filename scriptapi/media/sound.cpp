@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>  // Required for: std::swap_ranges()
+#include <utility>
+
 #include "foundation/debuglog.h"     // Required for: Logg()
 #include "foundation/globals.h"      // Required for: Camera, MVIEW
 #include "foundation/matrix.h"
@@ -17,6 +20,7 @@
 #include "script/expression.h"       // Required for: SCRIPT_RUNTIME_ERROR
 #include "scriptapi/builtin.h"
 #include "scriptapi/media/controls.h"  // Required for: SCRIPT_MEDIA_HOOKS
+#include "scriptapi/tabstore.h"
 #include "sound/effects.h"
 #include "sound/mixer.h"             // Required for: FreeModPlayer()
 #include "sound/oggplayer.h"
@@ -30,20 +34,25 @@ std::vector<dynamicSound3D> Sounds3D;
 
 namespace {
 
-// The engine's context number the slots' sounds were made under.
-unsigned slots_generation = 0;
+// The engine's context numbers of the sound state and of the slots' sounds in
+// the globals (a parked tab's slots may come from an earlier engine).
+unsigned engine_generation = 0, slots_generation = 0;
 // Sounds pushed out of their slot while playing, released once they end.
 std::vector<SOUNDBUFFER*> pushed_out;
 
-// The slots and pushed-out sounds of a closed or remade engine are gone.
+// What a closed or remade engine held is gone.
 void Validate() {
   const unsigned now = SoundContextGeneration();
-  if (now == slots_generation) return;
-  for (int i = 0; i < SCRIPT_SOUND_SLOTS; i++) Sound[i] = nullptr;
-  pushed_out.clear();
-  Sounds3D.clear();
-  TAGSOUND = 0;
-  slots_generation = now;
+  if (engine_generation != now) {
+    pushed_out.clear();
+    Sounds3D.clear();
+    TAGSOUND = 0;
+    engine_generation = now;
+  }
+  if (slots_generation != now) {
+    for (int i = 0; i < SCRIPT_SOUND_SLOTS; i++) Sound[i] = nullptr;
+    slots_generation = now;
+  }
 }
 
 SOUNDBUFFER* Slot(int n) { return static_cast<SOUNDBUFFER*>(Sound[n]); }
@@ -81,6 +90,31 @@ bool EngineHasRoom() {
   return false;
 }
 
+// A scene tab's sound slots and music slots; what a dropped state holds is
+// released while its engine is open.
+struct SoundTab {
+  void* slots[SCRIPT_SOUND_SLOTS] = {};
+  int music[MUSIC_SLOTS] = {};
+  unsigned generation = SoundContextGeneration();
+  SoundTab() = default;
+  SoundTab(const SoundTab&) = delete;
+  SoundTab& operator=(const SoundTab&) = delete;
+  ~SoundTab() {
+    if (generation != SoundContextGeneration() || !SoundContextOpen()) return;
+    for (void* p : slots)
+      if (p) Release(static_cast<SOUNDBUFFER*>(p));
+  }
+};
+
+void ExchangeSoundTab(SoundTab& t) {
+  std::swap_ranges(Sound, Sound + SCRIPT_SOUND_SLOTS, t.slots);
+  std::swap(MUSIC, t.music);
+  std::swap(slots_generation, t.generation);
+  Sounds3D.clear();  // entries name the slots of the tab they were made in
+}
+
+using Part = TabPart<SoundTab, ExchangeSoundTab>;
+
 int Tab(int t) { return t >= 0 && t < SOUND_TABS ? t : 0; }
 
 // The Ogg built-ins' test: the stream's tab, taken by the first caller.
@@ -106,6 +140,18 @@ int FilledSlot(Variable* args, const char* name, SOUNDBUFFER** s) {
 }  // namespace
 
 MediaFileBytes::~MediaFileBytes() { free(owned); }
+
+long SoundTabBytes() { return Part::Bytes(); }
+void SaveSoundTab(void* block) { Part::Save(block); }
+void LoadSoundTab(const void* block, int flag) {
+  Validate();
+  Part::Load(block, flag);
+}
+void ReleaseSoundTab(void* block) {
+  Validate();
+  Part::Release(block);
+}
+int SoundTabsParked() { return Part::Parked(); }
 
 int MediaCurrentTab() { return SCRIPT_MEDIA_HOOKS.CurrentTab ? SCRIPT_MEDIA_HOOKS.CurrentTab() : 0; }
 int MediaActiveTab() { return SCRIPT_MEDIA_HOOKS.ActiveTab ? SCRIPT_MEDIA_HOOKS.ActiveTab() : 0; }

@@ -71,6 +71,14 @@ void ClearAllSoundsNow();
 bool SoundUsedByOtherTabs();
 void InstallScriptSoundHooks();
 
+// The scene tab's part: its 256 sound slots and 8 music slots, each tab's own;
+// a closed tab's sounds are released.
+long SoundTabBytes();
+void SaveSoundTab(void* block);
+void LoadSoundTab(const void* block, int flag);
+void ReleaseSoundTab(void* block);
+int SoundTabsParked();
+
 int script_init_sound(Variable* args);
 int script_kill_sound(Variable* args);
 int script_load_sound(Variable* args);

@@ -268,6 +268,43 @@ TEST_F(SoundSlots, TheOggStreamBelongsToTheTabThatStartedIt) {
   OGG_SetVolume(before);
 }
 
+TEST_F(SoundSlots, EachTabKeepsItsSoundAndMusicSlots) {
+  ASSERT_EQ(InitSoundNow(), 1);
+  const size_t bytes = size_t(SoundTabBytes());
+  std::vector<unsigned char> a(bytes), b(bytes), c(bytes);
+  ASSERT_EQ(Load(0, "tone.wav"), 0);
+  SOUNDBUFFER* first = ScriptSoundAt(0);
+  MUSIC[2] = 5;
+  SaveSoundTab(a.data());
+  LoadSoundTab(b.data(), 0);  // a fresh tab
+  EXPECT_EQ(ScriptSoundAt(0), nullptr);
+  EXPECT_EQ(MUSIC[2], 0);
+  EXPECT_EQ(EngineSounds(), 1);
+  ASSERT_EQ(Load(1, "tone.wav"), 0);
+  SaveSoundTab(b.data());
+  LoadSoundTab(a.data(), 1);
+  EXPECT_EQ(ScriptSoundAt(0), first);
+  EXPECT_EQ(ScriptSoundAt(1), nullptr);
+  EXPECT_EQ(MUSIC[2], 5);
+  EXPECT_EQ(SoundTabsParked(), 1);
+  ReleaseSoundTab(b.data());  // a closed tab's sounds go
+  EXPECT_EQ(EngineSounds(), 1);
+  // A parked tab whose sounds an engine restart took: nothing of them comes back.
+  SaveSoundTab(a.data());
+  LoadSoundTab(c.data(), 0);
+  DeInitSound();
+  ASSERT_EQ(InitSoundNow(), 1);
+  SaveSoundTab(c.data());
+  LoadSoundTab(a.data(), 1);
+  EXPECT_EQ(ScriptSoundAt(0), nullptr);
+  EXPECT_EQ(Load(0, "tone.wav"), 0);
+  ReleaseSoundTab(c.data());
+  ReleaseSoundTab(a.data());
+  EXPECT_EQ(EngineSounds(), 0);
+  EXPECT_EQ(SoundTabsParked(), 0);
+  for (int& m : MUSIC) m = 0;
+}
+
 // Every built-in of the family from a scene script, in the three executors.
 TEST_F(SoundSlots, APlayScriptOverEveryBuiltIn) {
   play::Open();
