@@ -35,6 +35,7 @@
 #include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "sound/effects.h"    // Required for: DeInitSound()
 #include "sound/mixer.h"      // Required for: FreeModPlayer()
+#include "sound/oggplayer.h"  // Required for: OGG_Stop()
 #include "sound/playstate.h"  // Required for: SONG
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
@@ -596,7 +597,9 @@ void StopScriptAnimBasic() {
   for (BaseParticles& bank : ParticlesBanks) bank.free();
   // Sound goes when no other tab still holds some and a script started it.
   if (SOUND_STARTED && !(SoundUsedByOtherTabsHook && SoundUsedByOtherTabsHook())) {
-    if (SONG.load()) FreeModPlayer();
+    // The streams' threads play on the context that closes.
+    if (SONG.load() || ModPlayerRunning()) FreeModPlayer();
+    if (OGG_Playing.load()) OGG_Stop();
     DeInitSound();
     SOUND_STARTED = 0;
   }

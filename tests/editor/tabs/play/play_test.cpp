@@ -12,10 +12,12 @@
 #include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "scriptapi/world/textlist.h"     // Required for: list_text
+#include "fixture.h"
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
 #include "sound/effects.h"
 #include "sound/mixer.h"
+#include "sound/oggplayer.h"
 #include "sound/playstate.h"
 #include "sound/songlist.h"
 #include "sound_loopback.h"
@@ -477,6 +479,26 @@ TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
     if (SONG.load()) FreeModPlayer();
     DeInitSound();
   }
+  SetSoundDeviceHook(nullptr);
+}
+
+// The streams stop before the device closes: a player without a song and
+// the Ogg stream play on threads of their own.
+TEST_F(PlayCalls, TheStreamsStopBeforeTheDeviceCloses) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  SetSoundDeviceHook(soundtest::OpenLoopbackDevice);
+  ASSERT_EQ(InitSound(), 1);
+  InitMods();
+  InitModPlayer();
+  const std::vector<unsigned char> ogg = ReadFixture("sound/oggplayer_mono.ogg");
+  ASSERT_EQ(OGG_PlayMem(reinterpret_cast<char*>(const_cast<unsigned char*>(ogg.data())), int(ogg.size()), 1), nullptr);
+  SOUND_STARTED = 1;
+  StopScriptAnimBasic();
+  EXPECT_FALSE(SoundContextOpen());
+  EXPECT_FALSE(ModPlayerRunning());
+  EXPECT_EQ(OGG_Playing.load(), 0);
+  if (ModPlayerRunning()) FreeModPlayer();
+  if (OGG_Playing.load()) OGG_Stop();
   SetSoundDeviceHook(nullptr);
 }
 
