@@ -12,6 +12,7 @@
 
 #include "foundation/runtime.h"  // Required for: MUSIC
 #include "scene/qel.h"
+#include "input_fields.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "scriptapi/media/music.h"
@@ -21,17 +22,6 @@
 #include "sound/songlist.h"
 
 namespace {
-
-template <typename T>
-T Take(const uint8_t*& data, size_t& size) {
-  T v{};
-  if (size >= sizeof v) {
-    memcpy(&v, data, sizeof v);
-    data += sizeof v;
-    size -= sizeof v;
-  }
-  return v;
-}
 
 bool Inside(const Mod* s, int voice, int order, int row) {
   if (voice < 0 || voice >= s->nChannels || voice >= MOD_MAX_CHANNELS) return false;
@@ -51,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     atexit([] { DeInitSound(); });
     return script_init_sound(none) == 1;
   }();
-  const int voice = Take<int16_t>(data, size), order = Take<int16_t>(data, size), row = Take<int16_t>(data, size);
-  const int ns = Take<int16_t>(data, size), start = Take<uint8_t>(data, size);
+  const int voice = TakeField<int16_t>(data, size), order = TakeField<int16_t>(data, size), row = TakeField<int16_t>(data, size);
+  const int ns = TakeField<int16_t>(data, size), start = TakeField<uint8_t>(data, size);
   ActualScene = &Scene;
   if (!Scene.SavingInsideFile("in.mod", data, int(size))) return 0;
   SCRIPT_RUNTIME_ERROR = nullptr;

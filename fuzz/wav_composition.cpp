@@ -9,33 +9,19 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "input_fields.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "scene/qel.h"
 #include "scriptapi/media/compose.h"
 #include "sound/soundfiles.h"  // Required for: SOUND_MAX_SAMPLES
 
-namespace {
-
-template <typename T>
-T Take(const uint8_t*& data, size_t& size) {
-  T v{};
-  if (size >= sizeof v) {
-    memcpy(&v, data, sizeof v);
-    data += sizeof v;
-    size -= sizeof v;
-  }
-  return v;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const float threshold = Take<float>(data, size), window = Take<float>(data, size);
-  const int silent = Take<int16_t>(data, size);
+  const float threshold = TakeField<float>(data, size), window = TakeField<float>(data, size);
+  const int silent = TakeField<int16_t>(data, size);
   int list[16];
-  const int length = Take<uint8_t>(data, size) % 17;
-  for (int i = 0; i < length; i++) list[i] = Take<int16_t>(data, size);
+  const int length = TakeField<uint8_t>(data, size) % 17;
+  for (int i = 0; i < length; i++) list[i] = TakeField<int16_t>(data, size);
   ActualScene = &Scene;
   if (!Scene.SavingInsideFile("in.wav", data, int(size))) return 0;
   SCRIPT_RUNTIME_ERROR = nullptr;
