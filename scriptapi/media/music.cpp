@@ -93,15 +93,12 @@ int CreateSampleMusic(Variable* args, const char* name, int wholeSeconds) {
     ScriptRefuseOverbounds(name, seconds, SAMPLE_MUSIC_MAX_SECONDS + 1);
     return -1;
   }
+  MediaFileBytes file;
+  const int found = MediaFindFile(name, ArgText(args, 1), SOUND_FILE_MAX_BYTES, &file);
+  if (found == MEDIA_FILE_MISSING) return -1;
   const size_t frames = size_t(seconds) * 44100;
   short* work = static_cast<short*>(malloc((frames ? frames : 1) * 2 * sizeof(short)));
   if (!work) return -1;
-  MediaFileBytes file;
-  const int found = MediaFindFile(name, ArgText(args, 1), SOUND_FILE_MAX_BYTES, &file);
-  if (found == MEDIA_FILE_MISSING) {
-    free(work);
-    return -1;
-  }
   int F = 0;
   if (found == MEDIA_FILE_FOUND)
     F = GenerateSoundFromBuffer(reinterpret_cast<const char*>(file.data), size_t(file.size), ArgInt(args, 2), work,
