@@ -116,6 +116,7 @@
 #include "script/translation.h"                // Required for: TranslationClass
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "scriptapi/media/controls.h"          // Required for: SCRIPT_MEDIA_HOOKS
+#include "scriptapi/media/sound.h"             // Required for: InstallScriptSoundHooks()
 #include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
 #include "scriptapi/strokes/shapes.h"           // Required for: the recognition's tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -560,6 +561,11 @@ void InstallHooks() {
     snprintf(out, (size_t)size, "%s", current_path_textures);
   };
   SCRIPT_MEDIA_HOOKS.HidePanels = [] { SIZE_RIGHT_WINDOW = 0; };
+  // The sound and music built-ins' owner tabs, and the play's sound passes.
+  SCRIPT_MEDIA_HOOKS.CurrentTab = [] { return NUM_SCN_ONGLETS; };
+  SCRIPT_MEDIA_HOOKS.ActiveTab = [] { return NUM_SCN_ONGLETS_ACTIVE; };
+  InstallScriptSoundHooks();
+  AddSceneOngletPart({SoundTabBytes(), SaveSoundTab, LoadSoundTab, ReleaseSoundTab});
   // The scripts' path graph with its save slots.
   AddSceneOngletPart({AstarTabBytes(), SaveAstarTab, LoadAstarTab});
   // The brush and environment sphere of the scripts, and their current object.

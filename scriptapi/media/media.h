@@ -14,3 +14,6 @@
 #include "scriptapi/media/progress.h"
 #include "scriptapi/media/video.h"
 #include "scriptapi/media/gifplay.h"
+#include "scriptapi/media/sound.h"
+#include "scriptapi/media/compose.h"
+#include "scriptapi/media/music.h"
