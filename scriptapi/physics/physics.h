@@ -10,3 +10,4 @@
 #include "scriptapi/physics/bodies.h"
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/breaking.h"
+#include "scriptapi/physics/wotrees.h"
