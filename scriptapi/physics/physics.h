@@ -11,3 +11,4 @@
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/breaking.h"
 #include "scriptapi/physics/wotrees.h"
+#include "scriptapi/physics/particles.h"
