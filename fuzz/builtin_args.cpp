@@ -20,7 +20,8 @@
 // and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt), the
 // collision family's (tests/scriptapi/collision/lines.txt), the physics family's
 // (tests/scriptapi/physics/lines.txt: environment 0 from the fixed geometry with
-// a prop, a clone body and an impostor body in it) and the mesh-generation
+// a prop, a clone body and an impostor body in it, and eight particle slots of
+// which three are active) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
 // world object at the start). For the two later families an int byte below 128
 // is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
@@ -49,6 +50,7 @@
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "physics/physic.h"
 #include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
@@ -241,6 +243,13 @@ void Build() {
   for (Variable& v : imp) v.owns = 0;
   for (Variable& v : env) v.owns = 0;
   script_add_prop_imp(imp);
+  if (CPhysic* particles = q.PhysicEnvironments[0]) {
+    particles->ParticlesInit(8);
+    for (int k = 0; k < 3; k++) {
+      CVector p{float(k), 1, 0}, v{0, 0, 0};
+      particles->ParticlesAdd(p, v, 1, false);
+    }
+  }
   // The play start keeps each object's own tree; the prop then takes the character's.
   q.StartTreePropsDuplicates();
   PropTreeNode(2, 0, 1);
