@@ -73,6 +73,7 @@
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
 #include "scriptapi/physics/physicstab.h"    // Required for: the physics tab part
+#include "scriptapi/physics/world2d.h"       // Required for: the 2D physics tab part
 #include "scriptapi/script_scenes.h"  // Required for: ClearSecondaryScenes()
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
 #include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
@@ -582,6 +583,8 @@ void InstallHooks() {
       {ScriptSearchesTabBytes(), SaveScriptSearchesTab, LoadScriptSearchesTab, ReleaseScriptSearchesTab});
   // And the physics settings of their scripts.
   AddSceneOngletPart({PhysicsTabBytes(), SavePhysicsTab, LoadPhysicsTab});
+  // And their 2D worlds, current 2D body and base frame.
+  AddSceneOngletPart({Physics2DTabBytes(), SavePhysics2DTab, LoadPhysics2DTab, ReleasePhysics2DTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

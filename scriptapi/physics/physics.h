@@ -12,3 +12,5 @@
 #include "scriptapi/physics/breaking.h"
 #include "scriptapi/physics/wotrees.h"
 #include "scriptapi/physics/particles.h"
+#include "scriptapi/physics/world2d.h"
+#include "scriptapi/physics/joints2d.h"
