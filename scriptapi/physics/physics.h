@@ -10,3 +10,6 @@
 #include "scriptapi/physics/bodies.h"
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/breaking.h"
+#include "scriptapi/physics/deformables.h"
+#include "scriptapi/physics/deformclones.h"
+#include "scriptapi/physics/deformmapping.h"

@@ -1,0 +1,63 @@
+// The deformable play scripts (tests/fixtures/scriptapi/physics/deform*.qes)
+// played in the three executors on world objects carrying bone chains and
+// clones of them: they agree, leave the tables as counted by hand, and stop on
+// the refusals they end with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deformable_fixture.h"
+#include "play_harness.h"
+
+namespace {
+
+using physics_test::DeformableTest;
+
+// World objects 0 to 3: 3-bone chains 3 apart; clones 0 to 4 of world object 1.
+void RagdollScene() {
+  Scene.resetClones();
+  for (int w = 0; w < 4; ++w) DeformableTest::WorldWith(DeformableTest::Chain(3), CVector{3.0f * w, 0, 0});
+  for (int c = 0; c < 5; ++c) {
+    Scene.Clones[c].Source = 1;
+    Scene.Clones[c].CloneKind = 0;
+    Scene.Clones[c].Position.Init(0, 0, 3.0f + c);
+  }
+  Scene.nbClones = 5;
+}
+
+struct Played {
+  physics_test::PhysicsSettings physics;
+  physics_test::DeformableSettings deform;
+  ~Played() {
+    Scene.resetClones();
+    physics.Restore();
+    deform.Restore();
+  }
+};
+
+TEST(DeformPlay, TheRagdollScript) {
+  const Played played;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/deformables.qes"), RagdollScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            const DeformableTable& t = ScriptDeformables(&Scene);
+                                            seen = {Scene.nbAdded, t.count, Scene.AddedVisible[0],
+                                                    Scene.AddedVisible[12], Scene.Clones[0].Deformable,
+                                                    Scene.WorldTrees[1]->Mapping};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "1", "2", "3", "3", "0", "0", "4", "5", "6", "7", "8", "-1", "13",
+                                      "0", "0", "0", "0", "-1"}));
+  // Four world objects and five clones of three bones; deformable 0 shown, clone 0's hidden again.
+  EXPECT_EQ(seen, (std::vector<int>{27, 9, 1, 0, 4, 3}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Number of -World Objects- is overpassed.");
+  EXPECT_EQ(run.phases[3].error_fn, "setWOtoDeformable");
+}
+
+}  // namespace
