@@ -13,3 +13,4 @@
 #include "scriptapi/physics/deformables.h"
 #include "scriptapi/physics/deformclones.h"
 #include "scriptapi/physics/deformmapping.h"
+#include "scriptapi/physics/deformqueries.h"

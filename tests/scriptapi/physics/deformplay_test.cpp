@@ -51,9 +51,10 @@ TEST(DeformPlay, TheRagdollScript) {
   ASSERT_TRUE(run.compiled) << run.messages;
   EXPECT_EQ(play::EmittedTexts(run),
             (std::vector<std::string>{"0", "0", "1", "2", "3", "3", "0", "0", "4", "5", "6", "7", "8", "-1", "13",
-                                      "0", "0", "0", "0", "-1"}));
-  // Four world objects and five clones of three bones; deformable 0 shown, clone 0's hidden again.
-  EXPECT_EQ(seen, (std::vector<int>{27, 9, 1, 0, 4, 3}));
+                                      "0", "0", "0", "0", "9", "3", "3", "1", "1", "0", "0", "8", "-1"}));
+  // Four world objects and four clones of three bones left; deformable 0 shown, clone 0's hidden again;
+  // deleting a clone's deformable marks its world object's tree deleted.
+  EXPECT_EQ(seen, (std::vector<int>{24, 8, 1, 0, 4, DEFORMABLE_DELETED}));
   ASSERT_EQ(run.phases.size(), 4u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
   EXPECT_EQ(run.phases[3].error, "Number of -World Objects- is overpassed.");
