@@ -14,3 +14,4 @@
 #include "scriptapi/physics/deformclones.h"
 #include "scriptapi/physics/deformmapping.h"
 #include "scriptapi/physics/deformqueries.h"
+#include "scriptapi/physics/links.h"

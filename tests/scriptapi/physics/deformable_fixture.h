@@ -24,6 +24,8 @@ inline void Near(const CVector& a, const CVector& b, const std::string& what, fl
 }
 
 struct DeformableSettings {
+  int iterations = PHYSIC_ITERATIONS;
+  float velocity = CONSTANT_STATIC_VELOCITY, torque = CONSTANT_STATIC_TORQUE;
   int real = REAL_LINK_DEFORM, relax = LINK_RELAX, style = MESH_STYLE_DEFORMABLE, active = ACTIVE_SKELET_JOINTS;
   float spring = JointsNodeSpring, scale = SCALE_DEFORM, normal = DEFORMABLE_FRICTION,
         fixed = DEFORMABLE_FRICTION_FIXED;
@@ -34,6 +36,7 @@ struct DeformableSettings {
     JointsNodeSpring = spring, SCALE_DEFORM = scale, DEFORMABLE_FRICTION = normal;
     DEFORMABLE_FRICTION_FIXED = fixed, JointsNodeUpFixed = up, BOOLEAN_LINKED_COLLISION = coll;
     SKELET_JOINTS = nullptr, SKELET_JOINTS_ENV = -1;
+    PHYSIC_ITERATIONS = iterations, CONSTANT_STATIC_VELOCITY = velocity, CONSTANT_STATIC_TORQUE = torque;
   }
 };
 

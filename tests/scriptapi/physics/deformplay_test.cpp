@@ -61,4 +61,30 @@ TEST(DeformPlay, TheRagdollScript) {
   EXPECT_EQ(run.phases[3].error_fn, "setWOtoDeformable");
 }
 
+// Added objects 0 to 3: unit cubes 2 apart.
+void LinkScene() {
+  Scene.resetClones();
+  for (int k = 0; k < 4; ++k) AddAdded(physics_test::Cube(1, 2.0f * k, 0, 0));
+}
+
+TEST(DeformPlay, TheLinkScript) {
+  const Played played;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/links.qes"), LinkScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            const CPhysic* e = Scene.PhysicEnvironments[0];
+                                            seen = {e ? e->nbBaseJoints : -1, PHYSIC_ITERATIONS};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  // Object 1's second link chains (0 again), object 3's fixed point chains onto its link (2 again).
+  EXPECT_EQ(play::EmittedTexts(run),
+            (std::vector<std::string>{"0", "0", "1", "2", "2", "0", "0", "0", "-1"}));
+  EXPECT_EQ(seen, (std::vector<int>{2, 10}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Overbounds (deleteLinkJoint in CLOSE) 5 of [0..2]");
+}
+
 }  // namespace
