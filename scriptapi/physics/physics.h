@@ -15,3 +15,4 @@
 #include "scriptapi/physics/deformmapping.h"
 #include "scriptapi/physics/deformqueries.h"
 #include "scriptapi/physics/links.h"
+#include "scriptapi/physics/linktexts.h"

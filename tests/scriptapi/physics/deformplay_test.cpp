@@ -4,6 +4,8 @@
 // the refusals they end with.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,38 @@ TEST(DeformPlay, TheLinkScript) {
   ASSERT_EQ(run.phases.size(), 4u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
   EXPECT_EQ(run.phases[3].error, "Overbounds (deleteLinkJoint in CLOSE) 5 of [0..2]");
+}
+
+// Added objects 0 to 3 as for the links, with link texts; object 4 a tag for "door12".
+void LinkTextScene() {
+  LinkScene();
+  const char* texts[] = {"SLINK (THIS)", "DLINK [2] (THIS)", "DLINK [3] (THIS)\nSSPRING (2) (THIS)",
+                         "DBALL [0] (MIDDLE)"};
+  for (int k = 0; k < 4; ++k) Scene.Added[k]->AnimString = strdup(texts[k]);
+  const int tag = AddAdded(physics_test::Cube(1, 20, 0, 0));
+  strcpy(Scene.Added[tag]->Name, "TAG");
+  Scene.Added[tag]->AnimString = strdup("door12");
+}
+
+TEST(DeformPlay, TheLinkTextScript) {
+  const Played played;
+  std::vector<int> seen;
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::FixtureScript("scriptapi/physics/linktexts.qes"), LinkTextScene, 1,
+                                          &differences, [&seen](Program*) {
+                                            const CPhysic* e = Scene.PhysicEnvironments[0];
+                                            seen = {e ? e->nbBaseJoints : -1, e ? e->baseJoints[0]->skeleton : -1};
+                                          });
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  EXPECT_EQ(play::EmittedTexts(run), (std::vector<std::string>{"0", "0", "0", "0", "0", "4", "-1", "0"}));
+  // Three chains: object 0's (its fixed point, flagged, and 3's ball), 2's (1's hinge and 2's spring to the
+  // world) and 3's (2's link and 3's fixed point).
+  EXPECT_EQ(seen, (std::vector<int>{3, 1}));
+  ASSERT_EQ(run.phases.size(), 4u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(run.phases[size_t(k)].error, "") << run.phases[size_t(k)].name;
+  EXPECT_EQ(run.phases[3].error, "Number of -Additionnals- is overpassed.");
+  EXPECT_EQ(run.phases[3].error_fn, "ProcessLinksInScript");
 }
 
 }  // namespace
