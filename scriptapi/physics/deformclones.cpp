@@ -13,6 +13,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/addedutils.h"  // Required for: ScriptAddedBoxes()
 #include "scriptapi/physics/deformables.h"
+#include "scriptapi/physics/deformmapping.h"  // Required for: ScriptMapBones()
 
 namespace {
 
@@ -33,32 +34,6 @@ const DeformableEntry* Of(const Clone& c) {
   return c.Deformable >= 0 && c.Deformable < t.count ? &t.entries[c.Deformable] : nullptr;
 }
 
-struct Mapping {
-  QEL* q;
-  int c;
-  CTree* tree;
-  CMatrix Rc;
-  std::vector<char> visited;
-};
-
-void Map(Mapping& m, CNode* N) {
-  if (N->Id < 0 || N->Id >= int(m.visited.size()) || m.visited[size_t(N->Id)]) return;
-  m.visited[size_t(N->Id)] = 1;
-  Clone& c = m.q->Clones[m.c];
-  const DeformableEntry* d = Of(c);
-  const int b = c.DeformablePivot + N->Prop;
-  CPhysicObject* body = d && N->Prop >= 0 && b < d->EndBody && b < SCENE_OBJECTS ? m.q->AddedBodies[b] : nullptr;
-  if (body && c.Pivots && N->Id < m.q->clonePivotsLength[m.c]) {
-    CMatrix T;
-    T.Id();
-    T.Translation(N->Pivot * -1.0f);
-    c.Pivots[N->Id] = T * m.Rc * body->ActualMatrix();
-  }
-  const int slots = N->NbChilds < NODE_MAX_CHILDS ? N->NbChilds : NODE_MAX_CHILDS;
-  for (int s = 0; s < slots; ++s)
-    if (N->Childs[s] && N->Childs[s] != m.tree->Root) Map(m, N->Childs[s]);
-}
-
 }  // namespace
 
 void CloneMappingTree(int c) {
@@ -66,12 +41,9 @@ void CloneMappingTree(int c) {
   if (!q || c < 0 || c >= SCENE_CLONES) return;
   const DeformableEntry* d = Of(q->Clones[c]);
   if (!d || d->WorldObject < 0 || d->WorldObject >= SCENE_OBJECTS) return;
-  CTree* tree = q->WorldTrees[d->WorldObject];
-  if (!tree || !tree->Root) return;
-  Mapping m{q, c, tree, CMatrix{}, std::vector<char>(TREE_MAX_IDS, 0)};
-  m.Rc.Id();
-  m.Rc.RotationDegre(q->Clones[c].Rotation);
-  Map(m, tree->Root);
+  const Clone& k = q->Clones[c];
+  ScriptMapBones(q, q->WorldTrees[d->WorldObject], k.DeformablePivot, d->EndBody, k.Rotation, k.Pivots,
+                 q->clonePivotsLength[c]);
 }
 
 int CloneDeformable(int c, int wo, int env, const char* name) {

@@ -16,29 +16,39 @@ QEL* S() { return ActualScene; }
 
 struct Mapping {
   QEL* q;
-  CTree* tree;
-  const DeformableEntry* d;
+  CNode* root;
+  int first, end;
   CMatrix Rc;
+  CMatrix* out;
+  int count;
   std::vector<char> visited;
 };
 
 void Map(Mapping& m, CNode* N) {
   if (N->Id < 0 || N->Id >= int(m.visited.size()) || m.visited[size_t(N->Id)]) return;
   m.visited[size_t(N->Id)] = 1;
-  const int b = m.d->FirstBody + N->Prop;
-  CPhysicObject* body = N->Prop >= 0 && b < m.d->EndBody && b < SCENE_OBJECTS ? m.q->AddedBodies[b] : nullptr;
-  if (body && N->Id < m.tree->MatrixCount) {
+  const int b = m.first + N->Prop;
+  CPhysicObject* body = N->Prop >= 0 && b >= 0 && b < m.end && b < SCENE_OBJECTS ? m.q->AddedBodies[b] : nullptr;
+  if (body && N->Id < m.count) {
     CMatrix T;
     T.Id();
     T.Translation(N->Pivot * -1.0f);
-    m.tree->Matrices[N->Id] = T * m.Rc * body->ActualMatrix();
+    m.out[N->Id] = T * m.Rc * body->ActualMatrix();
   }
   const int slots = N->NbChilds < NODE_MAX_CHILDS ? N->NbChilds : NODE_MAX_CHILDS;
   for (int s = 0; s < slots; ++s)
-    if (N->Childs[s] && N->Childs[s] != m.tree->Root) Map(m, N->Childs[s]);
+    if (N->Childs[s] && N->Childs[s] != m.root) Map(m, N->Childs[s]);
 }
 
 }  // namespace
+
+void ScriptMapBones(QEL* q, CTree* tree, int first, int end, const CVector& rotation, CMatrix* out, int count) {
+  if (!q || !tree || !tree->Root || !out) return;
+  Mapping m{q, tree->Root, first, end, CMatrix{}, out, count, std::vector<char>(TREE_MAX_IDS, 0)};
+  m.Rc.Id();
+  m.Rc.RotationDegre(rotation);
+  Map(m, tree->Root);
+}
 
 void ScriptMappingWOTree(int wo) {
   QEL* q = S();
@@ -48,10 +58,8 @@ void ScriptMappingWOTree(int wo) {
   const DeformableTable& t = ScriptDeformables(q);
   const int d = t.world[wo];
   if (d < 0 || d >= t.count) return;
-  Mapping m{q, tree, &t.entries[d], CMatrix{}, std::vector<char>(TREE_MAX_IDS, 0)};
-  m.Rc.Id();
-  m.Rc.RotationDegre(t.entries[d].Rotation);
-  Map(m, tree->Root);
+  const DeformableEntry& e = t.entries[d];
+  ScriptMapBones(q, tree, e.FirstBody, e.EndBody, e.Rotation, tree->Matrices, tree->MatrixCount);
 }
 
 int script_mappage_woaddtree(Variable* args) {

@@ -2,7 +2,15 @@
 // mesh is drawn with), the bone spheres shown or hidden, and the bone count.
 #pragma once
 
+class CTree;
+class QEL;
+struct CMatrix;
+struct CVector;
 struct Variable;
+
+// out[id] (ids below count) of the bones of tree from the bodies first + body
+// index (below end) of q's added objects, turned back by rotation (degrees).
+void ScriptMapBones(QEL* q, CTree* tree, int first, int end, const CVector& rotation, CMatrix* out, int count);
 
 // Maps world object wo's tree of the acting scene from its deformable's
 // bodies, unless the tree is not deformable or its deformable was deleted;

@@ -240,8 +240,9 @@ TEST_F(Deformables, RefusalsComeBeforeAnythingIsMade) {
     EXPECT_EQ(Error(), c.error);
     EXPECT_EQ(Scene.nbAdded, 0);
     EXPECT_EQ(Table().count, 0);
-    if (c.wo >= 0 && c.wo < Scene.nbWorld && Scene.WorldTrees[c.wo])
+    if (c.wo >= 0 && c.wo < Scene.nbWorld && Scene.WorldTrees[c.wo]) {
       EXPECT_EQ(Scene.WorldTrees[c.wo]->Mapping, -1) << c.error;
+    }
   }
   // No room for the spheres among the added objects.
   Clear();

@@ -70,7 +70,9 @@ TEST_F(DeformQueries, TheStillTestTakesAQuarterOfTheThreshold) {
     Scene.AddedBodies[3]->velocity = c.v;
     Scene.AddedBodies[3]->angularVelocity = c.w;
     EXPECT_EQ(script_static_deformable_seuil(Args().I(1).F(c.seuil).get()), c.still) << c.v.y << " " << c.seuil;
-    if (c.seuil == 1) EXPECT_EQ(script_static_deformable(Args().I(1).get()), c.still);
+    if (c.seuil == 1) {
+      EXPECT_EQ(script_static_deformable(Args().I(1).get()), c.still);
+    }
   }
   // Bodies that are all static count as still, whatever they move.
   for (int b = 2; b < 5; ++b) Scene.AddedBodies[b]->resting = 1;
