@@ -16,6 +16,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/addedutils.h"  // Required for: ScriptAddedBoxes()
 #include "scriptapi/physics/environments.h"
+#include "scriptapi/physics/jointtable.h"  // Required for: ScriptForgetJointLinks()
 #include "scriptapi/physics/props.h"  // Required for: addaddedtoenv()
 #include "scriptapi/sceneobjects.h"
 
@@ -308,6 +309,7 @@ DeformableTable& ScriptDeformables(const QEL* q) {
 
 void ScriptDeformablesStop(QEL* q) {
   Tables().clear();
+  ScriptForgetJointLinks();
   if (!q) return;
   for (CTree* t : q->WorldTrees)
     if (t && t->Mapping >= 0) t->Mapping = -1;

@@ -55,7 +55,8 @@ void DeformableJoints(int env, CTree* tree, int first);
 // position, or at point when given; each set moving.
 void DeformablePush(const DeformableEntry& d, const CVector& a, const CVector* point);
 
-// The scene script stops: every scene's table emptied, q's tree marks back to -1.
+// The scene script stops: every scene's table and the joint links emptied, q's
+// tree marks back to -1.
 void ScriptDeformablesStop(QEL* q);
 
 int script_convert_to_deformable(Variable* args);

@@ -72,6 +72,13 @@ void ScriptSetJointLink(const CObject3D* o, int env, CPhysicJoint* j) {
 
 void ScriptForgetJointLink(const CObject3D* o) { Links().erase(o); }
 
+void ScriptForgetJointLinks() {
+  Links().clear();
+  ACTIVE_SKELET_JOINTS = 0;
+  SKELET_JOINTS = nullptr;
+  SKELET_JOINTS_ENV = -1;
+}
+
 int ScriptJointGroupOf(QEL* q, int env, const CPhysicJoint* joint) {
   CPhysic* e = Env(q, env);
   if (!e || !joint) return -1;

@@ -17,6 +17,8 @@ CPhysicJoint* ScriptJointLink(QEL* q, const CObject3D* o, int env);
 // Sets it (null clears it); links are forgotten when the object is released.
 void ScriptSetJointLink(const CObject3D* o, int env, CPhysicJoint* j);
 void ScriptForgetJointLink(const CObject3D* o);
+// Every link and the merge window forgotten (the play stops; its environments go).
+void ScriptForgetJointLinks();
 
 // Merge window of the text links: open (1) or not, its chain and the
 // environment that chain lives in.
