@@ -71,6 +71,7 @@
 #include "net/netscript.h"     // Required for: NetFrameStepHook
 #include "script/playmode.h"    // Required for: SCRIPT_PLAY_MODE_OVERRIDE, ScriptModeFromName()
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
+#include "scriptapi/physics/deformmapping.h"  // Required for: ScriptMappingWOTree()
 #include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
 #include "scriptapi/physics/physicstab.h"    // Required for: the physics tab part
 #include "scriptapi/physics/world2d.h"       // Required for: the 2D physics tab part
@@ -375,11 +376,13 @@ void InstallHooks() {
   SCRIPT_OBJECTS_HOOKS.TextureWindowSlot = TextureFromWindowTexture;
   SCRIPT_OBJECTS_HOOKS.CopySelected = CopySelected;
   RegisterRuleLinesDrop();
-  // The physics built-ins: the navigation proxies the play start found, and the
-  // prop bodies of added objects that any family releases.
+  // The physics built-ins: the navigation proxies the play start found, the
+  // prop bodies of added objects that any family releases, and the deformable
+  // bone trees mapped from their bodies before each frame is drawn.
   SCRIPT_PHYSICS_HOOKS.AddedNavigation = [](int n) { return n >= 0 && n < 8192 ? navMeshAdded[n] : -1; };
   SCRIPT_PHYSICS_HOOKS.MoveAgainstWorld = PhysicCollisionFastWorld;
   RegisterPhysicsDrop();
+  MappingWOTreeHook = ScriptMappingWOTree;
   // The world built-ins: the editor's orbit eye and focus under the play view,
   // the play clock, the wait cursor, the editor's view drawn once, and the
   // current tab's containers put back.

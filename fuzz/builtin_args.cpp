@@ -316,6 +316,7 @@ void Clear() {
   q.resetClones();
   q.CleanImpostorsClones();
   q.FreePhysicEnvironments();
+  ScriptDeformablesStop(&q);  // the deformables, joint links and merge window of the input
   for (int i = 0; i < SCENE_OBJECTS; i++) {
     q.ReleaseAddedBody(i);
     DeleteObject(q.WorldPhysicObjects[i]), q.WorldPhysicObjects[i] = nullptr;

@@ -35,6 +35,7 @@
 #include "script/program.h"
 #include "script/registry.h"
 #include "script/virtualtextfile.h"
+#include "scriptapi/physics/deformables.h"
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/physicshooks.h"
@@ -153,6 +154,7 @@ void Clear() {
   for (int i = 0; i < q.nbAdded && i < SCENE_OBJECTS; ++i) DeleteObject(q.Added[i]), q.Added[i] = nullptr;
   DeleteObject(q.VoxelObject), q.VoxelObject = nullptr;
   q.nbWorld = q.nbAdded = q.nbClones = 0;
+  ScriptDeformablesStop(&q);  // deformables, joint links and the merge window with them
   SCRIPT_PHYSICS_HOOKS = ScriptPhysicsHooks{};
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
 }

@@ -58,6 +58,7 @@ struct CPhysicJoint {
   float stretch = 0;
   float limitAngle = -1.0f;  // bend limit in radians; only values above 0 act
   unsigned char relax = 0;        // head: skip the velocity solve
+  unsigned char skeleton = 0;     // kept for scripts: a joint of a merged chain
   unsigned char multithread = 0;  // head: the group may run on the pool
   // Slots of the two bodies in the group (-1: none), set by NbreOp.
   int slot1 = -1, slot2 = -1;

@@ -180,6 +180,8 @@ void InitCloneRecord(Clone* c) {
   c->GenerateFunction = c->Method = nullptr;
   delete[] c->Pivots;
   c->Pivots = nullptr;
+  c->DeformablePivot = 0;
+  c->Deformable = -1;  // none
   c->DrawEnviro = 1;
   c->OnlyShadow = 0;
   c->ForceDraw = 0;

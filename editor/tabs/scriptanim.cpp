@@ -58,6 +58,7 @@
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
 #include "scriptapi/media/music.h"       // Required for: nstats, stats_sat
+#include "scriptapi/physics/deformables.h"  // Required for: ScriptDeformablesStop()
 #include "scriptapi/media/progress.h"    // Required for: customfn
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
@@ -607,6 +608,7 @@ void StopScriptAnimBasic() {
   Scene.clean_shaders();
   // Every slot too: the next run must not step a callback or follower of this one.
   Scene.FreePhysicEnvironments();
+  ScriptDeformablesStop(&Scene);
   AllVisible();
   Scene.resetClones();
   ForgetAllSceneHooks();

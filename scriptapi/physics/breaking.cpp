@@ -11,6 +11,7 @@
 #include "script/refuse.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/addedutils.h"  // Required for: ScriptAddedBoxes()
+#include "scriptapi/physics/deformqueries.h"  // Required for: DeformablesRemoveFrom()
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/events.h"  // Required for: CollisionPoint
 #include "scriptapi/physics/props.h"
@@ -181,6 +182,7 @@ int script_restore_objects_added(Variable*) {
   QEL* q = ActualScene;
   if (!q || q->nbAdded <= q->BaseAddedCount) return 0;
   const int base = q->BaseAddedCount < 0 ? 0 : q->BaseAddedCount;
+  DeformablesRemoveFrom(base);
   const int count = q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
   for (int i = base; i < count; ++i) {
     // Its own buffers released, those it borrows forgotten, while it still counts: the slot keeps nothing stale.

@@ -9,6 +9,7 @@
 #include "physics/physic.h"
 #include "script/registryvars.h"  // Required for: NITER_ENVPHYSIC
 #include "scriptapi/builtin.h"
+#include "scriptapi/physics/jointtable.h"  // Required for: ScriptJointsForgetEnvironment()
 #include "scriptapi/physics/stepping.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 
@@ -27,6 +28,7 @@ QEL* S() { return ActualScene; }
 
 // Empties and deletes environment n; its mesh object and the other slots stay.
 void Destroy(QEL* q, int n) {
+  ScriptJointsForgetEnvironment(q, n);
   CPhysic*& env = q->PhysicEnvironments[n];
   if (!env) return;
   env->Reset();
@@ -38,6 +40,7 @@ void Destroy(QEL* q, int n) {
 // Builds environment n (absent by now) around mesh, or without a mesh when it
 // is null; a new mesh object replaces and releases the slot's old one.
 void Build(QEL* q, int n, CObject3D* mesh, float response, float friction) {
+  ScriptJointsForgetEnvironment(q, n);
   q->PhysicFollowed[n] = -1;
   q->PhysicAccumulator[n] = 0;
   q->PhysicFollowTime[n] = 0;

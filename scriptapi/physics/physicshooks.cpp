@@ -2,6 +2,8 @@
 
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
+#include "scriptapi/physics/deformqueries.h"  // Required for: DeformableSphereReleased()
+#include "scriptapi/physics/jointtable.h"
 #include "scriptapi/physics/props.h"  // Required for: ScriptMeshInert()
 #include "scriptapi/sceneobjects.h"
 
@@ -25,7 +27,13 @@ void DropBody(const QEL* scene, int table, int index, const CObject3D* obj) {
     DeleteObject(copy);
     copy = nullptr;
   }
-  if (added && q->AddedBodies[index]) q->ReleaseAddedBody(index);
+  ScriptForgetJointLink(obj);
+  if (!added) return;
+  DeformableSphereReleased(q, index);
+  if (q->AddedBodies[index]) {
+    ScriptJointsForgetBody(q, q->AddedBodies[index]);
+    q->ReleaseAddedBody(index);
+  }
 }
 
 }  // namespace

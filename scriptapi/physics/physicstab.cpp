@@ -2,6 +2,8 @@
 
 #include <string.h>  // Required for: memcpy()
 
+#include "foundation/runtime.h"  // Required for: PHYSIC_ITERATIONS
+#include "scriptapi/physics/deformables.h"
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/props.h"
@@ -13,6 +15,9 @@ struct PhysicsTab {
   float mass = -1.0f;
   float sound = 3.2f;
   float kSound = 1.5f;
+  int realLink = 1;
+  int relax = 0;
+  int iterations = 10;
 };
 
 }  // namespace
@@ -25,6 +30,9 @@ void SavePhysicsTab(void* block) {
   t.mass = MASSADDENV;
   t.sound = SEUIL_VREL_SOUND;
   t.kSound = K_SEUIL_VREL;
+  t.realLink = REAL_LINK_DEFORM;
+  t.relax = LINK_RELAX;
+  t.iterations = PHYSIC_ITERATIONS;
   memcpy(block, &t, sizeof t);
 }
 
@@ -35,4 +43,7 @@ void LoadPhysicsTab(const void* block, int flag) {
   MASSADDENV = t.mass;
   SEUIL_VREL_SOUND = t.sound;
   K_SEUIL_VREL = t.kSound;
+  REAL_LINK_DEFORM = t.realLink;
+  LINK_RELAX = t.relax;
+  PHYSIC_ITERATIONS = t.iterations;
 }

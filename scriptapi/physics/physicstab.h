@@ -1,5 +1,6 @@
 // The physics settings each scene tab keeps: the level of detail of new
-// environments, the fixed body mass and the impact thresholds.
+// environments, the fixed body mass, the impact thresholds, the deformables'
+// link settings and the solver's iterations.
 #pragma once
 
 long PhysicsTabBytes();

@@ -14,6 +14,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/addedutils.h"  // Required for: ScriptAddedBoxes()
 #include "scriptapi/physics/environments.h"
+#include "scriptapi/physics/jointtable.h"
 #include "scriptapi/physics/physicshooks.h"
 
 bool ACTIVATE_LOD_FOR_PHYSIC = false;
@@ -219,6 +220,9 @@ void addaddedtoenv(int env, int n) {
   d->awake();
   d->Coo = o->Coo;
   d->Rot = o->Rot;
+  // The old body's joints and the object's link go with it.
+  ScriptJointsForgetBody(q, q->AddedBodies[n]);
+  ScriptForgetJointLink(o);
   q->ReleaseAddedBody(n);
   CPhysicObject* body = new CPhysicObject;
   q->AddedBodies[n] = body;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extreme_call.h"
+#include "deformable_fixture.h"  // Required for: DeformableSettings
 #include "physics_fixture.h"
 #include "registry_lines.h"
 #include "signature_bits.h"
@@ -76,7 +77,15 @@ std::vector<uint32_t> SceneState() {
 
 const std::vector<int> kInts = {INT_MIN, -1, 8191, 8192, INT_MAX};
 
-using Extremes = PhysicsTest;
+class Extremes : public PhysicsTest {
+ protected:
+  void TearDown() override {
+    ScriptDeformablesStop(&Scene);
+    PhysicsTest::TearDown();
+    deform_.Restore();
+  }
+  DeformableSettings deform_;
+};
 
 // World objects 0 and 1, added objects 0 and 1, object 0 of each with its
 // collision copy; environment 0 from the fixed geometry, environment 1 empty;
@@ -126,6 +135,7 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
         if (!c.Fill(types, at, which, kInts)) break;
         Scene.resetClones();
         EmptyScene();
+        ScriptDeformablesStop(&Scene);
         ExtremesScene();
         ClearErrors();
         function_in_execution = program_.loop;
