@@ -12,3 +12,4 @@
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/clipboard.h"
 #include "scriptapi/media/progress.h"
+#include "scriptapi/media/images.h"

@@ -67,7 +67,8 @@ class TextureUpdates : public ::testing::Test {
     PendingTextureOperationHook = nullptr;
     SCENEMODULE = nullptr;
     RenderDefaultTextureContainer = RenderDefaultLightmapContainer = nullptr;
-    RenderDefaultLightmaps = nullptr;
+    kept_list = Render.lightmaps;
+    RenderDefaultLightmaps = kept_list;  // the renderer's list stays current
     for (SecondaryScene*& s : SCENES) s = nullptr;
     Scene.Renderer = &Render;
     Scene.BumpMapsOn = 1;
@@ -88,8 +89,11 @@ class TextureUpdates : public ::testing::Test {
       delete s;
     }
     Scene.FreeTextureSlots();
+    for (TextureUpdate& u : Scene.TextureUpdates) u = TextureUpdate{};
     SelectDefaultContainers();
     Render.ownTextures->delAll();
+    Render.lightmaps = kept_list;
+    RenderDefaultLightmaps = nullptr;
   }
   // A secondary record with its own scene and containers (in SCENES when slot >= 0).
   SecondaryScene* Secondary(int slot) {
@@ -105,6 +109,7 @@ class TextureUpdates : public ::testing::Test {
     return s;
   }
   std::vector<SecondaryScene*> made;
+  CList<CLightmap>* kept_list = nullptr;
 };
 
 TEST_F(TextureUpdates, EachSceneUploadsWithItsOwnContainersThenTheDefaultsComeBack) {
@@ -169,7 +174,8 @@ TEST_F(TextureUpdates, APendingNormalMapIsTakenAndOnlyTheModuleKeepsItsPackedCop
     QEL* q;
     CTextureAPIContainer* c;
     bool keeps;
-  } cases[] = {{&Scene, Render.ownTextures, false}, {a->scene, a->textures, false}, {module->scene, module->textures, true}};
+  } cases[] = {
+      {&Scene, Render.ownTextures, false}, {a->scene, a->textures, false}, {module->scene, module->textures, true}};
   unsigned char normal = 30;
   for (const Case& k : cases) FlagBump(k.q, 7, 4, 4, normal++);
   UPDATEMEGAZOB();
