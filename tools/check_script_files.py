@@ -31,6 +31,7 @@ ALLOWED = {
     "mesh/volumes/scene/erl.cpp": {"fopen", "rename", "remove"},
     # The memory overloads of READ_JPEG2000 (checked bytes, never a name).
     "scriptapi/media/images.cpp": {"READ_JPEG2000"},
+    "scriptapi/media/detail.cpp": {"READ_JPEG2000"},
 }
 
 

@@ -13,3 +13,4 @@
 #include "scriptapi/media/clipboard.h"
 #include "scriptapi/media/progress.h"
 #include "scriptapi/media/images.h"
+#include "scriptapi/media/detail.h"

@@ -30,7 +30,7 @@
 #include "scriptapi/script_textures.h"
 #include "script_args.h"
 
-namespace {
+namespace image_cases {
 
 using Args = ::ScriptArgs;
 
@@ -593,4 +593,4 @@ TEST_F(MediaImages, ThePlayScript) {
   Scene.DeleteAllInsideFiles();
 }
 
-}  // namespace
+}  // namespace image_cases
