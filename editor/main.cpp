@@ -116,6 +116,7 @@
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "scriptapi/media/controls.h"          // Required for: SCRIPT_MEDIA_HOOKS
 #include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
+#include "scriptapi/media/images.h"            // Required for: the image slots' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -533,6 +534,7 @@ void InstallHooks() {
   AddSceneOngletPart({ScriptFilesTabBytes(), SaveScriptFilesTab, LoadScriptFilesTab, ReleaseScriptFilesTab});
   AddSceneOngletPart({WorldTabBytes(), SaveWorldTab, LoadWorldTab});
   AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
+  AddSceneOngletPart({ImagesTabBytes(), SaveImagesTab, LoadImagesTab, ReleaseImagesTab});
   // The script file controls open the texture browsers' folder.
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);

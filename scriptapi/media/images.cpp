@@ -25,6 +25,7 @@
 #include "scriptapi/media/pool.h"
 #include "scriptapi/script_images.h"  // Required for: images
 #include "scriptapi/scriptfiles.h"
+#include "scriptapi/tabstore.h"
 
 namespace {
 
@@ -426,7 +427,34 @@ int LibTexture(Variable* args, bool mipmaps, const char* name) {
   return 0;
 }
 
+// ---- The tab part ----
+
+struct ImageTab {
+  IMAGE_DATAS slots[SCRIPT_IMAGES] = {};
+  ImageTab() = default;
+  ImageTab(const ImageTab&) = delete;
+  ImageTab& operator=(const ImageTab&) = delete;
+  ~ImageTab() {
+    for (IMAGE_DATAS& im : slots) ImageFree(&im);
+  }
+};
+
+void ExchangeImageTab(ImageTab& other) {
+  for (int k = 0; k < SCRIPT_IMAGES; ++k) {
+    const IMAGE_DATAS kept = images[k];
+    images[k] = other.slots[k];
+    other.slots[k] = kept;
+  }
+}
+
+using ImagesPart = TabPart<ImageTab, ExchangeImageTab>;
+
 }  // namespace
+
+long ImagesTabBytes() { return ImagesPart::Bytes(); }
+void SaveImagesTab(void* block) { ImagesPart::Save(block); }
+void LoadImagesTab(const void* block, int flag) { ImagesPart::Load(block, flag); }
+void ReleaseImagesTab(void* block) { ImagesPart::Release(block); }
 
 QEL* ScriptTextureScene() { return ActualTextureScene ? ActualTextureScene : &Scene; }
 

@@ -25,6 +25,13 @@ int ScriptImageFormat(const char* ext);
 // kept as one byte a pixel). False, out untouched, when nothing decodes.
 bool ScriptDecodeImage(const unsigned char* bytes, long long size, int format, IMAGE_DATAS* out);
 
+// The 64 image slots each scene tab keeps: saved into a tab's block and put
+// back (flag 1), the start values for a fresh tab (flag 0), released with the tab.
+long ImagesTabBytes();
+void SaveImagesTab(void* block);
+void LoadImagesTab(const void* block, int flag);
+void ReleaseImagesTab(void* block);
+
 // Image slots.
 int script_loadimage(Variable* args);
 int script_loadimage_mem(Variable* args);

@@ -27,6 +27,7 @@
 #include "scriptapi/media/images.h"
 #include "scriptapi/media/pool.h"
 #include "scriptapi/script_images.h"
+#include "scriptapi/script_scenes.h"  // Required for: freeSecondaryScene()
 #include "scriptapi/script_textures.h"
 #include "script_args.h"
 
@@ -591,6 +592,49 @@ TEST_F(MediaImages, ThePlayScript) {
       "10", "0"};
   EXPECT_EQ(play::EmittedTexts(run), want);
   Scene.DeleteAllInsideFiles();
+}
+
+}  // namespace image_cases
+
+namespace image_cases {
+
+TEST_F(MediaImages, EachTabKeepsItsOwnImageSlots) {
+  long long a = 0, b = 0;  // two tabs' blocks
+  ASSERT_EQ(ImagesTabBytes(), static_cast<long>(sizeof a));
+  ASSERT_EQ(script_loadimage(Args().I(63).S("rgba10.png")), 0);
+  SaveImagesTab(&a);
+  LoadImagesTab(&b, 0);  // a fresh tab: every slot empty
+  EXPECT_EQ(script_image_x(Args().I(63)), 0);
+  ASSERT_EQ(script_loadimage(Args().I(0).S("grey4.png")), 0);
+  SaveImagesTab(&b);
+  LoadImagesTab(&a, 1);
+  EXPECT_EQ(script_image_x(Args().I(63)), 10);
+  EXPECT_EQ(script_image_x(Args().I(0)), 0);
+  SaveImagesTab(&a);
+  LoadImagesTab(&b, 1);
+  EXPECT_EQ(script_image_type(Args().I(0)), 0);
+  EXPECT_EQ(script_image_x(Args().I(0)), 4);
+  ReleaseImagesTab(&a);  // its parked slots freed
+  ReleaseImagesTab(&b);  // the current ones freed
+  EXPECT_EQ(script_image_x(Args().I(0)), 0);
+}
+
+}  // namespace image_cases
+
+namespace image_cases {
+
+TEST_F(MediaImages, FreeingTheTextureScenesSlotGivesTheMainSceneBack) {
+  SecondaryScene* s = new SecondaryScene;
+  s->index = 21;
+  s->scene = new QEL;
+  s->textures = new CTextureAPIContainer;
+  s->lightmaps = new CTextureAPIContainer;
+  SCENES[21] = s;
+  ASSERT_EQ(script_set_texture_scene(Args().I(21)), 0);
+  ASSERT_EQ(ActualTextureScene, s->scene);
+  freeSecondaryScene(21);
+  EXPECT_EQ(ActualTextureScene, &Scene);
+  EXPECT_EQ(script_is_texture_nt_used(Args().I(0)), 0);  // reads the main scene, not freed memory
 }
 
 }  // namespace image_cases
