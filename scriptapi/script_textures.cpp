@@ -4,9 +4,10 @@
 #include <stdlib.h>
 
 #include "foundation/globals.h"      // Required for: SCENEMODULE
+#include "render/api.h"  // Required for: Render
 #include "scene/qel.h"
 #include "scene/secondaryscene.h"    // Required for: SCENES
-#include "scriptapi/script_scenes.h"  // Required for: SelectSecondaryContainers(), SelectDefaultContainers()
+#include "scriptapi/script_scenes.h"  // Required for: SelectSecondaryContainers()
 
 namespace {
 
@@ -45,6 +46,11 @@ void UPDATEMEGAZOB() {
   if (MediaFinishedJobsHook) MediaFinishedJobsHook();
   if (PendingTextureOperationHook) PendingTextureOperationHook();
   SecondaryScene* module = static_cast<SecondaryScene*>(SCENEMODULE);
+  // The containers current at the frame (the editor's defaults) come back after
+  // the other scenes, with the light-map list the renderer holds.
+  CTextureAPIContainer* textures = Render.textureContainer;
+  CTextureAPIContainer* lightmaps = Render.lightmapContainer;
+  CList<CLightmap>* list = Render.lightmaps;
   bool others = false;
   for (SecondaryScene* s : SCENES) {
     if (!s || !s->scene || s->scene == &Scene || s == module) continue;
@@ -57,6 +63,10 @@ void UPDATEMEGAZOB() {
     SlotPass(module->scene, true);
     others = true;
   }
-  if (others) SelectDefaultContainers();
+  if (others) {
+    Render.SetTextureContainer(textures ? textures : DefaultTextureContainer());
+    Render.SetLightmapContainer(lightmaps ? lightmaps : DefaultLightmapContainer());
+    Render.lightmaps = list;
+  }
   SlotPass(&Scene, false);
 }

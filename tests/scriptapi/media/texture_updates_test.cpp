@@ -58,6 +58,12 @@ int FirstByte(CTextureAPIContainer* c, int slot) {
   return p ? p[0] : -1;
 }
 
+// Makes the two containers current, the renderer's light-map list kept.
+void Current(CTextureAPIContainer* textures, CTextureAPIContainer* lightmaps) {
+  Render.SetTextureContainer(textures);
+  Render.SetLightmapContainer(lightmaps);
+}
+
 class TextureUpdates : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,12 +73,12 @@ class TextureUpdates : public ::testing::Test {
     PendingTextureOperationHook = nullptr;
     SCENEMODULE = nullptr;
     RenderDefaultTextureContainer = RenderDefaultLightmapContainer = nullptr;
+    if (!Render.lightmaps) Render.BeginLightmaps();  // a list the renderer holds, as a scene's load leaves
     kept_list = Render.lightmaps;
-    RenderDefaultLightmaps = kept_list;  // the renderer's list stays current
     for (SecondaryScene*& s : SCENES) s = nullptr;
     Scene.Renderer = &Render;
     Scene.BumpMapsOn = 1;
-    SelectDefaultContainers();
+    Current(Render.ownTextures, Render.ownLightmaps);
     Render.ownTextures->delAll();
   }
   void TearDown() override {
@@ -90,7 +96,7 @@ class TextureUpdates : public ::testing::Test {
     }
     Scene.FreeTextureSlots();
     for (TextureUpdate& u : Scene.TextureUpdates) u = TextureUpdate{};
-    SelectDefaultContainers();
+    Current(Render.ownTextures, Render.ownLightmaps);
     Render.ownTextures->delAll();
     Render.lightmaps = kept_list;
     RenderDefaultLightmaps = nullptr;
@@ -128,6 +134,8 @@ TEST_F(TextureUpdates, EachSceneUploadsWithItsOwnContainersThenTheDefaultsComeBa
   EXPECT_EQ(FirstByte(Render.ownTextures, 5), 80);
   EXPECT_EQ(Render.textureContainer, Render.ownTextures);
   EXPECT_EQ(Render.lightmapContainer, Render.ownLightmaps);
+  ASSERT_NE(kept_list, nullptr);
+  EXPECT_EQ(Render.lightmaps, kept_list);  // the renderer's light-map list is not dropped
   for (QEL* q : {a->scene, b->scene, module->scene, &Scene}) EXPECT_EQ(q->TextureUpdates[5].TextureChanged, 0);
   // Nothing raised: nothing made again.
   DuzodClearLog();
@@ -139,7 +147,7 @@ TEST_F(TextureUpdates, TheEditorsDefaultContainersAreTheOnesPutBack) {
   CTextureAPIContainer tab_textures, tab_lightmaps;
   RenderDefaultTextureContainer = &tab_textures;
   RenderDefaultLightmapContainer = &tab_lightmaps;
-  SelectDefaultContainers();
+  Current(&tab_textures, &tab_lightmaps);
   SecondaryScene* a = Secondary(0);
   FlagTexture(a->scene, 1, 1, 1, 9);
   FlagTexture(&Scene, 1, 1, 1, 10);
@@ -151,7 +159,7 @@ TEST_F(TextureUpdates, TheEditorsDefaultContainersAreTheOnesPutBack) {
   Scene.FreeTextureSlots();
   tab_textures.delAll();
   RenderDefaultTextureContainer = RenderDefaultLightmapContainer = nullptr;
-  SelectDefaultContainers();
+  Current(Render.ownTextures, Render.ownLightmaps);
 }
 
 TEST_F(TextureUpdates, ThePendingTableOperationRunsBeforeAnyUpload) {
