@@ -95,12 +95,7 @@ bool StartDecode(QEL* q, int slot, bool bump) {
   const int png = !bump && t.Packed && t.PackedSize > 0 ? t.PackedSize : 0;
   const int j2k = t.PackedJ2K && t.PackedJ2KSize > 0 ? t.PackedJ2KSize : 0;
   if (png == 0 && j2k == 0) return false;
-  auto job = std::make_unique<MediaJob>();
-  job->kind = MEDIA_JOB_DETAIL;
-  job->scene = q;
-  job->slot = slot;
-  job->width = t.Width;
-  job->height = t.Height;
+  auto job = MediaJobFor(MEDIA_JOB_DETAIL, q, slot, t.Width, t.Height, Decode, Apply);
   job->param[0] = bump ? DECODE_BUMP : DECODE_TEXTURE;
   job->param[1] = png;
   job->param[2] = j2k;
@@ -108,8 +103,6 @@ bool StartDecode(QEL* q, int slot, bool bump) {
   job->input.reserve(static_cast<size_t>(png) + j2k);
   if (png) job->input.insert(job->input.end(), t.Packed, t.Packed + png);
   if (j2k) job->input.insert(job->input.end(), t.PackedJ2K, t.PackedJ2K + j2k);
-  job->decode = Decode;
-  job->apply = Apply;
   MediaPoolInstall();
   if (!MediaPoolSubmit(std::move(job))) return false;
   State(q, slot, bump) = DETAIL_DECODING;
@@ -130,11 +123,6 @@ std::vector<int> DynamicSlots(const QEL* q, const CObject3D* o) {
   return slots;
 }
 
-float Distance2(const CMatrix& m, const float* p) {
-  const float dx = m.m[12] - p[0], dy = m.m[13] - p[1], dz = m.m[14] - p[2];
-  return dx * dx + dy * dy + dz * dz;
-}
-
 // The wishes of near (1) and far (0) objects, then the switches they ask for.
 int ApplyWishes(QEL* q, const signed char* wish) {
   int n = 0;
@@ -152,6 +140,25 @@ void Wish(signed char* wish, const std::vector<int>& slots, bool near) {
 }
 
 QEL* Acting() { return ActualScene ? ActualScene : &Scene; }
+
+// The distance choice: each (object, position) pair that users gives wishes
+// full detail for the object's dynamic slots when nearer than r to p, else low
+// (full wins); then every slot with a wish is switched. The switches made.
+template <class Users>
+int Choose(Variable* args, const char* name, Users users) {
+  const float* p = ArgVector(args, 0, name);
+  if (!p) return -1;
+  const float r = ArgFloat(args, 1);
+  QEL* q = Acting();
+  signed char wish[SCENE_SLOTS];
+  memset(wish, -1, sizeof wish);
+  users(q, [&](const CObject3D* o, const CVector& at) {
+    const std::vector<int> slots = DynamicSlots(q, o);
+    const float dx = at.x - p[0], dy = at.y - p[1], dz = at.z - p[2];
+    if (!slots.empty()) Wish(wish, slots, dx * dx + dy * dy + dz * dz < r * r);
+  });
+  return ApplyWishes(q, wish);
+}
 
 }  // namespace
 
@@ -260,36 +267,20 @@ int script_get_texture_added_textures_low(Variable* args) {
 }
 
 int script_process_added_textures_low(Variable* args) {
-  const float* p = ArgVector(args, 0, "processAddedTexturesDetails");
-  if (!p) return -1;
-  const float r = ArgFloat(args, 1);
-  QEL* q = Acting();
-  signed char wish[SCENE_SLOTS];
-  memset(wish, -1, sizeof wish);
-  for (int n = 0; n < q->nbAdded && n < SCENE_OBJECTS; ++n) {
-    const CObject3D* o = q->Added[n];
-    if (!o || !q->AddedVisible[n]) continue;
-    const std::vector<int> slots = DynamicSlots(q, o);
-    if (!slots.empty()) Wish(wish, slots, Distance2(o->M, p) < r * r);
-  }
-  return ApplyWishes(q, wish);
+  return Choose(args, "processAddedTexturesDetails", [](QEL* q, auto&& visit) {
+    for (int n = 0; n < q->nbAdded && n < SCENE_OBJECTS; ++n) {
+      const CObject3D* o = q->Added[n];
+      if (o && q->AddedVisible[n]) visit(o, CVector{o->M.m[12], o->M.m[13], o->M.m[14]});
+    }
+  });
 }
 
 int script_process_clones_textures_low(Variable* args) {
-  const float* p = ArgVector(args, 0, "processClonesTexturesDetails");
-  if (!p) return -1;
-  const float r = ArgFloat(args, 1);
-  QEL* q = Acting();
-  signed char wish[SCENE_SLOTS];
-  memset(wish, -1, sizeof wish);
-  for (int c = 0; c < q->nbClones && c < SCENE_CLONES; ++c) {
-    const Clone& k = q->Clones[c];
-    if (k.CloneKind != 2 || !k.Visible || k.Source < 0 || k.Source >= q->nbAdded || k.Source >= SCENE_OBJECTS)
-      continue;
-    const std::vector<int> slots = DynamicSlots(q, q->Added[k.Source]);
-    if (slots.empty()) continue;
-    const float dx = k.Position.x - p[0], dy = k.Position.y - p[1], dz = k.Position.z - p[2];
-    Wish(wish, slots, dx * dx + dy * dy + dz * dz < r * r);
-  }
-  return ApplyWishes(q, wish);
+  return Choose(args, "processClonesTexturesDetails", [](QEL* q, auto&& visit) {
+    for (int c = 0; c < q->nbClones && c < SCENE_CLONES; ++c) {
+      const Clone& k = q->Clones[c];
+      if (k.CloneKind == 2 && k.Visible && k.Source >= 0 && k.Source < q->nbAdded && k.Source < SCENE_OBJECTS)
+        visit(q->Added[k.Source], k.Position);
+    }
+  });
 }

@@ -213,17 +213,10 @@ void ApplyLoad(MediaJob& job) {
 int QueueLoad(int nt, int kind, int format, std::vector<unsigned char>&& bytes) {
   QEL* q = ScriptTextureScene();
   const TextureSlot& t = kind == LOAD_TEXTURE ? q->Textures[nt] : q->BumpMaps[nt];
-  auto job = std::make_unique<MediaJob>();
-  job->kind = MEDIA_JOB_IMAGE;
-  job->scene = q;
-  job->slot = nt;
-  job->width = t.Width;
-  job->height = t.Height;
+  auto job = MediaJobFor(MEDIA_JOB_IMAGE, q, nt, t.Width, t.Height, DecodeLoad, ApplyLoad);
   job->param[0] = kind;
   job->param[1] = format;
   job->input = std::move(bytes);
-  job->decode = DecodeLoad;
-  job->apply = ApplyLoad;
   MediaPoolInstall();
   MediaPoolSubmit(std::move(job));
   return 0;
