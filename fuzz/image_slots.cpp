@@ -59,6 +59,7 @@ void Check(const TextureSlot& t, int w, int h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzOpenRecordingRender();
+  DuzodClearLog();  // the back end's log of calls grows with every input otherwise
   if (size < 6) return 0;
   const char* ext = data[0] & 1 ? "J2K" : "PNG";
   const int tw = 1 + data[1] % 64, th = 1 + data[2] % 64, bw = 1 + data[3] % 64, bh = 1 + data[4] % 64;

@@ -50,11 +50,16 @@ enum { DECODE_TEXTURE = 0, DECODE_BUMP = 1 };
 void Decode(MediaJob& job) {
   const int pngBytes = job.param[1], j2kBytes = job.param[2], opacity = job.param[3];
   IMAGE_DATAS best = {};
-  if (job.param[0] == DECODE_TEXTURE && pngBytes > 0) {
+  int w = 0, h = 0;
+  // A copy whose header announces another size is not decoded.
+  auto sized = [&](const unsigned char* p, int n, int format) {
+    return ScriptImageHeaderSize(p, n, format, &w, &h) && w == job.width && h == job.height;
+  };
+  if (job.param[0] == DECODE_TEXTURE && pngBytes > 0 && sized(job.input.data(), pngBytes, SCRIPT_IMAGE_FORMAT_PNG)) {
     _READ_PNG_FROM_MEM(reinterpret_cast<const char*>(job.input.data()), pngBytes, &best, 6, opacity);
     if (best.data && (best.width != job.width || best.height != job.height || best.grayscale)) ImageFree(&best);
   }
-  if (j2kBytes > 0) {
+  if (j2kBytes > 0 && sized(job.input.data() + pngBytes, j2kBytes, SCRIPT_IMAGE_FORMAT_J2K)) {
     IMAGE_DATAS im = {};
     READ_JPEG2000(job.input.data() + pngBytes, static_cast<size_t>(j2kBytes), &im, JPEG2000_ALPHA_OPACITY, opacity);
     const bool grey = job.param[0] == DECODE_BUMP;

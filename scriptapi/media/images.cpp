@@ -166,6 +166,11 @@ void Scale(const unsigned char* src, int sw, int sh, unsigned char* dst, int W, 
 enum LoadKind { LOAD_TEXTURE = 0, LOAD_BUMP_HEIGHTS = 1, LOAD_BUMP_NORMALS = 2 };
 
 void DecodeLoad(MediaJob& job) {
+  int w = 0, h = 0;
+  const long long count = static_cast<long long>(job.input.size());
+  // Only a picture of the slot's size can land: no other is decoded.
+  if (!ScriptImageHeaderSize(job.input.data(), count, job.param[1], &w, &h) || w != job.width || h != job.height)
+    return;
   IMAGE_DATAS im = {};
   if (!ScriptDecodeImage(job.input.data(), static_cast<long long>(job.input.size()), job.param[1], &im)) return;
   const bool sized = im.width == job.width && im.height == job.height;
@@ -471,21 +476,49 @@ int ScriptImageFormat(const char* ext) {
   return -1;
 }
 
-bool ScriptDecodeImage(const unsigned char* bytes, long long size, int format, IMAGE_DATAS* out) {
-  if (!bytes || size <= 0 || size > SCRIPT_FILES_READ_MAX) return false;
-  IMAGE_DATAS im = {};
+bool ScriptImageHeaderSize(const unsigned char* bytes, long long size, int format, int* width, int* height) {
+  long long w = 0, h = 0, tiles = 1;
+  if (!bytes || size <= 0) return false;
   if (format == SCRIPT_IMAGE_FORMAT_PNG) {
     static const unsigned char kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
     if (size < 33 || memcmp(bytes, kSignature, 8) != 0 || memcmp(bytes + 12, "IHDR", 4) != 0) return false;
-    const unsigned w = BigEndian(bytes + 16), h = BigEndian(bytes + 20);
-    _READ_PNG_FROM_MEM(reinterpret_cast<const char*>(bytes), static_cast<int>(size), &im, 0, 255);
-    // The reader's placeholder is not the picture the header announces.
-    if (im.data && (static_cast<unsigned>(im.width) != w || static_cast<unsigned>(im.height) != h)) ImageFree(&im);
+    w = BigEndian(bytes + 16), h = BigEndian(bytes + 20);
   } else if (format == SCRIPT_IMAGE_FORMAT_J2K) {
-    READ_JPEG2000(bytes, static_cast<size_t>(size), &im, 0);
+    // The codestream's start and size markers, bare or inside the JP2 boxes.
+    static const unsigned char kStart[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    const unsigned char* end = bytes + size;
+    const unsigned char* p = bytes;
+    while (p + 40 <= end && memcmp(p, kStart, 4) != 0) ++p;
+    if (p + 40 > end) return false;
+    const long long X = BigEndian(p + 8), Y = BigEndian(p + 12), X0 = BigEndian(p + 16), Y0 = BigEndian(p + 20);
+    const long long TX = BigEndian(p + 24), TY = BigEndian(p + 28), TX0 = BigEndian(p + 32), TY0 = BigEndian(p + 36);
+    if (X <= X0 || Y <= Y0 || TX <= 0 || TY <= 0 || TX0 > X0 || TY0 > Y0) return false;
+    w = X - X0, h = Y - Y0;
+    const long long across = (X - TX0 + TX - 1) / TX, down = (Y - TY0 + TY - 1) / TY;
+    const bool many = across > SCRIPT_IMAGE_TILES_MAX || down > SCRIPT_IMAGE_TILES_MAX;
+    tiles = many ? SCRIPT_IMAGE_TILES_MAX + 1 : across * down;
   } else {
     return false;
   }
+  if (w < 1 || h < 1 || w > SCRIPT_TEXTURE_SIDE_MAX || h > SCRIPT_TEXTURE_SIDE_MAX || tiles > SCRIPT_IMAGE_TILES_MAX)
+    return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+bool ScriptDecodeImage(const unsigned char* bytes, long long size, int format, IMAGE_DATAS* out) {
+  if (!bytes || size <= 0 || size > SCRIPT_FILES_READ_MAX) return false;
+  int w = 0, h = 0;
+  if (!ScriptImageHeaderSize(bytes, size, format, &w, &h)) return false;
+  IMAGE_DATAS im = {};
+  if (format == SCRIPT_IMAGE_FORMAT_PNG) {
+    _READ_PNG_FROM_MEM(reinterpret_cast<const char*>(bytes), static_cast<int>(size), &im, 0, 255);
+  } else {
+    READ_JPEG2000(bytes, static_cast<size_t>(size), &im, 0);
+  }
+  // The reader's placeholder is not the picture the header announces.
+  if (im.data && (im.width != w || im.height != h)) ImageFree(&im);
   if (!im.data || im.width <= 0 || im.height <= 0) {
     free(im.data);
     return false;

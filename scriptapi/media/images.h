@@ -11,7 +11,8 @@ struct Variable;
 enum {
   SCRIPT_IMAGE_FORMAT_PNG = 0,
   SCRIPT_IMAGE_FORMAT_J2K = 1,
-  SCRIPT_TEXTURE_SIDE_MAX = 8192,  // largest side resizeTexture and the init forms take
+  SCRIPT_TEXTURE_SIDE_MAX = 8192,  // largest side resizeTexture, the init forms and decoded images take
+  SCRIPT_IMAGE_TILES_MAX = 65536,  // most tiles a JPEG 2000 picture may have
 };
 
 // The scene whose slots the texture built-ins use: ActualTextureScene, else the main scene.
@@ -20,9 +21,13 @@ QEL* ScriptTextureScene();
 bool MediaSceneExists(const QEL* q);
 // Format code of an extension ("PNG" 0, "JP2" or "J2K" 1, any case), else -1.
 int ScriptImageFormat(const char* ext);
-// Decodes PNG (the header's size checked against the picture, so the reader's
-// placeholder never passes) or JPEG 2000 bytes into out (malloc'd pixels, grey
-// kept as one byte a pixel). False, out untouched, when nothing decodes.
+// The size a PNG header or JPEG 2000 size marker announces: false for none, a
+// side outside 1..8192 or a JPEG 2000 picture of more than 65,536 tiles.
+bool ScriptImageHeaderSize(const unsigned char* bytes, long long size, int format, int* width, int* height);
+// Decodes PNG or JPEG 2000 bytes into out (malloc'd pixels, grey kept as one
+// byte a pixel) when their header passes ScriptImageHeaderSize and the picture
+// has the announced size (so the PNG reader's placeholder never passes). False,
+// out untouched, when nothing decodes.
 bool ScriptDecodeImage(const unsigned char* bytes, long long size, int format, IMAGE_DATAS* out);
 
 // The 64 image slots each scene tab keeps: saved into a tab's block and put

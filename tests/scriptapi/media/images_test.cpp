@@ -638,3 +638,52 @@ TEST_F(MediaImages, FreeingTheTextureScenesSlotGivesTheMainSceneBack) {
 }
 
 }  // namespace image_cases
+
+namespace image_cases {
+
+// The JPEG 2000 fixture with its size marker's fields rewritten (big-endian words
+// at these offsets from the codestream's start).
+std::vector<unsigned char> Marked(std::vector<unsigned char> j2k, std::vector<std::pair<int, unsigned>> words) {
+  size_t at = 0;
+  const unsigned char start[4] = {0xFF, 0x4F, 0xFF, 0x51};
+  while (at + 4 <= j2k.size() && memcmp(&j2k[at], start, 4) != 0) ++at;
+  EXPECT_LT(at + 40, j2k.size());
+  for (auto [offset, value] : words)
+    for (int k = 0; k < 4; ++k) j2k[at + offset + k] = static_cast<unsigned char>(value >> (24 - 8 * k));
+  return j2k;
+}
+
+TEST_F(MediaImages, HeadersAnnouncingHugePicturesAreRefusedBeforeDecoding) {
+  const std::vector<unsigned char> j2k = ReadFixture("scriptapi/media/images/grey4.j2k");
+  const std::vector<unsigned char> png = ReadFixture("scriptapi/media/images/grey4.png");
+  int w = 0, h = 0;
+  ASSERT_TRUE(ScriptImageHeaderSize(j2k.data(), static_cast<long long>(j2k.size()), 1, &w, &h));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 4);
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int format;
+  } rows[] = {
+      {"16 M wide", Marked(j2k, {{8, 16121860}}), 1},
+      {"8193 high", Marked(j2k, {{12, 8193}}), 1},
+      {"8192 x 8192 in one-pixel tiles", Marked(j2k, {{8, 8192}, {12, 8192}, {24, 1}, {28, 1}}), 1},
+      {"zero tile width", Marked(j2k, {{24, 0}}), 1},
+      {"origin past the end", Marked(j2k, {{16, 9}}), 1},
+      {"no size marker", std::vector<unsigned char>(j2k.begin(), j2k.begin() + 20), 1},
+  };
+  for (const auto& r : rows) {
+    EXPECT_FALSE(ScriptImageHeaderSize(r.bytes.data(), static_cast<long long>(r.bytes.size()), r.format, &w, &h))
+        << r.what;
+    IMAGE_DATAS im = {};
+    EXPECT_FALSE(ScriptDecodeImage(r.bytes.data(), static_cast<long long>(r.bytes.size()), r.format, &im)) << r.what;
+    EXPECT_EQ(im.data, nullptr);
+  }
+  std::vector<unsigned char> wide = png;
+  wide[16] = 0x7F;  // 2 G wide
+  EXPECT_FALSE(ScriptImageHeaderSize(wide.data(), static_cast<long long>(wide.size()), 0, &w, &h));
+  wide[16] = 0, wide[18] = 0x20, wide[19] = 0x01;  // 8193
+  EXPECT_FALSE(ScriptImageHeaderSize(wide.data(), static_cast<long long>(wide.size()), 0, &w, &h));
+}
+
+}  // namespace image_cases
