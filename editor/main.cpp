@@ -121,6 +121,7 @@
 #include "scriptapi/media/sound.h"             // Required for: InstallScriptSoundHooks()
 #include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
 #include "scriptapi/strokes/shapes.h"           // Required for: the recognition's tab part
+#include "scriptapi/media/images.h"            // Required for: the image slots' tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
 #include "modelling/scene/boneeditor.h"    // Required for: BoneEditor
 #include "modelling/scene/bonepanelmotion.h"  // Required for: BoneWalkMode
@@ -560,6 +561,7 @@ void InstallHooks() {
   // And the recognition state of their strokes.
   AddSceneOngletPart({RecgTabBytes(), SaveRecgTab, LoadRecgTab});
   AddSceneOngletPart({PlaybackTabBytes(), SavePlaybackTab, LoadPlaybackTab, ReleasePlaybackTab});
+  AddSceneOngletPart({ImagesTabBytes(), SaveImagesTab, LoadImagesTab, ReleaseImagesTab});
   // The script file controls open the texture browsers' folder.
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);

@@ -14,6 +14,7 @@
 
 #include "foundation/debuglog.h"  // Required for: Log
 #include "foundation/globals.h"   // Required for: SHADOW_LENGTH_VALUE
+#include "foundation/runtime.h"   // Required for: ActualTextureScene
 #include "mesh/object/object3d.h"
 #include "render/api.h"      // Required for: Render
 #include "render/texture.h"  // Required for: CTextureAPIContainer
@@ -326,6 +327,7 @@ void freeSecondaryScene(int slot) {
     ForgetBorrowedObjects(q);
   if (q && q != &Scene && !HeldElsewhere(s, [q](const SecondaryScene* o) { return o->scene == q; })) {
     if (ActualScene == q) ActualScene = &Scene;
+    if (ActualTextureScene == q) ActualTextureScene = &Scene;
     if (BackSwitch == q) BackSwitch = nullptr;
     CleanSecondaryScene(s);
     delete q;

@@ -29,6 +29,9 @@ ALLOWED = {
     "scriptapi/script_render.cpp": {"OpenRegularFile"},
     # The volume files of the volume editor, which scripts reach through volumLoad's checked bytes.
     "mesh/volumes/scene/erl.cpp": {"fopen", "rename", "remove"},
+    # The memory overloads of READ_JPEG2000 (checked bytes, never a name).
+    "scriptapi/media/images.cpp": {"READ_JPEG2000"},
+    "scriptapi/media/detail.cpp": {"READ_JPEG2000"},
 }
 
 

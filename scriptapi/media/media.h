@@ -17,3 +17,5 @@
 #include "scriptapi/media/sound.h"
 #include "scriptapi/media/compose.h"
 #include "scriptapi/media/music.h"
+#include "scriptapi/media/images.h"
+#include "scriptapi/media/detail.h"

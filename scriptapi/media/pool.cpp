@@ -67,6 +67,19 @@ Pool& ThePool() {
 
 }  // namespace
 
+std::unique_ptr<MediaJob> MediaJobFor(int kind, const void* scene, int slot, int width, int height,
+                                      void (*decode)(MediaJob&), void (*apply)(MediaJob&)) {
+  auto job = std::make_unique<MediaJob>();
+  job->kind = kind;
+  job->scene = scene;
+  job->slot = slot;
+  job->width = width;
+  job->height = height;
+  job->decode = decode;
+  job->apply = apply;
+  return job;
+}
+
 int MediaPoolThreads() {
   unsigned n = std::thread::hardware_concurrency();
   return static_cast<int>(std::max(1u, std::min(n, static_cast<unsigned>(MEDIA_POOL_MAX_THREADS))));

@@ -34,6 +34,10 @@ struct MediaJob {
   std::function<void(MediaJob&)> apply;
 };
 
+// A job of that kind for the target (scene, slot, size), with its two steps.
+std::unique_ptr<MediaJob> MediaJobFor(int kind, const void* scene, int slot, int width, int height,
+                                      void (*decode)(MediaJob&), void (*apply)(MediaJob&));
+
 // Worker count: min(hardware threads, 8), at least 1.
 int MediaPoolThreads();
 // Queues a job (the workers start on first use); false when it has no decode step.
