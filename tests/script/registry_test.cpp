@@ -331,21 +331,17 @@ TEST(RegistryFullTable, PendingBuiltinsFailUnderTheirScriptName) {
     if (e.float_function) return e.float_function(args);
     return float(e.program_function(args, nullptr));
   };
-  struct Case {
-    int entry;
-    const char* name;
-  };
-  const Case cases[] = {{972, "freeVideo"}, {303, "goldSynchroOsc"}, {294, "goldSynchroParams"}, {295, "goldSynchro"}};
-  for (const Case& c : cases) {
+  // The stand-in's failure: -1 under the built-in's script name.
+  for (const char* name : {"freeVideo", "goldSynchroOsc", "getGFLOPS"}) {
     SCRIPT_RUNTIME_ERROR = SCRIPT_RUNTIME_ERROR_FN = nullptr;
-    EXPECT_EQ(call(c.entry), -1.0f) << c.entry;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Function not available.") << c.entry;
-    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, c.name) << c.entry;
+    EXPECT_EQ(RegistryPendingFailure(name), -1) << name;
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Function not available.") << name;
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, name) << name;
   }
   // A pending error is kept: the second failure changes neither text.
   SCRIPT_RUNTIME_ERROR = "Faces index error.";
   SCRIPT_RUNTIME_ERROR_FN = "earlier";
-  EXPECT_EQ(call(202), -1.0f);
+  EXPECT_EQ(RegistryPendingFailure("getGFLOPS"), -1);
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Faces index error.");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "earlier");
   // Every pending entry: -1 under its own name, never success.
