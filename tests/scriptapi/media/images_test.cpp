@@ -24,6 +24,7 @@
 #include "scene/secondaryscene.h"
 #include "script/execute.h"  // Required for: function_in_execution
 #include "script/expression.h"
+#include "script/refuse.h"  // Required for: ScriptMarkScriptThread()
 #include "scriptapi/media/images.h"
 #include "scriptapi/media/pool.h"
 #include "scriptapi/script_images.h"
