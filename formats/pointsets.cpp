@@ -53,9 +53,22 @@ struct NormalCell {
 
 void CalculateNormalsVertices(CObject3D* obj) {
   if (!obj || !obj->Vertices || obj->nVertices < 1) return;
-  ICP_COMPUTE_NORMALS(obj, 0);
   const int n = obj->nVertices;
   CVertex* v = obj->Vertices;
+  std::vector<int> finite;
+  for (int i = 0; i < n; ++i)
+    if (Finite(v[i].Stok)) finite.push_back(i);
+  if ((int)finite.size() == n) {
+    ICP_COMPUTE_NORMALS(obj, 0);
+  } else if (!finite.empty()) {
+    // The neighbour search sees only the points that are numbers.
+    CObject3D part;
+    part.Init((int)finite.size(), 0);
+    for (size_t k = 0; k < finite.size(); ++k) part.Vertices[k].Stok = v[finite[k]].Stok;
+    ICP_COMPUTE_NORMALS(&part, 0);
+    for (size_t k = 0; k < finite.size(); ++k) v[finite[k]].Norm = part.Vertices[k].Norm;
+    part.Free();
+  }
   for (int i = 0; i < n; ++i) v[i].tag = 0;
   float mn[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, mx[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
   bool any = false;

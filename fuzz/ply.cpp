@@ -4,6 +4,7 @@
 // temporary folder.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -20,13 +21,21 @@ namespace {
 
 int Resolution() { return 40; }
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/velmora_fuzz_plyXXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp") + "/fuzz.ply";
+char folder[] = "/tmp/velmora_fuzz_plyXXXXXX";
+
+// The texture and its folder go at exit.
+void RemoveFolder() {
+  remove((std::string(folder) + "/fuzz_rgb.png").c_str());
+  rmdir(folder);
+}
+
+const std::string& Model() {
+  static const std::string model = [] {
+    if (!mkdtemp(folder)) abort();
+    atexit(RemoveFolder);
+    return std::string(folder) + "/fuzz.ply";
   }();
-  return folder;
+  return model;
 }
 
 }  // namespace
@@ -34,7 +43,7 @@ const std::string& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PointCloudResolutionHook = Resolution;
   BASIC3D model;
-  const int status = LOAD_PLY_Memory(data, size, Folder().c_str(), &model);
+  const int status = LOAD_PLY_Memory(data, size, Model().c_str(), &model);
   if (status == 0) {
     if (model.meshes.Count() != 1) abort();
     BASIC3D_Mesh* mesh = model.GetMeshByKey(0);

@@ -131,6 +131,26 @@ TEST(PointSets, NormalsOfScansAgreeWithTheSurfaceAndTurnOutward) {
   }
 }
 
+// Points that are not numbers take no part: the others get the normals they
+// get without them.
+TEST(PointSets, NormalsLeaveOutPointsThatAreNotNumbers) {
+  std::vector<CVector> tube = ps_SquareTube();
+  tube.resize(6000);
+  CObject3D* clean = ps_Cloud(tube);
+  tube.insert(tube.begin() + 10, CVector{NAN, 0, 0});
+  tube.push_back(CVector{0, INFINITY, 0});
+  CObject3D* dirty = ps_Cloud(tube);
+  CalculateNormalsVertices(clean);
+  CalculateNormalsVertices(dirty);
+  for (int i = 0, k = 0; i < dirty->nVertices; ++i) {
+    if (!isfinite(dirty->Vertices[i].Stok.x) || !isfinite(dirty->Vertices[i].Stok.y)) continue;
+    EXPECT_EQ(dirty->Vertices[i].Norm.y, clean->Vertices[k].Norm.y) << i;
+    EXPECT_EQ(dirty->Vertices[i].Norm.z, clean->Vertices[k++].Norm.z) << i;
+  }
+  DeleteObject(clean);
+  DeleteObject(dirty);
+}
+
 // A flat cloud (one cell across z) with two longest axes of equal length.
 TEST(PointSets, NormalsOfAFlatSquareStayUnitAndAcrossIt) {
   std::vector<CVector> points;
