@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/basic3d.h"
+#include "formats/pointsets.h"
 #include "foundation/matrix.h"
 #include "image/imagedata.h"  // Required for: ReadWholeFile(), CFileReplace
 #include "mesh/object/object3d.h"
@@ -317,6 +318,20 @@ int FindScalar(const PlyElement& e, const char* name) {
   return -1;
 }
 
+// A scalar property of that name and type, or -1.
+int FindTyped(const PlyElement& e, const char* name, PlyType t) {
+  for (size_t i = 0; i < e.props.size(); ++i)
+    if (e.props[i].countType == kNone && e.props[i].name == name && e.props[i].type == t) return (int)i;
+  return -1;
+}
+
+// The three scalars of those names and that type into out, or false.
+bool FindThree(const PlyElement& e, const char* const names[3], PlyType t, int out[3]) {
+  for (int k = 0; k < 3; ++k)
+    if ((out[k] = FindTyped(e, names[k], t)) < 0) return false;
+  return true;
+}
+
 // The polygon list of a face element: the one named by preferred, else the first list.
 int FindList(const PlyElement& e, const char* preferred, const char* preferred2) {
   int first = -1;
@@ -339,6 +354,49 @@ std::string TextureName(const char* name, const char* suffix) {
   return s + suffix;
 }
 
+// The cloud of the vertex scalars (stride values a point: x, y, z, then the
+// normal and the colour bytes where given) re-meshed as mesh 0. Without normals
+// they are estimated; with colours the texture beside the file holds them.
+int ReadPointCloud(const std::vector<float>& values, int stride, int normalAt, int colourAt, bool white,
+                   const char* name, BASIC3D* model) {
+  const size_t n = values.size() / (size_t)stride;
+  CObject3D* cloud = new CObject3D;
+  cloud->Init((int)n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const float* r = &values[i * (size_t)stride];
+    CVertex& v = cloud->Vertices[i];
+    v.Stok.Init(r[0], r[1], r[2]);
+    if (normalAt >= 0) v.Norm.Init(r[normalAt], r[normalAt + 1], r[normalAt + 2]);
+    if (colourAt >= 0)
+      v.Diffuse.Init(r[colourAt] / 255.0f, r[colourAt + 1] / 255.0f, r[colourAt + 2] / 255.0f, 1.0f);
+    else
+      v.Diffuse.Init(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  if (normalAt < 0) CalculateNormalsVertices(cloud);
+  const bool coloured = colourAt >= 0 || white;
+  const std::string texture = TextureName(name, "_rgb.png");
+  CObject3D* mesh =
+      ReModelizeObjectTriangulateOnlyVertices(cloud, PointCloudResolution(), coloured ? texture.c_str() : nullptr);
+  DeleteObject(cloud);
+  if (!mesh) return 1;
+  if (coloured) {
+    for (int i = 0; i < mesh->nVertices; ++i) mesh->Vertices[i].Map.y = 1.0f - mesh->Vertices[i].Map.y;
+    for (int i = 0; i < mesh->nFaces; ++i) {
+      CFace& f = mesh->Faces[i];
+      f.mp0.y = 1.0f - f.mp0.y;
+      f.mp1.y = 1.0f - f.mp1.y;
+      f.mp2.y = 1.0f - f.mp2.y;
+    }
+  }
+  CMatrix m;
+  m.Id();
+  BASIC3D_Mesh* added = ADD2BASIC3D(model, 0, "Object PLY Point Cloud", mesh, m);
+  DeleteObject(mesh);
+  if (!added || !added->object) return 1;
+  if (coloured) BASIC3D_AddWhiteMaterial(model, 0, texture.c_str(), 0);
+  return 0;
+}
+
 }  // namespace
 
 int LOAD_PLY_Memory(const void* data, size_t size, const char* name, BASIC3D* model) {
@@ -348,17 +406,42 @@ int LOAD_PLY_Memory(const void* data, size_t size, const char* name, BASIC3D* mo
   size_t body = 0;
   if (ParseHeader(bytes, size, &elements, &body) != kHeaderOk) return 1;
 
+  // A file without faces is a point cloud: its vertices carry normals and colours.
+  bool cloud = true;
+  for (const PlyElement& e : elements)
+    if (e.name == "face" && e.count > 0) cloud = false;
+
   BodyReader in(bytes, size, body);
   std::vector<float> positions, uvs;
+  int nScalars = 3, normalAt = -1, colourAt = -1;
+  bool whiteColours = false;
   Fans faces, texFaces;
   bool haveVertices = false, haveFaces = false, haveUV = false, haveTexFaces = false;
   long long nVertices = 0, nUV = 0;
   for (const PlyElement& e : elements) {
     bool ok = true;
     if (e.name == "vertex" && !haveVertices) {
-      int xyz[3] = {FindScalar(e, "x"), FindScalar(e, "y"), FindScalar(e, "z")};
+      int xyz[9] = {FindScalar(e, "x"), FindScalar(e, "y"), FindScalar(e, "z")};
       if (xyz[0] < 0 || xyz[1] < 0 || xyz[2] < 0) return 1;
-      ok = in.Read(e, xyz, 3, &positions, -1, nullptr);
+      if (cloud) {
+        // Double normals win over float ones; colours are bytes.
+        static const char* const kNormals[3] = {"nx", "ny", "nz"};
+        static const char* const kColours[3] = {"red", "green", "blue"};
+        if (FindThree(e, kNormals, kFloat64, xyz + 3) ||
+            FindThree(e, kNormals, kFloat32, xyz + 3)) {
+          normalAt = nScalars;
+          nScalars += 3;
+        }
+        if (FindTyped(e, "red", kUint8) >= 0) {
+          if (FindThree(e, kColours, kUint8, xyz + nScalars)) {
+            colourAt = nScalars;
+            nScalars += 3;
+          } else {
+            whiteColours = true;  // red without green or blue
+          }
+        }
+      }
+      ok = in.Read(e, xyz, nScalars, &positions, -1, nullptr);
       haveVertices = true;
       nVertices = e.count;
     } else if (e.name == "face" && !haveFaces) {
@@ -382,7 +465,9 @@ int LOAD_PLY_Memory(const void* data, size_t size, const char* name, BASIC3D* mo
     }
     if (!ok) return 1;
   }
-  // Files without faces are point clouds, not read here.
+  if (cloud) return haveVertices && nVertices > 0 ? ReadPointCloud(positions, nScalars, normalAt, colourAt,
+                                                                    whiteColours, name, model)
+                                               : 1;
   const size_t nTriangles = faces.corners.size() / 3;
   if (!haveVertices || !haveFaces || nTriangles == 0) return 1;
   if (faces.maxIndex >= (uint64_t)nVertices) return 1;
@@ -492,21 +577,82 @@ class PlyOut {
 
 }  // namespace
 
-PLYExportResult ExportPLY(const char* path, CObject3D* object, int mode) {
-  if (mode == 0) return PLY_EXPORT_NOT_AVAILABLE;
+namespace {
+
+const char kPlyStart[] = "ply\nformat binary_little_endian 1.0\ncomment Velmora\n";
+
+// The coloured cloud of a copy tessellated past 1,048,575 faces (or until a
+// pass adds none): positions (x, -y, -z), normals (-nx, ny, nz) and the texel
+// colour of each vertex's last face's texture at its mapping.
+PLYExportResult ExportPLYCloud(const char* path, CObject3D* object, PLYColourFunction colour) {
+  if (!AllFaceCornersValid(*object)) return PLY_EXPORT_FAILED;
+  CObject3D* copy = object->Inverse2();
+  while (copy && copy->nFaces <= 0xFFFFF) {
+    CObject3D* finer = copy->Tesselate2();
+    if (!finer || finer->nFaces <= copy->nFaces) {
+      if (finer) DeleteObject(finer);
+      break;
+    }
+    DeleteObject(copy);
+    copy = finer;
+  }
+  if (!copy) return PLY_EXPORT_FAILED;
+  const int nv = copy->nVertices > 0 && copy->Vertices ? copy->nVertices : 0;
+  std::vector<int> slot((size_t)nv, 0);
+  for (int i = 0; i < copy->nFaces; ++i) {
+    const CFace& f = copy->Faces[i];
+    slot[(size_t)f.v0] = slot[(size_t)f.v1] = slot[(size_t)f.v2] = f.nT;
+  }
+  CFileReplace file;
+  if (!file.Begin(path)) {
+    DeleteObject(copy);
+    return PLY_EXPORT_FAILED;
+  }
+  char header[512];
+  snprintf(header, sizeof header,
+           "%selement vertex %d\nproperty float x\nproperty float y\nproperty float z\n"
+           "property float nx\nproperty float ny\nproperty float nz\n"
+           "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 0\nend_header\n",
+           kPlyStart, nv);
+  PlyOut out(file.File());
+  out.Bytes(header, strlen(header));
+  for (int i = 0; i < nv; ++i) {
+    const CVertex& v = copy->Vertices[i];
+    out.Float(v.Stok.x);
+    out.Float(-v.Stok.y);
+    out.Float(-v.Stok.z);
+    out.Float(-v.Norm.x);
+    out.Float(v.Norm.y);
+    out.Float(v.Norm.z);
+    const uint32_t c = colour ? (uint32_t)colour(slot[(size_t)i], v.Map) : 0xFFFFFFu;
+    out.Byte((uint8_t)(c & 0xFF));
+    out.Byte((uint8_t)((c >> 8) & 0xFF));
+    out.Byte((uint8_t)((c >> 16) & 0xFF));
+  }
+  DeleteObject(copy);
+  if (!out.Flush()) {
+    file.Abort();
+    return PLY_EXPORT_FAILED;
+  }
+  return file.Commit() ? PLY_EXPORT_OK : PLY_EXPORT_FAILED;
+}
+
+}  // namespace
+
+PLYExportResult ExportPLY(const char* path, CObject3D* object, int mode, PLYColourFunction colour) {
   if (!path || !object || object->nVertices < 0 || object->nFaces < 0) return PLY_EXPORT_FAILED;
+  if (mode == 0) return ExportPLYCloud(path, object, colour);
   const int nv = object->nVertices, nf = object->nFaces;
   CFileReplace file;
   if (!file.Begin(path)) return PLY_EXPORT_FAILED;
   char header[512];
   snprintf(header, sizeof header,
-           "ply\nformat binary_little_endian 1.0\ncomment Velmora\n"
-           "element vertex %d\nproperty float x\nproperty float y\nproperty float z\n"
+           "%selement vertex %d\nproperty float x\nproperty float y\nproperty float z\n"
            "element face %d\nproperty list uchar int vertex_indices\n"
            "element multi_texture_vertex %d\nproperty float u\nproperty float v\n"
            "element multi_texture_face %d\nproperty list uchar int texture_vertex_indices\n"
            "end_header\n",
-           nv, nf, nv, nf);
+           kPlyStart, nv, nf, nv, nf);
   PlyOut out(file.File());
   out.Bytes(header, strlen(header));
   for (int i = 0; i < nv; ++i) {

@@ -24,6 +24,7 @@
 #include "formats/ply.h"                 // Required for: ExportPLY()
 #include "formats/textexports.h"
 #include "formats/xmlmesh.h"             // Required for: SAVE_XML()
+#include "modelling/scene/colourselect.h"  // Required for: ColorMapping()
 #include "foundation/globals.h"          // Required for: current_path
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
 #include "foundation/debuglog.h"         // Required for: Logg()
@@ -335,7 +336,7 @@ ExportModelWriter ExportModelWriters[EXPORT_FORMATS] = {
 ExportGLTFFunction SaveGLTFHook = SaveGLTF;
 ExportFBXFunction ExportFBXHook = SaveFBX;
 ExportPLYFunction ExportPLYHook = [](const char* path, CObject3D* o, int mode) {
-  if (ExportPLY(path, o, mode) == PLY_EXPORT_NOT_AVAILABLE) ModelIONotAvailable();
+  ExportPLY(path, o, mode, ColorMapping);
 };
 RayTraceImageFunction RayTraceImageHook = nullptr;
 

@@ -5,8 +5,13 @@
 #include "editor/modelio/images.h"
 #include "editor/modelio/sceneimport.h"
 #include "editor/state/hooks_modelio.h"
+#include "editor/text/editinput.h"  // Required for: TabKeys
+#include "formats/pointsets.h"      // Required for: PointCloudResolutionHook
+
+int EditorPointCloudResolution() { return TabKeys[330] ? 280 : TabKeys[329] ? 70 : 140; }
 
 void InstallModelIOHooks() {
+  PointCloudResolutionHook = EditorPointCloudResolution;
   ImportSubClassFileHook = ImportSubClassFile;
   ImportBankSubClassFileHook = ImportBankSubClassFile;
   LoadTextureFromDialogHook = LoadTextureFromDialog;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -243,8 +244,11 @@ TEST(Ply, InvalidFilesAreRefusedAndAddNothing) {
                 body)},
       {"index out of range", ply_File(ply_kTriangle, badIndex)},
       {"negative index", ply_File(ply_kTriangle, negative)},
-      {"point cloud", ply_File("element vertex 3\nproperty float x\nproperty float y\nproperty float z",
-                               ply_Bytes(body.begin(), body.begin() + 36))},
+      {"point cloud without points", ply_File("element vertex 0\nproperty float x\nproperty float y\n"
+                                              "property float z",
+                                              ply_Bytes())},
+      {"point cloud cut short", ply_File("element vertex 3\nproperty float x\nproperty float y\nproperty float z",
+                                         ply_Bytes(body.begin(), body.begin() + 35))},
       {"no x", ply_File("element vertex 3\nproperty float a\nproperty float y\nproperty float z\n"
                         "element face 1\nproperty list uchar int vertex_indices",
                         body)},
@@ -327,7 +331,8 @@ TEST(Ply, ExportRefusalsLeaveNoFile) {
   TempDir dir;
   CObject3D* src = ply_Quad(0);
   const std::string path = dir.File("points.ply");
-  EXPECT_EQ(ExportPLY(path.c_str(), src, 0), PLY_EXPORT_NOT_AVAILABLE);
+  EXPECT_EQ(ExportPLY(path.c_str(), nullptr, 0), PLY_EXPORT_FAILED);
+  EXPECT_EQ(ExportPLY(dir.File("missing/points.ply").c_str(), src, 0), PLY_EXPORT_FAILED);
   EXPECT_EQ(ExportPLY(path.c_str(), nullptr, 1), PLY_EXPORT_FAILED);
   EXPECT_EQ(ExportPLY(dir.File("missing/quad.ply").c_str(), src, 1), PLY_EXPORT_FAILED);
   EXPECT_TRUE(dir.Files().empty());
@@ -391,3 +396,191 @@ TEST(PlyHostile, SmallFilesClaimingHugeCountsStayWithinBudget) {
 }
 
 }  // namespace
+
+// --- Point clouds ------------------------------------------------------------------
+
+// Checks with PIL that every vertex's colour is the texel of the PNG at (u, 1 - v):
+// the reader flips v after the bake. Prints "ok <count>" or the first mismatch.
+const char ply_kTexels[] = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+w, h = im.size
+n = 0
+for line in open(sys.argv[2]):
+  u, v, r, g, b = line.split()
+  x, y = int(float(u) * w), int((1 - float(v)) * h)
+  if im.getpixel((min(x, w - 1), min(y, h - 1))) != (int(r), int(g), int(b)):
+    print('texel', x, y, im.getpixel((x, y)), 'vertex', r, g, b)
+    sys.exit()
+  n += 1
+print('ok', n)
+)";
+
+std::string ply_CheckTexels(TempDir& dir, const CObject3D* o, const std::string& png) {
+  std::ofstream script(dir.File("texels.py")), list(dir.File("texels.txt"));
+  script << ply_kTexels;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVertex& v = o->Vertices[i];
+    list << v.Map.x << " " << v.Map.y << " " << (int)(v.Diffuse.r * 255 + 0.5f) << " "
+         << (int)(v.Diffuse.g * 255 + 0.5f) << " " << (int)(v.Diffuse.b * 255 + 0.5f) << "\n";
+  }
+  script.close();
+  list.close();
+  return CommandOutput("/usr/bin/python3 '" + dir.File("texels.py") + "' '" + png + "' '" + dir.File("texels.txt") +
+                       "' 2>&1");
+}
+
+// Clouds written by python (tests/fixtures/formats/ply/make_clouds.py).
+TEST(PlyCloud, AColouredCloudIsRemeshedWithItsTextureBesideTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("model.ply");
+  std::ofstream(path, std::ios::binary) << std::string((const char*)ReadFixture("formats/ply/sphere_rgb.ply").data(),
+                                                       ReadFixture("formats/ply/sphere_rgb.ply").size());
+  BASIC3D model;
+  ASSERT_EQ(LOAD_PLY(path.c_str(), &model), 0);
+  const CObject3D* o = ply_Object(model);
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(model.GetMeshByKey(0)->name, "Object PLY Point Cloud");
+  EXPECT_GT(o->nFaces, 1000);
+  std::vector<std::string> files = dir.Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"model.ply", "model_rgb.png"}));
+  ASSERT_EQ(model.textures.Count(), 1);
+  ASSERT_EQ(model.materials.Count(), 1);
+  EXPECT_EQ(std::string(model.GetTexture(0)->fileName), dir.File("model_rgb.png"));
+  EXPECT_EQ(model.GetMaterial(0)->texture, 0);
+  // Red where x < 100, blue elsewhere (cells across x = 100 take their first point's).
+  int red = 0, blue = 0;
+  for (int i = 0; i < o->nVertices; ++i) {
+    const CVertex& v = o->Vertices[i];
+    const float x = v.Stok.x - 100;
+    if (fabsf(x) < 0.2f) continue;
+    EXPECT_FLOAT_EQ(v.Diffuse.r, x < 0 ? 1 : 0) << i;
+    EXPECT_FLOAT_EQ(v.Diffuse.b, x < 0 ? 0 : 1) << i;
+    red += x < 0;
+    blue += x > 0;
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_GT(blue, 100);
+  const std::string check = ply_CheckTexels(dir, o, dir.File("model_rgb.png"));
+  EXPECT_EQ(check.compare(0, 3, "ok "), 0) << check;
+}
+
+// The face winding follows the normals read: double ones win over float ones.
+TEST(PlyCloud, DoubleNormalsWinAndMissingOnesAreEstimated) {
+  auto faceZ = [](const char* fixture) {
+    BASIC3D model;
+    const std::vector<unsigned char> b = ReadFixture(std::string("formats/ply/") + fixture);
+    EXPECT_EQ(LOAD_PLY_Memory(b.data(), b.size(), nullptr, &model), 0);
+    const CObject3D* o = ply_Object(model);
+    if (!o || o->nFaces < 1) return 0.0f;
+    EXPECT_EQ(model.textures.Count(), 0);  // no colours, no texture
+    int above = 0;  // the share of faces turned toward +z
+    for (int f = 0; f < o->nFaces; ++f) above += o->Faces[f].Norm.z > 0;
+    return (float)above / o->nFaces;
+  };
+  const float up = faceZ("plane_float.ply"), down = faceZ("plane_double.ply"), both = faceZ("plane_both.ply");
+  EXPECT_GT(fabsf(up - 0.5f), 0.45f);
+  EXPECT_NEAR(down, 1 - up, 0.05);
+  EXPECT_EQ(both, down);
+  // Without normals they are estimated: the sphere still grows a surface.
+  BASIC3D model;
+  const std::vector<unsigned char> b = ReadFixture("formats/ply/far_sphere.ply");
+  ASSERT_EQ(LOAD_PLY_Memory(b.data(), b.size(), "dir/plain.ply", &model), 0);
+  ASSERT_NE(ply_Object(model), nullptr);
+  EXPECT_GT(ply_Object(model)->nFaces, 500);
+  EXPECT_EQ(model.textures.Count(), 0);
+}
+
+// "uchar red" without green or blue reads white; a texture that cannot be
+// written leaves the import as it was, its entry naming the file.
+TEST(PlyCloud, RedAloneReadsWhiteAndAnUnwritableTextureIsStillNamed) {
+  TempDir dir;
+  const std::vector<unsigned char> b = ReadFixture("formats/ply/sphere_red.ply");
+  BASIC3D model;
+  ASSERT_EQ(LOAD_PLY_Memory(b.data(), b.size(), dir.File("red.ply").c_str(), &model), 0);
+  const CObject3D* o = ply_Object(model);
+  ASSERT_NE(o, nullptr);
+  ASSERT_GT(o->nVertices, 0);
+  for (int i = 0; i < o->nVertices; ++i) {
+    EXPECT_EQ(o->Vertices[i].Diffuse.r, 1);
+    EXPECT_EQ(o->Vertices[i].Diffuse.g, 1);
+  }
+  EXPECT_EQ(ply_CheckTexels(dir, o, dir.File("red_rgb.png")).compare(0, 3, "ok "), 0);
+
+  BASIC3D lost;
+  ASSERT_EQ(LOAD_PLY_Memory(b.data(), b.size(), "/nonexistent/velmora/red.ply", &lost), 0);
+  ASSERT_EQ(lost.textures.Count(), 1);
+  EXPECT_STREQ(lost.GetTexture(0)->fileName, "/nonexistent/velmora/red_rgb.png");
+}
+
+// The point writer, read back with python struct: a triangle is tessellated
+// ten times (1,048,576 faces, 1025 x 1026 / 2 vertices); positions (x, -y, -z),
+// normals (-nx, ny, nz) of the turned copy, and the colour of the vertex's
+// face slot at its mapping (here slot 3 and u = x, v = y: 150, 255 u, 255 v).
+const char ply_kReadCloud[] = R"(
+import struct, sys
+d = open(sys.argv[1], 'rb').read()
+end = d.index(b'end_header\n') + 11
+head = d[:end].decode().split('\n')
+n = int(head[3].split()[2])
+want = ['ply', 'format binary_little_endian 1.0', 'comment Velmora', 'element vertex %d' % n,
+        'property float x', 'property float y', 'property float z', 'property float nx', 'property float ny',
+        'property float nz', 'property uchar red', 'property uchar green', 'property uchar blue', 'element face 0',
+        'end_header', '']
+if head != want: print('header', head); sys.exit()
+if len(d) != end + 27 * n: print('size', len(d), end + 27 * n); sys.exit()
+bad = 0
+for k in range(n):
+  x, y, z, nx, ny, nz, r, g, b = struct.unpack_from('<ffffffBBB', d, end + 27 * k)
+  u, v = x, -y
+  if z != 0 or not (u >= 0 and v >= 0 and u + v <= 1) or (nx, ny, nz) != (0, 0, float(sys.argv[2])):
+    bad += 1
+  elif (r, g, b) != (150, int(u * 255), int(v * 255)) and n < 100000:
+    bad += 1
+  elif n >= 100000 and k % 997 == 0 and (r, g, b) != (150, int(u * 255), int(v * 255)):
+    bad += 1
+print(n, bad)
+)";
+
+int ply_TestColour(int slot, CVector2 m) { return (slot * 50) | ((int)(m.x * 255) << 8) | ((int)(m.y * 255) << 16); }
+
+TEST(PlyCloud, ThePointWriterTessellatesAndColoursEveryVertex) {
+  TempDir dir;
+  CObject3D* tri = new CObject3D;
+  tri->Init(3, 1);
+  const float p[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+  for (int i = 0; i < 3; ++i) {
+    tri->Vertices[i].Stok = CVector{p[i][0], p[i][1], 0};
+    tri->Vertices[i].Map = CVector2{p[i][0], p[i][1]};
+  }
+  tri->Faces[0].Init(0, 1, 2);
+  tri->Faces[0].nT = 3;
+  tri->SetFaces();
+  tri->CalculateNormals(-1);
+  const float nz = tri->Vertices[0].Norm.z;
+  const std::string path = dir.File("tri.ply");
+  ASSERT_EQ(ExportPLY(path.c_str(), tri, 0, ply_TestColour), PLY_EXPORT_OK);
+  std::ofstream(dir.File("read.py")) << ply_kReadCloud;
+  // The turned copy's normal is -n: written as (-nx, ny, nz) = (0, 0, -nz).
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir.File("read.py") + "' '" + path + "' " + std::to_string(-nz) +
+                          " 2>&1"),
+            "525825 0\n");
+  DeleteObject(tri);
+
+  // Without faces the tessellation stops at once: the points as they are.
+  CObject3D* cloud = new CObject3D;
+  cloud->Init(5, 0);
+  for (int i = 0; i < 5; ++i) {
+    cloud->Vertices[i].Stok = CVector{0.1f * i, 0.1f * i, 0};
+    cloud->Vertices[i].Norm = CVector{0, 0, nz};
+    cloud->Vertices[i].Map = CVector2{0.1f * i, 0.1f * i};
+  }
+  ASSERT_EQ(ExportPLY(path.c_str(), cloud, 0, [](int s, CVector2 m) { return s == 0 ? ply_TestColour(3, m) : 0; }),
+            PLY_EXPORT_OK);
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 '" + dir.File("read.py") + "' '" + path + "' " + std::to_string(-nz) +
+                          " 2>&1"),
+            "5 0\n");
+  DeleteObject(cloud);
+}

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -91,6 +92,33 @@ TEST_F(FileCommands, ExportsOpenTheirBrowserWithTheirFormat) {
   EXPECT_EQ(command_act, 47);
   EXPECT_STREQ(command_str, "/tmp/out.obj");
   EXPECT_EQ(export_file_format, 27);
+}
+
+// The point-cloud export from its menu line: the browser's answer writes the
+// current object's copy tessellated ten times (a triangle: 1025 x 1026 / 2
+// points of 27 bytes) after the header of the format.
+TEST_F(FileCommands, PointCloudExportWritesTheTessellatedCurrentObject) {
+  EmptyTables();
+  CObject3D* tri = Mesh("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  AddWorld(tri);
+  Scene.Focus = 0;
+  TOGGLE_ADDED = 0;
+  char folder[] = "/tmp/velmora_cloudXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/tri.ply";
+  ASSERT_TRUE(DialogAnswerPath(path.c_str()));
+  Run(16409);
+  EXPECT_EQ(export_file_format, 33);
+  Frames(1);
+  const std::string file = Bytes(path);
+  const std::string header =
+      "ply\nformat binary_little_endian 1.0\ncomment Velmora\nelement vertex 525825\nproperty float x\n"
+      "property float y\nproperty float z\nproperty float nx\nproperty float ny\nproperty float nz\n"
+      "property uchar red\nproperty uchar green\nproperty uchar blue\nelement face 0\nend_header\n";
+  EXPECT_EQ(file.substr(0, header.size()), header);
+  EXPECT_EQ(file.size(), header.size() + 27u * 525825u);
+  remove(path.c_str());
+  rmdir(folder);
 }
 
 // A recent file replaces the scene even when the last load added to it and
