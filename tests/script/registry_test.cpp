@@ -594,8 +594,19 @@ TEST_P(RegistryRun, ArgumentCountsPickTheEntryOfAName) {
     EXPECT_EQ(Prepare(std::string("void LOOP()\n{\nint r;\nr = ") + call + ";\n}"), "") << call;
 }
 
+// A table whose one built-in fails as a pending line's stand-in does.
+static int PendingNbFramesVideo(Variable*) { return RegistryPendingFailure("nbFramesVideo"); }
+static const TranslationVars kPendingApi[] = {
+    {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {TR_FUNCTION, "int nbFramesVideo(int nv)", nullptr, nullptr, PendingNbFramesVideo, nullptr, nullptr},
+    {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
 TEST_P(RegistryRun, PendingBuiltinStopsItsCallerUnderItsName) {
-  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = nbFramesVideo(3);\nafter = 1;\n}"), "");
+  ASSERT_EQ(Prepare("int r = 0;\nint after = 0;\nvoid LOOP()\n{\nr = nbFramesVideo(3);\nafter = 1;\n}",
+                    kPendingApi),
+            "");
   EXPECT_EQ(RunLoop(), "LOOP[1]: Function not available.\n");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "nbFramesVideo");
   EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN, "LOOP");  // the outermost function in the end
