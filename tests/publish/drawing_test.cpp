@@ -349,7 +349,8 @@ TEST_F(DrawingSwf, SecondExportContinuesShapeIds) {
     WriteSwfFrame(&w, {});  // an empty frame keeps its shape and display tags
     w.End();
     const std::vector<std::string> lines = Read(w);
-    const std::vector<std::string> ids = {"shape " + std::to_string(2 * run + 1), "shape " + std::to_string(2 * run + 2)};
+    const std::vector<std::string> ids = {"shape " + std::to_string(2 * run + 1),
+                                          "shape " + std::to_string(2 * run + 2)};
     EXPECT_EQ(Lines(lines, "shape"), ids);
     EXPECT_EQ(Lines(lines, "tag 1 ").size(), 2u);
     EXPECT_EQ(Lines(lines, "move"), (std::vector<std::string>{"move 20 40"}));
