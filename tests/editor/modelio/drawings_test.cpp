@@ -146,6 +146,48 @@ TEST_F(DrawingsTest, AnimationsGiveFramesPerKey) {
   }
 }
 
+// The first corner's x of every frame's first triangle (TRI) or MoveTo (SWF).
+std::vector<int> FirstCorners(const std::vector<std::string>& lines, const char* word) {
+  std::vector<int> xs;
+  bool next = true;
+  for (const std::string& s : lines) {
+    int x = 0;
+    if (s.compare(0, 6, "frame ") == 0 || s.compare(0, 6, "shape ") == 0) next = true;
+    if (next && sscanf(s.c_str(), word, &x) == 1) xs.push_back(x), next = false;
+  }
+  return xs;
+}
+
+TEST_F(DrawingsTest, WorldObjectsFollowTheirKeysTheSwfOnlyThoseAnimated) {
+  ANIM_SetNbFrames(2);
+  Anim.speed = 100;  // TRI: 6 frames a key; SWF: 5
+  for (int k = 0; k < 3; ++k) {
+    Anim.positionKeys[0][k].Init(k == 1 ? 1.0f : 0.0f, 0, 0);
+    Anim.rotationKeys[0][k].Init(0, 0, 0);
+  }
+  Scene.WorldAnimated[0] = 0;
+  ExportAs(5, "moves");
+  const std::vector<int> tri = FirstCorners(ReadBack("tri", dir.File("moves.tri")), "tri %d");
+  ASSERT_EQ(tri.size(), 12u);
+  // Towards key 1 and back towards key 0: one way for 6 frames, then the other.
+  for (int i = 1; i < 7; ++i) EXPECT_NE(tri[i], tri[i - 1]) << i;
+  EXPECT_EQ(tri[1] > tri[0], tri[6] > tri[5]);
+  EXPECT_EQ(tri[8] > tri[7], tri[1] < tri[0]);
+  // The export leaves the object at its last frame.
+  EXPECT_NEAR(Scene.World[0]->Coo.x, 1.0f - 0.65f, 1e-4);  // frame 11: t 1.65
+
+  ExportAs(6, "held");
+  const std::vector<int> held = FirstCorners(ReadBack("swf", dir.File("held.swf")), "move %d");
+  ASSERT_EQ(held.size(), 10u);
+  for (int x : held) EXPECT_EQ(x, held[0]);
+  Scene.WorldAnimated[0] = 1;
+  ExportAs(6, "moves");
+  const std::vector<int> swf = FirstCorners(ReadBack("swf", dir.File("moves.swf")), "move %d");
+  ASSERT_EQ(swf.size(), 10u);
+  for (int i = 1; i < 5; ++i) EXPECT_NE(swf[i], swf[i - 1]) << i;
+  Scene.WorldAnimated[0] = 0;
+}
+
 TEST_F(DrawingsTest, TargetThatCannotBeMadeIsToldAndNothingIsWritten) {
   InfoMessages shown;
   ExportAs(5, dir.File("missing/x.tri"));
