@@ -44,7 +44,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
 # The sound tests compare with these.
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
 # The model format tests read their fixtures back with these.
-FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada)
+FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada python3-yaswfp)
 # The point-cloud fixtures are remade and compared with these (scipy's cKDTree, Open3D's ICP).
 POINTCLOUD_TEST_PACKAGES=(python3-scipy python3-open3d)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)

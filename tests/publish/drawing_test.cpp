@@ -1,12 +1,13 @@
 // Faces to screen triangles (clipping at depth 2, culling, shading, the screen
 // test), the scene walk, and the TRI and SWF files read back by an independent
-// reader (tests/fixtures/drawings/read_drawings.py).
+// reader (tests/fixtures/drawings/read_drawings.py), the SWF files by python3-yaswfp too.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -296,6 +297,46 @@ TEST(DrawingTriFile, FramesPerKey) {
 
 namespace {
 
+// The lines python3-yaswfp reads that our own reader gives too: the header's
+// frame count and frame size, the tag names, shape ids, moves and edges.
+std::vector<std::string> Yaswfp(const std::string& path) {
+  std::vector<std::string> lines;
+  const std::string command = "/usr/bin/python3 " + FixturePath("drawings/read_swf_yaswfp.py") + " " + path + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return lines;
+  char line[512];
+  while (fgets(line, sizeof line, p)) {
+    std::string s(line);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    lines.push_back(s);
+  }
+  pclose(p);
+  return lines;
+}
+
+// Our reader's lines in yaswfp's terms.
+std::vector<std::string> AsYaswfp(const std::vector<std::string>& own) {
+  static const std::pair<const char*, const char*> names[] = {{"9", "SetBackgroundColor"}, {"22", "DefineShape2"},
+                                                              {"28", "RemoveObject2"},     {"26", "PlaceObject2"},
+                                                              {"1", "ShowFrame"}};
+  std::vector<std::string> out;
+  for (const std::string& s : own) {
+    unsigned version, length;
+    int x0, x1, y0, y1, rate, frames;
+    char code[16];
+    if (sscanf(s.c_str(), "header %u %u %d %d %d %d %d %d", &version, &length, &x0, &x1, &y0, &y1, &rate, &frames) == 8)
+      out.push_back("header " + std::to_string(frames) + " " + std::to_string(x0) + " " + std::to_string(x1) + " " +
+                    std::to_string(y0) + " " + std::to_string(y1));
+    else if (sscanf(s.c_str(), "tag %15s", code) == 1) {
+      for (const auto& n : names)
+        if (std::string(code) == n.first) out.push_back(std::string("tag ") + n.second);
+    } else if (s.compare(0, 5, "shape") == 0 || s.compare(0, 4, "move") == 0 || s.compare(0, 4, "edge") == 0) {
+      out.push_back(s);
+    }
+  }
+  return out;
+}
+
 // Shape ids start at 1 in each case and are put back after it.
 class DrawingSwf : public ::testing::Test {
  protected:
@@ -306,7 +347,9 @@ class DrawingSwf : public ::testing::Test {
   std::vector<std::string> Read(const SwfWriter& w, const char* name = "out.swf") {
     const std::string path = dir.File(name);
     EXPECT_TRUE(Save(path, w.data));
-    return ReadBack("swf", path);
+    const std::vector<std::string> own = ReadBack("swf", path);
+    EXPECT_EQ(Yaswfp(path), AsYaswfp(own));
+    return own;
   }
 };
 
