@@ -52,17 +52,18 @@ void RestoreView() {
 
 // Camera and objects between their keys at ANIM_DT; ownMatrix marks the added
 // objects placed by their stored matrix. The SWF export moves only the world
-// objects whose animation flag is set.
+// objects whose animation flag is set and whose faces use no emitting texture,
+// and the added objects tied to no physics environment, as play does.
 void PlaceKeys(int keys, bool flagged, std::vector<unsigned char>* ownMatrix) {
   const int whole = (int)ANIM_DT;
   const int k = whole % keys, k2 = (k + 1) % keys;
   const float f = ANIM_DT - truncf(ANIM_DT);
   if (TAG_ANIM_CAMERA) InterpolationAnimationCamera(&Scene, &Anim, k, k2, f);
   for (int i = 0; i < Clamped(Scene.nbWorld); ++i)
-    if (Scene.World[i] && (!flagged || Scene.WorldAnimated[i]))
+    if (Scene.World[i] && (!flagged || (Scene.WorldAnimated[i] && !Scene.World[i]->EmissiveFaces)))
       InterpolationAnimationWorldObject(&Scene, &Anim, i, k, k2, f);
   for (int i = 0; i < Clamped(Scene.nbAdded); ++i)
-    if (Scene.Added[i] && Scene.AddedAnimated[i]) {
+    if (Scene.Added[i] && Scene.AddedAnimated[i] && (!flagged || Scene.AddedEnvironments[i] < 0)) {
       InterpolationAnimationWorldObjectAdded(&Scene, &Anim, i, k, k2, f);
       (*ownMatrix)[i] = 1;
     }

@@ -185,6 +185,12 @@ TEST_F(DrawingsTest, WorldObjectsFollowTheirKeysTheSwfOnlyThoseAnimated) {
   const std::vector<int> swf = FirstCorners(ReadBack("swf", dir.File("moves.swf")), "move %d");
   ASSERT_EQ(swf.size(), 10u);
   for (int i = 1; i < 5; ++i) EXPECT_NE(swf[i], swf[i - 1]) << i;
+  // Faces with an emitting texture keep the object where it is.
+  Scene.World[0]->EmissiveFaces = 1;
+  ExportAs(6, "lit");
+  const std::vector<int> lit = FirstCorners(ReadBack("swf", dir.File("lit.swf")), "move %d");
+  ASSERT_EQ(lit.size(), 10u);
+  for (int x : lit) EXPECT_EQ(x, lit[0]);
   Scene.WorldAnimated[0] = 0;
 }
 
