@@ -265,6 +265,29 @@ TEST_F(DrawingScene, WalkSortAndTriFile) {
   EXPECT_EQ(lines[5], "tri 160 100 106 100 160 66 102 51 255 128 64 256 0 -128 512 0");
 }
 
+TEST_F(DrawingScene, FramesHoldMoreThanTheOldTableOf524288) {
+  const int n = 524288 + 1000;
+  CObject3D* o = new CObject3D();
+  o->Init(3, n);
+  o->Vertices[0].Stok.Init(0, 0, 5);
+  o->Vertices[1].Stok.Init(-1, 0, 5);
+  o->Vertices[2].Stok.Init(0, 1, 5);
+  for (int f = 0; f < n; ++f) o->Faces[f].Init(0, 1, 2), o->Faces[f].Norm.Init(0, 0, -1);
+  o->Rot.Init(0, 0, 0), o->Coo.Init(0, 0, 0), o->Status = 0;
+  Scene.World[0] = o;
+  Scene.nbWorld = 1;
+  std::vector<DrawTriangle> list;
+  EXPECT_EQ(WalkSceneTriangles(Scene, Stage(), {0, 0, -1}, Colours(), nullptr, &list), n);
+  ASSERT_EQ(list.size(), (size_t)n);
+  TempDir dir;
+  const std::string path = dir.File("big.tri");
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(WriteTriFrame(f, list));
+  EXPECT_EQ(ftell(f), 8L + 40L * n);
+  fclose(f);
+}
+
 TEST(DrawingTriFile, RecordFieldsClampedAndTruncated) {
   DrawTriangle t = {};
   const float corners[6] = {1.9f, -2.7f, 40000.0f, -50000.0f, -0.5f, 32767.5f};
