@@ -15,6 +15,7 @@
 #include "publish/drawing/triangles.h"
 #include "render/textureslot.h"
 #include "scene/qel.h"
+#include "command_output.h"
 #include "fixture.h"
 #include "temp_dir.h"
 
@@ -63,18 +64,7 @@ int Project(float z0, float z1, float z2, DrawTriangle t[2], float factor = 1, C
 }
 
 std::vector<std::string> ReadBack(const std::string& kind, const std::string& path) {
-  std::vector<std::string> lines;
-  const std::string command = "/usr/bin/python3 " + FixturePath("drawings/read_drawings.py") + " " + kind + " " + path;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return lines;
-  char line[512];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    lines.push_back(s);
-  }
-  pclose(p);
-  return lines;
+  return CommandLines("/usr/bin/python3 " + FixturePath("drawings/read_drawings.py") + " " + kind + " " + path);
 }
 
 bool Save(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -323,18 +313,7 @@ namespace {
 // The lines python3-yaswfp reads that our own reader gives too: the header's
 // frame count and frame size, the tag names, shape ids, moves and edges.
 std::vector<std::string> Yaswfp(const std::string& path) {
-  std::vector<std::string> lines;
-  const std::string command = "/usr/bin/python3 " + FixturePath("drawings/read_swf_yaswfp.py") + " " + path + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return lines;
-  char line[512];
-  while (fgets(line, sizeof line, p)) {
-    std::string s(line);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    lines.push_back(s);
-  }
-  pclose(p);
-  return lines;
+  return CommandLines("/usr/bin/python3 " + FixturePath("drawings/read_swf_yaswfp.py") + " " + path + " 2>&1");
 }
 
 // Our reader's lines in yaswfp's terms.

@@ -41,17 +41,7 @@ CObject3D* Square(const char* name, float z) {
 }
 
 std::vector<std::string> ReadBack(const char* kind, const std::string& path) {
-  std::vector<std::string> lines;
-  const std::string out =
-      CommandOutput("/usr/bin/python3 " + FixturePath("drawings/read_drawings.py") + " " + kind + " '" + path + "'");
-  size_t at = 0;
-  while (at < out.size()) {
-    const size_t end = out.find('\n', at);
-    lines.push_back(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return lines;
+  return CommandLines("/usr/bin/python3 " + FixturePath("drawings/read_drawings.py") + " " + kind + " '" + path + "'");
 }
 
 int Count(const std::vector<std::string>& lines, const std::string& prefix) {
