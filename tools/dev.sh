@@ -44,7 +44,7 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
 # The sound tests compare with these.
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
 # The model format tests read their fixtures back with these.
-FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada)
+FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada python3-yaswfp)
 # The point-cloud fixtures are remade and compared with these (scipy's cKDTree, Open3D's ICP).
 POINTCLOUD_TEST_PACKAGES=(python3-scipy python3-open3d)
 FUZZ_PACKAGES=(clang-14 libfuzzer-14-dev)
@@ -210,7 +210,7 @@ case "${1:-}" in
       velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_net_bench velmora_formats_bench \
-      velmora_pointcloud_bench velmora_fbxclones_bench
+      velmora_pointcloud_bench velmora_fbxclones_bench velmora_drawings_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
@@ -256,6 +256,7 @@ case "${1:-}" in
     build/release/bench/velmora_net_bench "$@"
     build/release/bench/velmora_formats_bench "$@"
     build/release/bench/pointcloud/velmora_pointcloud_bench "$@"
+    build/release/bench/velmora_drawings_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)

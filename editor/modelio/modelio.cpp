@@ -1,7 +1,10 @@
-// The slots of the dialogs pointed at the model import and image operations.
+// The slots of the dialogs pointed at the model import and image operations,
+// and the export slots of the triangle drawings.
 #include "editor/modelio/modelio.h"
 
 #include "editor/modelio/bankimport.h"
+#include "editor/modelio/drawings.h"
+#include "editor/modelio/export.h"
 #include "editor/modelio/images.h"
 #include "editor/modelio/sceneimport.h"
 #include "editor/state/hooks_modelio.h"
@@ -16,4 +19,6 @@ void InstallModelIOHooks() {
   ImportBankSubClassFileHook = ImportBankSubClassFile;
   LoadTextureFromDialogHook = LoadTextureFromDialog;
   LoadRawHook = LoadRaw;
+  ExportModelWriters[5] = WriteDrawingTRI;
+  ExportModelWriters[6] = WriteDrawingSWF;
 }

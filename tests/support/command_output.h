@@ -7,6 +7,7 @@
 #include <string.h>  // Required for: strlen()
 
 #include <string>
+#include <vector>
 
 // The command's output, empty when it did not run.
 inline std::string CommandOutput(const std::string& command) {
@@ -18,6 +19,20 @@ inline std::string CommandOutput(const std::string& command) {
     pclose(p);
   }
   return out;
+}
+
+// The command's output as lines, without their line breaks.
+inline std::vector<std::string> CommandLines(const std::string& command) {
+  std::vector<std::string> lines;
+  const std::string out = CommandOutput(command);
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = out.find('\n', at);
+    lines.push_back(out.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
 }
 
 // True when the assimp command is installed.

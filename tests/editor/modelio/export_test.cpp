@@ -351,7 +351,7 @@ TEST_F(ExportTest, EachFormatFamilyBuildsItsOwnModel) {
     EXPECT_EQ(Export.meshes.Count(), 0);
   }
   // Without their writer, the formats awaiting one say so.
-  ExportModelWriters[3] = nullptr;
+  ExportModelWriters[3] = ExportModelWriters[5] = ExportModelWriters[6] = nullptr;
   InfoMessages shown;
   for (int f : {3, 5, 6}) ExportAs(f, "none");
   EXPECT_EQ(shown.texts(), std::vector<std::string>(3, kNotAvailable));

@@ -1,9 +1,12 @@
-// The dialogs reach the model operations through their slots, once installed.
+// The dialogs and the export reach the model operations through their slots,
+// once installed.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "editor/modelio/bankimport.h"
+#include "editor/modelio/drawings.h"
+#include "editor/modelio/export.h"
 #include "editor/modelio/images.h"
 #include "editor/modelio/modelio.h"
 #include "editor/modelio/sceneimport.h"
@@ -27,4 +30,7 @@ TEST(ModelIOHooks, UnsetSlotsSayNotAvailableAndInstallingFillsThem) {
   EXPECT_EQ(ImportBankSubClassFileHook, &ImportBankSubClassFile);
   EXPECT_EQ(LoadTextureFromDialogHook, &LoadTextureFromDialog);
   EXPECT_EQ(LoadRawHook, &LoadRaw);
+  EXPECT_EQ(ExportModelWriters[5], &WriteDrawingTRI);
+  EXPECT_EQ(ExportModelWriters[6], &WriteDrawingSWF);
+  ExportModelWriters[5] = ExportModelWriters[6] = nullptr;
 }
