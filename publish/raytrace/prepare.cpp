@@ -1,6 +1,8 @@
 // Scene preparation before a ray-traced frame.
 #include "publish/raytrace/prepare.h"
 
+#include "publish/raytrace/intersect.h"
+
 #include "mesh/collision/pobgenerator.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
@@ -127,6 +129,7 @@ void Prepare(QEL* scene, const CMatrix& view, bool anim) {
       if (anim && m == n) o->RayFlag = 1;
     }
   }
+  PrepareClonePalettes(scene);
   for (int k = 0; k < nw; ++k) {
     CObject3D* o = scene->World[k];
     if (Usable(o) && (!anim || o->RayFlag)) Finish(o, view, o->Status == 0 ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keyed_trees.h"
+#include "ray_fixture.h"
 #include "mesh/object/object3d.h"
 #include "mesh/object/physicobject.h"
 #include "publish/raytrace/prepare.h"
@@ -17,54 +18,22 @@
 
 namespace {
 
-CObject3D* Box(CVector at, CVector rot = {0, 0, 0}) {
-  CObject3D* o = new CObject3D;
-  o->Cube(1, 2, 3);
-  o->Coo = at;
-  o->Rot = rot;
-  return o;
-}
-
-void ExpectNear(const CVector& a, const CVector& b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
-
-CMatrix Identity() {
-  CMatrix m;
-  m.Id();
-  return m;
-}
-
-class PrepareTest : public ::testing::Test {
- protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override {
-    for (int k = 0; k < SCENE_OBJECTS; ++k) Scene.WorldTrees[k] = nullptr;
-    Scene.Vegetals[0].Near = nullptr;
-    Clear();
-  }
-  static void Clear() {
-    EmptyScene();
-    FrameSides().Clear();
-  }
-};
+class PrepareTest : public RaySceneTest {};
 
 TEST_F(PrepareTest, PlacesMeasuresAndFlagsEveryObject) {
-  AddWorld(Box({1, 2, 3}, {0, 90, 0}));
-  AddWorld(Box({0, 0, 0}));
+  AddWorld(RayBox({1, 2, 3}, 1.0f, {0, 90, 0}));
+  AddWorld(RayBox({0, 0, 0}));
   Scene.World[1]->Status = 1;
-  AddAdded(Box({-4, 0, 0}, {30, 0, 0}));
+  AddAdded(RayBox({-4, 0, 0}, 1.0f, {30, 0, 0}));
   Scene.World[0]->RayFlag = 0;
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   for (CObject3D* o : {Scene.World[0], Scene.World[1], Scene.Added[0]}) {
     CMatrix M;
     M.Id();
     M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
     M.Translation(o->Coo);
-    for (int i = 0; i < o->nVertices; ++i) ExpectNear(o->Vertices[i].Calc, o->Vertices[i].Stok * M);
-    EXPECT_NEAR(o->Radius, sqrtf(0.25f + 1.0f + 2.25f), 1e-5f);
+    for (int i = 0; i < o->nVertices; ++i) ExpectNearVector(o->Vertices[i].Calc, o->Vertices[i].Stok * M);
+    EXPECT_NEAR(o->Radius, sqrtf(0.75f), 1e-5f);
     EXPECT_EQ(o->RayFlag, 1);
     EXPECT_EQ(o->BoneFlag, 0);
     ASSERT_NE(o->Physic.pob, nullptr);
@@ -77,7 +46,7 @@ TEST_F(PrepareTest, PlacesMeasuresAndFlagsEveryObject) {
 
 // The spare vector holds (world, 1) x view divided by w.
 TEST_F(PrepareTest, SpareVectorIsTheViewSpacePosition) {
-  AddWorld(Box({0, 0, 5}));
+  AddWorld(RayBox({0, 0, 5}));
   CMatrix view;
   view.Id();
   view.m[3] = 0.5f;  // w = 0.5 x + 1
@@ -87,14 +56,14 @@ TEST_F(PrepareTest, SpareVectorIsTheViewSpacePosition) {
   for (int i = 0; i < o->nVertices; ++i) {
     const CVector& c = o->Vertices[i].Calc;
     const float w = 0.5f * c.x + 1.0f;
-    ExpectNear(o->Vertices[i].Stok0, CVector{(c.x + 2.0f) / w, c.y / w, c.z / w});
+    ExpectNearVector(o->Vertices[i].Stok0, CVector{(c.x + 2.0f) / w, c.y / w, c.z / w});
   }
 }
 
 // Face centres, corner mappings and vertex tags are the mesh's own: the render
 // keeps its edge vectors apart, and a second preparation changes nothing more.
 TEST_F(PrepareTest, LeavesUnlistedFieldsAlone) {
-  CObject3D* o = Box({0, 1, 0}, {10, 20, 30});
+  CObject3D* o = RayBox({0, 1, 0}, 1.0f, {10, 20, 30});
   for (int i = 0; i < o->nFaces; ++i) {
     o->Faces[i].Center = CVector{(float)i, 2.0f, 3.0f};
     o->Faces[i].mp0 = CVector2{{0.25f}, {0.5f}};
@@ -105,7 +74,7 @@ TEST_F(PrepareTest, LeavesUnlistedFieldsAlone) {
   std::vector<CFace> faces(o->Faces, o->Faces + o->nFaces);
   std::vector<int> tags;
   for (int i = 0; i < o->nVertices; ++i) tags.push_back(o->Vertices[i].tag);
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   for (int i = 0; i < o->nFaces; ++i) {
     EXPECT_EQ(memcmp(&o->Faces[i].Center, &faces[i].Center, sizeof(CVector)), 0) << i;
     EXPECT_EQ(memcmp(&o->Faces[i].mp0, &faces[i].mp0, 3 * sizeof(CVector2)), 0) << i;
@@ -113,15 +82,15 @@ TEST_F(PrepareTest, LeavesUnlistedFieldsAlone) {
   }
   for (int i = 0; i < o->nVertices; ++i) EXPECT_EQ(o->Vertices[i].tag, tags[i]);
   std::vector<CVertex> once(o->Vertices, o->Vertices + o->nVertices);
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   EXPECT_EQ(memcmp(once.data(), o->Vertices, once.size() * sizeof(CVertex)), 0);
 }
 
 // The edge vectors of a face are on its inner side's opposite: a point of the
 // plane inside the triangle passes, one outside any edge fails.
 TEST_F(PrepareTest, SidesTellInsideFromOutside) {
-  AddWorld(Box({0, 0, 0}, {0, 45, 0}));
-  Tags(&Scene, Identity());
+  AddWorld(RayBox({0, 0, 0}, 1.0f, {0, 45, 0}));
+  Tags(&Scene, RayIdentity());
   const CObject3D* o = Scene.World[0];
   const CVector* s = FrameSides().Of(o);
   ASSERT_NE(s, nullptr);
@@ -139,7 +108,7 @@ TEST_F(PrepareTest, SidesTellInsideFromOutside) {
 // rotation. Two equal values place the vertex by that one matrix.
 TEST_F(PrepareTest, SkinBlendsTwoBones) {
   KeyedTree kt({-1, 0});
-  CObject3D* o = Box({9, 9, 9}, {0, 0, 90});
+  CObject3D* o = RayBox({9, 9, 9}, 1.0f, {0, 0, 90});
   const int k = AddWorld(o);
   Scene.WorldTrees[k] = &kt.tree;
   kt.tree.MatrixPalette();
@@ -150,7 +119,7 @@ TEST_F(PrepareTest, SkinBlendsTwoBones) {
     SetBoneIndex(o->Vertices[i], 0, 0);
     SetBoneIndex(o->Vertices[i], 1, (unsigned short)(i % 2 ? 4 : 0));
   }
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   EXPECT_EQ(o->BoneFlag, 1);
   const CMatrix* P = kt.tree.Matrices;
   CMatrix R;
@@ -160,14 +129,14 @@ TEST_F(PrepareTest, SkinBlendsTwoBones) {
     const CVector p = o->Vertices[i].Stok;
     const CVector second = i % 2 ? p * P[1] : p * P[0];
     const CVector want = (0.92f * (p * P[0]) + 0.08f * second) * R;
-    ExpectNear(o->Vertices[i].Calc, want);
+    ExpectNearVector(o->Vertices[i].Calc, want);
   }
   // The palette's translation differs between the two matrices, so the odd
   // vertices really moved by 0.08 of it.
   const CVector d = CVector{P[1].m[12] - P[0].m[12], P[1].m[13] - P[0].m[13], P[1].m[14] - P[0].m[14]};
   ASSERT_GT(d.Norme(), 1.0f);
-  ExpectNear(o->Vertices[1].Calc - (o->Vertices[1].Stok * P[0]) * R, (0.08f * d) * R);
-  ExpectNear(o->Vertices[0].Calc, (o->Vertices[0].Stok * P[0]) * R);
+  ExpectNearVector(o->Vertices[1].Calc - (o->Vertices[1].Stok * P[0]) * R, (0.08f * d) * R);
+  ExpectNearVector(o->Vertices[0].Calc, (o->Vertices[0].Stok * P[0]) * R);
 }
 
 // A vegetal whose count is negative is not touched; one of count 1 has both its
@@ -184,11 +153,11 @@ TEST_F(PrepareTest, VegetalsByCount) {
   Scene.Vegetals[0].Near = &g;
   Scene.nbVegetals = 1;
   params.levels = -1;
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   EXPECT_EQ(trunk.Radius, -1.0f);
   EXPECT_EQ(FrameSides().Of(&trunk), nullptr);
   params.levels = 1;
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   for (CObject3D* o : {&trunk, &leaves}) {
     EXPECT_GT(o->Radius, 0.0f);
     EXPECT_EQ(o->BoxSkip, 1);
@@ -204,32 +173,32 @@ TEST_F(PrepareTest, VegetalsByCount) {
 // The animation frame hides animated added objects and invisible world objects,
 // and keeps their earlier box trees; the shown ones get new trees.
 TEST_F(PrepareTest, AnimationFrameKeepsHiddenTrees) {
-  AddWorld(Box({0, 0, 0}));
-  AddWorld(Box({3, 0, 0}));
-  AddAdded(Box({6, 0, 0}));
-  Tags(&Scene, Identity());
+  AddWorld(RayBox({0, 0, 0}));
+  AddWorld(RayBox({3, 0, 0}));
+  AddAdded(RayBox({6, 0, 0}));
+  Tags(&Scene, RayIdentity());
   CPOB* hiddenWorld = Scene.World[1]->Physic.pob;
   CPOB* hiddenAdded = Scene.Added[0]->Physic.pob;
   Scene.WorldVisible[0] = 1;
   Scene.WorldVisible[1] = 0;
   Scene.AddedAnimated[0] = 1;
   Scene.Added[0]->Coo = CVector{7, 0, 0};
-  TagsAnim(&Scene, Identity());
+  TagsAnim(&Scene, RayIdentity());
   EXPECT_EQ(Scene.World[0]->RayFlag, 1);
   EXPECT_EQ(Scene.World[1]->RayFlag, 0);
   EXPECT_EQ(Scene.Added[0]->RayFlag, 0);
   EXPECT_EQ(Scene.World[1]->Physic.pob, hiddenWorld);
   EXPECT_EQ(Scene.Added[0]->Physic.pob, hiddenAdded);
   // Placed again all the same.
-  ExpectNear(Scene.Added[0]->Vertices[0].Calc, Scene.Added[0]->Vertices[0].Stok + CVector{7, 0, 0});
+  ExpectNearVector(Scene.Added[0]->Vertices[0].Calc, Scene.Added[0]->Vertices[0].Stok + CVector{7, 0, 0});
 }
 
 // Morph posing blends two keys, normalises the normal and places by M, in the
 // caller's storage; the mesh keeps its world coordinates.
 TEST_F(PrepareTest, MorphPoseGoesToCallerStorage) {
-  CObject3D* o = Box({0, 0, 0});
+  CObject3D* o = RayBox({0, 0, 0});
   const int k = AddWorld(o);
-  Tags(&Scene, Identity());
+  Tags(&Scene, RayIdentity());
   o->nKeys = 2;
   for (int key = 0; key < 2; ++key) {
     o->Keys[key] = new CShortVertex[o->nVertices];
@@ -247,10 +216,10 @@ TEST_F(PrepareTest, MorphPoseGoesToCallerStorage) {
   ASSERT_TRUE(SetMorphObject(&Scene, k, 0, 1, 0.25f, M, &posed));
   const float h = 1.0f / sqrtf(0.75f * 0.75f + 0.25f * 0.25f);
   for (int i = 0; i < o->nVertices; ++i) {
-    ExpectNear(posed.pos[i], (o->Vertices[i].Stok + CVector{1, 0, 0}) * M);
+    ExpectNearVector(posed.pos[i], (o->Vertices[i].Stok + CVector{1, 0, 0}) * M);
     CMatrix R = M;
     R.m[12] = R.m[13] = R.m[14] = 0;
-    ExpectNear(posed.norm[i], CVector{0.75f * h, 0.25f * h, 0} * R);
+    ExpectNearVector(posed.norm[i], CVector{0.75f * h, 0.25f * h, 0} * R);
   }
   EXPECT_EQ((int)posed.face.size(), o->nFaces);
   EXPECT_EQ(memcmp(before.data(), o->Vertices, before.size() * sizeof(CVertex)), 0);
@@ -261,7 +230,7 @@ TEST_F(PrepareTest, MorphPoseGoesToCallerStorage) {
 // The bone palette of a pose between keys leaves the tree's own pose as it was.
 TEST_F(PrepareTest, BonePaletteKeepsTheTreePose) {
   KeyedTree kt({-1, 0});
-  const int k = AddWorld(Box({0, 0, 0}));
+  const int k = AddWorld(RayBox({0, 0, 0}));
   Scene.WorldTrees[k] = &kt.tree;
   kt.bones[1]->KeyTranslate[3].Init(0, 8, 0);
   kt.tree.MatrixPalette();
@@ -272,8 +241,8 @@ TEST_F(PrepareTest, BonePaletteKeepsTheTreePose) {
   EXPECT_NE(memcmp(pal.data(), rest.data(), rest.size() * sizeof(CMatrix)), 0);
   EXPECT_EQ(memcmp(kt.tree.Matrices, rest.data(), rest.size() * sizeof(CMatrix)), 0);
   PosedMesh posed;
-  EXPECT_TRUE(SetBonesObject(&Scene, k, pal, Identity(), &posed));
-  EXPECT_FALSE(SetBonesObject(&Scene, k + 1, pal, Identity(), &posed));
+  EXPECT_TRUE(SetBonesObject(&Scene, k, pal, RayIdentity(), &posed));
+  EXPECT_FALSE(SetBonesObject(&Scene, k + 1, pal, RayIdentity(), &posed));
   EXPECT_FALSE(BonePalette(&Scene, k + 1, 0, 3, 0.5f, &pal));
 }
 
