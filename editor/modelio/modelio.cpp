@@ -2,8 +2,11 @@
 #include "editor/modelio/modelio.h"
 
 #include "editor/modelio/bankimport.h"
+#include "editor/modelio/export.h"
 #include "editor/modelio/images.h"
+#include "editor/modelio/raytrace.h"
 #include "editor/modelio/sceneimport.h"
+#include "editor/modelio/video.h"
 #include "editor/state/hooks_modelio.h"
 
 void InstallModelIOHooks() {
@@ -11,4 +14,6 @@ void InstallModelIOHooks() {
   ImportBankSubClassFileHook = ImportBankSubClassFile;
   LoadTextureFromDialogHook = LoadTextureFromDialog;
   LoadRawHook = LoadRaw;
+  RayTraceImageHook = RayTraceImage;
+  RayTraceFrameHook = RayTraceFrame;
 }

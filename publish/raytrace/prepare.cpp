@@ -110,7 +110,8 @@ void Prepare(QEL* scene, const CMatrix& view, bool anim) {
         o->Calculate(&o->M, &o->MR);
       else
         o->Calculate();
-      o->RayFlag = scene->AddedAnimated[k] ? 0 : 1;
+      // The video export clears the byte of the objects it hides (named "TAG").
+      o->RayFlag = scene->AddedVisible[k] ? 1 : 0;
     } else {
       o->RayFlag = 1;
     }

@@ -170,7 +170,7 @@ TEST_F(PrepareTest, VegetalsByCount) {
   leaves.Free();
 }
 
-// The animation frame hides animated added objects and invisible world objects,
+// The animation frame hides the added objects the export marks hidden and invisible world objects,
 // and keeps their earlier box trees; the shown ones get new trees.
 TEST_F(PrepareTest, AnimationFrameKeepsHiddenTrees) {
   AddWorld(RayBox({0, 0, 0}));
@@ -181,7 +181,7 @@ TEST_F(PrepareTest, AnimationFrameKeepsHiddenTrees) {
   CPOB* hiddenAdded = Scene.Added[0]->Physic.pob;
   Scene.WorldVisible[0] = 1;
   Scene.WorldVisible[1] = 0;
-  Scene.AddedAnimated[0] = 1;
+  Scene.AddedVisible[0] = 0;  // as the video export marks an object named "TAG"
   Scene.Added[0]->Coo = CVector{7, 0, 0};
   TagsAnim(&Scene, RayIdentity());
   EXPECT_EQ(Scene.World[0]->RayFlag, 1);
@@ -189,6 +189,9 @@ TEST_F(PrepareTest, AnimationFrameKeepsHiddenTrees) {
   EXPECT_EQ(Scene.Added[0]->RayFlag, 0);
   EXPECT_EQ(Scene.World[1]->Physic.pob, hiddenWorld);
   EXPECT_EQ(Scene.Added[0]->Physic.pob, hiddenAdded);
+  Scene.AddedVisible[0] = 1;
+  TagsAnim(&Scene, RayIdentity());
+  EXPECT_EQ(Scene.Added[0]->RayFlag, 1);
   // Placed again all the same.
   ExpectNearVector(Scene.Added[0]->Vertices[0].Calc, Scene.Added[0]->Vertices[0].Stok + CVector{7, 0, 0});
 }
