@@ -148,9 +148,11 @@ CVector EnvDirection(const CVector& A, const CVector& B) {
   return Unit(Unit(B - A) * M);
 }
 
-// The light's share at P through the lighting normal, with its highlight.
+// The light's share at P through the lighting normal, with its highlight; a
+// light that does not reach P (behind it or beyond its range) adds neither.
 void AddLight(const CLight3D& l, const CVector& P, const CVector& Nb, const CVector& D, float L[3], float* S) {
   const float f = LightReach(l, P, Nb);
+  if (!(f > 0.0f)) return;
   L[0] += l.color[0] * f, L[1] += l.color[1] * f, L[2] += l.color[2] * f;
   const CVector Lp{l.pos[0], l.pos[1], l.pos[2]};
   const CVector Ld = Unit(P - Lp);
