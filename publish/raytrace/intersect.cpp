@@ -285,6 +285,22 @@ struct Query {
   }
 };
 
+// Every vegetal's trunk and branch meshes, then every vegetal's leaves (mesh
+// n), in order, until fn returns true; true when it did.
+template <class Fn>
+bool EachVegetationMesh(const QEL* scene, Fn fn) {
+  const int nv = Count(scene->nbVegetals, SCENE_OBJECTS);
+  for (int leaves = 0; leaves < 2; ++leaves)
+    for (int k = 0; k < nv; ++k) {
+      int n = 0;
+      const CVegetal* g = VegetalOf(scene, k, &n);
+      if (!g) continue;
+      for (int m = leaves ? n : 0; m < (leaves ? n + 1 : n); ++m)
+        if (Usable(g->objects[m]) && fn(g, k, m, leaves != 0, g->objects[m])) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 bool RayCast::Nearest(const QEL* scene, const CVector& A, const CVector& B, RayHit* hit, int level) {
@@ -308,19 +324,13 @@ bool RayCast::Nearest(const QEL* scene, const CVector& A, const CVector& B, RayH
     if (!Usable(o) || (level == 0 && !o->RayFlag) || !RaySphere(A, B, o->Coo, o->Radius)) continue;
     if (q.Object(o, -1, true)) take(1, -1, k, GetRaySlot(o, worker_));
   }
-  const int nv = Count(scene->nbVegetals, SCENE_OBJECTS);
-  for (int leaves = 0; leaves < 2; ++leaves)
-    for (int k = 0; k < nv; ++k) {
-      int n = 0;
-      const CVegetal* g = VegetalOf(scene, k, &n);
-      if (!g) continue;
-      for (int m = leaves ? n : 0; m < (leaves ? n + 1 : n); ++m) {
-        CObject3D* o = g->objects[m];
-        if (!Usable(o) || (level == 0 && !o->RayFlag) || !RaySphere(A, B, g->position, o->Radius)) continue;
-        RaySlot r;
-        if (q.Vegetation(o, g->position, leaves != 0, g->tex[m], &r)) take(0, m, k, r);
-      }
-    }
+  EachVegetationMesh(scene, [&](const CVegetal* g, int k, int m, bool leaves, CObject3D* o) {
+    RaySlot r;
+    if ((level != 0 || o->RayFlag) && RaySphere(A, B, g->position, o->Radius) &&
+        q.Vegetation(o, g->position, leaves, g->tex[m], &r))
+      take(0, m, k, r);
+    return false;
+  });
   *hit = best;
   return best.face >= 0;
 }
@@ -341,19 +351,11 @@ bool RayCast::Blocked(const QEL* scene, const CVector& A, const CVector& B, int 
     if (!Usable(o) || !RaySphere(A, B, o->Coo, o->Radius)) continue;
     if (q.Object(o, -1, true) && !(ownAdded && k == object)) return true;
   }
-  const int nv = Count(scene->nbVegetals, SCENE_OBJECTS);
-  for (int leaves = 0; leaves < 2; ++leaves)
-    for (int k = 0; k < nv; ++k) {
-      int n = 0;
-      const CVegetal* g = VegetalOf(scene, k, &n);
-      if (!g) continue;
-      for (int m = leaves ? n : 0; m < (leaves ? n + 1 : n); ++m) {
-        CObject3D* o = g->objects[m];
-        RaySlot r;
-        if (Usable(o) && RaySphere(A, B, g->position, o->Radius) && q.Vegetation(o, g->position, leaves != 0, g->tex[m], &r))
-          return true;
-      }
-    }
+  const bool vegetation = EachVegetationMesh(scene, [&](const CVegetal* g, int, int m, bool leaves, CObject3D* o) {
+    RaySlot r;
+    return RaySphere(A, B, g->position, o->Radius) && q.Vegetation(o, g->position, leaves, g->tex[m], &r);
+  });
+  if (vegetation) return true;
   const ClonePalettes& pal = Palettes();
   for (int i = 0; i < kRayClones; ++i) {
     const Clone& c = scene->Clones[i];

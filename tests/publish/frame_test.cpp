@@ -270,8 +270,8 @@ TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
   const std::string path = dir + "/ray_normals.png", dump = dir + "/ray_normals.txt";
   RayRenderNormals(Still(16, 12), path.c_str());
   const std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
-                          "').convert('RGB'); print(im.size[0], im.size[1], *im.getpixel((8, 6)), *im.getpixel((0, 0)))\"" +
-                          " > " + dump;
+                          "').convert('RGB'); print(*im.size, *im.getpixel((8, 6)), *im.getpixel((0, 0)))\" > " +
+                          dump;
   ASSERT_EQ(system(cmd.c_str()), 0);
   FILE* f = fopen(dump.c_str(), "r");
   ASSERT_NE(f, nullptr);

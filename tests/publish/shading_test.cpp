@@ -263,7 +263,8 @@ TEST(RayEnvironmentTest, RowAndColumnRule) {
   struct Case {
     CVector dir;
     int index;  // row x 6 + column, worked by hand from the rule
-  } cases[] = {{{1, 0, 0}, 1 * 6 + 0}, {{0, 1, 0}, 2 * 6 + 0}, {{0, -1, 0.5f}, 2 * 6 + 0}, {{0.2f, 0.1f, -1}, 2 * 6 + 2}};
+  } cases[] = {
+      {{1, 0, 0}, 1 * 6 + 0}, {{0, 1, 0}, 2 * 6 + 0}, {{0, -1, 0.5f}, 2 * 6 + 0}, {{0.2f, 0.1f, -1}, 2 * 6 + 2}};
   for (const Case& c : cases) {
     int r, g, bl;
     RayEnvironment(&im, c.dir, &r, &g, &bl);
