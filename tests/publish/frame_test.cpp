@@ -233,9 +233,13 @@ TEST_F(SquareFrameTest, NormalAndMappingBytes) {
   EXPECT_EQ(n[2], 255);
 }
 
+// The threaded cases (the thread sanitizer's run picks them by name).
+class RayTraceThreadsTest : public SquareFrameTest {};
+
 // Every row traced once whatever the worker count, and the same bytes for 1, 3,
 // 32 workers and with workers that cannot start.
-TEST_F(SquareFrameTest, SameBytesForAnyWorkerCount) {
+
+TEST_F(RayTraceThreadsTest, SameBytesForAnyWorkerCount) {
   PatternTexture(0, 4, 4, 255);
   for (int i = 0; i < 16; ++i) Scene.Textures[0].Pixels[4 * i] = (unsigned char)(40 + 13 * i);
   Scene.AmbientSecond.Init(0.5f, 0.75f, 1.0f);  // an added object without lighting bits
@@ -257,6 +261,13 @@ TEST_F(SquareFrameTest, SameBytesForAnyWorkerCount) {
   }
   int lit = 0;
   for (size_t i = 0; i < first.size(); i += 4) lit += first[i] || first[i + 1];
+  // 7 rows on 3 workers, the last batch short: every pixel written.
+  RayPoolRestart(3, 0x2u);
+  RayTrace t;
+  t.view.scene = &Scene, t.view.api = &Render, t.api = &Render, t.renderx = 64, t.rendery = 48;
+  std::vector<float> depth(5 * 7, -7.0f);
+  RayTraceRows(t, RAY_DEPTH, 5, 7, depth.data());
+  for (float d : depth) EXPECT_NE(d, -7.0f);
   EXPECT_GT(lit, 0);
   // One pixel, supersampled or not.
   EXPECT_EQ(RayRenderImage(Still(1, 1), RAY_LIT).size(), 4u);
