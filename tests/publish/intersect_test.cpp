@@ -3,10 +3,12 @@
 // referenced mesh, leaves alpha, clone shadows and indices from scene files.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <vector>
 
+#include "keyed_trees.h"
 #include "mesh/object/object3d.h"
 #include "publish/raytrace/intersect.h"
 #include "publish/raytrace/prepare.h"
@@ -267,6 +269,43 @@ TEST(RaySphereTest, LineNotSegment) {
   EXPECT_TRUE(RaySphere(CVector{0, 0, 0}, CVector{0, 0, 1}, CVector{0, 0.9f, 50}, 1.0f));
   EXPECT_FALSE(RaySphere(CVector{0, 0, 0}, CVector{0, 0, 1}, CVector{0, 1.1f, 50}, 1.0f));
   EXPECT_TRUE(RaySphere(CVector{0, 0, 0}, CVector{0, 0, 1}, CVector{0, 0, -50}, 1.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// A clone posed by bone keys casts its shadow where the keys put its source,
+// posed in the worker's storage; the source keeps its own pose.
+TEST_F(IntersectTest, BoneCloneShadowsAtItsPose) {
+  KeyedTree kt({-1, 0});
+  for (int k = 0; k < NODE_KEYS; ++k) kt.bones[1]->KeyTranslate[k].Init(0, 0, 0);
+  kt.bones[1]->KeyTranslate[1].Init(3, 0, 0);
+  CObject3D* o = RayBox({0, 40, 0});
+  for (int i = 0; i < o->nVertices; ++i) SetBoneIndex(o->Vertices[i], 0, 4), SetBoneIndex(o->Vertices[i], 1, 4);
+  o->Radius = 10.0f;
+  const int k = AddWorld(o);
+  Scene.WorldTrees[k] = &kt.tree;
+  Clone& c = Scene.Clones[3];
+  c.Source = (short)k, c.CloneKind = 0, c.Key1 = 0, c.Key2 = 1, c.Interpolation = 1.0f;
+  c.Position = CVector{0, 0, 5};
+  Prepare();
+  o->Radius = 10.0f;  // the pre-test sphere covers the pose
+  std::vector<CMatrix> pal;
+  ASSERT_TRUE(BonePalette(&Scene, k, 0, 1, 1.0f, &pal));
+  ASSERT_GE(pal.size(), 2u);
+  const CVector shift = CVector{0, 0, 0} * pal[1];
+  ASSERT_GT(fabsf(shift.x), 1.0f);
+  const std::vector<CVertex> before(o->Vertices, o->Vertices + o->nVertices);
+  RayCast ray(9);
+  // Where the posed box lies, and where the unposed one would.
+  const CVector at = CVector{-0.2f, -0.1f, 0} + CVector{shift.x, shift.y, 0};
+  EXPECT_TRUE(ray.Blocked(&Scene, at, at + CVector{0, 0, 100}, 1, 7, -1));
+  EXPECT_FALSE(ray.Blocked(&Scene, kEye, kFar, 1, 7, -1));
+  // The shaded object's own clones are ignored.
+  EXPECT_FALSE(ray.Blocked(&Scene, at, at + CVector{0, 0, 100}, 0, k, -1));
+  EXPECT_EQ(memcmp(before.data(), o->Vertices, before.size() * sizeof(CVertex)), 0);
+  Scene.WorldTrees[k] = nullptr;
 }
 
 }  // namespace
