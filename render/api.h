@@ -543,6 +543,9 @@ void LIB3DLog(const char* text, const CVector& v);
 void LIB3DLog(const char* text, int value);
 int FichierExistant(const char* path);
 int Exposantde2(int n);
+// The share of light l's colour that reaches point p with the given normal, as
+// C3DAPIBASE::Light computes it, for a light record the caller keeps.
+float LightReach(const CLight3D& l, const CVector& p, const CVector& normal);
 int getNumCores();
 char* convertss(const char* text);
 int GetCloserLight(C3DAPIBASE* api, const CVector& p);

@@ -48,6 +48,8 @@ float Factor(const CLight3D& l, const CVector& p, const CVector& normal) {
 
 }  // namespace
 
+float LightReach(const CLight3D& l, const CVector& p, const CVector& normal) { return Factor(l, p, normal); }
+
 void C3DAPIBASE::SetAmbient(float r, float g, float b) {
   ambient[0] = r;
   ambient[1] = g;

@@ -6,7 +6,9 @@
 #include "editor/modelio/drawings.h"
 #include "editor/modelio/export.h"
 #include "editor/modelio/images.h"
+#include "editor/modelio/raytrace.h"
 #include "editor/modelio/sceneimport.h"
+#include "editor/modelio/video.h"
 #include "editor/state/hooks_modelio.h"
 #include "editor/text/editinput.h"  // Required for: TabKeys
 #include "formats/pointsets.h"      // Required for: PointCloudResolutionHook
@@ -21,4 +23,6 @@ void InstallModelIOHooks() {
   LoadRawHook = LoadRaw;
   ExportModelWriters[5] = WriteDrawingTRI;
   ExportModelWriters[6] = WriteDrawingSWF;
+  RayTraceImageHook = RayTraceImage;
+  RayTraceFrameHook = RayTraceFrame;
 }

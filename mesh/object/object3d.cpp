@@ -53,6 +53,8 @@ CObject3D::CObject3D() : CObject3DFields{} {
   ExtI15 = -1;
   nTexList = -1;
   NavLink = -1;
+  RayFlag = 1;
+  RayReference = -1;
   for (short& v : PassValues) v = -1;
 }
 

@@ -322,6 +322,13 @@ struct CObject3DFields {
   // of an added object or clone (0 until it is given one). Not stored.
   int CollisionMeshIndex;
   CSkinVertex* Skin;  // one record a vertex (new[]), null without skin; copies leave it null
+  // Read by the ray tracer: 0 hides the object from camera rays; 1 skips the
+  // root-box pre-test; 1 once the world object has a bone tree; the added
+  // object whose mesh this one shows (-1 its own).
+  int RayFlag;
+  int BoxSkip;
+  unsigned char BoneFlag;
+  int RayReference;
 };
 
 // One baked light-map image waiting for upload: its size class (1, 2 or 4) and
@@ -336,6 +343,10 @@ struct LightmapBlock {
 // segment is empty or parallel within tolerance), 1 when it crosses the
 // triangle's plane inside it but outside the segment's range (the segment
 // itself when exact, else within tolerance of its ends), 2 on a hit.
+// Unit normal of a triangle, from its corners, at the corner opposite the
+// shortest edge: the normal the face-normal passes give.
+CVector ShortestEdgeNormal(const CVector& p0, const CVector& p1, const CVector& p2);
+
 int SegmentCrossesTriangle(const CVector& A, const CVector& B, const CVector& P0, const CVector& P1,
                            const CVector& P2, float tolerance, bool exact, float* ratio);
 

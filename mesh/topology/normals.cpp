@@ -884,8 +884,6 @@ void CObject3D::CalculateNormals2(int mode) {
   CalculateNormalsBasic(mode);
 }
 
-namespace {
-
 // Normal at the corner opposite the shortest edge, from Stok or Calc.
 CVector ShortestEdgeNormal(const CVector& p0, const CVector& p1, const CVector& p2) {
   const CVector a = p1 - p0, b = p2 - p0, c = p2 - p1;
@@ -897,8 +895,6 @@ CVector ShortestEdgeNormal(const CVector& p0, const CVector& p1, const CVector& 
   Normalise(n);
   return n;
 }
-
-}  // namespace
 
 void CObject3D::CalculateFaceNormals() {
   for (int i = 0; i < nFaces; ++i) {
