@@ -231,4 +231,18 @@ TEST(ApkScripts, FixedArgumentsOnly) {
   EXPECT_FALSE(Exists(t.File("x")));
 }
 
+int pumps = 0;
+
+TEST(ApkScripts, NoInheritedDescriptorAndEventsPumped) {
+  TempDir t;
+  FILE* open = fopen(t.File("held").c_str(), "w");  // not close-on-exec
+  ASSERT_NE(open, nullptr);
+  const std::string fd = std::to_string(fileno(open));
+  Put(t.File("set.sh"), "sleep 0.05\n[ -e /proc/$$/fd/" + fd + " ] && exit 7\nexit 0\n");
+  pumps = 0;
+  EXPECT_EQ(RunApkScript(t.path.c_str(), "set.sh", [] { pumps++; }), 0);
+  EXPECT_GT(pumps, 0);
+  fclose(open);
+}
+
 }  // namespace
