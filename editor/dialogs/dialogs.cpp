@@ -264,6 +264,7 @@ void RegisterDialogControllers() {
   RegisterImportDialogs();
   RegisterExportDialogs();
   RegisterMovieDialogs();
+  RegisterAndroidDialog();
   RegisterScriptEditDialogs();
   RegisterPositionDialogs();
   RegisterTextEntryDialogs();

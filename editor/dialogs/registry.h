@@ -9,6 +9,7 @@ void RegisterGenericBrowsers();   // shader, animation and bone-tree load and sa
 void RegisterImportDialogs();     // model import
 void RegisterExportDialogs();     // model export
 void RegisterMovieDialogs();      // movie assembly and video export
+void RegisterAndroidDialog();     // Android package
 void RegisterScriptEditDialogs(); // edit-log text and animation inversion
 void RegisterPositionDialogs();   // position and quick property
 void RegisterTextEntryDialogs(); // text entry, poke vertex and scene comment
