@@ -7,9 +7,9 @@
 #include "editor/textcommands/lines.h"      // Required for: SelectedObject(), ActiveObject(), ReplaceActive()
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/negative.h"       // Required for: NegativeMesh()
-#include "modelling/pointcloud/remodelize.h"
 #include "modelling/scene/normalmaps.h"       // Required for: SetBumpOption()
 #include "modelling/scene/regroup.h"          // Required for: RemodelizeTex()
+#include "modelling/scene/remodelize.h"
 #include "modelling/weld/unused.h"            // Required for: CleanVertices()
 #include "platform/duzod/bridge.h"            // Required for: SetWaitMouseCursorC()
 #include "platform/duzod/input.h"             // Required for: KEY_LEFT_SHIFT
@@ -52,10 +52,11 @@ int Count() { return ActiveCount(&Scene); }
 // on a multiple selection.
 bool Refused() { return (TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld) <= 0 || TOGGLE_SELECTION; }
 
-// The current object replaced by made; no object made: the scan tools that
-// make it come later.
-int Replaced(CObject3D* made, const char* tooltip) {
+// The current object replaced by made. No object made: nothing to do with it
+// (built), or the scan tool that makes it comes later.
+int Replaced(CObject3D* made, const char* tooltip, bool built = false) {
   if (!made) {
+    if (built) return NothingToDo();
     POK_REMODEL_LATER();
     return COMMON_END;
   }
@@ -81,7 +82,7 @@ int Remodel(int id) {
         case VOXELS: made = ReModelizeObject(o, level); break;
         case SURFACE: made = ReModelizeObjectSurface(o, level, f.mode); break;
       }
-      return Replaced(made, f.tooltip);
+      return Replaced(made, f.tooltip, f.method == SURFACE);
     }
   return COMMON_END;
 }

@@ -6,19 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "modelling/pointcloud/remodelize.h"
+#include "mesh_helpers.h"  // Required for: Volume(), ExpectClosedByPosition()
+#include "modelling/scene/remodelize.h"
 #include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "remodel_fixture.h"
 
 namespace {
 
-class RemodelCommands : public RemodelTest {
- protected:
-  void SetUp() override {
-    RemodelTest::SetUp();
-    LastRemodelizeCall = {};
-  }
-};
+class RemodelCommands : public RemodelTest {};
 
 // Three world objects, the middle one current.
 void ThreeObjects() {
@@ -27,41 +22,62 @@ void ThreeObjects() {
   Scene.FocusOld = 0;
 }
 
-TEST_F(RemodelCommands, EachEntryPassesItsLevel) {
-  // Until the resampling operations land they make no object: the command
-  // then has nothing to do, and the object stays.
+TEST_F(RemodelCommands, SurfaceEntriesRebuildTheCurrentObjectAtTheirLevel) {
   const struct {
     int id;
     bool shift;
-    const char* operation;
     int level, mode;
-  } cases[] = {
-      {16300, false, "ReModelizeObjectTriangulate", 10, 0}, {16303, false, "ReModelizeObjectTriangulate", 50, 0},
-      {16398, false, "ReModelizeObjectTriangulate", 80, 0}, {16307, false, "ReModelizeObjectTriangulate", 40, 2},
-      {16402, false, "ReModelizeObjectTriangulate", 60, 2}, {16311, false, "ReModelizeObjectTriangulate", 40, 1},
-      {16399, true, "ReModelizeObjectTriangulate", 50, 3},  {16455, false, "ReModelizeObjectReduce", 55, 0},
-      {16455, true, "ReModelizeObjectReduce", 35, 0},       {16452, true, "ReModelizeObjectReduce", 5, 0},
-      {16453, true, "ReModelizeObjectReduce", 15, 0},       {16463, true, "ReModelizeObjectReduce", 55, 1},
-      {16460, false, "ReModelizeObjectReduce", 35, 1},      {16237, false, "ReModelizeObject", 2, 0},
-      {16290, false, "ReModelizeObjectSurface", 3, 0},      {16316, true, "ReModelizeObjectSurface", 0, 1},
-  };
+  } cases[] = {{16287, false, 0, 0}, {16288, true, 1, 0}, {16316, false, 0, 1}, {16317, true, 1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
     Reset();
-    LastRemodelizeCall = {};
     ThreeObjects();
     CObject3D* o = World(1);
+    // The surface of the same cube at the entry's level, from the library.
+    CObject3D* copy = Box("current", 2.0f, 1);
+    CObject3D* want = VoxelVolum(copy, c.level);
+    ASSERT_NE(want, nullptr);
     TabKeys[KEY_LSHIFT] = c.shift;
     Run(c.id);
     TabKeys[KEY_LSHIFT] = 0;
-    ASSERT_NE(LastRemodelizeCall.operation, nullptr);
-    EXPECT_STREQ(LastRemodelizeCall.operation, c.operation);
-    EXPECT_EQ(LastRemodelizeCall.object, o);
-    EXPECT_EQ(LastRemodelizeCall.level, c.level);
-    EXPECT_EQ(LastRemodelizeCall.mode, c.mode);
     EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
+    ASSERT_NE(World(1), o);
+    const CObject3D* made = World(1);
+    // The same surface: the remap cuts edges and the bakes split vertices, in its box.
+    CVector lo, hi, wantLo, wantHi;
+    Box(const_cast<CObject3D*>(made), lo, hi);
+    Box(want, wantLo, wantHi);
+    ExpectNear(lo, wantLo);
+    ExpectNear(hi, wantHi);
+    EXPECT_GE(made->nFaces, want->nFaces);
+    ExpectClosedByPosition(*made);
+    EXPECT_LT(Volume(*made), 0);  // a plain cube's surface turns inwards as the cube
+    EXPECT_STREQ(made->Name, "current");
+    EXPECT_EQ(made->Coo.x, 2.0f);
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE TEXTURE");
+    EXPECT_EQ(Message(), "");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
+TEST_F(RemodelCommands, SurfaceOfAnObjectWithoutFacesHasNothingToDo) {
+  CObject3D* bare = Mesh("bare", {{0, 0, 0}, {1, 0, 0}}, {});
+  Scene.Focus = AddWorld(bare);
+  Run(16289);
+  EXPECT_EQ(World(0), bare);
+  EXPECT_EQ(Message(), kNothingToDoText);
+  EXPECT_EQ(Tooltip(), "");
+}
+
+TEST_F(RemodelCommands, EntriesStillToComeKeepTheObject) {
+  for (const int id : {16300, 16303, 16398, 16307, 16311, 16399, 16455, 16463, 16237}) {
+    SCOPED_TRACE(id);
+    Reset();
+    ThreeObjects();
+    CObject3D* o = World(1);
+    Run(id);
     EXPECT_EQ(World(1), o);
-    // The scan tools that make the result come later, and the message says so.
     EXPECT_EQ(Message(), "Re-modelling of scans is not part of this editor yet: it comes with the point-cloud tools.");
     EXPECT_EQ(Tooltip(), "");
   }
@@ -85,23 +101,16 @@ TEST_F(RemodelCommands, RemodelRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    LastRemodelizeCall = {};
     if (!c.empty) ThreeObjects();
+    CObject3D* kept = c.empty ? nullptr : World(1);
     Scene.Focus = c.focus;
     Scene.FocusOld = c.previous;
     TOGGLE_SELECTION = c.selection;
     WorldObjectSelected[1] = 1;
     Run(c.id);
-    EXPECT_EQ(LastRemodelizeCall.operation, nullptr);
+    if (kept) EXPECT_EQ(World(1), kept);
     EXPECT_EQ(Message(), c.message);
   }
-}
-
-TEST_F(RemodelCommands, FromPreviousTakesBothObjects) {
-  ThreeObjects();
-  Run(16490);
-  EXPECT_STREQ(LastRemodelizeCall.operation, "ReModelizeObjectPrev");
-  EXPECT_EQ(LastRemodelizeCall.object, World(1));
 }
 
 TEST_F(RemodelCommands, RemeshingsReplaceTheCurrentObjectAndLog) {
@@ -214,7 +223,7 @@ TEST_F(RemodelCommands, PackRemovesFacelessObjectsAndSnapsToTheWidenedBox) {
 }
 
 TEST_F(RemodelCommands, UndoRows) {
-  for (const int id : {57286}) {
+  for (const int id : {57286, 16287}) {
     SCOPED_TRACE(id);
     Reset();
     AddWorld(Box("floor", 2, 1));

@@ -1,0 +1,364 @@
+#include "modelling/scene/remodelize.h"
+
+#include <math.h>
+#include <sched.h>   // Required for: sched_yield()
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "foundation/hostwindows.h"      // Required for: POK_INFO()
+#include "mesh/object/object3d.h"
+#include "mesh/volumes/volum.h"          // Required for: CVolum, VOLUM_K_ITERATIONS
+#include "modelling/mapping/precalc.h"   // Required for: PrecalcDistFaces()
+#include "modelling/scene/texturebake.h"  // Required for: GenerateTextureFromVerticesColorRef()
+#include "modelling/transfer/grid3d.h"   // Required for: Grid3D, RAYON_MINIMAL_COLLIDE_REMODEL
+#include "modelling/transfer/projection.h"  // Required for: ThreadRemap(), REMAP_CLOSE_TO_CLOSE
+#include "modelling/weld/weld.h"         // Required for: ConvertLinear()
+
+CObject3D* ReModelizeObjectTriangulate(CObject3D*, int, int, int) { return nullptr; }
+CObject3D* ReModelizeObjectReduce(CObject3D*, int, int) { return nullptr; }
+CObject3D* ReModelizeObject(CObject3D*, int) { return nullptr; }
+CObject3D* ReModelizeObjectPrev(CObject3D*, CObject3D*) { return nullptr; }
+
+namespace {
+
+const int kResolution[4] = {50, 100, 150, 200};
+
+struct VoxelHit {
+  CVector p;
+  CVector n;
+  int face;
+};
+
+// The hits of the segment a-b (axis `axis`, cross axes u and w) through the
+// faces whose centre lies within radius + margin of it on both cross axes.
+void RayHits(CObject3D* obj, CVector a, CVector b, int u, int w, std::vector<VoxelHit>& hits) {
+  hits.clear();
+  const float au = (&a.x)[u], aw = (&a.x)[w];
+  for (int i = 0; i < obj->nFaces && (int)hits.size() < VOXEL_RAY_HITS; ++i) {
+    CFace* f = &obj->Faces[i];
+    const float reach = f->coef + RAYON_MINIMAL_COLLIDE_REMODEL;
+    if (!(fabsf((&f->Center.x)[u] - au) <= reach) || !(fabsf((&f->Center.x)[w] - aw) <= reach)) continue;
+    if (obj->IntersectFace(a, b, f)) hits.push_back({obj->HitPoint, f->NormCalc, i});
+  }
+}
+
+float Perimeter(const CObject3D* obj, const CFace* f) {
+  const CVector& p0 = obj->Vertices[f->v0].Stok;
+  const CVector& p1 = obj->Vertices[f->v1].Stok;
+  const CVector& p2 = obj->Vertices[f->v2].Stok;
+  return (p1 - p0).Norme() + (p2 - p1).Norme() + (p0 - p2).Norme();
+}
+
+// Sorted along the axis by exchange (equal coordinates keep their order), then
+// runs of entering (negative) or leaving (positive) hits collapsed.
+void SortAndClean(std::vector<VoxelHit>& hits, int axis) {
+  const int k = (int)hits.size();
+  for (int i = 0; i < k; ++i)
+    for (int j = i + 1; j < k; ++j)
+      if ((&hits[j].p.x)[axis] < (&hits[i].p.x)[axis]) std::swap(hits[i], hits[j]);
+  size_t i = 0;
+  while (i + 1 < hits.size()) {
+    const float d0 = (&hits[i].n.x)[axis], d1 = (&hits[i + 1].n.x)[axis];
+    if (d0 < 0 && d1 < 0)
+      hits.erase(hits.begin() + (long)i);
+    else if (d0 > 0 && d1 > 0)
+      hits.erase(hits.begin() + (long)i + 1);
+    else
+      ++i;
+  }
+}
+
+int CellAlong(float t, float lo, float extent, int n) {
+  const float q = (t - lo) * (float)n / extent;
+  if (!(q > 0)) return 0;
+  const int k = q >= (float)n ? n : (int)q;
+  return k >= n ? n - 1 : k;
+}
+
+// The identity a rebuilt object takes over from its source.
+void TakeIdentity(CObject3D* result, const CObject3D* source) {
+  memcpy(result->Name, source->Name, sizeof result->Name);
+  result->Name[sizeof result->Name - 1] = 0;
+  CopyObjectValues(result, source);
+}
+
+void OwnSpace(CObject3D* o) {
+  for (int i = 0; i < o->nVertices; ++i) {
+    o->Vertices[i].Calc = o->Vertices[i].Stok;
+    o->Vertices[i].NormCalc = o->Vertices[i].Norm;
+  }
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = o->Faces[i].Norm;
+}
+
+struct Rebuild {
+  float radius = 0;
+  CVector lo, hi;
+  float cx = 0, cy = 0, cz = 0;
+};
+
+// Steps shared by both rebuilds: the voxels, the vote, the smoothing and the
+// surface in object space. Null when nothing can be built.
+CObject3D* RebuildSurface(CObject3D* obj, int level, Rebuild& r) {
+  if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
+    return nullptr;
+  const int n = kResolution[level];
+  r.radius = obj->CalculateRadius();
+  Box(obj, r.lo, r.hi);
+  const float m = 0.2f * r.radius;
+  r.lo = r.lo - CVector{m, m, m};
+  r.hi = r.hi + CVector{m, m, m};
+  const CVector extent = r.hi - r.lo;
+  for (int a = 0; a < 3; ++a)
+    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&r.lo.x)[a] > -1e30f)) return nullptr;
+  RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r.radius;
+  obj->SetFaces();
+  OwnSpace(obj);
+  PrecalcDistFaces(obj);
+  r.cx = extent.x / (float)(n - 1), r.cy = extent.y / (float)(n - 1), r.cz = extent.z / (float)(n - 1);
+  const short slot = obj->Faces[0].nT;
+  const size_t cells = (size_t)n * n * n;
+  std::vector<unsigned char> g1(cells, 0), g2(cells, 0), g3(cells, 0);
+  const int flag = CalculateMergedVoxel(obj, n, g1.data(), g2.data(), g3.data(), r.lo, r.cx, r.cy, r.cz, r.hi);
+  VoxelVote(g1.data(), g2.data(), g3.data(), n);
+  std::vector<unsigned char>().swap(g3);
+  VoxelSmooth(g1.data(), g2.data(), n);
+  std::vector<unsigned char>().swap(g1);
+
+  CVolum volume;
+  VOLUM_K_ITERATIONS = 32;
+  volume.SetVolum(g2.data(), n);
+  volume.SetEquipotentielle(15.1f, 0.0001f);
+  volume.CellSize = 2.0f;
+  volume.Init();
+  volume.Calculate();
+  VOLUM_K_ITERATIONS = 3;
+  CObject3D* result = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, SMALLF2, 1) : nullptr;
+  volume.Free();
+  if (!result) return nullptr;
+  if ((obj->Status == 0) == (flag == 0)) result->InverseOrientation();
+  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
+  for (int i = 0; i < result->nVertices; ++i) {
+    CVertex& v = result->Vertices[i];
+    v.Stok.Init(v.Stok.x * sx + r.lo.x, v.Stok.y * sy + r.lo.y, v.Stok.z * sz + r.lo.z);
+    v.tag = v.tag2 = 0;
+  }
+  for (int i = 0; i < result->nFaces; ++i) {
+    CFace& f = result->Faces[i];
+    f.nT = slot;
+    f.nT2 = 0;
+    f.tag = 0;
+    f.tag2 = 0;
+    f.tag3 = 0;
+  }
+  result->CalculateNormals(-1);
+  result->Modified = 1;
+  return result;
+}
+
+// Runs one worker a job and waits for every one of them.
+void RunRemap(std::vector<RemapJob>& jobs) {
+  std::vector<std::thread> threads(jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    jobs[i].Done.store(0, std::memory_order_relaxed);
+    try {
+      threads[i] = std::thread(ThreadRemap, &jobs[i]);
+    } catch (const std::system_error&) {
+      ThreadRemap(&jobs[i]);
+    }
+  }
+  for (;;) {
+    bool all = true;
+    for (const RemapJob& j : jobs)
+      if (j.Done.load(std::memory_order_acquire) != 1) all = false;
+    if (all) break;
+    sched_yield();
+  }
+  for (std::thread& t : threads)
+    if (t.joinable()) t.join();
+}
+
+void SetRanges(std::vector<RemapJob>& jobs, int faces) {
+  int first[32], end[32];
+  RemapRanges(faces, (int)jobs.size(), true, first, end);
+  for (size_t i = 0; i < jobs.size(); ++i) jobs[i].First = first[i], jobs[i].End = end[i];
+}
+
+// The source's texture mapped onto the rebuilt surface: probes, then the
+// faces left unsettled cut and probed again. Returns the surface that stays.
+CObject3D* RemapTexture(CObject3D* obj, CObject3D* result, const Rebuild& r) {
+  obj->SetF012Near();
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].tag = 0;
+  for (int g = 1, i = 0; i < obj->nFaces; ++i) {
+    if (obj->Faces[i].tag != 0) continue;
+    obj->TagCloseToCloseFaces2(i, i, g);
+    obj->Faces[i].tag = g++;
+  }
+  for (int i = 0; i < result->nFaces; ++i) result->Faces[i].tag3 = 0;
+  OwnSpace(result);
+  const int cores = RemapProcessorCount ? RemapProcessorCount() : 1;
+  const int T = std::min(std::max(cores, 1), 32);
+  REMAP_CLOSE_TO_CLOSE = 0;
+  const float saved = RAYON_MINIMAL_COLLIDE_REMODEL;
+  RAYON_MINIMAL_COLLIDE_REMODEL = 0.15f * r.radius;
+  std::vector<RemapJob> jobs((size_t)T);
+  std::vector<Grid3D*> grids((size_t)T, nullptr);
+  for (int t = 0; t < T; ++t) {
+    RemapJob& j = jobs[(size_t)t];
+    j.Radius = r.radius;
+    j.CellDiagonal = sqrtf(r.cx * r.cx + r.cy * r.cy + r.cz * r.cz);
+    j.Source = obj->Duplicate2();
+    j.Target = result;
+    grids[(size_t)t] = new Grid3D;
+    grids[(size_t)t]->Affect(j.Source);
+    j.Grid = grids[(size_t)t];
+    j.Margin = RAYON_MINIMAL_COLLIDE_REMODEL;
+    j.Mode = REMAP_CLOSE_TO_CLOSE;
+  }
+  SetRanges(jobs, result->nFaces);
+  RunRemap(jobs);
+  for (int i = 0; i < result->nVertices; ++i) result->Vertices[i].tag = 0;
+  for (int i = 0; i < result->nFaces; ++i) {
+    CFace& f = result->Faces[i];
+    f.coef = 0;
+    if (f.tag3 == 0) result->Vertices[f.v0].tag = result->Vertices[f.v1].tag = result->Vertices[f.v2].tag = 1;
+  }
+  CObject3D* result2 = result->SplitEdges2();
+  if (result2) {
+    DeleteObject(result);
+    result = result2;
+    // The cut faces (coef -1) are mapped again.
+    for (int i = 0; i < result->nFaces; ++i)
+      if (result->Faces[i].coef == -1.0f) result->Faces[i].tag3 = 0;
+    PrecalcDistFaces(result);
+    OwnSpace(result);
+    REMAP_CLOSE_TO_CLOSE = 1;
+    for (RemapJob& j : jobs) j.Target = result, j.Mode = REMAP_CLOSE_TO_CLOSE;
+    SetRanges(jobs, result->nFaces);
+    RunRemap(jobs);
+  }
+  for (int t = 0; t < T; ++t) {
+    DeleteObject(jobs[(size_t)t].Source);
+    delete grids[(size_t)t];
+  }
+  result->SetMappingVerticesFromFaces();
+  REMAP_CLOSE_TO_CLOSE = 1;
+  RAYON_MINIMAL_COLLIDE_REMODEL = saved;
+  return result;
+}
+
+}  // namespace
+
+int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo,
+                         float cx, float cy, float cz, CVector hi) {
+  if (!obj || n < 2 || !g1 || !g2 || !g3) return 0;
+  const CVector extent = hi - lo;
+  const float c[3] = {cx, cy, cz};
+  const size_t N = (size_t)n;
+  int flag = 0;
+  std::vector<VoxelHit> hits;
+  hits.reserve(64);
+  // Pass axis, its outer and inner cross axes, and the grid it writes.
+  const struct {
+    int axis, outer, inner;
+    unsigned char* grid;
+  } passes[3] = {{2, 0, 1, g1}, {0, 2, 1, g2}, {1, 2, 0, g3}};
+  for (const auto& pass : passes) {
+    const int a = pass.axis;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        CVector s = lo, e = hi;
+        (&s.x)[pass.outer] = (&e.x)[pass.outer] = (&lo.x)[pass.outer] + (float)i * c[pass.outer];
+        (&s.x)[pass.inner] = (&e.x)[pass.inner] = (&lo.x)[pass.inner] + (float)j * c[pass.inner];
+        RayHits(obj, s, e, pass.outer, pass.inner, hits);
+        if (hits.size() == 1) {
+          // A lone sheet: the way out one face perimeter behind it.
+          const VoxelHit h = hits[0];
+          const float p = Perimeter(obj, &obj->Faces[h.face]);
+          hits.push_back({h.p - h.n * p, h.n * -1.0f, h.face});
+        }
+        SortAndClean(hits, a);
+        for (size_t k = 0; k + 1 < hits.size(); k += 2) {
+          const int t0 = CellAlong((&hits[k].p.x)[a], (&lo.x)[a], (&extent.x)[a], n);
+          const int t1 = CellAlong((&hits[k + 1].p.x)[a], (&lo.x)[a], (&extent.x)[a], n);
+          if (a == 2 && hits[k].n.z < 0) flag = 1;
+          for (int t = t0; t < t1; ++t) {
+            size_t cell[3];
+            cell[pass.outer] = (size_t)i, cell[pass.inner] = (size_t)j, cell[a] = (size_t)t;
+            pass.grid[cell[0] + N * cell[1] + N * N * cell[2]] = 255;
+          }
+        }
+      }
+  }
+  return flag;
+}
+
+void VoxelVote(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n) {
+  const size_t N = (size_t)n;
+  for (size_t y = 0; y < N; ++y)
+    for (size_t z = 0; z < N; ++z)
+      for (size_t x = 0; x < N; ++x) {
+        const size_t c = x + N * y + N * N * z;
+        const int votes = (g1[c] == 255) + (g2[c] == 255) + (g3[c] == 255);
+        g1[c] = votes >= 2 ? 255 : votes == 0 || y == 0 ? 0 : g1[c - N];
+      }
+}
+
+void VoxelSmooth(const unsigned char* src, unsigned char* dst, int n) {
+  double w[5][5][5];
+  double W = 0;
+  for (int a = -2; a <= 2; ++a)
+    for (int b = -2; b <= 2; ++b)
+      for (int c = -2; c <= 2; ++c) {
+        const double d = sqrt((double)(a * a + b * b + c * c));
+        const double v = a == 0 && b == 0 && c == 0 ? 5.0 : 1.0 - std::min(0.5 * d, 1.0);
+        w[a + 2][b + 2][c + 2] = v;
+        W += v;
+      }
+  const long N = n;
+  for (long z = 0; z < N; ++z)
+    for (long y = 0; y < N; ++y)
+      for (long x = 0; x < N; ++x) {
+        double sum = 0;
+        for (int a = -1; a <= 1; ++a) {
+          const long X = x + a;
+          if (X < 0 || X >= N) continue;
+          for (int b = -1; b <= 1; ++b) {
+            const long Y = y + b;
+            if (Y < 0 || Y >= N) continue;
+            for (int c = -1; c <= 1; ++c) {
+              const long Z = z + c;
+              if (Z < 0 || Z >= N) continue;
+              sum += w[a + 2][b + 2][c + 2] * src[X + N * Y + N * N * Z];
+            }
+          }
+        }
+        dst[x + N * y + N * N * z] = (unsigned char)(int)(sum / W);
+      }
+}
+
+CObject3D* VoxelVolum(CObject3D* obj, int level) {
+  Rebuild r;
+  CObject3D* result = RebuildSurface(obj, level, r);
+  if (result) TakeIdentity(result, obj);
+  return result;
+}
+
+CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode) {
+  if (mode != 0 && mode != 1) return nullptr;
+  Rebuild r;
+  CObject3D* result = RebuildSurface(obj, level, r);
+  if (!result) return nullptr;
+  RAYON_MINIMAL_COLLIDE_REMODEL = 0.1f * r.radius;
+  PrecalcDistFaces(result);
+  if (mode == 1) {
+    if (!GenerateTextureFromVerticesColorRef(result, obj)) POK_INFO("Object is obsolete with this triangulation");
+  } else {
+    result = RemapTexture(obj, result, r);
+  }
+  TakeIdentity(result, obj);
+  return result;
+}

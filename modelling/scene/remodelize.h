@@ -1,0 +1,48 @@
+// Rebuilding a mesh from a sampling of it: a grid re-triangulation, a quadric
+// reduction, a voxel rebuild of the volume or of the surface, each with its
+// texture baked from the source. None frees its argument: the caller replaces
+// the object by the result and releases the old one.
+#pragma once
+
+#include "foundation/vector.h"  // Required for: CVector
+
+class CObject3D;
+
+// A new object rebuilt from obj on a grid of at most `level` cells along its
+// box's longest side; mode 0 plain, 1 remap, 2 coloured, 3 colour mapping.
+// Not made yet: null.
+CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int level, int mode, int option);
+// A new object keeping `percent` % of obj's faces; edges 1 keeps the edges. Not made yet: null.
+CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int edges);
+// A new object rebuilt on a voxel grid of 50, 100, 150 or 200 cells (level 0 to 3). Not made yet: null.
+CObject3D* ReModelizeObject(CObject3D* obj, int level);
+// obj welded, with a texture baked from reference. Not made yet: null.
+CObject3D* ReModelizeObjectPrev(CObject3D* obj, CObject3D* reference);
+
+// The closed, smoothed surface of obj's voxels (50, 100, 150 or 200 a side for
+// level 0 to 3), taking obj's first face texture, name and settings. Colour
+// mode 0 re-maps obj's texture onto it, 1 bakes a new texture from obj's look
+// ("Object is obsolete with this triangulation" when that fails: the surface
+// is returned all the same). obj is left in its own space (Calc = Stok) with its
+// faces regrouped in their tags. Null for a level outside 0 to 3, a mode other
+// than 0 and 1, an object without faces, with corners outside its vertex
+// array, without extent, or whose voxels give no surface.
+CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode);
+// The same surface without the colour transfer.
+CObject3D* VoxelVolum(CObject3D* obj, int level);
+
+// Hits a voxel ray keeps, in face order; later ones are ignored.
+enum { VOXEL_RAY_HITS = 8192 };
+
+// The inside cells of obj (Calc positions, face centres and radii made) along
+// z into g1, x into g2 and y into g3: n^3 bytes each, cell (x, y, z) at
+// x + n y + n^2 z, set to 255 between the entering and leaving hits of the n^2
+// rays of each axis (ray k at lo + k c on its cross axes). 1 when some z ray
+// enters through a face whose normal z is negative: the faces look outward.
+int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo,
+                         float cx, float cy, float cz, CVector hi);
+// The vote of the three grids into g1: 255 where two or three say inside,
+// 0 where none does; where one does, the merged cell below it (y - 1), 0 in row 0.
+void VoxelVote(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n);
+// dst := the 5 x 5 x 5 smoothing of src (cells outside the grid count 0).
+void VoxelSmooth(const unsigned char* src, unsigned char* dst, int n);
