@@ -13,12 +13,12 @@
 #include "mesh/object/object3d.h"
 #include "mesh/volumes/volum.h"          // Required for: CVolum, VOLUM_K_ITERATIONS
 #include "modelling/mapping/precalc.h"   // Required for: PrecalcDistFaces()
+#include "modelling/scene/remodelshared.h"
 #include "modelling/scene/texturebake.h"  // Required for: GenerateTextureFromVerticesColorRef()
 #include "modelling/transfer/grid3d.h"   // Required for: Grid3D, RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/transfer/projection.h"  // Required for: ThreadRemap(), REMAP_CLOSE_TO_CLOSE
 #include "modelling/weld/weld.h"         // Required for: ConvertLinear()
 
-CObject3D* ReModelizeObjectTriangulate(CObject3D*, int, int, int) { return nullptr; }
 CObject3D* ReModelizeObjectReduce(CObject3D*, int, int) { return nullptr; }
 CObject3D* ReModelizeObject(CObject3D*, int) { return nullptr; }
 CObject3D* ReModelizeObjectPrev(CObject3D*, CObject3D*) { return nullptr; }
@@ -77,13 +77,6 @@ int CellAlong(float t, float lo, float extent, int n) {
   if (!(q > 0)) return 0;
   const int k = q >= (float)n ? n : (int)q;
   return k >= n ? n - 1 : k;
-}
-
-// The identity a rebuilt object takes over from its source.
-void TakeIdentity(CObject3D* result, const CObject3D* source) {
-  memcpy(result->Name, source->Name, sizeof result->Name);
-  result->Name[sizeof result->Name - 1] = 0;
-  CopyObjectValues(result, source);
 }
 
 void OwnSpace(CObject3D* o) {
@@ -251,6 +244,12 @@ CObject3D* RemapTexture(CObject3D* obj, CObject3D* result, const Rebuild& r) {
 }
 
 }  // namespace
+
+void TakeIdentity(CObject3D* result, const CObject3D* source) {
+  memcpy(result->Name, source->Name, sizeof result->Name);
+  result->Name[sizeof result->Name - 1] = 0;
+  CopyObjectValues(result, source);
+}
 
 int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo,
                          float cx, float cy, float cz, CVector hi) {

@@ -8,10 +8,17 @@
 
 class CObject3D;
 
-// A new object rebuilt from obj on a grid of at most `level` cells along its
-// box's longest side; mode 0 plain, 1 remap, 2 coloured, 3 colour mapping.
-// Not made yet: null.
-CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int level, int mode, int option);
+// A new surface grown over the mean points of the occupied cells of a grid
+// over obj (at most `resolution` cells across its smallest extent), with
+// obj's first face texture, name and settings. Mode 0 keeps the vertex colours
+// and mean mapping; 1 projects obj's mapping (edges cut at their midpoints);
+// 2 bakes a texture of the vertex colours; 3 a texture of obj's look ("Object
+// is obsolete with this triangulation" when that fails). Filter 0 keeps every
+// face, other values only those with a directed edge no other face repeats.
+// No face grown: obj's welded copy. Null for a mode outside 0 to 3, an object
+// without faces, with corners outside its vertex array or without extent.
+// obj is welded-reordered and its face centres and radii are made.
+CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
 // A new object keeping `percent` % of obj's faces; edges 1 keeps the edges. Not made yet: null.
 CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int edges);
 // A new object rebuilt on a voxel grid of 50, 100, 150 or 200 cells (level 0 to 3). Not made yet: null.

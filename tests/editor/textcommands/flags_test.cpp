@@ -212,9 +212,6 @@ TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
   } cases[] = {
       {"RETEXTURING", "RETEXTURING"},
       {"REDONDANT", "REDONDANT"},
-      {"DELAUNAY 5", "DELAUNAY"},
-      {"DELAUNAY REMAP 5", "DELAUNAY REMAP"},
-      {"DELAUNAY COLOR 5", "DELAUNAY COLOR"},
   };
   MakeScene(2, 0);
   Scene.Focus = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh_helpers.h"  // Required for: Volume(), ExpectClosedByPosition()
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
 #include "modelling/scene/remodelize.h"
 #include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "remodel_fixture.h"
@@ -70,8 +71,94 @@ TEST_F(RemodelCommands, SurfaceOfAnObjectWithoutFacesHasNothingToDo) {
   EXPECT_EQ(Tooltip(), "");
 }
 
+// A closed ball of the kind of a plain object.
+CObject3D* Ball(const char* name, int segments = 12) {
+  CObject3D* o = new CObject3D;
+  o->Sphere(1, segments);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  o->Status = 1;
+  return o;
+}
+
+// Every vertex position of o, in order.
+std::vector<float> Coordinates(const CObject3D* o) {
+  std::vector<float> p;
+  for (int i = 0; i < o->nVertices; ++i)
+    for (float c : {o->Vertices[i].Stok.x, o->Vertices[i].Stok.y, o->Vertices[i].Stok.z}) p.push_back(c);
+  return p;
+}
+
+TEST_F(RemodelCommands, DelaunayEntriesRemeshAtTheirResolution) {
+  const struct {
+    int id;
+    int resolution, mode;
+  } cases[] = {{16300, 10, 0}, {16303, 50, 0}, {16397, 60, 0}, {16313, 20, 3}, {16306, 30, 2}, {16311, 40, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Reset();
+    // Faces fine enough that every resolution of the table counts.
+    Scene.Focus = AddWorld(Ball("ball", 80));
+    CObject3D* o = World(0);
+    CObject3D* copy = Ball("ball", 80);
+    CObject3D* want = ReModelizeObjectTriangulate(copy, c.resolution, c.mode, 0);
+    ASSERT_NE(want, nullptr);
+    if (c.id == 16303) {
+      // The basic family's fourth level is 50, not the 40 of the others.
+      CObject3D* other = Ball("ball", 80);
+      CObject3D* at40 = ReModelizeObjectTriangulate(other, 40, 0, 0);
+      EXPECT_NE(at40->nVertices, want->nVertices);
+      DeleteObject(at40);
+      DeleteObject(other);
+    }
+    Run(c.id);
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(Coordinates(World(0)), Coordinates(want));
+    EXPECT_EQ(World(0)->nFaces, want->nFaces);
+    EXPECT_STREQ(World(0)->Name, "ball");
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE DELAUNAY");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
+TEST_F(RemodelCommands, DelaunayLinesReplayAsTheirCommands) {
+  const struct {
+    const char* line;
+    int id;
+  } cases[] = {{"DELAUNAY 20", 16301}, {"DELAUNAY REMAP 20", 16309}, {"DELAUNAY COLOR 20", 16305}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset();
+    Scene.Focus = AddWorld(Ball("ball"));
+    Run(c.id);
+    const std::vector<float> byCommand = Coordinates(World(0));
+    const int faces = World(0)->nFaces;
+    Reset();
+    Scene.Focus = AddWorld(Ball("ball"));
+    CObject3D* o = World(0);
+    script_command(c.line, &Scene);
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(Coordinates(World(0)), byCommand);
+    EXPECT_EQ(World(0)->nFaces, faces);
+    // In multiple selection the line is not taken.
+    TOGGLE_SELECTION = 1;
+    o = World(0);
+    script_command(c.line, &Scene);
+    EXPECT_EQ(World(0), o);
+    TOGGLE_SELECTION = 0;
+  }
+  // A typed resolution far beyond what the grid can hold still re-meshes.
+  Reset();
+  CObject3D* plank = Box("plank", 1, 1);
+  for (int i = 0; i < plank->nVertices; ++i) plank->Vertices[i].Stok.x *= 40;
+  Scene.Focus = AddWorld(plank);
+  script_command("DELAUNAY 5000", &Scene);
+  ASSERT_NE(World(0), plank);
+  EXPECT_GT(World(0)->nFaces, 0);
+}
+
 TEST_F(RemodelCommands, EntriesStillToComeKeepTheObject) {
-  for (const int id : {16300, 16303, 16398, 16307, 16311, 16399, 16455, 16463, 16237}) {
+  for (const int id : {16455, 16463, 16237}) {
     SCOPED_TRACE(id);
     Reset();
     ThreeObjects();
