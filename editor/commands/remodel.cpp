@@ -82,7 +82,7 @@ int Remodel(int id) {
         case VOXELS: made = ReModelizeObject(o, level); break;
         case SURFACE: made = ReModelizeObjectSurface(o, level, f.mode); break;
       }
-      return Replaced(made, f.tooltip, f.method == SURFACE || f.method == DELAUNAY);
+      return Replaced(made, f.tooltip, f.method != REDUCE);
     }
   return COMMON_END;
 }

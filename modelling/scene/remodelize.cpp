@@ -2,15 +2,19 @@
 
 #include <math.h>
 #include <sched.h>   // Required for: sched_yield()
+#include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "foundation/hostwindows.h"      // Required for: POK_INFO()
 #include "mesh/object/object3d.h"
+#include "modelling/scene/slotsampling.h"  // Required for: FaceColorie()
+#include "modelling/texture/upscale.h"    // Required for: textureupscale()
 #include "mesh/volumes/volum.h"          // Required for: CVolum, VOLUM_K_ITERATIONS
 #include "modelling/mapping/precalc.h"   // Required for: PrecalcDistFaces()
 #include "modelling/scene/remodelshared.h"
@@ -18,9 +22,10 @@
 #include "modelling/transfer/grid3d.h"   // Required for: Grid3D, RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/transfer/projection.h"  // Required for: ThreadRemap(), REMAP_CLOSE_TO_CLOSE
 #include "modelling/weld/weld.h"         // Required for: ConvertLinear()
+#include "render/textureslot.h"          // Required for: LoadTexturePTR()
+#include "scene/qel.h"                   // Required for: Scene
 
 CObject3D* ReModelizeObjectReduce(CObject3D*, int, int) { return nullptr; }
-CObject3D* ReModelizeObject(CObject3D*, int) { return nullptr; }
 CObject3D* ReModelizeObjectPrev(CObject3D*, CObject3D*) { return nullptr; }
 
 namespace {
@@ -31,18 +36,24 @@ struct VoxelHit {
   CVector p;
   CVector n;
   int face;
+  int colour;
 };
+
+// The colour of a hit, and the painting of the z rays' pairs (ray i, j; cell t).
+typedef std::function<int(int face, const CVector& p)> HitColour;
+typedef std::function<void(int i, int j, int t, int colour)> PairPaint;
 
 // The hits of the segment a-b (axis `axis`, cross axes u and w) through the
 // faces whose centre lies within radius + margin of it on both cross axes.
-void RayHits(CObject3D* obj, CVector a, CVector b, int u, int w, std::vector<VoxelHit>& hits) {
+void RayHits(CObject3D* obj, CVector a, CVector b, int u, int w, std::vector<VoxelHit>& hits, const HitColour& colour) {
   hits.clear();
   const float au = (&a.x)[u], aw = (&a.x)[w];
   for (int i = 0; i < obj->nFaces && (int)hits.size() < VOXEL_RAY_HITS; ++i) {
     CFace* f = &obj->Faces[i];
     const float reach = f->coef + RAYON_MINIMAL_COLLIDE_REMODEL;
     if (!(fabsf((&f->Center.x)[u] - au) <= reach) || !(fabsf((&f->Center.x)[w] - aw) <= reach)) continue;
-    if (obj->IntersectFace(a, b, f)) hits.push_back({obj->HitPoint, f->NormCalc, i});
+    if (!obj->IntersectFace(a, b, f)) continue;
+    hits.push_back({obj->HitPoint, f->NormCalc, i, colour ? colour(i, obj->HitPoint) : 0});
   }
 }
 
@@ -251,8 +262,10 @@ void TakeIdentity(CObject3D* result, const CObject3D* source) {
   CopyObjectValues(result, source);
 }
 
-int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo,
-                         float cx, float cy, float cz, CVector hi) {
+namespace {
+
+int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo, float cx, float cy,
+         float cz, CVector hi, const HitColour& colour, const PairPaint& paint) {
   if (!obj || n < 2 || !g1 || !g2 || !g3) return 0;
   const CVector extent = hi - lo;
   const float c[3] = {cx, cy, cz};
@@ -272,18 +285,19 @@ int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char
         CVector s = lo, e = hi;
         (&s.x)[pass.outer] = (&e.x)[pass.outer] = (&lo.x)[pass.outer] + (float)i * c[pass.outer];
         (&s.x)[pass.inner] = (&e.x)[pass.inner] = (&lo.x)[pass.inner] + (float)j * c[pass.inner];
-        RayHits(obj, s, e, pass.outer, pass.inner, hits);
+        RayHits(obj, s, e, pass.outer, pass.inner, hits, a == 2 ? colour : HitColour());
         if (hits.size() == 1) {
           // A lone sheet: the way out one face perimeter behind it.
           const VoxelHit h = hits[0];
           const float p = Perimeter(obj, &obj->Faces[h.face]);
-          hits.push_back({h.p - h.n * p, h.n * -1.0f, h.face});
+          hits.push_back({h.p - h.n * p, h.n * -1.0f, h.face, h.colour});
         }
         SortAndClean(hits, a);
         for (size_t k = 0; k + 1 < hits.size(); k += 2) {
           const int t0 = CellAlong((&hits[k].p.x)[a], (&lo.x)[a], (&extent.x)[a], n);
           const int t1 = CellAlong((&hits[k + 1].p.x)[a], (&lo.x)[a], (&extent.x)[a], n);
           if (a == 2 && hits[k].n.z < 0) flag = 1;
+          if (a == 2 && paint) paint(i, j, t0, hits[k].colour), paint(i, j, t1, hits[k + 1].colour);
           for (int t = t0; t < t1; ++t) {
             size_t cell[3];
             cell[pass.outer] = (size_t)i, cell[pass.inner] = (size_t)j, cell[a] = (size_t)t;
@@ -293,6 +307,13 @@ int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char
       }
   }
   return flag;
+}
+
+}  // namespace
+
+int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo,
+                         float cx, float cy, float cz, CVector hi) {
+  return Cast(obj, n, g1, g2, g3, lo, cx, cy, cz, hi, HitColour(), PairPaint());
 }
 
 void VoxelVote(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n) {
@@ -358,6 +379,152 @@ CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode) {
   } else {
     result = RemapTexture(obj, result, r);
   }
+  TakeIdentity(result, obj);
+  return result;
+}
+
+void VoxelVoteTwo(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n) {
+  const size_t cells = (size_t)n * n * n;
+  for (size_t c = 0; c < cells; ++c) g1[c] = g1[c] + g2[c] + g3[c] > 255 ? 255 : 0;
+}
+
+void SphericalTexel(const CVector& P, int W, int* column, int* row) {
+  const float pi = 3.14159265358979f;
+  float a;
+  if (P.z > 0) {
+    a = atanf(P.x / P.z);
+    if (a < 0) a += 2 * pi;
+  } else if (P.z < 0) {
+    a = pi - atanf(P.x / -P.z);
+  } else {
+    a = P.x > 0 ? pi / 2 : 3 * pi / 2;
+  }
+  const float len = P.Norme();
+  const float v = (len > 0 ? asinf(std::max(-1.0f, std::min(1.0f, P.y / len))) : 0.0f) / pi + 0.5f;
+  const float u = a / (2 * pi);
+  auto wrap = [W](float q) {
+    const float x = q * (float)W;
+    const long k = std::isfinite(x) && fabsf(x) < 1e9f ? (long)x : 0;
+    return (int)(((k % W) + W) % W);
+  };
+  *column = wrap(u), *row = wrap(v);
+}
+
+void FillTextureHoles(unsigned char* rgba, int W) {
+  auto at = [rgba, W](int x, int y) { return rgba + 4 * ((size_t)y * W + x); };
+  for (int pass = 0; pass < 4; ++pass)
+    for (int x = 1; x <= W - 2; ++x)
+      for (int y = 1; y <= W - 2; ++y) {
+        unsigned char* p = at(x, y);
+        if (p[3] != 0) continue;
+        const int nb[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& q : nb) {
+          const unsigned char* o = at(q[0], q[1]);
+          if (o[3] == 0) continue;
+          memcpy(p, o, 4);
+          break;
+        }
+      }
+  for (int i = 0; i < W * W; ++i) {
+    unsigned char* p = rgba + 4 * (size_t)i;
+    if (p[3] == 0) p[0] = p[1] = p[2] = 255;
+    p[3] = 255;
+  }
+}
+
+CObject3D* ReModelizeObject(CObject3D* obj, int level) {
+  if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
+    return nullptr;
+  const int n = kResolution[level];
+  const float r = obj->CalculateRadius();
+  CVector lo, hi;
+  Box(obj, lo, hi);
+  const float m = 0.2f * r;
+  lo = lo - CVector{m, m, m};
+  hi = hi + CVector{m, m, m};
+  const CVector extent = hi - lo;
+  for (int a = 0; a < 3; ++a)
+    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&lo.x)[a] > -1e30f)) return nullptr;
+  RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r;
+  obj->SetFaces();
+  OwnSpace(obj);
+  PrecalcDistFaces(obj);
+  const short firstSlot = obj->Faces[0].nT;
+  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
+  const int W = 16 * (level + 1);
+  unsigned char* texture = (unsigned char*)calloc((size_t)W * W, 4);
+  if (!texture) return nullptr;
+  const size_t cells = (size_t)n * n * n;
+  std::vector<unsigned char> A(cells, 0), B(cells, 0), C(cells, 0);
+  const int front = Cast(
+      obj, n, A.data(), B.data(), C.data(), lo, extent.x / (float)(n - 1), extent.y / (float)(n - 1),
+      extent.z / (float)(n - 1), hi, [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); },
+      [&](int i, int j, int t, int colour) {
+        const CVector P{(float)i * sx + lo.x, (float)j * sy + lo.y, (float)t * sz + lo.z};
+        int col, row;
+        SphericalTexel(P, W, &col, &row);
+        unsigned char* px = texture + 4 * ((size_t)row * W + col);
+        px[0] = (unsigned char)(colour >> 16 & 255), px[1] = (unsigned char)(colour >> 8 & 255);
+        px[2] = (unsigned char)(colour & 255), px[3] = 255;
+      });
+  VoxelVoteTwo(A.data(), B.data(), C.data(), n);
+  std::vector<unsigned char>().swap(C);
+  std::fill(B.begin(), B.end(), 0);
+  FillTextureHoles(texture, W);
+  VoxelSmooth(A.data(), B.data(), n);
+  std::vector<unsigned char>().swap(A);
+
+  CVolum volume;
+  VOLUM_K_ITERATIONS = 32;
+  volume.SetVolum(B.data(), n);
+  volume.SetEquipotentielle(15.1f, 0.0001f);
+  volume.CellSize = 2.0f;
+  volume.Init();
+  volume.Calculate();
+  VOLUM_K_ITERATIONS = 3;
+  CObject3D* M = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, SMALLF2, 1) : nullptr;
+  volume.Free();
+  if (!M) {
+    free(texture);
+    return nullptr;
+  }
+  if ((obj->Status != 0 && front) || (obj->Status == 0 && !front)) M->InverseOrientation();
+  // The texture in a new slot; without one the faces keep the source's.
+  const int L = Scene.GetIndexTextureNotUsed();
+  short slot = firstSlot;
+  if (L < 0) {
+    POK_INFO("Can not insert a new texture.");
+    free(texture);
+  } else {
+    unsigned char* big = textureupscale(texture, W, W);
+    unsigned char* bigger = big ? textureupscale(big, 2 * W, 2 * W) : nullptr;
+    unsigned char* pixels = bigger ? bigger : big ? big : texture;
+    const int side = bigger ? 4 * W : big ? 2 * W : W;
+    // A texture the slots refuse leaves the faces on the source's.
+    if (LoadTexturePTR(L, (const char*)pixels, side, side, 100, 0, 0, 0, 0)) slot = (short)L;
+    free(pixels);
+  }
+  for (int i = 0; i < M->nVertices; ++i) {
+    CVertex& v = M->Vertices[i];
+    v.Stok.Init(v.Stok.x * sx + lo.x, v.Stok.y * sy + lo.y, v.Stok.z * sz + lo.z);
+    v.tag = v.tag2 = 0;
+  }
+  for (int i = 0; i < M->nFaces; ++i) {
+    CFace& f = M->Faces[i];
+    f.nT = slot;
+    f.ref = 0;
+    f.tag = 0;
+    f.tag2 = 0;
+  }
+  M->CalculateNormals(-1);
+  M->Modified = 1;
+  CObject3D* Q = M->PlanarOptimize();
+  DeleteObject(M);
+  if (!Q) return nullptr;
+  Q->SphericalMapping();
+  CObject3D* result = ConvertLinear(Q, SMALLF, SMALLF2, 1);
+  DeleteObject(Q);
+  if (!result) return nullptr;
   TakeIdentity(result, obj);
   return result;
 }

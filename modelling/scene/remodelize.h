@@ -21,7 +21,11 @@ class CObject3D;
 CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
 // A new object keeping `percent` % of obj's faces; edges 1 keeps the edges. Not made yet: null.
 CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int edges);
-// A new object rebuilt on a voxel grid of 50, 100, 150 or 200 cells (level 0 to 3). Not made yet: null.
+// The closed, smoothed surface of obj's voxels (50, 100, 150 or 200 a side for
+// level 0 to 3) with a new spherical texture of the colours its z rays met
+// (64 (level + 1) texels a side), taking obj's name and settings. No free
+// slot: "Can not insert a new texture." and the faces keep obj's first face
+// texture. Null as for ReModelizeObjectSurface. obj is left in its own space.
 CObject3D* ReModelizeObject(CObject3D* obj, int level);
 // obj welded, with a texture baked from reference. Not made yet: null.
 CObject3D* ReModelizeObjectPrev(CObject3D* obj, CObject3D* reference);
@@ -53,3 +57,10 @@ int CalculateMergedVoxel(CObject3D* obj, int n, unsigned char* g1, unsigned char
 void VoxelVote(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n);
 // dst := the 5 x 5 x 5 smoothing of src (cells outside the grid count 0).
 void VoxelSmooth(const unsigned char* src, unsigned char* dst, int n);
+// The plain vote: 255 where two or three grids say inside, else 0.
+void VoxelVoteTwo(unsigned char* g1, const unsigned char* g2, const unsigned char* g3, int n);
+// The texel of a W x W spherical texture for the direction of P from the origin.
+void SphericalTexel(const CVector& P, int W, int* column, int* row);
+// Four passes of empty texels (alpha 0) copying a filled neighbour, then white
+// for those left; every alpha 255.
+void FillTextureHoles(unsigned char* rgba, int W);

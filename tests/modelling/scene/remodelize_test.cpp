@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -364,6 +366,105 @@ TEST_F(RemeshThreadsSurface, TextureRemapKeepsTheSlotAndMapsFromTheSource) {
     for (int i = 0; i < cube.nFaces; ++i) EXPECT_EQ(cube.Faces[i].tag, 1);
     DeleteObject(r);
   }
+}
+
+TEST(VoxelTexture, SphericalTexelsOfTheAxes) {
+  const struct {
+    CVector p;
+    int column, row;
+  } cases[] = {
+      {{0, 0, 1}, 0, 8}, {{1, 0, 0}, 4, 8}, {{0, 0, -1}, 8, 8}, {{-1, 0, 0}, 12, 8}, {{0, 1, 0}, 12, 0},
+      {{0, -1, 0}, 12, 0}, {{2, 0, 2}, 2, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p.x) + " " + std::to_string(c.p.y) + " " + std::to_string(c.p.z));
+    int column = -1, row = -1;
+    SphericalTexel(c.p, 16, &column, &row);
+    EXPECT_EQ(column, c.column);
+    if (c.p.y == 0) EXPECT_EQ(row, c.row);
+    if (c.p.y > 0) EXPECT_EQ(row, 0);  // v = 1 wraps to row 0
+  }
+}
+
+TEST(VoxelTexture, HolesTakeAFilledNeighbourAndTheRestTurnWhite) {
+  const int W = 32;
+  std::vector<unsigned char> t((size_t)W * W * 4, 0);
+  auto px = [&](int x, int y) { return &t[4 * ((size_t)y * W + x)]; };
+  const unsigned char red[4] = {200, 10, 20, 255};
+  memcpy(px(5, 5), red, 4);
+  FillTextureHoles(t.data(), W);
+  // tests/fixtures/remesh/holes.py: the border and the texels with x + y < 6
+  // stay white, every other texel takes the red.
+  for (int y = 0; y < W; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool white = x == 0 || y == 0 || x == W - 1 || y == W - 1 || x + y < 6;
+      const unsigned char* p = px(x, y);
+      ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), white ? std::vector<int>({255, 255, 255})
+                                                            : std::vector<int>({200, 10, 20}))
+          << x << " " << y;
+    }
+  for (int i = 0; i < W * W; ++i) ASSERT_EQ(t[4 * (size_t)i + 3], 255);
+}
+
+TEST(VoxelVoteTwo, OneScanIsOutsideTwoAreInside) {
+  for (int votes = 0; votes <= 3; ++votes) {
+    SCOPED_TRACE(votes);
+    std::vector<unsigned char> g1(8, 0), g2(8, 0), g3(8, 0);
+    for (int k = 0; k < votes; ++k) (k == 0 ? g2 : k == 1 ? g3 : g1)[3] = 255;
+    VoxelVoteTwo(g1.data(), g2.data(), g3.data(), 2);
+    EXPECT_EQ(g1[3], votes >= 2 ? 255 : 0);
+    EXPECT_EQ(g1[2], 0);
+  }
+}
+
+TEST_F(VoxelSurfaces, VoxelRemeshBakesASphericalTextureOfFourWidths) {
+  const struct {
+    int status;
+    bool inward, outward;
+  } cases[] = {{0, false, true}, {0, true, false}, {1, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + (c.inward ? " inward" : " outward"));
+    FreeTextureSlots();
+    PatternTexture(0, 4, 4, 255);
+    PatternTexture(1, 4, 4, 255);
+    Obj cube;
+    Scan(cube, c.status, c.inward);
+    CObject3D* r = ReModelizeObject(&cube, 0);
+    ASSERT_NE(r, nullptr);
+    ExpectClosedByPosition(*r);
+    EXPECT_EQ(Volume(*r) > 0, c.outward) << Volume(*r);
+    EXPECT_STREQ(r->Name, "scan");
+    for (int i = 0; i < r->nFaces; ++i) ASSERT_EQ(r->Faces[i].nT, 2);
+    EXPECT_TRUE(Scene.Textures[2].Present);
+    DeleteObject(r);
+  }
+  // Level 1: 4 x 32 texels a side (the slots keep at least 128).
+  FreeTextureSlots();
+  PatternTexture(0, 4, 4, 255);
+  Obj level1;
+  Scan(level1, 0, false);
+  CObject3D* r = ReModelizeObject(&level1, 1);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->Faces[0].nT, 1);
+  EXPECT_EQ(Scene.Textures[1].Width, 128);
+  EXPECT_EQ(Scene.Textures[1].Height, 128);
+  DeleteObject(r);
+  EXPECT_EQ(ReModelizeObject(nullptr, 0), nullptr);
+  Obj cube;
+  Scan(cube, 0, false);
+  EXPECT_EQ(ReModelizeObject(&cube, 4), nullptr);
+}
+
+TEST_F(VoxelSurfaces, VoxelRemeshWithoutAFreeSlotKeepsTheSourceTexture) {
+  for (int s = 0; s < SCENE_SLOTS; ++s) PatternTexture(s, 4, 4, 255);
+  Obj cube;
+  Scan(cube, 0, false);
+  CObject3D* r = ReModelizeObject(&cube, 0);
+  ASSERT_NE(r, nullptr);
+  EXPECT_STREQ(POK_INFO_Text, "Can not insert a new texture.");
+  EXPECT_GT(r->nFaces, 0);
+  for (int i = 0; i < r->nFaces; ++i) ASSERT_EQ(r->Faces[i].nT, 1);
+  DeleteObject(r);
 }
 
 }  // namespace remodelize_test

@@ -157,8 +157,29 @@ TEST_F(RemodelCommands, DelaunayLinesReplayAsTheirCommands) {
   EXPECT_GT(World(0)->nFaces, 0);
 }
 
+TEST_F(RemodelCommands, VoxelEntriesRebuildWithASphericalTexture) {
+  for (const int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    Reset();
+    ThreeObjects();
+    CObject3D* o = World(1);
+    CObject3D* copy = Box("current", 2.0f, 1);
+    CObject3D* want = ReModelizeObject(copy, level);
+    ASSERT_NE(want, nullptr);
+    const int slot = want->Faces[0].nT;
+    Run(16235 + level);
+    ASSERT_NE(World(1), o);
+    EXPECT_EQ(Coordinates(World(1)), Coordinates(want));
+    EXPECT_EQ(World(1)->Faces[0].nT, slot);
+    EXPECT_STREQ(World(1)->Name, "current");
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
 TEST_F(RemodelCommands, EntriesStillToComeKeepTheObject) {
-  for (const int id : {16455, 16463, 16237}) {
+  for (const int id : {16455, 16463}) {
     SCOPED_TRACE(id);
     Reset();
     ThreeObjects();
