@@ -2,7 +2,6 @@
 #include "editor/commands/commands.h"
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorldbyNum(), DeleteAddedbyNum()
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
-#include "editor/state/messages.h"          // Required for: POK_REMODEL_LATER()
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "editor/textcommands/lines.h"      // Required for: SelectedObject(), ActiveObject(), ReplaceActive()
 #include "mesh/object/object3d.h"
@@ -52,14 +51,9 @@ int Count() { return ActiveCount(&Scene); }
 // on a multiple selection.
 bool Refused() { return (TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld) <= 0 || TOGGLE_SELECTION; }
 
-// The current object replaced by made. No object made: nothing to do with it
-// (built), or the scan tool that makes it comes later.
-int Replaced(CObject3D* made, const char* tooltip, bool built = false) {
-  if (!made) {
-    if (built) return NothingToDo();
-    POK_REMODEL_LATER();
-    return COMMON_END;
-  }
+// The current object replaced by made; no object made: nothing to do with it.
+int Replaced(CObject3D* made, const char* tooltip) {
+  if (!made) return NothingToDo();
   ReplaceActive(&Scene, Scene.Focus, made);
   return CommandTooltip(tooltip);
 }
@@ -82,7 +76,7 @@ int Remodel(int id) {
         case VOXELS: made = ReModelizeObject(o, level); break;
         case SURFACE: made = ReModelizeObjectSurface(o, level, f.mode); break;
       }
-      return Replaced(made, f.tooltip, f.method != REDUCE);
+      return Replaced(made, f.tooltip);
     }
   return COMMON_END;
 }

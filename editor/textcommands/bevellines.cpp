@@ -9,7 +9,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/borders/tileborders.h"    // Required for: BordersDetect()
 #include "modelling/deform/fitting.h"        // Required for: FitFromSelectedVertices()
-#include "modelling/scene/remodelize.h"      // Required for: ReModelizeObjectTriangulate()
+#include "modelling/scene/remodelize.h"      // Required for: ReModelizeObjectTriangulate(), SuppressRedondant()
 #include "modelling/scene/texturebake.h"     // Required for: GenerateTextureFromVerticesColorRefTotal()
 #include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
 #include "physics/navmesh.h"                // Required for: CreateNavMeshPOB2()
@@ -155,8 +155,17 @@ int Bordering(const LineWords&, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// The operations that come with later parts of the editor.
-int Waiting(const LineWords& w, QEL*) { return NotAvailable(w[0]); }
+// ---- RETEXTURING, REDONDANT ----
+
+// The current object's texture rebuilt through its Delaunay re-mesh, or the
+// object without its overlapping faces.
+int ScanRepair(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  if (w.Is(0, "RETEXTURING")) ReTexturageMappingDelaunay(o);
+  else ReplaceActive(scene, scene->Focus, SuppressRedondant(o));
+  return LINE_GOES_ON;
+}
 
 // ---- DELAUNAY [REMAP | COLOR] NB ----
 
@@ -251,9 +260,9 @@ const CommandRow kBevelRows[] = {
     {"ETOILE", Baked, TextureCompanion},
     {"MAPPING", Approx, MappingApprox},
     {"BORDERING", Single, Bordering},
-    {"RETEXTURING", Single, Waiting},
+    {"RETEXTURING", Single, ScanRepair},
     {"COLORMAP", Single, ColorMap},
-    {"REDONDANT", Single, Waiting},
+    {"REDONDANT", Single, ScanRepair},
     {"DRAWAFTER", Single, DrawFlag},
     {"NOCOLLIDE", Single, DrawFlag},
     {"NOLODDRAW", Single, DrawFlag},

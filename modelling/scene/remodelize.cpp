@@ -25,8 +25,6 @@
 #include "render/textureslot.h"          // Required for: LoadTexturePTR()
 #include "scene/qel.h"                   // Required for: Scene
 
-CObject3D* ReModelizeObjectReduce(CObject3D*, int, int) { return nullptr; }
-CObject3D* ReModelizeObjectPrev(CObject3D*, CObject3D*) { return nullptr; }
 
 namespace {
 

@@ -19,16 +19,29 @@ class CObject3D;
 // without faces, with corners outside its vertex array or without extent.
 // obj is welded-reordered and its face centres and radii are made.
 CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
-// A new object keeping `percent` % of obj's faces; edges 1 keeps the edges. Not made yet: null.
-CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int edges);
+// obj reduced to `percent` % of its faces (method 1: borders not kept; percent
+// -666: a copy, and the bump map off), welded and textured from obj's look
+// ("Object is obsolete with this triangulation" when the bake fails).
+CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int method);
 // The closed, smoothed surface of obj's voxels (50, 100, 150 or 200 a side for
 // level 0 to 3) with a new spherical texture of the colours its z rays met
 // (64 (level + 1) texels a side), taking obj's name and settings. No free
 // slot: "Can not insert a new texture." and the faces keep obj's first face
 // texture. Null as for ReModelizeObjectSurface. obj is left in its own space.
 CObject3D* ReModelizeObject(CObject3D* obj, int level);
-// obj welded, with a texture baked from reference. Not made yet: null.
+// obj welded, with a texture baked from reference's look. Null for an object
+// or reference without faces or with corners outside its vertices.
 CObject3D* ReModelizeObjectPrev(CObject3D* obj, CObject3D* reference);
+// obj in place: a new texture and mapping projected from its Delaunay re-mesh
+// at 20 with a texture of obj's look.
+void ReTexturageMappingDelaunay(CObject3D* obj);
+// A copy of obj without the faces that meet an earlier kept face: two parallel
+// faces only when they lie in one plane (within SMALLF3) and overlap there,
+// two others only when they share no corner.
+// A copy of obj when it has no face; null for corners outside its vertices.
+CObject3D* SuppressRedondant(CObject3D* obj);
+// Vertex tag 1, or 0 for a vertex with a coordinate that is NaN (infinities count).
+void CleanNaNVertices(CObject3D* obj);
 
 // The closed, smoothed surface of obj's voxels (50, 100, 150 or 200 a side for
 // level 0 to 3), taking obj's first face texture, name and settings. Colour

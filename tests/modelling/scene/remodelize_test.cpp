@@ -467,4 +467,66 @@ TEST_F(VoxelSurfaces, VoxelRemeshWithoutAFreeSlotKeepsTheSourceTexture) {
   DeleteObject(r);
 }
 
+TEST(ScanCleanUp, SuppressRedondantKeepsOneOfEachOverlap) {
+  const struct {
+    const char* name;
+    int copies;     // of the cube [-1, 1]^3
+    bool patch;     // a second, overlapping square in the plane of one side
+    int kept;
+  } cases[] = {
+      {"one cube keeps its opposite sides", 1, false, 12},
+      {"two coincident cubes keep one", 2, false, 12},
+      {"an overlapping patch in a side goes", 1, true, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obj o;
+    BuildCubeOutward(o, -1, 1);
+    for (int k = 1; k < c.copies; ++k) {
+      Obj more;
+      BuildCubeOutward(more, -1, 1);
+      o.Add(&more);
+    }
+    if (c.patch) {
+      // The z = -1 side, shifted by a quarter: it overlaps the side's faces.
+      Obj patch;
+      Build(patch, {{-0.5f, -0.5f, -1}, {0.5f, -0.5f, -1}, {0.5f, 0.5f, -1}}, {{0, 1, 2}});
+      if (patch.Faces[0].Norm.z > 0) {
+        ReverseCorners(patch.Faces[0]);
+        patch.SetFaces();
+        patch.Faces[0].Norm = WindingNormal(patch, patch.Faces[0]);
+      }
+      o.Add(&patch);
+    }
+    snprintf(o.Name, OBJECT_NAME_SIZE, "scan");
+    CObject3D* r = SuppressRedondant(&o);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->nFaces, c.kept);
+    EXPECT_STREQ(r->Name, "scan");
+    if (c.copies == 1) ExpectClosedByPosition(*r);
+    DeleteObject(r);
+  }
+  Obj bare;
+  bare.Init(2, 0);
+  CObject3D* copy = SuppressRedondant(&bare);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->nVertices, 2);
+  EXPECT_EQ(copy->nFaces, 0);
+  DeleteObject(copy);
+}
+
+TEST(ScanCleanUp, CleanNaNVerticesMarksOnlyNaN) {
+  const float inf = INFINITY, nan = NAN;
+  const struct {
+    CVector p;
+    int tag;
+  } cases[] = {{{0, 1, 2}, 1}, {{inf, 0, 0}, 1}, {{0, -inf, 0}, 1}, {{nan, 0, 0}, 0}, {{0, 0, nan}, 0}};
+  Obj o;
+  o.Init(5, 0);
+  for (int i = 0; i < 5; ++i) o.Vertices[i].Stok = cases[i].p, o.Vertices[i].tag = 7;
+  CleanNaNVertices(&o);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(o.Vertices[i].tag, cases[i].tag) << i;
+  EXPECT_EQ(o.nVertices, 5);
+}
+
 }  // namespace remodelize_test

@@ -178,17 +178,90 @@ TEST_F(RemodelCommands, VoxelEntriesRebuildWithASphericalTexture) {
   }
 }
 
-TEST_F(RemodelCommands, EntriesStillToComeKeepTheObject) {
-  for (const int id : {16455, 16463}) {
-    SCOPED_TRACE(id);
+TEST_F(RemodelCommands, ReduceEntriesKeepTheirShareOfTheFaces) {
+  const struct {
+    int id;
+    bool shift;
+    int percent, method;
+  } cases[] = {{16457, false, 95, 0}, {16457, true, 55, 0}, {16452, true, 5, 0}, {16453, true, 15, 0},
+               {16455, false, 55, 0}, {16460, true, 25, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
     Reset();
-    ThreeObjects();
-    CObject3D* o = World(1);
-    Run(id);
-    EXPECT_EQ(World(1), o);
-    EXPECT_EQ(Message(), "Re-modelling of scans is not part of this editor yet: it comes with the point-cloud tools.");
-    EXPECT_EQ(Tooltip(), "");
+    Scene.Focus = AddWorld(Ball("ball", 24));
+    CObject3D* o = World(0);
+    CObject3D* copy = Ball("ball", 24);
+    CObject3D* want = ReModelizeObjectReduce(copy, c.percent, c.method);
+    ASSERT_NE(want, nullptr);
+    TabKeys[KEY_LSHIFT] = c.shift;
+    Run(c.id);
+    TabKeys[KEY_LSHIFT] = 0;
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(World(0)->nFaces, want->nFaces);
+    EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE REDUCE");
+    DeleteObject(want);
+    DeleteObject(copy);
   }
+}
+
+TEST_F(RemodelCommands, ReapplyKeepsTheGeometryWithoutABumpMap) {
+  Scene.Focus = AddWorld(Ball("ball"));
+  const std::vector<float> before = Coordinates(World(0));
+  const int faces = World(0)->nFaces;
+  CObject3D* o = World(0);
+  CalculateBumpMapColorRef = 1;
+  Run(16480);
+  ASSERT_NE(World(0), o);
+  EXPECT_EQ(World(0)->nFaces, faces);
+  EXPECT_EQ(Coordinates(World(0)).size(), before.size());
+  EXPECT_EQ(CalculateBumpMapColorRef, 0);
+  EXPECT_EQ(Tooltip(), "RE-MODELIZE");
+}
+
+TEST_F(RemodelCommands, RecomposeRetexturesInPlace) {
+  Scene.Focus = AddWorld(Ball("ball", 24));
+  CObject3D* o = World(0);
+  const int faces = o->nFaces;
+  Run(16324);
+  EXPECT_EQ(World(0), o);
+  EXPECT_EQ(o->nFaces, faces);
+  EXPECT_EQ(o->Modified, 1);
+  EXPECT_EQ(Tooltip(), "RE-COMPOSE TEXTURE");
+}
+
+TEST_F(RemodelCommands, RedondantAndRetexturingLines) {
+  // Two coincident copies of a cube: one copy stays.
+  CObject3D* twice = Box("twice", 2, 1);
+  CObject3D* second = Box("second", 2, 1);
+  twice->Add(second);
+  DeleteObject(second);
+  Scene.Focus = AddWorld(twice);
+  script_command("REDONDANT", &Scene);
+  ASSERT_NE(World(0), twice);
+  EXPECT_EQ(World(0)->nFaces, 12);
+  EXPECT_STREQ(World(0)->Name, "twice");
+  CObject3D* o = World(0);
+  script_command("RETEXTURING", &Scene);
+  EXPECT_EQ(World(0), o);
+  EXPECT_EQ(o->Modified, 1);
+  // In multiple selection neither line is taken.
+  TOGGLE_SELECTION = 1;
+  script_command("REDONDANT", &Scene);
+  EXPECT_EQ(World(0), o);
+  TOGGLE_SELECTION = 0;
+}
+
+TEST_F(RemodelCommands, FromPreviousBakesTheCurrentFromThePrevious) {
+  ThreeObjects();
+  CObject3D* o = World(1);
+  CObject3D* previous = World(0);
+  Run(16490);
+  ASSERT_NE(World(1), o);
+  EXPECT_EQ(World(0), previous);
+  EXPECT_EQ(World(1)->nFaces, 12);
+  EXPECT_STREQ(World(1)->Name, "current");
+  EXPECT_EQ(Tooltip(), "RE-MODELIZE");
 }
 
 TEST_F(RemodelCommands, RemodelRefusals) {
