@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/hostwindows.h"         // Required for: POK_INFO()
+#include "mesh/builder/builder.h"  // Required for: CGenerator, HeldFaces()
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/precalc.h"      // Required for: PrecalcDistFaces()
 #include "modelling/scene/remodelize.h"
@@ -578,4 +579,34 @@ void CloseSmallHoles(CObject3D* S) {
       break;
     }
   }
+}
+
+namespace {
+
+bool Uses(const CFace& f, int v) { return f.v0 == v || f.v1 == v || f.v2 == v; }
+
+// The last held face other than the two skipped that uses v, -1 when none.
+int LastUsing(const CGenerator* g, int v, int skip1, int skip2) {
+  for (int i = HeldFaces(*g) - 1; i >= 0; --i)
+    if (i != skip1 && i != skip2 && Uses(g->Faces[i], v)) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool SommetCommun(CGenerator* g, int a, int b, int c) { return SommetCommun(g, a, b, c, -1); }
+
+bool SommetCommun(CGenerator* g, int a, int b, int c, int skip) {
+  if (!g) return false;
+  for (int i = 0, n = HeldFaces(*g); i < n; ++i)
+    if (i != skip && (Uses(g->Faces[i], a) || Uses(g->Faces[i], b) || Uses(g->Faces[i], c))) return true;
+  return false;
+}
+
+bool SommetCommunDisjoint(CGenerator* g, int a, int b, int c) {
+  if (!g || HeldFaces(*g) == 0) return false;
+  const int fa = LastUsing(g, a, -1, -1);
+  const int fb = LastUsing(g, b, fa, -1);
+  const int fc = LastUsing(g, c, fa, fb);
+  return fa != fb && fb != fc && fa != fc;
 }

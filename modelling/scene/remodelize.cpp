@@ -21,6 +21,7 @@
 #include "modelling/scene/texturebake.h"  // Required for: GenerateTextureFromVerticesColorRef()
 #include "modelling/transfer/grid3d.h"   // Required for: Grid3D, RAYON_MINIMAL_COLLIDE_REMODEL
 #include "modelling/transfer/projection.h"  // Required for: ThreadRemap(), REMAP_CLOSE_TO_CLOSE
+#include "modelling/transfer/sampling.h"  // Required for: FaceMapCoord()
 #include "modelling/weld/weld.h"         // Required for: ConvertLinear()
 #include "render/textureslot.h"          // Required for: LoadTexturePTR()
 #include "scene/qel.h"                   // Required for: Scene
@@ -262,9 +263,17 @@ void TakeIdentity(CObject3D* result, const CObject3D* source) {
 
 namespace {
 
+// How a cast runs: every axis, or the z rays alone (grid g1); lone hits given
+// their way out; the faces' normals taken as they are or turned.
+struct CastWay {
+  bool zOnly = false;
+  bool lone = true;
+  float sign = 1;
+};
+
 int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned char* g3, CVector lo, float cx, float cy,
-         float cz, CVector hi, const HitColour& colour, const PairPaint& paint) {
-  if (!obj || n < 2 || !g1 || !g2 || !g3) return 0;
+         float cz, CVector hi, const HitColour& colour, const PairPaint& paint, const CastWay& way = CastWay()) {
+  if (!obj || n < 2 || !g1 || (!way.zOnly && (!g2 || !g3))) return 0;
   const CVector extent = hi - lo;
   const float c[3] = {cx, cy, cz};
   const size_t N = (size_t)n;
@@ -278,13 +287,16 @@ int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned c
   } passes[3] = {{2, 0, 1, g1}, {0, 2, 1, g2}, {1, 2, 0, g3}};
   for (const auto& pass : passes) {
     const int a = pass.axis;
+    if (way.zOnly && a != 2) continue;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j) {
         CVector s = lo, e = hi;
         (&s.x)[pass.outer] = (&e.x)[pass.outer] = (&lo.x)[pass.outer] + (float)i * c[pass.outer];
         (&s.x)[pass.inner] = (&e.x)[pass.inner] = (&lo.x)[pass.inner] + (float)j * c[pass.inner];
         RayHits(obj, s, e, pass.outer, pass.inner, hits, a == 2 ? colour : HitColour());
-        if (hits.size() == 1) {
+        if (way.sign != 1)
+          for (VoxelHit& h : hits) h.n = h.n * way.sign;
+        if (way.lone && hits.size() == 1) {
           // A lone sheet: the way out one face perimeter behind it.
           const VoxelHit h = hits[0];
           const float p = Perimeter(obj, &obj->Faces[h.face]);
@@ -525,4 +537,89 @@ CObject3D* ReModelizeObject(CObject3D* obj, int level) {
   if (!result) return nullptr;
   TakeIdentity(result, obj);
   return result;
+}
+
+CObject3D* ReModelizeObjectTest(CObject3D* obj, int level) {
+  if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
+    return nullptr;
+  const int n = kResolution[level];
+  const float r = obj->CalculateRadius();
+  CVector lo, hi;
+  Box(obj, lo, hi);
+  const float m = 0.2f * r;
+  lo = lo - CVector{m, m, m};
+  hi = hi + CVector{m, m, m};
+  const CVector extent = hi - lo;
+  for (int a = 0; a < 3; ++a)
+    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&lo.x)[a] > -1e30f)) return nullptr;
+  RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r;
+  obj->SetFaces();
+  OwnSpace(obj);
+  PrecalcDistFaces(obj);
+  const size_t cells = (size_t)n * n * n;
+  std::vector<unsigned char> marks(cells, 0), density(cells, 0);
+  CastWay way;
+  way.zOnly = true, way.lone = false, way.sign = obj->Status != 0 ? 1.0f : -1.0f;
+  Cast(obj, n, marks.data(), nullptr, nullptr, lo, extent.x / (float)(n - 1), extent.y / (float)(n - 1),
+       extent.z / (float)(n - 1), hi, [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); },
+       PairPaint(), way);
+  VoxelSmooth(marks.data(), density.data(), n);
+  std::vector<unsigned char>().swap(marks);
+  CVolum volume;
+  VOLUM_K_ITERATIONS = 32;
+  volume.SetVolum(density.data(), n);
+  volume.SetEquipotentielle(15.1f, 0.0001f);
+  volume.CellSize = 2.0f;
+  volume.Init();
+  volume.Calculate();
+  VOLUM_K_ITERATIONS = 3;
+  CObject3D* M = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, 1000.0f, 1) : nullptr;
+  volume.Free();
+  if (!M) return nullptr;
+  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
+  for (int i = 0; i < M->nVertices; ++i) {
+    CVertex& v = M->Vertices[i];
+    v.Stok.Init(v.Stok.x * sx + lo.x, v.Stok.y * sy + lo.y, v.Stok.z * sz + lo.z);
+    v.tag = v.tag2 = 0;
+  }
+  for (int i = 0; i < M->nFaces; ++i) {
+    CFace& f = M->Faces[i];
+    f.nT = obj->Faces[0].nT;
+    f.tag = 0, f.tag2 = 0, f.ref = 0;
+  }
+  M->CalculateNormals(-1);
+  // The mapping: both objects in the unit box, each vertex of M probing the
+  // source along its normal; the nearest hit gives its mapping.
+  auto unit = [&](CObject3D* o) {
+    for (int i = 0; i < o->nVertices; ++i) {
+      CVertex& v = o->Vertices[i];
+      v.Calc.Init((v.Stok.x - lo.x) / extent.x, (v.Stok.y - lo.y) / extent.y, (v.Stok.z - lo.z) / extent.z);
+      v.NormCalc = v.Norm;
+    }
+    for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = o->Faces[i].Norm;
+    PrecalcDistFacesCalc(o);
+  };
+  unit(M);
+  unit(obj);
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].coef *= obj->Faces[i].coef;
+  for (int i = 0; i < M->nVertices; ++i) {
+    CVertex& v = M->Vertices[i];
+    float best = 10000.0f;
+    CVector a = v.Calc - v.Norm * 4.0f, b = v.Calc + v.Norm * 4.0f;
+    for (int k = 0; k < obj->nFaces; ++k) {
+      CFace* f = &obj->Faces[k];
+      if (!(f->coef > (f->Center - v.Calc).Norme2())) continue;
+      if (!obj->IntersectFace(a, b, f)) continue;
+      CVector hit = obj->HitPoint;
+      const float d = (hit - v.Calc).Norme2();
+      if (d < best) {
+        v.Map = FaceMapCoord(obj, k, hit);
+        best = d;
+      }
+    }
+  }
+  M->Modified = 1;
+  M->Coo = M->Center();
+  M->Centered();
+  return M;
 }

@@ -7,6 +7,7 @@
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
+struct CGenerator;
 
 // A new surface grown over the mean points of the occupied cells of a grid
 // over obj (at most `resolution` cells across its smallest extent), with
@@ -43,6 +44,14 @@ CObject3D* SuppressRedondant(CObject3D* obj);
 // Vertex tag 1, or 0 for a vertex with a coordinate that is NaN (infinities count).
 void CleanNaNVertices(CObject3D* obj);
 
+// Whether a face of the builder (any, but `skip`) uses vertex a, b or c.
+bool SommetCommun(CGenerator* g, int a, int b, int c);
+bool SommetCommun(CGenerator* g, int a, int b, int c, int skip);
+// The last face using a, the last other one using b and the last other than
+// both using c: true when these three differ (at most one missing); false for
+// an empty builder.
+bool SommetCommunDisjoint(CGenerator* g, int a, int b, int c);
+
 // The closed, smoothed surface of obj's voxels (50, 100, 150 or 200 a side for
 // level 0 to 3), taking obj's first face texture, name and settings. Colour
 // mode 0 re-maps obj's texture onto it, 1 bakes a new texture from obj's look
@@ -54,6 +63,11 @@ void CleanNaNVertices(CObject3D* obj);
 CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode);
 // The same surface without the colour transfer.
 CObject3D* VoxelVolum(CObject3D* obj, int level);
+// The reduced form: the z rays alone (the faces turned for a kind-0 object, no
+// way out for lone hits), no orientation fix, the mapping taken from the
+// nearest source face along each vertex's normal; placed at its mean with its
+// vertices about it. Null as above. obj's face centres and radii are reused.
+CObject3D* ReModelizeObjectTest(CObject3D* obj, int level);
 
 // Hits a voxel ray keeps, in face order; later ones are ignored.
 enum { VOXEL_RAY_HITS = 8192 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/hostwindows.h"  // POK_INFO_Text
+#include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "mesh_helpers.h"
 #include "modelling/scene/remodelize.h"
@@ -188,6 +189,31 @@ TEST_F(DelaunayRemesh, NothingGrownGivesTheWeldedCopy) {
   EXPECT_EQ(ReModelizeObjectTriangulate(&tri, 20, 4, 0), nullptr);
 }
 
+TEST_F(DelaunayRemesh, DoubledLayersLoseTheOneTheirNormalsFace) {
+  // Two 200 x 200 sheets 10 apart: the grid puts them in cells 2 and 3 of six
+  // along y (the sums of weighted normals are large at this scale).
+  for (const bool down : {true, false}) {
+    SCOPED_TRACE(down ? "normals down" : "normals up");
+    Obj sheets;
+    std::vector<CVector> p;
+    std::vector<Tri> t;
+    for (const float y : {0.0f, 10.0f}) {
+      const size_t first = p.size(), faces = t.size();
+      GridMesh(20, p, t, 10.0f);
+      for (size_t i = first; i < p.size(); ++i) p[i] = p[i] + CVector{-100, y, -100};
+      if (!down)
+        for (size_t i = faces; i < t.size(); ++i) std::swap(t[i].b, t[i].c);
+    }
+    Build(sheets, p, t);
+    ASSERT_LT(sheets.Faces[0].Norm.y * (down ? 1 : -1), -0.99f);
+    CObject3D* r = ReModelizeObjectTriangulate(&sheets, 20, 0, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_GT(r->nFaces, 100);
+    for (int i = 0; i < r->nVertices; ++i) ASSERT_NEAR(r->Vertices[i].Stok.y, down ? 0.0f : 10.0f, 1e-3f) << i;
+    DeleteObject(r);
+  }
+}
+
 TEST(DelaunayHoles, AThreeEdgeHoleIsClosed) {
   // A tetrahedron without one face: its three border edges close it.
   Obj open;
@@ -200,6 +226,40 @@ TEST(DelaunayHoles, AThreeEdgeHoleIsClosed) {
   int used[4] = {0, 0, 0, 0};
   for (int c : {f.v0, f.v1, f.v2}) ++used[c];
   EXPECT_EQ(used[0] + used[2] + used[3], 3);  // the missing face 0, 2, 3
+}
+
+TEST(DelaunayQueries, SharedCornersOfTheBuilderFaces) {
+  CGenerator* g = NewGenerator(16, 8);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FALSE(SommetCommunDisjoint(g, 0, 1, 2));
+  EXPECT_FALSE(SommetCommun(g, 0, 1, 2));
+  const int faces[3][3] = {{0, 1, 2}, {2, 3, 4}, {4, 5, 6}};
+  for (const auto& f : faces) g->Faces[g->nFaces++].Init(f[0], f[1], f[2]);
+  const struct {
+    int a, b, c, skip;
+    bool common;
+  } common[] = {{7, 8, 9, -1, false}, {7, 8, 0, -1, true}, {0, 1, 7, 0, false}, {2, 8, 9, 0, true}};
+  for (const auto& c : common) {
+    SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b) + " " + std::to_string(c.c));
+    EXPECT_EQ(c.skip < 0 ? SommetCommun(g, c.a, c.b, c.c) : SommetCommun(g, c.a, c.b, c.c, c.skip), c.common);
+  }
+  const struct {
+    int a, b, c;
+    bool disjoint;
+  } disjoint[] = {
+      {0, 3, 5, true},   // faces 0, 1, 2
+      {4, 2, 0, true},   // 2, then 1, then 0
+      {1, 0, 7, false},  // 0, none, none
+      {0, 7, 5, true},   // 0, none, 2
+      {6, 5, 4, true},   // 2, none (face 2 taken), 1
+      {2, 1, 3, true},   // 1, 0, none
+      {2, 3, 7, false},
+  };
+  for (const auto& d : disjoint) {
+    SCOPED_TRACE(std::to_string(d.a) + " " + std::to_string(d.b) + " " + std::to_string(d.c));
+    EXPECT_EQ(SommetCommunDisjoint(g, d.a, d.b, d.c), d.disjoint);
+  }
+  DeleteGenerator(g);
 }
 
 }  // namespace delaunayremesh_test

@@ -467,6 +467,35 @@ TEST_F(VoxelSurfaces, VoxelRemeshWithoutAFreeSlotKeepsTheSourceTexture) {
   DeleteObject(r);
 }
 
+TEST_F(VoxelSurfaces, ReducedRebuildTakesTheSourceMappingAlongTheNormals) {
+  for (const int status : {0, 1}) {
+    SCOPED_TRACE(status);
+    Obj cube;
+    Scan(cube, status, false);
+    CObject3D* r = ReModelizeObjectTest(&cube, 0);
+    ASSERT_NE(r, nullptr);
+    ExpectClosedByPosition(*r);
+    EXPECT_NEAR(r->Coo.x, 0.0f, 0.05f);
+    CVector mean{0, 0, 0};
+    int near = 0;
+    for (int i = 0; i < r->nVertices; ++i) {
+      const CVertex& v = r->Vertices[i];
+      mean = mean + v.Stok;
+      const CVector p = v.Stok + r->Coo;
+      const float x = std::max(-1.0f, std::min(1.0f, p.x)), y = std::max(-1.0f, std::min(1.0f, p.y));
+      near += fabsf(v.Map.x - (0.5f + 0.25f * x)) < 0.05f && fabsf(v.Map.y - (0.5f + 0.25f * y)) < 0.05f;
+    }
+    mean = mean * (1.0f / (float)r->nVertices);
+    ExpectNear(mean, CVector{0, 0, 0});
+    EXPECT_GT(near, r->nVertices * 9 / 10) << r->nVertices;
+    for (int i = 0; i < r->nFaces; ++i) ASSERT_EQ(r->Faces[i].nT, 1);
+    DeleteObject(r);
+  }
+  Obj cube;
+  Scan(cube, 0, false);
+  EXPECT_EQ(ReModelizeObjectTest(&cube, 7), nullptr);
+}
+
 TEST(ScanCleanUp, SuppressRedondantKeepsOneOfEachOverlap) {
   const struct {
     const char* name;
