@@ -318,7 +318,12 @@ void DelaunayGridSize(const CVector& size, float avg, int resolution, int n[3]) 
 CObject3D* ReModelizeObjectTriangulate(CObject3D* source, int resolution, int mode, int filter) {
   if (!source || mode < 0 || mode > 3 || source->nFaces <= 0 || !source->Vertices || !AllFaceCornersValid(*source))
     return nullptr;
-  CObject3D* w = ConvertLinear(source, SMALLF, 100.0f, 0);
+  // The weld reorders what it welds: a copy, so that the source (and the undo
+  // record that keeps it) stays as it was.
+  CObject3D* work = source->Duplicate2();
+  if (!work) return nullptr;
+  CObject3D* w = ConvertLinear(work, SMALLF, 100.0f, 0);
+  DeleteObject(work);
   if (!w) return nullptr;
   if (w->nFaces <= 0) {
     DeleteObject(w);

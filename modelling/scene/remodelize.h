@@ -18,7 +18,7 @@ struct CGenerator;
 // face, other values only those with a directed edge no other face repeats.
 // No face grown: obj's welded copy. Null for a mode outside 0 to 3, an object
 // without faces, with corners outside its vertex array or without extent.
-// obj is welded-reordered and its face centres and radii are made.
+// obj keeps its geometry; its face centres and radii are made.
 CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
 // obj reduced to `percent` % of its faces (method 1: borders not kept; percent
 // -666: a copy, and the bump map off), welded and textured from obj's look

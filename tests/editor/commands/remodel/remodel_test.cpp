@@ -404,12 +404,16 @@ TEST_F(RemodelCommands, PackRemovesFacelessObjectsAndSnapsToTheWidenedBox) {
 }
 
 TEST_F(RemodelCommands, UndoRows) {
-  for (const int id : {57286, 16287}) {
+  for (const int id : {57286, 16287, 16235, 16300}) {
     SCOPED_TRACE(id);
     Reset();
     AddWorld(Box("floor", 2, 1));
-    AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    if (id == 57286)
+      AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    else
+      AddWorld(Ball("ball"));
     Scene.Focus = 1;
+    Scene.FocusOld = 0;
     UndoRow(id);
   }
 }
