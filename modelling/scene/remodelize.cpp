@@ -65,21 +65,30 @@ float Perimeter(const CObject3D* obj, const CFace* f) {
 
 // Sorted along the axis by exchange (equal coordinates keep their order), then
 // runs of entering (negative) or leaving (positive) hits collapsed.
+// Long lists (past 256 hits) are sorted stably instead: the same order but for
+// coincident hits, in n log n.
 void SortAndClean(std::vector<VoxelHit>& hits, int axis) {
   const int k = (int)hits.size();
-  for (int i = 0; i < k; ++i)
-    for (int j = i + 1; j < k; ++j)
-      if ((&hits[j].p.x)[axis] < (&hits[i].p.x)[axis]) std::swap(hits[i], hits[j]);
-  size_t i = 0;
-  while (i + 1 < hits.size()) {
-    const float d0 = (&hits[i].n.x)[axis], d1 = (&hits[i + 1].n.x)[axis];
-    if (d0 < 0 && d1 < 0)
-      hits.erase(hits.begin() + (long)i);
-    else if (d0 > 0 && d1 > 0)
-      hits.erase(hits.begin() + (long)i + 1);
-    else
-      ++i;
+  if (k > 256) {
+    std::stable_sort(hits.begin(), hits.end(),
+                     [axis](const VoxelHit& a, const VoxelHit& b) { return (&a.p.x)[axis] < (&b.p.x)[axis]; });
+  } else {
+    for (int i = 0; i < k; ++i)
+      for (int j = i + 1; j < k; ++j)
+        if ((&hits[j].p.x)[axis] < (&hits[i].p.x)[axis]) std::swap(hits[i], hits[j]);
   }
+  // The walk: the last kept hit is the one at the walk's place.
+  std::vector<VoxelHit> kept;
+  kept.reserve(hits.size());
+  for (const VoxelHit& h : hits) {
+    const float d1 = (&h.n.x)[axis];
+    const float d0 = kept.empty() ? 0.0f : (&kept.back().n.x)[axis];
+    if (d0 < 0 && d1 < 0)
+      kept.back() = h;  // the first of two entering hits goes
+    else if (!(d0 > 0 && d1 > 0))
+      kept.push_back(h);  // else the second of two leaving hits goes
+  }
+  hits.swap(kept);
 }
 
 int CellAlong(float t, float lo, float extent, int n) {
