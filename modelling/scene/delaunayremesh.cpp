@@ -315,15 +315,8 @@ void DelaunayGridSize(const CVector& size, float avg, int resolution, int n[3]) 
   Size(size, avg, lo, n);
 }
 
-CObject3D* ReModelizeObjectTriangulate(CObject3D* source, int resolution, int mode, int filter) {
-  if (!source || mode < 0 || mode > 3 || source->nFaces <= 0 || !source->Vertices || !AllFaceCornersValid(*source))
-    return nullptr;
-  // The weld reorders what it welds: a copy, so that the source (and the undo
-  // record that keeps it) stays as it was.
-  CObject3D* work = source->Duplicate2();
-  if (!work) return nullptr;
-  CObject3D* w = ConvertLinear(work, SMALLF, 100.0f, 0);
-  DeleteObject(work);
+static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int filter) {
+  CObject3D* w = ConvertLinear(source, SMALLF, 100.0f, 0);
   if (!w) return nullptr;
   if (w->nFaces <= 0) {
     DeleteObject(w);
@@ -537,6 +530,11 @@ CObject3D* ReModelizeObjectTriangulate(CObject3D* source, int resolution, int mo
   TakeIdentity(S, source);
   DeleteObject(w);
   return S;
+}
+
+CObject3D* ReModelizeObjectTriangulate(CObject3D* source, int resolution, int mode, int filter) {
+  if (mode < 0 || mode > 3) return nullptr;
+  return OnCopy(source, [=](CObject3D* o) { return TriangulateOn(o, resolution, mode, filter); });
 }
 
 void CloseSmallHoles(CObject3D* S) {

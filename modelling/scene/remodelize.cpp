@@ -264,6 +264,16 @@ CObject3D* RemapTexture(CObject3D* obj, CObject3D* result, const Rebuild& r) {
 
 }  // namespace
 
+CObject3D* OnCopy(CObject3D* obj, const std::function<CObject3D*(CObject3D*)>& f) {
+  if (!obj || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj)) return nullptr;
+  CObject3D* work = obj->Duplicate2();
+  if (!work) return nullptr;
+  TakeIdentity(work, obj);
+  CObject3D* result = f(work);
+  DeleteObject(work);
+  return result;
+}
+
 void TakeIdentity(CObject3D* result, const CObject3D* source) {
   memcpy(result->Name, source->Name, sizeof result->Name);
   result->Name[sizeof result->Name - 1] = 0;
@@ -379,14 +389,14 @@ void VoxelSmooth(const unsigned char* src, unsigned char* dst, int n) {
       }
 }
 
-CObject3D* VoxelVolum(CObject3D* obj, int level) {
+static CObject3D* VoxelVolumOn(CObject3D* obj, int level) {
   Rebuild r;
   CObject3D* result = RebuildSurface(obj, level, r);
   if (result) TakeIdentity(result, obj);
   return result;
 }
 
-CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode) {
+static CObject3D* SurfaceOn(CObject3D* obj, int level, int mode) {
   if (mode != 0 && mode != 1) return nullptr;
   Rebuild r;
   CObject3D* result = RebuildSurface(obj, level, r);
@@ -451,7 +461,7 @@ void FillTextureHoles(unsigned char* rgba, int W) {
   }
 }
 
-CObject3D* ReModelizeObject(CObject3D* obj, int level) {
+static CObject3D* VoxelRemeshOn(CObject3D* obj, int level) {
   if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
     return nullptr;
   const int n = kResolution[level];
@@ -548,7 +558,7 @@ CObject3D* ReModelizeObject(CObject3D* obj, int level) {
   return result;
 }
 
-CObject3D* ReModelizeObjectTest(CObject3D* obj, int level) {
+static CObject3D* ReducedOn(CObject3D* obj, int level) {
   if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
     return nullptr;
   const int n = kResolution[level];
@@ -631,4 +641,17 @@ CObject3D* ReModelizeObjectTest(CObject3D* obj, int level) {
   M->Coo = M->Center();
   M->Centered();
   return M;
+}
+
+CObject3D* VoxelVolum(CObject3D* obj, int level) {
+  return OnCopy(obj, [level](CObject3D* o) { return VoxelVolumOn(o, level); });
+}
+CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode) {
+  return OnCopy(obj, [level, mode](CObject3D* o) { return SurfaceOn(o, level, mode); });
+}
+CObject3D* ReModelizeObject(CObject3D* obj, int level) {
+  return OnCopy(obj, [level](CObject3D* o) { return VoxelRemeshOn(o, level); });
+}
+CObject3D* ReModelizeObjectTest(CObject3D* obj, int level) {
+  return OnCopy(obj, [level](CObject3D* o) { return ReducedOn(o, level); });
 }

@@ -1,7 +1,8 @@
 // Rebuilding a mesh from a sampling of it: a grid re-triangulation, a quadric
 // reduction, a voxel rebuild of the volume or of the surface, each with its
-// texture baked from the source. None frees its argument: the caller replaces
-// the object by the result and releases the old one.
+// texture baked from the source. None frees or changes its argument (they
+// work on copies): the caller replaces the object by the result and releases
+// the old one.
 #pragma once
 
 #include "foundation/vector.h"  // Required for: CVector
@@ -18,7 +19,7 @@ struct CGenerator;
 // face, other values only those with a directed edge no other face repeats.
 // No face grown: obj's welded copy. Null for a mode outside 0 to 3, an object
 // without faces, with corners outside its vertex array or without extent.
-// obj keeps its geometry; its face centres and radii are made.
+// None of these changes its arguments: they work on copies.
 CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
 // obj reduced to `percent` % of its faces (method 1: borders not kept; percent
 // -666: a copy, and the bump map off), welded and textured from obj's look
@@ -28,7 +29,7 @@ CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int method);
 // level 0 to 3) with a new spherical texture of the colours its z rays met
 // (64 (level + 1) texels a side), taking obj's name and settings. No free
 // slot: "Can not insert a new texture." and the faces keep obj's first face
-// texture. Null as for ReModelizeObjectSurface. obj is left in its own space.
+// texture. Null as for ReModelizeObjectSurface.
 CObject3D* ReModelizeObject(CObject3D* obj, int level);
 // obj welded, with a texture baked from reference's look. Null for an object
 // or reference without faces or with corners outside its vertices.
@@ -56,8 +57,7 @@ bool SommetCommunDisjoint(CGenerator* g, int a, int b, int c);
 // level 0 to 3), taking obj's first face texture, name and settings. Colour
 // mode 0 re-maps obj's texture onto it, 1 bakes a new texture from obj's look
 // ("Object is obsolete with this triangulation" when that fails: the surface
-// is returned all the same). obj is left in its own space (Calc = Stok) with its
-// faces regrouped in their tags. Null for a level outside 0 to 3, a mode other
+// is returned all the same). Null for a level outside 0 to 3, a mode other
 // than 0 and 1, an object without faces, with corners outside its vertex
 // array, without extent, or whose voxels give no surface.
 CObject3D* ReModelizeObjectSurface(CObject3D* obj, int level, int mode);
@@ -66,7 +66,7 @@ CObject3D* VoxelVolum(CObject3D* obj, int level);
 // The reduced form: the z rays alone (the faces turned for a kind-0 object, no
 // way out for lone hits), no orientation fix, the mapping taken from the
 // nearest source face along each vertex's normal; placed at its mean with its
-// vertices about it. Null as above. obj's face centres and radii are reused.
+// vertices about it. Null as above.
 CObject3D* ReModelizeObjectTest(CObject3D* obj, int level);
 
 // Hits a voxel ray keeps, in face order; later ones are ignored.

@@ -3,6 +3,8 @@
 // three-edge holes.
 #pragma once
 
+#include <functional>
+
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
@@ -15,6 +17,11 @@ enum { REMESH_SLABS = 4096 };
 // others as many as keep the cells cube-like (truncated), at least one each; a
 // grid of REMESH_SLABS cells or more along x is made with a lower resolution.
 void DelaunayGridSize(const CVector& size, float avg, int resolution, int n[3]);
+
+// f run on a copy of obj (with its name and settings), which is then released,
+// so that obj and the undo record that keeps it stay as they were. Null for an
+// object without faces or with corners outside its vertex array.
+CObject3D* OnCopy(CObject3D* obj, const std::function<CObject3D*(CObject3D*)>& f);
 
 // result takes over source's name, placement, properties, kind and flags.
 void TakeIdentity(CObject3D* result, const CObject3D* source);

@@ -100,35 +100,36 @@ void ReTexturageMappingDelaunay(CObject3D* obj) {
 }
 
 CObject3D* ReModelizeObjectPrev(CObject3D* obj, CObject3D* reference) {
-  if (!Usable(obj) || !Usable(reference)) return nullptr;
-  ClearMarks(reference);
-  CObject3D* W = ConvertLinear(obj, SMALLF, 4 * SMALLF3, 1);
-  return W ? Rebake(W, reference, obj) : nullptr;
+  if (!Usable(reference)) return nullptr;
+  CObject3D* ref = reference->Duplicate2();
+  if (!ref) return nullptr;
+  ClearMarks(ref);
+  CObject3D* made = OnCopy(obj, [ref](CObject3D* o) {
+    CObject3D* W = ConvertLinear(o, SMALLF, 4 * SMALLF3, 1);
+    return W ? Rebake(W, ref, o) : nullptr;
+  });
+  DeleteObject(ref);
+  return made;
 }
 
 CObject3D* ReModelizeObjectReduce(CObject3D* obj, int percent, int method) {
-  if (!Usable(obj)) return nullptr;
-  ClearMarks(obj);
-  CObject3D* W = nullptr;
-  if (percent == -666) {
-    W = obj->Duplicate2();
-    CalculateBumpMapColorRef = 0;
-  } else {
-    CObject3D* R = method == 1 ? ReduceSimplyfierEdges(obj, percent) : ReduceSimplyfier(obj, percent);
-    if (!R) return nullptr;
-    W = ConvertLinear(R, SMALLF, 4 * SMALLF3, 1);
-    DeleteObject(R);
-  }
-  return W ? Rebake(W, obj, obj) : nullptr;
+  return OnCopy(obj, [percent, method](CObject3D* o) {
+    ClearMarks(o);
+    CObject3D* W = nullptr;
+    if (percent == -666) {
+      W = o->Duplicate2();
+      CalculateBumpMapColorRef = 0;
+    } else {
+      CObject3D* R = method == 1 ? ReduceSimplyfierEdges(o, percent) : ReduceSimplyfier(o, percent);
+      if (!R) return (CObject3D*)nullptr;
+      W = ConvertLinear(R, SMALLF, 4 * SMALLF3, 1);
+      DeleteObject(R);
+    }
+    return W ? Rebake(W, o, o) : nullptr;
+  });
 }
 
-CObject3D* SuppressRedondant(CObject3D* obj) {
-  if (!obj || obj->nFaces < 0 || (obj->nFaces > 0 && (!obj->Vertices || !AllFaceCornersValid(*obj)))) return nullptr;
-  if (obj->nFaces == 0) {
-    CObject3D* copy = obj->Duplicate2();
-    if (copy) TakeIdentity(copy, obj);
-    return copy;
-  }
+static CObject3D* SuppressOn(CObject3D* obj) {
   obj->Calculate();
   obj->SetFaces();
   const int n = obj->nFaces;
@@ -216,6 +217,15 @@ CObject3D* SuppressRedondant(CObject3D* obj) {
   if (!result) result = obj->Duplicate2();
   if (result) TakeIdentity(result, obj);
   return result;
+}
+
+CObject3D* SuppressRedondant(CObject3D* obj) {
+  if (obj && obj->nFaces == 0) {
+    CObject3D* copy = obj->Duplicate2();
+    if (copy) TakeIdentity(copy, obj);
+    return copy;
+  }
+  return OnCopy(obj, SuppressOn);
 }
 
 void CleanNaNVertices(CObject3D* obj) {

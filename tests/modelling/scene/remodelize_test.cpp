@@ -362,8 +362,11 @@ TEST_F(RemeshThreadsSurface, TextureRemapKeepsTheSlotAndMapsFromTheSource) {
       matching += near;
     }
     EXPECT_GT(matching, r->nFaces * 99 / 100) << r->nFaces;
-    // The groups of the source: one connected cube.
-    for (int i = 0; i < cube.nFaces; ++i) EXPECT_EQ(cube.Faces[i].tag, 1);
+    // The source stays as it was (its undo record keeps it): marks, centres, places.
+    for (int i = 0; i < cube.nFaces; ++i) {
+      EXPECT_EQ(cube.Faces[i].tag, 0);
+      EXPECT_EQ(cube.Faces[i].Center.x, 0.0f);
+    }
     DeleteObject(r);
   }
 }
