@@ -506,14 +506,7 @@ static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int
   S->SetFaces();
   S->SetMappingFacesFromVertices();
   CloseSmallHoles(S);
-  const short slot = w->Faces[0].nT;
-  for (int i = 0; i < S->nFaces; ++i) {
-    CFace& f = S->Faces[i];
-    f.nT = slot;
-    f.tag = 0;
-    f.ref = 0;
-    f.tag2 = 0;
-  }
+  ResetFaces(S, w->Faces[0].nT);
   S->CalculateNormals(-1);
   S->InverseOrientation();
   S->Modified = 1;

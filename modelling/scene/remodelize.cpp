@@ -106,31 +106,73 @@ void OwnSpace(CObject3D* o) {
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = o->Faces[i].Norm;
 }
 
+// The voxel frame of a rebuild: the object's box widened by 0.2 of its radius,
+// the lattice spacing and the voxel size.
 struct Rebuild {
+  int n = 0;
   float radius = 0;
-  CVector lo, hi;
+  CVector lo, hi, extent;
   float cx = 0, cy = 0, cz = 0;
 };
 
-// Steps shared by both rebuilds: the voxels, the vote, the smoothing and the
-// surface in object space. Null when nothing can be built.
-CObject3D* RebuildSurface(CObject3D* obj, int level, Rebuild& r) {
+// The frame of obj at a level, obj brought into its own space with its face
+// centres and radii; false when obj cannot be rebuilt.
+bool Frame(CObject3D* obj, int level, Rebuild& r) {
   if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
-    return nullptr;
-  const int n = kResolution[level];
+    return false;
+  r.n = kResolution[level];
   r.radius = obj->CalculateRadius();
   Box(obj, r.lo, r.hi);
   const float m = 0.2f * r.radius;
   r.lo = r.lo - CVector{m, m, m};
   r.hi = r.hi + CVector{m, m, m};
-  const CVector extent = r.hi - r.lo;
+  r.extent = r.hi - r.lo;
   for (int a = 0; a < 3; ++a)
-    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&r.lo.x)[a] > -1e30f)) return nullptr;
+    if (!(std::isfinite((&r.extent.x)[a]) && (&r.extent.x)[a] > 0 && (&r.lo.x)[a] > -1e30f)) return false;
   RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r.radius;
   obj->SetFaces();
   OwnSpace(obj);
   PrecalcDistFaces(obj);
-  r.cx = extent.x / (float)(n - 1), r.cy = extent.y / (float)(n - 1), r.cz = extent.z / (float)(n - 1);
+  const float k = 1.0f / (float)(r.n - 1);
+  r.cx = r.extent.x * k, r.cy = r.extent.y * k, r.cz = r.extent.z * k;
+  return true;
+}
+
+// The iso-surface at 15.1 of the density, welded (voxel units); null for none.
+CObject3D* IsoSurface(const unsigned char* density, int n, float mapTolerance) {
+  CVolum volume;
+  VOLUM_K_ITERATIONS = 32;
+  volume.SetVolum(density, n);
+  volume.SetEquipotentielle(15.1f, 0.0001f);
+  volume.CellSize = 2.0f;
+  volume.Init();
+  volume.Calculate();
+  VOLUM_K_ITERATIONS = 3;
+  CObject3D* mesh = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, mapTolerance, 1) : nullptr;
+  volume.Free();
+  return mesh;
+}
+
+// The surface from voxel units into object space, its marks cleared, its faces
+// on slot, its normals made.
+void Place(CObject3D* M, const Rebuild& r, short slot) {
+  const float n = (float)r.n, sx = r.extent.x / n, sy = r.extent.y / n, sz = r.extent.z / n;
+  for (int i = 0; i < M->nVertices; ++i) {
+    CVertex& v = M->Vertices[i];
+    v.Stok.Init(v.Stok.x * sx + r.lo.x, v.Stok.y * sy + r.lo.y, v.Stok.z * sz + r.lo.z);
+    v.tag = v.tag2 = 0;
+  }
+  ResetFaces(M, slot);
+  for (int i = 0; i < M->nFaces; ++i) M->Faces[i].nT2 = 0, M->Faces[i].tag3 = 0;
+  M->CalculateNormals(-1);
+  M->Modified = 1;
+}
+
+// Steps shared by both rebuilds: the voxels, the vote, the smoothing and the
+// surface in object space. Null when nothing can be built.
+CObject3D* RebuildSurface(CObject3D* obj, int level, Rebuild& r) {
+  if (!Frame(obj, level, r)) return nullptr;
+  const int n = r.n;
   const short slot = obj->Faces[0].nT;
   const size_t cells = (size_t)n * n * n;
   std::vector<unsigned char> g1(cells, 0), g2(cells, 0), g3(cells, 0);
@@ -139,35 +181,10 @@ CObject3D* RebuildSurface(CObject3D* obj, int level, Rebuild& r) {
   std::vector<unsigned char>().swap(g3);
   VoxelSmooth(g1.data(), g2.data(), n);
   std::vector<unsigned char>().swap(g1);
-
-  CVolum volume;
-  VOLUM_K_ITERATIONS = 32;
-  volume.SetVolum(g2.data(), n);
-  volume.SetEquipotentielle(15.1f, 0.0001f);
-  volume.CellSize = 2.0f;
-  volume.Init();
-  volume.Calculate();
-  VOLUM_K_ITERATIONS = 3;
-  CObject3D* result = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, SMALLF2, 1) : nullptr;
-  volume.Free();
+  CObject3D* result = IsoSurface(g2.data(), n, SMALLF2);
   if (!result) return nullptr;
   if ((obj->Status == 0) == (flag == 0)) result->InverseOrientation();
-  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
-  for (int i = 0; i < result->nVertices; ++i) {
-    CVertex& v = result->Vertices[i];
-    v.Stok.Init(v.Stok.x * sx + r.lo.x, v.Stok.y * sy + r.lo.y, v.Stok.z * sz + r.lo.z);
-    v.tag = v.tag2 = 0;
-  }
-  for (int i = 0; i < result->nFaces; ++i) {
-    CFace& f = result->Faces[i];
-    f.nT = slot;
-    f.nT2 = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-    f.tag3 = 0;
-  }
-  result->CalculateNormals(-1);
-  result->Modified = 1;
+  Place(result, r, slot);
   return result;
 }
 
@@ -272,6 +289,14 @@ CObject3D* OnCopy(CObject3D* obj, const std::function<CObject3D*(CObject3D*)>& f
   CObject3D* result = f(work);
   DeleteObject(work);
   return result;
+}
+
+void ResetFaces(CObject3D* o, short slot) {
+  for (int i = 0; i < o->nFaces; ++i) {
+    CFace& f = o->Faces[i];
+    f.nT = slot;
+    f.tag = 0, f.tag2 = 0, f.ref = 0;
+  }
 }
 
 void TakeIdentity(CObject3D* result, const CObject3D* source) {
@@ -462,32 +487,20 @@ void FillTextureHoles(unsigned char* rgba, int W) {
 }
 
 static CObject3D* VoxelRemeshOn(CObject3D* obj, int level) {
-  if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
-    return nullptr;
-  const int n = kResolution[level];
-  const float r = obj->CalculateRadius();
-  CVector lo, hi;
-  Box(obj, lo, hi);
-  const float m = 0.2f * r;
-  lo = lo - CVector{m, m, m};
-  hi = hi + CVector{m, m, m};
-  const CVector extent = hi - lo;
-  for (int a = 0; a < 3; ++a)
-    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&lo.x)[a] > -1e30f)) return nullptr;
-  RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r;
-  obj->SetFaces();
-  OwnSpace(obj);
-  PrecalcDistFaces(obj);
+  Rebuild f;
+  if (!Frame(obj, level, f)) return nullptr;
+  const int n = f.n;
+  const CVector lo = f.lo;
   const short firstSlot = obj->Faces[0].nT;
-  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
+  const float sx = f.extent.x / (float)n, sy = f.extent.y / (float)n, sz = f.extent.z / (float)n;
   const int W = 16 * (level + 1);
   unsigned char* texture = (unsigned char*)calloc((size_t)W * W, 4);
   if (!texture) return nullptr;
   const size_t cells = (size_t)n * n * n;
   std::vector<unsigned char> A(cells, 0), B(cells, 0), C(cells, 0);
   const int front = Cast(
-      obj, n, A.data(), B.data(), C.data(), lo, extent.x / (float)(n - 1), extent.y / (float)(n - 1),
-      extent.z / (float)(n - 1), hi, [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); },
+      obj, n, A.data(), B.data(), C.data(), lo, f.cx, f.cy, f.cz, f.hi,
+      [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); },
       [&](int i, int j, int t, int colour) {
         const CVector P{(float)i * sx + lo.x, (float)j * sy + lo.y, (float)t * sz + lo.z};
         int col, row;
@@ -502,17 +515,7 @@ static CObject3D* VoxelRemeshOn(CObject3D* obj, int level) {
   FillTextureHoles(texture, W);
   VoxelSmooth(A.data(), B.data(), n);
   std::vector<unsigned char>().swap(A);
-
-  CVolum volume;
-  VOLUM_K_ITERATIONS = 32;
-  volume.SetVolum(B.data(), n);
-  volume.SetEquipotentielle(15.1f, 0.0001f);
-  volume.CellSize = 2.0f;
-  volume.Init();
-  volume.Calculate();
-  VOLUM_K_ITERATIONS = 3;
-  CObject3D* M = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, SMALLF2, 1) : nullptr;
-  volume.Free();
+  CObject3D* M = IsoSurface(B.data(), n, SMALLF2);
   if (!M) {
     free(texture);
     return nullptr;
@@ -533,20 +536,7 @@ static CObject3D* VoxelRemeshOn(CObject3D* obj, int level) {
     if (LoadTexturePTR(L, (const char*)pixels, side, side, 100, 0, 0, 0, 0)) slot = (short)L;
     free(pixels);
   }
-  for (int i = 0; i < M->nVertices; ++i) {
-    CVertex& v = M->Vertices[i];
-    v.Stok.Init(v.Stok.x * sx + lo.x, v.Stok.y * sy + lo.y, v.Stok.z * sz + lo.z);
-    v.tag = v.tag2 = 0;
-  }
-  for (int i = 0; i < M->nFaces; ++i) {
-    CFace& f = M->Faces[i];
-    f.nT = slot;
-    f.ref = 0;
-    f.tag = 0;
-    f.tag2 = 0;
-  }
-  M->CalculateNormals(-1);
-  M->Modified = 1;
+  Place(M, f, slot);
   CObject3D* Q = M->PlanarOptimize();
   DeleteObject(M);
   if (!Q) return nullptr;
@@ -559,54 +549,21 @@ static CObject3D* VoxelRemeshOn(CObject3D* obj, int level) {
 }
 
 static CObject3D* ReducedOn(CObject3D* obj, int level) {
-  if (!obj || level < 0 || level > 3 || obj->nFaces <= 0 || !obj->Vertices || !AllFaceCornersValid(*obj))
-    return nullptr;
-  const int n = kResolution[level];
-  const float r = obj->CalculateRadius();
-  CVector lo, hi;
-  Box(obj, lo, hi);
-  const float m = 0.2f * r;
-  lo = lo - CVector{m, m, m};
-  hi = hi + CVector{m, m, m};
-  const CVector extent = hi - lo;
-  for (int a = 0; a < 3; ++a)
-    if (!(std::isfinite((&extent.x)[a]) && (&extent.x)[a] > 0 && (&lo.x)[a] > -1e30f)) return nullptr;
-  RAYON_MINIMAL_COLLIDE_REMODEL = 0.01f * r;
-  obj->SetFaces();
-  OwnSpace(obj);
-  PrecalcDistFaces(obj);
+  Rebuild fr;
+  if (!Frame(obj, level, fr)) return nullptr;
+  const int n = fr.n;
+  const CVector lo = fr.lo, extent = fr.extent;
   const size_t cells = (size_t)n * n * n;
   std::vector<unsigned char> marks(cells, 0), density(cells, 0);
   CastWay way;
   way.zOnly = true, way.lone = false, way.sign = obj->Status != 0 ? 1.0f : -1.0f;
-  Cast(obj, n, marks.data(), nullptr, nullptr, lo, extent.x / (float)(n - 1), extent.y / (float)(n - 1),
-       extent.z / (float)(n - 1), hi, [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); },
-       PairPaint(), way);
+  Cast(obj, n, marks.data(), nullptr, nullptr, lo, fr.cx, fr.cy, fr.cz, fr.hi,
+       [obj](int face, const CVector& p) { return FaceColorie(obj, face, p); }, PairPaint(), way);
   VoxelSmooth(marks.data(), density.data(), n);
   std::vector<unsigned char>().swap(marks);
-  CVolum volume;
-  VOLUM_K_ITERATIONS = 32;
-  volume.SetVolum(density.data(), n);
-  volume.SetEquipotentielle(15.1f, 0.0001f);
-  volume.CellSize = 2.0f;
-  volume.Init();
-  volume.Calculate();
-  VOLUM_K_ITERATIONS = 3;
-  CObject3D* M = volume.mesh.nFaces > 0 ? ConvertLinear(&volume.mesh, SMALLF, 1000.0f, 1) : nullptr;
-  volume.Free();
+  CObject3D* M = IsoSurface(density.data(), n, 1000.0f);
   if (!M) return nullptr;
-  const float sx = extent.x / (float)n, sy = extent.y / (float)n, sz = extent.z / (float)n;
-  for (int i = 0; i < M->nVertices; ++i) {
-    CVertex& v = M->Vertices[i];
-    v.Stok.Init(v.Stok.x * sx + lo.x, v.Stok.y * sy + lo.y, v.Stok.z * sz + lo.z);
-    v.tag = v.tag2 = 0;
-  }
-  for (int i = 0; i < M->nFaces; ++i) {
-    CFace& f = M->Faces[i];
-    f.nT = obj->Faces[0].nT;
-    f.tag = 0, f.tag2 = 0, f.ref = 0;
-  }
-  M->CalculateNormals(-1);
+  Place(M, fr, obj->Faces[0].nT);
   // The mapping: both objects in the unit box, each vertex of M probing the
   // source along its normal; the nearest hit gives its mapping.
   auto unit = [&](CObject3D* o) {

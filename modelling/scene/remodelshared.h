@@ -23,6 +23,9 @@ void DelaunayGridSize(const CVector& size, float avg, int resolution, int n[3]);
 // object without faces or with corners outside its vertex array.
 CObject3D* OnCopy(CObject3D* obj, const std::function<CObject3D*(CObject3D*)>& f);
 
+// Every face of o on slot, its tag, selection and byte marks cleared.
+void ResetFaces(CObject3D* o, short slot);
+
 // result takes over source's name, placement, properties, kind and flags.
 void TakeIdentity(CObject3D* result, const CObject3D* source);
 
