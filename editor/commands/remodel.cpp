@@ -2,14 +2,13 @@
 #include "editor/commands/commands.h"
 #include "editor/selection/objecttables.h"  // Required for: DeleteWorldbyNum(), DeleteAddedbyNum()
 #include "editor/state/editlog.h"           // Required for: ADDSCRIPT()
-#include "editor/state/messages.h"          // Required for: POK_REMODEL_LATER()
 #include "editor/text/editinput.h"          // Required for: TabKeys
 #include "editor/textcommands/lines.h"      // Required for: SelectedObject(), ActiveObject(), ReplaceActive()
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/negative.h"       // Required for: NegativeMesh()
-#include "modelling/pointcloud/remodelize.h"
 #include "modelling/scene/normalmaps.h"       // Required for: SetBumpOption()
 #include "modelling/scene/regroup.h"          // Required for: RemodelizeTex()
+#include "modelling/scene/remodelize.h"
 #include "modelling/weld/unused.h"            // Required for: CleanVertices()
 #include "platform/duzod/bridge.h"            // Required for: SetWaitMouseCursorC()
 #include "platform/duzod/input.h"             // Required for: KEY_LEFT_SHIFT
@@ -52,13 +51,9 @@ int Count() { return ActiveCount(&Scene); }
 // on a multiple selection.
 bool Refused() { return (TOGGLE_ADDED ? Scene.nbAdded : Scene.nbWorld) <= 0 || TOGGLE_SELECTION; }
 
-// The current object replaced by made; no object made: the scan tools that
-// make it come later.
+// The current object replaced by made; no object made: nothing to do with it.
 int Replaced(CObject3D* made, const char* tooltip) {
-  if (!made) {
-    POK_REMODEL_LATER();
-    return COMMON_END;
-  }
+  if (!made) return NothingToDo();
   ReplaceActive(&Scene, Scene.Focus, made);
   return CommandTooltip(tooltip);
 }

@@ -22,6 +22,7 @@
 #include "modelling/scene/combinetex.h"   // Required for: RemodelizeCombineTex()
 #include "modelling/scene/normalmaps.h"   // Required for: convertTextureHeightMaps2NormalMaps()
 #include "modelling/scene/populate.h"     // Required for: GenerateFromProbe()
+#include "modelling/scene/remodelize.h"   // Required for: ReTexturageMappingDelaunay(), ReModelizeObjectReduce()
 #include "modelling/scene/separation.h"   // Required for: SeparateTexturesObject()
 #include "modelling/scene/slotedits.h"    // Required for: CompleteShadingTexture()
 #include "modelling/scene/texturetune.h"  // Required for: AutomaticGenerateBumpMaps(), FineTuneTexturesLight()
@@ -81,19 +82,27 @@ bool TableGuard() {
   return false;
 }
 
-// Both re-texturings rest on the point-cloud re-meshing, which the editor does
-// not have yet: they refuse rather than claim a result.
+// The current object's texture and mapping rebuilt through its Delaunay re-mesh.
 int Recompose(int) {
   if (!TableGuard()) return COMMON_END;
-  if (!SelectedObject(&Scene)) return COMMON_END;
-  return NothingToDo();
+  CObject3D* o = SelectedObject(&Scene);
+  if (!o) return COMMON_END;
+  SetWaitMouseCursorC();
+  ReTexturageMappingDelaunay(o);
+  return CommandTooltip("RE-COMPOSE TEXTURE");
 }
 
+// The current object's texture baked again on its own faces, without a bump map.
 int Reapply(int) {
   if (!TableGuard()) return COMMON_END;
   SetBumpOption(0, TabKeys[KEY_LEFT_SHIFT] != 0);
-  if (!SelectedObject(&Scene)) return COMMON_END;
-  return NothingToDo();
+  CObject3D* o = SelectedObject(&Scene);
+  if (!o) return COMMON_END;
+  SetWaitMouseCursorC();
+  CObject3D* made = ReModelizeObjectReduce(o, -666, 0);
+  if (!made) return NothingToDo();
+  ReplaceActive(&Scene, Scene.Focus, made);
+  return CommandTooltip("RE-MODELIZE");
 }
 
 int Combine(int) {

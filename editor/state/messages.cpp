@@ -68,9 +68,6 @@ void POK_SAVED() { Say("An picture file (.png) has been saved with your choice."
 void POK_NOTHING() { Say("There is nothing to do with your selection."); }
 void POK_NOTHINGBANK() { Say("You must set up BANK objects first."); }
 void POK_USAGE() { Say("The option choosen will be active at next run of the application."); }
-void POK_REMODEL_LATER() {
-  Say("Re-modelling of scans is not part of this editor yet: it comes with the point-cloud tools.");
-}
 
 void POK_SCRIPT() {
   Say(SCRIPT_PROG_USE_BYTECODE_FOR_DEBUG ? "Animation Script has been compiled in **Debug** mode."

@@ -39,8 +39,6 @@ void POK_SAVED();
 void POK_NOTHING();
 void POK_NOTHINGBANK();
 void POK_USAGE();
-// Operations whose builders come later: the re-modelling of scans.
-void POK_REMODEL_LATER();
 // The compile message, in Debug wording while scripts run through the byte-code executor.
 void POK_SCRIPT();
 

@@ -9,6 +9,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/borders/tileborders.h"    // Required for: BordersDetect()
 #include "modelling/deform/fitting.h"        // Required for: FitFromSelectedVertices()
+#include "modelling/scene/remodelize.h"      // Required for: ReModelizeObjectTriangulate(), SuppressRedondant()
 #include "modelling/scene/texturebake.h"     // Required for: GenerateTextureFromVerticesColorRefTotal()
 #include "modelling/transfer/projection.h"  // Required for: ProjectMappingFrom()
 #include "physics/navmesh.h"                // Required for: CreateNavMeshPOB2()
@@ -154,12 +155,28 @@ int Bordering(const LineWords&, QEL* scene) {
   return LINE_GOES_ON;
 }
 
-// The operations that come with later parts of the editor (the rebuild from
-// points of DELAUNAY comes with the point cloud tools).
-int Waiting(const LineWords& w, QEL*) {
-  if (w.Is(0, "DELAUNAY"))
-    return NotAvailable(w.Is(1, "REMAP") ? "DELAUNAY REMAP" : w.Is(1, "COLOR") ? "DELAUNAY COLOR" : "DELAUNAY");
-  return NotAvailable(w[0]);
+// ---- RETEXTURING, REDONDANT ----
+
+// The current object's texture rebuilt through its Delaunay re-mesh, or the
+// object without its overlapping faces.
+int ScanRepair(const LineWords& w, QEL* scene) {
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  if (w.Is(0, "RETEXTURING")) ReTexturageMappingDelaunay(o);
+  else ReplaceActive(scene, scene->Focus, SuppressRedondant(o));
+  return LINE_GOES_ON;
+}
+
+// ---- DELAUNAY [REMAP | COLOR] NB ----
+
+// The current object re-meshed over a grid of NB cells across (0 when missing):
+// plain, with the projected mapping (REMAP) or with its colours baked (COLOR).
+int Delaunay(const LineWords& w, QEL* scene) {
+  const int mode = w.Is(1, "REMAP") ? 1 : w.Is(1, "COLOR") ? 2 : 0;
+  CObject3D* o = SelectedObject(scene);
+  if (!o) return LINE_GOES_ON;
+  ReplaceActive(scene, scene->Focus, ReModelizeObjectTriangulate(o, IntOr(w, mode ? 2 : 1, 0), mode, 0));
+  return LINE_GOES_ON;
 }
 
 // ---- Draw flags ----
@@ -243,9 +260,9 @@ const CommandRow kBevelRows[] = {
     {"ETOILE", Baked, TextureCompanion},
     {"MAPPING", Approx, MappingApprox},
     {"BORDERING", Single, Bordering},
-    {"RETEXTURING", Single, Waiting},
+    {"RETEXTURING", Single, ScanRepair},
     {"COLORMAP", Single, ColorMap},
-    {"REDONDANT", Single, Waiting},
+    {"REDONDANT", Single, ScanRepair},
     {"DRAWAFTER", Single, DrawFlag},
     {"NOCOLLIDE", Single, DrawFlag},
     {"NOLODDRAW", Single, DrawFlag},
@@ -253,7 +270,7 @@ const CommandRow kBevelRows[] = {
     {"DRAWFLAT", Single, DrawFlag},
     {"ONLYSHADOW", Single, DrawFlag},
     {"DRAWFLATAFTER", Single, DrawFlag},
-    {"DELAUNAY", Single, Waiting},
+    {"DELAUNAY", Single, Delaunay},
     {"MAPXINF05", Single, MarkFaces},
     {"MAPXSUP05", Single, MarkFaces},
     {"MAPYINF05", Single, MarkFaces},

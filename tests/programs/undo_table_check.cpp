@@ -42,6 +42,11 @@ struct Exception {
 };
 const Exception kExceptions[] = {
     {kUndo, "the undo itself"},
+    // The re-meshings that take no undo record: the basic Delaunay family's two
+    // finest levels and the re-application of the texture.
+    {16397, "Remodelize Delaunay(ultra) takes no undo record"},
+    {16398, "Remodelize Delaunay(ultra max) takes no undo record"},
+    {16480, "Re-Apply Texture on Topology of the Object takes no undo record"},
 };
 
 // Commands whose effect comes with the pointer: the drive lines after them.

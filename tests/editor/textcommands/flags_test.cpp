@@ -205,42 +205,6 @@ TEST_F(Flags, MappingAtOneHalfMarksNothingButSelectsFaces) {
   o->nFaces = faces;
 }
 
-TEST_F(Flags, LinesWaitingForTheirOperationsAnswerZeroAndChangeNothing) {
-  const struct {
-    const char* line;
-    const char* keyword;
-  } cases[] = {
-      {"RETEXTURING", "RETEXTURING"},
-      {"REDONDANT", "REDONDANT"},
-      {"DELAUNAY 5", "DELAUNAY"},
-      {"DELAUNAY REMAP 5", "DELAUNAY REMAP"},
-      {"DELAUNAY COLOR 5", "DELAUNAY COLOR"},
-  };
-  MakeScene(2, 0);
-  Scene.Focus = 1;
-  Scene.FocusOld = 0;
-  const std::string before = SceneTablesText(Scene);
-  for (const auto& c : cases) {
-    kit::ClearLog();
-    TOGGLE_SELECTION = 0;
-    EXPECT_EQ(Run(c.line), 0) << c.line;
-    EXPECT_EQ(LastCommandLog(), std::string("command not available: ") + c.keyword);
-    // With multiple selection the line is not taken at all.
-    kit::ClearLog();
-    TOGGLE_SELECTION = 1;
-    EXPECT_EQ(Run(c.line), 0) << c.line;
-    EXPECT_EQ(LastCommandLog(), "") << c.line;
-  }
-  EXPECT_EQ(SceneTablesText(Scene), before);
-  EXPECT_EQ(Scene.nbAdded, 0);
-  // Other second words are not these lines.
-  kit::ClearLog();
-  TOGGLE_SELECTION = 0;
-  for (const char* line : {"FIT AFFINE", "IMPOSTOR", "MAPPING UNWARP", "ETOILE TEXTURES"}) Run(line);
-  EXPECT_EQ(LastCommandLog().find("FIT SELECTED"), std::string::npos);
-  EXPECT_EQ(LastCommandLog().find("TEXTURE"), std::string::npos);
-}
-
 // ---- Kinds, shapes, names ----
 
 TEST_F(Flags, WorldKindsTurnTheFacesOnlyBetweenEmptyAndTheOthers) {

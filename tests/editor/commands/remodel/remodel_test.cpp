@@ -6,19 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "modelling/pointcloud/remodelize.h"
+#include "mesh_helpers.h"  // Required for: Volume(), ExpectClosedByPosition()
+#include "editor/textcommands/textcommands.h"  // Required for: script_command()
+#include "modelling/scene/remodelize.h"
 #include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "remodel_fixture.h"
 
 namespace {
 
-class RemodelCommands : public RemodelTest {
- protected:
-  void SetUp() override {
-    RemodelTest::SetUp();
-    LastRemodelizeCall = {};
-  }
-};
+class RemodelCommands : public RemodelTest {};
 
 // Three world objects, the middle one current.
 void ThreeObjects() {
@@ -27,44 +23,245 @@ void ThreeObjects() {
   Scene.FocusOld = 0;
 }
 
-TEST_F(RemodelCommands, EachEntryPassesItsLevel) {
-  // Until the resampling operations land they make no object: the command
-  // then has nothing to do, and the object stays.
+TEST_F(RemodelCommands, SurfaceEntriesRebuildTheCurrentObjectAtTheirLevel) {
   const struct {
     int id;
     bool shift;
-    const char* operation;
     int level, mode;
-  } cases[] = {
-      {16300, false, "ReModelizeObjectTriangulate", 10, 0}, {16303, false, "ReModelizeObjectTriangulate", 50, 0},
-      {16398, false, "ReModelizeObjectTriangulate", 80, 0}, {16307, false, "ReModelizeObjectTriangulate", 40, 2},
-      {16402, false, "ReModelizeObjectTriangulate", 60, 2}, {16311, false, "ReModelizeObjectTriangulate", 40, 1},
-      {16399, true, "ReModelizeObjectTriangulate", 50, 3},  {16455, false, "ReModelizeObjectReduce", 55, 0},
-      {16455, true, "ReModelizeObjectReduce", 35, 0},       {16452, true, "ReModelizeObjectReduce", 5, 0},
-      {16453, true, "ReModelizeObjectReduce", 15, 0},       {16463, true, "ReModelizeObjectReduce", 55, 1},
-      {16460, false, "ReModelizeObjectReduce", 35, 1},      {16237, false, "ReModelizeObject", 2, 0},
-      {16290, false, "ReModelizeObjectSurface", 3, 0},      {16316, true, "ReModelizeObjectSurface", 0, 1},
-  };
+  } cases[] = {{16287, false, 0, 0}, {16288, true, 1, 0}, {16316, false, 0, 1}, {16317, true, 1, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
     Reset();
-    LastRemodelizeCall = {};
     ThreeObjects();
     CObject3D* o = World(1);
+    // The surface of the same cube at the entry's level, from the library.
+    CObject3D* copy = Box("current", 2.0f, 1);
+    CObject3D* want = VoxelVolum(copy, c.level);
+    ASSERT_NE(want, nullptr);
     TabKeys[KEY_LSHIFT] = c.shift;
     Run(c.id);
     TabKeys[KEY_LSHIFT] = 0;
-    ASSERT_NE(LastRemodelizeCall.operation, nullptr);
-    EXPECT_STREQ(LastRemodelizeCall.operation, c.operation);
-    EXPECT_EQ(LastRemodelizeCall.object, o);
-    EXPECT_EQ(LastRemodelizeCall.level, c.level);
-    EXPECT_EQ(LastRemodelizeCall.mode, c.mode);
     EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
-    EXPECT_EQ(World(1), o);
-    // The scan tools that make the result come later, and the message says so.
-    EXPECT_EQ(Message(), "Re-modelling of scans is not part of this editor yet: it comes with the point-cloud tools.");
-    EXPECT_EQ(Tooltip(), "");
+    ASSERT_NE(World(1), o);
+    const CObject3D* made = World(1);
+    // The same surface: the remap cuts edges and the bakes split vertices, in its box.
+    CVector lo, hi, wantLo, wantHi;
+    Box(const_cast<CObject3D*>(made), lo, hi);
+    Box(want, wantLo, wantHi);
+    ExpectNear(lo, wantLo);
+    ExpectNear(hi, wantHi);
+    EXPECT_GE(made->nFaces, want->nFaces);
+    ExpectClosedByPosition(*made);
+    EXPECT_LT(Volume(*made), 0);  // a plain cube's surface turns inwards as the cube
+    EXPECT_STREQ(made->Name, "current");
+    EXPECT_EQ(made->Coo.x, 2.0f);
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE TEXTURE");
+    EXPECT_EQ(Message(), "");
+    DeleteObject(want);
+    DeleteObject(copy);
   }
+}
+
+TEST_F(RemodelCommands, SurfaceOfAnObjectWithoutFacesHasNothingToDo) {
+  CObject3D* bare = Mesh("bare", {{0, 0, 0}, {1, 0, 0}}, {});
+  Scene.Focus = AddWorld(bare);
+  Run(16289);
+  EXPECT_EQ(World(0), bare);
+  EXPECT_EQ(Message(), kNothingToDoText);
+  EXPECT_EQ(Tooltip(), "");
+}
+
+// A closed ball of the kind of a plain object.
+CObject3D* Ball(const char* name, int segments = 12) {
+  CObject3D* o = new CObject3D;
+  o->Sphere(1, segments);
+  snprintf(o->Name, OBJECT_NAME_SIZE, "%s", name);
+  o->Status = 1;
+  return o;
+}
+
+// Every vertex position of o, in order.
+std::vector<float> Coordinates(const CObject3D* o) {
+  std::vector<float> p;
+  for (int i = 0; i < o->nVertices; ++i)
+    for (float c : {o->Vertices[i].Stok.x, o->Vertices[i].Stok.y, o->Vertices[i].Stok.z}) p.push_back(c);
+  return p;
+}
+
+TEST_F(RemodelCommands, DelaunayEntriesRemeshAtTheirResolution) {
+  const struct {
+    int id;
+    int resolution, mode;
+  } cases[] = {{16300, 10, 0}, {16303, 50, 0}, {16397, 60, 0}, {16313, 20, 3}, {16306, 30, 2}, {16311, 40, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Reset();
+    // Faces fine enough that every resolution of the table counts.
+    Scene.Focus = AddWorld(Ball("ball", 80));
+    CObject3D* o = World(0);
+    CObject3D* copy = Ball("ball", 80);
+    CObject3D* want = ReModelizeObjectTriangulate(copy, c.resolution, c.mode, 0);
+    ASSERT_NE(want, nullptr);
+    if (c.id == 16303) {
+      // The basic family's fourth level is 50, not the 40 of the others.
+      CObject3D* other = Ball("ball", 80);
+      CObject3D* at40 = ReModelizeObjectTriangulate(other, 40, 0, 0);
+      EXPECT_NE(at40->nVertices, want->nVertices);
+      DeleteObject(at40);
+      DeleteObject(other);
+    }
+    Run(c.id);
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(Coordinates(World(0)), Coordinates(want));
+    EXPECT_EQ(World(0)->nFaces, want->nFaces);
+    EXPECT_STREQ(World(0)->Name, "ball");
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE DELAUNAY");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
+TEST_F(RemodelCommands, DelaunayLinesReplayAsTheirCommands) {
+  const struct {
+    const char* line;
+    int id;
+  } cases[] = {{"DELAUNAY 20", 16301}, {"DELAUNAY REMAP 20", 16309}, {"DELAUNAY COLOR 20", 16305}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reset();
+    Scene.Focus = AddWorld(Ball("ball"));
+    Run(c.id);
+    const std::vector<float> byCommand = Coordinates(World(0));
+    const int faces = World(0)->nFaces;
+    Reset();
+    Scene.Focus = AddWorld(Ball("ball"));
+    CObject3D* o = World(0);
+    script_command(c.line, &Scene);
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(Coordinates(World(0)), byCommand);
+    EXPECT_EQ(World(0)->nFaces, faces);
+    // In multiple selection the line is not taken.
+    TOGGLE_SELECTION = 1;
+    o = World(0);
+    script_command(c.line, &Scene);
+    EXPECT_EQ(World(0), o);
+    TOGGLE_SELECTION = 0;
+  }
+  // A typed resolution far beyond what the grid can hold still re-meshes.
+  Reset();
+  CObject3D* plank = Box("plank", 1, 1);
+  for (int i = 0; i < plank->nVertices; ++i) plank->Vertices[i].Stok.x *= 40;
+  Scene.Focus = AddWorld(plank);
+  script_command("DELAUNAY 5000", &Scene);
+  ASSERT_NE(World(0), plank);
+  EXPECT_GT(World(0)->nFaces, 0);
+}
+
+TEST_F(RemodelCommands, VoxelEntriesRebuildWithASphericalTexture) {
+  for (const int level : {0, 1}) {
+    SCOPED_TRACE(level);
+    Reset();
+    ThreeObjects();
+    CObject3D* o = World(1);
+    CObject3D* copy = Box("current", 2.0f, 1);
+    CObject3D* want = ReModelizeObject(copy, level);
+    ASSERT_NE(want, nullptr);
+    const int slot = want->Faces[0].nT;
+    Run(16235 + level);
+    ASSERT_NE(World(1), o);
+    EXPECT_EQ(Coordinates(World(1)), Coordinates(want));
+    EXPECT_EQ(World(1)->Faces[0].nT, slot);
+    EXPECT_STREQ(World(1)->Name, "current");
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
+TEST_F(RemodelCommands, ReduceEntriesKeepTheirShareOfTheFaces) {
+  const struct {
+    int id;
+    bool shift;
+    int percent, method;
+  } cases[] = {{16457, false, 95, 0}, {16457, true, 55, 0}, {16452, true, 5, 0}, {16453, true, 15, 0},
+               {16455, false, 55, 0}, {16460, true, 25, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + (c.shift ? " Shift" : ""));
+    Reset();
+    Scene.Focus = AddWorld(Ball("ball", 24));
+    CObject3D* o = World(0);
+    CObject3D* copy = Ball("ball", 24);
+    CObject3D* want = ReModelizeObjectReduce(copy, c.percent, c.method);
+    ASSERT_NE(want, nullptr);
+    TabKeys[KEY_LSHIFT] = c.shift;
+    Run(c.id);
+    TabKeys[KEY_LSHIFT] = 0;
+    ASSERT_NE(World(0), o);
+    EXPECT_EQ(World(0)->nFaces, want->nFaces);
+    EXPECT_EQ(CalculateBumpMapColorRef, c.shift ? 0 : 1);
+    EXPECT_EQ(Tooltip(), "RE-MODELIZE REDUCE");
+    DeleteObject(want);
+    DeleteObject(copy);
+  }
+}
+
+TEST_F(RemodelCommands, ReapplyKeepsTheGeometryWithoutABumpMap) {
+  Scene.Focus = AddWorld(Ball("ball"));
+  const std::vector<float> before = Coordinates(World(0));
+  const int faces = World(0)->nFaces;
+  CObject3D* o = World(0);
+  CalculateBumpMapColorRef = 1;
+  Run(16480);
+  ASSERT_NE(World(0), o);
+  EXPECT_EQ(World(0)->nFaces, faces);
+  EXPECT_EQ(Coordinates(World(0)).size(), before.size());
+  EXPECT_EQ(CalculateBumpMapColorRef, 0);
+  EXPECT_EQ(Tooltip(), "RE-MODELIZE");
+}
+
+TEST_F(RemodelCommands, RecomposeRetexturesInPlace) {
+  Scene.Focus = AddWorld(Ball("ball", 24));
+  CObject3D* o = World(0);
+  const int faces = o->nFaces;
+  Run(16324);
+  EXPECT_EQ(World(0), o);
+  EXPECT_EQ(o->nFaces, faces);
+  EXPECT_EQ(o->Modified, 1);
+  EXPECT_EQ(Tooltip(), "RE-COMPOSE TEXTURE");
+}
+
+TEST_F(RemodelCommands, RedondantAndRetexturingLines) {
+  // Two coincident copies of a cube: one copy stays.
+  CObject3D* twice = Box("twice", 2, 1);
+  CObject3D* second = Box("second", 2, 1);
+  twice->Add(second);
+  DeleteObject(second);
+  Scene.Focus = AddWorld(twice);
+  script_command("REDONDANT", &Scene);
+  ASSERT_NE(World(0), twice);
+  EXPECT_EQ(World(0)->nFaces, 12);
+  EXPECT_STREQ(World(0)->Name, "twice");
+  CObject3D* o = World(0);
+  script_command("RETEXTURING", &Scene);
+  EXPECT_EQ(World(0), o);
+  EXPECT_EQ(o->Modified, 1);
+  // In multiple selection neither line is taken.
+  TOGGLE_SELECTION = 1;
+  script_command("REDONDANT", &Scene);
+  EXPECT_EQ(World(0), o);
+  TOGGLE_SELECTION = 0;
+}
+
+TEST_F(RemodelCommands, FromPreviousBakesTheCurrentFromThePrevious) {
+  ThreeObjects();
+  CObject3D* o = World(1);
+  CObject3D* previous = World(0);
+  Run(16490);
+  ASSERT_NE(World(1), o);
+  EXPECT_EQ(World(0), previous);
+  EXPECT_EQ(World(1)->nFaces, 12);
+  EXPECT_STREQ(World(1)->Name, "current");
+  EXPECT_EQ(Tooltip(), "RE-MODELIZE");
 }
 
 TEST_F(RemodelCommands, RemodelRefusals) {
@@ -85,23 +282,16 @@ TEST_F(RemodelCommands, RemodelRefusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
-    LastRemodelizeCall = {};
     if (!c.empty) ThreeObjects();
+    CObject3D* kept = c.empty ? nullptr : World(1);
     Scene.Focus = c.focus;
     Scene.FocusOld = c.previous;
     TOGGLE_SELECTION = c.selection;
     WorldObjectSelected[1] = 1;
     Run(c.id);
-    EXPECT_EQ(LastRemodelizeCall.operation, nullptr);
+    if (kept) EXPECT_EQ(World(1), kept);
     EXPECT_EQ(Message(), c.message);
   }
-}
-
-TEST_F(RemodelCommands, FromPreviousTakesBothObjects) {
-  ThreeObjects();
-  Run(16490);
-  EXPECT_STREQ(LastRemodelizeCall.operation, "ReModelizeObjectPrev");
-  EXPECT_EQ(LastRemodelizeCall.object, World(1));
 }
 
 TEST_F(RemodelCommands, RemeshingsReplaceTheCurrentObjectAndLog) {
@@ -214,12 +404,16 @@ TEST_F(RemodelCommands, PackRemovesFacelessObjectsAndSnapsToTheWidenedBox) {
 }
 
 TEST_F(RemodelCommands, UndoRows) {
-  for (const int id : {57286}) {
+  for (const int id : {57286, 16287, 16235, 16300}) {
     SCOPED_TRACE(id);
     Reset();
     AddWorld(Box("floor", 2, 1));
-    AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    if (id == 57286)
+      AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    else
+      AddWorld(Ball("ball"));
     Scene.Focus = 1;
+    Scene.FocusOld = 0;
     UndoRow(id);
   }
 }

@@ -104,20 +104,23 @@ TEST_F(RebuildCommands, CompleteForReduce) {
   EXPECT_EQ(Shown("infos"), std::vector<std::string>{kNothingToDo});
 }
 
-// Both re-texturings refuse until the point-cloud re-meshing is there; the
-// guards come first.
-TEST_F(RebuildCommands, RetexturingRefuses) {
+// The re-texturings: the guards first, then re-compose in place and re-apply
+// by a re-baked copy.
+TEST_F(RebuildCommands, RetexturingGuardsAndResults) {
   struct Case {
     const char* name;
     int id, objects, selection, focus;
     std::vector<std::string> infos;
+    bool replaced;
+    const char* tooltip;  // "" none
   };
   const std::vector<std::string> refused{kNothingToDo}, none;
   const Case cases[] = {
-      {"re-compose", RECOMPOSE, 1, 0, 0, refused},      {"re-apply", REAPPLY, 1, 0, 0, refused},
-      {"re-compose, empty table", RECOMPOSE, 0, 0, 0, refused},
-      {"re-apply, multiple selection", REAPPLY, 1, 1, 0, refused},
-      {"re-compose, no current object", RECOMPOSE, 1, 0, 4, none},
+      {"re-compose", RECOMPOSE, 1, 0, 0, none, false, "RE-COMPOSE TEXTURE"},
+      {"re-apply", REAPPLY, 1, 0, 0, none, true, "RE-MODELIZE"},
+      {"re-compose, empty table", RECOMPOSE, 0, 0, 0, refused, false, ""},
+      {"re-apply, multiple selection", REAPPLY, 1, 1, 0, refused, false, ""},
+      {"re-compose, no current object", RECOMPOSE, 1, 0, 4, none, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,9 +131,10 @@ TEST_F(RebuildCommands, RetexturingRefuses) {
     Scene.Focus = c.focus;
     Run(c.id);
     EXPECT_EQ(Shown("infos"), c.infos);
-    EXPECT_TRUE(Shown("tooltip").empty());
+    EXPECT_EQ(Shown("tooltip").empty(), !*c.tooltip);
     if (o) {
-      EXPECT_EQ(Scene.World[0], o);
+      EXPECT_EQ(Scene.World[0] != o, c.replaced);
+      EXPECT_EQ(Scene.World[0]->nFaces, 12);
     }
   }
 }
