@@ -73,6 +73,7 @@
 #include "scriptapi/objects/objecthooks.h"  // Required for: SCRIPT_OBJECTS_HOOKS
 #include "scriptapi/physics/physicshooks.h"  // Required for: SCRIPT_PHYSICS_HOOKS
 #include "scriptapi/physics/physicstab.h"    // Required for: the physics tab part
+#include "scriptapi/physics/world2d.h"       // Required for: the 2D physics tab part
 #include "scriptapi/script_scenes.h"  // Required for: ClearSecondaryScenes()
 #include "foundation/runtime.h"  // Required for: INITBRUSHMANIASCRIPTSHook
 #include "editor/prog/paneltable.h"  // Required for: FilledPanelTable()
@@ -116,6 +117,7 @@
 #include "script/translation.h"                // Required for: TranslationClass
 #include "scriptapi/world/worldtab.h"          // Required for: the world built-ins' tab part
 #include "scriptapi/media/controls.h"          // Required for: SCRIPT_MEDIA_HOOKS
+#include "scriptapi/media/sound.h"             // Required for: InstallScriptSoundHooks()
 #include "scriptapi/media/toolbar.h"           // Required for: the toolbar's tab part
 #include "scriptapi/strokes/shapes.h"           // Required for: the recognition's tab part
 #include "modelling/scene/tableedits.h"    // Required for: the table removal hooks
@@ -151,6 +153,8 @@
 #include "script/rsscript.h"   // Required for: RSSQuotedText()
 #include "shader/vertexprogram.h"  // Required for: ShaderInstallCompiler()
 #include "scriptapi/media/mouse.h"        // Required for: WarpMouseHook
+#include "scriptapi/media/pool.h"         // Required for: MediaPoolInstall()
+#include "scriptapi/media/video.h"        // Required for: CacheVideoFree()
 #include "scriptapi/script_textures.h"   // Required for: PendingTextureOperationHook
 #include "editor/menus/paneltexts.h"  // Required for: FunctionsSecondaryScene()
 #include "editor/state/extra_texts.h"  // Required for: the panels' status, play-time and program slots
@@ -317,6 +321,8 @@ void InstallHooks() {
   ProcessCompressTexturesHook = EditorProcessCompressTextures;
   UpdateAddedSuperRenduHook = UpdateAddedSuperRendu;
   PendingTextureOperationHook = ApplyPendingTextureOperation;
+  MediaPoolInstall();
+  CacheVideoFreeHook = CacheVideoFree;
   FinetuneReloadHook = ReloadTexture11;
   TextureUtilsReloadHook = ReloadTexture11;
   InstallTextureScriptLoader(LoadTextureScriptPixels);
@@ -550,11 +556,17 @@ void InstallHooks() {
   AddSceneOngletPart({MediaTabBytes(), SaveMediaTab, LoadMediaTab});
   // And the recognition state of their strokes.
   AddSceneOngletPart({RecgTabBytes(), SaveRecgTab, LoadRecgTab});
+  AddSceneOngletPart({PlaybackTabBytes(), SavePlaybackTab, LoadPlaybackTab, ReleasePlaybackTab});
   // The script file controls open the texture browsers' folder.
   SCRIPT_MEDIA_HOOKS.TexturesFolder = [](char* out, int size) {
     snprintf(out, (size_t)size, "%s", current_path_textures);
   };
   SCRIPT_MEDIA_HOOKS.HidePanels = [] { SIZE_RIGHT_WINDOW = 0; };
+  // The sound and music built-ins' owner tabs, and the play's sound passes.
+  SCRIPT_MEDIA_HOOKS.CurrentTab = [] { return NUM_SCN_ONGLETS; };
+  SCRIPT_MEDIA_HOOKS.ActiveTab = [] { return NUM_SCN_ONGLETS_ACTIVE; };
+  InstallScriptSoundHooks();
+  AddSceneOngletPart({SoundTabBytes(), SaveSoundTab, LoadSoundTab, ReleaseSoundTab});
   // The scripts' path graph with its save slots.
   AddSceneOngletPart({AstarTabBytes(), SaveAstarTab, LoadAstarTab});
   // The brush and environment sphere of the scripts, and their current object.
@@ -571,6 +583,8 @@ void InstallHooks() {
       {ScriptSearchesTabBytes(), SaveScriptSearchesTab, LoadScriptSearchesTab, ReleaseScriptSearchesTab});
   // And the physics settings of their scripts.
   AddSceneOngletPart({PhysicsTabBytes(), SavePhysicsTab, LoadPhysicsTab});
+  // And their 2D worlds, current 2D body and base frame.
+  AddSceneOngletPart({Physics2DTabBytes(), SavePhysics2DTab, LoadPhysics2DTab, ReleasePhysics2DTab});
   // Pastes land where they were copied, moved by the creation point.
   PasteCreationPointHook = CreationPoint;
   // So do the copies of the replications.

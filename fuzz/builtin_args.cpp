@@ -20,7 +20,10 @@
 // and mesh families' lines (tests/scriptapi/modelling/ and meshes/lines.txt), the
 // collision family's (tests/scriptapi/collision/lines.txt), the physics family's
 // (tests/scriptapi/physics/lines.txt: environment 0 from the fixed geometry with
-// a prop, a clone body and an impostor body in it) and the mesh-generation
+// a prop, a clone body and an impostor body in it, and eight particle slots of
+// which three are active; 2D world 0 with a static outline, two jointed balls
+// and a box outline, the first ball current, and texture slot 3 an 8 x 8
+// sprite) and the mesh-generation
 // table's built-ins, which act on the host's current object (the scene's last
 // world object at the start). For the two later families an int byte below 128
 // is a small number (-4 ... 47: slots, banks, forms, points, vertices, faces,
@@ -49,6 +52,7 @@
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
+#include "physics/physic.h"
 #include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
@@ -65,6 +69,7 @@
 #include "scriptapi/modelling/metaballs.h"
 #include "scriptapi/modelling/volumes.h"
 #include "scriptapi/objects/props.h"
+#include "physics/physic2d.h"
 #include "scriptapi/physics/physics.h"
 #include "scriptapi/script_anim.h"  // Required for: PhysicGEN
 #include "world_play.h"
@@ -168,6 +173,37 @@ CObject3D* Named(CObject3D* o, const char* name, int layer) {
   return o;
 }
 
+// The 2D worlds fresh, world 0 current with its bodies and joints, and the sprite.
+void Reset2D() {
+  for (CPhysic2D& w : PH2Ds) w.Reset();
+  PH2D = &PH2Ds[0];
+  ph = nullptr;
+  base_ph_px = base_ph_py = base_ph_w = 0;
+}
+void Build2D() {
+  Reset2D();
+  CPhysic2D& w = PH2Ds[0];
+  w.gravity = 10;
+  w.subStepCount = 2;
+  CPhysicObject2D* floor = w.addStatic();
+  floor->add(5, 0, -5, 0);
+  CPhysicObject2D* a = w.addDynamicBall(0.5f);
+  CPhysicObject2D* b = w.addDynamicBall(0.25f);
+  a->position.y = 1, b->position.y = 2;
+  CPhysicObject2D* box = w.addDynamic();
+  box->add(-1, 1, -1, -1), box->add(1, 1, -1, 1), box->add(1, -1, 1, 1), box->add(-1, -1, 1, -1);
+  box->position.x = 3, box->position.y = 2;
+  w.addJoint(a, b, 0, 1.5f);
+  w.addJointFixe(box, 3, 4);
+  ph = a;
+  TextureSlot& t = Scene.Textures[3];
+  t = TextureSlot{};
+  t.Pixels = static_cast<unsigned char*>(calloc(8 * 8, 4));
+  if (!t.Pixels) return;
+  for (int k = 0; k < 64; k++) t.Pixels[4 * k + 3] = (k % 8 >= 2 && k % 8 < 6 && k / 8 >= 2 && k / 8 < 6) ? 255 : 0;
+  t.Width = t.Height = 8, t.Present = 1;
+}
+
 void Build() {
   QEL& q = Scene;
   q.nbWorld = q.nbAdded = 0;
@@ -241,10 +277,18 @@ void Build() {
   for (Variable& v : imp) v.owns = 0;
   for (Variable& v : env) v.owns = 0;
   script_add_prop_imp(imp);
+  if (CPhysic* particles = q.PhysicEnvironments[0]) {
+    particles->ParticlesInit(8);
+    for (int k = 0; k < 3; k++) {
+      CVector p{float(k), 1, 0}, v{0, 0, 0};
+      particles->ParticlesAdd(p, v, 1, false);
+    }
+  }
   // The play start keeps each object's own tree; the prop then takes the character's.
   q.StartTreePropsDuplicates();
   PropTreeNode(2, 0, 1);
   OBJECT_MESH_SCRIPT = q.World[4];
+  Build2D();
 }
 
 // The calculated frame of the play, seen from above the objects.
@@ -259,6 +303,9 @@ void Frame() {
 }
 
 void Clear() {
+  Reset2D();
+  free(Scene.Textures[3].Pixels);
+  Scene.Textures[3] = TextureSlot{};
   MeshScriptDropCurrent();
   ScriptSetCurrentObject(nullptr, 0, -1);
   VolumReset();

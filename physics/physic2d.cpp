@@ -6,6 +6,7 @@
 #include <string.h>  // Required for: memset()
 
 #include <algorithm>  // Required for: std::min(), std::max()
+#include <utility>    // Required for: std::swap()
 #include <new>        // Required for: std::nothrow
 
 #include "mesh/object/physicobject.h"  // Required for: PhysicLength()
@@ -25,9 +26,13 @@ float guardedQuotient(float num, float den) {
 
 float _f_abs(float x) { return x < 0 ? -x : x; }
 
+CPhysic2D PH2Ds[PHYSIC2D_WORLDS];
+
 CPhysicObject2D::CPhysicObject2D()
     : shape(PHYSIC2D_OUTLINE),
       kind(PHYSIC2D_DYNAMIC),
+      segmentIndex(-1),
+      segmentNode(nullptr),
       position{},
       previousPosition{},
       velocity{},
@@ -72,6 +77,8 @@ void CPhysicObject2D::add(float x2, float y2, float x1, float y1) {
   s->startX = x1, s->startY = y1, s->endX = x2, s->endY = y2;
   s->tag = 0;
   outline.CachedIndex = -1;
+  segmentIndex = -1;
+  segmentNode = nullptr;
   // The box starts from the first end point, so far coordinates are boxed too.
   bool first = true;
   for (CElement<CSeg2D>* e = outline.First; e; e = e->next) {
@@ -149,7 +156,11 @@ void CPhysicObject2D::calculate() {
   rotatedInertia[3] = o0 * cc + o1 * ss;
 }
 
-void CPhysicObject2D::free() { outline.Free(); }
+void CPhysicObject2D::free() {
+  outline.Free();
+  segmentIndex = -1;
+  segmentNode = nullptr;
+}
 
 CPhysic2D::CPhysic2D() {
   memset(joints, 0, sizeof(joints));
@@ -198,6 +209,47 @@ void CPhysic2D::free() {
     delete statics[i];
     statics[i] = nullptr;
   }
+}
+
+void CPhysic2D::swap(CPhysic2D& o) {
+  using std::swap;
+  swap(gravity, o.gravity);
+  swap(epsilon, o.epsilon);
+  swap(contactX, o.contactX);
+  swap(contactY, o.contactY);
+  swap(normalX, o.normalX);
+  swap(normalY, o.normalY);
+  swap(contactOther, o.contactOther);
+  swap(contactDepth, o.contactDepth);
+  swap(contactCount, o.contactCount);
+  swap(subStepCount, o.subStepCount);
+  swap(dynamics, o.dynamics);
+  swap(statics, o.statics);
+  swap(dynamicCount, o.dynamicCount);
+  swap(staticCount, o.staticCount);
+  swap(linearRest, o.linearRest);
+  swap(angularRest, o.angularRest);
+  swap(joints, o.joints);
+  swap(jointCount, o.jointCount);
+  swap(groupsInUse, o.groupsInUse);
+  swap(currentGroup, o.currentGroup);
+  swap(allPairs, o.allPairs);
+  swap(contactRows, o.contactRows);
+  swap(gridOn, o.gridOn);
+  swap(gridX0, o.gridX0);
+  swap(gridY0, o.gridY0);
+  swap(gridPerStep, o.gridPerStep);
+  swap(gridReach, o.gridReach);
+  swap(gridW, o.gridW);
+  swap(gridH, o.gridH);
+  swap(gridStart, o.gridStart);
+  swap(gridCellOf, o.gridCellOf);
+  swap(gridAt, o.gridAt);
+  swap(gridEntry, o.gridEntry);
+  swap(gridStray, o.gridStray);
+  swap(gridStrays, o.gridStrays);
+  swap(gridStrayed, o.gridStrayed);
+  swap(gridMask, o.gridMask);
 }
 
 void CPhysic2D::Reset() {

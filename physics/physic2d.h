@@ -43,6 +43,10 @@ class CPhysicObject2D {
   int shape;  // PHYSIC2D_BALL or PHYSIC2D_OUTLINE
   int kind;   // PHYSIC2D_STATIC or PHYSIC2D_DYNAMIC
   CList<CSeg2D> outline;
+  // The segment last read by index (-1: none) and its node; add() and free()
+  // clear it.
+  int segmentIndex;
+  CElement<CSeg2D>* segmentNode;
   CVector2 position;
   CVector2 previousPosition;
   CVector2 velocity;
@@ -149,6 +153,10 @@ class CPhysic2D {
 
   // Deletes every body and forgets every joint; the current group stays.
   void free();
+  // Exchanges the whole state of two worlds, bodies and joints included.
+  void swap(CPhysic2D& other);
+  // True when body is one of this world's, static or dynamic.
+  bool ownsBody(const CPhysicObject2D* body) const;
   // Zeroes the accelerations, torques and angular velocities of the dynamic bodies.
   void reset();
   // The empty world with its settings at their defaults.
@@ -205,7 +213,6 @@ class CPhysic2D {
  private:
   int addBodyJoint(CPhysicObject2D* a, CPhysicObject2D* b, float x, float y, int kind,
                    float stiffness, float limit);
-  bool ownsBody(const CPhysicObject2D* body) const;
   void removeJointsOf(const CPhysicObject2D* body);
   void removeJoint(int group, int index);
   void appendContact(float px, float py, float nx, float ny, int other, float depth);
@@ -250,3 +257,15 @@ class CPhysic2D {
 };
 
 float _f_abs(float x);
+
+// Appends to body one segment per outer edge of the flat mesh that covers the
+// opaque pixels (alpha above 16) of an RGBA image's region: x1 .. x2 and y1 .. y2
+// are fractions of its width and height (cut to the image; end excluded), def
+// the cells across the region (below 1: 1), a mesh point (x, z) the body point
+// (x·scale, −z·scale), each edge in its face's winding. Segments appended.
+int Physic2DAddSprite(CPhysicObject2D* body, const unsigned char* pixels, int W, int H, float x1, float y1, float x2,
+                      float y2, int def, float scale);
+
+// The sixteen 2D worlds of the scene scripts, made at program start.
+enum { PHYSIC2D_WORLDS = 16 };
+extern CPhysic2D PH2Ds[PHYSIC2D_WORLDS];

@@ -24,8 +24,10 @@ void UpdateChangedTextures(QEL* q) {
 }
 
 PendingTextureFunction PendingTextureOperationHook = nullptr;
+FinishedJobsFunction MediaFinishedJobsHook = nullptr;
 
 void UPDATEMEGAZOB() {
+  if (MediaFinishedJobsHook) MediaFinishedJobsHook();
   if (PendingTextureOperationHook) PendingTextureOperationHook();
   UpdateChangedTextures(&Scene);
 }

@@ -13,6 +13,13 @@ void UpdateChangedTextures(QEL* q);
 typedef void (*PendingTextureFunction)();
 extern PendingTextureFunction PendingTextureOperationHook;
 
-// The step over every loaded scene: first the pending texture operation, then
-// the changed slots of the edited scene.
+// Applies the finished jobs of the media decode pool on the main thread,
+// installed by the media family; null: none.
+typedef int (*FinishedJobsFunction)();
+extern FinishedJobsFunction MediaFinishedJobsHook;
+
+// The step over every loaded scene: first the pool's finished jobs and the
+// pending texture operation, then the changed slots of every secondary scene
+// and of the running module with their own containers current, then those of
+// the main scene with the default containers.
 void UPDATEMEGAZOB();

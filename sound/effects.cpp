@@ -19,10 +19,28 @@ namespace {
 ALCdevice* device = nullptr;
 ALCcontext* context = nullptr;
 SoundDeviceHook device_hook = nullptr;
+unsigned generation = 0;
 // One bit per OpenAL error kind already logged.
 unsigned logged_errors = 0;
 
 void SoundLog(const char* text) { Logg("sound", text); }
+
+// The device hook's attributes followed by enough sources for every sound slot
+// and for the two stereo streams (the Ogg player and the tracker player).
+constexpr int kMostAttributes = 64;
+const int* ContextAttributes(const int* given, int* out) {
+  int n = 0;
+  for (; given && given[n] && n + 7 <= kMostAttributes; n += 2) {
+    out[n] = given[n];
+    out[n + 1] = given[n + 1];
+  }
+  out[n++] = ALC_MONO_SOURCES;
+  out[n++] = AL_SOUND_SLOTS;
+  out[n++] = ALC_STEREO_SOURCES;
+  out[n++] = 2;
+  out[n] = 0;
+  return out;
+}
 
 unsigned ErrorBit(ALenum error) {
   switch (error) {
@@ -69,6 +87,8 @@ void SetSoundDeviceHook(SoundDeviceHook hook) { device_hook = hook; }
 
 bool SoundContextOpen() { return context != nullptr; }
 
+unsigned SoundContextGeneration() { return generation; }
+
 int InitSound() {
   const int* attributes = nullptr;
   if (!device) {
@@ -79,7 +99,8 @@ int InitSound() {
     }
   }
   if (!context) {
-    context = alcCreateContext(device, attributes);
+    int asked[kMostAttributes];
+    context = alcCreateContext(device, ContextAttributes(attributes, asked));
     if (!context) {
       SoundLog("no sound context could be created");
       alcCloseDevice(device);
@@ -87,6 +108,7 @@ int InitSound() {
       return 0;
     }
     // A new context: no sound of an earlier one survives, and its errors are logged afresh.
+    generation++;
     logged_errors = 0;
     for (int i = 0; i < AL_SOUND_SLOTS; i++) {
       al_sound_used[i] = 0;
@@ -113,6 +135,7 @@ void DeInitSound() {
     al_sound_slots[i] = nullptr;
   }
   alcMakeContextCurrent(nullptr);
+  if (context) generation++;
   if (context) alcDestroyContext(context);
   if (device) alcCloseDevice(device);
   context = nullptr;

@@ -37,6 +37,9 @@ void StopMainSound();
 bool MainSoundOn();
 // True while InitSound's context is open.
 bool SoundContextOpen();
+// Changes each time a context is made or closed: sounds made under another
+// number are gone.
+unsigned SoundContextGeneration();
 
 // Opens the device InitSound uses in place of the default one, and gives the
 // attributes its context is created with (null for none). Tests install one

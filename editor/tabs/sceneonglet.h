@@ -7,7 +7,6 @@
 #include "editor/core/undo/undo.h"     // Required for: UndoRing
 #include "foundation/list.h"           // Required for: CList
 #include "foundation/vector.h"         // Required for: CVector
-#include "physics/physic2d.h"          // Required for: CPhysic2D
 #include "scene/anim.h"                // Required for: anim_class
 #include "scene/qel.h"                 // Required for: QEL, SCENE_OBJECTS
 #include "scriptapi/script_scenes.h"  // Required for: RenderDefaultTextureContainer
@@ -24,7 +23,6 @@ enum {
   SCN_ONGLET_LINKS = 64,   // tabs lent as secondary scenes, per tab
   SCN_ONGLET_PATH = 1024,
   SCN_ONGLET_SCRIPTS = 4,
-  SCN_ONGLET_PHYSIC2D = 16,
 };
 
 // Allocated with plain new and never moved: other records keep pointers into it.
@@ -84,9 +82,6 @@ class SceneOnglet {
 
   // The texture painting's undo stores (held here while the tab is not current).
   undo_spray_mgr* sprayUndo = nullptr;
-
-  // 2D physics of the tab's scripts (volumes and metaballs are the script tab parts').
-  CPhysic2D PH2Ds[SCN_ONGLET_PHYSIC2D];
 
   // Secondary scenes of the tab (SCENES while the tab is not current).
   SecondaryScene* SCENES[SCENE_OBJECTS] = {};

@@ -35,6 +35,7 @@
 #include "modelling/select/exterior.h"  // Required for: BoxCalc()
 #include "sound/effects.h"    // Required for: DeInitSound()
 #include "sound/mixer.h"      // Required for: FreeModPlayer()
+#include "sound/oggplayer.h"  // Required for: OGG_Stop()
 #include "sound/playstate.h"  // Required for: SONG
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
@@ -56,6 +57,7 @@
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "editor/toolkit/toolkit.h"     // Required for: INIT_WINDOWING(), FREE_WINDOWING()
 #include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
+#include "scriptapi/media/music.h"       // Required for: nstats, stats_sat
 #include "scriptapi/media/progress.h"    // Required for: customfn
 #include "scriptapi/world/cloneshaders.h"  // Required for: ForgetAllSceneHooks()
 #include "scriptapi/world/drawcallbacks.h"  // Required for: ForgetDrawFunctions()
@@ -71,8 +73,6 @@ extern float INTERSECT_UP, INTERSECT_DOWN;
 extern int VAR_NB_WORLD, VAR_NB_ADDED;
 
 double PLAY_prevdt = 0;
-float nstats = 0;
-int stats_sat = 0;
 int ScriptAnimSelectedWO = -1;
 char backup_current_path[1024] = "";
 float SAVE_FRONT_VALUE = 0.01f, SAVE_BACK_VALUE = 6666.0f;
@@ -338,6 +338,7 @@ void StartScriptAnim() {
   // 4.
   ThawWorldObjects();
   for (int& e : Scene.AddedEnvironments) e = -666;
+  ClearAllSounds();  // the slots' sounds released, not only forgotten
   memset(Sound, 0, sizeof Sound);
   ROLL = 0;
   SHADOW_LENGTH_VALUE = 25;
@@ -596,7 +597,9 @@ void StopScriptAnimBasic() {
   for (BaseParticles& bank : ParticlesBanks) bank.free();
   // Sound goes when no other tab still holds some and a script started it.
   if (SOUND_STARTED && !(SoundUsedByOtherTabsHook && SoundUsedByOtherTabsHook())) {
-    if (SONG.load()) FreeModPlayer();
+    // The streams' threads play on the context that closes.
+    if (SONG.load() || ModPlayerRunning()) FreeModPlayer();
+    if (OGG_Playing.load()) OGG_Stop();
     DeInitSound();
     SOUND_STARTED = 0;
   }

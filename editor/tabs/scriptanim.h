@@ -9,8 +9,6 @@
 class CObject3D;
 
 extern double PLAY_prevdt;  // last reading of the play clock, seconds
-extern float nstats;        // frame time summed over the play
-extern int stats_sat;
 extern int ScriptAnimSelectedWO;  // the current object at play start
 extern char backup_current_path[1024];
 // The near and far planes of the view as the editor starts, put back at the stop.

@@ -19,7 +19,7 @@
 #include "scriptapi/media/pictures.h"
 #include "scriptapi/media/slots.h"
 
-ScriptMediaHooks SCRIPT_MEDIA_HOOKS = {nullptr, nullptr};
+ScriptMediaHooks SCRIPT_MEDIA_HOOKS = {nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 

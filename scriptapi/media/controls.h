@@ -13,6 +13,9 @@ struct ScriptMediaHooks {
   void (*TexturesFolder)(char* out, int size);
   // Hides the editor's right-hand panel after a custom progress frame.
   void (*HidePanels)();
+  // The scene tab shown and the tab being run (unset: tab 0).
+  int (*CurrentTab)();
+  int (*ActiveTab)();
 };
 extern ScriptMediaHooks SCRIPT_MEDIA_HOOKS;
 

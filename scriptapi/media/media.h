@@ -12,3 +12,8 @@
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/clipboard.h"
 #include "scriptapi/media/progress.h"
+#include "scriptapi/media/video.h"
+#include "scriptapi/media/gifplay.h"
+#include "scriptapi/media/sound.h"
+#include "scriptapi/media/compose.h"
+#include "scriptapi/media/music.h"

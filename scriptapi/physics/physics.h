@@ -10,3 +10,7 @@
 #include "scriptapi/physics/bodies.h"
 #include "scriptapi/physics/events.h"
 #include "scriptapi/physics/breaking.h"
+#include "scriptapi/physics/wotrees.h"
+#include "scriptapi/physics/particles.h"
+#include "scriptapi/physics/world2d.h"
+#include "scriptapi/physics/joints2d.h"

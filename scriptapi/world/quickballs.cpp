@@ -18,8 +18,6 @@
 #include "scriptapi/world/effecttexts.h"
 #include "scriptapi/world/passes.h"  // Required for: secondary_rendertarget, scale_rendertarget
 
-float QuickBalls[QUICKBALLS_MAX][4];
-int nQuickBalls = 0;
 CVector QB_VolumMin = {0, 0, 0}, QB_VolumMax = {0, 0, 0};
 CVector CST_QUICKBALLS = {0, 0, 0};
 float SCALE_QUICKBALLS = 1.0f;

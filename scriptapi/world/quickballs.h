@@ -4,15 +4,13 @@
 #pragma once
 
 #include "foundation/vector.h"
+#include "scriptapi/drawtargets.h"  // Required for: QuickBalls, nQuickBalls, QUICKBALLS_MAX
 
 struct Variable;
 class CVertexBuffer;
 
-enum { QUICKBALLS_MAX = 65536, QUICKBALLS_SPRITE = 1030, QUICKBALLS_BATCH = 64 };
+enum { QUICKBALLS_SPRITE = 1030, QUICKBALLS_BATCH = 64 };
 
-// Each ball: x, y, z, R.
-extern float QuickBalls[QUICKBALLS_MAX][4];
-extern int nQuickBalls;
 // The box of the centres added since the last reset.
 extern CVector QB_VolumMin, QB_VolumMax;
 // The derivation step, the mapping strength and the free parameter of the composition.

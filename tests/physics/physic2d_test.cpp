@@ -797,6 +797,35 @@ TEST(PhysicsThreads2D, TwoWorldsSteppedAtOnceGiveTheirSequentialBytes) {
   }
 }
 
+// Two worlds swapped half-way and swapped back: each goes on as if alone, and
+// the swap itself exchanged bodies, joints, groups and settings.
+TEST(Physic2DWorld, SwappedWorldsKeepTheirOwnRuns) {
+  std::unique_ptr<CPhysic2D> a(new CPhysic2D), b(new CPhysic2D);
+  twodThreadsScene(a.get(), 7);
+  twodThreadsScene(b.get(), 1234);
+  a->subStepCount = 3;
+  a->currentGroup = 5;
+  CPhysicObject2D* first = a->dynamics[0];
+  CPhysicObject2D* second = a->dynamics[1];
+  ASSERT_EQ(a->addJoint(first, second, 0, 0), 0);
+  const int bodies = b->dynamicCount, group = b->currentGroup;
+  ASSERT_NE(group, 5);
+  for (int f = 0; f < 30; f++) a->process(1.0f / 60), b->process(1.0f / 60);
+  a->swap(*b);
+  EXPECT_EQ(b->dynamics[0], first);
+  EXPECT_EQ(b->jointCount[5], 1);
+  EXPECT_EQ(b->joints[5][0].bodyB, second);
+  EXPECT_EQ(b->subStepCount, 3);
+  EXPECT_EQ(a->currentGroup, group);
+  EXPECT_EQ(a->dynamicCount, bodies);
+  for (int f = 0; f < 30; f++) a->process(1.0f / 60), b->process(1.0f / 60);
+  a->swap(*b);
+  std::unique_ptr<CPhysic2D> alone(new CPhysic2D);
+  twodThreadsScene(alone.get(), 1234);
+  for (int f = 0; f < 60; f++) alone->process(1.0f / 60);
+  EXPECT_EQ(twodBytes(*b), twodBytes(*alone));
+}
+
 }  // namespace
 
 namespace {

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/globals.h"
+#include "fixture.h"
 #include "sound/effects.h"
+#include "sound/mixer.h"
+#include "sound/oggplayer.h"
 #include "sound_loopback.h"
 #include "temp_dir.h"
 
@@ -295,4 +300,48 @@ TEST(SoundEffects, ShutDownFreesEverySound) {
     EXPECT_EQ(al_sound_slots[i], nullptr) << i;
   }
   EXPECT_EQ(NewSound(0), nullptr);
+}
+
+namespace {
+
+// Buffers queued on a stream source, waited for up to 4 s.
+int EffectsQueuedOn(const std::atomic<unsigned>& source) {
+  for (int i = 0; i < 4000; i++) {
+    if (const ALuint s = source.load()) {
+      ALint queued = 0;
+      alGetSourcei(s, AL_BUFFERS_QUEUED, &queued);
+      if (queued > 0) return queued;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Every one of the 512 slots can hold a sound on the default (null) device and
+// on the loopback device, and the two stereo players still find their sources.
+TEST(SoundEffects, EverySlotHoldsASoundAndTheStreamsStillStart) {
+  soundtest::QuietSoundBackEnds();
+  for (bool loopback : {false, true}) {
+    SCOPED_TRACE(loopback ? "loopback device" : "default device");
+    SetSoundDeviceHook(loopback ? soundtest::OpenLoopbackDevice : nullptr);
+    ASSERT_EQ(InitSound(), 1);
+    int made = 0;
+    while (made < AL_SOUND_SLOTS + 4 && NewSound(0)) made++;
+    EXPECT_EQ(made, AL_SOUND_SLOTS);
+    EXPECT_EQ(NewSound(0), nullptr);
+
+    std::vector<unsigned char> ogg = ReadFixture("sound/oggplayer_stereo.ogg");
+    ASSERT_FALSE(ogg.empty());
+    EXPECT_EQ(OGG_PlayMem(reinterpret_cast<char*>(ogg.data()), static_cast<int>(ogg.size()), 1), nullptr);
+    EXPECT_GT(EffectsQueuedOn(OGG_Source), 0);
+    OGG_Stop();
+    InitModPlayer();
+    EXPECT_TRUE(ModPlayerRunning());
+    EXPECT_GT(EffectsQueuedOn(source_secondary), 0);
+    FreeModPlayer();
+    DeInitSound();
+  }
+  SetSoundDeviceHook(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "signature_bits.h"
 #include "scene_tables.h"
 #include "scriptapi/physics/physics.h"
+#include "world2d_fixture.h"
 
 namespace physics_test {
 namespace {
@@ -61,6 +62,15 @@ std::vector<uint32_t> SceneState() {
     PutBits(&s, env->gravity);
     PutBits(&s, env->fluidDrag);
   }
+  s.push_back(uint32_t(PH2D - PH2Ds));
+  s.push_back(uint32_t(reinterpret_cast<uintptr_t>(ph)));
+  for (const CPhysic2D& w : PH2Ds) {
+    s.push_back(uint32_t(w.dynamicCount));
+    s.push_back(uint32_t(w.staticCount));
+    s.push_back(uint32_t(w.jointCount[0]));
+    s.push_back(uint32_t(w.currentGroup));
+  }
+  if (ph) PutBits(&s, CVector{ph->position.x, ph->position.y, ph->angle});
   return s;
 }
 
@@ -70,8 +80,15 @@ using Extremes = PhysicsTest;
 
 // World objects 0 and 1, added objects 0 and 1, object 0 of each with its
 // collision copy; environment 0 from the fixed geometry, environment 1 empty;
-// added object 0 a prop of environment 0, clone 0 of it with a body, impostor 0.
+// added object 0 a prop of environment 0, clone 0 of it with a body, impostor 0;
+// 2D world 0 with a static body and two jointed balls, the first current.
 void ExtremesScene() {
+  Fresh2DWorlds();
+  script_ph2d_add_static(Args().get());
+  script_ph2d_add_dynamic_ball(Args().F(1).get());
+  script_ph2d_add_dynamic_ball(Args().F(1).get());
+  script_ph2d_set_dynamic_instance(Args().I(0).get());
+  script_ph2d_addjoint(Args().I(0).I(1).F(0).F(0).get());
   for (int k = 0; k < 2; ++k) {
     AddWorld(Cube(1, float(k), 0, 0));
     AddAdded(Cube(1, 0, float(k), 0));
@@ -128,6 +145,7 @@ TEST_F(Extremes, EveryLineRefusesWithoutChangingTheScene) {
   }
   EXPECT_GT(calls, 150);
   EXPECT_GT(refusals, 80);
+  Fresh2DWorlds();
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "scriptapi/world/textlist.h"     // Required for: list_text
+#include "fixture.h"
 #include "play_fixture.h"
 #include "render/vertexbuffer.h"
 #include "sound/effects.h"
 #include "sound/mixer.h"
+#include "sound/oggplayer.h"
 #include "sound/playstate.h"
 #include "sound/songlist.h"
 #include "sound_loopback.h"
@@ -419,6 +421,24 @@ TEST_F(PlayCalls, TheSubsystemsAreCalledInThePlaysOrder) {
                                              "CleanBanksClones", "FREE_IMAGES", "KILLTHREADSQEL"}));
 }
 
+// Play start releases the sounds the script slots held (through the sound
+// family's pass) before it forgets them.
+TEST_F(PlayCalls, PlayStartReleasesTheSlotsSounds) {
+  static int seen;
+  seen = 0;
+  static void* held;
+  held = &seen;
+  Sound[3] = held;
+  ClearAllSoundsHook = [] { seen += Sound[3] == held ? 1 : 100; };
+  SetScript(Script("", "", ""));
+  ASSERT_TRUE(AnimScript(1));
+  Start();
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(Sound[3], nullptr);
+  Stop();
+  ClearAllSoundsHook = nullptr;
+}
+
 // The stop frees the music player (its songs go) and closes the sound device,
 // unless no script started sound or another tab still holds some.
 TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
@@ -459,6 +479,26 @@ TEST_F(PlayCalls, SoundStopsWithPlayUnlessAnotherTabHoldsSome) {
     if (SONG.load()) FreeModPlayer();
     DeInitSound();
   }
+  SetSoundDeviceHook(nullptr);
+}
+
+// The streams stop before the device closes: a player without a song and
+// the Ogg stream play on threads of their own.
+TEST_F(PlayCalls, TheStreamsStopBeforeTheDeviceCloses) {
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  SetSoundDeviceHook(soundtest::OpenLoopbackDevice);
+  ASSERT_EQ(InitSound(), 1);
+  InitMods();
+  InitModPlayer();
+  const std::vector<unsigned char> ogg = ReadFixture("sound/oggplayer_mono.ogg");
+  ASSERT_EQ(OGG_PlayMem(reinterpret_cast<char*>(const_cast<unsigned char*>(ogg.data())), int(ogg.size()), 1), nullptr);
+  SOUND_STARTED = 1;
+  StopScriptAnimBasic();
+  EXPECT_FALSE(SoundContextOpen());
+  EXPECT_FALSE(ModPlayerRunning());
+  EXPECT_EQ(OGG_Playing.load(), 0);
+  if (ModPlayerRunning()) FreeModPlayer();
+  if (OGG_Playing.load()) OGG_Stop();
   SetSoundDeviceHook(nullptr);
 }
 
