@@ -32,10 +32,17 @@
 // and written in a folder of the run's own, drawing goes to the recording back
 // end. An input stops once the scene's objects hold more than 8,000 faces or
 // vertices in all, so that the quadratic mapping and edge tools stay quick.
+// The interface family's lines (tests/scriptapi/media/lines.txt) act on the
+// toolkit's dialog, menu and menu-bar slots and event tables: a call of theirs
+// refused with no error pending leaves them as they were. The stroke family's
+// lines (tests/scriptapi/strokes/lines.txt) follow. After the input the play
+// stop's frees run, the immediate-mode items included, and the recognition state
+// goes back to its start.
 // Input: repeated [entry byte pair][one byte per argument].
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -50,6 +57,7 @@
 #include "key_chain.h"
 #include "editor/prog/translate.h"
 #include "foundation/globals.h"  // Required for: parentdir, ExecutablePath
+#include "foundation/runtime.h"  // Required for: SOUND_STARTED
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "physics/physic.h"
@@ -62,6 +70,16 @@
 #include "script/expression.h"
 #include "script/program.h"
 #include "script/registry.h"
+#include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "editor/toolkit/toolkit.h"
+#include "scriptapi/media/immediate.h"
+#include "scriptapi/media/messagebox.h"
+#include "scriptapi/media/text.h"
+#include "scriptapi/strokes/shapes.h"  // Required for: RecgReset
+#include "sound/effects.h"    // Required for: DeInitSound
+#include "sound/mixer.h"      // Required for: FreeModPlayer
+#include "sound/oggplayer.h"  // Required for: OGG_Stop
+#include "sound/playstate.h"  // Required for: SONG
 #include "scriptapi/meshes/current.h"
 #include "scriptapi/modelling/forms.h"
 #include "scriptapi/modelling/meshbuild.h"
@@ -101,6 +119,7 @@ bool WorldLine(int entry) {
 struct Entry {
   const TranslationVars* row;
   bool modelling;
+  bool media = false;
 };
 
 bool Bound(const TranslationVars& row) {
@@ -108,7 +127,7 @@ bool Bound(const TranslationVars& row) {
 }
 
 // The registry lines a family's list names, those not taken already.
-void Lines(const char* path, bool modelling, std::vector<Entry>* out) {
+void Lines(const char* path, bool modelling, std::vector<Entry>* out, bool media = false, size_t least = 90) {
   std::ifstream in(path);
   size_t before = out->size();
   std::set<const TranslationVars*> taken;
@@ -117,9 +136,9 @@ void Lines(const char* path, bool modelling, std::vector<Entry>* out) {
     if (line.empty() || line[0] == '#') continue;
     const int e = atoi(line.c_str());
     if (e < 0 || e >= REGISTRY_SIZE) __builtin_trap();
-    if (Bound(Translate[e]) && taken.insert(&Translate[e]).second) out->push_back({&Translate[e], modelling});
+    if (Bound(Translate[e]) && taken.insert(&Translate[e]).second) out->push_back({&Translate[e], modelling, media});
   }
-  if (out->size() < before + 90) __builtin_trap();  // the list was not found
+  if (out->size() < before + least) __builtin_trap();  // the list was not found
 }
 
 std::vector<Entry> Entries() {
@@ -131,6 +150,8 @@ std::vector<Entry> Entries() {
   Lines(VELMORA_MESHES_LINES, true, &entries);
   Lines(VELMORA_COLLISION_LINES, false, &entries);
   Lines(VELMORA_PHYSICS_LINES, false, &entries);
+  Lines(VELMORA_MEDIA_LINES, false, &entries, true);
+  Lines(VELMORA_STROKES_LINES, false, &entries, false, 20);
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
@@ -359,6 +380,54 @@ int SceneSize() {
   return int(std::min<long long>(std::max(faces, vertices), INT_MAX));
 }
 
+// The toolkit's slots and event tables as a refused call must leave them.
+struct Toolkit {
+  std::vector<const void*> slots;
+  std::vector<EventRecord> events;
+  static void Add(std::vector<EventRecord>* out, const EventRecord* table, int count) {
+    out->push_back({count, -1, nullptr});
+    for (int i = 0; i >= 0 && i < count && i < EVENT_TABLE_SIZE; ++i) out->push_back(table[i]);
+  }
+  static Toolkit Now() {
+    Toolkit t;
+    for (int i = 0; i < WINDOWING_SLOTS; ++i) {
+      t.slots.push_back(windowing_dialogs[i]);
+      t.slots.push_back(windowing_menus[i]);
+      t.slots.push_back(windowing_menubars[i]);
+    }
+    Add(&t.events, ::events, nevents);
+    Add(&t.events, eventsmenus, neventsmenus);
+    Add(&t.events, eventsmenusctxt, neventsmenusctxt);
+    Add(&t.events, eventstoolbar, neventstoolbar);
+    return t;
+  }
+  bool operator==(const Toolkit& o) const {
+    if (slots != o.slots || events.size() != o.events.size()) return false;
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].slot != o.events[i].slot || events[i].id != o.events[i].id || events[i].fn != o.events[i].fn)
+        return false;
+    return true;
+  }
+};
+
+// The play stop's frees of the interface family, its sound (the streams' threads,
+// then the device) and the recognition state.
+void MediaStop() {
+  if (SONG.load() || ModPlayerRunning()) FreeModPlayer();
+  if (OGG_Playing.load()) OGG_Stop();
+  if (SOUND_STARTED) DeInitSound(), SOUND_STARTED = 0;
+  RecgReset();
+  FREE_WINDOWING();
+  INIT_WINDOWING();
+  MessageBoxReset();
+  script_reset_text_param(nullptr);
+  for (ImmediateItem& it : items)
+    if (it.kind || it.lines) {
+      ImmediateFree(&it);
+      it = ImmediateItem{};
+    }
+}
+
 const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, INT_MAX, 1024, 8192, 257};
 const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 2.0f, -3.0f, 1e30f};
 // The later families' extremes: past the slot, bank, key, rez, point and count limits.
@@ -376,6 +445,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<Entry> entries = Entries();
   Open();
   Build();
+  DuzodClearLog();
+  RENDERX = 640, RENDERY = 480;
   // bubbleSort's arrays and the marching bitmap, found by name in the running function.
   static char nname[] = "n", zname[] = "z", bname[] = "bmp", lname[] = "LOOP";
   int32_t ints[8] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -448,16 +519,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool errorPending = (calls++ & 1) != 0;
     SCRIPT_RUNTIME_ERROR = errorPending ? pending : nullptr;
     SCRIPT_RUNTIME_ERROR_FN = errorPending ? pendingFn : nullptr;
+    const Toolkit before = entry.media && !errorPending ? Toolkit::Now() : Toolkit{};
     if (row.int_function) row.int_function(args);
     else if (row.float_function) row.float_function(args);
     else if (row.program_function) row.program_function(args, &program);
     if (errorPending && (SCRIPT_RUNTIME_ERROR != pending || SCRIPT_RUNTIME_ERROR_FN != pendingFn)) abort();
     if (!TablesHold()) abort();
+    if (entry.media && !errorPending && SCRIPT_RUNTIME_ERROR && !(Toolkit::Now() == before)) {
+      fprintf(stderr, "%s was refused (%s) and changed the toolkit's tables\n", row.text, SCRIPT_RUNTIME_ERROR);
+      abort();
+    }
     if (SceneSize() > 8000) break;
   }
   SCRIPT_RUNTIME_ERROR = nullptr;
   Frame();
   FuzzPlayStop();
+  MediaStop();
   DA_wo = DA_ns = 0;
   SCRIPT_RUNTIME_ERROR = nullptr;
   function_in_execution = nullptr;

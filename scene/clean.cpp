@@ -63,8 +63,9 @@ static void ReleaseWorldBuffers(QEL* q, int i) {
 // the same buffer: the entry is only forgotten. True when it was.
 static bool ForgetShared(QEL* q, CVertexBuffer** table, int j) {
   CVertexBuffer* vb = table[j];
-  if (!vb || j >= q->nbAdded) return false;
-  for (int k = 0; k < q->nbAdded; ++k)
+  if (!vb) return false;
+  const int na = q->nbAdded < 0 ? 0 : q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
+  for (int k = 0; k < na; ++k)
     if (k != j && (q->AddedVB[k] == vb || q->AddedEdgesVB[k] == vb)) {
       table[j] = nullptr;
       return true;
@@ -85,6 +86,10 @@ static void ReleaseAddedBuffers(QEL* q, int end) {
   held.erase(std::unique(held.begin(), held.end()), held.end());
   for (CVertexBuffer* vb : held) ReleaseBuffer(vb);
   for (int j = 0; j < end; ++j) q->AddedVB[j] = q->AddedEdgesVB[j] = nullptr;
+  // Entries past end that still name a released buffer forget it.
+  for (int j = end; j < SCENE_OBJECTS; ++j)
+    for (CVertexBuffer** e : {&q->AddedVB[j], &q->AddedEdgesVB[j]})
+      if (*e && std::binary_search(held.begin(), held.end(), *e)) *e = nullptr;
 }
 
 static void DeletePlacements(QEL* q, int j) {
@@ -532,9 +537,13 @@ void QEL::KillAddedVB(int n) {
   if (n < 0 || n >= SCENE_OBJECTS) return;
   if (!ForgetShared(this, AddedVB, n)) {
     if (AddedEdgesVB[n] == AddedVB[n]) AddedEdgesVB[n] = nullptr;
+    ForgetAddedBuffer(AddedVB[n], n);
     ReleaseBuffer(AddedVB[n]);
   }
-  if (!ForgetShared(this, AddedEdgesVB, n)) ReleaseBuffer(AddedEdgesVB[n]);
+  if (!ForgetShared(this, AddedEdgesVB, n)) {
+    ForgetAddedBuffer(AddedEdgesVB[n], n);
+    ReleaseBuffer(AddedEdgesVB[n]);
+  }
 }
 
 void QEL::KillAdded(int n) {

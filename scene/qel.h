@@ -1828,6 +1828,9 @@ class QEL : public QELFields {
   // rebuilt: an impostor forgets the copies it holds; otherwise every other added
   // object forgets its copies of them.
   void ForgetSharedAddedBuffers(int i);
+  // Before vb is released: every added entry but keep's forgets it, those above
+  // nbAdded as well (a lowered count leaves them).
+  void ForgetAddedBuffer(const CVertexBuffer* vb, int keep);
   // The texture slot of o's first face on an emitting texture, -1 none.
   int DetectFacesEmitances(CObject3D* o);
   // o's box from the local positions of its vertices.

@@ -294,8 +294,11 @@ void AddedMeasures(QEL* q, int first) {
     // their owner.
     CVertexBuffer* own[2] = {q->AddedVB[i], q->AddedEdgesVB[i]};
     q->AddedVB[i] = q->AddedEdgesVB[i] = nullptr;
-    if (own[0] && !HeldByAnother(q, i, own[0])) ReleaseVertexBuffer(own[0]);
-    if (own[1] && own[1] != own[0] && !HeldByAnother(q, i, own[1])) ReleaseVertexBuffer(own[1]);
+    for (int k = 0; k < 2; ++k) {
+      if (!own[k] || (k == 1 && own[1] == own[0]) || HeldByAnother(q, i, own[k])) continue;
+      q->ForgetAddedBuffer(own[k], i);
+      ReleaseVertexBuffer(own[k]);
+    }
     q->AddedVB[i] = q->AddedVB[s];
     q->AddedEdgesVB[i] = q->AddedEdgesVB[s];
   }
@@ -422,19 +425,23 @@ void QEL::ForgetSharedAddedBuffers(int i) {
   if (i < 0 || i >= AddedCount(this)) return;
   CVertexBuffer* held[2] = {AddedVB[i], AddedEdgesVB[i]};
   if (SourceOf(this, i) >= 0) {
-    // An impostor's buffers are its source's.
-    if (AddedVB[i] && HeldByAnother(this, i, AddedVB[i])) AddedVB[i] = nullptr;
-    if (AddedEdgesVB[i] && HeldByAnother(this, i, AddedEdgesVB[i])) AddedEdgesVB[i] = nullptr;
+    // An impostor's buffers are its source's; no other entry keeps one of its own.
+    for (CVertexBuffer** e : {&AddedVB[i], &AddedEdgesVB[i]}) {
+      if (!*e) continue;
+      if (HeldByAnother(this, i, *e)) *e = nullptr;
+      else ForgetAddedBuffer(*e, i);
+    }
     return;
   }
-  const int na = AddedCount(this);
-  for (int j = 0; j < na; ++j) {
-    if (j == i) continue;
-    for (CVertexBuffer* vb : held) {
-      if (!vb) continue;
-      if (AddedVB[j] == vb) AddedVB[j] = nullptr;
-      if (AddedEdgesVB[j] == vb) AddedEdgesVB[j] = nullptr;
-    }
+  for (CVertexBuffer* vb : held) ForgetAddedBuffer(vb, i);
+}
+
+void QEL::ForgetAddedBuffer(const CVertexBuffer* vb, int keep) {
+  if (!vb) return;
+  for (int j = 0; j < SCENE_OBJECTS; ++j) {
+    if (j == keep) continue;
+    if (AddedVB[j] == vb) AddedVB[j] = nullptr;
+    if (AddedEdgesVB[j] == vb) AddedEdgesVB[j] = nullptr;
   }
 }
 

@@ -318,4 +318,57 @@ TEST_F(AddedBuffers, EdgeCases) {
   }
 }
 
+// An impostor's copies of its source's buffers stay in its entries when the count
+// is lowered past it. Whatever releases the source's buffers (or the copy's
+// entry) clears those copies and frees no buffer an object still draws.
+TEST_F(AddedBuffers, CopiesAboveTheCountForgetReleasedBuffers) {
+  const struct Case {
+    const char* name;
+    std::function<void(int source, int copy)> release;
+    bool sourceKeeps;  // the source still draws its buffers afterwards
+  } cases[] = {
+      {"the source rebuilt", [this](int s, int) { q->CreateVertexBufferAdded(s); }, true},
+      {"the source's buffers released", [this](int s, int) { q->SRCleanWOAdded(s); }, false},
+      {"the source's buffers killed", [this](int s, int) { q->KillAddedVB(s); }, false},
+      {"the scene's buffers released below the count", [this](int, int) { q->CleanAllExceptObjects(); }, false},
+      {"the copy's entry killed", [this](int, int c) { q->KillAddedVB(c); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int live = VertexBufferContainer.Count();
+    const int s = AddAdded(MakeCube("source", 1, 2));
+    CObject3D* copy = MakeCube("copy", 1, 2);
+    copy->Impostor = s;
+    const int k = AddAdded(copy);
+    q->CreateVertexBufferAdded(s);
+    q->BoxesAdded(k);
+    CVertexBuffer* main = q->AddedVB[s];
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(q->AddedEdgesVB[s], nullptr);
+    ASSERT_EQ(q->AddedVB[k], main);
+    ASSERT_EQ(q->AddedEdgesVB[k], q->AddedEdgesVB[s]);
+    // The copy leaves the table; its entries stay as they were.
+    DeleteObject(q->Added[k]);
+    q->Added[k] = nullptr;
+    q->nbAdded = k;
+    const int built = VertexBufferContainer.Count();
+    c.release(s, k);
+    EXPECT_EQ(q->AddedVB[k], nullptr);
+    EXPECT_EQ(q->AddedEdgesVB[k], nullptr);
+    if (c.sourceKeeps) {
+      ASSERT_NE(q->AddedVB[s], nullptr);
+      ASSERT_NE(q->AddedEdgesVB[s], nullptr);
+      EXPECT_EQ(VertexBufferContainer.Count(), built);  // nothing freed that the source draws
+    } else {
+      EXPECT_EQ(q->AddedVB[s], nullptr);
+      EXPECT_EQ(q->AddedEdgesVB[s], nullptr);
+    }
+    q->SRCleanWOAdded(s);
+    DeleteObject(q->Added[s]);
+    q->Added[s] = nullptr;
+    q->nbAdded = 0;
+    EXPECT_EQ(VertexBufferContainer.Count(), live);
+  }
+}
+
 }  // namespace
