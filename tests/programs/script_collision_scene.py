@@ -13,7 +13,6 @@ face as grey face / 16; the pixel it picked first as the origin's tiles.
   script_collision_scene.py PATH KIND   (KIND: picking, dropping)"""
 import itertools
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
@@ -158,15 +157,6 @@ void CLOSE()
 """
 
 path, kind = sys.argv[1], sys.argv[2]
-out = bytearray(welcome.header())
-comment = b"Collision queries."
-out += comment + bytes(4096 - len(comment))
-thumb = welcome.png_1x1()
-out += struct.pack("<i", len(thumb)) + thumb
-out += welcome.text_block(SCRIPTS[kind])
-out += struct.pack("<16i", *range(16))
-for s in (welcome.MODULE_SCRIPT, welcome.PANEL_SCRIPT, welcome.LAST_SCRIPT):
-    out += welcome.text_block(s)
-out += welcome.camera_section()
+out = welcome.scene_bytes(b"Collision queries.", SCRIPTS[kind])
 with open(path, "wb") as f:
     f.write(out)

@@ -6,7 +6,6 @@ whose LOOP draws the frame itself.
                                       visibility, text, fsr, ambient, clones,
                                       callbacks, limit, morphclones, morph, strokes)"""
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
@@ -587,15 +586,6 @@ void CLOSE()
 """
 
 path, kind = sys.argv[1], sys.argv[2]
-out = bytearray(welcome.header())
-comment = b"Script-drawn frames."
-out += comment + bytes(4096 - len(comment))
-thumb = welcome.png_1x1()
-out += struct.pack("<i", len(thumb)) + thumb
-out += welcome.text_block(SCRIPTS[kind])
-out += struct.pack("<16i", *range(16))
-for s in (welcome.MODULE_SCRIPT, welcome.PANEL_SCRIPT, welcome.LAST_SCRIPT):
-    out += welcome.text_block(s)
-out += welcome.camera_section()
+out = welcome.scene_bytes(b"Script-drawn frames.", SCRIPTS[kind])
 with open(path, "wb") as f:
     f.write(out)

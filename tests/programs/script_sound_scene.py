@@ -46,15 +46,6 @@ with wave.open(os.path.join(os.path.dirname(path), "tone.wav"), "wb") as w:
     w.setframerate(44100)
     w.writeframes(b"".join(struct.pack("<h", int(round(12000 * math.sin(2 * math.pi * 1000 * i / 44100))))
                            for i in range(22050)))
-out = bytearray(welcome.header())
-comment = b"Script sound."
-out += comment + bytes(4096 - len(comment))
-thumb = welcome.png_1x1()
-out += struct.pack("<i", len(thumb)) + thumb
-out += welcome.text_block(SCRIPT)
-out += struct.pack("<16i", *range(16))
-for s in (welcome.MODULE_SCRIPT, welcome.PANEL_SCRIPT, welcome.LAST_SCRIPT):
-    out += welcome.text_block(s)
-out += welcome.camera_section()
+out = welcome.scene_bytes(b"Script sound.", SCRIPT)
 with open(path, "wb") as f:
     f.write(out)
