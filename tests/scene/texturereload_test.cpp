@@ -12,6 +12,7 @@
 #include "image/imagedata.h"
 #include "render/texture.h"
 #include "scene/textureops.h"
+#include "scene_tables.h"
 #include "scene_fixture.h"
 #include "scriptapi/script_textures.h"
 #include "sha256.h"
@@ -144,14 +145,7 @@ class TextureReload : public RenderedSceneTest {
     RenderedSceneTest::TearDown();
   }
   // A present w x h slot of one colour, pixels owned by the slot.
-  void Slot(int s, int w, int h, unsigned char value) {
-    TextureSlot& t = q->Textures[s];
-    t.Present = 1;
-    t.Width = w;
-    t.Height = h;
-    t.Pixels = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * h * 4));
-    memset(t.Pixels, value, static_cast<size_t>(w) * h * 4);
-  }
+  void Slot(int s, int w, int h, unsigned char value) { SolidTexture(q, s, w, h, value); }
   const unsigned char* Pixels(int number, int* w, int* h) {
     bool m = false;
     const CTextureAPI* t = api->textureContainer->get(number);

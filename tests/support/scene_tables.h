@@ -40,6 +40,16 @@ inline void FreeTextureSlots() {
   }
 }
 
+// A present w x h slot s of scene q whose every byte is value, pixels owned by the slot.
+inline void SolidTexture(QEL* q, int s, int w, int h, unsigned char value) {
+  TextureSlot& t = q->Textures[s];
+  t.Present = 1;
+  t.Width = w;
+  t.Height = h;
+  t.Pixels = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * h * 4));
+  memset(t.Pixels, value, static_cast<size_t>(w) * h * 4);
+}
+
 // A w x h texture of its own pixels in slot s: texel (x, y) is (x, y, s, alpha)
 // (low bytes).
 inline void PatternTexture(int s, int w, int h, unsigned char alpha) {

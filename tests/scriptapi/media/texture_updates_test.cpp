@@ -18,17 +18,13 @@
 #include "scriptapi/media/pool.h"
 #include "scriptapi/script_scenes.h"
 #include "scriptapi/script_textures.h"
+#include "scene_tables.h"
 
 namespace {
 
 // A present w x h slot of one byte value, owned by the slot, its flag raised.
 void FlagTexture(QEL* q, int s, int w, int h, unsigned char value) {
-  TextureSlot& t = q->Textures[s];
-  t.Present = 1;
-  t.Width = w;
-  t.Height = h;
-  t.Pixels = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * h * 4));
-  memset(t.Pixels, value, static_cast<size_t>(w) * h * 4);
+  SolidTexture(q, s, w, h, value);
   q->TextureUpdates[s].TextureChanged = 1;
 }
 
