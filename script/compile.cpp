@@ -8,6 +8,7 @@
 #include <stdlib.h>  // Required for: calloc(), free()
 #include <string.h>  // Required for: strlen(), strcmp(), strchr(), memcpy()
 
+#include <mutex>
 #include <vector>
 
 #include "script/bytecode.h"
@@ -496,8 +497,6 @@ void Compiler::Executors() {
 
 void Fonction::Compile() {
   if (builtin != 0) return;
-  ScriptTreeOptimiser = ScriptOptimiseTree;
-  ScriptInstallLibraryHooks();
   // Native code needs an x86-64 processor with SSE3; without one the
   // program runs in tree mode.
   if (program && program->compile_mode == SCRIPT_COMPILE_NATIVE && !NativeSupported()) {
@@ -506,8 +505,15 @@ void Fonction::Compile() {
   }
   const bool bytecode = program && program->compile_mode == SCRIPT_COMPILE_BYTECODE;
   const bool native = program && program->compile_mode == SCRIPT_COMPILE_NATIVE;
-  if (bytecode) ByteCodeInstallRun();
-  if (bytecode || native) NativeInstallRun();
+  {
+    // Compile threads of secondary scenes install the run hooks one at a time.
+    static std::mutex install_lock;
+    std::lock_guard<std::mutex> guard(install_lock);
+    if (ScriptTreeOptimiser != ScriptOptimiseTree) ScriptTreeOptimiser = ScriptOptimiseTree;
+    ScriptInstallLibraryHooks();
+    if (bytecode) ByteCodeInstallRun();
+    if (bytecode || native) NativeInstallRun();
+  }
   NativeBegin(this);
   bc_last = bc_head = -666;
   compile_stopped = 0;
