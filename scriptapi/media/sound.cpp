@@ -196,7 +196,6 @@ int ScriptSoundsPushedOut() {
 }
 
 int MediaFindFile(const char* builtin, const char* name, long long most, MediaFileBytes* out) {
-  if (SCRIPT_RUNTIME_ERROR) return MEDIA_FILE_PENDING;
   if (QELFile* stored = ActualScene ? ActualScene->LoadingInsideFile(name) : nullptr) {
     out->data = stored->data;
     out->size = stored->data ? stored->size : 0;
@@ -209,6 +208,7 @@ int MediaFindFile(const char* builtin, const char* name, long long most, MediaFi
     out->size = size;
     return MEDIA_FILE_FOUND;
   }
+  if (SCRIPT_RUNTIME_ERROR) return MEDIA_FILE_MISSING_PENDING;  // the pending message is kept
   static thread_local char message[2200];
   char root[1100];
   snprintf(message, sizeof message, "Error file %s/%s not found.",

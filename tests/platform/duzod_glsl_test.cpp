@@ -203,7 +203,7 @@ TEST(DuzodGlsl, BlockOffsetsAreTheParameterBlockAndGlAgrees) {
   // the default block, each found by its reflected name.
   CoreGl f;
   std::string why;
-  if (!CoreReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
+  ASSERT_TRUE(CoreReady(&f, &why)) << "Mesa core profile: " << why;
   std::string error;
   GLuint program = Link(f, *vs, *ps, &error);
   ASSERT_NE(program, 0u) << error;
@@ -263,7 +263,7 @@ TEST(DuzodGlsl, OnlySmallVertexConstantsLiveInTheDefaultBlock) {
     EXPECT_EQ(b.defaultBlock, c.defaultBlock) << n;
     CoreGl f;
     std::string why;
-    if (!CoreReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
+    ASSERT_TRUE(CoreReady(&f, &why)) << "Mesa core profile: " << why;
     std::string error;
     GLuint program = Link(f, *vs, *ps, &error);
     ASSERT_NE(program, 0u) << n << ": " << error;
@@ -546,7 +546,7 @@ TEST(DuzodGlsl, TheHandLibraryTranslatesAndLinks) {
   EXPECT_TRUE(ps->blocks.empty());
   CoreGl f;
   std::string why;
-  if (!CoreReady(&f, &why)) GTEST_SKIP() << "Mesa core profile: " << why;
+  ASSERT_TRUE(CoreReady(&f, &why)) << "Mesa core profile: " << why;
   std::string error;
   GLuint program = Link(f, *vs, *ps, &error);
   EXPECT_NE(program, 0u) << error;

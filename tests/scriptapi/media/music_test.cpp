@@ -13,7 +13,12 @@ namespace {
 
 class Music : public SoundTest {
  protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    stats_sat = nstats = 0;  // as at play start
+  }
   void TearDown() override {
+    stats_sat = nstats = 0;
     SONG.store(nullptr);
     LEVELEDIT_TIME_DT = saved_dt_;
     SoundTest::TearDown();
