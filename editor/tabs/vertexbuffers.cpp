@@ -40,6 +40,19 @@ void Release(CVertexBuffer*& vb) {
   vb = nullptr;
 }
 
+// Before added entry i's buffer goes: an impostor's entry forgets its source's
+// buffer; a buffer of its own is forgotten by every entry that copied it, those
+// above the count as well, before it is freed.
+void ReleaseAdded(int i) {
+  if (!Scene.AddedVB[i]) return;
+  Scene.ForgetSharedAddedBuffers(i);
+  CVertexBuffer*& vb = Scene.AddedVB[i];
+  if (!vb) return;
+  if (Scene.AddedEdgesVB[i] == vb) Scene.AddedEdgesVB[i] = nullptr;
+  Scene.ForgetAddedBuffer(vb, i);
+  Release(vb);
+}
+
 float Clamp(float v, float lo) { return v < lo ? lo : v > 1.0f ? 1.0f : v; }
 
 bool NamedNav(const CObject3D* o) { return strncmp(o->Name, "NAV", 3) == 0; }
@@ -88,7 +101,7 @@ void BuildAdded(int i, CObject3D* o, float low, unsigned plain, unsigned alterna
   source->Calculate();
   const bool nav = NamedNav(o);
   Shade(source, false, low, SelectionTint(i, true), nav ? 0.5f : 1.0f, nav && low < 0.5f);
-  Release(Scene.AddedVB[i]);
+  ReleaseAdded(i);
   if (source->nFaces > 0) Scene.AddedVB[i] = Render.CreateMultiGroupFrom(source, plain);
   Unshade(source);
 }
@@ -201,7 +214,7 @@ void UpdateVertexBuffers() {
     } else {
       o->SmoothNormals = 1;
     }
-    Release(Scene.AddedVB[j]);
+    ReleaseAdded(j);
   }
   if (grouped)
     snprintf(str_comment_velmora, sizeof str_comment_velmora, "Normals calculated in %3.4fs",
@@ -241,7 +254,7 @@ void UpdateVertexBuffers() {
   for (int j = 0; j < AddedCount(); ++j) {
     CObject3D* o = Scene.Added[j];
     if (!o) {
-      Release(Scene.AddedVB[j]);
+      ReleaseAdded(j);
       continue;
     }
     if (!o->Modified) continue;
@@ -260,7 +273,7 @@ void UpdateVertexBufferAdded(int i) {
   if (i < 0 || i >= SCENE_OBJECTS) return;
   CObject3D* o = i < AddedCount() ? Scene.Added[i] : nullptr;
   if (!o) {
-    Release(Scene.AddedVB[i]);
+    ReleaseAdded(i);
     return;
   }
   if (o->Modified) {

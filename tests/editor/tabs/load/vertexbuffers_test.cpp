@@ -145,6 +145,55 @@ TEST_F(VertexBuffers, TheScriptRebuildOfOneAddedObjectHoldsTheShadeAtHalf) {
   delete a;
 }
 
+// An impostor's entries copy its source's buffers, and a lowered count leaves the
+// copies above it. A rebuild of either side frees no buffer another entry draws
+// and leaves no entry naming a freed one.
+TEST_F(VertexBuffers, RebuildsForgetCopiesOfTheBuffersTheyFree) {
+  const struct Case {
+    const char* what;
+    bool copyAboveTheCount;
+    bool rebuildTheCopy;  // else the source
+  } cases[] = {{"the source rebuilt, its copy above the count", true, false},
+               {"the source rebuilt, its impostor below the count", false, false},
+               {"the impostor rebuilt", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    Scene.DayLightVector.Init(0, -1, 0);
+    const int s = AddAdded(MakeCube("ROCK", 1));
+    CObject3D* copy = MakeCube("COPY", 1);
+    copy->Impostor = s;
+    const int k = AddAdded(copy);
+    UpdateVertexBufferAdded(s);
+    CVertexBuffer* old = Scene.AddedVB[s];
+    ASSERT_NE(old, nullptr);
+    Scene.AddedVB[k] = old;
+    Scene.Added[k]->Modified = 0;
+    if (c.copyAboveTheCount) {
+      DeleteObject(Scene.Added[k]);
+      Scene.Added[k] = nullptr;
+      Scene.nbAdded = k;
+    }
+    const int live = VertexBufferContainer.Count();
+    const int rebuilt = c.rebuildTheCopy ? k : s;
+    Scene.Added[rebuilt]->Modified = 1;
+    UpdateVertexBufferAdded(rebuilt);
+    if (c.rebuildTheCopy) {
+      EXPECT_EQ(Scene.AddedVB[s], old);  // the source's buffer is still the one it draws
+      EXPECT_NE(Scene.AddedVB[k], old);
+      EXPECT_EQ(VertexBufferContainer.Count(), live + 1);
+    } else if (c.copyAboveTheCount) {
+      EXPECT_EQ(Scene.AddedVB[k], nullptr);  // the freed buffer is named nowhere
+      EXPECT_EQ(VertexBufferContainer.Count(), live);
+    } else {
+      EXPECT_EQ(Scene.AddedVB[k], nullptr);
+      EXPECT_EQ(VertexBufferContainer.Count(), live);
+    }
+    ASSERT_NE(Scene.AddedVB[s], nullptr);
+  }
+  Clear();
+}
+
 // The script's rebuild tints a selected navigation mesh, unlike the per-frame
 // pass; -d is 0.4, held at 0.5.
 TEST_F(VertexBuffers, TheScriptRebuildShadesNavigationMeshesWithTheTint) {
