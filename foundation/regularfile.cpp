@@ -11,9 +11,20 @@
 
 #include <string>
 
+namespace {
+thread_local RegularFileGate gate = nullptr;
+}  // namespace
+
+RegularFileGate SetRegularFileGate(RegularFileGate g) {
+  const RegularFileGate before = gate;
+  gate = g;
+  return before;
+}
+
 FILE* OpenRegularFile(const char* path, long long* size, bool noLinks) {
   if (size) *size = 0;
   if (!path || !path[0]) return nullptr;
+  if (gate) return RegularFileStream(gate(path), size);
   // Without a writer a pipe's open would wait; non-blocking it returns at once
   // and the type check below refuses it.
   return RegularFileStream(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0)), size);

@@ -14,6 +14,12 @@
 // their reads by it.
 FILE* OpenRegularFile(const char* path, long long* size = nullptr, bool noLinks = false);
 
+// A gate on the calling thread's opens: while one is set, OpenRegularFile opens
+// path through it (a descriptor, or -1 when the gate refuses) and reads the file
+// the gate checked. Returns the gate it replaces (null: none).
+typedef int (*RegularFileGate)(const char* path);
+RegularFileGate SetRegularFileGate(RegularFileGate gate);
+
 // The stream of a descriptor opened for reading (non-blocking, so that opening a
 // pipe did not wait): null, with the descriptor closed, unless it is a regular
 // file; blocking reads again otherwise. *size as for OpenRegularFile.

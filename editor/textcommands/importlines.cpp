@@ -1,6 +1,8 @@
 // Model import and bank lines: IMPORT3D and LOADBANK, which read model files,
 // and GETBANK, which copies the current object into a bank slot.
+#include <fcntl.h>   // Required for: open()
 #include <stdio.h>   // Required for: snprintf()
+#include <string.h>  // Required for: strncmp(), strstr()
 #include <unistd.h>  // Required for: close()
 
 #include <string>
@@ -11,6 +13,9 @@
 #include "editor/textcommands/linerun.h"  // Required for: CommandLineFromSceneScript()
 #include "formats/basic3d.h"
 #include "formats/import.h"  // Required for: Import, PreLoadImport()
+#include "formats/importmedia.h"  // Required for: ImportMediaFolder()
+#include "foundation/globals.h"  // Required for: TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK
+#include "foundation/regularfile.h"  // Required for: SetRegularFileGate()
 #include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpenRead(), ScriptFilesRootText()
 #include "foundation/text.h"        // Required for: str_return_parentheses()
 #include "platform/kit/log.h"       // Required for: kit::LogLine()
@@ -70,6 +75,22 @@ bool SceneScriptModelPath(const char* name, std::string* path) {
   return true;
 }
 
+// The gate of a scene script's model reads: the import's own files (a converted
+// copy, pictures kept from the model) as they are, every other file through the
+// path check.
+bool UnderOwnFolder(const char* path, std::string folder) {
+  if (folder.empty()) return false;
+  if (folder.back() != '/') folder += '/';
+  return strncmp(path, folder.c_str(), folder.size()) == 0 && !strstr(path, "/../");
+}
+
+int SceneScriptOpen(const char* path) {
+  if (UnderOwnFolder(path, TEMPORARY_DIRECTORY_FOR_FILES_SLEEP_PACK) || UnderOwnFolder(path, ImportMediaFolder()))
+    return open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  long long size = 0;
+  return ScriptFilesOpenRead("GenScriptDo", SCRIPT_FILES_CURRENT, path, &size);
+}
+
 // The file inside the parentheses of `word` read and prepared as the import
 // dialog's import prepares it; false when it cannot be read.
 bool OpenModel(const char* word, Run run) {
@@ -82,10 +103,17 @@ bool OpenModel(const char* word, Run run) {
     name = checked.c_str();
   }
   const char* path = name;
-  if (!PreLoadImport(path)) return false;
-  Import.SetFlag(2, 0);
-  Import.SetFlag(0, 0);
-  Import.DoStuffs(0, nullptr);
+  // A scene script's model and the files it names beside it (materials,
+  // buffers) are read from what the path check opened, when they are read.
+  const RegularFileGate before = CommandLineFromSceneScript() ? SetRegularFileGate(SceneScriptOpen) : nullptr;
+  const bool read = PreLoadImport(path);
+  if (read) {
+    Import.SetFlag(2, 0);
+    Import.SetFlag(0, 0);
+    Import.DoStuffs(0, nullptr);
+  }
+  if (CommandLineFromSceneScript()) SetRegularFileGate(before);
+  if (!read) return false;
   Import.ComputeFrame(-1, 0.0f);
   GT = NewGenerator(BUILDER_VERTICES, BUILDER_FACES);
   running = run;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "foundation/regularfile.h"
 #include "special_files.h"
@@ -94,4 +95,36 @@ TEST(RegularFile, BytesLeftOnlyForRegularFiles) {
   fclose(p);
   close(fds[1]);
   EXPECT_EQ(RegularFileBytesLeft(nullptr), -1);
+}
+
+// A gate set on a thread opens that thread's files: what it refuses does not
+// open, what it opens is the file read; other threads open by path.
+TEST(RegularFile, AGateOpensTheCallingThreadsFiles) {
+  static std::string other;
+  TempDir dir;
+  const std::string a = dir.File("a.txt");
+  other = dir.File("b.txt");
+  WriteBytes(a, {'a'});
+  WriteBytes(other, {'b', 'b'});
+  const RegularFileGate before = SetRegularFileGate([](const char* path) {
+    return strcmp(path, "refused") == 0 ? -1 : open(other.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  });
+  EXPECT_EQ(before, nullptr);
+  long long size = 0;
+  EXPECT_EQ(OpenRegularFile("refused", &size), nullptr);
+  FILE* f = OpenRegularFile(a.c_str(), &size);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(size, 2);  // the file the gate opened
+  fclose(f);
+  long long beside = 0;
+  std::thread([&] {
+    FILE* g = OpenRegularFile(a.c_str(), &beside);
+    if (g) fclose(g);
+  }).join();
+  EXPECT_EQ(beside, 1);
+  SetRegularFileGate(before);
+  f = OpenRegularFile(a.c_str(), &size);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(size, 1);
+  fclose(f);
 }

@@ -506,6 +506,28 @@ TEST_F(TableLines, SceneScriptLinesReadModelsThroughThePathCheck) {
     EXPECT_EQ(sceneLine("IMPORT3D CLOSE"), 1);
     EXPECT_EQ(Scene.nbWorld, r.opens ? 1 : 0) << r.name;
   }
+  // The files a model names beside it are read through the check as well, when
+  // they are read: a material library linked out of the folder is not.
+  const char kRed[] = "newmtl Red\nKd 1 0 0\n";
+  for (const char* name : {"scene/lib.mtl", "outside/lib.mtl"}) {
+    FILE* f = fopen(dir.File(name).c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs(kRed, f);
+    fclose(f);
+  }
+  ASSERT_EQ(symlink(dir.File("outside/lib.mtl").c_str(), dir.File("scene/out.mtl").c_str()), 0);
+  for (const Row& r : {Row{"lib", true}, Row{"out", false}}) {
+    const std::string model = dir.File("scene/" + r.name + ".obj");
+    FILE* f = fopen(model.c_str(), "w");
+    ASSERT_TRUE(f);
+    fprintf(f, "mtllib %s.mtl\nusemtl Red\n%s", r.name.c_str(), kTwoBlocks);
+    fclose(f);
+    Empty();
+    EXPECT_EQ(sceneLine("IMPORT3D OPEN (" + r.name + ".obj)"), 1) << r.name;
+    ASSERT_TRUE(GT) << r.name;
+    EXPECT_EQ(Import.materials.Count() > 0, r.opens) << r.name;
+    EXPECT_EQ(sceneLine("IMPORT3D CLOSE"), 1);
+  }
   // The user's own line is not a scene script's.
   Empty();
   EXPECT_EQ(Run(("IMPORT3D OPEN (" + dir.File("outside/m.obj") + ")").c_str()), 1);
