@@ -163,16 +163,6 @@ std::vector<const CommandRow*> MatchingRows(const LineWords& w, const QEL* scene
   return out;
 }
 
-int NotAvailable(const char* keyword) {
-  char line[LINE_WORD_SIZE + 32];
-  snprintf(line, sizeof line, "not available: %s", keyword ? keyword : "");
-  kit::LogLine("command", line);
-  // The user is told: a line that cannot run is never skipped silently.
-  snprintf(line, sizeof line, "The command %s is not available.", keyword ? keyword : "");
-  EditorInfos(line);
-  return 0;
-}
-
 namespace {
 bool refused = false;
 }  // namespace

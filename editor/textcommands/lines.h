@@ -158,10 +158,6 @@ int ForEachTarget(QEL* scene, Each each) {
   return n;
 }
 
-// A row whose operation is not part of the editor yet: one line
-// "not available: KEYWORD" in the message log, "The command KEYWORD is not
-// available." in the information window, nothing changed, result 0.
-int NotAvailable(const char* keyword);
 // A line whose words are out of range: "WORDS: why" in the information window,
 // nothing changed, result 0; script_refused() then tells the caller.
 int RefuseLine(const LineWords& w, const char* why);
