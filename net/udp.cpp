@@ -1,9 +1,9 @@
 // Finding servers on the local network: the announcer broadcasts a 4- or
-// 20-byte datagram every 10 ms, the listener lists the addresses (and names)
-// it hears. Each object runs one thread that does all its socket work.
+// 20-byte datagram every 10 ms (on the loopback too), the listener lists the
+// addresses (and names) it hears. Each object runs one thread that does all its socket work.
 #include "net/udp.h"
 
-#include <arpa/inet.h>   // Required for: htonl(), htons()
+#include <arpa/inet.h>   // Required for: htonl(), htons(), ntohl()
 #include <poll.h>        // Required for: poll()
 #include <sched.h>       // Required for: sched_yield()
 #include <stdio.h>       // Required for: snprintf()
@@ -83,6 +83,7 @@ UDP::UDP() {
   memset(&listenAddress, 0, sizeof listenAddress);
   memset(&fromAddress, 0, sizeof fromAddress);
   memset(&broadcastAddress, 0, sizeof broadcastAddress);
+  memset(&loopbackAddress, 0, sizeof loopbackAddress);
   memset(lastServer, 0, sizeof lastServer);
   memset(lastServerCopy, 0, sizeof lastServerCopy);
   memset(receiveBuffer, 0, sizeof receiveBuffer);
@@ -164,6 +165,12 @@ bool UDP::Init(const char* modeText) {
     broadcastAddress.sin_family = AF_INET;
     broadcastAddress.sin_addr.s_addr = broadcastTo;
     broadcastAddress.sin_port = htons((uint16_t)port);
+    memset(&loopbackAddress, 0, sizeof loopbackAddress);
+    if ((ntohl(broadcastTo) >> 24) != 127) {
+      loopbackAddress.sin_family = AF_INET;
+      loopbackAddress.sin_addr.s_addr = htonl(0x7fffffffu);
+      loopbackAddress.sin_port = htons((uint16_t)port);
+    }
   }
 
   active = 1;
@@ -292,6 +299,9 @@ void* UDP_ThreadProc(void* object) {
   while (u->stopRequest.load(std::memory_order_relaxed) == 0) {
     usleep(10000);
     if (u->mode == 1) {
+      if (u->loopbackAddress.sin_family == AF_INET)
+        sendto(u->announceSocket, u->sendBuffer, (size_t)u->payloadLength + 4, MSG_NOSIGNAL,
+               (const sockaddr*)&u->loopbackAddress, sizeof u->loopbackAddress);
       sendto(u->announceSocket, u->sendBuffer, (size_t)u->payloadLength + 4, MSG_NOSIGNAL,
              (const sockaddr*)&u->broadcastAddress, sizeof u->broadcastAddress);
       continue;

@@ -56,6 +56,10 @@ class UDP {
   // Where the announcer sends, network order: 255.255.255.255 unless a test
   // broadcasts on 127.255.255.255.
   uint32_t broadcastTo;
+  // 127.255.255.255 and `port` when broadcastTo is outside 127/8: each
+  // datagram goes there first, so that listeners of this machine hear it as
+  // 127.0.0.1, with or without a network (sin_family 0: not sent).
+  sockaddr_in loopbackAddress;
   // lastServer is rewritten by the thread at every datagram: both sides take
   // this byte lock, and Ok hands out a copy taken under it.
   std::atomic<uint8_t> lastLock{0};

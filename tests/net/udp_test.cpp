@@ -166,6 +166,29 @@ TEST(NetThreadsUdp, ListenerListsAnnouncerOnce) {
   }
 }
 
+// An announcer broadcasting as the scripts' does (to 255.255.255.255, which a
+// machine without a network cannot reach and one with a network hears from its
+// LAN address) is also heard as 127.0.0.1 by a listener of its own machine.
+TEST(NetThreadsUdp, AnAnnouncerIsHeardOnItsOwnMachinesLoopback) {
+  int port = 0;
+  auto listener = UdpTestListener(&port);
+  auto announcer = std::make_unique<UDP>();
+  snprintf(announcer->ownName, sizeof announcer->ownName, "%s", "host1");
+  announcer->port = port;
+  ASSERT_TRUE(announcer->Init("INIT"));
+  char listed[UDP_SERVERS][UDP_ENTRY];
+  auto loopback = [&] {
+    const int n = listener->CopyList(listed, UDP_SERVERS, false);
+    for (int i = 0; i < n && i < UDP_SERVERS; ++i)
+      if (strcmp(listed[i], "127.0.0.1") == 0) return true;
+    return false;
+  };
+  const bool heard = UdpTestWait(loopback, [] {});
+  announcer->Free();
+  listener->Free();
+  EXPECT_TRUE(heard);
+}
+
 TEST(NetThreadsUdp, ThousandDatagramsFromOneSenderAreOneEntry) {
   int port = 0;
   auto listener = UdpTestListener(&port);
