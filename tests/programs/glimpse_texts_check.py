@@ -95,8 +95,8 @@ for k in range(4):
         failures.append(f"page {k}: line ends do not follow the text's line lengths (a character {width:.1f} "
                         f"wide; {lengths[worst]} characters end at {ends[worst]}, {off.max():.1f} off)")
     else:
-        print(f"page {k}: {visible} lines as the text's ({whole} whole), lines {height:.2f} high, characters {width:.2f} wide, "
-              f"ends within {off.max():.1f}")
+        print(f"page {k}: {visible} lines as the text's ({whole} whole), lines {height:.2f} high, "
+              f"characters {width:.2f} wide, ends within {off.max():.1f}")
 for f in failures:
     print(f)
 sys.exit(1 if failures else 0)
