@@ -34,9 +34,12 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 failed=0
-if grep -qi "runtime error\|run-time error\|errors\? found in script\|error(s) in script" "$home/log.txt"; then
+# The editor's messages for a script that stopped with an error, does not compile
+# (when loaded, or in the script editor) or was refused by play.
+errors="runtime error\|errors\? found in script\|error(s) in script\|script is corrupted or unworking"
+if grep -qi "$errors" "$home/log.txt"; then
   echo "The scene's script stopped with an error or did not compile:" >&2
-  grep -i "runtime error\|run-time error\|errors\? found in script\|error(s) in script" "$home/log.txt" |
+  grep -i "$errors" "$home/log.txt" |
     sed 's/^/  /' >&2
   # The failing entry point and line with the message, as the editor prints them.
   grep -E "^(OPEN|LOOP|CLOSE)\[[0-9]+\]: " "$home/out.txt" | head -n 5 | sed 's/^/  /' >&2
