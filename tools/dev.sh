@@ -3,7 +3,8 @@
 # then builds and runs the programs, the test suite, the benchmarks or a fuzzer.
 #   tools/dev.sh run [SCENE]      Release build, then start the editor on SCENE (default
 #                                 samples/welcome.qel; with no display: samples/editor.drive
-#                                 under Xvfb, which captures, saves and quits, and the paths)
+#                                 under Xvfb, which captures, saves and quits, and the paths;
+#                                 it fails when the scene's script stops with an error)
 #   tools/dev.sh run glimpse [SCENE]
 #                                 Release build, then start glimpse (with no display: its
 #                                 drive file's run under Xvfb and its screenshots)
@@ -103,27 +104,9 @@ case "${1:-}" in
       # No display: a virtual one and the drive file, which captures the view,
       # plays and stops, saves a copy of the scene and closes the window, in a user
       # folder of its own; the captures and the saved scene stay for people to
-      # look at.
-      shots=build/release/artifacts/editor
-      mkdir -p "$shots"
-      rm -f "$shots"/editor_*.png "$shots"/editor_saved.qel
-      # The scene opens from a copy, so that its bare-named save lands beside
-      # the copy and not in the scene's own folder.
-      home=$(mktemp -d)
-      cp "$scene" "$home/scene.qel"
-      status=0
-      HOME=$home XDG_DATA_HOME=$home/data VELMORA_EDITOR_DRIVE=samples/editor.drive \
-        xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 "$editor" "$home/scene.qel" \
-        >/dev/null || status=$?
-      [ -f "$home/editor_saved.qel" ] && cp "$home/editor_saved.qel" "$shots"/
-      rm -rf "$home"
-      echo "Screenshots:"
-      ls "$(cd "$shots" && pwd)"/editor_*.png 2>/dev/null | sed 's/^/  /' || true
-      if [ -f "$shots"/editor_saved.qel ]; then
-        echo "Saved scene:"
-        echo "  $(cd "$shots" && pwd)/editor_saved.qel"
-      fi
-      exit $status
+      # look at. It fails when the scene's script stops with an error.
+      exec xvfb-run -a -s "-screen 0 1280x1024x24" tools/editor_headless.sh "$editor" "$scene" \
+        build/release/artifacts/editor
     fi
     shift
     glimpse=build/release/glimpse/glimpse

@@ -6,8 +6,11 @@
 //   slot S WxH
 //   parameters P1 P2 P3 P4 (the scene parameters scripts set)
 //   script LINE (the first line of the scene script)
-// or "not loaded" when the scene reader refuses the file (exit 1).
+// or "not loaded" when the scene reader refuses the file (exit 1). With
+// --scripts it writes the four script texts to DIR/script_0.txt ... script_3.txt
+// instead (an empty file for a text the scene lacks).
 //   scene_dump SCENE
+//   scene_dump --scripts SCENE DIR
 #include <stdio.h>
 #include <string.h>
 
@@ -45,18 +48,39 @@ void Object(int i, const CObject3D* o) {
 
 }  // namespace
 
+// The scene's four script texts, each to a file of its own in folder.
+bool WriteScripts(const QEL* q, const char* folder) {
+  bool ok = true;
+  for (int k = 0; k < 4; k++) {
+    const std::string path = std::string(folder) + "/script_" + std::to_string(k) + ".txt";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const char* text = q->ScriptTexts[k] ? q->ScriptTexts[k] : "";
+    ok = fwrite(text, 1, strlen(text), f) == strlen(text) && ok;
+    ok = fclose(f) == 0 && ok;
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: scene_dump SCENE\n");
+  const bool scripts = argc == 4 && !strcmp(argv[1], "--scripts");
+  if (argc != 2 && !scripts) {
+    fprintf(stderr, "usage: scene_dump SCENE | scene_dump --scripts SCENE DIR\n");
     return 2;
   }
   QEL* q = new QEL;
   q->Renderer = nullptr;
-  q->Load(argv[1]);
+  q->Load(argv[scripts ? 2 : 1]);
   if (q->LoadFailed) {
     printf("not loaded\n");
     Clean(q);
     return 1;
+  }
+  if (scripts) {
+    const bool ok = WriteScripts(q, argv[3]);
+    if (!ok) fprintf(stderr, "scene_dump: the scripts cannot be written to %s\n", argv[3]);
+    Clean(q);
+    return ok ? 0 : 1;
   }
   printf("world %d\nadded %d\nlights %d\nlit %d\n", q->nbWorld, q->nbAdded, q->nbLights, q->SuperRendu ? 1 : 0);
   std::string faces;
