@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -352,6 +353,29 @@ TEST_F(Deferred, DriveLinesSaveNewAndLoad) {
   Act(41, "/nowhere/x.qel");
   EXPECT_EQ(Scene.nbWorld, 1);
   EXPECT_STREQ(current_path, "");
+}
+
+// A drive line's relative path is taken from the folder the file was read in,
+// not from the user data folder the editor works in afterwards.
+TEST_F(Deferred, ADriveLinesRelativePathIsTheReadingFolders) {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  Scene.World[Scene.nbWorld++] = o;
+  char start[] = "/tmp/deferred_start_XXXXXX";
+  ASSERT_NE(mkdtemp(start), nullptr);
+  const std::string folder = start, sub = folder + "/sub";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  char working[4096];
+  ASSERT_NE(getcwd(working, sizeof working), nullptr);
+  ASSERT_EQ(chdir(start), 0);
+  h.Drive("frame 1 act 46 sub/relative.qel\n");
+  ASSERT_EQ(chdir(working), 0);
+  Frames(1);
+  EXPECT_TRUE(IsFile(sub + "/relative.qel"));
+  EXPECT_FALSE(IsFile(std::string(working) + "/sub/relative.qel"));
+  remove((sub + "/relative.qel").c_str());
+  rmdir(sub.c_str());
+  rmdir(start);
 }
 
 }  // namespace
