@@ -20,7 +20,7 @@ rm -f "$artifacts"/*.png "$artifacts/played.wav" "$artifacts/play.log"
 folder=$(dirname "$sample")
 cp "$sample" "$base/scene/game.qel" && cp "$folder/game_pickup.wav" "$folder/game_music.ogg" "$base/scene/" ||
   { echo "the sample or its sounds are missing"; exit 1; }
-# A window of 1176 x 924 whatever the screen's size.
+# A view of 1176 x 924 (the settings' window size) whatever the screen's size.
 . "$here/editor_settings.sh"
 mkdir -p "$base/home/data/RQT/Velmora"
 write_editor_settings "$base/home/data/RQT/Velmora/3d_velmora.cfg" size_window_x=1176 size_window_y=924
