@@ -7,7 +7,8 @@
 #include <ctype.h>   // Required for: toupper()
 #include <stdio.h>   // Required for: fopen(), snprintf()
 #include <stdlib.h>  // Required for: strtol()
-#include <string.h>  // Required for: strrchr(), strcmp()
+#include <string.h>  // Required for: strrchr(), strcmp(), strpbrk()
+#include <unistd.h>  // Required for: getcwd()
 
 #include "editor/core/interface/settings.h"  // Required for: format_file_directory()
 #include "editor/dialogs/bridges.h"          // Required for: the browsers, finish_loadsave
@@ -304,9 +305,16 @@ bool ParseAct(const char* rest, kit::DriveStep* step) {
   const long code = strtol(rest, &end, 10);
   if (end == rest || (*end && *end != ' ' && *end != '\t') || code < -0x7FFFFFFF || code > 0x7FFFFFFF) return false;
   while (*end == ' ' || *end == '\t') end++;
-  if (strlen(end) >= sizeof command_str) return false;
+  // A relative path with a folder part is taken from the working folder the file
+  // is read in (the folder the program started in), as the command line's paths
+  // are; a bare name is left to the action (the current folder's file).
+  char folder[VELMORA_PATH_SIZE] = "";
+  const bool relative = *end && *end != '/' && strpbrk(end + 1, "/\\");
+  if (relative && !getcwd(folder, sizeof folder)) return false;
+  const size_t n = strlen(folder) + (folder[0] ? 1 : 0) + strlen(end);
+  if (n >= sizeof command_str || n >= sizeof step->text) return false;
   step->x = (int)code;
-  snprintf(step->text, sizeof step->text, "%s", end);
+  snprintf(step->text, sizeof step->text, "%s%s%s", folder, folder[0] ? "/" : "", end);
   return true;
 }
 void ApplyAct(const kit::DriveStep* step) {

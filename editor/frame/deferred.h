@@ -38,7 +38,9 @@ bool WaitForBrowser();
 
 // The editor's drive-file lines (platform/kit/drive.h), applied before the
 // pass's input: "frame N command ID" queues a command as a menu item does,
-// "frame N act CODE [PATH]" a deferred action with its path, and "frame N
-// answer PATH|VALUE|cancel|ok" the next dialog's answer. False when the kinds
-// cannot be registered (already there, or no room).
+// "frame N act CODE [PATH]" a deferred action with its path (a relative one
+// with a folder part from the working folder the file is read in, the folder
+// the program started in), and "frame N answer PATH|VALUE|cancel|ok" the next
+// dialog's answer. False when the kinds cannot be registered (already there,
+// or no room).
 bool RegisterEditorDriveKinds();

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -352,6 +353,37 @@ TEST_F(Deferred, DriveLinesSaveNewAndLoad) {
   Act(41, "/nowhere/x.qel");
   EXPECT_EQ(Scene.nbWorld, 1);
   EXPECT_STREQ(current_path, "");
+}
+
+// A drive line's relative path with a folder part is taken from the folder the
+// file was read in, not from the user data folder the editor works in
+// afterwards; a bare name still goes to the current folder.
+TEST_F(Deferred, ADriveLinesRelativePathIsTheReadingFolders) {
+  CObject3D* o = new CObject3D;
+  o->Cube(1, 1, 1);
+  Scene.World[Scene.nbWorld++] = o;
+  char start[] = "/tmp/deferred_start_XXXXXX", current[] = "/tmp/deferred_current_XXXXXX";
+  ASSERT_NE(mkdtemp(start), nullptr);
+  ASSERT_NE(mkdtemp(current), nullptr);
+  const std::string sub = std::string(start) + "/sub";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  char working[4096], kept[sizeof current_path];
+  ASSERT_NE(getcwd(working, sizeof working), nullptr);
+  snprintf(kept, sizeof kept, "%s", current_path);
+  ASSERT_EQ(chdir(start), 0);
+  h.Drive("frame 1 act 46 bare.qel\nframe 2 act 46 sub/relative.qel\n");
+  ASSERT_EQ(chdir(working), 0);
+  snprintf(current_path, sizeof current_path, "%s", current);
+  Frames(2);
+  snprintf(current_path, sizeof current_path, "%s", kept);
+  EXPECT_FALSE(IsFile(std::string(start) + "/bare.qel"));
+  EXPECT_TRUE(IsFile(sub + "/relative.qel"));
+  EXPECT_FALSE(IsFile(std::string(working) + "/sub/relative.qel"));
+  EXPECT_TRUE(IsFile(std::string(current) + "/bare.qel"));
+  for (const std::string& f : {sub + "/relative.qel", std::string(current) + "/bare.qel"}) remove(f.c_str());
+  rmdir(sub.c_str());
+  rmdir(start);
+  rmdir(current);
 }
 
 }  // namespace
