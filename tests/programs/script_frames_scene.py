@@ -221,7 +221,8 @@ void CLOSE()
 # object 0 and the play orbit's target, kept at the origin; the LOOP counts its
 # runs, acts on some of them and draws the scene in the calculated style (its
 # sky and ground over the clear).
-OBJECTS = """int count;
+# OBJECTS_THEN draws its second part over the scene.
+OBJECTS_THEN = """int count;
 int n;
 
 void OPEN()
@@ -238,13 +239,14 @@ void LOOP()
 %s	renderBEGIN();
 	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
 	renderDrawScene(1);
-	renderEND();
+%s	renderEND();
 }
 
 void CLOSE()
 {
 }
 """
+OBJECTS = OBJECTS_THEN.replace("renderDrawScene(1);\n%s", "renderDrawScene(1);\n")
 # The cube shown for nine runs, hidden by toggleWorldVisible from the tenth; on
 # the twentieth createSurfaceAdded appends the sphere of radius 2 about the
 # origin (cells of 1.25) in group 0, on the thirtieth one of radius 1 about
@@ -598,20 +600,7 @@ void CLOSE()
 # (slot + 448), so that the bump moves no lookup. From then on textures 1100 and
 # 1101 are drawn as quads of 96 x 96 at (16, 16) and (128, 16) of the view over
 # the scene. The pictures are written beside the scene.
-SCRIPTS["environment"] = """int count;
-
-void OPEN()
-{
-	ToggleSuperRendu(1);
-	count = 0;
-}
-
-void LOOP()
-{
-	count = count + 1;
-	selectWorldObject(0);
-	setCoo(0, 0, 0);
-	toggleWorldVisible(0, 0);
+SCRIPTS["environment"] = OBJECTS_THEN % ("""	toggleWorldVisible(0, 0);
 	if (count == 5)
 	{
 		loadImage(0, "env.png");
@@ -622,21 +611,12 @@ void LOOP()
 		textureImage(2, 455);
 		createSurfaceAdded(0, 0, 0, 7, 1100, "x*x+y*y+z*z-25", "");
 	}
-	renderBEGIN();
-	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
-	renderDrawScene(1);
-	if (count >= 5)
+""", """	if (count >= 5)
 	{
 		Quad(1100, 16, 16, 96, 96, 0, 0, 1, 1);
 		Quad(1101, 128, 16, 96, 96, 0, 0, 1, 1);
 	}
-	renderEND();
-}
-
-void CLOSE()
-{
-}
-"""
+""")
 
 
 
