@@ -154,6 +154,7 @@ CTextureAPIContainer* DefaultLightmapContainer() {
 }
 
 void SelectDefaultContainers() {
+  KeepCurrentLightmapList();
   Render.SetTextureContainer(DefaultTextureContainer());
   Render.SetLightmapContainer(DefaultLightmapContainer());
   Render.lightmaps = RenderDefaultLightmaps;
@@ -165,7 +166,16 @@ void KeepSecondaryLightmapList(SecondaryScene* s) {
     s->lightmapList = Render.lightmaps;
 }
 
+void KeepCurrentLightmapList() {
+  if (Render.textureContainer == DefaultTextureContainer() && Render.lightmapContainer == DefaultLightmapContainer()) {
+    RenderDefaultLightmaps = Render.lightmaps;
+    return;
+  }
+  for (SecondaryScene* s : SCENES) KeepSecondaryLightmapList(s);
+}
+
 void SelectSecondaryContainers(SecondaryScene* s) {
+  KeepCurrentLightmapList();
   Render.SetTextureContainer(s->textures ? s->textures : DefaultTextureContainer());
   Render.SetLightmapContainer(s->lightmaps ? s->lightmaps : DefaultLightmapContainer());
   Render.lightmaps = s->lightmaps ? s->lightmapList : RenderDefaultLightmaps;

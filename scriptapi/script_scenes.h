@@ -31,6 +31,10 @@ void SetUpSecondaryScene(QEL* scene);
 
 // Makes the default containers and light-map list the renderer's current ones.
 void SelectDefaultContainers();
+// Before the current containers are left: the light-map list the renderer holds
+// (rebuilt since they were selected, perhaps) is kept by their owner, the
+// defaults or the slots whose light-map container is current.
+void KeepCurrentLightmapList();
 // Makes the slot's containers and light-map list current (a list the renderer
 // makes for its light maps becomes the slot's when the slot is left).
 void SelectSecondaryContainers(SecondaryScene* s);

@@ -54,6 +54,15 @@ int DrawLit(Variable* args, const char* name, Kind kind, bool ranged) {
   return 0;
 }
 
+// The frame's view test only lowers a world object's frame flag: each draw
+// starts the plain ones visible, as the editor's frame does for its own scene,
+// so that an object once out of view (or stored so in its file) shows again.
+void StartWorldFlags(QEL* q) {
+  const int n = q->nbWorld < 0 ? 0 : q->nbWorld > SCENE_OBJECTS ? SCENE_OBJECTS : q->nbWorld;
+  for (int i = 0; i < n; ++i)
+    if (q->World[i] && !q->WorldTrees[i]) q->World[i]->Status5 = 1;
+}
+
 int Toggle(Variable* args, unsigned char SecondaryScene::*field) {
   if (SecondaryScene* s = Drawable(ArgInt(args, 0))) s->*field = ArgInt(args, 1) != 0 ? 1 : 0;
   return 0;
@@ -67,6 +76,7 @@ int script_snd_scene_draw(Variable* args) {
   QEL* q = s->scene;
   q->SetInverseCulling(0);
   SelectSecondaryContainers(s);
+  StartWorldFlags(q);
   const bool stencil = STENCILSHADOW_MANIA != 0;
   q->Draw(Camera, Target, float(Render.GetWidth()), float(Render.GetHeight()), 0, false, true, stencil, true,
           STENCILSHADOW_MANIA, false);

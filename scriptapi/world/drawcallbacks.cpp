@@ -13,6 +13,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/drawtargets.h"  // Required for: VB_VOLUM, META
 #include "scriptapi/script_anim.h"  // Required for: DA_mat
+#include "scriptapi/script_scenes.h"  // Required for: KeepCurrentLightmapList()
 #include "scriptapi/world/camera.h"  // Required for: function_singleeye_draw
 #include "scriptapi/world/clones.h"
 #include "scriptapi/world/program.h"  // Required for: SETBACKGROUND
@@ -266,6 +267,7 @@ int Draw() {
     SecondaryScene* s = Secondary(DA_CloneSecondary);
     if (!s) return -1;
     popDataClones(s);
+    KeepCurrentLightmapList();
     Render.SetTextureContainer(s->textures);
     Render.SetLightmapContainer(s->lightmaps);
     Render.lightmaps = s->lightmapList;

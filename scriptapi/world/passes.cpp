@@ -15,6 +15,7 @@
 #include "scene/renderscene.h"    // Required for: RenderScene()
 #include "scene/secondaryscene.h"  // Required for: SCENES, SecondaryScene
 #include "scriptapi/builtin.h"
+#include "scriptapi/script_scenes.h"    // Required for: KeepCurrentLightmapList()
 #include "scriptapi/script_textures.h"  // Required for: UPDATEMEGAZOB()
 #include "scriptapi/view.h"             // Required for: n_lights_save, lights_save
 #include "scriptapi/world/camera.h"     // Required for: FRONT, BACK
@@ -374,6 +375,7 @@ int script_renderscene(Variable* args) {
   QEL* q = ActualScene;
   const bool secondary = !module && q && q != &Scene;
   if (module) {
+    KeepCurrentLightmapList();
     Render.SetTextureContainer(module->textures);
     Render.SetLightmapContainer(module->lightmaps);
     Render.lightmaps = module->lightmapList;

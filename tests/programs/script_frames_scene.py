@@ -4,9 +4,12 @@ file layout (tests/fixtures/make_welcome_scene.py's writer) with a scene script
 whose LOOP draws the frame itself.
   script_frames_scene.py PATH KIND   (KIND: clear, target, uploads, plane, light, cube, mirror, readback,
                                       visibility, text, fsr, ambient, clones,
-                                      callbacks, limit, morphclones, morph, strokes)"""
+                                      callbacks, limit, morphclones, morph, strokes,
+                                      environment)"""
 import os
+import struct
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
 import make_welcome_scene as welcome  # noqa: E402
@@ -218,7 +221,8 @@ void CLOSE()
 # object 0 and the play orbit's target, kept at the origin; the LOOP counts its
 # runs, acts on some of them and draws the scene in the calculated style (its
 # sky and ground over the clear).
-OBJECTS = """int count;
+# OBJECTS_THEN draws its second part over the scene.
+OBJECTS_THEN = """int count;
 int n;
 
 void OPEN()
@@ -235,13 +239,14 @@ void LOOP()
 %s	renderBEGIN();
 	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
 	renderDrawScene(1);
-	renderEND();
+%s	renderEND();
 }
 
 void CLOSE()
 {
 }
 """
+OBJECTS = OBJECTS_THEN.replace("renderDrawScene(1);\n%s", "renderDrawScene(1);\n")
 # The cube shown for nine runs, hidden by toggleWorldVisible from the tenth; on
 # the twentieth createSurfaceAdded appends the sphere of radius 2 about the
 # origin (cells of 1.25) in group 0, on the thirtieth one of radius 1 about
@@ -585,7 +590,55 @@ void CLOSE()
 }
 """
 
+# The cube hidden from the start; on the fifth run script image 0 is loaded from
+# env.png beside the scene (16 x 16, quarters of (200, 0, 0), (0, 200, 0) at the
+# top, (0, 0, 200), (200, 200, 0) below) and made the environment image, image 1
+# from black.png (one black pixel) made texture 7, and createSurfaceAdded makes
+# the sphere of radius 5 about the origin (cells of 0.5), texture 7, environment
+# texture 1100 and so environment-mapped; image 2, flat.png (one pixel of the
+# flat normal (128, 128, 255)), becomes texture 455, the bump map of texture 7
+# (slot + 448), so that the bump moves no lookup. From then on textures 1100 and
+# 1101 are drawn as quads of 96 x 96 at (16, 16) and (128, 16) of the view over
+# the scene. The pictures are written beside the scene.
+SCRIPTS["environment"] = OBJECTS_THEN % ("""	toggleWorldVisible(0, 0);
+	if (count == 5)
+	{
+		loadImage(0, "env.png");
+		setEnvironmentImage(0);
+		loadImage(1, "black.png");
+		textureImage(1, 7);
+		loadImage(2, "flat.png");
+		textureImage(2, 455);
+		createSurfaceAdded(0, 0, 0, 7, 1100, "x*x+y*y+z*z-25", "");
+	}
+""", """	if (count >= 5)
+	{
+		Quad(1100, 16, 16, 96, 96, 0, 0, 1, 1);
+		Quad(1101, 128, 16, 96, 96, 0, 0, 1, 1);
+	}
+""")
+
+
+
+def png(rows):
+    """An RGB PNG of rows of (r, g, b) pixels."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in rows)
+    head = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+# The environment picture's quarters, top left, top right, bottom left, bottom right.
+QUARTERS = ((200, 0, 0), (0, 200, 0), (0, 0, 200), (200, 200, 0))
+
 path, kind = sys.argv[1], sys.argv[2]
 out = welcome.scene_bytes(b"Script-drawn frames.", SCRIPTS[kind])
 with open(path, "wb") as f:
     f.write(out)
+if kind == "environment":
+    folder = os.path.dirname(os.path.abspath(path))
+    rows = [[QUARTERS[2 * (y >= 8) + (x >= 8)] for x in range(16)] for y in range(16)]
+    for name, picture in (("env.png", rows), ("black.png", [[(0, 0, 0)]]), ("flat.png", [[(128, 128, 255)]])):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(png(picture))

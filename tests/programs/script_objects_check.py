@@ -48,7 +48,20 @@ morph: the cube hidden (before), then an added square of side 1 in the plane
 z = 0 with two key frames, about (0, 0, 0) and about (0, 2, 0), blended
 halfway by setAddedMorph: (0, 1, 0) shows the square, the two keys' centres
 (0, 0, 0) and (0, 2, 0), 1 from it across its edges, the frame before.
-  script_objects_check.py morph BEFORE.png MORPH.png"""
+  script_objects_check.py morph BEFORE.png MORPH.png
+environment: the script's 16 x 16 picture of four quarters (200, 0, 0) and
+(0, 200, 0) at the top, (0, 0, 200) and (200, 200, 0) below, made the
+environment image: the quad of texture 1100 shows each quarter at its centre,
+the quad of 1101 its glow copy (each of red, green and blue c -> c^3 / 65536
+truncated, 200 -> 122), within 1. The sphere of radius 5 about the origin,
+environment-mapped, black texture and flat bump, drawn in the ambient pass:
+each of its pixels shows (texture + environment) x the ambient (0.1, 0.1,
+0.1), the environment read at (0.5 - 0.5 r.x, 0.5 + 0.5 r.y), r =
+normalise(2 n + e), e the unit vector from the eye to the point and n the
+sphere's normal there. For each quarter the pixel whose r lands nearest its
+centre shows a tenth of its colour within 2; before the sphere the same pixel
+showed something else.
+  script_objects_check.py environment BEFORE.png MAPPED.png"""
 import itertools
 import sys
 
@@ -104,6 +117,53 @@ if kind == "limit":
                 failures.append(f"a kept face expected at ({x}, {y})")
             if not kept and np.abs(limited[y, x] - before[y, x]).max() > 3:
                 failures.append(f"the frame before expected at ({x}, {y}) past the kept faces")
+    finish()
+
+if kind == "environment":
+    before, mapped = images
+    quarters = np.array([(200, 0, 0), (0, 200, 0), (0, 0, 200), (200, 200, 0)])
+    glow = quarters ** 3 // 65536
+    for name, x0, colours in (("texture 1100", 16, quarters), ("texture 1101", 128, glow)):
+        for k, colour in enumerate(colours):
+            x, y = x0 + 24 + 48 * (k % 2), TOP + 16 + 24 + 48 * (k // 2)
+            print(f"{name}, quarter {k} at ({x}, {y}): {mapped[y, x]}, expected {colour}")
+            if np.abs(mapped[y, x] - colour).max() > 1:
+                failures.append(f"{name}: {colour} expected at ({x}, {y}), not {mapped[y, x]}")
+    eye, forward, right, down = view()
+    f, cx, cy, radius = 0.4 * w, w / 2, (TOP + h) / 2, 5.0
+    best = [(1.0, None)] * 4
+    for py in range(int(cy) - 150, int(cy) + 151):
+        for px in range(int(cx) - 150, int(cx) + 151):
+            d = forward + (px - cx) / f * right + (py - cy) / f * down
+            d /= np.linalg.norm(d)
+            b = eye.dot(d)
+            disc = b * b - (eye.dot(eye) - radius * radius)
+            if disc < 0:
+                continue
+            p = eye + (-b - np.sqrt(disc)) * d
+            n, e = p / radius, d
+            # Away from the outline, where the drawn sphere's facets depart from the true one.
+            if -n.dot(e) < 0.5:
+                continue
+            r = 2 * n + e
+            r /= np.linalg.norm(r)
+            u, v = 0.5 - 0.5 * r[0], 0.5 + 0.5 * r[1]
+            k = 2 * (v >= 0.5) + (u >= 0.5)
+            miss = max(abs(u - 0.25 - 0.5 * (k % 2)), abs(v - 0.25 - 0.5 * (k // 2)))
+            if miss < best[k][0]:
+                best[k] = (miss, (px, py, u, v))
+    for k, (miss, at) in enumerate(best):
+        if at is None or miss > 0.15:
+            failures.append(f"no pixel of the sphere reflects quarter {k} near its centre (nearest {miss:.3f})")
+            continue
+        px, py, u, v = at
+        want = quarters[k] // 10
+        print(f"quarter {k}: ({px}, {py}) reflects ({u:.3f}, {v:.3f}), shows {mapped[py, px]}, expected {want}, "
+              f"before {before[py, px]}")
+        if np.abs(mapped[py, px] - want).max() > 2:
+            failures.append(f"the sphere: {want} expected at ({px}, {py}), not {mapped[py, px]}")
+        if np.abs(before[py, px] - want).max() <= 2:
+            failures.append(f"the frame before the sphere already shows {want} at ({px}, {py})")
     finish()
 
 SHADED = np.array([64, 128, 191])  # (0.25, 0.5, 0.75) of the script shader in bytes

@@ -19,7 +19,11 @@
 # limitFacesVertexBuffer (captures before, whole, limited). KIND morphclones:
 # the cube hidden, then three clones of it drawn as a morph across x (captures
 # before, clones). KIND morph: the cube hidden, then a square of two key frames
-# that setAddedMorph blends halfway (captures before, morph). Fails unless the editor exits 0 without a run-time
+# that setAddedMorph blends halfway (captures before, morph). KIND environment:
+# the cube hidden, then a picture beside the scene loaded into a script image
+# slot and made the environment image, shown as quads of textures 1100 and 1101
+# and reflected by an environment-mapped sphere (captures before, mapped).
+# Fails unless the editor exits 0 without a run-time
 # error and script_objects_check.py finds each where it projects. Captures go
 # to ARTIFACTS/MODE.
 #   script_objects_e2e.sh EDITOR KIND MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -37,6 +41,7 @@ case $kind in
   clones) shots=(before clones veto scaled shader swapped) offsets=(11 21 31 41 51 61) ;;
   morphclones) shots=(before clones) offsets=(7 21) ;;
   morph) shots=(before morph) offsets=(7 21) ;;
+  environment) shots=(before mapped) offsets=(7 21) ;;
   callbacks) shots=(before pre post) offsets=(11 21 41) ;;
   limit) shots=(before whole limited) offsets=(11 31 51) ;;
   *) echo "unknown kind $kind"; exit 2 ;;

@@ -78,6 +78,22 @@ class DataDraws : public SlotsTest {
   }
 };
 
+// A world object the frame's view test once left out, or whose file stored it
+// so, shows again at the next draw that sees it: each draw starts from visible.
+TEST_F(DataDraws, AWorldObjectLeftOutOnceShowsAgain) {
+  QEL* q = SCENES[2]->scene;
+  ASSERT_EQ(q->nbWorld, 1);
+  const CVector camera = Camera, target = Target;
+  Camera = q->Camera = CVector{0, 0, -10};
+  Target = q->Target = CVector{0, 0, 0};  // inside the cube: the view test keeps it
+  EXPECT_TRUE(q->OcclusionWO(0, 1));
+  q->World[0]->Status5 = 0;
+  EXPECT_EQ(script_snd_scene_draw(Args().I(2)), 0);
+  EXPECT_EQ(q->World[0]->Status5, 1);
+  Camera = camera;
+  Target = target;
+}
+
 TEST_F(DataDraws, EveryDrawPutsTheLightsAndContainersBack) {
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "slots_fixture.h"
+#include "scriptapi/data/calls.h"  // Required for: script_scene_set_containers()
 #include "scriptapi/data/running.h"
 #include "scriptapi/data/scenes.h"
 #include "thread_count.h"
@@ -80,6 +81,35 @@ TEST_F(DataLoads, AStoredFileLoadsWithoutOneOnDisk) {
   ASSERT_NE(SCENES[4], nullptr);
   EXPECT_STREQ(SCENES[4]->scene->World[0]->Name, "BOX0");
   EXPECT_EQ(MyFILEBuffer, nullptr);  // no image is left for a later load
+}
+
+// The scene rebuilt its light maps after the defaults were taken (a play's
+// start does): a load gives back the list the scene holds now, not the freed one.
+TEST_F(DataLoads, ALoadGivesBackTheSceneLightmapListOfNow) {
+  CList<CLightmap>* now = new CList<CLightmap>;
+  Render.ReleaseLightmaps();
+  Render.lightmaps = now;
+  EXPECT_EQ(script_snd_scene_load(Args().I(2).S("tower.qel")), 0) << Error();
+  EXPECT_EQ(Render.lightmaps, now);
+  EXPECT_EQ(Render.lightmapContainer, DefaultLightmapContainer());
+  freeSecondaryScene(2);
+  EXPECT_EQ(Render.lightmaps, now);
+}
+
+// The same while a slot's containers act (a script rebuilt the slot's light maps
+// there): the slot keeps the list made then, and frees it with itself.
+TEST_F(DataLoads, TheSlotKeepsTheLightmapListRebuiltWhileItActs) {
+  ASSERT_EQ(script_snd_scene_load(Args().I(2).S("tower.qel")), 0) << Error();
+  CList<CLightmap>* const main = Render.lightmaps;
+  EXPECT_EQ(script_scene_set_containers(Args().I(2)), 0);
+  CList<CLightmap>* now = new CList<CLightmap>;
+  Render.ReleaseLightmaps();
+  Render.lightmaps = now;
+  EXPECT_EQ(script_scene_set_containers(Args().I(-1)), 0);
+  EXPECT_EQ(SCENES[2]->lightmapList, now);
+  EXPECT_EQ(Render.lightmaps, main);
+  freeSecondaryScene(2);
+  EXPECT_EQ(Render.lightmaps, main);
 }
 
 TEST_F(DataLoads, LoadFlagsFollowTheSettings) {
