@@ -2,9 +2,9 @@
 # The physics toy remade from its recipe in a folder of its own: the fixture
 # script writes the skeleton, the drive file and the scene table (the last two
 # must equal the committed ones), the editor under Xvfb builds the objects
-# through its command line and saves the scene, which must hold the committed
-# sample's object counts and then play as sample_physics_toy_e2e.sh plays the
-# committed one (tree executor).
+# through its command line and saves the scene, which must equal the committed
+# sample, or else play as sample_physics_toy_e2e.sh plays the committed one
+# (tree executor).
 #   sample_physics_toy_remake.sh EDITOR SOURCE LSAN_SUPPRESSIONS ARTIFACTS
 set -u
 editor=$1 source=$2 suppressions=$3 artifacts=$4/remake
@@ -33,4 +33,8 @@ if grep -q "^refused\|not saved" "$base/log.txt"; then
   grep "^refused\|not saved" "$base/log.txt"
   exit 1
 fi
+# The same bytes as the committed sample play the same; other bytes (another
+# renderer's thumbnail, say) must give the same play.
+cmp -s "$base/tree/samples/physics_toy.qel" "$source/samples/physics_toy.qel" && exit 0
+echo "the remade sample differs from the committed one in its bytes: played"
 exec "$here/sample_physics_toy_e2e.sh" "$editor" tree "$base/tree/samples/physics_toy.qel" "$suppressions" "$artifacts"
