@@ -237,6 +237,7 @@ void CPhysic::AnswerAll(int i, int slot, bool split) {
   AddClosingPlanes(i, slot, nB);
   if (static_cast<size_t>(i) < candidates.size())
     for (const Candidate& c : candidates[static_cast<size_t>(i)]) AddClosingPair(i, c.body, slot);
+  if (list.Count() > nB + nS) b.contactFlags += 4;
   if (static_cast<size_t>(i) < bodyPass.size()) {
     std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
     answered.assign(list.begin(), list.end());

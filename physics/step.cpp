@@ -44,8 +44,9 @@ float MeshTopLimit(const CPhysic& p) {
   return top + 20;
 }
 
-// Integrates one body over dt; moving says whether it counts as moving.
-void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
+// Integrates one body over dt; moving says whether it counts as moving, and
+// flying that it is slow but touched nothing in the last pass.
+void Advance(CPhysicObject& b, float dt, int staticCount, bool moving, bool flying) {
   const auto advance = [&b, dt] {
     b.position += b.velocity * dt;
     b.velocity += b.force * b.inverseMass * dt;
@@ -63,6 +64,9 @@ void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
   if (moving && !b.resting) {
     advance();
     b.restCount = std::max(b.restCount, staticCount);
+  } else if (flying) {
+    // The top of a flight: gravity turns it back, it does not rest there.
+    advance();
   } else if (moving) {
     still();
     b.resting = 0;
@@ -187,7 +191,8 @@ void CPhysic::IntegrateBody(int i, int) {
     }
     const bool moving = b.velocity.Norme2() > ctx.staticVelocitySquare ||
                         b.angularVelocity.Norme2() > ctx.staticTorqueSquare || b.appliedForce.Norme2() > ctx.smallf;
-    Advance(b, subStep, staticCount, moving);
+    const bool flying = !moving && !b.resting && b.contactFlags == 0 && gravity != 0;
+    Advance(b, subStep, staticCount, moving, flying);
   }
   TakeEndCopies(b);
   velocities[i] = b.velocity;

@@ -157,7 +157,7 @@ struct CPhysicObjectFields {
   CMatrix worldInertia;
   CVector displacement;
   float envelope;
-  int contactFlags;  // +1 touched a plane or mesh, +2 touched a body
+  int contactFlags;  // +1 touched a plane or mesh, +2 touched a body, +4 met a contact it was closing on
   CPhysicObject* support;
   int restCount;
   unsigned char wake;

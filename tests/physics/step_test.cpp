@@ -163,6 +163,49 @@ TEST(PhysicStep, StillBodiesRestAfterTheirCount) {
   }
 }
 
+TEST(PhysicStep, ASlowBodyRestsOnlyWhereItTouchesSomething) {
+  // Thrown up at 0.3 under a gravity of 10, a sphere is slower than the rest
+  // speed 0.03 for six iterations of 0.001 at the top of its flight: it goes
+  // on and falls back. One still on a floor under it comes to rest there.
+  for (int pooled : {0, 1}) {
+    StepToggle toggle(pooled);
+    struct Case {
+      bool floor;
+      float speed;
+    };
+    for (const Case& k : {Case{false, -0.3f}, Case{true, 0.0f}}) {
+      std::unique_ptr<CPhysic> env(new CPhysic);
+      env->nThreads = 2;
+      env->SetGravity(10);
+      env->SetIterations(1);
+      env->SetTimeInterval(0.001f);
+      env->setStaticDeterminationMethod(1);
+      if (k.floor) env->AddPlan(0, -1, 0, 0.5f, 0.3f, 0.3f);  // y = 0.5, under the sphere
+      CPhysicObject b;
+      StepSphere(b, 0.5f, 1, {0, 0, 0});
+      b.restitution = 0.3f;
+      env->NewObject(&b);
+      env->Init();
+      b.restCount = 1;
+      b.velocity.Init(0, k.speed, 0);
+      int rested = -1;
+      for (int n = 0; n < 100 && rested < 0; ++n) {
+        env->CalculateScene();
+        if (b.resting) rested = n;
+      }
+      if (k.floor) {
+        EXPECT_GE(rested, 0) << pooled;
+        EXPECT_NEAR(b.position.y, 0, 0.01f) << pooled;
+      } else {
+        EXPECT_EQ(rested, -1) << "at the top of its flight, at y = " << b.position.y << ", " << pooled;
+        // Gravity from the second iteration on.
+        EXPECT_NEAR(b.velocity.y, -0.3f + 99 * 0.01f, 1e-3f) << pooled;
+      }
+      env->Free();
+    }
+  }
+}
+
 TEST(PhysicStep, BodiesUnderAllCollisionGeometryAreLeftOutOfThePasses) {
   StepToggle toggle(0);
   std::unique_ptr<CPhysic> env(new CPhysic);

@@ -128,9 +128,11 @@ void PhysicsReference::Collisions(CPhysic& env, int i) {
         hit = true;
     if (hit) b.contactFlags += 1;
   }
+  const int found = list.Count();
   env.AddClosingPlanes(i, 0, nB);
   for (const CPhysic::HeightEntry& e : env.heightOrder)
     if (e.index != i && Pair(e.index, i)) env.AddClosingPair(i, e.index, 0);
+  if (list.Count() > found) b.contactFlags += 4;
   const int nS = list.Count() - nB;
   env.bodyPass[static_cast<size_t>(i)].answered.assign(list.begin(), list.end());
   if (list.Count() > 0) env.AnswerContacts(i, 0, nB, nS, false);
@@ -276,6 +278,8 @@ void PhysicsReference::Step(CPhysic& env) {
       if (moving && !b->resting) {
         RefAdvance(*b, dt);
         b->restCount = std::max(b->restCount, env.staticCount);
+      } else if (!moving && !b->resting && b->contactFlags == 0 && env.gravity != 0) {
+        RefAdvance(*b, dt);
       } else if (moving) {
         RefStill(*b);
         b->resting = 0;
