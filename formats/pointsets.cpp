@@ -40,7 +40,10 @@ bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinit
 
 // --- Normals ----------------------------------------------------------------------
 
-const int kSide = 256;
+// The points an occupied cell of the normals' grid should hold on average, and
+// the coarsest grid.
+const size_t kCellPoints = 3;
+const int kMinSide = 16;
 
 struct NormalCell {
   int g[3];
@@ -87,43 +90,56 @@ void CalculateNormalsVertices(CObject3D* obj) {
     ext[a] = (double)mx[a] - mn[a];
     if (ext[a] > ext[dom]) dom = a;  // ties keep the first axis
   }
+  // The grid: 256 cells an axis, halved (down to 16) while the occupied cells
+  // hold fewer than three points on average, so that sparse clouds still have
+  // cells of two points or more to seed from.
+  int side = 256;
   auto cellCoord = [&](float c, int a) {
     if (!(ext[a] > 0)) return 0;  // a flat axis is one cell
-    const int i = (int)(((double)c - mn[a]) * (kSide - 1) / ext[a]);
-    return i < 0 ? 0 : i >= kSide ? kSide - 1 : i;
+    const int i = (int)(((double)c - mn[a]) * (side - 1) / ext[a]);
+    return i < 0 ? 0 : i >= side ? side - 1 : i;
   };
 
   std::unordered_map<int, int> index;
   std::vector<NormalCell> cells;
   std::vector<int> cellOf((size_t)n, -1);
-  for (int i = 0; i < n; ++i) {
-    if (!Finite(v[i].Stok)) continue;
-    int g[3];
-    for (int a = 0; a < 3; ++a) g[a] = cellCoord(Axis(v[i].Stok, a), a);
-    const int key = g[0] + kSide * g[1] + kSide * kSide * g[2];
-    auto it = index.find(key);
-    int c;
-    if (it == index.end()) {
-      c = (int)cells.size();
-      index.emplace(key, c);
-      cells.emplace_back();
-      for (int a = 0; a < 3; ++a) cells.back().g[a] = g[a];
-    } else {
-      c = it->second;
+  for (;;) {
+    index.clear();
+    cells.clear();
+    size_t points = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!Finite(v[i].Stok)) continue;
+      ++points;
+      int g[3];
+      for (int a = 0; a < 3; ++a) g[a] = cellCoord(Axis(v[i].Stok, a), a);
+      const int key = g[0] + side * g[1] + side * side * g[2];
+      auto it = index.find(key);
+      int c;
+      if (it == index.end()) {
+        c = (int)cells.size();
+        index.emplace(key, c);
+        cells.emplace_back();
+        for (int a = 0; a < 3; ++a) cells.back().g[a] = g[a];
+      } else {
+        c = it->second;
+      }
+      cells[(size_t)c].vertices.push_back(i);
+      cellOf[(size_t)i] = c;
     }
-    cells[(size_t)c].vertices.push_back(i);
-    cellOf[(size_t)i] = c;
+    if (points >= kCellPoints * cells.size() || side <= kMinSide) break;
+    side /= 2;
   }
   auto find = [&](int x, int y, int z) {
-    if (x < 0 || y < 0 || z < 0 || x >= kSide || y >= kSide || z >= kSide) return -1;
-    auto it = index.find(x + kSide * y + kSide * kSide * z);
+    if (x < 0 || y < 0 || z < 0 || x >= side || y >= side || z >= side) return -1;
+    auto it = index.find(x + side * y + side * side * z);
     return it == index.end() ? -1 : it->second;
   };
 
-  // Slice groups: cells of one slice across the dominant axis that share a side.
+  // Slice groups: cells of one slice across the dominant axis that touch by a
+  // side or a corner (a ring of cells is joined through its diagonal steps).
   std::vector<int> order(cells.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = (int)i;
-  auto keyOf = [&](const NormalCell& c) { return c.g[0] + kSide * c.g[1] + kSide * kSide * c.g[2]; };
+  auto keyOf = [&](const NormalCell& c) { return c.g[0] + side * c.g[1] + side * side * c.g[2]; };
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     const NormalCell &A = cells[(size_t)a], &B = cells[(size_t)b];
     if (A.g[dom] != B.g[dom]) return A.g[dom] < B.g[dom];
@@ -141,7 +157,7 @@ void CalculateNormalsVertices(CObject3D* obj) {
       const int c = stack.back();
       stack.pop_back();
       group.push_back(c);
-      static const int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      static const int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
       for (const auto& s : kSteps) {
         int g[3] = {cells[(size_t)c].g[0], cells[(size_t)c].g[1], cells[(size_t)c].g[2]};
         g[u] += s[0];
@@ -157,7 +173,7 @@ void CalculateNormalsVertices(CObject3D* obj) {
     for (int c : group)
       for (int a = 0; a < 3; ++a) sum[a] += cells[(size_t)c].g[a];
     float at[3];
-    for (int a = 0; a < 3; ++a) at[a] = (float)(sum[a] / group.size() / (kSide - 1) * ext[a] + mn[a]);
+    for (int a = 0; a < 3; ++a) at[a] = (float)(sum[a] / group.size() / (side - 1) * ext[a] + mn[a]);
     for (int c : group) cells[(size_t)c].centroid = CVector{at[0], at[1], at[2]};
     ++label;
   }

@@ -8,8 +8,10 @@
 class CObject3D;
 
 // Every vertex normal from its nearest points, then flipped so that the normals
-// point outward consistently: cells of a 256-cell grid over the box seed the
-// vertices that face away from their slice's centroid, and the seeds' agreement
+// point outward consistently: cells of a grid over the box (256 cells an axis,
+// fewer for a sparse cloud: at least three points an occupied cell on average,
+// at least 16 cells) seed the vertices that face away from their slice's
+// centroid (slice groups joined by sides and corners), and the seeds' agreement
 // spreads to neighbouring cells in up to 128 passes. Vertex tags are left
 // holding the pass in which a vertex was reached (0 for none).
 void CalculateNormalsVertices(CObject3D* obj);
