@@ -28,6 +28,9 @@ CVector NormalCloud(CObject3D* obj);
 // onto the faces. The result takes the source's name and settings; null only
 // for a null source. A cloud of radius 0 gives an object without faces.
 CObject3D* ReModelizeObjectTriangulateOnlyVertices(CObject3D* obj, int resolution, const char* png);
+// The same faces without texture or settings, the front's directed edges kept
+// in an n x n bitmap of the cell vertices instead of a hash set: for comparison.
+CObject3D* ReModelizeObjectTriangulateOnlyVerticesBitmap(CObject3D* obj, int resolution);
 
 // The cells of that grid along x, y and z, after a cloud occupying more than
 // 60,000 cells is gridded again at 40,000 / count of each; false, with zeros,
