@@ -40,7 +40,10 @@ bool Finite(const CVector& v) { return isfinite(v.x) && isfinite(v.y) && isfinit
 
 // --- Normals ----------------------------------------------------------------------
 
-const int kSide = 256;
+// The points an occupied cell of the normals' grid should hold on average, and
+// the coarsest grid.
+const size_t kCellPoints = 3;
+const int kMinSide = 16;
 
 struct NormalCell {
   int g[3];
@@ -87,43 +90,56 @@ void CalculateNormalsVertices(CObject3D* obj) {
     ext[a] = (double)mx[a] - mn[a];
     if (ext[a] > ext[dom]) dom = a;  // ties keep the first axis
   }
+  // The grid: 256 cells an axis, halved (down to 16) while the occupied cells
+  // hold fewer than three points on average, so that sparse clouds still have
+  // cells of two points or more to seed from.
+  int side = 256;
   auto cellCoord = [&](float c, int a) {
     if (!(ext[a] > 0)) return 0;  // a flat axis is one cell
-    const int i = (int)(((double)c - mn[a]) * (kSide - 1) / ext[a]);
-    return i < 0 ? 0 : i >= kSide ? kSide - 1 : i;
+    const int i = (int)(((double)c - mn[a]) * (side - 1) / ext[a]);
+    return i < 0 ? 0 : i >= side ? side - 1 : i;
   };
 
   std::unordered_map<int, int> index;
   std::vector<NormalCell> cells;
   std::vector<int> cellOf((size_t)n, -1);
-  for (int i = 0; i < n; ++i) {
-    if (!Finite(v[i].Stok)) continue;
-    int g[3];
-    for (int a = 0; a < 3; ++a) g[a] = cellCoord(Axis(v[i].Stok, a), a);
-    const int key = g[0] + kSide * g[1] + kSide * kSide * g[2];
-    auto it = index.find(key);
-    int c;
-    if (it == index.end()) {
-      c = (int)cells.size();
-      index.emplace(key, c);
-      cells.emplace_back();
-      for (int a = 0; a < 3; ++a) cells.back().g[a] = g[a];
-    } else {
-      c = it->second;
+  for (;;) {
+    index.clear();
+    cells.clear();
+    size_t points = 0;
+    for (int i = 0; i < n; ++i) {
+      if (!Finite(v[i].Stok)) continue;
+      ++points;
+      int g[3];
+      for (int a = 0; a < 3; ++a) g[a] = cellCoord(Axis(v[i].Stok, a), a);
+      const int key = g[0] + side * g[1] + side * side * g[2];
+      auto it = index.find(key);
+      int c;
+      if (it == index.end()) {
+        c = (int)cells.size();
+        index.emplace(key, c);
+        cells.emplace_back();
+        for (int a = 0; a < 3; ++a) cells.back().g[a] = g[a];
+      } else {
+        c = it->second;
+      }
+      cells[(size_t)c].vertices.push_back(i);
+      cellOf[(size_t)i] = c;
     }
-    cells[(size_t)c].vertices.push_back(i);
-    cellOf[(size_t)i] = c;
+    if (points >= kCellPoints * cells.size() || side <= kMinSide) break;
+    side /= 2;
   }
   auto find = [&](int x, int y, int z) {
-    if (x < 0 || y < 0 || z < 0 || x >= kSide || y >= kSide || z >= kSide) return -1;
-    auto it = index.find(x + kSide * y + kSide * kSide * z);
+    if (x < 0 || y < 0 || z < 0 || x >= side || y >= side || z >= side) return -1;
+    auto it = index.find(x + side * y + side * side * z);
     return it == index.end() ? -1 : it->second;
   };
 
-  // Slice groups: cells of one slice across the dominant axis that share a side.
+  // Slice groups: cells of one slice across the dominant axis that touch by a
+  // side or a corner (a ring of cells is joined through its diagonal steps).
   std::vector<int> order(cells.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = (int)i;
-  auto keyOf = [&](const NormalCell& c) { return c.g[0] + kSide * c.g[1] + kSide * kSide * c.g[2]; };
+  auto keyOf = [&](const NormalCell& c) { return c.g[0] + side * c.g[1] + side * side * c.g[2]; };
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     const NormalCell &A = cells[(size_t)a], &B = cells[(size_t)b];
     if (A.g[dom] != B.g[dom]) return A.g[dom] < B.g[dom];
@@ -141,7 +157,7 @@ void CalculateNormalsVertices(CObject3D* obj) {
       const int c = stack.back();
       stack.pop_back();
       group.push_back(c);
-      static const int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      static const int kSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
       for (const auto& s : kSteps) {
         int g[3] = {cells[(size_t)c].g[0], cells[(size_t)c].g[1], cells[(size_t)c].g[2]};
         g[u] += s[0];
@@ -157,7 +173,7 @@ void CalculateNormalsVertices(CObject3D* obj) {
     for (int c : group)
       for (int a = 0; a < 3; ++a) sum[a] += cells[(size_t)c].g[a];
     float at[3];
-    for (int a = 0; a < 3; ++a) at[a] = (float)(sum[a] / group.size() / (kSide - 1) * ext[a] + mn[a]);
+    for (int a = 0; a < 3; ++a) at[a] = (float)(sum[a] / group.size() / (side - 1) * ext[a] + mn[a]);
     for (int c : group) cells[(size_t)c].centroid = CVector{at[0], at[1], at[2]};
     ++label;
   }
@@ -306,9 +322,66 @@ size_t FillCells(const Grid& grid, const CVertex* v, const std::vector<char>& ma
 
 uint64_t EdgeKey(int a, int b) { return ((uint64_t)(uint32_t)a << 32) | (uint32_t)b; }
 
+// The directed edges that bound a face: an open-addressed hash set of the
+// edges made (linear probing, kept at most half full), sized for the six edges
+// a vertex of a closed surface bounds and grown when a front makes more.
+class HashEdges {
+ public:
+  explicit HashEdges(size_t n) { Resize(std::max<size_t>(64, 2 * 6 * n)); }
+  bool Has(int a, int b) const {
+    const uint64_t key = EdgeKey(a, b) + 1;  // 0 marks an empty slot
+    for (size_t i = Slot(key);; i = (i + 1) & mask_) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void Add(int a, int b) {
+    if (2 * (count_ + 1) > slots_.size()) Resize(2 * slots_.size());
+    if (Put(EdgeKey(a, b) + 1)) ++count_;
+  }
+
+ private:
+  size_t Slot(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> 17) & mask_; }
+  bool Put(uint64_t key) {
+    for (size_t i = Slot(key);; i = (i + 1) & mask_) {
+      if (slots_[i] == key) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = key;
+        return true;
+      }
+    }
+  }
+  void Resize(size_t at_least) {
+    size_t size = 64;
+    while (size < at_least) size *= 2;
+    std::vector<uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+    for (uint64_t key : old)
+      if (key) Put(key);
+  }
+  std::vector<uint64_t> slots_;
+  size_t mask_ = 0, count_ = 0;
+};
+
+// The same in a bit a vertex pair (n x n / 8 bytes).
+class BitmapEdges {
+ public:
+  explicit BitmapEdges(size_t n) : n_(n), bits_((n * n + 7) / 8, 0) {}
+  bool Has(int a, int b) const { return bits_[Bit(a, b) / 8] >> (Bit(a, b) % 8) & 1; }
+  void Add(int a, int b) { bits_[Bit(a, b) / 8] |= (unsigned char)(1 << Bit(a, b) % 8); }
+
+ private:
+  size_t Bit(int a, int b) const { return (size_t)a * n_ + (size_t)b; }
+  size_t n_;
+  std::vector<unsigned char> bits_;
+};
+
+template <class Edges>
 class Front {
  public:
-  Front(const Grid& grid, std::vector<CloudCell>& cells) : grid_(grid) {
+  Front(const Grid& grid, std::vector<CloudCell>& cells) : grid_(grid), edges_(cells.size()) {
     // Cells become vertices slice by slice along x, then y, then z.
     std::sort(cells.begin(), cells.end(), [](const CloudCell& a, const CloudCell& b) {
       if (a.g[0] != b.g[0]) return a.g[0] < b.g[0];
@@ -375,7 +448,7 @@ class Front {
     auto it = vertexAt_.find(grid_.Key(x, y, z));
     return it == vertexAt_.end() ? -1 : it->second;
   }
-  bool EdgeUsed(int a, int b) const { return edges_.count(EdgeKey(a, b)) != 0; }
+  bool EdgeUsed(int a, int b) const { return edges_.Has(a, b); }
 
   // Whether a vertex of the x slices [x0, x1] other than the three lies at a
   // squared distance below 0.9 r2 from centre.
@@ -475,9 +548,9 @@ class Front {
         faces_.push_back(a);
         faces_.push_back(b);
         faces_.push_back(p);
-        edges_.insert(EdgeKey(a, b));
-        edges_.insert(EdgeKey(b, p));
-        edges_.insert(EdgeKey(p, a));
+        edges_.Add(a, b);
+        edges_.Add(b, p);
+        edges_.Add(p, a);
         added = true;
       }
       if (!added) return;
@@ -495,7 +568,7 @@ class Front {
   std::vector<char> used_;
   std::vector<int> sliceStart_;  // first vertex of each x slice, and the end
   std::unordered_map<uint64_t, int> vertexAt_;
-  std::unordered_set<uint64_t> edges_;  // directed edges that bound a face
+  Edges edges_;  // directed edges that bound a face
   std::vector<int> faces_;
 };
 
@@ -559,25 +632,36 @@ bool PointCloudGrid(CObject3D* obj, int resolution, int dims[3]) {
   return true;
 }
 
-CObject3D* ReModelizeObjectTriangulateOnlyVertices(CObject3D* obj, int resolution, const char* png) {
-  if (!obj) return nullptr;
+namespace {
+
+// The surface the front grows over the cloud's cells (an object without faces
+// when the cloud has no grid), RAYON_MINIMAL_COLLIDE_REMODEL set from its radius.
+template <class Edges>
+CObject3D* Grown(CObject3D* obj, int resolution) {
   std::vector<char> marked;
   Grid grid;
   double R = 0;
-  CObject3D* result = nullptr;
-  if (CloudGrid(obj, resolution, &marked, &grid, &R)) {
-    RAYON_MINIMAL_COLLIDE_REMODEL = (float)(0.01 * R);
-    std::unordered_map<uint64_t, int> index;
-    std::vector<CloudCell> cells;
-    FillCells(grid, obj->Vertices, marked, &index, &cells);
-    std::unordered_map<uint64_t, int>().swap(index);
-    Front front(grid, cells);
-    std::vector<CloudCell>().swap(cells);
-    front.Run();
-    result = front.Result();
-  } else {
-    result = new CObject3D;
-  }
+  if (!CloudGrid(obj, resolution, &marked, &grid, &R)) return new CObject3D;
+  RAYON_MINIMAL_COLLIDE_REMODEL = (float)(0.01 * R);
+  std::unordered_map<uint64_t, int> index;
+  std::vector<CloudCell> cells;
+  FillCells(grid, obj->Vertices, marked, &index, &cells);
+  std::unordered_map<uint64_t, int>().swap(index);
+  Front<Edges> front(grid, cells);
+  std::vector<CloudCell>().swap(cells);
+  front.Run();
+  return front.Result();
+}
+
+}  // namespace
+
+CObject3D* ReModelizeObjectTriangulateOnlyVerticesBitmap(CObject3D* obj, int resolution) {
+  return obj ? Grown<BitmapEdges>(obj, resolution) : nullptr;
+}
+
+CObject3D* ReModelizeObjectTriangulateOnlyVertices(CObject3D* obj, int resolution, const char* png) {
+  if (!obj) return nullptr;
+  CObject3D* result = Grown<HashEdges>(obj, resolution);
   if (png && result->nFaces > 0) {
     IMAGE_DATAS image = {};
     if (GenerateTextureFromVerticesColorImageDatas(result, &image) && image.data) {

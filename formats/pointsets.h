@@ -8,8 +8,10 @@
 class CObject3D;
 
 // Every vertex normal from its nearest points, then flipped so that the normals
-// point outward consistently: cells of a 256-cell grid over the box seed the
-// vertices that face away from their slice's centroid, and the seeds' agreement
+// point outward consistently: cells of a grid over the box (256 cells an axis,
+// fewer for a sparse cloud: at least three points an occupied cell on average,
+// at least 16 cells) seed the vertices that face away from their slice's
+// centroid (slice groups joined by sides and corners), and the seeds' agreement
 // spreads to neighbouring cells in up to 128 passes. Vertex tags are left
 // holding the pass in which a vertex was reached (0 for none).
 void CalculateNormalsVertices(CObject3D* obj);
@@ -26,6 +28,9 @@ CVector NormalCloud(CObject3D* obj);
 // onto the faces. The result takes the source's name and settings; null only
 // for a null source. A cloud of radius 0 gives an object without faces.
 CObject3D* ReModelizeObjectTriangulateOnlyVertices(CObject3D* obj, int resolution, const char* png);
+// The same faces without texture or settings, the front's directed edges kept
+// in an n x n bitmap of the cell vertices instead of a hash set: for comparison.
+CObject3D* ReModelizeObjectTriangulateOnlyVerticesBitmap(CObject3D* obj, int resolution);
 
 // The cells of that grid along x, y and z, after a cloud occupying more than
 // 60,000 cells is gridded again at 40,000 / count of each; false, with zeros,

@@ -1,6 +1,7 @@
 // The face sorting, unseen faces, inner objects and metric fits: faces
 // reordered from the selection, hidden faces removed from chosen views, the
-// objects inside an object scaled and turned, and texture quarters saved.
+// objects inside an object scaled and turned, a scan's patches aligned by their
+// colour edges, and texture quarters saved.
 #include <stdlib.h>  // Required for: rand()
 
 #include "editor/commands/commands.h"
@@ -15,6 +16,7 @@
 #include "modelling/raster/hidden.h"
 #include "modelling/scene/innergroups.h"
 #include "modelling/scene/pointchains.h"  // Required for: ApplyFitPointCloud(), ApplyFitPointCloudTranslate()
+#include "modelling/scene/remodelize.h"   // Required for: RepositionneQIB()
 #include "modelling/scene/texturetune.h"  // Required for: ExtractImageImpostors()
 #include "modelling/select/sorting.h"
 #include "platform/duzod/bridge.h"  // Required for: SetWaitMouseCursorC(), InitProgressBar()
@@ -169,11 +171,14 @@ int HorizontalInside(int) {
 
 // ---- Redu Zarir ----
 
-// The view-vector fit has no operation yet.
+// The patches of the current scan fitted onto each other by their colour edges.
 int Fitness(int) {
   if (TOGGLE_SELECTION) return NothingToDo();
-  if (!CurrentObject()) return COMMON_END;
-  return NothingToDo();
+  CObject3D* o = CurrentObject();
+  if (!o) return COMMON_END;
+  SetWaitMouseCursorC();
+  RepositionneQIB(o);
+  return COMMON_END;
 }
 
 // The selected world scans fitted as a chain: 16294 the damped cycle with its

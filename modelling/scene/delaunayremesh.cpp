@@ -483,6 +483,12 @@ static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int
       if (newIndex[(size_t)c] < 0) newIndex[(size_t)c] = nv++;
   }
   if (nf == 0) {
+    // The welded copy without the weld's marks, on its source faces' light-map pages.
+    for (int i = 0; i < w->nFaces; ++i) {
+      CFace& f = w->Faces[i];
+      f.tag = 0;
+      f.nL = f.nL >= 0 && f.nL < source->nFaces ? source->Faces[f.nL].nL : 0;
+    }
     TakeIdentity(w, source);
     return w;
   }

@@ -91,3 +91,26 @@ void SphericalTexel(const CVector& P, int W, int* column, int* row);
 // Four passes of empty texels (alpha 0) copying a filled neighbour, then white
 // for those left; every alpha 255.
 void FillTextureHoles(unsigned char* rgba, int W);
+
+// Groups a connected-face table holds (1 .. QIB_GROUPS); later ones are left alone.
+enum { QIB_GROUPS = 1023 };
+// The connected face groups of obj numbered 1, 2, ... in the face tags (each
+// from its lowest face); the next free number. 1 for an object without faces.
+int TagGroupCloseToCloseObject(CObject3D* obj);
+// The texels under the mapping box of the faces tagged `group` (w x h RGBA,
+// freed by the caller), their vertices tagged and their Map2 the mapping within
+// the box. Null for no such face, a box reaching outside [0, 1], a slot without
+// pixels or an empty box.
+unsigned char* ptrExtract(CObject3D* obj, int group, int* width, int* height);
+// The w x h edge map of an RGBA crop: 0xFF where the colour class changes
+// between a pixel and the next in its row (alpha below 190 is class 0), else 0;
+// the last column 0.
+void ColourEdges(const unsigned char* rgba, int w, int h, unsigned char* map);
+// The points of the faces tagged `group` whose Map2 falls on a set byte of the
+// w x h edge map, (w + h) / 8 steps along each barycentric direction (new[],
+// the caller deletes them). Null with count 0 for none or w + h below 8.
+CVector* CalculatePointCloudsColors(CObject3D* obj, int group, const unsigned char* map, int w, int h, int* count);
+// Each connected group of obj with edges between colour classes in its texture
+// crop moves the nearest later such group a tenth of the way onto it, in the
+// plane seen from the origin toward their mean centre; then the normals.
+void RepositionneQIB(CObject3D* obj);

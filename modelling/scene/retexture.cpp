@@ -162,7 +162,8 @@ static CObject3D* SuppressOn(CObject3D* obj) {
   std::vector<int> wide;
   auto cellOf = [&](float p, float o, float s) {
     const float q = s > 0 ? (p - o) / s * side : 0;
-    return q <= 0 ? 0 : q >= side ? side - 1 : (int)q;
+    if (!(q > 0)) return 0;  // NaN as well
+    return q >= side ? side - 1 : (int)q;
   };
   std::vector<int> c0((size_t)n * 3), c1((size_t)n * 3);
   for (int i = 0; i < n; ++i) {

@@ -92,18 +92,37 @@ std::vector<CVector> ps_SquareTube() {
   return out;
 }
 
+// Two rings of a round tube along x (radius 1), each within one grid slice, four
+// points a cell: a ring's cells join only through their diagonal steps.
+std::vector<CVector> ps_TubeRings() {
+  std::vector<CVector> out;
+  const int around = 1600;
+  for (float x : {0.0f, 2.05f})
+    for (int layer = 0; layer < 4; ++layer)
+      for (int i = 0; i < around; ++i) {
+        const double a = 2 * M_PI * (i + 0.5 * layer) / around;
+        out.push_back(CVector{x + 0.0015f * layer, (float)cos(a), (float)sin(a)});
+      }
+  return out;
+}
+
+enum Shape { SPHERE, SQUARE_TUBE, ROUND_TUBE };
+
 // The estimate agrees up to sign with the true normal (the direction from the
-// centre on the sphere, the wall's on the tube); on the tube the orientation
-// turns them outward.
+// centre on the sphere, the wall's on the tubes), and the orientation turns
+// them outward: on a sparse sphere (a few points a cell of the full grid) and
+// on rings of cells that touch by their corners.
 TEST(PointSets, NormalsOfScansAgreeWithTheSurfaceAndTurnOutward) {
   const CVector centre{5, -3, 2};
   const struct {
     const char* name;
     std::vector<CVector> points;
-    bool tube;
+    Shape shape;
   } cases[] = {
-      {"sphere", ps_Sphere(20000, centre, 2, 0.002f), false},
-      {"square tube", ps_SquareTube(), true},
+      {"sphere", ps_Sphere(20000, centre, 2, 0.002f), SPHERE},
+      {"noisier sphere", ps_Sphere(20000, centre, 2, 0.01f), SPHERE},
+      {"square tube", ps_SquareTube(), SQUARE_TUBE},
+      {"round tube", ps_TubeRings(), ROUND_TUBE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +133,9 @@ TEST(PointSets, NormalsOfScansAgreeWithTheSurfaceAndTurnOutward) {
     for (int i = 0; i < n; ++i) {
       const CVertex& v = o->Vertices[i];
       CVector d{v.Stok.x - centre.x, v.Stok.y - centre.y, v.Stok.z - centre.z};
-      if (c.tube) d = fabsf(v.Stok.y) > fabsf(v.Stok.z) ? CVector{0, v.Stok.y, 0} : CVector{0, 0, v.Stok.z};
+      if (c.shape == SQUARE_TUBE)
+        d = fabsf(v.Stok.y) > fabsf(v.Stok.z) ? CVector{0, v.Stok.y, 0} : CVector{0, 0, v.Stok.z};
+      if (c.shape == ROUND_TUBE) d = CVector{0, v.Stok.y, v.Stok.z};
       const float l = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
       const float dot = (v.Norm.x * d.x + v.Norm.y * d.y + v.Norm.z * d.z) / l;
       EXPECT_NEAR(v.Norm.x * v.Norm.x + v.Norm.y * v.Norm.y + v.Norm.z * v.Norm.z, 1, 1e-3);
@@ -123,10 +144,8 @@ TEST(PointSets, NormalsOfScansAgreeWithTheSurfaceAndTurnOutward) {
       reached += v.tag > 0;
     }
     EXPECT_GT(along, n * 95 / 100);
-    if (c.tube) {
-      EXPECT_GT(outward, n * 95 / 100);
-      EXPECT_GT(reached, n / 2);
-    }
+    EXPECT_GT(outward, n * 95 / 100);
+    EXPECT_GT(reached, n / 2);
     DeleteObject(o);
   }
 }

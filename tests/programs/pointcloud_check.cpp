@@ -10,7 +10,9 @@
 // mode with every vertex of both selected, after which each vertex of object 1
 // sits exactly on its counterpart of object 0. Chain cases (16293, 16294, 16481): three such scans selected with
 // Ctrl+A; the save after the command shows them fitted and the save after one
-// undo shows them where they were.
+// undo shows them where they were. Case 15851: one object of two patches that
+// show the same colour edge, the second 0.1 off along x; the command moves it
+// a tenth of the way back and one undo puts it where it was.
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_patches.h"
 #include "scan_patch.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"
@@ -30,10 +33,21 @@ bool IsChain(const std::string& c) { return c == "16293" || c == "16294" || c ==
 // The command a case runs: its number without the mode word.
 std::string Command(const std::string& c) { return c.substr(0, c.find_first_not_of("0123456789")); }
 
+const float kPatchOffset = 0.1f;
+const int kPatchVertices = 25;
+
 bool WriteScene(const std::string& c, const char* path) {
   QEL* q = new QEL;
   q->Renderer = nullptr;
-  const int n = IsChain(c) ? 3 : 2;
+  if (c == "15851") {
+    std::vector<unsigned char> disc = DiscTexture(64);
+    q->InitTexture(0, (char*)disc.data(), 64, 64);
+    CObject3D* o = new CObject3D;
+    ColourPatches(*o, {CVector{-0.5f * kPatchOffset, 0, 5}, CVector{0.5f * kPatchOffset, 0, 5}}, 4);
+    snprintf(o->Name, sizeof o->Name, "patches");
+    q->World[q->nbWorld++] = o;
+  }
+  const int n = c == "15851" ? 0 : IsChain(c) ? 3 : 2;
   for (int k = 0; k < n; ++k) {
     CMatrix move;
     move.Id();
@@ -59,7 +73,14 @@ bool WriteScene(const std::string& c, const char* path) {
 bool WriteDrive(const std::string& c, const char* path, const std::string& dir) {
   Drive d;
   d.At("key F2", 2);
-  if (IsChain(c)) {
+  if (c == "15851") {
+    d.At("act 46 " + dir + "/before.qel", 20);  // the scene's pictures decoded meanwhile
+    d.At("command 15851", 6);
+    d.At("act 46 " + dir + "/fitted.qel", 4);
+    d.Same("key CtrlLeft");
+    d.At("key z", 4);
+    d.At("act 46 " + dir + "/undone.qel", 4);
+  } else if (IsChain(c)) {
     d.Same("key CtrlLeft");
     d.At("key a", 4);  // every world object, in multiple selection
     d.At("command " + c, 6);
@@ -111,7 +132,40 @@ struct Loaded {
   }
 };
 
+// The largest distance of the vertices first .. first + count - 1 of world object 0
+// of a from those of b moved along x by dx.
+float PatchGap(Loaded& a, Loaded& b, int first, int count, float dx) {
+  const CObject3D* p = a.q->World[0];
+  const CObject3D* q = b.q->World[0];
+  float worst = 0;
+  for (int i = first; i < first + count; ++i)
+    worst = fmaxf(worst, (p->Vertices[i].Stok - (q->Vertices[i].Stok + CVector{dx, 0, 0})).Norme());
+  return worst;
+}
+
+int CheckPatches(const std::string& dir) {
+  Loaded before(dir + "/before.qel"), fitted(dir + "/fitted.qel"), undone(dir + "/undone.qel");
+  for (Loaded* l : {&before, &fitted, &undone})
+    if (l->q->LoadFailed || l->q->nbWorld != 1 || l->q->World[0]->nVertices != 2 * kPatchVertices) {
+      printf("15851: a save cannot be read or lost the patches\n");
+      return 1;
+    }
+  int failures = 0;
+  auto expect = [&](bool ok, const char* what, float value) {
+    printf("15851: %s: %g %s\n", what, value, ok ? "ok" : "FAILED");
+    failures += !ok;
+  };
+  const float still = PatchGap(fitted, before, 0, kPatchVertices, 0);
+  expect(still == 0, "the first patch stays", still);
+  const float moved = PatchGap(fitted, before, kPatchVertices, kPatchVertices, -0.1f * kPatchOffset);
+  expect(moved < 1e-4f, "the second patch moved a tenth of the way back", moved);
+  const float back = PatchGap(undone, before, 0, 2 * kPatchVertices, 0);
+  expect(back == 0, "one undo puts it back", back);
+  return failures;
+}
+
 int Check(const std::string& c, const std::string& dir) {
+  if (c == "15851") return CheckPatches(dir);
   Loaded fitted(dir + "/fitted.qel");
   if (fitted.q->LoadFailed || fitted.q->nbWorld < 2) {
     printf("%s: the save after the fit cannot be read\n", c.c_str());

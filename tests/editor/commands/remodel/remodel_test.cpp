@@ -11,6 +11,7 @@
 #include "modelling/scene/remodelize.h"
 #include "modelling/scene/normalmaps.h"  // Required for: CalculateBumpMapColorRef
 #include "remodel_fixture.h"
+#include "editor/core/undo/undo.h"  // Required for: nb_Undo
 
 namespace {
 
@@ -403,19 +404,61 @@ TEST_F(RemodelCommands, PackRemovesFacelessObjectsAndSnapsToTheWidenedBox) {
   EXPECT_EQ(Tooltip(), "");
 }
 
+// A spike of three faces on four corners; unwelded, each face has corners of its own.
+CObject3D* Spike(bool welded) {
+  const std::vector<CVector> p = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}};
+  const std::vector<std::vector<int>> faces = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}};
+  if (welded) return Mesh("spike", p, faces);
+  std::vector<CVector> corners;
+  std::vector<std::vector<int>> own;
+  for (const auto& f : faces) {
+    own.push_back({(int)corners.size(), (int)corners.size() + 1, (int)corners.size() + 2});
+    for (int c : f) corners.push_back(p[(size_t)c]);
+  }
+  return Mesh("spike", corners, own);
+}
+
 TEST_F(RemodelCommands, UndoRows) {
-  for (const int id : {57286, 16287, 16235, 16300}) {
-    SCOPED_TRACE(id);
+  // On the spike the Delaunay re-meshing grows no face and gives its welded copy.
+  const struct {
+    int id;
+    bool spike;
+  } rows[] = {{57286, true}, {16287, false}, {16235, false}, {16300, false}, {16300, true}};
+  for (const auto& row : rows) {
+    const int id = row.id;
+    SCOPED_TRACE(std::to_string(id) + (row.spike ? " spike" : " ball"));
     Reset();
     AddWorld(Box("floor", 2, 1));
-    if (id == 57286)
-      AddWorld(Mesh("spike", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}, {0.5f, 0.5f, 0.5f}}, {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}}));
+    if (row.spike)
+      AddWorld(id == 57286 ? Spike(true) : Spike(false));
     else
       AddWorld(Ball("ball"));
     Scene.Focus = 1;
     Scene.FocusOld = 0;
     UndoRow(id);
   }
+}
+
+TEST_F(RemodelCommands, AWeldedCopyOfAWeldedMeshChangesNothingKept) {
+  // No face grown on a spike already welded: its welded copy takes its place,
+  // the scene saves as it did and no record is kept, so the undo after it
+  // takes back the step before.
+  AddWorld(Box("floor", 2, 1));
+  AddWorld(Spike(true));
+  Scene.Focus = 1;
+  const float x = Scene.World[1]->Coo.x;
+  Run(40045);
+  ASSERT_EQ(nb_Undo, 1);
+  ASSERT_NE(Scene.World[1]->Coo.x, x);
+  const std::vector<unsigned char> before = Save("before.qel");
+  CObject3D* source = Scene.World[1];
+  Run(16300);
+  EXPECT_NE(Scene.World[1], source);
+  EXPECT_EQ(Scene.World[1]->nFaces, 3);
+  EXPECT_EQ(Save("after.qel"), before);
+  UndoStep();
+  EXPECT_EQ(nb_Undo, 0);
+  EXPECT_EQ(Scene.World[1]->Coo.x, x);
 }
 
 }  // namespace

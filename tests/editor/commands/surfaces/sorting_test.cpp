@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "colour_patches.h"
 #include "scan_patch.h"
 #include "surfaces_fixture.h"
 #include "../../../support/command_output.h"
@@ -163,23 +164,34 @@ TEST_F(SurfaceCommands, InsideEntriesAskTheirValue) {
   }
 }
 
-TEST_F(SurfaceCommands, CommandsWithoutTheirOperationRefuse) {
-  // The view-vector fit has no operation: every form refuses, none reports
-  // success, nothing changes.
-  for (int id : {15851}) {
+TEST_F(SurfaceCommands, FitnessAlignsThePatchesOfTheCurrentObject) {
+  // Two patches of the disc texture, the second 0.1 off along x: the command
+  // moves it a tenth of the way back, in the world table or the added one.
+  const std::vector<unsigned char> disc = DiscTexture(64);
+  const float dx = 0.1f;
+  for (int added = 0; added < 2; ++added) {
     for (int multiple = 0; multiple < 2; ++multiple) {
+      SCOPED_TRACE(std::to_string(added) + " " + std::to_string(multiple));
       Reset();
-      AddWorld(Box("a", 1, 0));
-      AddWorld(Box("b", 1, 0));
-      TOGGLE_SELECTION = WorldObjectSelected[0] = WorldObjectSelected[1] = multiple;
-      CObject3D* before = Scene.World[0];
-      Run(id);
-      EXPECT_EQ(Message(), kNothing) << id;
-      EXPECT_EQ(Tooltip(), "") << id;
-      EXPECT_EQ(Scene.World[0], before);
-      EXPECT_EQ(before->nFaces, 12);
+      Scene.InitTexture(0, (char*)disc.data(), 64, 64);
+      TOGGLE_ADDED = added;
+      CObject3D* o = new CObject3D;
+      ColourPatches(*o, {CVector{-0.5f * dx, 0, 5}, CVector{0.5f * dx, 0, 5}}, 4);
+      Scene.Focus = added ? AddAdded(o) : AddWorld(o);
+      TOGGLE_SELECTION = WorldObjectSelected[0] = multiple;
+      const float x = o->Vertices[25].Stok.x;
+      Run(15851);
+      EXPECT_EQ(Message(), multiple ? kNothing : "");
+      EXPECT_NEAR(o->Vertices[25].Stok.x, multiple ? x : x - 0.1f * dx, 2e-5f);
+      EXPECT_EQ(o->Vertices[0].Stok.x, -1 - 0.5f * dx);
     }
   }
+  // No current object: nothing happens.
+  Reset();
+  Scene.Focus = 3;
+  ClearShown();
+  Run(15851);
+  EXPECT_EQ(Message(), "");
 }
 
 // Three scans of one patch, offset along x and z, selected in the world table.
