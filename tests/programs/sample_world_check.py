@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks a play of the world sample (sample_world_e2e.sh): the lines its script
 printed and three captures, read with PIL.
-- The path: its first point is A and its last B, on the navigation mesh's top;
+- The path: the search reached the face under B; its first point is A and its
+  last B, on the navigation mesh's top;
   each point lies in the mesh face the script reported under it (the face's
   corners as the script read them, within the printed rounding); over the flat
   ground (height 0 in the height map, which the erosion keeps at 0: y = 0) the
@@ -58,6 +59,8 @@ def in_triangle(p, a, b, c, tol):
     return True
 
 
+if "reached 1" not in lines:
+    failures.append("the search did not reach B's face")
 path = numbers("path")
 if len(path) < 2:
     failures.append("no path printed")
