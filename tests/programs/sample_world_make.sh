@@ -11,7 +11,9 @@ source_dir=$here/../..
 . "$here/editor_settings.sh"
 mkdir -p "$folder/make/home/data/RQT/Velmora"
 /usr/bin/python3 "$source_dir/tests/fixtures/make_world_scene.py" "$folder" || { echo "no skeleton"; exit 1; }
-write_editor_settings "$folder/make/home/data/RQT/Velmora/3d_velmora.cfg" texture_directory="$folder"
+# A small window: fewer pixels to draw each frame.
+write_editor_settings "$folder/make/home/data/RQT/Velmora/3d_velmora.cfg" texture_directory="$folder" \
+  size_window_x=640 size_window_y=480
 sed "s#@DIR@#$folder#g" "$source_dir/samples/world_make.drive" >"$folder/make/world.drive"
 # Every frame a 60th of a second: the same frames each run.
 export VELMORA_EDITOR_STEPS=1
