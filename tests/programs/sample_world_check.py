@@ -2,8 +2,8 @@
 """Checks a play of the world sample (sample_world_e2e.sh): the lines its script
 printed and three captures, read with PIL.
 - The path: the search reached the face under B; its first point is A and its
-  last B, on the navigation mesh's top;
-  each point lies in the mesh face the script reported under it (the face's
+  last B, on the navigation mesh's top; each point lies in the mesh face the
+  script reported under it (the face's
   corners as the script read them, within the printed rounding); over the flat
   ground (height 0 in the height map, which the erosion keeps at 0: y = 0) the
   points stand on the mesh's top, less than a voxel (4 units) above it.
@@ -15,8 +15,8 @@ printed and three captures, read with PIL.
 - world_shadow and world_plain (the walker standing at B, the lamp 6 above
   the ground and 4 towards +z, with and then without its shadow): the ground
   point where the lamp's ray past the box's top centre meets the ground is
-  darker with the shadow; a point as far from the lamp's foot on the other
-  side of the walker is the same in both.
+  darker with the shadow (by 12 or more, red, green and blue summed); a point
+  as far from the lamp's foot, off to the walker's side, is the same in both.
   sample_world_check.py LINES CAPTURES"""
 import re
 import sys
@@ -128,7 +128,7 @@ lit, plain = shot("world_shadow"), shot("world_plain")
 end = np.array([B[0], 0.0, B[1]])
 lamp = end + [0, -6.0, 4.0]
 shade = 2 * (end + [0, -3.0, 0]) - lamp  # the box's top centre, 3 high, seen from the lamp, on y = 0
-beside = end + [8.0, 0, 4.0]  # as far from the lamp's foot, on the walker's right
+beside = end + [8.0, 0, 4.0]  # as far from the lamp's foot, off to the walker's side
 sx, sy = (int(round(v)) for v in project(shade, w, h))
 bx, by = (int(round(v)) for v in project(beside, w, h))
 gain = plain[sy - 1:sy + 2, sx - 1:sx + 2].sum(axis=2).mean() - lit[sy - 1:sy + 2, sx - 1:sx + 2].sum(axis=2).mean()
