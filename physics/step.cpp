@@ -44,8 +44,10 @@ float MeshTopLimit(const CPhysic& p) {
   return top + 20;
 }
 
-// Integrates one body over dt; moving says whether it counts as moving.
-void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
+// Integrates one body over dt; moving says whether it counts as moving, and
+// supported whether it may fall asleep when slow (a body in flight under
+// gravity is slow only for an instant, at the top of its path).
+void Advance(CPhysicObject& b, float dt, int staticCount, bool moving, bool supported) {
   const auto advance = [&b, dt] {
     b.position += b.velocity * dt;
     b.velocity += b.force * b.inverseMass * dt;
@@ -60,7 +62,7 @@ void Advance(CPhysicObject& b, float dt, int staticCount, bool moving) {
     b.angularVelocity.Init(0, 0, 0);
     b.predicted = b.position;
   };
-  if (moving && !b.resting) {
+  if ((moving || !supported) && !b.resting) {
     advance();
     b.restCount = std::max(b.restCount, staticCount);
   } else if (moving) {
@@ -187,7 +189,9 @@ void CPhysic::IntegrateBody(int i, int) {
     }
     const bool moving = b.velocity.Norme2() > ctx.staticVelocitySquare ||
                         b.angularVelocity.Norme2() > ctx.staticTorqueSquare || b.appliedForce.Norme2() > ctx.smallf;
-    Advance(b, subStep, staticCount, moving);
+    // The collision pass of the last iteration found what the body touches.
+    const bool supported = gravity == 0 || b.contactFlags != 0;
+    Advance(b, subStep, staticCount, moving, supported);
   }
   TakeEndCopies(b);
   velocities[i] = b.velocity;

@@ -163,6 +163,38 @@ TEST(PhysicStep, StillBodiesRestAfterTheirCount) {
   }
 }
 
+// Thrown up at 1 under gravity 10 in steps of 0.1, a sphere stands still at
+// the top of its flight for one step: touching nothing, it must not fall
+// asleep there, but fly on: after 8 steps at -0.2 + 0.1 (0 + 1 + ... + 5), its
+// first step being without gravity as for a lone falling sphere.
+TEST(PhysicStep, ABodyStillAtTheTopOfItsFlightKeepsFalling) {
+  for (int pooled : {0, 1}) {
+    StepToggle toggle(pooled);
+    for (int static_count : {0, 1}) {
+      std::unique_ptr<CPhysic> env(new CPhysic);
+      env->nThreads = 2;
+      env->SetIterations(1);
+      env->SetTimeInterval(0.1f);
+      env->SetGravity(10);
+      env->setStaticDeterminationMethod(static_count);
+      CPhysicObject b;
+      StepSphere(b, 0.5f, 1, {0, 0, 0});
+      b.restCount = 0;
+      env->NewObject(&b);
+      env->Init();
+      b.velocity.Init(0, -1, 0);  // up: gravity pulls towards +y
+      bool slept = false;
+      for (int n = 0; n < 8; ++n) {
+        env->CalculateScene();
+        slept = slept || b.resting;
+      }
+      EXPECT_FALSE(slept) << pooled << " " << static_count;
+      EXPECT_NEAR(b.position.y, 1.3f, 1e-4f) << pooled << " " << static_count;
+      env->Free();
+    }
+  }
+}
+
 TEST(PhysicStep, BodiesUnderAllCollisionGeometryAreLeftOutOfThePasses) {
   StepToggle toggle(0);
   std::unique_ptr<CPhysic> env(new CPhysic);

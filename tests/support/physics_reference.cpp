@@ -273,7 +273,9 @@ void PhysicsReference::Step(CPhysic& env) {
         }
       }
       const bool moving = RefMoving(env, *b);
-      if (moving && !b->resting) {
+      // Only a body that touched something (or feels no gravity) falls asleep.
+      const bool supported = env.gravity == 0 || b->contactFlags != 0;
+      if ((moving || !supported) && !b->resting) {
         RefAdvance(*b, dt);
         b->restCount = std::max(b->restCount, env.staticCount);
       } else if (moving) {
