@@ -521,7 +521,10 @@ void CPhysic2D::respond(float h) {
     rowsBuilt[slot] = 0;
     restingBefore[slot] = dynamics[slot] && dynamics[slot]->resting;
   }
+  touchOthers.clear();
+  touchStart.assign(size_t(dynamicCount) + 1, 0);
   for (int slot = 0; slot < dynamicCount; slot++) {
+    touchStart[size_t(slot)] = int(touchOthers.size());
     CPhysicObject2D* B = dynamics[slot];
     if (!B) continue;
     B->contactFlag = 0;
@@ -529,10 +532,14 @@ void CPhysic2D::respond(float h) {
     int ns = 0;
     if (testOthers(B, slot, true, &ns)) {
       B->contactFlag = 1;
+      for (int c = 0; c < contactCount; c++)
+        if (c == 0 || contactOther[c - 1] != contactOther[c]) touchOthers.push_back(contactOther[c]);
       addRows(B, slot);
     }
     rowsBuilt[slot] = 1;
   }
+  touchStart[size_t(dynamicCount)] = int(touchOthers.size());
+  touchListed = 1;
   const auto apply = [](ContactRow& r, float dn, float dt) {
     const float tx = -r.ny, ty = r.nx;
     const float px = dn * r.nx + dt * tx, py = dn * r.ny + dt * ty;
@@ -641,25 +648,42 @@ float outlineDepth(const CPhysicObject2D* a, const CPhysicObject2D* b, float* nx
 }  // namespace
 
 // Moves each body out of its overlaps by a share of (depth - slop); a pair of
-// moving bodies splits the share by mass factor.
+// moving bodies splits the share by mass factor. The bodies respond() found
+// touching are the ones tried; without its list, every body is tested.
 void CPhysic2D::pushOut() {
-  gridBuild();
+  const bool listed = touchListed && touchStart.size() == size_t(dynamicCount) + 1;
+  touchListed = 0;
+  if (!listed) gridBuild();
+  int tested[PHYSIC2D_CONTACTS];
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
     if (!B || !B->movable() || B->resting) continue;
-    int ns = 0;
-    if (!testOthers(B, slot, false, &ns) || contactCount <= 0) continue;
+    const int* others;
+    int count;
+    if (listed) {
+      others = touchOthers.data() + touchStart[size_t(slot)];
+      count = touchStart[size_t(slot) + 1] - touchStart[size_t(slot)];
+    } else {
+      int ns = 0;
+      if (!testOthers(B, slot, false, &ns)) continue;
+      count = 0;
+      for (int c = 0; c < contactCount; c++)
+        if (c == 0 || contactOther[c - 1] != contactOther[c]) tested[count++] = contactOther[c];
+      others = tested;
+    }
     float mx = 0, my = 0;
-    for (int c = 0; c < contactCount; c++) {
-      const int other = contactOther[c];
-      if (c > 0 && contactOther[c - 1] == other) continue;  // a pair's contacts are consecutive
+    for (int k = 0; k < count; k++) {
+      const int other = others[k];
       CPhysicObject2D* O = other >= 0 ? (other < staticCount ? statics[other] : nullptr)
                                       : (~other < dynamicCount ? dynamics[~other] : nullptr);
       if (!O) continue;
       float nx = 0, ny = 0, depth = 0;
       const bool ballB = B->shape == PHYSIC2D_BALL, ballO = O->shape == PHYSIC2D_BALL;
       if (ballB && ballO) {
-        depth = contactDepth[c], nx = normalX[c], ny = normalY[c];
+        const float dx = B->position.x - O->position.x, dy = B->position.y - O->position.y;
+        const float L = length2d(dx, dy);
+        if (!(L > 0)) continue;
+        depth = B->radius + O->radius - L, nx = dx / L, ny = dy / L;
       } else if (ballB) {
         depth = ballDepth(B, O, &nx, &ny);
       } else if (ballO) {
@@ -674,13 +698,14 @@ void CPhysic2D::pushOut() {
         const float sum = B->massFactor + O->massFactor;
         share = sum > 0 ? B->massFactor / sum : 0.5f;
       }
-      const float k = kCorrectionShare * (depth - kCorrectionSlop) * share;
-      mx += nx * k, my += ny * k;
+      const float q = kCorrectionShare * (depth - kCorrectionSlop) * share;
+      mx += nx * q, my += ny * q;
     }
     if (mx == 0 && my == 0) continue;
     if (!isfinite(mx) || !isfinite(my)) continue;
     B->position.x += mx;
     B->position.y += my;
-    gridMove(slot);
+    if (!listed) gridMove(slot);
   }
 }
+

@@ -176,6 +176,7 @@ CPhysic2D::CPhysic2D() {
   memset(contactDepth, 0, sizeof(contactDepth));
   memset(rowsBuilt, 0, sizeof(rowsBuilt));
   memset(restingBefore, 0, sizeof(restingBefore));
+  touchListed = 0;
   for (int i = 0; i < PHYSIC2D_BODIES; i++) dynamics[i] = statics[i] = nullptr;
   gravity = 0;
   epsilon = 0.00001f;
@@ -204,6 +205,7 @@ CPhysic2D::CPhysic2D() {
 void CPhysic2D::free() {
   contactCount = 0;
   warmImpulses.clear();
+  touchListed = 0;
   dynamicCount = staticCount = 0;
   for (int g = 0; g < PHYSIC2D_GROUPS; g++) jointCount[g] = 0;
   groupsInUse = 0;
@@ -243,6 +245,9 @@ void CPhysic2D::swap(CPhysic2D& o) {
   swap(warmNext, o.warmNext);
   swap(rowsBuilt, o.rowsBuilt);
   swap(restingBefore, o.restingBefore);
+  swap(touchOthers, o.touchOthers);
+  swap(touchStart, o.touchStart);
+  swap(touchListed, o.touchListed);
   swap(gridOn, o.gridOn);
   swap(gridX0, o.gridX0);
   swap(gridY0, o.gridY0);
@@ -315,6 +320,7 @@ void CPhysic2D::delStatic(int slot) {
   CPhysicObject2D* gone = statics[slot];
   removeJointsOf(gone);
   warmImpulses.clear();  // its keys name slots
+  touchListed = 0;
   delete gone;
   for (int i = slot; i < staticCount - 1; i++) {
     statics[i] = statics[i + 1];
@@ -328,6 +334,7 @@ void CPhysic2D::delDynamic(int slot) {
   CPhysicObject2D* gone = dynamics[slot];
   removeJointsOf(gone);
   warmImpulses.clear();
+  touchListed = 0;
   delete gone;
   for (int i = slot; i < dynamicCount - 1; i++) {
     dynamics[i] = dynamics[i + 1];

@@ -250,6 +250,10 @@ class CPhysic2D {
   std::vector<ContactRow> contactRows;
   std::vector<WarmImpulse> warmImpulses, warmNext;
   unsigned char rowsBuilt[PHYSIC2D_BODIES], restingBefore[PHYSIC2D_BODIES];
+  // The others each dynamic slot touched in the last respond(), for pushOut()
+  // (touchStart: each slot's first entry); touchListed while they hold.
+  std::vector<int> touchOthers, touchStart;
+  unsigned char touchListed;
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
   // bodies of the cells within its radius plus the largest radius whose

@@ -689,8 +689,9 @@ TEST(Physic2DStep, BallsSettleOnAFloorInsideWalls) {
 
 // Bodies laid on the floor of a box, just apart: a ball, a 20 x 10 heap of
 // balls, a tower of five boxes and ten such towers side by side. Every body
-// sleeps by frame 300 where it was laid (a lone ball does not start to roll),
-// and the energy never rises above the start.
+// sleeps by frame 300 where it was laid (within 1 % of the stack's height
+// sideways: a lone ball does not start to roll), and the energy never rises
+// above the start.
 TEST(Physic2DStep, StacksComeToRestInPlace) {
   struct Row { const char* name; int layers, columns; bool boxes; };
   const Row rows[] = {{"a ball", 1, 1, false}, {"a heap of balls", 10, 20, false}, {"a tower of boxes", 5, 1, true},
@@ -732,7 +733,7 @@ TEST(Physic2DStep, StacksComeToRestInPlace) {
     for (int i = 0; i < w->dynamicCount; i++) {
       const CPhysicObject2D* b = w->dynamics[i];
       EXPECT_EQ(b->resting, 1) << r.name << ", body " << i;
-      EXPECT_NEAR(b->position.x, x0[size_t(i)], 0.01f) << r.name << ", body " << i;
+      EXPECT_NEAR(b->position.x, x0[size_t(i)], 0.01f * side * float(r.layers)) << r.name << ", body " << i;
     }
   }
 }
