@@ -40,14 +40,6 @@ inline void pointVelocity(const CPhysicObject2D* b, float rx, float ry, float* u
   b->pointVelocity(rx, ry, ux, uy);
 }
 
-// An impulse (px, py) at offset (rx, ry): the velocity by the mass factor, the
-// turn rate by the rotated inertia.
-inline void applyImpulse(CPhysicObject2D* b, float rx, float ry, float px, float py) {
-  b->velocity.x += b->massFactor * px;
-  b->velocity.y += b->massFactor * py;
-  b->angularVelocity += b->mass * b->rotatedInertia[0] * (ry * px - rx * py);
-}
-
 inline float cross2d(float px, float py, float qx, float qy) { return px * qy - py * qx; }
 
 inline void wake(CPhysicObject2D* b) {
@@ -540,12 +532,27 @@ void CPhysic2D::respond(float h) {
   }
   touchStart[size_t(dynamicCount)] = int(touchOthers.size());
   touchListed = 1;
-  const auto apply = [](ContactRow& r, float dn, float dt) {
-    const float tx = -r.ny, ty = r.nx;
-    const float px = dn * r.nx + dt * tx, py = dn * r.ny + dt * ty;
+  // The moving bodies' velocities, turn rates (angular velocity / mass) and
+  // masses side by side while the rows are swept.
+  solverBodies.resize(size_t(dynamicCount));
+  for (ContactRow& r : contactRows) {
+    r.ib = ~r.B->identifier;
+    r.io = r.O ? ~r.O->identifier : -1;
+    for (CPhysicObject2D* b : {r.B, r.O}) {
+      if (!b) continue;
+      SolverBody& s = solverBodies[size_t(~b->identifier)];
+      s = {b->velocity.x, b->velocity.y, b->angularVelocity / b->mass, b->massFactor, b->rotatedInertia[0]};
+    }
+  }
+  SolverBody* sb = solverBodies.data();
+  const auto apply = [sb](const ContactRow& r, float dn, float dt) {
+    const float px = dn * r.nx - dt * r.ny, py = dn * r.ny + dt * r.nx;
     if (!isfinite(px) || !isfinite(py)) return;
-    applyImpulse(r.B, r.rx, r.ry, px, py);
-    if (r.O) applyImpulse(r.O, r.ox, r.oy, -px, -py);
+    SolverBody& b = sb[r.ib];
+    b.vx += b.im * px, b.vy += b.im * py, b.rate += b.ii * (r.ry * px - r.rx * py);
+    if (r.io < 0) return;
+    SolverBody& o = sb[r.io];
+    o.vx -= o.im * px, o.vy -= o.im * py, o.rate -= o.ii * (r.oy * px - r.ox * py);
   };
   // Warm start.
   if (!warmImpulses.empty())
@@ -559,8 +566,12 @@ void CPhysic2D::respond(float h) {
     }
   for (int sweep = 0; sweep < kContactSweeps; sweep++)
     for (ContactRow& r : contactRows) {
-      float ux, uy;
-      relativeVelocity(r.B, r.O, r.rx, r.ry, r.ox, r.oy, &ux, &uy);
+      const SolverBody& b = sb[r.ib];
+      float ux = b.vx + b.rate * r.ry, uy = b.vy - b.rate * r.rx;
+      if (r.io >= 0) {
+        const SolverBody& o = sb[r.io];
+        ux -= o.vx + o.rate * r.oy, uy -= o.vy - o.rate * r.ox;
+      }
       const float vn = ux * r.nx + uy * r.ny;
       float jn = r.jn + r.kn * (r.target - vn);
       if (!(jn > 0)) jn = 0;
@@ -573,6 +584,12 @@ void CPhysic2D::respond(float h) {
       const float dt = jt - r.jt;
       r.jt = jt;
       apply(r, dn, dt);
+    }
+  for (const ContactRow& r : contactRows)
+    for (CPhysicObject2D* b : {r.B, r.O}) {
+      if (!b) continue;
+      const SolverBody& s = sb[~b->identifier];
+      b->velocity.x = s.vx, b->velocity.y = s.vy, b->angularVelocity = s.rate * b->mass;
     }
   warmNext.clear();
   for (const ContactRow& r : contactRows)

@@ -248,6 +248,7 @@ void CPhysic2D::swap(CPhysic2D& o) {
   swap(touchOthers, o.touchOthers);
   swap(touchStart, o.touchStart);
   swap(touchListed, o.touchListed);
+  swap(solverBodies, o.solverBodies);
   swap(gridOn, o.gridOn);
   swap(gridX0, o.gridX0);
   swap(gridY0, o.gridY0);

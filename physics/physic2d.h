@@ -237,8 +237,14 @@ class CPhysic2D {
     float rx, ry, ox, oy, nx, ny, kn, kt, target, f, jn, jt;
     CPhysicObject2D* B;
     CPhysicObject2D* O;
+    int ib, io;  // their dynamic slots (io -1 without O)
     unsigned long long key;
   };
+  // A moving body while the rows are swept: velocity, turn rate and masses.
+  struct SolverBody {
+    float vx, vy, rate, im, ii;
+  };
+  std::vector<SolverBody> solverBodies;
   // The accumulated impulses a contact ended a sub-step with, by key (sorted).
   struct WarmImpulse {
     unsigned long long key;
