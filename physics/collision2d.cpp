@@ -40,8 +40,6 @@ inline void pointVelocity(const CPhysicObject2D* b, float rx, float ry, float* u
   b->pointVelocity(rx, ry, ux, uy);
 }
 
-inline float cross2d(float px, float py, float qx, float qy) { return px * qy - py * qx; }
-
 inline void wake(CPhysicObject2D* b) {
   b->resting = 0;
   b->wakeCounter = 1;
@@ -554,16 +552,18 @@ void CPhysic2D::respond(float h) {
     SolverBody& o = sb[r.io];
     o.vx -= o.im * px, o.vy -= o.im * py, o.rate -= o.ii * (r.oy * px - r.ox * py);
   };
-  // Warm start.
-  if (!warmImpulses.empty())
-    for (ContactRow& r : contactRows) {
-      const auto it = std::lower_bound(warmImpulses.begin(), warmImpulses.end(), r.key,
-                                       [](const WarmImpulse& w, unsigned long long k) { return w.key < k; });
-      if (it == warmImpulses.end() || it->key != r.key) continue;
-      r.jn = it->jn;
-      r.jt = std::max(-r.f * r.jn, std::min(r.f * r.jn, it->jt));
-      apply(r, r.jn, r.jt);
-    }
+  // Warm start. The rows come in the order of their keys (slot, then other,
+  // then segments), so one walk down the sorted table finds them.
+  size_t at = 0;
+  for (ContactRow& r : contactRows) {
+    while (at < warmImpulses.size() && warmImpulses[at].key < r.key) at++;
+    if (at == warmImpulses.size()) break;
+    const WarmImpulse& w = warmImpulses[at];
+    if (w.key != r.key) continue;
+    r.jn = w.jn;
+    r.jt = std::max(-r.f * r.jn, std::min(r.f * r.jn, w.jt));
+    apply(r, r.jn, r.jt);
+  }
   for (int sweep = 0; sweep < kContactSweeps; sweep++)
     for (ContactRow& r : contactRows) {
       const SolverBody& b = sb[r.ib];
@@ -594,8 +594,8 @@ void CPhysic2D::respond(float h) {
   warmNext.clear();
   for (const ContactRow& r : contactRows)
     if (r.jn > 0) warmNext.push_back({r.key, r.jn, r.jt});
-  std::sort(warmNext.begin(), warmNext.end(),
-            [](const WarmImpulse& a, const WarmImpulse& b) { return a.key < b.key; });
+  const auto byKey = [](const WarmImpulse& a, const WarmImpulse& b) { return a.key < b.key; };
+  if (!std::is_sorted(warmNext.begin(), warmNext.end(), byKey)) std::sort(warmNext.begin(), warmNext.end(), byKey);
   warmImpulses.swap(warmNext);
 }
 
