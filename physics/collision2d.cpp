@@ -375,7 +375,7 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
 // Below this approach speed a contact does not bounce.
 static const float kBounceThreshold = 0.5f;
 // Sweeps over one body's contacts.
-static const int kContactSweeps = 8;
+static const int kContactSweeps = 6;
 
 namespace {
 
