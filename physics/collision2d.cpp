@@ -436,7 +436,7 @@ void CPhysic2D::addRow(CPhysicObject2D* B, CPhysicObject2D* O, float px, float p
 // of a ball and an outline. A pair of moving bodies is answered once, from
 // the body whose rows came first.
 void CPhysic2D::addRows(CPhysicObject2D* B, int slot) {
-  const float wakeSpeed = PHYSIC2D_SLEEP_FACTOR * linearRest;
+  const float wakeSpeed = PHYSIC2D_WAKE_FACTOR * linearRest;
   for (int c = 0; c < contactCount; c++) {
     const int other = contactOther[c];
     if (c > 0 && contactOther[c - 1] == other) continue;  // a pair's contacts are consecutive
@@ -456,13 +456,14 @@ void CPhysic2D::addRows(CPhysicObject2D* B, int slot) {
     }
     f = O->friction;
     CPhysicObject2D* M = other < 0 && O->movable() ? O : nullptr;  // the other body, when it can move
-    // A resting body that one too fast to sleep comes at wakes; otherwise it is a wall.
-    if (M && M->resting && length2d(B->velocity.x, B->velocity.y) > wakeSpeed) {
+    // A resting body wakes when a body comes at it faster than the wake speed;
+    // otherwise it is a wall.
+    if (M && M->resting) {
       for (int k = c; k < end; k++) {
         float ux, uy;
         relativeVelocity(B, M, contactX[k] - B->position.x, contactY[k] - B->position.y, contactX[k] - M->position.x,
                          contactY[k] - M->position.y, &ux, &uy);
-        if (ux * normalX[k] + uy * normalY[k] < -epsilon) {
+        if (ux * normalX[k] + uy * normalY[k] < -wakeSpeed) {
           wake(M);
           break;
         }

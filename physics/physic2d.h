@@ -22,10 +22,12 @@ enum {
   PHYSIC2D_GRID = 64,  // cells per side of the pair grid
 };
 
-// A body slower than this many times the world's rest levels for
-// PHYSIC2D_SLEEP_TIME sleeps, and wakes no resting body it touches.
+// A body that touches others, slower than this many times the world's rest
+// levels for PHYSIC2D_SLEEP_TIME, sleeps; a resting body wakes when another
+// comes at it faster than PHYSIC2D_WAKE_FACTOR times the linear rest level.
 constexpr float PHYSIC2D_SLEEP_FACTOR = 10.0f;
 constexpr float PHYSIC2D_SLEEP_TIME = 0.5f;
+constexpr float PHYSIC2D_WAKE_FACTOR = 50.0f;
 
 // One segment of an outline, in the body's frame and in the world.
 struct CSeg2D {

@@ -585,8 +585,7 @@ TEST(PhysicsPeers, DropIn2DEnergyAndDepthsWithinBox2Ds) {
   EXPECT_LE(r.ballP99, std::max(1.5 * Box2DValue(s, "ball_p99"), floor));
 }
 
-// The drop comes to rest: at its end the mean speed is under 0.01 (a hundredth
-// of a ball's radius a frame), and at least a third of the bodies sleep.
+// The drop comes to rest as Box2D's does: at its end every body sleeps.
 TEST(PhysicsPeers, DropIn2DSettles) {
   const p2::Scene2D s = p2::TestDrop();
   p2::Ours2D o;
@@ -601,8 +600,8 @@ TEST(PhysicsPeers, DropIn2DSettles) {
   speed /= double(st.size());
   printf("%s: mean speed %.5f at the end, %d of %zu resting (Box2D %d)\n", p2::RunKey(s).c_str(), speed, resting,
          st.size(), int(Box2DValue(s, "resting_end")));
-  EXPECT_LT(speed, 0.01);
-  EXPECT_GE(3 * resting, int(st.size()));
+  EXPECT_EQ(speed, 0.0);
+  EXPECT_EQ(resting, int(st.size()));
 }
 
 // The smallest case of the above: a ball dropped from y = 3 onto a ball at

@@ -738,6 +738,41 @@ TEST(Physic2DStep, StacksComeToRestInPlace) {
   }
 }
 
+// A box asleep on the floor is a wall to a ball that comes at it slowly (0.02,
+// under the wake speed of 50 times the rest level), and wakes for one that
+// comes at it at 0.2; either way the ball ends asleep on top of it.
+TEST(Physic2DStep, ARestingBodyWakesOnlyForAFastApproach) {
+  struct Row { const char* name; float speed; bool wakes; };
+  const Row rows[] = {{"slow", 0.02f, false}, {"fast", 0.2f, true}};
+  for (const Row& r : rows) {
+    auto w = twodWorld();
+    w->gravity = 10;
+    w->subStepCount = 8;
+    CPhysicObject2D* floor = w->addStatic();
+    twodSegments(floor, {-5, 0, 5, 0});
+    CPhysicObject2D* box = w->addDynamic();
+    twodSegments(box, {-0.3f, -0.3f, -0.3f, 0.3f, -0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, -0.3f, 0.3f, -0.3f, -0.3f,
+                       -0.3f});
+    box->mass = 1.27f;
+    box->position.y = 0.301f;
+    for (int f = 0; f < 120 && !box->resting; f++) w->process(1.0f / 60);
+    ASSERT_EQ(box->resting, 1) << r.name;
+    CPhysicObject2D* ball = w->addDynamicBall(0.25f);
+    ball->mass = 0.375f;
+    ball->position.y = box->position.y + 0.3f + 0.2499f;  // just touching
+    ball->velocity.y = -r.speed;
+    bool woke = false;
+    w->subStepCount = 1;  // the same sub-steps, each looked at
+    for (int f = 0; f < 120 * 8; f++) {
+      w->process(1.0f / 480);
+      woke = woke || !box->resting;
+    }
+    EXPECT_EQ(woke, r.wakes) << r.name;
+    EXPECT_EQ(ball->resting, 1) << r.name;
+    EXPECT_GT(ball->position.y, box->position.y + 0.5f) << r.name;
+  }
+}
+
 // A box on the floor of a well as wide as itself, under a column of balls:
 // it stays on the floor, the balls' push-out does not drive it through.
 TEST(Physic2DStep, ABoxUnderAColumnOfBallsStaysOnTheFloor) {
