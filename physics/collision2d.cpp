@@ -40,19 +40,10 @@ inline void pointVelocity(const CPhysicObject2D* b, float rx, float ry, float* u
   b->pointVelocity(rx, ry, ux, uy);
 }
 
-// An impulse (px, py) at offset (rx, ry): the velocity by the mass factor, the
-// turn rate by the rotated inertia.
-inline void applyImpulse(CPhysicObject2D* b, float rx, float ry, float px, float py) {
-  b->velocity.x += b->massFactor * px;
-  b->velocity.y += b->massFactor * py;
-  b->angularVelocity += b->mass * b->rotatedInertia[0] * (ry * px - rx * py);
-}
-
-inline float cross2d(float px, float py, float qx, float qy) { return px * qy - py * qx; }
-
 inline void wake(CPhysicObject2D* b) {
   b->resting = 0;
   b->wakeCounter = 1;
+  b->slowTime = 0;
 }
 
 // Crossing of a's world ends with b's, as CSeg2D::intersection gives it, for
@@ -89,6 +80,44 @@ inline bool apart(const CVector2& lo, const CVector2& hi, const CVector2& otherL
                   float slack) {
   return (hi.x + slack < otherLo.x) | (otherHi.x + slack < lo.x) | (hi.y + slack < otherLo.y) |
          (otherHi.y + slack < lo.y);
+}
+
+// Calls fn(ia, ib, g, h, px, py, hx, hy) for every crossing of a's segment
+// ia (g) with b's segment ib (h): the point, and h's left-hand unit normal.
+template <typename Fn>
+void eachCrossing(const CPhysicObject2D* a, const CPhysicObject2D* b, Fn fn) {
+  int ia = -1;
+  for (const CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next) {
+    const CSeg2D& g = ea->data;
+    ia++;
+    const CVector2 lo{{g.worldMinX}, {g.worldMinY}}, hi{{g.worldMaxX}, {g.worldMaxY}};
+    if (apart(lo, hi, b->worldBoxMin, b->worldBoxMax, (g.worldSize + b->worldSizeMax) * 1e-5f)) continue;
+    int ib = -1;
+    for (const CElement<CSeg2D>* eb = b->outline.First; eb; eb = eb->next) {
+      const CSeg2D& h = eb->data;
+      ib++;
+      if (apart(lo, hi, {{h.worldMinX}, {h.worldMinY}}, {{h.worldMaxX}, {h.worldMaxY}},
+                (g.worldSize + h.worldSize) * 1e-5f))
+        continue;
+      float px, py, hx, hy, depth;
+      if (crossing(g, h, &px, &py, &hx, &hy, &depth)) fn(ia, ib, g, h, px, py, hx, hy, depth);
+    }
+  }
+}
+
+// At a crossing of a's segment g with b's segment h (normal (hx, hy)): the
+// lesser of g's end behind h (out along h's normal) and h's end behind g (out
+// against g's normal), and the unit direction that moves a out by it.
+float crossingDepth(const CSeg2D& g, const CSeg2D& h, float hx, float hy, float* nx, float* ny) {
+  const float behindA = -std::min(hx * (g.worldStartX - h.worldStartX) + hy * (g.worldStartY - h.worldStartY),
+                                  hx * (g.worldEndX - h.worldStartX) + hy * (g.worldEndY - h.worldStartY));
+  const float la = length2d(g.worldEndX - g.worldStartX, g.worldEndY - g.worldStartY);
+  const float gx = (g.worldStartY - g.worldEndY) / la, gy = (g.worldEndX - g.worldStartX) / la;
+  const float behindB = -std::min(gx * (h.worldStartX - g.worldStartX) + gy * (h.worldStartY - g.worldStartY),
+                                  gx * (h.worldEndX - g.worldStartX) + gy * (h.worldEndY - g.worldStartY));
+  const bool alongB = behindA <= behindB;
+  *nx = alongB ? hx : -gx, *ny = alongB ? hy : -gy;
+  return alongB ? behindA : behindB;
 }
 
 }  // namespace
@@ -196,22 +225,10 @@ bool CPhysic2D::collision(CPhysicObject2D* a, CPhysicObject2D* b) {
             (a->worldSizeMax + b->worldSizeMax) * 1e-5f))
     return false;
   bool any = false;
-  for (CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next) {
-    const CSeg2D& g = ea->data;
-    const CVector2 lo{{g.worldMinX}, {g.worldMinY}}, hi{{g.worldMaxX}, {g.worldMaxY}};
-    if (apart(lo, hi, b->worldBoxMin, b->worldBoxMax, (g.worldSize + b->worldSizeMax) * 1e-5f)) continue;
-    for (CElement<CSeg2D>* eb = b->outline.First; eb; eb = eb->next) {
-      const CSeg2D& h = eb->data;
-      float px, py, nx, ny, depth;
-      if (apart(lo, hi, {{h.worldMinX}, {h.worldMinY}}, {{h.worldMaxX}, {h.worldMaxY}},
-                (g.worldSize + h.worldSize) * 1e-5f))
-        continue;
-      if (crossing(g, h, &px, &py, &nx, &ny, &depth)) {
-        appendContact(px, py, nx, ny, b->identifier, depth);
-        any = true;
-      }
-    }
-  }
+  eachCrossing(a, b, [&](int, int, const CSeg2D&, const CSeg2D&, float px, float py, float nx, float ny, float depth) {
+    appendContact(px, py, nx, ny, b->identifier, depth);
+    any = true;
+  });
   return any;
 }
 
@@ -358,101 +375,229 @@ bool CPhysic2D::testOthers(CPhysicObject2D* body, int slot, bool markHits, int* 
 // Below this approach speed a contact does not bounce.
 static const float kBounceThreshold = 0.5f;
 // Sweeps over one body's contacts.
-static const int kContactSweeps = 8;
+static const int kContactSweeps = 6;
 
+namespace {
+
+// Nearest point of segment g (world ends) to (cx, cy) and its distance.
+float nearestOnSegment(const CSeg2D& g, float cx, float cy, float* qx, float* qy) {
+  const float dx = g.worldEndX - g.worldStartX, dy = g.worldEndY - g.worldStartY;
+  const float qa = dx * dx + dy * dy;
+  float t = qa > 0 ? ((cx - g.worldStartX) * dx + (cy - g.worldStartY) * dy) / qa : 0;
+  t = t < 0 ? 0 : t > 1 ? 1 : t;
+  *qx = g.worldStartX + t * dx, *qy = g.worldStartY + t * dy;
+  return length2d(cx - *qx, cy - *qy);
+}
+
+// The velocity of B's contact point less the other moving body's.
+inline void relativeVelocity(const CPhysicObject2D* B, const CPhysicObject2D* O, float rx, float ry, float ox,
+                             float oy, float* ux, float* uy) {
+  pointVelocity(B, rx, ry, ux, uy);
+  if (!O) return;
+  float vx, vy;
+  pointVelocity(O, ox, oy, &vx, &vy);
+  *ux -= vx, *uy -= vy;
+}
+
+}  // namespace
+
+// One contact of B at world point (px, py), normal (nx, ny) pointing at B.
+void CPhysic2D::addRow(CPhysicObject2D* B, CPhysicObject2D* O, float px, float py, float nx, float ny,
+                       float restitution, float friction, unsigned long long key) {
+  ContactRow r;
+  r.B = B, r.O = O;
+  r.rx = px - B->position.x, r.ry = py - B->position.y;
+  r.ox = O ? px - O->position.x : 0, r.oy = O ? py - O->position.y : 0;
+  r.nx = nx, r.ny = ny;
+  r.f = friction;
+  r.key = key;
+  const float tx = -ny, ty = nx;
+  const float bn = r.ry * nx - r.rx * ny, bt = r.ry * tx - r.rx * ty;
+  float dn = B->massFactor + B->rotatedInertia[0] * bn * bn, dt = B->massFactor + B->rotatedInertia[0] * bt * bt;
+  if (O) {
+    const float on = r.oy * nx - r.ox * ny, ot = r.oy * tx - r.ox * ty;
+    dn += O->massFactor + O->rotatedInertia[0] * on * on;
+    dt += O->massFactor + O->rotatedInertia[0] * ot * ot;
+  }
+  if (!(dn > 0) || !isfinite(dn) || !(dt > 0) || !isfinite(dt)) return;
+  r.kn = 1 / dn, r.kt = 1 / dt;
+  float ux, uy;
+  relativeVelocity(B, O, r.rx, r.ry, r.ox, r.oy, &ux, &uy);
+  const float vn = ux * nx + uy * ny;
+  const float C = restitution < 0 ? 0 : restitution > 1 ? 1 : restitution;
+  r.target = vn < -kBounceThreshold ? -C * vn : 0;
+  r.jn = r.jt = 0;
+  if (!isfinite(r.rx) || !isfinite(r.ry) || !isfinite(r.ox) || !isfinite(r.oy) || !isfinite(r.target)) return;
+  contactRows.push_back(r);
+}
+
+// The rows of B's contacts in the table testOthers() filled: one per contact
+// of two outlines or two balls, one per touched segment (at its nearest point)
+// of a ball and an outline. A pair of moving bodies is answered once, from
+// the body whose rows came first.
+void CPhysic2D::addRows(CPhysicObject2D* B, int slot) {
+  const float wakeSpeed = PHYSIC2D_WAKE_FACTOR * linearRest;
+  for (int c = 0; c < contactCount; c++) {
+    const int other = contactOther[c];
+    if (c > 0 && contactOther[c - 1] == other) continue;  // a pair's contacts are consecutive
+    int end = c + 1;
+    while (end < contactCount && contactOther[end] == other) end++;
+    CPhysicObject2D* O;
+    float C, f;
+    if (other >= 0) {
+      if (other >= staticCount || !(O = statics[other])) continue;
+      C = O->restitution + B->elasticity;
+    } else {
+      const int os = ~other;
+      if (os >= dynamicCount || !(O = dynamics[os])) continue;
+      // Answered by O's rows already, unless this body was resting then.
+      if (O->movable() && !O->resting && rowsBuilt[os] && !restingBefore[slot]) continue;
+      C = O->restitution + B->elasticity + O->elasticity;
+    }
+    f = O->friction;
+    CPhysicObject2D* M = other < 0 && O->movable() ? O : nullptr;  // the other body, when it can move
+    // A resting body wakes when a body comes at it faster than the wake speed;
+    // otherwise it is a wall.
+    if (M && M->resting) {
+      for (int k = c; k < end; k++) {
+        float ux, uy;
+        relativeVelocity(B, M, contactX[k] - B->position.x, contactY[k] - B->position.y, contactX[k] - M->position.x,
+                         contactY[k] - M->position.y, &ux, &uy);
+        if (ux * normalX[k] + uy * normalY[k] < -wakeSpeed) {
+          wake(M);
+          break;
+        }
+      }
+    }
+    if (M && M->resting) M = nullptr;
+    const unsigned long long pair =
+        ((unsigned long long)slot << 44) | ((unsigned long long)(other >= 0 ? other : PHYSIC2D_BODIES + ~other) << 32);
+    const bool ballB = B->shape == PHYSIC2D_BALL, ballO = O->shape == PHYSIC2D_BALL;
+    if (ballB != ballO) {
+      const CPhysicObject2D* ball = ballB ? B : O;
+      const CPhysicObject2D* outlined = ballB ? O : B;
+      const float cx = ball->position.x, cy = ball->position.y, r = ball->radius;
+      unsigned int s = 0;
+      for (const CElement<CSeg2D>* e = outlined->outline.First; e; e = e->next, s++) {
+        float qx, qy;
+        const float d = nearestOnSegment(e->data, cx, cy, &qx, &qy);
+        if (!(d < r) || !(d > 0)) continue;
+        const float sign = ballB ? 1.0f : -1.0f;
+        addRow(B, M, qx, qy, sign * (cx - qx) / d, sign * (cy - qy) / d, C, f, pair | s);
+      }
+      continue;
+    }
+    if (ballB) {
+      addRow(B, M, contactX[c], contactY[c], normalX[c], normalY[c], C, f, pair);
+      continue;
+    }
+    // Two outlines: each crossing pushes along the lesser way out.
+    eachCrossing(B, O, [&](int ia, int ib, const CSeg2D& g, const CSeg2D& h, float px, float py, float hx, float hy,
+                           float) {
+      float nx, ny;
+      crossingDepth(g, h, hx, hy, &nx, &ny);
+      addRow(B, M, px, py, nx, ny, C, f, pair | (((unsigned long long)ia & 0xFFFF) << 16) | ((unsigned)ib & 0xFFFF));
+    });
+  }
+}
+
+// The contacts of every moving body answered together: accumulated normal
+// impulses clamped at 0 or more, friction within friction x normal impulse,
+// started from the impulses the same contacts ended the last sub-step with.
 void CPhysic2D::respond(float h) {
   (void)h;
-  const float eps = epsilon;
-  const float L4 = 4 * linearRest;
   gridBuild();
-  ContactRow* rows = contactRows;
+  contactRows.clear();
   for (int slot = 0; slot < dynamicCount; slot++) {
+    rowsBuilt[slot] = 0;
+    restingBefore[slot] = dynamics[slot] && dynamics[slot]->resting;
+  }
+  touchOthers.clear();
+  touchStart.assign(size_t(dynamicCount) + 1, 0);
+  for (int slot = 0; slot < dynamicCount; slot++) {
+    touchStart[size_t(slot)] = int(touchOthers.size());
     CPhysicObject2D* B = dynamics[slot];
     if (!B) continue;
     B->contactFlag = 0;
     if (B->resting || !B->movable()) continue;
     int ns = 0;
-    if (!testOthers(B, slot, true, &ns)) continue;
-    B->contactFlag = 1;
-    const float imB = B->massFactor, iiB = B->rotatedInertia[0];
-    // The point velocity of B at a contact less the other moving body's.
-    auto relative = [B](const ContactRow& r, float* ux, float* uy) {
-      pointVelocity(B, r.rx, r.ry, ux, uy);
-      if (!r.O) return;
-      float vx, vy;
-      pointVelocity(r.O, r.ox, r.oy, &vx, &vy);
-      *ux -= vx, *uy -= vy;
-    };
-    int n = 0;
-    for (int c = 0; c < contactCount; c++) {
-      ContactRow& r = rows[n];
-      r.rx = contactX[c] - B->position.x, r.ry = contactY[c] - B->position.y;
-      r.nx = normalX[c], r.ny = normalY[c];
-      r.O = nullptr;
-      r.ox = r.oy = 0;
-      float C;
-      const int other = contactOther[c];
-      if (other >= 0) {
-        if (other >= staticCount || !statics[other]) continue;
-        C = statics[other]->restitution + B->elasticity;
-        r.f = statics[other]->friction;
-      } else {
-        const int os = ~other;
-        if (os >= dynamicCount || !dynamics[os]) continue;
-        CPhysicObject2D* O = dynamics[os];
-        C = O->restitution + B->elasticity + O->elasticity;
-        r.f = O->friction;
-        if (O->movable()) {
-          r.O = O;
-          r.ox = contactX[c] - O->position.x, r.oy = contactY[c] - O->position.y;
-        }
-      }
-      float ux, uy;
-      relative(r, &ux, &uy);
-      const float vn = ux * r.nx + uy * r.ny;
-      if (vn >= -eps) continue;
-      if (r.O && (length2d(B->velocity.x, B->velocity.y) > L4 || !r.O->resting)) wake(r.O);
-      const float tx = -r.ny, ty = r.nx;
-      const float bn = r.ry * r.nx - r.rx * r.ny, bt = r.ry * tx - r.rx * ty;
-      float dn = imB + iiB * bn * bn, dt = imB + iiB * bt * bt;
-      if (r.O && !r.O->resting) {
-        const float on = r.oy * r.nx - r.ox * r.ny, ot = r.oy * tx - r.ox * ty;
-        dn += r.O->massFactor + r.O->rotatedInertia[0] * on * on;
-        dt += r.O->massFactor + r.O->rotatedInertia[0] * ot * ot;
-      } else {
-        r.O = nullptr;
-      }
-      if (!(dn > 0) || !isfinite(dn) || !(dt > 0) || !isfinite(dt)) continue;
-      r.kn = 1 / dn, r.kt = 1 / dt;
-      if (C < 0) C = 0;
-      if (C > 1) C = 1;
-      r.target = vn < -kBounceThreshold ? -C * vn : 0;
-      r.jn = r.jt = 0;
-      n++;
+    if (testOthers(B, slot, true, &ns)) {
+      B->contactFlag = 1;
+      for (int c = 0; c < contactCount; c++)
+        if (c == 0 || contactOther[c - 1] != contactOther[c]) touchOthers.push_back(contactOther[c]);
+      addRows(B, slot);
     }
-    for (int sweep = 0; sweep < kContactSweeps; sweep++)
-      for (int k = 0; k < n; k++) {
-        ContactRow& r = rows[k];
-        float ux, uy;
-        relative(r, &ux, &uy);
-        const float vn = ux * r.nx + uy * r.ny;
-        float jn = r.jn + r.kn * (r.target - vn);
-        if (!(jn > 0)) jn = 0;
-        const float dn = jn - r.jn;
-        r.jn = jn;
-        const float tx = -r.ny, ty = r.nx;
-        const float vt = ux * tx + uy * ty;
-        float jt = r.jt - r.kt * vt;
-        const float lim = r.f * r.jn;
-        jt = jt > lim ? lim : jt < -lim ? -lim : jt;
-        const float dt = jt - r.jt;
-        r.jt = jt;
-        const float px = dn * r.nx + dt * tx, py = dn * r.ny + dt * ty;
-        if (!isfinite(px) || !isfinite(py)) continue;
-        applyImpulse(B, r.rx, r.ry, px, py);
-        if (r.O) applyImpulse(r.O, r.ox, r.oy, -px, -py);
-      }
+    rowsBuilt[slot] = 1;
   }
+  touchStart[size_t(dynamicCount)] = int(touchOthers.size());
+  touchListed = 1;
+  // The moving bodies' velocities, turn rates (angular velocity / mass) and
+  // masses side by side while the rows are swept.
+  solverBodies.resize(size_t(dynamicCount));
+  for (ContactRow& r : contactRows) {
+    r.ib = ~r.B->identifier;
+    r.io = r.O ? ~r.O->identifier : -1;
+    for (CPhysicObject2D* b : {r.B, r.O}) {
+      if (!b) continue;
+      SolverBody& s = solverBodies[size_t(~b->identifier)];
+      s = {b->velocity.x, b->velocity.y, b->angularVelocity / b->mass, b->massFactor, b->rotatedInertia[0]};
+    }
+  }
+  SolverBody* sb = solverBodies.data();
+  const auto apply = [sb](const ContactRow& r, float dn, float dt) {
+    const float px = dn * r.nx - dt * r.ny, py = dn * r.ny + dt * r.nx;
+    if (!isfinite(px) || !isfinite(py)) return;
+    SolverBody& b = sb[r.ib];
+    b.vx += b.im * px, b.vy += b.im * py, b.rate += b.ii * (r.ry * px - r.rx * py);
+    if (r.io < 0) return;
+    SolverBody& o = sb[r.io];
+    o.vx -= o.im * px, o.vy -= o.im * py, o.rate -= o.ii * (r.oy * px - r.ox * py);
+  };
+  // Warm start. The rows come in the order of their keys (slot, then other,
+  // then segments), so one walk down the sorted table finds them.
+  size_t at = 0;
+  for (ContactRow& r : contactRows) {
+    while (at < warmImpulses.size() && warmImpulses[at].key < r.key) at++;
+    if (at == warmImpulses.size()) break;
+    const WarmImpulse& w = warmImpulses[at];
+    if (w.key != r.key) continue;
+    r.jn = w.jn;
+    r.jt = std::max(-r.f * r.jn, std::min(r.f * r.jn, w.jt));
+    apply(r, r.jn, r.jt);
+  }
+  for (int sweep = 0; sweep < kContactSweeps; sweep++)
+    for (ContactRow& r : contactRows) {
+      const SolverBody& b = sb[r.ib];
+      float ux = b.vx + b.rate * r.ry, uy = b.vy - b.rate * r.rx;
+      if (r.io >= 0) {
+        const SolverBody& o = sb[r.io];
+        ux -= o.vx + o.rate * r.oy, uy -= o.vy - o.rate * r.ox;
+      }
+      const float vn = ux * r.nx + uy * r.ny;
+      float jn = r.jn + r.kn * (r.target - vn);
+      if (!(jn > 0)) jn = 0;
+      const float dn = jn - r.jn;
+      r.jn = jn;
+      const float vt = ux * -r.ny + uy * r.nx;
+      float jt = r.jt - r.kt * vt;
+      const float lim = r.f * r.jn;
+      jt = jt > lim ? lim : jt < -lim ? -lim : jt;
+      const float dt = jt - r.jt;
+      r.jt = jt;
+      apply(r, dn, dt);
+    }
+  for (const ContactRow& r : contactRows)
+    for (CPhysicObject2D* b : {r.B, r.O}) {
+      if (!b) continue;
+      const SolverBody& s = sb[~b->identifier];
+      b->velocity.x = s.vx, b->velocity.y = s.vy, b->angularVelocity = s.rate * b->mass;
+    }
+  warmNext.clear();
+  for (const ContactRow& r : contactRows)
+    if (r.jn > 0) warmNext.push_back({r.key, r.jn, r.jt});
+  const auto byKey = [](const WarmImpulse& a, const WarmImpulse& b) { return a.key < b.key; };
+  if (!std::is_sorted(warmNext.begin(), warmNext.end(), byKey)) std::sort(warmNext.begin(), warmNext.end(), byKey);
+  warmImpulses.swap(warmNext);
 }
 
 void CPhysic2D::clip() {
@@ -504,61 +649,59 @@ float ballDepth(const CPhysicObject2D* ball, const CPhysicObject2D* outlineBody,
   return best;
 }
 
-// Depth of outline a in outline b at their deepest crossing, and the unit
-// direction that moves a out; 0 without a crossing. At a crossing the depth is
-// the lesser of a's end behind b's segment (out along b's normal) and b's end
-// behind a's segment (out against a's normal).
+// Depth of outline a in outline b at their deepest crossing (crossingDepth),
+// and the unit direction that moves a out; 0 without a crossing.
 float outlineDepth(const CPhysicObject2D* a, const CPhysicObject2D* b, float* nx, float* ny) {
   float best = 0;
-  for (const CElement<CSeg2D>* ea = a->outline.First; ea; ea = ea->next) {
-    const CSeg2D& g = ea->data;
-    const CVector2 lo{{g.worldMinX}, {g.worldMinY}}, hi{{g.worldMaxX}, {g.worldMaxY}};
-    if (apart(lo, hi, b->worldBoxMin, b->worldBoxMax, (g.worldSize + b->worldSizeMax) * 1e-5f)) continue;
-    for (const CElement<CSeg2D>* eb = b->outline.First; eb; eb = eb->next) {
-      const CSeg2D& h = eb->data;
-      if (apart(lo, hi, {{h.worldMinX}, {h.worldMinY}}, {{h.worldMaxX}, {h.worldMaxY}},
-                (g.worldSize + h.worldSize) * 1e-5f))
-        continue;
-      float px, py, hx, hy, unused;
-      if (!crossing(g, h, &px, &py, &hx, &hy, &unused)) continue;
-      const float behindA = -std::min(hx * (g.worldStartX - h.worldStartX) + hy * (g.worldStartY - h.worldStartY),
-                                      hx * (g.worldEndX - h.worldStartX) + hy * (g.worldEndY - h.worldStartY));
-      const float la = length2d(g.worldEndX - g.worldStartX, g.worldEndY - g.worldStartY);
-      const float gx = (g.worldStartY - g.worldEndY) / la, gy = (g.worldEndX - g.worldStartX) / la;
-      const float behindB = -std::min(gx * (h.worldStartX - g.worldStartX) + gy * (h.worldStartY - g.worldStartY),
-                                      gx * (h.worldEndX - g.worldStartX) + gy * (h.worldEndY - g.worldStartY));
-      const bool alongB = behindA <= behindB;
-      const float d = alongB ? behindA : behindB;
-      if (!(d > best)) continue;
-      best = d;
-      *nx = alongB ? hx : -gx, *ny = alongB ? hy : -gy;
-    }
-  }
+  eachCrossing(a, b, [&](int, int, const CSeg2D& g, const CSeg2D& h, float, float, float hx, float hy, float) {
+    float ux, uy;
+    const float d = crossingDepth(g, h, hx, hy, &ux, &uy);
+    if (!(d > best)) return;
+    best = d;
+    *nx = ux, *ny = uy;
+  });
   return best;
 }
 
 }  // namespace
 
 // Moves each body out of its overlaps by a share of (depth - slop); a pair of
-// moving bodies splits the share by mass factor.
+// moving bodies splits the share by mass factor. The bodies respond() found
+// touching are the ones tried; without its list, every body is tested.
 void CPhysic2D::pushOut() {
-  gridBuild();
+  const bool listed = touchListed && touchStart.size() == size_t(dynamicCount) + 1;
+  touchListed = 0;
+  if (!listed) gridBuild();
+  int tested[PHYSIC2D_CONTACTS];
   for (int slot = 0; slot < dynamicCount; slot++) {
     CPhysicObject2D* B = dynamics[slot];
-    if (!B || !B->movable()) continue;
-    int ns = 0;
-    if (!testOthers(B, slot, false, &ns) || contactCount <= 0) continue;
+    if (!B || !B->movable() || B->resting) continue;
+    const int* others;
+    int count;
+    if (listed) {
+      others = touchOthers.data() + touchStart[size_t(slot)];
+      count = touchStart[size_t(slot) + 1] - touchStart[size_t(slot)];
+    } else {
+      int ns = 0;
+      if (!testOthers(B, slot, false, &ns)) continue;
+      count = 0;
+      for (int c = 0; c < contactCount; c++)
+        if (c == 0 || contactOther[c - 1] != contactOther[c]) tested[count++] = contactOther[c];
+      others = tested;
+    }
     float mx = 0, my = 0;
-    for (int c = 0; c < contactCount; c++) {
-      const int other = contactOther[c];
-      if (c > 0 && contactOther[c - 1] == other) continue;  // a pair's contacts are consecutive
+    for (int k = 0; k < count; k++) {
+      const int other = others[k];
       CPhysicObject2D* O = other >= 0 ? (other < staticCount ? statics[other] : nullptr)
                                       : (~other < dynamicCount ? dynamics[~other] : nullptr);
       if (!O) continue;
       float nx = 0, ny = 0, depth = 0;
       const bool ballB = B->shape == PHYSIC2D_BALL, ballO = O->shape == PHYSIC2D_BALL;
       if (ballB && ballO) {
-        depth = contactDepth[c], nx = normalX[c], ny = normalY[c];
+        const float dx = B->position.x - O->position.x, dy = B->position.y - O->position.y;
+        const float L = length2d(dx, dy);
+        if (!(L > 0)) continue;
+        depth = B->radius + O->radius - L, nx = dx / L, ny = dy / L;
       } else if (ballB) {
         depth = ballDepth(B, O, &nx, &ny);
       } else if (ballO) {
@@ -573,13 +716,14 @@ void CPhysic2D::pushOut() {
         const float sum = B->massFactor + O->massFactor;
         share = sum > 0 ? B->massFactor / sum : 0.5f;
       }
-      const float k = kCorrectionShare * (depth - kCorrectionSlop) * share;
-      mx += nx * k, my += ny * k;
+      const float q = kCorrectionShare * (depth - kCorrectionSlop) * share;
+      mx += nx * q, my += ny * q;
     }
     if (mx == 0 && my == 0) continue;
     if (!isfinite(mx) || !isfinite(my)) continue;
     B->position.x += mx;
     B->position.y += my;
-    gridMove(slot);
+    if (!listed) gridMove(slot);
   }
 }
+

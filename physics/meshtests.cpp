@@ -65,7 +65,24 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
     return 0;
   const CVector p = o->position;
   const float r = o->radius;
-  if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return 0;
+  // A body that moves more than its radius in a step may have passed a face
+  // that nothing touches now: the faces its whole path reaches are tried.
+  const bool fast = PhysicLength(o->velocity) * timeInterval > r;
+  const auto onPath = [&]() -> int {
+    const CVector mid = (o->previousPosition + o->predicted) * 0.5f;
+    const float reach = PhysicLength(o->predicted - o->previousPosition) * 0.5f + r;
+    if (!IsPobSphere(mid, reach, mesh->Extent, mesh->M, mesh->Radius)) return 0;
+    int swept = 0;
+    for (int listed : mesh->Tree.GetFaceIndices(mid, reach, mesh->M, slot)) {
+      if (listed < 0 || listed >= world->nFaces) continue;
+      CFace* f = &world->Faces[listed];
+      if (!f->v[0] || !f->v[1] || !f->v[2]) continue;
+      swept |= PropGenEdgeCollisionFace(body, f, CONTACT_FACE, f->tag, mode, slot);
+      if (swept && mode == 0) return 1;
+    }
+    return swept;
+  };
+  if (!IsPobSphere(p, r, mesh->Extent, mesh->M, mesh->Radius)) return fast ? onPath() : 0;
   const std::vector<int>& faces = mesh->Tree.GetFaceIndices(p, r, mesh->M, slot);
   CornerScope corners(boxCorners[slot]);
   // The planes Actualise made give a face that is wholly behind the body, or
@@ -177,15 +194,6 @@ int CPhysic::IsObjCollidingMesh(int body, CCollisionMesh* mesh, int mode, int sl
   }
   if (count >= 1) return 1;
 
-  // Nothing touched: a body that moves more than its radius in a step may have
-  // passed through a face.
-  if (!(PhysicLength(o->velocity) * timeInterval > r)) return 0;
-  int swept = 0;
-  for (int listed : faces) {
-    CFace* f = faceAt(listed);
-    if (!f) continue;
-    swept |= PropGenEdgeCollisionFace(body, f, CONTACT_FACE, f->tag, mode, slot);
-    if (swept && mode == 0) return 1;
-  }
-  return swept;
+  // Nothing touched now.
+  return fast ? onPath() : 0;
 }

@@ -59,6 +59,7 @@ CPhysicObject2D::CPhysicObject2D()
       contactFlag(0),
       resting(0),
       wakeCounter(1),
+      slowTime(0),
       hitStatic(0),
       hitDynamic(0),
       rotatedInertia{0, 0, 0, 0},
@@ -173,6 +174,9 @@ CPhysic2D::CPhysic2D() {
   memset(normalY, 0, sizeof(normalY));
   memset(contactOther, 0, sizeof(contactOther));
   memset(contactDepth, 0, sizeof(contactDepth));
+  memset(rowsBuilt, 0, sizeof(rowsBuilt));
+  memset(restingBefore, 0, sizeof(restingBefore));
+  touchListed = 0;
   for (int i = 0; i < PHYSIC2D_BODIES; i++) dynamics[i] = statics[i] = nullptr;
   gravity = 0;
   epsilon = 0.00001f;
@@ -200,6 +204,8 @@ CPhysic2D::CPhysic2D() {
 
 void CPhysic2D::free() {
   contactCount = 0;
+  warmImpulses.clear();
+  touchListed = 0;
   dynamicCount = staticCount = 0;
   for (int g = 0; g < PHYSIC2D_GROUPS; g++) jointCount[g] = 0;
   groupsInUse = 0;
@@ -235,6 +241,14 @@ void CPhysic2D::swap(CPhysic2D& o) {
   swap(currentGroup, o.currentGroup);
   swap(allPairs, o.allPairs);
   swap(contactRows, o.contactRows);
+  swap(warmImpulses, o.warmImpulses);
+  swap(warmNext, o.warmNext);
+  swap(rowsBuilt, o.rowsBuilt);
+  swap(restingBefore, o.restingBefore);
+  swap(touchOthers, o.touchOthers);
+  swap(touchStart, o.touchStart);
+  swap(touchListed, o.touchListed);
+  swap(solverBodies, o.solverBodies);
   swap(gridOn, o.gridOn);
   swap(gridX0, o.gridX0);
   swap(gridY0, o.gridY0);
@@ -306,6 +320,8 @@ void CPhysic2D::delStatic(int slot) {
   if (slot < 0 || slot >= staticCount || staticCount > PHYSIC2D_BODIES) return;
   CPhysicObject2D* gone = statics[slot];
   removeJointsOf(gone);
+  warmImpulses.clear();  // its keys name slots
+  touchListed = 0;
   delete gone;
   for (int i = slot; i < staticCount - 1; i++) {
     statics[i] = statics[i + 1];
@@ -318,6 +334,8 @@ void CPhysic2D::delDynamic(int slot) {
   if (slot < 0 || slot >= dynamicCount || dynamicCount > PHYSIC2D_BODIES) return;
   CPhysicObject2D* gone = dynamics[slot];
   removeJointsOf(gone);
+  warmImpulses.clear();
+  touchListed = 0;
   delete gone;
   for (int i = slot; i < dynamicCount - 1; i++) {
     dynamics[i] = dynamics[i + 1];

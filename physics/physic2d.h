@@ -6,6 +6,8 @@
 #include "foundation/list.h"    // Required for: CList
 #include "foundation/vector.h"  // Required for: CVector2
 
+#include <vector>  // Required for: std::vector
+
 struct CMatrix_MxN;
 
 enum {
@@ -19,6 +21,13 @@ enum {
   PHYSIC2D_CONTACTS = 1024,
   PHYSIC2D_GRID = 64,  // cells per side of the pair grid
 };
+
+// A body that touches others, slower than this many times the world's rest
+// levels for PHYSIC2D_SLEEP_TIME, sleeps; a resting body wakes when another
+// comes at it faster than PHYSIC2D_WAKE_FACTOR times the linear rest level.
+constexpr float PHYSIC2D_SLEEP_FACTOR = 10.0f;
+constexpr float PHYSIC2D_SLEEP_TIME = 0.5f;
+constexpr float PHYSIC2D_WAKE_FACTOR = 50.0f;
 
 // One segment of an outline, in the body's frame and in the world.
 struct CSeg2D {
@@ -73,6 +82,7 @@ class CPhysicObject2D {
   int contactFlag;
   unsigned char resting;
   int wakeCounter;
+  float slowTime;  // how long the body has moved slower than the sleep tolerances
   unsigned char hitStatic, hitDynamic;
   float rotatedInertia[4];
   unsigned char inJoint;
@@ -221,14 +231,37 @@ class CPhysic2D {
   bool testOthers(CPhysicObject2D* body, int slot, bool markHits, int* staticContacts);
   void solveGroup(int group, float h);
 
-  // One contact of the body respond() answers: offsets from the body and the
-  // other moving body (null for a static or resting one), unit normal, normal
-  // and tangent masses, target normal speed, friction and accumulated impulses.
+  // One contact respond() answers: its two bodies (O null for a static or
+  // resting other), their offsets, the unit normal (pointing at B), normal and
+  // tangent masses, target normal speed, friction and accumulated impulses;
+  // key names it for the next sub-step's warm start.
   struct ContactRow {
     float rx, ry, ox, oy, nx, ny, kn, kt, target, f, jn, jt;
+    CPhysicObject2D* B;
     CPhysicObject2D* O;
+    int ib, io;  // their dynamic slots (io -1 without O)
+    unsigned long long key;
   };
-  ContactRow contactRows[PHYSIC2D_CONTACTS];
+  // A moving body while the rows are swept: velocity, turn rate and masses.
+  struct SolverBody {
+    float vx, vy, rate, im, ii;
+  };
+  std::vector<SolverBody> solverBodies;
+  // The accumulated impulses a contact ended a sub-step with, by key (sorted).
+  struct WarmImpulse {
+    unsigned long long key;
+    float jn, jt;
+  };
+  void addRows(CPhysicObject2D* B, int slot);
+  void addRow(CPhysicObject2D* B, CPhysicObject2D* O, float px, float py, float nx, float ny, float restitution,
+              float friction, unsigned long long key);
+  std::vector<ContactRow> contactRows;
+  std::vector<WarmImpulse> warmImpulses, warmNext;
+  unsigned char rowsBuilt[PHYSIC2D_BODIES], restingBefore[PHYSIC2D_BODIES];
+  // The others each dynamic slot touched in the last respond(), for pushOut()
+  // (touchStart: each slot's first entry); touchListed while they hold.
+  std::vector<int> touchOthers, touchStart;
+  unsigned char touchListed;
 
   // Pair grid of the dynamic bodies' positions: a body's candidates are the
   // bodies of the cells within its radius plus the largest radius whose

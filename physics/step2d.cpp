@@ -261,6 +261,7 @@ void CPhysic2D::process(float dt) {
     for (int i = 0; i < dynamicCount; i++) {
       CPhysicObject2D* b = dynamics[i];
       if (!b) continue;
+      const bool touching = b->contactFlag != 0;  // in the last sub-step's response
       b->contactFlag = 0;
       b->previousAngle = b->angle;
       b->previousPosition = b->position;
@@ -271,7 +272,14 @@ void CPhysic2D::process(float dt) {
           PhysicLength(CVector{b->velocity.x, b->velocity.y, 0}) + b->radius * fabsf(w / b->mass);
       // A force or spring of the last sub-step still to act keeps the body awake.
       const bool pushed = b->acceleration.x != 0 || b->acceleration.y != -gravity;
-      if (speed > linearRest || fabsf(w) > angularRest || (pushed && !b->resting)) {
+      // Touching others and slower than ten times the rest levels for half a
+      // second, it sleeps as if under them: a pile creeping that slowly has
+      // come to rest (a body alone keeps its slow drift).
+      const bool slow = touching && speed <= PHYSIC2D_SLEEP_FACTOR * linearRest &&
+                        fabsf(w) <= PHYSIC2D_SLEEP_FACTOR * angularRest;
+      b->slowTime = slow ? b->slowTime + h : 0;
+      const bool still = b->slowTime >= PHYSIC2D_SLEEP_TIME;
+      if ((!still && (speed > linearRest || fabsf(w) > angularRest)) || (pushed && !b->resting)) {
         if (b->resting) freeze(b);
         else integrate(b, h);
       } else if (b->wakeCounter > 0) {

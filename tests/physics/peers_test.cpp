@@ -585,6 +585,25 @@ TEST(PhysicsPeers, DropIn2DEnergyAndDepthsWithinBox2Ds) {
   EXPECT_LE(r.ballP99, std::max(1.5 * Box2DValue(s, "ball_p99"), floor));
 }
 
+// The drop comes to rest as Box2D's does: at its end every body sleeps.
+TEST(PhysicsPeers, DropIn2DSettles) {
+  const p2::Scene2D s = p2::TestDrop();
+  p2::Ours2D o;
+  p2::BuildOurs2D(s, o);
+  ASSERT_TRUE(o.built);
+  for (int f = 0; f < s.frames; ++f) o.Frame();
+  std::vector<p2::State2D> st;
+  o.States(st);
+  double speed = 0;
+  int resting = 0;
+  for (const p2::State2D& x : st) speed += std::hypot(x.vx, x.vy), resting += x.resting;
+  speed /= double(st.size());
+  printf("%s: mean speed %.5f at the end, %d of %zu resting (Box2D %d)\n", p2::RunKey(s).c_str(), speed, resting,
+         st.size(), int(Box2DValue(s, "resting_end")));
+  EXPECT_EQ(speed, 0.0);
+  EXPECT_EQ(resting, int(st.size()));
+}
+
 // The smallest case of the above: a ball dropped from y = 3 onto a ball at
 // rest on the floor must not leave the pair with more energy than it had.
 TEST(PhysicsPeers, BallOnARestingBallGainsNoEnergy) {

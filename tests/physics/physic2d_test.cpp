@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -478,8 +479,10 @@ TEST(Physic2DStep, StillLargeBallFreezesOnItsSecondSubStep) {
 }
 
 // One contact of a ball with a static segment: the answer changes the velocity
-// at once, restitution 0 stops the normal point velocity, 1 reverses it, and
-// an approach below the bounce threshold does not bounce.
+// at once, at the segment's point nearest the centre and along the direction
+// from it to the centre (the segment's end (0, 0) here, up): restitution 0
+// stops the normal point velocity, 1 reverses it, and an approach below the
+// bounce threshold does not bounce.
 TEST(Physic2DContacts, ResponseSetsTheNormalPointVelocity) {
   struct Row { const char* name; float restitution, speed, spin, after; };
   const Row rows[] = {{"restitution 0", 0, 3, 0, 0},
@@ -501,12 +504,9 @@ TEST(Physic2DContacts, ResponseSetsTheNormalPointVelocity) {
     w->calculate();
     w->respond(0.01f);
     ASSERT_EQ(w->contactCount, 1) << r.name;
-    const float rx = w->contactX[0] - b->position.x, ry = w->contactY[0] - b->position.y;
     float ux, uy;
-    b->pointVelocity(rx, ry, &ux, &uy);
-    const float vn = ux * w->normalX[0] + uy * w->normalY[0];
-    const float before = -r.speed * w->normalY[0];  // the spin moves the point along the tangent only
-    EXPECT_NEAR(vn, -r.after * before, 1e-4) << r.name;
+    b->pointVelocity(0, -0.99f, &ux, &uy);
+    EXPECT_NEAR(uy, r.after * r.speed, 1e-4) << r.name;
   }
 }
 
@@ -684,6 +684,92 @@ TEST(Physic2DStep, BallsSettleOnAFloorInsideWalls) {
     EXPECT_GT(b->position.y, 0.0f) << i;
     EXPECT_GT(b->position.x, -5.0f) << i;
     EXPECT_LT(b->position.x, 5.0f) << i;
+  }
+}
+
+// Bodies laid on the floor of a box, just apart: a ball, a 20 x 10 heap of
+// balls, a tower of five boxes and ten such towers side by side. Every body
+// sleeps by frame 300 where it was laid (within 1 % of the stack's height
+// sideways: a lone ball does not start to roll), and the energy never rises
+// above the start.
+TEST(Physic2DStep, StacksComeToRestInPlace) {
+  struct Row { const char* name; int layers, columns; bool boxes; };
+  const Row rows[] = {{"a ball", 1, 1, false}, {"a heap of balls", 10, 20, false}, {"a tower of boxes", 5, 1, true},
+                      {"ten towers of boxes", 5, 10, true}};
+  for (const Row& r : rows) {
+    auto w = twodWorld();
+    w->gravity = 10;
+    w->subStepCount = 8;
+    CPhysicObject2D* box = w->addStatic();
+    twodSegments(box, {-12, 0, 12, 0, 12, 0, 12, 40, 12, 40, -12, 40, -12, 40, -12, 0});
+    const float side = r.boxes ? 0.6f : 0.5f, gap = 0.001f;
+    for (int l = 0; l < r.layers; l++)
+      for (int c = 0; c < r.columns; c++) {
+        CPhysicObject2D* b = r.boxes ? w->addDynamic() : w->addDynamicBall(0.25f);
+        if (r.boxes)
+          twodSegments(b, {-0.3f, -0.3f, -0.3f, 0.3f, -0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, -0.3f, 0.3f, -0.3f,
+                           -0.3f, -0.3f});
+        b->mass = r.boxes ? 1.27f : 0.375f;
+        b->position.x = -5 + float(c) * (side + gap);
+        b->position.y = side / 2 + gap + float(l) * (side + gap);
+      }
+    const auto energy = [&w] {
+      double e = 0;
+      for (int i = 0; i < w->dynamicCount; i++) {
+        const CPhysicObject2D* b = w->dynamics[i];
+        e += b->mass * (0.5 * (b->velocity.x * b->velocity.x + b->velocity.y * b->velocity.y) + 10.0 * b->position.y);
+      }
+      return e;
+    };
+    const double start = energy();
+    std::vector<float> x0;
+    for (int i = 0; i < w->dynamicCount; i++) x0.push_back(w->dynamics[i]->position.x);
+    double most = start;
+    for (int f = 0; f < 300; f++) {
+      w->process(1.0f / 60);
+      most = std::max(most, energy());
+    }
+    EXPECT_LE(most, start) << r.name;
+    for (int i = 0; i < w->dynamicCount; i++) {
+      const CPhysicObject2D* b = w->dynamics[i];
+      EXPECT_EQ(b->resting, 1) << r.name << ", body " << i;
+      EXPECT_NEAR(b->position.x, x0[size_t(i)], 0.01f * side * float(r.layers)) << r.name << ", body " << i;
+    }
+  }
+}
+
+// A box asleep on the floor is a wall to a ball that comes at it slowly (0.02,
+// under the wake speed of 50 times the rest level), and wakes for one that
+// comes at it at 0.2; either way the ball ends asleep on top of it.
+TEST(Physic2DStep, ARestingBodyWakesOnlyForAFastApproach) {
+  struct Row { const char* name; float speed; bool wakes; };
+  const Row rows[] = {{"slow", 0.02f, false}, {"fast", 0.2f, true}};
+  for (const Row& r : rows) {
+    auto w = twodWorld();
+    w->gravity = 10;
+    w->subStepCount = 8;
+    CPhysicObject2D* floor = w->addStatic();
+    twodSegments(floor, {-5, 0, 5, 0});
+    CPhysicObject2D* box = w->addDynamic();
+    twodSegments(box, {-0.3f, -0.3f, -0.3f, 0.3f, -0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, -0.3f, 0.3f, -0.3f, -0.3f,
+                       -0.3f});
+    box->mass = 1.27f;
+    box->position.y = 0.301f;
+    for (int f = 0; f < 120 && !box->resting; f++) w->process(1.0f / 60);
+    ASSERT_EQ(box->resting, 1) << r.name;
+    CPhysicObject2D* ball = w->addDynamicBall(0.25f);
+    ball->mass = 0.375f;
+    ball->position.y = box->position.y + 0.3f + 0.2499f;  // just touching
+    ball->velocity.y = -r.speed;
+    bool woke = false;
+    w->subStepCount = 1;  // the same sub-steps, each looked at
+    for (int f = 0; f < 120 * 8; f++) {
+      w->process(1.0f / 480);
+      woke = woke || !box->resting;
+    }
+    EXPECT_EQ(woke, r.wakes) << r.name;
+    EXPECT_EQ(ball->resting, 1) << r.name;
+    EXPECT_GT(ball->position.y, box->position.y + 0.5f) << r.name;
   }
 }
 

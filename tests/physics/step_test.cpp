@@ -11,6 +11,7 @@
 #include "foundation/runtime.h"
 #include "mesh/object/object3d.h"
 #include "physics/physic.h"
+#include "physics_bodies.h"
 #include "physics_threads.h"
 
 namespace {
@@ -203,6 +204,77 @@ TEST(PhysicStep, ASlowBodyRestsOnlyWhereItTouchesSomething) {
       }
       env->Free();
     }
+  }
+}
+
+// Thrown up at 1 under gravity 10 in steps of 0.1, a sphere stands still at
+// the top of its flight for one step: touching nothing, it must not fall
+// asleep there, but fly on: after 8 steps at -0.2 + 0.1 (0 + 1 + ... + 5), its
+// first step being without gravity as for a lone falling sphere.
+TEST(PhysicStep, ABodyStillAtTheTopOfItsFlightKeepsFalling) {
+  for (int pooled : {0, 1}) {
+    StepToggle toggle(pooled);
+    for (int static_count : {0, 1}) {
+      std::unique_ptr<CPhysic> env(new CPhysic);
+      env->nThreads = 2;
+      env->SetIterations(1);
+      env->SetTimeInterval(0.1f);
+      env->SetGravity(10);
+      env->setStaticDeterminationMethod(static_count);
+      CPhysicObject b;
+      StepSphere(b, 0.5f, 1, {0, 0, 0});
+      b.restCount = 0;
+      env->NewObject(&b);
+      env->Init();
+      b.velocity.Init(0, -1, 0);  // up: gravity pulls towards +y
+      bool slept = false;
+      for (int n = 0; n < 8; ++n) {
+        env->CalculateScene();
+        slept = slept || b.resting;
+      }
+      EXPECT_FALSE(slept) << pooled << " " << static_count;
+      EXPECT_NEAR(b.position.y, 1.3f, 1e-4f) << pooled << " " << static_count;
+      env->Free();
+    }
+  }
+}
+
+// A ball falling at 120 onto a collision-mesh floor would end its step 0.8
+// under it (2 a step, farther than its radius 0.5): the swept test finds the
+// floor on its path and puts it back on it, and the landing is recorded as
+// one mesh event with its approach speed.
+TEST(PhysicStep, ALandingCaughtOnItsPathRecordsItsEvent) {
+  const int runs[][2] = {{0, 1}, {0, 10}, {1, 1}, {1, 10}};  // pool, iterations
+  for (const auto& run : runs) {
+    const int pooled = run[0], iterations = run[1];
+    StepToggle toggle(pooled);
+    std::unique_ptr<CPhysic> env(new CPhysic);
+    env->nThreads = 2;
+    env->SetIterations(iterations);
+    env->SetTimeInterval(1.0f / 60);
+    env->SetGravity(0);
+    env->enableEvents();
+    CObject3D* floor = physics_bodies::NewUpwardQuad(-10, 10, -10, 10, 0);
+    env->AddMesh(floor, 0.3f, 0.3f, 1);
+    CPhysicObject b;
+    StepSphere(b, 0.5f, 1, {2, -1.2f, -3});
+    env->NewObject(&b);
+    env->Init();
+    b.velocity.Init(0, 120, 0);
+    int landings = 0;
+    float speed = 0;
+    for (int n = 0; n < 3; ++n) {
+      env->CalculateScene();
+      for (CPhysicEvent* e = env->events.GetFirst(); e; e = env->events.GetNext())
+        if (e->kind == 3 && e->body == 0 && e->other == 0) landings++, speed = e->speed;
+      if (landings) break;
+    }
+    EXPECT_LE(b.position.y, 0.0f) << pooled << " " << iterations;  // not through the floor
+    EXPECT_EQ(landings, 1) << pooled << " " << iterations;
+    EXPECT_NEAR(speed, -120.0f, 1.2f) << pooled << " " << iterations;
+    env->Free();
+    floor->Free();
+    delete floor;
   }
 }
 
