@@ -32,8 +32,8 @@ def names():
     return table
 
 
-def write(name, data):
-    path = os.path.join(HERE, "corpus", "script_physics_a")
+def write(name, data, harness="script_physics_a"):
+    path = os.path.join(HERE, "corpus", harness)
     os.makedirs(path, exist_ok=True)
     with open(os.path.join(path, name), "wb") as f:
         f.write(bytes(data))

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "builtin_call.h"
 #include "cube_object.h"
 #include "editor/prog/translate.h"
-#include "editor/tabs/scriptedit.h"  // Required for: ClassPlayRender
 #include "foundation/random.h"
 #include "foundation/runtime.h"
 #include "mesh/booleans/orthobsp.h"  // Required for: DIM_ORTHOBSP, BUILD_ORHOBSP_2D
@@ -34,7 +34,6 @@
 #include "script/execute.h"
 #include "script/program.h"
 #include "script/registry.h"
-#include "script/virtualtextfile.h"
 #include "scriptapi/physics/deformables.h"
 #include "scriptapi/physics/environments.h"
 #include "scriptapi/physics/events.h"
@@ -54,15 +53,7 @@ const char kProgram[] =
     "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n}\n";
 
 Program* Compiled() {
-  static Program* program = [] {
-    Program* p = new Program;
-    VirtualTextFile file;
-    file.Mem(kProgram);
-    const bool read = p->ReadProgramFromFile(&file);
-    file.Free();
-    if (!read || !p->Prepare(Translate, ClassPlayRender)) __builtin_trap();
-    return p;
-  }();
+  static Program* program = BuiltinProgram(kProgram);
   return program;
 }
 
@@ -190,6 +181,10 @@ const float kFloats[] = {NAN, INFINITY, -INFINITY, 1e30f, 1e-30f, 0.0f, 0.5f, 2.
 
 bool Plain(float f) { return isfinite(f) && fabsf(f) <= 1000.0f; }
 
+int IntOf(uint8_t b) { return kInts[b % (sizeof kInts / sizeof kInts[0])]; }
+const char* const kWords[] = {"rebuild", "step", "nobody", ""};
+const BuiltinArgKinds kKinds = {IntOf, kFloats, int(sizeof kFloats / sizeof kFloats[0]), kWords, 4, 64, Plain};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -197,44 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Program* program = Compiled();
   Build();
   function_in_execution = program->loop;
-  static char texts[4][64];
+  static BuiltinCall call;
   bool plain = true;
   size_t p = 0;
   for (int calls = 0; calls < 64 && p < size; ++calls) {
     const TranslationVars& row = *entries[data[p++] % entries.size()];
-    Variable args[MAX_PARAMETERS];
-    float floats[MAX_PARAMETERS][16];
-    const char* s = strchr(row.text, '(');
-    for (int i = 0; s && *s && *s != ')' && i < MAX_PARAMETERS; i++) {
-      s++;
-      while (*s == ' ') s++;
-      const uint8_t b = p < size ? data[p++] : 0;
-      Variable& a = args[i];
-      a.owns = 0;
-      if (!strncmp(s, "int", 3)) {
-        a.ival = kInts[b % (sizeof kInts / sizeof kInts[0])];
-      } else if (!strncmp(s, "float", 5)) {
-        a.fval = kFloats[b % (sizeof kFloats / sizeof kFloats[0])];
-        plain = plain && Plain(a.fval);
-      } else if (!strncmp(s, "vector", 6) || !strncmp(s, "matrix", 6)) {
-        const float f = kFloats[(b >> 2) % (sizeof kFloats / sizeof kFloats[0])];
-        for (int k = 0; k < 16; ++k) floats[i][k] = f * float(k % 3 + 1);
-        // A vector the built-in reads counts as an argument; one it writes is overwritten.
-        plain = plain && Plain(f * 3);
-        a.fdata = (b & 3) == 0 ? nullptr : floats[i];
-        a.size = (b & 3) == 1 ? 8 : (s[0] == 'v' ? 12 : 64);
-        a.type = VAR_STRUCT;
-      } else {
-        static const char* const words[] = {"rebuild", "step", "nobody", ""};
-        char* t = texts[i % 4];
-        snprintf(t, sizeof texts[0], "%s", words[(b >> 2) % 4]);
-        a.text = (b & 3) == 3 ? nullptr : t;
-        a.size = (b & 3) == 1 ? 0 : (b & 3) == 2 ? 4 : int(sizeof texts[0]);
-        a.type = VAR_STRING;
-      }
-      s = strchr(s, ',');
-      if (!s) break;
-    }
+    call.Read(row, kKinds, data, size, &p);
+    plain = plain && call.plain;
+    Variable* args = call.args;
     SCRIPT_RUNTIME_ERROR = nullptr;
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
     if (row.int_function)

@@ -102,7 +102,8 @@ void DrawTree(QEL* q, int n, int mode, Pass pass) {
   CMatrix base;
   base.Id();
   if (mode == 2) base = api->world;
-  if (mode == 0 && tree->FirstProp < 0) {
+  if (mode == 0 && tree->FirstProp < 0 && tree->Mapping < 0) {
+    // A ragdoll's palette is mapped from its bodies in world space (or kept from them once deleted).
     tree->MatrixPalette();
     base = api->world;
   }

@@ -97,7 +97,8 @@ int QEL::WorldObjectTreeDrawing(int light, int n, int tag, CVector pos, int mode
   W.Id();
   if (pose == 2) {
     W = api->world;
-  } else if (pose == 0 && T->FirstProp < 0) {
+  } else if (pose == 0 && T->FirstProp < 0 && T->Mapping < 0) {
+    // A ragdoll's palette is mapped from its bodies in world space (or kept from them once deleted).
     T->MatrixPalette();
     W = api->world;
   }

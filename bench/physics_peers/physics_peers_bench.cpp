@@ -13,11 +13,13 @@
 // end exactly where the pool-off run ended.
 // Then 32 chains of 16 ball-jointed spheres against ODE's dense dWorldStep
 // (ten 1/600 steps a frame as our ten iterations; dWorldQuickStep and our
-// groups on two workers beside it), every run ending with its links within
+// groups on two workers beside it; both sides' gaps and energies printed before
+// timing), every run ending with its links within
 // 1 % and its energy within 1 % of the start, the pooled one exactly where
 // the pool-off one ended; and the 2D world against Box2D's b2World on 412 balls and 100
 // boxes dropped into a static box (eight 1/480 steps a frame as our eight
-// sub-steps; Box2D's single 1/60 step beside it), every run ending finite
+// sub-steps; Box2D's single 1/60 step beside it; both sides' depths, resting
+// bodies and energies printed before timing), every run ending finite
 // with every body inside the box and the energy within 1 % of the start.
 // Last, 20,000 particles poured onto the height field with its bodies
 // (interaction on), our step alone at pool off and 1, 2, 4 and 8 workers:
@@ -443,7 +445,26 @@ std::string Reg(const std::string& name, std::function<void(benchmark::State&)> 
   return name + "/iterations:1/manual_time";
 }
 
+// Our pool-off chains and ODE's dWorldStep measured after every frame: the
+// largest link gap, the energy and the last spheres' height, printed before the
+// pair is timed.
+void CompareChains() {
+  const pc::ChainScene& s = ChainScene();
+  const auto line = [](const char* side, const pc::ChainReport& r) {
+    printf("physics chains/32x16, %s: link gap at most %.5f (%.5f at the end) of a link; energy %.1f at the start, "
+           "%.1f at most, %.1f at the end; last spheres at y %.3f at the end%s\n",
+           side, r.gapMax, r.gapEnd, r.energyStart, r.energyMax, r.energyEnd, r.tipEnd,
+           r.nonFinite ? "; NOT FINITE" : "");
+  };
+  OurChains ours(s, 0);
+  pc::ChainMeter meter(s);
+  std::vector<ps::State> st;
+  line("ours", physics_peers::MeterFrames(ours, meter, s.frames, st));
+  line("ODE dWorldStep", physics_peers::RunOdeChains(s, false));
+}
+
 void RegisterChains() {
+  CompareChains();
   const std::string ours = Reg("physics_ours_chains/32x16", [](benchmark::State& st) {
     RunFrames<OurChains, pc::ChainScene>(st, ChainScene(),
                                          [] { return std::make_unique<OurChains>(ChainScene(), 0); }, true,
@@ -479,7 +500,25 @@ struct OurWorld2D {
   }
 };
 
+// Our 2D world and Box2D at the same sub-steps measured after every frame: the
+// ball depths, the resting bodies and the energy, printed before the pair is timed.
+void CompareDrop() {
+  const p2::Scene2D& s = DropScene();
+  const auto line = [](const char* side, const p2::Report2D& r) {
+    printf("physics drop2d/412b100, %s: ball depth p99 %.4f (largest %.4f); %d of %d resting at the end; energy "
+           "%.1f at the start, %.1f at most, %.1f at the end; highest centre %.3f%s\n",
+           side, r.ballP99, r.ballMax, r.restingEnd, r.bodies, r.energyStart, r.energyMax, r.energyEnd, r.topEnd,
+           r.nonFinite || r.outside ? "; NOT FINITE OR OUTSIDE" : "");
+  };
+  OurWorld2D ours(s);
+  p2::Meter2D meter(s);
+  std::vector<p2::State2D> st;
+  line("ours", physics_peers::MeterFrames(ours, meter, s.frames, st));
+  line("Box2D 8 x 1/480", physics_peers::RunBox2D(s, p2::kSubSteps));
+}
+
 void RegisterDrop() {
+  CompareDrop();
   const std::string ours = Reg("physics_ours_drop2d/412b100", [](benchmark::State& st) {
     RunFrames<OurWorld2D, p2::Scene2D, p2::State2D>(st, DropScene(),
                                                     [] { return std::make_unique<OurWorld2D>(DropScene()); });

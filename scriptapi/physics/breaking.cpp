@@ -191,6 +191,7 @@ int script_restore_objects_added(Variable*) {
     ScriptReleaseObject(q, SCRIPT_ADDED_TABLE, i, q->Added[i]);
     q->Added[i] = nullptr;
     q->ReleaseAddedBody(i);  // out of every environment list first
+    ScriptReleaseAddedCopy(q, i);
   }
   q->nbAdded = base;
   return 0;

@@ -11,6 +11,7 @@
 #include "scriptapi/builtin.h"
 #include "scriptapi/physics/deformables.h"
 #include "scriptapi/physics/jointtable.h"
+#include "scriptapi/physics/props.h"  // Required for: ScriptReleaseAddedCopy()
 #include "scriptapi/sceneobjects.h"
 
 namespace {
@@ -73,6 +74,7 @@ void RemoveAdded(QEL* q, int f) {
   ScriptReleaseObject(q, SCRIPT_ADDED_TABLE, f, q->Added[f]);
   q->Added[f] = nullptr;
   q->ReleaseAddedBody(f);
+  ScriptReleaseAddedCopy(q, f);
   const int count = q->nbAdded < SCENE_OBJECTS ? q->nbAdded : SCENE_OBJECTS;
   for (int k = f; k + 1 < count; ++k) Move(q, k, k + 1);
   Clear(q, count - 1);

@@ -211,6 +211,10 @@ void ScriptMeshInert(QEL* q, const CObject3D* o) {
   }
 }
 
+void ScriptReleaseAddedCopy(QEL* q, int n) {
+  if (q && n >= 0 && n < SCENE_OBJECTS) ReleaseCopy(q, q->AddedPhysicObjects[n]);
+}
+
 void addaddedtoenv(int env, int n) {
   QEL* q = S();
   CObject3D* o = Added(q, n);

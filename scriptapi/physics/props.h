@@ -33,6 +33,8 @@ void ScriptBodyLeaves(QEL* q, CPhysicObject* body);
 // The entries of q's environments that name o collide with nothing from now
 // on; each keeps its place, so the other meshes keep their numbers.
 void ScriptMeshInert(QEL* q, const CObject3D* o);
+// Added object n's collision copy made inert and released (nothing without one).
+void ScriptReleaseAddedCopy(QEL* q, int n);
 
 int script_add_prop(Variable* args);
 int script_add_prop_clone(Variable* args);

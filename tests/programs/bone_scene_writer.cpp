@@ -9,9 +9,13 @@
 // at the origin and whose bone 1 pivots at (0, 2, 0); the lower ring on bone 0,
 // the middle and the top rings on bone 1. The scene then also holds the file
 // arm.fx, a skinning shader writing (0.25, 0.5, 0.75, 1) for createShaderTree.
+// With "ragdoll", world object 1 is a standing column in place of the prop:
+// x 2.5 to 3.5, z -0.5 to 0.5, y -4 to 0 in two segments, on a chain whose
+// bones 0, 1 and 2 pivot at (3, -4, 0), (3, -2, 0) and (3, 0, 0), each ring of
+// four corners on the bone at its height.
 // The scene script is read from SCRIPT; the camera is the editor's start orbit
 // (512 and -320 steps of 4,096 a turn, 20 away) about world object 0.
-//   bone_scene_writer PATH SCRIPT [arm]
+//   bone_scene_writer PATH SCRIPT [arm | ragdoll]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -59,17 +63,17 @@ CObject3D* Box(const CVector& lo, const CVector& hi) {
   return o;
 }
 
-// The arm's column: three rings of four corners at y 0, 2 and 4, eight side
-// faces a segment and the two caps.
-CObject3D* Arm() {
+// A column about x = cx: three rings of four corners at heights y[r], ring r
+// on bone bone[r], eight side faces a segment and the two caps.
+CObject3D* Column(float cx, const float y[3], const unsigned short bone[3]) {
   CObject3D* o = new CObject3D;
   o->Init(12, 20);
   const float corner[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
   for (int r = 0; r < 3; ++r) {
-    const unsigned short bones[4] = {static_cast<unsigned short>(r == 0 ? 0 : 1), 0, 0, 0};
+    const unsigned short bones[4] = {bone[r], 0, 0, 0};
     for (int k = 0; k < 4; ++k) {
       CVertex& v = o->Vertices[4 * r + k];
-      v.Stok = CVector{corner[k][0], 2.0f * r, corner[k][1]};
+      v.Stok = CVector{cx + corner[k][0], y[r], corner[k][1]};
       v.Calc = v.Stok;
       SetBoneIndices(v, bones);
       v.Diffuse.Init(1, 0, 0, 0);
@@ -94,6 +98,35 @@ CObject3D* Arm() {
   return o;
 }
 
+// The arm: y 0, 2 and 4, the lower ring on bone 0, the others on bone 1.
+CObject3D* Arm() {
+  const float y[3] = {0, 2, 4};
+  const unsigned short bone[3] = {0, 1, 1};
+  return Column(0, y, bone);
+}
+
+// The ragdoll's column: y -4, -2 and 0 on bones 0, 1 and 2.
+CObject3D* Standing() {
+  const float y[3] = {-4, -2, 0};
+  const unsigned short bone[3] = {0, 1, 2};
+  return Column(3, y, bone);
+}
+
+// The chain of three bones 0 -> 1 -> 2 pivoting at (3, -4, 0), (3, -2, 0) and (3, 0, 0).
+CTree* Chain() {
+  CTree* t = new CTree;
+  t->Root = new CNode(nullptr, 0);
+  t->Root->Pivot = CVector{3, -4, 0};
+  CNode* middle = new CNode(t->Root, 1);
+  middle->Pivot = CVector{3, -2, 0};
+  t->Root->Add(middle);
+  CNode* end = new CNode(middle, 2);
+  end->Pivot = CVector{3, 0, 0};
+  middle->Add(end);
+  t->Applied = 1;
+  return t;
+}
+
 // A tree of `bones` bones, bone 0 the root and the others its children, every
 // pivot at the origin, every key at rest.
 CTree* Tree(int bones) {
@@ -108,8 +141,9 @@ CTree* Tree(int bones) {
 
 int main(int argc, char** argv) {
   const bool arm = argc == 4 && strcmp(argv[3], "arm") == 0;
-  if (argc != 3 && !arm) {
-    fprintf(stderr, "usage: bone_scene_writer PATH SCRIPT [arm]\n");
+  const bool ragdoll = argc == 4 && strcmp(argv[3], "ragdoll") == 0;
+  if (argc != 3 && !arm && !ragdoll) {
+    fprintf(stderr, "usage: bone_scene_writer PATH SCRIPT [arm | ragdoll]\n");
     return 2;
   }
   std::ifstream in(argv[2], std::ios::binary);
@@ -130,9 +164,9 @@ int main(int argc, char** argv) {
   q->ScriptTexts[0] = Copy(script);
   for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = Copy(kPage);
   q->World[0] = Box(CVector{-0.5f, -0.5f, -0.5f}, CVector{0.5f, 0.5f, 0.5f});
-  q->World[1] = arm ? Arm() : Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
+  q->World[1] = arm ? Arm() : ragdoll ? Standing() : Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
   q->WorldTrees[0] = Tree(2);
-  q->WorldTrees[1] = Tree(arm ? 2 : 1);
+  q->WorldTrees[1] = ragdoll ? Chain() : Tree(arm ? 2 : 1);
   if (arm) {
     q->WorldTrees[1]->Root->Childs[0]->Pivot = CVector{0, 2, 0};
     q->SavingInsideFile("arm.fx", kArmShader, int(strlen(kArmShader)));

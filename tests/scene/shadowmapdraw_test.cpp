@@ -351,21 +351,24 @@ class ShadowMapTreeTest : public ShadowMapDrawTest {
 };
 
 // "PALETTE" element i = node matrix i x B for every node: B the identity (pose 1,
-// or pose 0 with a palette already built), the world matrix (pose 2), or the
-// world matrix after the palette is built from the pose (pose 0 with the marker
-// negative; the chain at rest gives identity node matrices). The node count is
-// counted once into the tree's cache.
+// or pose 0 with a palette already built, by props or mapped from a ragdoll's
+// bodies, deleted or not), the world matrix (pose 2), or the world matrix after
+// the palette is built from the pose (pose 0 with both marks negative; the chain
+// at rest gives identity node matrices). The node count is counted once into
+// the tree's cache.
 TEST_F(ShadowMapTreeTest, PaletteOfEveryNode) {
   const struct {
     const char* name;
-    int mode, marker;
+    int mode, marker, ragdoll;
     bool built;   // the palette rebuilt from the rest pose
     float baseY;  // B's translation
   } rows[] = {
-      {"pose 1", 1, -1, false, 0},
-      {"pose 2", 2, -1, false, 10},
-      {"pose 0, palette to build", 0, -1, true, 10},
-      {"pose 0, palette built", 0, 0, false, 0},
+      {"pose 1", 1, -1, -1, false, 0},
+      {"pose 2", 2, -1, -1, false, 10},
+      {"pose 0, palette to build", 0, -1, -1, true, 10},
+      {"pose 0, palette built", 0, 0, -1, false, 0},
+      {"pose 0, a ragdoll's mapped palette", 0, -1, 4, false, 0},
+      {"pose 0, a deleted ragdoll's last palette", 0, -1, 0xFFFFFF, false, 0},
   };
   for (bool mapping : {false, true}) {
     for (const auto& row : rows) {
@@ -373,6 +376,7 @@ TEST_F(ShadowMapTreeTest, PaletteOfEveryNode) {
       const int n = TreeObject(70, 1);
       CTree* t = q->WorldTrees[n];
       t->FirstProp = row.marker;
+      t->Mapping = row.ragdoll;
       EXPECT_EQ(t->NbEntriesCache, -1);
       api->LoadWorldMatrix(Translation(0, 10, 0));
       q->shadowMapDirty = 0;

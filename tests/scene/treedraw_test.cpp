@@ -302,25 +302,30 @@ const char kAmbient[] = "EFFECT_SCRIPT_BUMP2_AMB";
 const char kLit[] = "EFFECT_SCRIPT_BUMP2_BASIC";
 
 // A tree of 70 nodes sets "PALETTE" 0 to 69 (node matrix i x W) before every draw:
-// W the identity (pose 1, or pose 0 with the palette built), the world matrix
-// (pose 2), or the world matrix after the palette is built from the rest pose.
+// W the identity (pose 1, or pose 0 with the palette built: by props, or mapped
+// from a ragdoll's bodies in world space, or the last mapped before the ragdoll
+// was deleted), the world matrix (pose 2), or the world matrix after the palette
+// is built from the rest pose.
 TEST_F(TreeDraw, PaletteBeforeEveryDraw) {
   const struct {
     const char* name;
-    int pose, marker;
+    int pose, marker, ragdoll;
     bool rebuilt;
     float baseY;
   } rows[] = {
-      {"pose 1", 1, -1, false, 0},
-      {"pose 2", 2, 0, false, 10},
-      {"pose 0, palette to build", 0, -1, true, 10},
-      {"pose 0, palette built", 0, 0, false, 0},
+      {"pose 1", 1, -1, -1, false, 0},
+      {"pose 2", 2, 0, -1, false, 10},
+      {"pose 0, palette to build", 0, -1, -1, true, 10},
+      {"pose 0, palette built", 0, 0, -1, false, 0},
+      {"pose 0, a ragdoll's mapped palette", 0, -1, 4, false, 0},
+      {"pose 0, a deleted ragdoll's last palette", 0, -1, 0xFFFFFF, false, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const int n = TreeObject(70);
     CTree* t = q->WorldTrees[n];
     t->FirstProp = row.marker;
+    t->Mapping = row.ragdoll;
     api->LoadWorldMatrix(Translation(0, 10, 0));
     StartRecordingDraws();
     EXPECT_EQ(q->WorldObjectTreeDrawing(-1, n, -1, CVector{0, 0, 0}, 0, row.pose, q), 1);

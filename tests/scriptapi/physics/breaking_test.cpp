@@ -168,6 +168,22 @@ TEST_F(Breaking, RestoringTheBaseSetReleasesThePieces) {
   EXPECT_EQ(Error(), "");
 }
 
+// An object appended after the start with a collision copy in the environment:
+// restoring releases the copy and takes it out of the meshes (an object gone
+// is no obstacle); the base object's copy stays.
+TEST_F(Breaking, RestoringReleasesTheCollisionCopiesAboveTheBase) {
+  AddAdded(Cube(1, 4, 0, 0));
+  for (int k : {0, 1}) ASSERT_EQ(script_add_obj_added_to_env_physic_void(Args().I(0).I(k).get()), 0) << k;
+  CObject3D* const kept = Scene.AddedPhysicObjects[0];
+  CObject3D* const gone = Scene.AddedPhysicObjects[1];
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(script_restore_objects_added(Args().get()), 0);
+  EXPECT_EQ(Scene.AddedPhysicObjects[1], nullptr);
+  EXPECT_EQ(Scene.AddedPhysicObjects[0], kept);
+  const CPhysic* env = Scene.PhysicEnvironments[0];
+  for (int m = 0; m < env->nMeshes; ++m) EXPECT_NE(env->meshes[m].Object, gone) << "mesh " << m;
+}
+
 // An impostor appended after the start borrows its source's buffers: restoring
 // forgets them, so the slot holds nothing stale when it is used again.
 TEST_F(Breaking, RestoringForgetsTheBuffersAnImpostorBorrowed) {

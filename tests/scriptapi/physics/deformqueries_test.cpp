@@ -214,6 +214,23 @@ TEST_F(DeformQueries, JointsNamingAReleasedBodyLeaveTheirChains) {
   EXPECT_EQ(Scene.WorldTrees[0]->Mapping, DEFORMABLE_DELETED);
 }
 
+// A sphere given a collision copy (addAddedToEnvPhysic): the removal releases
+// the copy and takes it out of the environment's meshes; the copies of the
+// spheres that move down stay theirs.
+TEST_F(DeformQueries, ARemovedSpheresCollisionCopyIsReleased) {
+  Three();
+  for (int sphere : {1, 3})
+    ASSERT_EQ(script_add_obj_added_to_env_physic_void(Args().I(0).I(sphere).get()), 0) << sphere;
+  CObject3D* const removed = Scene.AddedPhysicObjects[1];
+  CObject3D* const moving = Scene.AddedPhysicObjects[3];
+  ASSERT_NE(removed, nullptr);
+  ASSERT_NE(moving, nullptr);
+  ASSERT_EQ(Delete(0), 0);
+  for (int m = 0; m < Env0()->nMeshes; ++m) EXPECT_NE(Env0()->meshes[m].Object, removed) << "mesh " << m;
+  EXPECT_EQ(Scene.AddedPhysicObjects[1], moving) << "sphere 3 moved down to 1 with its copy";
+  for (int k = 2; k < 8; ++k) EXPECT_EQ(Scene.AddedPhysicObjects[k], nullptr) << k;
+}
+
 TEST_F(DeformQueries, RestoringTheBaseSetRemovesTheDeformablesAboveIt) {
   Scene.BaseAddedCount = 0;
   Three();
