@@ -8,6 +8,7 @@ int timelapse[EDIT_KEYS];
 unsigned char KeyDown = 0, KeyDownPass = 0;
 int LastKeyDown = 0;
 int Bouton[2] = {0, 0};
+int BoutonQuick = 0;
 int xMouse = 0, yMouse = 0;
 float WHEEL = 0;
 int WHEEL_VALUE = 0;
@@ -28,6 +29,7 @@ void ClearEditInput() {
   KeyDown = KeyDownPass = 0;
   LastKeyDown = 0;
   Bouton[0] = Bouton[1] = 0;
+  BoutonQuick = 0;
   WHEEL = 0;
   WHEEL_VALUE = 0;
 }

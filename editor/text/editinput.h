@@ -10,6 +10,9 @@ extern int timelapse[EDIT_KEYS];  // repeat timers; readers write a negative del
 extern unsigned char KeyDown, KeyDownPass;
 extern int LastKeyDown;
 extern int Bouton[2];  // left and right mouse button
+// A left press released within the same input read (Bouton[0] never showed it):
+// set by that read, cleared by the next one or by the in-view toolkit that takes it.
+extern int BoutonQuick;
 extern int xMouse, yMouse;
 extern float WHEEL;
 extern int WHEEL_VALUE;

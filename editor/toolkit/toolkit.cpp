@@ -503,9 +503,24 @@ int DrawScriptDialog(bwDialog* d, bool active) {
   return id;
 }
 
+QuickClickLoan::QuickClickLoan() {
+  if (!BoutonQuick || Bouton[0] != 0) return;
+  Bouton[0] = 1;
+  lent_ = true;
+}
+
+QuickClickLoan::~QuickClickLoan() {
+  if (!lent_) return;
+  if (Bouton[0] == 0)
+    BoutonQuick = 0;
+  else
+    Bouton[0] = 0;
+}
+
 void PROCESS_WINDOWING() { PROCESS_WINDOWING(0); }
 
 void PROCESS_WINDOWING(int pass) {
+  const QuickClickLoan click;
   const bool deliver = pass <= 0;
   const bool module = SCENEMODULE != nullptr;
   C3DAPIBASE* api = ToolkitApi();

@@ -256,6 +256,20 @@ void FREE_WINDOWING();
 void RELOAD_WINDOWING();
 void PROCESS_WINDOWING(int pass);
 void PROCESS_WINDOWING();
+
+// Lends a quick left click (BoutonQuick) to an in-view pass as the held button it
+// never showed. On leaving, a click the pass took (Bouton[0] cleared) is spent; one it
+// left goes back up, so the rest of the frame sees the button as the read left it.
+class QuickClickLoan {
+ public:
+  QuickClickLoan();
+  ~QuickClickLoan();
+  QuickClickLoan(const QuickClickLoan&) = delete;
+  QuickClickLoan& operator=(const QuickClickLoan&) = delete;
+
+ private:
+  bool lent_ = false;
+};
 // Draws a script dialog active or idle and returns the id it reports; the
 // toolkit's secondary value goes to EVENT_SUB and a drag sets ACTUALLYMOVINGDIALOG.
 int DrawScriptDialog(bwDialog* d, bool active);

@@ -242,8 +242,11 @@ void mouseDragged(const kit::Event& e) { mouseMoved(e); }
 void rightMouseDragged(const kit::Event& e) { mouseMoved(e); }
 void otherMouseDragged(const kit::Event& e) { mouseMoved(e); }
 
+// A left press in this read, though its release may come in the same read.
+bool leftPressed = false;
 void mouseDown(const kit::Event&) {
   MyUI.ButtonLeft = 1;
+  leftPressed = true;
   MyUI.MouseDownEvent = 1;
   MyUI.MouseUpEvent = 0;
 }
@@ -378,6 +381,7 @@ InputBlock* PollDeviceC(int mode) {
   if ((dialogframe || MainFrame == 0) && ANIM == 0) kit::SleepMilliseconds(5);
   MyUI.WheelStep = 0;
   AppDUZODViewInput::rightPressed = false;
+  AppDUZODViewInput::leftPressed = false;
   ShellNoteQuit();
   // What earlier reads held back goes first, as far as this read can show it.
   memset(&marks, 0, sizeof marks);
@@ -394,7 +398,9 @@ InputBlock* PollDeviceC(int mode) {
   }
   marks.reading = false;
   const int* k = MyUI.KeyState;
-  if (k[KEY_LEFT_COMMAND] && !k[KEY_LEFT_CONTROL] && !k[KEY_LEFT_OPTION] && !k[32] && MyUI.ButtonLeft) {
+  const bool command = k[KEY_LEFT_COMMAND] && !k[KEY_LEFT_CONTROL] && !k[KEY_LEFT_OPTION] && !k[32];
+  if (command) AppDUZODViewInput::leftPressed = false;  // a Command-click is the right button's
+  if (command && MyUI.ButtonLeft) {
     MyUI.ButtonLeft = 0;
     MyUI.ButtonRight = 1;
     MyUI.KeyState[KEY_LEFT_COMMAND] = 0;
@@ -427,6 +433,7 @@ int ReadEvents(int mode) {
 
   PollDeviceC(mode);
 
+  BoutonQuick = 0;
   if (WarpMousing == -1) {
     if (MyUI.KeyDownFlag || MyUI.MouseDownEvent) WarpMousing = 0;
   } else {
@@ -435,6 +442,7 @@ int ReadEvents(int mode) {
     yMouse = (int)((float)MyUI.PointerY * retina);
     Bouton[0] = MyUI.ButtonLeft;
     Bouton[1] = MyUI.ButtonRight;
+    BoutonQuick = AppDUZODViewInput::leftPressed && !MyUI.ButtonLeft ? 1 : 0;
     WHEEL = (float)MyUI.WheelStep;
     WHEEL_VALUE = MyUI.WheelStep;
     mouseDown = MyUI.MouseDownEvent;

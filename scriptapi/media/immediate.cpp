@@ -17,7 +17,7 @@
 
 #include "editor/text/editinput.h"   // Required for: xMouse, yMouse, Bouton, TabKeys, KeyDown, LastKeyDown
 #include "editor/toolkit/fonte.h"    // Required for: font, fontz
-#include "editor/toolkit/toolkit.h"  // Required for: TkQuad(), TkTexture(), CopyCut()
+#include "editor/toolkit/toolkit.h"  // Required for: TkQuad(), TkTexture(), CopyCut(), QuickClickLoan
 #include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpenFolder(), ScriptFilesReadStream()
 #include "render/api.h"
 #include "scriptapi/builtin.h"
@@ -419,6 +419,7 @@ int script_interface(Variable* args) {
   const int op = ArgInt(args, 2);
   if (op == IMM_DRAW) {
     if (ScriptRefuseOnScriptThread(kName)) return -1;
+    const QuickClickLoan click;
     Draw();
     return -1;
   }

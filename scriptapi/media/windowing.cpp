@@ -187,6 +187,7 @@ int script_drawsingledialog(Variable* args) {
   const int slot = ArgInt(args, 0);
   if (!MediaSlotOk(slot, name)) return -1;
   if (!windowing_dialogs[slot]) return 0;
+  const QuickClickLoan click;
   const int id = DrawScriptDialog(windowing_dialogs[slot], ArgInt(args, 1) != 0);
   MediaDispatch(events, &nevents, slot, id);
   return 0;

@@ -648,6 +648,35 @@ TEST_F(ShellInput, MouseWheelAndButtons) {
   EXPECT_EQ(MyUI.ButtonMiddle, 1);
 }
 
+// A left press released before the read ends leaves the button up and BoutonQuick set for that read only;
+// a held press, its release alone, and a Command-click (the right button's) leave it clear.
+TEST_F(ShellInput, ALeftClickWithinOneReadIsKeptForThatRead) {
+  const struct {
+    const char* name;
+    std::vector<bool> buttons;  // left downs (true) and ups in one read
+    bool command;
+    int left, quick;
+  } cases[] = {{"click", {true, false}, false, 0, 1},    {"double click", {true, false, true, false}, false, 0, 1},
+               {"held", {true}, false, 1, 0},            {"release alone", {false}, false, 0, 0},
+               {"up, then down", {false, true}, false, 1, 0}, {"command click", {true, false}, true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearEditInput();
+    Bouton[0] = c.buttons[0] ? 0 : 1;
+    if (c.command) Key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL);
+    for (const bool down : c.buttons) Button(SDL_BUTTON_LEFT, down);
+    Read();
+    EXPECT_EQ(Bouton[0], c.left);
+    EXPECT_EQ(BoutonQuick, c.quick);
+    if (c.command) Key(SDL_SCANCODE_LCTRL, false, KMOD_NONE);
+    Button(SDL_BUTTON_LEFT, false);
+    Read();
+    EXPECT_EQ(Bouton[0], 0);
+    EXPECT_EQ(BoutonQuick, 0);
+    EXPECT_EQ(Bouton[1], 0);
+  }
+}
+
 // Command-click, and the right click that opens the context menu.
 TEST_F(ShellInput, CommandClickAndContextMenu) {
   struct Case {

@@ -8,10 +8,12 @@
 # equals sample_game.expected, the saved state is in the game folder of the
 # user data folder, and sample_game_check.py finds the captures and the
 # recording right. Captures, log and recording go to ARTIFACTS/MODE.
-#   sample_game_e2e.sh EDITOR MODE SAMPLE LSAN_SUPPRESSIONS ARTIFACTS
-# SAMPLE is the scene; its two sounds lie beside it.
+#   sample_game_e2e.sh EDITOR MODE SAMPLE LSAN_SUPPRESSIONS ARTIFACTS [quick]
+# SAMPLE is the scene; its two sounds lie beside it. With quick, each press and
+# its release a pass later become one click line (both within one input read),
+# and the play must give the same log and captures.
 set -u
-editor=$1 mode=$2 sample=$3 suppressions=$4 artifacts=$5/$2
+editor=$1 mode=$2 sample=$3 suppressions=$4 artifacts=$5/$2 quick=${6:-}
 here=$(dirname "$0")
 base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
@@ -49,6 +51,10 @@ frame 72 capture game_end
 frame 76 key F3
 frame 80 close
 DRIVE
+if [ "$quick" = quick ]; then
+  sed -i -e 's/^frame \([0-9]*\) press \([0-9]* [0-9]*\)$/frame \1 click \2/' -e '/ release /d' "$base/play.drive"
+  [ "$(grep -c ' click ' "$base/play.drive")" -eq 3 ] || { echo "the quick drive has not three clicks"; exit 1; }
+fi
 . "$here/gl_play.sh"
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene/game.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 ALSOFT_DRIVERS=wave \

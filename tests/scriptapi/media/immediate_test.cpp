@@ -189,6 +189,19 @@ TEST_F(Immediate, OneClickPressesTheLowerNumberedOfTwoButtons) {
   EXPECT_EQ(Op(3, 0, IMM_GETSTATE), 0);  // only in the pass of the click
 }
 
+// A press released within one input read (BoutonQuick) presses a button once, the button left up.
+TEST_F(Immediate, AQuickClickPressesOnce) {
+  Op(3, IMM_BUTTON, IMM_SET, "10:20:100:20");
+  xMouse = 60, yMouse = 30;
+  BoutonQuick = 1;
+  Draw();
+  EXPECT_EQ(Op(3, 0, IMM_GETSTATE), 1);
+  EXPECT_EQ(BoutonQuick, 0);
+  EXPECT_EQ(Bouton[0], 0);
+  Draw();
+  EXPECT_EQ(Op(3, 0, IMM_GETSTATE), 0);
+}
+
 TEST_F(Immediate, LinesFromFilesAndFolders) {
   EXPECT_EQ(Op(0, 0, IMM_FILLTEXT, "three.txt"), 3);
   const char* want[3] = {"one\n", "two\n", "three\n"};

@@ -80,6 +80,7 @@ class MediaTest : public ::testing::Test {
     RENDERY = 480;
     xMouse = yMouse = -100;
     Bouton[0] = Bouton[1] = 0;
+    BoutonQuick = 0;
     // The toolkit's interaction state as a fresh start leaves it.
     GI.dialog_drag = 0;
     GI.dialog_drag_dx = GI.dialog_drag_dy = -1;

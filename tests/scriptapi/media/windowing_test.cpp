@@ -285,6 +285,39 @@ TEST_F(Windowing, TheSingleDrawRunsEveryIdAndThePassOnlyPressesOfLaterPasses) {
   EXPECT_EQ(EVENT_ID, -1);
 }
 
+// A press released within one input read leaves the button up and BoutonQuick set: the first pass over a
+// control takes it as a press, once; a pass it misses leaves it for the frame's next pass, the button up.
+TEST_F(Windowing, AQuickClickIsTakenOnceByThePassItHits) {
+  const int d = NewDialog(10, 20, 200, 100);
+  ASSERT_GE(DialogAddButton(windowing_dialogs[d], 5, "b", 30, 40, 50, 20), 0);
+  ASSERT_EQ(EventAppend(events, &nevents, d, 5, nullptr), 0);
+  const struct {
+    bool single, over;
+    int seen, left;
+  } cases[] = {{false, true, 5, 0}, {true, true, 5, 0}, {false, false, -9, 1}, {true, false, -9, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.single << c.over);
+    ASSERT_TRUE(media::PressItem(d, 0));
+    if (!c.over) xMouse += 100;
+    Bouton[0] = 0;
+    BoutonQuick = 1;
+    EVENT_ID = -9;
+    if (c.single)
+      EXPECT_EQ(script_drawsingledialog(Args().I(d).I(1)), 0);
+    else
+      PROCESS_WINDOWING(0);
+    EXPECT_EQ(EVENT_ID, c.seen);
+    EXPECT_EQ(BoutonQuick, c.left);
+    EXPECT_EQ(Bouton[0], 0);
+    // The frame's next pass: a spent click presses nothing again.
+    GI.click_cooldown = 0;
+    EVENT_ID = -9;
+    PROCESS_WINDOWING(0);
+    EXPECT_EQ(EVENT_ID, -9);
+    EXPECT_EQ(Bouton[0], 0);
+  }
+}
+
 TEST_F(Windowing, ADragOfTheTitleBarIsReportedAndNotCleared) {
   const int d = NewDialog(10, 20, 200, 100);
   const struct {
