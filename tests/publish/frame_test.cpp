@@ -398,7 +398,7 @@ TEST_F(RayTraceThreadsTest, SameBytesForAnyWorkerCount) {
 }
 
 // The entry point writes a PNG of the output size that PIL reads back with the
-// bytes of the image.
+// bytes of the image; the other entry points' PNGs are sound too.
 TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
   const std::string dir = testing::TempDir();
   const std::string path = dir + "/ray_normals.png", dump = dir + "/ray_normals.txt";
@@ -414,8 +414,15 @@ TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
   fclose(f);
   const int want[8] = {16, 12, 128, 128, 1, 128, 128, 255};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], want[i]) << i;
-  remove(path.c_str());
-  remove(dump.c_str());
+  // Every entry point's file: chunks, CRCs and size checked by an independent reader.
+  const std::string lit = dir + "/ray_lit.png", depth = dir + "/ray_depth.png", stereo = dir + "/ray_stereo.png";
+  RayRenderLit(Still(16, 12), lit.c_str());
+  RayRenderDepth(Still(16, 12), depth.c_str());
+  RayRenderStereo(Still(16, 12), RAY_STEREO_RED, stereo.c_str());
+  std::string check = "/usr/bin/python3 " VELMORA_FIXTURES "/image/png_chunks.py";
+  for (const std::string* p : {&path, &lit, &depth, &stereo}) check += " " + *p + ":16x12";
+  EXPECT_EQ(system((check + " > " + dump).c_str()), 0);
+  for (const std::string* p : {&path, &lit, &depth, &stereo, &dump}) remove(p->c_str());
 }
 
 }  // namespace
