@@ -74,7 +74,7 @@ bool Faces(const MeshView& m, const CVector& A, const CVector& B, int sign, floa
   for (int i = 0; i < m.o->nFaces; ++i) {
     if (!CornersIn(m.o->Faces[i], m.o->nVertices)) continue;
     const float facing = m.N(i).dot(d);
-    if (sign < 0 ? !(facing < 0.0f) : !(facing > 0.0f)) continue;
+    if (RayPreTests && (sign < 0 ? !(facing < 0.0f) : !(facing > 0.0f))) continue;
     float t;
     CVector p;
     if (!FaceHit(m, i, A, B, *limit, &t, &p)) continue;
@@ -104,7 +104,7 @@ bool CrossesQuad(const CVector& A, const CVector& B, const CVector* c) {
 
 // The root box, placed by M (identity for a segment already in the mesh's frame).
 bool BoxPass(const CObject3D* o, const CMatrix& M, const CVector& A, const CVector& B) {
-  if (o->BoxSkip == 1) return true;
+  if (o->BoxSkip == 1 || !RayPreTests) return true;
   const CPOB* b = o->Physic.pob;
   if (!b) return true;
   CVector corner[8];
@@ -183,7 +183,10 @@ RaySlot GetRaySlot(const CObject3D* o, int worker) {
 
 void SetRaySlot(CObject3D* o, int worker, const RaySlot& s) { memcpy(o->RayTable + 8 * (worker & 31), &s, sizeof s); }
 
+bool RayPreTests = true;
+
 bool RaySphere(const CVector& A, const CVector& B, const CVector& c, float r) {
+  if (!RayPreTests) return true;
   const CVector d = B - A, f = A - c;
   const float a = d.dot(d), b = 2.0f * d.dot(f), cc = f.dot(f) - r * r;
   return b * b - 4.0f * a * cc >= 0.0f;
