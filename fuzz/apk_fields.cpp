@@ -17,51 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "apk_inputs.h"
 #include "harness_limits.h"
 #include "publish/android_project.h"
 #include "scratch_folder.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::vector<std::string> Fields(const uint8_t* data, size_t size) {
-  std::vector<std::string> out(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0xFE) out.emplace_back();
-    else out.back() += (char)data[i];
-  }
-  return out;
-}
-
-// A name the harness can make a file of: no '/' nor NUL, not "." or "..".
-std::string FileName(const std::string& raw) {
-  std::string s = raw.substr(0, 100);
-  for (char& c : s)
-    if (c == '/' || c == 0) c = '_';
-  if (s.empty() || s == "." || s == "..") s = "f" + s;
-  return s;
-}
-
-bool Write(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode);
-  if (fd < 0) return false;
-  const bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
-  return close(fd) == 0 && ok;
-}
-
-bool Read(const std::string& path, std::string* bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bytes->clear();
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, (size_t)n);
-  close(fd);
-  return n == 0;
-}
+using apk_inputs::Check;
+using apk_inputs::FileName;
+using apk_inputs::Read;
+using apk_inputs::Write;
 
 // Entry names of a folder, "." and ".." left out.
 std::set<std::string> List(const std::string& folder) {
@@ -126,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RemoveTree(src);
   Check(mkdir(src.c_str(), 0700) == 0);
 
-  const std::vector<std::string> f = Fields(data, size);
+  const std::vector<std::string> f = apk_inputs::Fields(data, size);
   auto field = [&f](size_t i) { return i < f.size() ? f[i] : std::string(); };
   ApkSettings s;
   s.name = field(0);

@@ -16,25 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "apk_inputs.h"
 #include "harness_limits.h"
 #include "publish/android_rename.h"
 #include "scratch_folder.h"
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-// Fields of the input, split at 0xFE bytes.
-std::vector<std::string> Fields(const uint8_t* data, size_t size) {
-  std::vector<std::string> out(1);
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0xFE) out.emplace_back();
-    else out.back() += (char)data[i];
-  }
-  return out;
-}
+using apk_inputs::Check;
+using apk_inputs::FileName;
+using apk_inputs::Read;
+using apk_inputs::Write;
 
 bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IdentifierChar(char c) { return Letter(c) || (c >= '0' && c <= '9') || c == '_'; }
@@ -50,15 +42,6 @@ std::string Identifier(const std::string& raw, const char* fallback) {
     s += c;
   }
   return s.empty() ? fallback : s;
-}
-
-// A file name: no '/' nor NUL, not "." or "..", at most 100 bytes.
-std::string FileName(const std::string& raw) {
-  std::string s = raw.substr(0, 100);
-  for (char& c : s)
-    if (c == '/' || c == 0) c = '_';
-  if (s.empty() || s == "." || s == "..") s = "f" + s;
-  return s;
 }
 
 // The reference: the earliest of either placeholder, the application's first
@@ -79,24 +62,6 @@ std::string Reference(const std::string& in, const std::string& app, const std::
   return out;
 }
 
-bool Read(const std::string& path, std::string* bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
-  bytes->clear();
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, (size_t)n);
-  close(fd);
-  return n == 0;
-}
-
-bool Write(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return false;
-  const bool ok = write(fd, bytes.data(), bytes.size()) == (ssize_t)bytes.size();
-  return close(fd) == 0 && ok;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -106,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string outsideBytes = "Company QELPlayerBuild outside";
   static bool made = Write(outside, outsideBytes);
   Check(made);
-  const std::vector<std::string> f = Fields(data, size);
+  const std::vector<std::string> f = apk_inputs::Fields(data, size);
   const std::string app = Identifier(f[0], "App");
   const std::string org = Identifier(f.size() > 1 ? f[1] : "", "Org");
   std::string sub = f.size() > 2 ? FileName(f[2]) : "QELPlayerBuild";
