@@ -103,15 +103,22 @@ static bool ReadableImage(const std::string& path, IMAGE_DATAS* out) {
   return true;
 }
 
+// Text that a project file holds within a line or quotes: no control byte and no quote.
+static bool ConfText(const std::string& s) {
+  for (unsigned char c : s)
+    if (c < 32 || c == 127 || c == '"' || c == '\'') return false;
+  return true;
+}
+
 bool ApkValidate(const ApkSettings& s) {
   if (!PlainIdentifier(s.name) || !PlainIdentifier(s.org)) return false;
-  if (s.vname.size() > 63) return false;
-  for (unsigned char c : s.vname)
-    if (c < 32 || c == 127 || c == '"' || c == '\'') return false;
+  if (s.vname.size() > 63 || !ConfText(s.vname)) return false;
   if (s.start.empty() || s.start.size() > 255 || s.start.find_first_of("/\\\r\n") != std::string::npos ||
-      s.start.find("..") != std::string::npos || s.start.find('\0') != std::string::npos)
+      s.start.find("..") != std::string::npos || !ConfText(s.start))
     return false;
-  if (!s.splash.empty() && (!PlainFileName(FileNameOf(s.splash)) || !ReadableImage(s.splash, nullptr))) return false;
+  if (!s.splash.empty() && (!PlainFileName(FileNameOf(s.splash)) || !ConfText(FileNameOf(s.splash)) ||
+                            !ReadableImage(s.splash, nullptr)))
+    return false;
   if (!s.icon.empty() && !ReadableImage(s.icon, nullptr)) return false;
   for (const ItemAPK& item : s.files)
     if (item.path.size() > kApkMaxPath || item.path.find('\0') != std::string::npos || !PlainFileName(item.name) ||

@@ -41,8 +41,9 @@ struct ApkSettings {
 // The leading decimal integer of the text (optional sign), clamped to int; 0 without one.
 int ApkVersionCode(const std::string& text);
 // True when the settings may be built: names of the form [A-Za-z][A-Za-z0-9_]{0,63}, a version name
-// without quotes or control bytes of at most 63 bytes, a start without '/', '\\', "..", CR or LF of at
-// most 255 bytes, plain listed file names, paths of at most 511 bytes and readable images.
+// without quotes or control bytes of at most 63 bytes, a start without '/', '\\', "..", quotes or control
+// bytes of at most 255 bytes, plain listed file names, a splash name without quotes or control bytes,
+// paths of at most 511 bytes and readable images.
 bool ApkValidate(const ApkSettings& s);
 
 // The apktool settings file, the manifest (before renaming) and the player configuration.

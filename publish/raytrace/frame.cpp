@@ -336,6 +336,10 @@ void RayTraceRows(const RayTrace& t, int mode, int width, int height, void* buff
   ThePool().Trace(t, mode, width, height, buffer, nullptr);
 }
 
+void RayTraceRow(const RayTrace& t, RayShader& shader, int mode, int width, int height, void* buffer, int row) {
+  if (row >= 0 && row < height) TraceRow(t, shader, mode, width, height, buffer, row);
+}
+
 void RayPoolRestart(int cores, unsigned failMask) { ThePool().Restart(cores, failMask); }
 int RayPoolWorkers() { return ThePool().Workers(); }
 int RayPoolRunning() {

@@ -39,6 +39,10 @@ struct RayTrace {
 // written once; the bytes do not depend on the worker count.
 void RayTraceRows(const RayTrace& t, int mode, int width, int height, void* buffer);
 
+// One row of the buffer traced with the calling thread's own shader (its
+// worker slot), as a pool worker traces it.
+void RayTraceRow(const RayTrace& t, RayShader& shader, int mode, int width, int height, void* buffer, int row);
+
 // The pool: started on the first trace with RayWorkerCount(getNumCores());
 // Restart joins it and starts cores' workers (0: the processor count) on the
 // next trace. A worker in failMask is refused at its start and its rows are

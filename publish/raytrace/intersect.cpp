@@ -26,7 +26,6 @@ struct MeshView {
   const CVector* pos = nullptr;    // posed positions
   const CVector* face = nullptr;   // posed face normals
   const CVector* sides = nullptr;  // edge table; null: computed per face
-  bool inclusive = false;          // the referenced-mesh inside test (edges count)
 
   const CVector& P(int v) const { return pos ? pos[v] : local ? o->Vertices[v].Stok : o->Vertices[v].Calc; }
   const CVector& N(int f) const { return face ? face[f] : local ? o->Faces[f].Norm : o->Faces[f].NormCalc; }
@@ -37,7 +36,8 @@ bool CornersIn(const CFace& f, int nv) {
 }
 
 // The face test: the segment crosses the face's plane below the limit at a
-// point inside the face.
+// point inside the face or on its edges, so that a ray along an edge shared
+// by two faces finds one of them.
 bool FaceHit(const MeshView& m, int i, const CVector& A, const CVector& B, float limit, float* t, CVector* P) {
   const CFace& f = m.o->Faces[i];
   const CVector& N = m.N(i);
@@ -58,7 +58,7 @@ bool FaceHit(const MeshView& m, int i, const CVector& A, const CVector& B, float
       CVector s;
       s.cross(N, *V[(e + 1) % 3] - *V[e]);
       const float d = (p - *V[e]).dot(s);
-      if (m.inclusive ? d > 0.0f : !(d < 0.0f)) return false;
+      if (!WithinEdge(d, s, p, *V[e])) return false;
     }
   }
   *t = r;
@@ -74,7 +74,7 @@ bool Faces(const MeshView& m, const CVector& A, const CVector& B, int sign, floa
   for (int i = 0; i < m.o->nFaces; ++i) {
     if (!CornersIn(m.o->Faces[i], m.o->nVertices)) continue;
     const float facing = m.N(i).dot(d);
-    if (sign < 0 ? !(facing < 0.0f) : !(facing > 0.0f)) continue;
+    if (RayPreTests && (sign < 0 ? !(facing < 0.0f) : !(facing > 0.0f))) continue;
     float t;
     CVector p;
     if (!FaceHit(m, i, A, B, *limit, &t, &p)) continue;
@@ -104,7 +104,7 @@ bool CrossesQuad(const CVector& A, const CVector& B, const CVector* c) {
 
 // The root box, placed by M (identity for a segment already in the mesh's frame).
 bool BoxPass(const CObject3D* o, const CMatrix& M, const CVector& A, const CVector& B) {
-  if (o->BoxSkip == 1) return true;
+  if (o->BoxSkip == 1 || !RayPreTests) return true;
   const CPOB* b = o->Physic.pob;
   if (!b) return true;
   CVector corner[8];
@@ -183,7 +183,10 @@ RaySlot GetRaySlot(const CObject3D* o, int worker) {
 
 void SetRaySlot(CObject3D* o, int worker, const RaySlot& s) { memcpy(o->RayTable + 8 * (worker & 31), &s, sizeof s); }
 
+bool RayPreTests = true;
+
 bool RaySphere(const CVector& A, const CVector& B, const CVector& c, float r) {
+  if (!RayPreTests) return true;
   const CVector d = B - A, f = A - c;
   const float a = d.dot(d), b = 2.0f * d.dot(f), cc = f.dot(f) - r * r;
   return b * b - 4.0f * a * cc >= 0.0f;
@@ -223,7 +226,6 @@ struct Query {
       const CVector a = IntoFrame(A, M), b = IntoFrame(B, M);
       if (!BoxPass(S, Ident(), a, b)) return false;
       MeshView m{S, true};
-      m.inclusive = true;
       hit = Faces(m, a, b, sign, &limit, &slot);
       if (hit) slot.point = A + slot.t * (B - A), slot.normal = Turn(slot.normal, M);
     } else {

@@ -41,6 +41,11 @@ struct RayHit {
   float t = kRayFar;
 };
 
+// Off, every face of every object is tested: no sphere or root-box pre-test and
+// no facing rule (what they save, for the benchmarks). On by default; changed
+// only while no frame is being traced.
+extern bool RayPreTests;
+
 // Line test of the sphere pre-test: true when the infinite line through A and B
 // comes within r of c.
 bool RaySphere(const CVector& A, const CVector& B, const CVector& c, float r);

@@ -165,7 +165,8 @@ const CVector* RaySides::Of(const CObject3D* o) const {
 }
 
 bool InsideSides(const CVector& p, const CVector& p0, const CVector& p1, const CVector& p2, const CVector* s) {
-  return (p - p0).dot(s[0]) < 0.0f && (p - p1).dot(s[1]) < 0.0f && (p - p2).dot(s[2]) < 0.0f;
+  return WithinEdge((p - p0).dot(s[0]), s[0], p, p0) && WithinEdge((p - p1).dot(s[1]), s[1], p, p1) &&
+         WithinEdge((p - p2).dot(s[2]), s[2], p, p2);
 }
 
 RaySides& FrameSides() {

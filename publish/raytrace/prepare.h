@@ -4,6 +4,8 @@
 // any worker starts; the posing helpers write only storage the caller owns.
 #pragma once
 
+#include <math.h>
+
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +34,17 @@ class RaySides {
   std::unordered_map<const CObject3D*, std::vector<CVector>> table_;
 };
 
-// True when p, a point of face f's plane, lies strictly inside its edges.
+// True when p, a point of a face's plane at signed offset d = (p - v).side
+// from the edge through v, lies on the inner side or within rounding (a
+// millionth of the coordinates' size) of the edge: rays along an edge that two
+// faces share, computed once for each face's plane, find one of them.
+inline bool WithinEdge(float d, const CVector& side, const CVector& p, const CVector& v) {
+  if (!(d > 0.0f)) return d == d;
+  const float scale = fabsf(p.x) + fabsf(p.y) + fabsf(p.z) + fabsf(v.x) + fabsf(v.y) + fabsf(v.z);
+  return d * d <= 1e-12f * side.dot(side) * scale * scale;
+}
+
+// True when p, a point of face f's plane, lies inside its edges or on one.
 bool InsideSides(const CVector& p, const CVector& p0, const CVector& p1, const CVector& p2, const CVector* sides);
 
 // The table of the frame being traced; filled by Tags and TagsAnim.

@@ -165,6 +165,9 @@ TEST_F(ApkBuildTest, ScriptOutcomesAreRead) {
 
 TEST_F(ApkBuildTest, UnsafeSettingsAreRefusedBeforeAnything) {
   Put(user.File("bad.png"), "not a picture");
+  // Readable pictures whose names would break player.conf's lines.
+  MakePng("sp\nlash.png", 4, 4);
+  MakePng("sp\"lash.png", 4, 4);
   const std::string longPath = user.path + "/" + std::string(520 - user.path.size(), 'p');
   struct Case {
     const char* what;
@@ -184,6 +187,12 @@ TEST_F(ApkBuildTest, UnsafeSettingsAreRefusedBeforeAnything) {
       {"start slash", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "a/b"; }},
       {"start dots", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "..x"; }},
       {"start CR", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "a\rb"; }},
+      {"start quote", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "a\"b"; }},
+      {"start apostrophe", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "a'b"; }},
+      {"start tab", [](ApkSettings& s, const std::string&, const std::string&) { s.start = "a\tb"; }},
+      {"splash LF", [](ApkSettings& s, const std::string& u, const std::string&) { s.splash = u + "/sp\nlash.png"; }},
+      {"splash quote",
+       [](ApkSettings& s, const std::string& u, const std::string&) { s.splash = u + "/sp\"lash.png"; }},
       {"bad splash", [](ApkSettings& s, const std::string& u, const std::string&) { s.splash = u + "/bad.png"; }},
       {"no icon file", [](ApkSettings& s, const std::string& u, const std::string&) { s.icon = u + "/none.png"; }},
       {"dot dot file",

@@ -16,6 +16,7 @@
 #include "publish/raytrace/frame.h"
 #include "ray_fixture.h"
 #include "render/api.h"
+#include "render/software/softraster.h"
 #include "scene/envimages.h"
 
 namespace {
@@ -157,8 +158,6 @@ class SquareFrameTest : public FrameTest {
     FrameTest::SetUp();
     CObject3D* o = new CObject3D;
     o->Init(4, 2);
-    // Its diagonal keeps off the view's centre, where a ray on the shared edge
-    // would be inside neither face.
     const float c[4][2] = {{-0.9f, -0.6f}, {-0.9f, 0.8f}, {0.9f, 0.8f}, {0.9f, -0.6f}};
     for (int i = 0; i < 4; ++i) {
       o->Vertices[i].Stok.Init(c[i][0], c[i][1], 25);
@@ -219,6 +218,130 @@ TEST_F(SquareFrameTest, DepthAndOutline) {
   for (float d : depth) ASSERT_EQ(d, -1.0f);
 }
 
+// Depth renders of whole frames: the view is the drawable, one ray a pixel.
+class DepthFrameTest : public FrameTest {
+ protected:
+  static const int W = 64, H = 48;
+  std::vector<float> Trace() {
+    Render.SetViewport(0, 0, W, H);
+    Render.SetProjection(W, H);
+    Render.LoadViewMatrix(MVIEW);
+    Tags(&Scene, Render.view);
+    RayTrace t;
+    t.view.scene = &Scene, t.view.api = &Render, t.api = &Render, t.renderx = W, t.rendery = H;
+    std::vector<float> depth(W * H, -7.0f);
+    RayTraceRows(t, RAY_DEPTH, W, H, depth.data());
+    return depth;
+  }
+  // Whether some pixel of (x, y)'s 3 x 3 block satisfies ok.
+  template <class F>
+  static bool Around(int x, int y, F ok) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < W && ny < H && ok(ny * W + nx)) return true;
+      }
+    return false;
+  }
+};
+
+// A unit sphere 5 units in front of the eye: depth 4 at the centre pixel, the
+// outline of the true sphere within one pixel; 150 units out nothing is hit.
+TEST_F(DepthFrameTest, UnitSphere) {
+  CObject3D* o = new CObject3D;
+  o->Sphere(1.0f, 48);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok.z += 5;
+  AddAdded(o);
+  std::vector<float> depth = Trace();
+  EXPECT_NEAR(depth[(H / 2) * W + W / 2], 4.0f, 1e-4f);
+  std::vector<char> inside(W * H);
+  int hits = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const CVector P = Render.PickVecteur((float)x, (float)y);
+      const CVector C{0, 0, 5};
+      CVector c;
+      c.cross(C, P);
+      inside[y * W + x] = c.dot(c) < P.dot(P);  // the ray passes within 1 of the centre
+    }
+  for (int i = 0; i < W * H; ++i) {
+    const float d = depth[i];
+    ASSERT_NE(d, -7.0f);
+    const bool hit = d != -1.0f;
+    hits += hit;
+    if (hit) EXPECT_TRUE(d >= 4.0f - 1e-4f && d <= 5.0f) << i << ": " << d;
+    if (hit != (bool)inside[i])
+      EXPECT_TRUE(Around(i % W, i / W, [&](int k) { return (bool)inside[k] == hit; }))
+          << i % W << "," << i / W << ": " << d;
+  }
+  EXPECT_GT(hits, 20);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok.z += 145;
+  for (float d : Trace()) ASSERT_EQ(d, -1.0f);
+}
+
+// A hundred quads facing the eye at many depths, overlapping: the depth image
+// equals the CPU rasteriser's nearest depth of the same triangles within 1e-3
+// relative, with the same misses, but for pixels on an outline whose
+// neighbour agrees.
+TEST_F(DepthFrameTest, HundredQuadsAgainstTheRasteriser) {
+  unsigned seed = 12345;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * (float)((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  std::vector<CVector> corners;
+  for (int q = 0; q < 100; ++q) {
+    const float z = next(8, 90), cx = next(-0.6f, 0.6f) * z, cy = next(-0.45f, 0.45f) * z;
+    const float hw = next(0.01f, 0.05f) * z, hh = next(0.01f, 0.05f) * z;
+    CObject3D* o = new CObject3D;
+    o->Init(4, 2);
+    const float c[4][2] = {{cx - hw, cy - hh}, {cx - hw, cy + hh}, {cx + hw, cy + hh}, {cx + hw, cy - hh}};
+    for (int i = 0; i < 4; ++i) {
+      o->Vertices[i].Stok.Init(c[i][0], c[i][1], z);
+      corners.push_back(o->Vertices[i].Stok);
+    }
+    o->Faces[0].Init(0, 2, 1);
+    o->Faces[1].Init(0, 3, 2);
+    o->SetFaces();
+    o->CalculateFaceNormals();
+    for (int i = 0; i < 4; ++i) o->Vertices[i].Norm = o->Faces[0].Norm;
+    AddAdded(o);
+  }
+  const std::vector<float> depth = Trace();
+  CSoftwareRenderer r;
+  r.SetScreen(W, H);
+  r.SetRenderTarget(r.AddSurface());
+  r.Clear(0, 1e30f);
+  const int tris[2][3] = {{0, 2, 1}, {0, 3, 2}};
+  for (size_t q = 0; q < corners.size(); q += 4)
+    for (const auto& t : tris) {
+      CVector v[3];
+      for (int k = 0; k < 3; ++k) {
+        v[k] = Render.Project(corners[q + t[k]]);
+        v[k].z = corners[q + t[k]].z;  // view depth: the view is the identity
+      }
+      r.PrimitiveFlatZ(v[0], v[1], v[2], 1);
+      r.PrimitiveFlatZ(v[0], v[2], v[1], 1);  // the winding the rasteriser keeps
+    }
+  std::vector<float> raster(W * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) raster[y * W + x] = r.GetZ(x, y) > 1e29f ? -1.0f : r.GetZ(x, y);
+  auto same = [](float a, float b) { return a == b || (a > 0 && b > 0 && fabsf(a - b) <= 1e-3f * b); };
+  int agree = 0, hits = 0;
+  for (int i = 0; i < W * H; ++i) {
+    hits += depth[i] != -1.0f;
+    if (same(depth[i], raster[i])) {
+      ++agree;
+      continue;
+    }
+    EXPECT_TRUE(Around(i % W, i / W, [&](int k) { return same(depth[i], raster[k]); }))
+        << i % W << "," << i / W << ": " << depth[i] << " against " << raster[i];
+  }
+  EXPECT_GT(hits, W * H / 4);
+  EXPECT_LT(hits, W * H);
+  EXPECT_GT(agree, W * H * 9 / 10);
+}
+
 // The normal (0, 0, -1) gives (128, 128, 1); u 1.0 gives byte 0 and 0.5 gives 128.
 TEST_F(SquareFrameTest, NormalAndMappingBytes) {
   const std::vector<unsigned char> n = RayRenderImage(Still(16, 12), RAY_NORMALS);
@@ -275,7 +398,7 @@ TEST_F(RayTraceThreadsTest, SameBytesForAnyWorkerCount) {
 }
 
 // The entry point writes a PNG of the output size that PIL reads back with the
-// bytes of the image.
+// bytes of the image; the other entry points' PNGs are sound too.
 TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
   const std::string dir = testing::TempDir();
   const std::string path = dir + "/ray_normals.png", dump = dir + "/ray_normals.txt";
@@ -291,8 +414,15 @@ TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
   fclose(f);
   const int want[8] = {16, 12, 128, 128, 1, 128, 128, 255};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], want[i]) << i;
-  remove(path.c_str());
-  remove(dump.c_str());
+  // Every entry point's file: chunks, CRCs and size checked by an independent reader.
+  const std::string lit = dir + "/ray_lit.png", depth = dir + "/ray_depth.png", stereo = dir + "/ray_stereo.png";
+  RayRenderLit(Still(16, 12), lit.c_str());
+  RayRenderDepth(Still(16, 12), depth.c_str());
+  RayRenderStereo(Still(16, 12), RAY_STEREO_RED, stereo.c_str());
+  std::string check = "/usr/bin/python3 " VELMORA_FIXTURES "/image/png_chunks.py";
+  for (const std::string* p : {&path, &lit, &depth, &stereo}) check += " " + *p + ":16x12";
+  EXPECT_EQ(system((check + " > " + dump).c_str()), 0);
+  for (const std::string* p : {&path, &lit, &depth, &stereo, &dump}) remove(p->c_str());
 }
 
 }  // namespace

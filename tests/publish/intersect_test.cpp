@@ -115,6 +115,36 @@ TEST_F(IntersectTest, TiesGoToTheFirstTested) {
 
 // The referencing object shows the added mesh at its own place; the mesh keeps
 // its placement. Indices outside the table, or the object itself, show nothing.
+// A ray along the edge two faces share finds one of them: the diagonal of a
+// quad, directly and as the mesh another object shows.
+TEST_F(IntersectTest, RayAlongASharedEdgeHits) {
+  CObject3D* quad = new CObject3D;
+  quad->Init(4, 2);
+  const float c[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+  for (int i = 0; i < 4; ++i) quad->Vertices[i].Stok.Init(c[i][0], c[i][1], 6);
+  quad->Faces[0].Init(0, 2, 1);
+  quad->Faces[1].Init(0, 3, 2);
+  quad->SetFaces();
+  quad->CalculateFaceNormals();
+  AddAdded(quad);
+  CObject3D* user = RayBox({50, 50, 50});
+  user->Coo = CVector{10, 0, 0};
+  user->RayReference = 0;
+  AddAdded(user);
+  Prepare();
+  RayCast ray(1);
+  RayHit hit;
+  struct Case {
+    float x, y;
+    int object;
+  };
+  for (const Case k : {Case{0.25f, 0.25f, 0}, Case{-0.5f, -0.5f, 0}, Case{10.25f, 0.25f, 1}, Case{9.5f, -0.5f, 1}}) {
+    ASSERT_TRUE(ray.Nearest(&Scene, CVector{k.x, k.y, 0}, CVector{k.x, k.y, 100}, &hit, 0)) << k.x << "," << k.y;
+    EXPECT_EQ(hit.object, k.object);
+    EXPECT_NEAR(hit.point.z, 6.0f, 1e-5f);
+  }
+}
+
 TEST_F(IntersectTest, ReferencedMesh) {
   AddAdded(RayBox({30, 0, 0}));
   CObject3D* r = RayBox({50, 50, 50});

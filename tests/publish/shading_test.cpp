@@ -114,6 +114,41 @@ TEST_F(ShadingTest, LitQuadMatchesTheTranscription) {
   }
 }
 
+// A 16 x 16 render of the quad with a bump map against the transcription.
+TEST_F(ShadingTest, BumpedQuadGridMatchesTheTranscription) {
+  Texture(3);
+  const int k = AddWorld(Quad(3));
+  Scene.World[k]->Properties[0] = 0;
+  Scene.World[k]->Properties[1] = -666;
+  Scene.Ambient.Init(0.2f, 0.2f, 0.2f);
+  Scene.DayLightColor.Init(0.5f, 0.4f, 0.3f);
+  Scene.DayLightVector = CVector{0.3f, -0.2f, 0.9f};
+  Render.SetLightPoint(0, CVector{1, 0.5f, 2}, 0.6f, 0.7f, 0.8f, 0.3f, 20.0f);
+  Render.lightCount = 1;
+  TextureSlot& b = Scene.BumpMaps[3];
+  b = TextureSlot{};
+  b.Width = b.Height = 4;
+  b.TextureKind = 1;
+  b.Pixels = (unsigned char*)calloc(16, 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) b.Pixels[y * 4 + x] = (unsigned char)((37 * x + 71 * y * y + 13 * x * y) % 256);
+  Tags(&Scene, RayIdentity());
+  FILE* f = fopen(VELMORA_FIXTURES "/raytrace/lit_grid.txt", "r");
+  ASSERT_NE(f, nullptr);
+  int i, j, r, g, bl, rows = 0;
+  while (fscanf(f, "%d %d %d %d %d", &i, &j, &r, &g, &bl) == 5) {
+    const std::vector<int> c = See(-1.875f + 0.25f * (float)i, -1.8125f + 0.25f * (float)j);
+    EXPECT_NEAR(c[0], r, 1) << i << " " << j;
+    EXPECT_NEAR(c[1], g, 1) << i << " " << j;
+    EXPECT_NEAR(c[2], bl, 1) << i << " " << j;
+    ++rows;
+  }
+  fclose(f);
+  free(b.Pixels);
+  b = TextureSlot{};
+  EXPECT_EQ(rows, 256);
+}
+
 // Without a present texture the face is black but for the highlight; an added
 // object without lighting bits takes the second ambient colour and no sun.
 TEST_F(ShadingTest, TextureAndAmbientRules) {
