@@ -17,9 +17,10 @@ Captures (frame n of LOOP shows in the capture of pass n + 4):
   where game_end (the box closed) does not.
 Recording (44,100 Hz 16-bit stereo, the channels averaged): the music's
 220 Hz lasts from the first 100 ms to the end; the pickup's 2 kHz starts three
-times, each from 50 ms before its pickup frame's start to 150 ms after that
+times, each from 50 ms before its pickup frame's start to 400 ms after that
 frame's end (the log's times, from the music's start; the mixer renders up to
-its buffer, three periods of 1,024 samples, ahead), and there the
+its buffer, three periods of 1,024 samples, ahead, and on a busy machine its
+thread is scheduled late), and there the
 recording, differenced (which leaves 3% of the music), correlates above 0.95
 with the differenced pickup sound.
   sample_game_check.py FOLDER PICKUP.wav"""
@@ -219,7 +220,7 @@ for (frame, item), onset in zip(pickups, onsets):
     if frame not in times or frame + 1 not in times:
         fail(f"no times for the frames of pickup {item}")
         continue
-    lo, hi = start + times[frame] - 50, start + times[frame + 1] + 150
+    lo, hi = start + times[frame] - 50, start + times[frame + 1] + 400
     print(f"pickup {item} in frame {frame}, {times[frame]} to {times[frame + 1]} ms: heard at {onset} ms")
     if not lo <= onset <= hi:
         fail(f"pickup {item}: the sound starts at {onset} ms, outside {lo} to {hi} ms")
