@@ -198,6 +198,8 @@ int CurrentPatternRows(const Mod* song) {
 }
 
 void MoveAfterRow(const Mod* song, int jump, int brk) {
+  // A jump or a break ends the pattern as its last row does.
+  if ((jump >= 0 || brk >= 0) && len_until_pattern_end < 0) len_until_pattern_end = base + LEN_TICK;
   if (jump >= 0) {
     raw = 0;
     raw_jump = 0;

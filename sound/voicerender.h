@@ -51,7 +51,8 @@ int CurrentPatternRows(const Mod* song);
 // The move once a row has played out: a position jump to its parameter (row
 // 0, or the break's row when the row also breaks; past the order list the song
 // starts again), else a pattern break to its row of the next position, else
-// the next row. -1 for an effect the row does not hold.
+// the next row. -1 for an effect the row does not hold. A jump or a break marks
+// the first pattern end (len_until_pattern_end) as the last row does.
 void MoveAfterRow(const Mod* song, int jump, int brk);
 // Past the pattern's last row (or row 63): the next position at row 0, the
 // first pattern end noted; then entries naming no pattern are passed over.

@@ -137,6 +137,46 @@ TEST_F(RenderState, RenderLengths) {
   }
 }
 
+// A song whose first pattern a break (Dxx) or a position jump (Bxx) leaves at a
+// row: the pattern ends there, in each format (speed 6 at 125 beats a minute:
+// 6 ticks of 882 frames a row). The cells written into the fixtures' bytes:
+// a MOD cell at 1084 + 4 (4 row + channel), its effect in the low nibble of
+// byte 2; an XM cell at 345 + 5 (8 row + channel), effect and parameter last.
+TEST_F(RenderState, APatternLeftByABreakOrAJumpEnds) {
+  std::vector<char> mod = RenderFixture("peers_notes.mod"), xm = RenderFixture("peers_notes.xm");
+  ASSERT_EQ(std::string(mod.data() + 1080, 4), "M.K.");
+  ASSERT_EQ(std::string(xm.data(), 17), "Extended Module: ");
+  const auto modCell = [](std::vector<char> song, int row, int effect, int param) {
+    char* cell = song.data() + 1084 + 4 * (4 * row + 0);
+    cell[2] = static_cast<char>((cell[2] & 0xF0) | effect);
+    cell[3] = static_cast<char>(param);
+    return song;
+  };
+  const auto xmCell = [](std::vector<char> song, int row, int effect, int param) {
+    char* cell = song.data() + 345 + 5 * (8 * row + 1);
+    cell[3] = static_cast<char>(effect);
+    cell[4] = static_cast<char>(param);
+    return song;
+  };
+  const int row = 6 * 882;
+  struct Case { const char* name; std::vector<char> data; int whole, frames; };
+  const Case cases[] = {
+      {"MOD, no effect", mod, 0, 64 * row},
+      {"MOD, break on row 20", modCell(mod, 20, 13, 0), 0, 21 * row},
+      {"MOD, break to row 5 of the next", modCell(mod, 20, 13, 5), 0, 21 * row},
+      {"MOD, jump on row 9", modCell(mod, 9, 11, 1), 0, 10 * row},
+      {"MOD, jump back to itself", modCell(mod, 9, 11, 0), 0, 10 * row},
+      {"MOD, break, whole seconds", modCell(mod, 20, 13, 0), 1, 441000},
+      {"XM, no effect", xm, 0, 64 * row},
+      {"XM, break on row 20", xmCell(xm, 20, 13, 0), 0, 21 * row},
+      {"XM, jump on row 9", xmCell(xm, 9, 11, 1), 0, 10 * row},
+  };
+  std::vector<short> out(441000 * 2);
+  for (const Case& c : cases)
+    EXPECT_EQ(GenerateSoundFromBuffer(c.data.data(), c.data.size(), 0, out.data(), 441000, 10, c.whole), c.frames)
+        << c.name;
+}
+
 TEST_F(RenderState, LivePlayerGoesOnAsItWas) {
   std::vector<char> mod = RenderFixture("mixer_song.mod");
   Mod* live = soundtest::NewSong(6, 3, 64, true);

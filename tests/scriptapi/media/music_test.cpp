@@ -130,20 +130,24 @@ TEST_F(Music, RenderedStretchesOfASong) {
   EXPECT_EQ(script_create_sample_music(off), -1);  // sound off
   EXPECT_EQ(ScriptSoundAt(9), nullptr);
   ASSERT_EQ(InitSoundNow(), 1);
+  // Both songs' first pattern lasts 1.5 s: the XM's 25 rows, the MOD's break on row 24.
   struct Case {
     int (*fn)(Variable*);
+    const char* song;
     int seconds, result, samples;
-  } cases[] = {{script_create_sample_music, 2, 0, 66150},
-               {script_create_sample_music_interval, 2, 0, 88200},
-               {script_create_sample_music, 1, 0, 44100},
-               {script_create_sample_music, 0, 0, 0},
-               {script_create_sample_music, -1, -1, -1},
-               {script_create_sample_music_interval, 601, -1, -1},
-               {script_create_sample_music, INT_MAX, -1, -1}};
+  } cases[] = {{script_create_sample_music, "short.xm", 2, 0, 66150},
+               {script_create_sample_music, "short.mod", 2, 0, 66150},
+               {script_create_sample_music_interval, "short.xm", 2, 0, 88200},
+               {script_create_sample_music_interval, "short.mod", 2, 0, 88200},
+               {script_create_sample_music, "short.xm", 1, 0, 44100},
+               {script_create_sample_music, "short.xm", 0, 0, 0},
+               {script_create_sample_music, "short.xm", -1, -1, -1},
+               {script_create_sample_music_interval, "short.xm", 601, -1, -1},
+               {script_create_sample_music, "short.xm", INT_MAX, -1, -1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.seconds);
+    SCOPED_TRACE(std::string(c.song) + " " + std::to_string(c.seconds));
     Args a;
-    a.I(9).S("short.xm").I(0).I(c.seconds);
+    a.I(9).S(c.song).I(0).I(c.seconds);
     EXPECT_EQ(c.fn(a), c.result);
     if (c.samples < 0) {
       EXPECT_NE(Error().find("Overbounds"), std::string::npos);
