@@ -129,7 +129,8 @@ bool Switching(const TranslationVars& row) {
   return false;
 }
 
-// Built-ins that run script functions (the class loads open their class),
+// Built-ins that run script functions (the class loads open their class, the
+// unload closes it),
 // whose own refusals may follow changes.
 bool Running(const TranslationVars& row) {
   static const char* const names[] = {
@@ -137,7 +138,8 @@ bool Running(const TranslationVars& row) {
       "secondarySceneCLOSE", "secondarySceneExecute", "executeFunction", "executeMainClassFunction",
       "secondarySceneExecuteMethod", "secondarySceneExecuteMethodFloat", "secondarySceneExecuteMethodPtr",
       "secondarySceneExecuteMethodFloatPtr", "callRecursiveFunction", "callAlphaBeta", "fn_void",
-      "secondarySceneLoadAsClass", "secondarySceneClassFromScript", "secondarySceneClassFromString"};
+      "secondarySceneLoadAsClass", "secondarySceneClassFromScript", "secondarySceneClassFromString",
+      "secondarySceneUnloadClass"};
   for (const char* n : names)
     if (Named(row, n)) return true;
   return false;
