@@ -44,6 +44,7 @@ RuntimeQueryFunction SoundUsedByOtherTabsHook = nullptr;
 
 RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook;
 RuntimeStepFunction INITTHREADSQELHook, KILLTHREADSQELHook;
+RuntimeStepFunction ENDTHREADSQELHook;
 RuntimeStepFunction INIT_IMAGESHook, FREE_IMAGESHook;
 RuntimeStepFunction INIT_QUICKBALLSHook;
 RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
@@ -62,6 +63,7 @@ void Process3DSounds() { Run(Process3DSoundsHook); }
 void ClearAllSounds() { Run(ClearAllSoundsHook); }
 void INITTHREADSQEL() { Run(INITTHREADSQELHook); }
 void KILLTHREADSQEL() { Run(KILLTHREADSQELHook); }
+void ENDTHREADSQEL() { Run(ENDTHREADSQELHook); }
 void INIT_IMAGES() { Run(INIT_IMAGESHook); }
 void FREE_IMAGES() { Run(FREE_IMAGESHook); }
 void INIT_QUICKBALLS() { Run(INIT_QUICKBALLSHook); }

@@ -77,6 +77,8 @@ extern RuntimeQueryFunction SoundUsedByOtherTabsHook;
 typedef void (*RuntimeStepFunction)();
 extern RuntimeStepFunction Reset3DSoundsHook, Process3DSoundsHook, ClearAllSoundsHook;
 extern RuntimeStepFunction INITTHREADSQELHook, KILLTHREADSQELHook;
+// The editor's exit: every thread the scripts of any tab started stopped and joined.
+extern RuntimeStepFunction ENDTHREADSQELHook;
 extern RuntimeStepFunction INIT_IMAGESHook, FREE_IMAGESHook;
 extern RuntimeStepFunction INIT_QUICKBALLSHook;
 extern RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
@@ -90,6 +92,7 @@ void Process3DSounds();
 void ClearAllSounds();
 void INITTHREADSQEL();
 void KILLTHREADSQEL();
+void ENDTHREADSQEL();
 void INIT_IMAGES();
 void FREE_IMAGES();
 void INIT_QUICKBALLS();

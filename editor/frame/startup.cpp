@@ -10,7 +10,7 @@
 #include <sys/stat.h>  // Required for: mkdir()
 #include <time.h>      // Required for: time()
 
-#include "foundation/runtime.h"  // Required for: DEFAULTFLAGSLOADQEL
+#include "foundation/runtime.h"  // Required for: DEFAULTFLAGSLOADQEL, ENDTHREADSQEL()
 #include "editor/core/interface/dialogedits.h"  // Required for: InitPG()
 #include "editor/viewport/seleffects.h"  // Required for: InitShadersSelection(), KillShadersSelection()
 #include "editor/core/interface/settings.h"    // Required for: LoadLEVELEDITConfig()
@@ -510,6 +510,8 @@ void MAIN_KILL() {
 }
 
 void GAMES_PROGRAMME_PRINCIPAL_KILL() {
+  // Threads of other tabs run their own programs on scenes freed below.
+  ENDTHREADSQEL();
   for (int i = 0; i < BANK_SLOTS; i++)
     if (Bank_Object[i]) SaveBank(i);
   killParticulesEngine();

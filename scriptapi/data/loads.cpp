@@ -198,6 +198,7 @@ void UnlinkObjects(QEL* q) {
 // A load that did not happen: what it built goes, the slot is empty and the
 // default containers are current.
 void Abandon(int slot, SecondaryScene* s) {
+  KeepSecondaryLightmapList(s);  // the list the scene's set-up made goes with the slot
   if (QEL* q = s->scene) {
     if (s->borrowedObjects) UnlinkObjects(q);
     CleanSecondaryScene(s);

@@ -18,6 +18,8 @@
 #include "script/stop.h"
 #include "scriptapi/builtin.h"
 #include "scriptapi/data/searches.h"  // Required for: ScriptResetSearches()
+#include "scriptapi/script_jobs.h"    // Required for: WaitWorkTerminated()
+#include "scriptapi/script_scenes.h"  // Required for: JoinSecondaryCompiles()
 #include "scriptapi/tabstore.h"
 
 namespace {
@@ -256,6 +258,21 @@ void ScriptInitThreads() {
 
 void ScriptKillThreads() { Kill(Current()); }
 
+void ScriptKillEveryThread() {
+  std::vector<Table*> tables;
+  {
+    std::lock_guard<std::mutex> hold(TablesLock());
+    tables.assign(Tables().begin(), Tables().end());
+  }
+  for (Table* t : tables) Kill(t);
+}
+
+void ScriptEndEveryThread() {
+  ScriptKillEveryThread();
+  WaitWorkTerminated();
+  JoinSecondaryCompiles();
+}
+
 void ScriptStopProgramThreads(const Program* program) {
   if (!program) return;
   std::vector<Table*> tables;
@@ -286,6 +303,7 @@ void InstallScriptThreadHooks() {
     ScriptResetSearches();
   };
   KILLTHREADSQELHook = ScriptKillThreads;
+  ENDTHREADSQELHook = ScriptEndEveryThread;
 }
 
 long ScriptThreadsTabBytes() { return Part::Bytes(); }

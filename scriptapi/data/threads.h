@@ -35,6 +35,12 @@ void ScriptInitThreads();
 // The play stop: every slot of the current table stopped, and every thread
 // started from it joined. Other tables' threads and the calling thread run on.
 void ScriptKillThreads();
+// Every table's slots stopped and their threads joined, whichever tab owns them.
+void ScriptKillEveryThread();
+// The editor's exit, before any tab's programs and scenes go: every script
+// thread of every tab, every object job and every compile thread of a
+// secondary scene ended and joined.
+void ScriptEndEveryThread();
 // Stops and joins, in every table, the threads that run a function of program
 // (before it is released or replaced).
 void ScriptStopProgramThreads(const Program* program);
@@ -44,7 +50,8 @@ int ScriptThreadsStarted();
 int ScriptThreadState(int slot);
 
 // Installs the play start (the threads' table freed, the searches' registrations
-// forgotten) and stop (INITTHREADSQELHook, KILLTHREADSQELHook).
+// forgotten), stop and the exit (INITTHREADSQELHook, KILLTHREADSQELHook,
+// ENDTHREADSQELHook).
 void InstallScriptThreadHooks();
 
 // The tab part: each tab's table, swapped by pointer.

@@ -1,7 +1,7 @@
 // Secondary-scene loads: slots and names refused, files of the scene's folder
 // and stored inside the main scene, the load flags, the occupied slot
 // recompiled, the slot over the acting scene's objects, the general textures,
-// the memory ceiling, the compile thread joined, and the same calls from a
+// the memory ceiling, refused files that leave nothing behind, the compile thread joined, and the same calls from a
 // scene script in each executor.
 #include <gtest/gtest.h>
 #include <unistd.h>  // Required for: symlink
@@ -14,6 +14,11 @@
 #include "scriptapi/data/running.h"
 #include "scriptapi/data/scenes.h"
 #include "thread_count.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define LOADS_LSAN 1
+#endif
 
 namespace loads_test {
 
@@ -276,6 +281,25 @@ TEST_F(DataLoads, TheSlotsStayUnderTheirCeiling) {
   EXPECT_NE(Log().find("memory ceiling"), std::string::npos) << Log();
   freeSecondaryScene(0);
   EXPECT_EQ(script_snd_scene_load(Args().I(1).S("tower.qel")), 0) << Error();
+}
+
+// A file refused after the slot's set-up (damaged, or past the ceiling) takes
+// with it the light-map list the set-up made while the slot's containers were
+// current.
+TEST_F(DataLoads, ARefusedFileLeavesNothingBehind) {
+  const std::vector<unsigned char> tower = ReadBytes(dir.File("tower.qel"));
+  const std::vector<unsigned char> cut(tower.begin(), tower.begin() + long(tower.size() / 2));
+  ASSERT_GT(Scene.SavingInsideFile("cut.qel", cut.data(), int(cut.size())), 0);
+  CList<CLightmap>* const lightmaps = Render.lightmaps;
+  EXPECT_EQ(script_snd_scene_load(Args().I(2).S("cut.qel")), -1);
+  SecondaryScenesCeiling = 1;
+  EXPECT_EQ(script_snd_scene_load(Args().I(3).S("tower.qel")), -1);
+  EXPECT_EQ(SCENES[2], nullptr);
+  EXPECT_EQ(SCENES[3], nullptr);
+  EXPECT_EQ(Render.lightmaps, lightmaps);
+#ifdef LOADS_LSAN
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(SecondaryCompileThreads, ThreadedCompilesAreJoined) {

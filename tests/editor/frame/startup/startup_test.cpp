@@ -1,13 +1,16 @@
 // The editor's start-up and shutdown: the off-screen surface sizes, the default
 // scene script, the state after start-up, the render settings and surfaces in
-// their order before the video set-up, what the shutdown leaves, and a video
-// set-up that fails.
+// their order before the video set-up, what the shutdown leaves, the threads of
+// other tabs it ends, and a video set-up that fails.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,8 @@
 #include "fixture.h"
 #include "platform/duzodkit/duzod_record.h"
 #include "foundation/globals.h"
+#include "foundation/runtime.h"  // Required for: INITTHREADSQELHook, KILLTHREADSQELHook
+#include "mesh/object/object3d.h"
 #include "platform/duzod/mtl_family.h"
 #include "platform/duzod/startup.h"
 #include "render/backend.h"
@@ -28,7 +33,13 @@
 #include "scene/qel.h"
 #include "scene/envimages.h"
 #include "scene/renderscene.h"
+#include "script/execute.h"  // Required for: function_in_execution
+#include "script/program.h"
+#include "scriptapi/data/threads.h"
+#include "scriptapi/script_jobs.h"
+#include "scriptapi/script_scenes.h"  // Required for: StartSecondaryCompile()
 #include "startup_fixture.h"
+#include "tests/scriptapi/data/threadcount.h"
 
 namespace {
 
@@ -220,6 +231,65 @@ TEST_F(EditorRun, ShutdownReleasesAndWritesTheSettings) {
   // A second shutdown finds nothing to release.
   GAMES_PROGRAMME_PRINCIPAL_KILL();
   EXPECT_EQ(Render.videoReady, 0);
+}
+
+std::atomic<bool> jobDone{false}, compileDone{false};
+
+// A job and a compile that take a while.
+void SlowJob(SPA* job) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  delete job;
+  jobDone = true;
+}
+
+// While another tab is current, its scripts' threads, an object job and a
+// secondary scene's compile run on: the shutdown ends and joins them all
+// before the scene and programs go.
+TEST_F(EditorRun, ShutdownJoinsTheThreadsOfEveryTab) {
+  ASSERT_TRUE(Start());
+  InstallScriptThreadHooks();
+  std::thread([] {}).join();
+  const int before = data_test::ProcessThreads();
+  Program* p = CompileAndVerifyErrorsScript(
+      "int spin()\n{\n\tint n;\n\tn = 0;\n\twhile (1)\n\t{\n\t\tn = n + 1;\n\t}\n\treturn n;\n}\n"
+      "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->functions, nullptr);
+  long long current = 0, other = 0;
+  SaveScriptThreadsTab(&current);
+  LoadScriptThreadsTab(&other, 0);
+  SaveScriptThreadsTab(&other);
+  function_in_execution = p->functions;
+  Variable name;
+  name.text = const_cast<char*>("spin");
+  EXPECT_EQ(script_create_thread(&name), 0);
+  function_in_execution = nullptr;
+  LoadScriptThreadsTab(&current, 1);
+
+  jobDone = compileDone = false;
+  void (*keptBody)(SPA*) = ScriptJobBody;
+  ScriptJobBody = SlowJob;
+  Scene.Added[0] = new CObject3D;
+  Scene.nbAdded = 1;
+  AddToProcess(&Scene, 0, SPA_SLEEP_ADDED);
+  Program compiled;
+  ASSERT_TRUE(StartSecondaryCompile(&compiled, [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    compileDone = true;
+  }));
+
+  Stop();
+  EXPECT_EQ(data_test::ProcessThreads(), before);
+  EXPECT_TRUE(jobDone);
+  EXPECT_TRUE(compileDone);
+
+  ReleaseScriptThreadsTab(&other);
+  ReleaseScriptThreadsTab(&current);
+  WaitWorkTerminated();
+  JoinSecondaryCompiles();
+  ScriptJobBody = keptBody;
+  INITTHREADSQELHook = KILLTHREADSQELHook = ENDTHREADSQELHook = nullptr;
+  FreeScriptProgram(p);
 }
 
 // A video set-up that fails (a surface the device cannot draw into) stops the
