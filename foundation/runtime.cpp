@@ -50,6 +50,7 @@ RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
 RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, ResetNbTexsSceneHook;
 RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
 RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
+RuntimeFolderFunction ScriptFilesStartInHook;
 
 namespace {
 inline void Run(RuntimeStepFunction f) {
@@ -75,3 +76,6 @@ void initbufferstackptr() { Run(initbufferstackptrHook); }
 void CleanBanksClones() { Run(CleanBanksClonesHook); }
 void ScriptFilesStart() { Run(ScriptFilesStartHook); }
 void ScriptFilesStop() { Run(ScriptFilesStopHook); }
+void ScriptFilesStartIn(const char* folder) {
+  if (ScriptFilesStartInHook) ScriptFilesStartInHook(folder);
+}
