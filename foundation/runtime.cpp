@@ -51,6 +51,7 @@ RuntimeStepFunction INITBRUSHMANIASCRIPTSHook, IblissResetHook;
 RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, ResetNbTexsSceneHook;
 RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
 RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
+RuntimeFolderFunction ScriptFilesStartInHook;
 
 namespace {
 inline void Run(RuntimeStepFunction f) {
@@ -77,3 +78,6 @@ void initbufferstackptr() { Run(initbufferstackptrHook); }
 void CleanBanksClones() { Run(CleanBanksClonesHook); }
 void ScriptFilesStart() { Run(ScriptFilesStartHook); }
 void ScriptFilesStop() { Run(ScriptFilesStopHook); }
+void ScriptFilesStartIn(const char* folder) {
+  if (ScriptFilesStartInHook) ScriptFilesStartInHook(folder);
+}

@@ -86,6 +86,9 @@ extern RuntimeStepFunction ResetAddedMethodsHook, ProcessAddedMethodsHook, Reset
 extern RuntimeStepFunction FreeAllLinkedListHook, initbufferstackptrHook, CleanBanksClonesHook;
 // The script files at play start (their folders follow the played scene) and stop (every file closed).
 extern RuntimeStepFunction ScriptFilesStartHook, ScriptFilesStopHook;
+// The same start for a scene module: the folders follow the module's own file, in folder.
+typedef void (*RuntimeFolderFunction)(const char* folder);
+extern RuntimeFolderFunction ScriptFilesStartInHook;
 
 void Reset3DSounds();
 void Process3DSounds();
@@ -106,3 +109,4 @@ void initbufferstackptr();
 void CleanBanksClones();
 void ScriptFilesStart();
 void ScriptFilesStop();
+void ScriptFilesStartIn(const char* folder);

@@ -8,7 +8,10 @@
 #include <stdlib.h>    // Required for: realpath(), malloc(), free()
 #include <string.h>    // Required for: strlen(), strncmp()
 #include <sys/stat.h>  // Required for: fstat(), fstatat(), mkdirat()
-#include <unistd.h>    // Required for: close(), read(), ftruncate()
+#include <sys/syscall.h>  // Required for: SYS_openat2
+#include <unistd.h>    // Required for: close(), read(), ftruncate(), syscall()
+
+#include <atomic>
 
 #include <mutex>
 #include <string>
@@ -16,6 +19,10 @@
 #include <vector>
 
 #include "foundation/debuglog.h"  // Required for: Logg()
+
+#if defined(__linux__) && defined(SYS_openat2)
+#include <linux/openat2.h>  // Required for: struct open_how, RESOLVE_BENEATH
+#endif
 
 namespace {
 
@@ -273,6 +280,47 @@ bool Walk(const char* builtin, const char* name, Named* n, size_t count) {
   return true;
 }
 
+// The folder of the first count parts in one call: resolved beneath n->fd,
+// through no symbolic link. 1 when opened (n->fd replaced), 0 when refused or
+// missing as Walk says, -1 when the kernel has no such call (n->fd kept).
+int WalkInOneCall(const char* builtin, const char* name, Named* n, size_t count) {
+#if defined(__linux__) && defined(SYS_openat2)
+  static std::atomic<bool> missing{false};
+  if (missing.load(std::memory_order_relaxed)) return -1;
+  std::string path;
+  for (size_t k = 0; k < count; ++k) path += (k ? "/" : "") + n->parts[k];
+  struct open_how how;
+  memset(&how, 0, sizeof how);
+  how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const int next = int(syscall(SYS_openat2, n->fd, path.c_str(), &how, sizeof how));
+  const int error = errno;
+  if (next < 0 && (error == ENOSYS || error == E2BIG || error == EPERM)) {
+    // No openat2 here (or a filter refusing it): the walk part by part.
+    if (error == ENOSYS) missing.store(true, std::memory_order_relaxed);
+    return -1;
+  }
+  close(n->fd);
+  n->fd = next;
+  if (next >= 0) return 1;
+  if (error != ENOENT) Refuse(builtin, "a link or not a folder on the way", name);
+  return 0;
+#else
+  (void)builtin;
+  (void)name;
+  (void)n;
+  (void)count;
+  return -1;
+#endif
+}
+
+// Walk for a read, which needs no zone: one call where the kernel has it.
+bool WalkToRead(const char* builtin, const char* name, Named* n, size_t count) {
+  if (count == 0) return true;
+  const int done = WalkInOneCall(builtin, name, n, count);
+  return done < 0 ? Walk(builtin, name, n, count) : done == 1;
+}
+
 // A write's name walked to the folder of its last part; *why gets the refusal
 // of a folder inside the user data folder (outside its games folder).
 bool PrepareWrite(const char* builtin, int root, const char* name, Named* n, const char** why) {
@@ -333,7 +381,7 @@ int ScriptFilesOpenRead(const char* builtin, int root, const char* name, long lo
   if (size) *size = 0;
   Named n;
   if (!Prepare(builtin, root, name, false, false, &n)) return -1;
-  if (!Walk(builtin, name, &n, n.parts.size() - 1)) return -1;
+  if (!WalkToRead(builtin, name, &n, n.parts.size() - 1)) return -1;
   const char* last = n.parts.back().c_str();
   struct stat st, opened;
   const char* why = nullptr;
@@ -348,7 +396,7 @@ int ScriptFilesOpenRead(const char* builtin, int root, const char* name, long lo
   int fd = why ? -1 : openat(n.fd, last, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   close(n.fd);
   if (!why && (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !Same(opened, st) ||
-               !ClearNonBlocking(fd)))
+               fcntl(fd, F_SETFL, 0) != 0))  // O_NONBLOCK was its only status flag
     why = "changed while opened";
   if (why) {
     if (fd >= 0) close(fd);
@@ -464,7 +512,7 @@ int ScriptFilesMakeFolder(const char* builtin, int root, const char* name) {
 int ScriptFilesOpenFolder(const char* builtin, int root, const char* name) {
   Named n;
   if (!Prepare(builtin, root, name, true, false, &n)) return -1;
-  if (!Walk(builtin, name, &n, n.parts.size())) return -1;
+  if (!WalkToRead(builtin, name, &n, n.parts.size())) return -1;
   // A descriptor of its own: a copy of a held root's would share its reading position.
   const int fd = openat(n.fd, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
   close(n.fd);

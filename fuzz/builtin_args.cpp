@@ -37,7 +37,10 @@
 // refused with no error pending leaves them as they were. The stroke family's
 // lines (tests/scriptapi/strokes/lines.txt) follow. After the input the play
 // stop's frees run, the immediate-mode items included, and the recognition state
-// goes back to its start.
+// goes back to its start. The data family's lines (texts, console, files and
+// folders of the run's folder, saved states, lists, path graph, quaternions,
+// memory, sorting, pads, platform, command scripts) come last; its tables go
+// back to their start after the input.
 // Input: repeated [entry byte pair][one byte per argument].
 #include <limits.h>
 #include <math.h>
@@ -72,6 +75,12 @@
 #include "script/registry.h"
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
 #include "editor/toolkit/toolkit.h"
+#include "scriptapi/data/console.h"       // Required for: ResetConsole
+#include "scriptapi/data/dictionaries.h"  // Required for: FreeAllDictionaries
+#include "scriptapi/data/files.h"         // Required for: ScriptFilesPlayStop
+#include "scriptapi/data/linkedlists.h"   // Required for: FreeAllScriptLinkedLists
+#include "scriptapi/data/pathgraph.h"     // Required for: ResetAstar
+#include "scriptapi/data/platform.h"      // Required for: ResetScriptDebugLines
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/messagebox.h"
 #include "scriptapi/media/text.h"
@@ -115,6 +124,19 @@ bool WorldLine(int entry) {
   return false;
 }
 
+// The data family's text, console, file, folder, saved-state, list, path-graph,
+// quaternion, memory, sorting, pad, platform and command-script lines.
+bool DataLine(int entry) {
+  static const int ranges[][2] = {
+      {199, 202},   {205, 210},   {241, 243},   {431, 432},   {759, 761},   {813, 834},   {836, 850},
+      {865, 897},   {900, 903},   {1308, 1308}, {1378, 1390}, {1419, 1421}, {1513, 1513}, {1786, 1787},
+      {1842, 1891}, {1964, 1970}, {1991, 1992}, {2062, 2065}, {2439, 2439}, {2905, 2922}, {2940, 2942},
+      {2978, 3028}};
+  for (const auto& r : ranges)
+    if (entry >= r[0] && entry <= r[1]) return true;
+  return false;
+}
+
 // A bound row and whether it belongs to the modelling and mesh families.
 struct Entry {
   const TranslationVars* row;
@@ -152,6 +174,13 @@ std::vector<Entry> Entries() {
   Lines(VELMORA_PHYSICS_LINES, false, &entries);
   Lines(VELMORA_MEDIA_LINES, false, &entries, true);
   Lines(VELMORA_STROKES_LINES, false, &entries, false, 20);
+  std::set<const TranslationVars*> taken;
+  for (const Entry& e : entries) taken.insert(e.row);
+  const size_t before = entries.size();
+  for (int e = REGISTRY_FIRST_FUNCTION; e < REGISTRY_LAST_END; e++)
+    if (DataLine(e) && Bound(Translate[e]) && taken.insert(&Translate[e]).second)
+      entries.push_back({&Translate[e], false});
+  if (entries.size() < before + 240) __builtin_trap();  // the data family is not bound
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
@@ -428,6 +457,18 @@ void MediaStop() {
     }
 }
 
+// The play stop of the data family: files closed, the dictionaries, lists,
+// path graph, console and traces back to their start.
+void DataStop() {
+  ScriptFilesPlayStop();
+  FreeAllDictionaries();
+  FreeAllScriptLinkedLists();
+  ResetAstar();
+  ResetConsole();
+  ResetScriptDebugLines();
+  load_another_qel = 0;
+}
+
 const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, INT_MAX, 1024, 8192, 257};
 const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 2.0f, -3.0f, 1e30f};
 // The later families' extremes: past the slot, bank, key, rez, point and count limits.
@@ -535,6 +576,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Frame();
   FuzzPlayStop();
   MediaStop();
+  DataStop();
   DA_wo = DA_ns = 0;
   SCRIPT_RUNTIME_ERROR = nullptr;
   function_in_execution = nullptr;

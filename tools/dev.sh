@@ -193,7 +193,8 @@ case "${1:-}" in
       velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_media_bench velmora_net_bench \
-      velmora_formats_bench velmora_pointcloud_bench velmora_fbxclones_bench velmora_drawings_bench
+      velmora_formats_bench velmora_pointcloud_bench velmora_fbxclones_bench velmora_drawings_bench \
+      velmora_scriptdata_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
@@ -239,6 +240,7 @@ case "${1:-}" in
     build/release/bench/velmora_media_bench "$@"
     build/release/bench/velmora_net_bench "$@"
     build/release/bench/velmora_formats_bench "$@"
+    build/release/bench/velmora_scriptdata_bench "$@"
     build/release/bench/pointcloud/velmora_pointcloud_bench "$@"
     build/release/bench/velmora_drawings_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"

@@ -9,6 +9,8 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>
 
+#include <string>
+
 #include "editor/state/extra_drawing.h"  // Required for: module_name, present, color_window, mousevector
 #include "editor/state/extra_tabs.h"     // Required for: TAG_ANIM_SHOWGRID
 #include "editor/state/extra_vframe.h"   // Required for: SUPERRENDU, TEXTURESHIFT
@@ -28,7 +30,7 @@
 #include "scriptapi/media/messagebox.h"  // Required for: MessageBoxReset()
 #include "foundation/globals.h"           // Required for: ANIM, SCENEMODULE, Camera, MVIEW, CameraPosition
 #include "foundation/random.h"            // Required for: initrandom()
-#include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES()
+#include "foundation/runtime.h"           // Required for: INIT_IMAGES(), FREE_IMAGES(), ScriptFilesStartIn()
 #include "platform/duzod/startup.h"       // Required for: TimeInit()
 #include "render/api.h"                   // Required for: Render, LOGING, LIB3DLog()
 #include "render/texture.h"               // Required for: CTextureAPIContainer
@@ -260,6 +262,10 @@ void LoadQELModule(const char* name, const char* path, int shareTextures) {
     TabsInfo(message);
     return;
   }
+  // Its file built-ins and includes reach the module file's own folder until it stops.
+  const char* slash = strrchr(run.path, '/');
+  const std::string folder = slash ? std::string(run.path, size_t(slash - run.path + (slash == run.path))) : ".";
+  ScriptFilesStartIn(folder.c_str());
 
   if (!run.sharedTextures) {
     Render.SetParams(7, 15);
@@ -379,6 +385,7 @@ void StopQELModule() {
   if (QEL* q = s->scene) {
     ActualScene = q;
     if (s->program) Execute(s->program->close);
+    ScriptFilesStop();
     FREE_IMAGES();
     FREE_WINDOWING();
     MessageBoxReset();

@@ -387,11 +387,13 @@ char* ScriptIncludeLoader(const char* name, int* length) {
   return out;
 }
 
-void ScriptFilesPlayStart() {
+void ScriptFilesPlayStartIn(const char* folder) {
   Guard guard(table_lock);
-  ScriptFilesOpen(str_directory_qel, parentdir);
+  ScriptFilesOpen(folder, parentdir);
   ScriptFilesResetCurrent();
 }
+
+void ScriptFilesPlayStart() { ScriptFilesPlayStartIn(str_directory_qel); }
 
 void ScriptFilesPlayStop() {
   Guard guard(table_lock);
@@ -407,6 +409,7 @@ void ScriptFilesPlayStop() {
 void ScriptInstallFileHooks() {
   ScriptFilesStartHook = ScriptFilesPlayStart;
   ScriptFilesStopHook = ScriptFilesPlayStop;
+  ScriptFilesStartInHook = ScriptFilesPlayStartIn;
   methodGetDataInclude = ScriptIncludeLoader;
 }
 

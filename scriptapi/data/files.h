@@ -67,6 +67,8 @@ void formatdollar(char* text);
 // folder is the scene folder. Play stop: every file still open is closed (its
 // writes flushed), the table is emptied, nfs is 0 and no game folder is set.
 void ScriptFilesPlayStart();
+// The same with the scene folder at folder (a scene module's own).
+void ScriptFilesPlayStartIn(const char* folder);
 void ScriptFilesPlayStop();
 // Installs the play start and stop and the include loader (a stored file of
 // that base name first, then the path check from the scripts' current folder).

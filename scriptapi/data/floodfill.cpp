@@ -3,13 +3,55 @@
 
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "scriptapi/builtin.h"
 
 int BFSvalid(int x, int y, int w, int h) { return x < w && x >= 0 && y >= 0 && y < h ? 1 : 0; }
 
+namespace {
+
+// The painting fill with a character other than the region's, run by run:
+// each run of the row is painted whole, and one seed a run of the region's
+// character is taken from the rows above and below (one column further on each
+// side when diagonal). The same cells as the breadth-first walk, in another order.
+int RunFill(char* grid, int w, int h, int x, int y, char c, bool diagonal) {
+  const char s = grid[x + size_t(w) * y];
+  std::vector<std::pair<int, int>> seeds;
+  seeds.reserve(256);
+  seeds.emplace_back(x, y);
+  long long count = 0;
+  while (!seeds.empty()) {
+    const int sx = seeds.back().first, sy = seeds.back().second;
+    seeds.pop_back();
+    char* row = grid + size_t(w) * sy;
+    if (row[sx] != s) continue;
+    int left = sx, right = sx;
+    while (left > 0 && row[left - 1] == s) --left;
+    while (right + 1 < w && row[right + 1] == s) ++right;
+    memset(row + left, (unsigned char)c, size_t(right - left + 1));
+    count += right - left + 1;
+    const int from = diagonal && left > 0 ? left - 1 : left;
+    const int to = diagonal && right + 1 < w ? right + 1 : right;
+    for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
+      if (ny < 0 || ny >= h) continue;
+      const char* next = grid + size_t(w) * ny;
+      for (int i = from; i <= to; ++i) {
+        if (next[i] != s) continue;
+        seeds.emplace_back(i, ny);
+        while (i <= to && next[i] == s) ++i;
+      }
+    }
+  }
+  // The count is that of the mask, whose other cells are spaces.
+  return c == ' ' ? int(size_t(w) * size_t(h)) : int(count);
+}
+
+}  // namespace
+
 int BFS(char* grid, int w, int h, int x, int y, char c, bool mask_mode, bool diagonal) {
+  if (!mask_mode && grid[x + size_t(w) * y] != c) return RunFill(grid, w, h, x, y, c, diagonal);
   const size_t cells = size_t(w) * size_t(h);
   std::vector<unsigned char> visited(cells, 0);
   std::vector<char> mask(cells, ' ');

@@ -116,11 +116,13 @@ int script_sceneclean(Variable* args) {
   scene->SetParams(18);
   if (SCRIPT_DATA_HOOKS.EmptyUndoAndEditLog) SCRIPT_DATA_HOOKS.EmptyUndoAndEditLog();
   SetNameFile(nullptr);
-  scene->CleanWorld = 1 - keep[0];
-  scene->QELFields::CleanAdded = 1 - keep[1];
-  scene->CleanVegetals = 1 - keep[2];
-  scene->CleanTextures = 1 - keep[3];
-  scene->CleanLights = 1 - keep[4];
+  // Only 1 keeps a part: any other value frees it (1 - value would leave flags the
+  // clean half reads as set, dropping objects from the counts without freeing them).
+  scene->CleanWorld = keep[0] != 1;
+  scene->QELFields::CleanAdded = keep[1] != 1;
+  scene->CleanVegetals = keep[2] != 1;
+  scene->CleanTextures = keep[3] != 1;
+  scene->CleanLights = keep[4] != 1;
   scene->Clean();
   if (SCRIPT_DATA_HOOKS.FreeReplicateObject) SCRIPT_DATA_HOOKS.FreeReplicateObject();
   scene->CleanWorld = scene->QELFields::CleanAdded = scene->CleanVegetals = scene->CleanTextures = 1;

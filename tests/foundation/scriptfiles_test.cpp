@@ -129,6 +129,10 @@ TEST_F(ScriptFilesTree, OpensTheScriptsOwnFiles) {
 TEST_F(ScriptFilesTree, HostileNamesOpenNothing) {
   if (mknod((scene + "/dev").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0)
     printf("no character device made (not root): that row reads a missing name\n");
+  // Links with folders after them, which an open of the last folder alone does not see.
+  ASSERT_EQ(symlink(outside.c_str(), (scene + "/a/b/out").c_str()), 0);
+  ASSERT_EQ(mkdir((outside + "/deep").c_str(), 0700), 0);
+  WriteBytes(outside + "/deep/f.txt", {'o'});
   struct Row {
     std::string what, name;
   };
@@ -140,6 +144,8 @@ TEST_F(ScriptFilesTree, HostileNamesOpenNothing) {
       {"a sibling whose name extends the root's", Root(SCRIPT_FILES_SCENE) + "2/x"},
       {"a link to an outside folder on the way", "outlink/f.txt"},
       {"a link that stays inside", "inlink/f.txt"},
+      {"a link to an outside folder deeper on the way", "a/b/out/deep/f.txt"},
+      {"a link that stays inside, folders after it", "inlink/b/out/deep/f.txt"},
       {"a link as the last part", "passwd"},
       {"a pipe without a writer", "fifo"},
       {"a character device", "dev"},

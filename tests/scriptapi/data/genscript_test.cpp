@@ -155,20 +155,23 @@ TEST_F(DataGenScript, ARunGoesThroughTheLinesAndKeepsThem) {
   ActualScene = &Scene;
 }
 
-// The clean keeps the parts whose argument is 1 and frees the others; every
+// The clean keeps the parts whose argument is 1 and frees the others (any
+// other value as 0, with the extremes); every
 // clean empties the undo ring and the edit log, clears the file name, frees
 // the replication object and resets the editor's picks.
 TEST_F(DataGenScript, TheCleanKeepsWhatItIsAskedToKeep) {
   struct Row {
     int wo, woadd;
     int world, added;  // left of 2 and 3
-  } rows[] = {{1, 1, 2, 3}, {0, 1, 0, 3}, {1, 0, 2, 0}, {0, 0, 0, 0}};
+  } rows[] = {{1, 1, 2, 3}, {0, 1, 0, 3}, {1, 0, 2, 0}, {0, 0, 0, 0},
+              // Only 1 keeps: other values free their part as 0 does (freed, not only dropped from the count).
+              {2, -1, 0, 0}, {INT_MIN, INT_MAX, 0, 0}, {1, INT_MIN, 2, 0}};
   for (const Row& r : rows) {
     Fill(2, 3);
     Scene.Focus = 1;
     seen = Seen{};
     Variable args[5] = {data_test::Int(r.wo), data_test::Int(r.woadd), data_test::Int(1), data_test::Int(1),
-                        data_test::Int(1)};
+                        data_test::Int(r.wo == 1 ? 1 : r.wo)};
     EXPECT_EQ(script_sceneclean(args), 0);
     EXPECT_EQ(Scene.nbWorld, r.world) << r.wo << r.woadd;
     EXPECT_EQ(Scene.nbAdded, r.added) << r.wo << r.woadd;

@@ -3,9 +3,13 @@
 // stop; the refusals, the camera given back, and the white and spot textures of
 // a module that does not share the tab's textures.
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tabs_fixture.h"
@@ -14,11 +18,15 @@
 #include "editor/tabs/modules.h"
 #include "editor/tabs/sceneonglet.h"
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT, RENDERX, RENDERY
+#include "foundation/globals.h"      // Required for: parentdir
 #include "foundation/runtime.h"      // Required for: INIT_IMAGESHook, FREE_IMAGESHook
+#include "foundation/scriptfiles.h"
 #include "platform/duzod/recording.h"
 #include "render/texture.h"
+#include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scene/secondaryscene.h"
 #include "script/program.h"
+#include "scriptapi/data/files.h"  // Required for: ScriptInstallFileHooks()
 #include "temp_dir.h"
 
 namespace tabs_test {
@@ -45,12 +53,20 @@ int Probe(Variable*) {
   return 0;
 }
 
+// The size of beside.txt in the scripts' current folder, found as the file
+// built-ins find it (the roots following the edited scene outside a play); -1.
+int Beside(Variable*) {
+  ScriptFilesFollow(str_directory_qel, parentdir);
+  return int(ScriptFilesSize("beside", SCRIPT_FILES_CURRENT, "beside.txt"));
+}
+
 const TranslationVars kApi[] = {
     {TR_INT_CONSTANT, "", nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {TR_FUNCTION, "int emit(int v)", nullptr, nullptr, Emit, nullptr, nullptr},
     {TR_FUNCTION, "int turn()", nullptr, nullptr, Turn, nullptr, nullptr},
     {TR_FUNCTION, "int probe()", nullptr, nullptr, Probe, nullptr, nullptr},
+    {TR_FUNCTION, "int beside()", nullptr, nullptr, Beside, nullptr, nullptr},
     {TR_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 const TranslationVars* TestApi() { return kApi; }
@@ -79,9 +95,12 @@ class Modules : public TabsTest {
  protected:
   TempDir dir;
   std::string path;
+  char scene_folder[sizeof str_directory_qel], user_folder[sizeof parentdir];
 
   void SetUp() override {
     TabsTest::SetUp();
+    memcpy(scene_folder, str_directory_qel, sizeof scene_folder);
+    memcpy(user_folder, parentdir, sizeof user_folder);
     TranslateTableHook = TestApi;
     emitted.clear();
     path = dir.File("tool.qel");
@@ -97,6 +116,11 @@ class Modules : public TabsTest {
     Render.FreeTexture(MODULE_TEXTURE_SPOT);
     ANIM = 0;
     INIT_IMAGESHook = FREE_IMAGESHook = nullptr;
+    ScriptFilesStartHook = ScriptFilesStopHook = nullptr;
+    ScriptFilesStartInHook = nullptr;
+    ScriptFilesClose();
+    memcpy(str_directory_qel, scene_folder, sizeof scene_folder);
+    memcpy(parentdir, user_folder, sizeof user_folder);
     TabsTest::TearDown();
   }
 
@@ -163,6 +187,32 @@ TEST_F(Modules, AModuleRunsOpenAtLoadLoopEachFrameAndCloseAtStop) {
   LoadQELModule("Again", path.c_str(), 1);
   EXPECT_NE(RunningModule(), nullptr);
   EXPECT_EQ(emitted.back(), 1);
+}
+
+// A module's file built-ins reach its own file's folder from its load to its
+// stop (its CLOSE included), the edited scene's folder before and after.
+TEST_F(Modules, ItsFilesAreThoseOfItsOwnFolder) {
+  const std::string edited = dir.File("edited"), module = dir.File("module"), user = dir.File("user");
+  for (const std::string& d : {edited, module, user}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+  for (const auto& f : {std::make_pair(edited, "edited"), std::make_pair(module, "mod")}) {
+    FILE* file = fopen((f.first + "/beside.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(f.second, file);
+    fclose(file);
+  }
+  path = module + "/tool.qel";
+  SaveModule(Script("emit(beside());", "emit(beside());", "emit(beside());").c_str());
+  snprintf(str_directory_qel, sizeof str_directory_qel, "%s", edited.c_str());
+  snprintf(parentdir, sizeof parentdir, "%s", user.c_str());
+  ScriptInstallFileHooks();
+  EXPECT_EQ(Beside(nullptr), 6) << "the edited scene's before";
+
+  LoadQELModule("Files", path.c_str(), 1);
+  ASSERT_NE(RunningModule(), nullptr) << (infos.empty() ? "" : infos.back());
+  PlayQELModule();
+  StopQELModule();
+  EXPECT_EQ(emitted, std::vector<int>({3, 3, 3}));
+  EXPECT_EQ(Beside(nullptr), 6) << "the edited scene's after";
 }
 
 TEST_F(Modules, RefusedLoadsLeaveTheEditorAsItWas) {
