@@ -92,6 +92,7 @@ Grid3D::~Grid3D() { Free(); }
 
 void Grid3D::Free() {
   for (int i = 0; i < GRID3D_CELLS; ++i) Cells[i].Free();
+  Whole = false;
 }
 
 void Grid3D::Affect(CObject3D* obj) {
@@ -113,8 +114,8 @@ void Grid3D::Affect(CObject3D* obj) {
   Max += one;
   Size = Max - Min;
   if (nf < 1024) {
-    for (int i = 0; i < nf; ++i)
-      for (int k = 0; k < GRID3D_CELLS; ++k) Cells[k].Add(i);
+    Whole = true;
+    for (int i = 0; i < nf; ++i) Cells[0].Add(i);
     return;
   }
   for (int i = 0; i < nf; ++i) {
@@ -139,6 +140,12 @@ int Grid3D::CellIndex(const CVector& p) const {
   const int cy = GridCoord(GridFraction(p.y, Min.y, Size.y), GRID3D_SIDE - 1);
   const int cz = GridCoord(GridFraction(p.z, Min.z, Size.z), GRID3D_SIDE - 1);
   return cx + GRID3D_SIDE * cy + GRID3D_SIDE * GRID3D_SIDE * cz;
+}
+
+long Grid3D::Stored() const {
+  long n = 0;
+  for (int i = 0; i < GRID3D_CELLS; ++i) n += Cells[i].Count();
+  return n;
 }
 
 void TagCloseFaceDistance(int depth, CObject3D& obj, int& face, CVector& centre, float& limit2) {

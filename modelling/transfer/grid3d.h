@@ -44,26 +44,33 @@ enum {
 };
 
 // Face indices by cell over the box of an object's face centres (one unit of
-// margin each side); cell (x, y, z) is Cells[x + 12 y + 144 z]. Large: allocate
-// it with new. One thread at a time (walking a cell moves its list's cursor).
+// margin each side); cell (x, y, z) is CellList(x + 12 y + 144 z). Large:
+// allocate it with new. One thread at a time (walking a cell moves its list's
+// cursor).
 struct Grid3D {
   CList<int> Cells[GRID3D_CELLS];
   CVector Min;
   CVector Max;
   CVector Size;
+  // Every cell lists every face: the one list is kept in Cells[0].
+  bool Whole = false;
 
   Grid3D();
   ~Grid3D();
   // Empties every cell.
   void Free();
   // Fills the grid from the face centres (PrecalcDistFaces first). Below 1,024
-  // faces every cell lists every face; otherwise a face goes to its cell and to
+  // faces every cell lists every face (Whole); otherwise a face goes to its cell and to
   // the face-adjacent cells on the axes where it lies within a quarter cell of
   // the border. A grid already filled is emptied first.
   void Affect(CObject3D* obj);
   // The cell of a point; a point outside the box takes the nearest border cell.
   int CellIndex(const CVector& p) const;
-  CList<int>* Cell(const CVector& p) { return &Cells[CellIndex(p)]; }
+  CList<int>& CellList(int c) { return Cells[Whole ? 0 : c]; }
+  const CList<int>& CellList(int c) const { return Cells[Whole ? 0 : c]; }
+  CList<int>* Cell(const CVector& p) { return &CellList(CellIndex(p)); }
+  // The face entries the grid keeps.
+  long Stored() const;
 };
 
 // Flood fill from face (call with depth 0, face tags cleared): the face gets tag

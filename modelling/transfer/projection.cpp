@@ -161,7 +161,7 @@ void HitsOfCell(const RemapJob* job, int c, CVector& a, CVector& b, ProbeScratch
       if (src->IntersectFace(a, b, &src->Faces[k.second])) out.push_back(Hit{k.second, src->HitPoint});
     return;
   }
-  for (const CElement<int>* e = job->Grid->Cells[c].First; e; e = e->next)
+  for (const CElement<int>* e = job->Grid->CellList(c).First; e; e = e->next)
     if (src->IntersectFace(a, b, &src->Faces[e->data])) out.push_back(Hit{e->data, src->HitPoint});
 }
 
@@ -207,7 +207,7 @@ void RejectionPass(RemapJob* job) {
     if (f.tag3 != 0) continue;
     float best = 10000.0f;
     bool found = false;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(f.Center)];
+    const CList<int>& cell = job->Grid->CellList(job->Grid->CellIndex(f.Center));
     for (const CElement<int>* e = cell.First; e; e = e->next) {
       const float d = Distance2(src->Faces[e->data].Center, f.Center);
       if (d < limit && d < best) best = d, found = true;
@@ -228,7 +228,7 @@ void NearestVertexPass(RemapJob* job) {
     if (f.tag3 != 0) continue;
     float best = 10000.0f;
     int nearest = -1;
-    const CList<int>& cell = job->Grid->Cells[job->Grid->CellIndex(f.Center)];
+    const CList<int>& cell = job->Grid->CellList(job->Grid->CellIndex(f.Center));
     for (const CElement<int>* e = cell.First; e; e = e->next) {
       const float d = Distance2(src->Faces[e->data].Center, f.Center);
       if (d < best) best = d, nearest = e->data;
@@ -510,7 +510,7 @@ RemapBins* MakeRemapBins(CObject3D* source, const Grid3D* grid) {
   b->first.assign(GRID3D_CELLS + 1, 0);
   b->whole.assign(GRID3D_CELLS, 0);
   for (int c = 0; c < GRID3D_CELLS; ++c) {
-    const CList<int>& cell = grid->Cells[c];
+    const CList<int>& cell = grid->CellList(c);
     bool identity = cell.Count() == n;
     int order = 0;
     for (const CElement<int>* e = cell.First; e && identity; e = e->next, ++order) identity = e->data == order;

@@ -1,6 +1,10 @@
 // Navigation-mesh walking: the face under a point, the next point toward a
 // destination one face ahead, and a depth-limited search over the face graph
 // toward a goal face (optionally blocking faces listed by the script).
+#include <math.h>  // Required for: fminf(), fmaxf()
+
+#include <cmath>  // Required for: std::isfinite()
+#include <unordered_map>
 #include <vector>
 
 #include "mesh/object/object3d.h"
@@ -61,8 +65,110 @@ int NearestCentre(CObject3D* o, const CVector& p) {
   return result;
 }
 
+// An edge without a neighbour, from corner a to corner b (local positions) of
+// a face facing n.
+struct OpenEdge {
+  int f, k;
+  CVector a, b, n;
+};
+
+float Dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// How far open edge e runs along d, the other way and with the same facing,
+// within a ten-thousandth of d's length; 0 when it does not.
+float Along(const OpenEdge& d, const OpenEdge& e) {
+  const CVector u0 = d.b - d.a;
+  const float L = u0.Norme();
+  if (!(L > 0) || !(Dot(d.n, e.n) > 0.999f)) return 0;
+  const CVector u = u0 * (1.0f / L);
+  const float tol = 1e-4f * L;
+  const float ta = Dot(e.a - d.a, u), tb = Dot(e.b - d.a, u);
+  if (!(tb < ta)) return 0;
+  if ((e.a - d.a - u * ta).Norme() > tol || (e.b - d.a - u * tb).Norme() > tol) return 0;
+  const float lo = tb > 0 ? tb : 0, hi = ta < L ? ta : L;
+  return hi - lo > tol ? hi - lo : 0;
+}
+
+// Merged coplanar faces can meet between their corners (T-junctions) or on
+// copies of their corners: such an edge shares no two vertices with any face.
+// Each open edge is linked to the face whose open edge runs along it over the
+// longest stretch (the first of equals).
+void LinkAlong(CObject3D* o) {
+  std::vector<OpenEdge> open;
+  for (int f = 0; f < o->nFaces; ++f) {
+    if (!FaceReadable(o, f)) continue;
+    const CFace& face = o->Faces[f];
+    const CVector c[3] = {o->Vertices[face.v0].Stok, o->Vertices[face.v1].Stok, o->Vertices[face.v2].Stok};
+    CVector n;
+    n.cross(c[1] - c[0], c[2] - c[0]);
+    const float l = n.Norme();
+    if (!(l > 0)) continue;
+    n = n * (1.0f / l);
+    for (int k = 0; k < 3; ++k)
+      if (Neighbour(o, f, k) < 0) open.push_back({f, k, c[k], c[(k + 1) % 3], n});
+  }
+  if (open.size() < 2) return;
+  // Edges by cell of a grid over their boxes, a cell four mean lengths wide
+  // (wider when the grid would pass 64 cells a side).
+  CVector lo = open[0].a, hi = lo;
+  double sum = 0;
+  for (const OpenEdge& e : open) {
+    for (const CVector* p : {&e.a, &e.b}) {
+      lo.x = fminf(lo.x, p->x), lo.y = fminf(lo.y, p->y), lo.z = fminf(lo.z, p->z);
+      hi.x = fmaxf(hi.x, p->x), hi.y = fmaxf(hi.y, p->y), hi.z = fmaxf(hi.z, p->z);
+    }
+    sum += (e.b - e.a).Norme();
+  }
+  float side = 4.0f * (float)(sum / (double)open.size());
+  const float span = fmaxf(hi.x - lo.x, fmaxf(hi.y - lo.y, hi.z - lo.z));
+  if (!(side > span / 64.0f)) side = span / 64.0f;
+  if (!(side > 0) || !std::isfinite(side) || !std::isfinite(span)) return;
+  const auto cell = [&](float v, float from) {
+    const int c = (int)((v - from) / side);
+    return c < 0 ? 0 : c > 64 ? 64 : c;
+  };
+  const auto range = [&](const OpenEdge& e, int r[6]) {
+    r[0] = cell(fminf(e.a.x, e.b.x), lo.x), r[1] = cell(fmaxf(e.a.x, e.b.x), lo.x);
+    r[2] = cell(fminf(e.a.y, e.b.y), lo.y), r[3] = cell(fmaxf(e.a.y, e.b.y), lo.y);
+    r[4] = cell(fminf(e.a.z, e.b.z), lo.z), r[5] = cell(fmaxf(e.a.z, e.b.z), lo.z);
+  };
+  const auto key = [](int x, int y, int z) { return ((long long)x * 65 + y) * 65 + z; };
+  std::unordered_map<long long, std::vector<int>> cells;
+  for (int i = 0; i < (int)open.size(); ++i) {
+    int r[6];
+    range(open[i], r);
+    for (int x = r[0]; x <= r[1]; ++x)
+      for (int y = r[2]; y <= r[3]; ++y)
+        for (int z = r[4]; z <= r[5]; ++z) cells[key(x, y, z)].push_back(i);
+  }
+  std::vector<int> seen(open.size(), -1);
+  for (int i = 0; i < (int)open.size(); ++i) {
+    const OpenEdge& d = open[i];
+    int r[6], best = -1;
+    float longest = 0;
+    range(d, r);
+    for (int x = r[0]; x <= r[1]; ++x)
+      for (int y = r[2]; y <= r[3]; ++y)
+        for (int z = r[4]; z <= r[5]; ++z) {
+          const auto it = cells.find(key(x, y, z));
+          if (it == cells.end()) continue;
+          for (int j : it->second) {
+            if (seen[j] == i || open[j].f == d.f) continue;
+            seen[j] = i;
+            const float l = Along(d, open[j]);
+            if (l > longest || (l > 0 && l == longest && open[j].f < best)) longest = l, best = open[j].f;
+          }
+        }
+    if (best < 0) continue;
+    CFace& face = o->Faces[d.f];
+    (d.k == 0 ? face.f01 : d.k == 1 ? face.f12 : face.f20) = best;
+  }
+}
+
 void Adjacency(CObject3D* o) {
-  if (!o->F012) o->SetF012();
+  if (o->F012) return;
+  o->SetF012();
+  LinkAlong(o);
 }
 
 // The edge midpoint nearest to dest that the walker does not stand on, or the

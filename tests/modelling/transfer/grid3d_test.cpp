@@ -93,15 +93,27 @@ std::set<int> GdCellsOf(Grid3D& g, int face) {
   return cells;
 }
 
+// Below 1,024 faces every point's cell lists every face in order, and the grid
+// keeps them once, not once per cell.
 TEST(Grid3D, BelowThousandTwentyFourFacesEveryCellHoldsEveryFace) {
-  Obj o;
-  GdCentres(o, 1023, {{0, 0, 0}, {9, 9, 9}}, {4.5f, 4.5f, 4.5f});
-  Grid3D* g = new Grid3D;
-  g->Affect(&o);
-  for (int k = 0; k < GRID3D_CELLS; ++k) ASSERT_EQ(g->Cells[k].Count(), 1023) << k;
-  EXPECT_EQ(g->Cells[777].First->data, 0);
-  EXPECT_EQ(g->Cells[777].Last->data, 1022);
-  delete g;
+  const CVector probes[] = {{4.5f, 4.5f, 4.5f}, {0, 0, 0}, {9, 9, 9}, {-100, 4.5f, 1e30f}, {2, 7, 1}};
+  for (int n : {1, 591, 1023}) {
+    SCOPED_TRACE(n);
+    Obj o;
+    GdCentres(o, n, {{0, 0, 0}, {9, 9, 9}}, {4.5f, 4.5f, 4.5f});
+    Grid3D* g = new Grid3D;
+    g->Affect(&o);
+    EXPECT_EQ(g->Stored(), n);
+    for (const CVector& p : probes) {
+      CList<int>* cell = g->Cell(p);
+      ASSERT_EQ(cell->Count(), n);
+      int order = 0;
+      for (CElement<int>* e = cell->First; e; e = e->next) EXPECT_EQ(e->data, order++);
+    }
+    g->Affect(&o);  // a refill keeps one list
+    EXPECT_EQ(g->Stored(), n);
+    delete g;
+  }
 }
 
 TEST(Grid3D, FacesLandInTheirCellAndFaceAdjacentOnes) {
@@ -127,6 +139,7 @@ TEST(Grid3D, FacesLandInTheirCellAndFaceAdjacentOnes) {
   EXPECT_EQ(GdCellsOf(*g, 4), (std::set<int>{GdCell(2, 4, 5), GdCell(2, 4, 6)}));
   // Fraction 0.2 on x and 0.8 on z: also x - 1 and z + 1, not the diagonal.
   EXPECT_EQ(GdCellsOf(*g, 5), (std::set<int>{GdCell(2, 4, 5), GdCell(1, 4, 5), GdCell(2, 4, 6)}));
+  EXPECT_LE(g->Stored(), 4 * 1024);
   // Every face in one to four cells, no cell listing a face twice.
   std::vector<int> seen(1024, 0);
   for (int k = 0; k < GRID3D_CELLS; ++k)

@@ -188,6 +188,49 @@ TEST_F(Navigation, TheSearchTowardAGoalFace) {
   }
 }
 
+// A merged face M (0) along x = 0 from z 0 to 2, and on the other side two
+// smaller faces S1 (1), S2 (2) that meet there at (0, 0, 1), joined by S3 (3):
+// M shares no two vertices with them (a T-junction), so it has no neighbour by
+// vertices. Its edge is linked to a face whose edge runs along it, the other
+// way, with the same facing; not to a wall standing on it (other: the far
+// corners of S1 and S3 lifted).
+CObject3D* TJunction(bool wall) {
+  const float up = wall ? 1.0f : 0.0f;
+  std::vector<CVector> p = {{0, 0, 0}, {0, 0, 2}, {-2, 0, 1}, {0, 0, 1}, {wall ? 0 : 1.0f, up, 0.5f},
+                            {1, 0, 1.5f}};
+  std::vector<Tri> t = {{0, 1, 2}, {3, 0, 4}, {1, 3, 5}, {3, 4, 5}};
+  CObject3D* o = new CObject3D;
+  Build(*o, p, t);
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Calc = o->Vertices[i].Stok;
+  o->CalculateNormals(-1);
+  o->F012 = 0;
+  return o;
+}
+
+TEST_F(Navigation, AMergedFaceCrossesItsTJunction) {
+  CObject3D* o = PutAdded(TJunction(false));
+  SearchArgs there(0, 3, {-1, 0, 1}, {1, 0, 1}, 3);
+  EXPECT_EQ(script_get_next_tri_rec_navmesh_added(there.a.v), 0);
+  EXPECT_EQ(arr_rec_faces_nav_mesh, 0);
+  ExpectAt(there.Res(), {0, 0, 1}, "M to S3: the midpoint of M's long edge");
+  EXPECT_EQ(o->Faces[0].f01, 1);  // both overlap it by 1: the first
+  EXPECT_EQ(o->Faces[1].f01, 0);
+  EXPECT_EQ(o->Faces[2].f01, 0);
+  EXPECT_EQ(o->Faces[3].f12, -1);  // an open rim stays open
+  SearchArgs back(2, 0, {0.5f, 0, 1.7f}, {-1, 0, 1}, 1);
+  EXPECT_EQ(script_get_next_tri_rec_navmesh_added(back.a.v), 0);
+  EXPECT_EQ(arr_rec_faces_nav_mesh, 0);
+  ExpectAt(back.Res(), {0, 0, 1.5f}, "S2 to M");
+
+  SceneCase::TearDown();
+  SceneCase::SetUp();
+  CObject3D* w = PutAdded(TJunction(true));
+  SearchArgs wall(0, 3, {-1, 0, 1}, {1, 0, 1}, 3);
+  script_get_next_tri_rec_navmesh_added(wall.a.v);
+  EXPECT_EQ(w->Faces[0].f01, 2);  // S2 lies flat beside M; the wall S1 does not
+  EXPECT_EQ(w->Faces[1].f01, -1);
+}
+
 // A neighbour whose corners leave the vertex array is an open edge: the search
 // reads no corner of it.
 TEST_F(Navigation, ANeighbourWithCornersOutsideTheVerticesIsAnOpenEdge) {
