@@ -42,6 +42,7 @@
 #include "scene/sceneio.h"    // Required for: SceneLoadCap
 #include "scene/secondaryscene.h"
 #include "scratch_folder.h"
+#include "secondary_setup.h"
 #include "script/execute.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
@@ -149,25 +150,8 @@ const int kSlots[] = {0, 1, 2, 3, 4, SECONDARY_SCENES - 1};
 
 void SetUp() {
   static bool done = [] {
-    FuzzOpenRecordingRender();
-    InstallSceneFunctionRunner();
-    const std::string folder = scratch::MakeFolder("secondary_calls_");
-    snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
-    snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
-    snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder.c_str());
-    SCRIPT_DATA_HOOKS.Table = [] { return static_cast<const TranslationVars*>(Translate); };
-    SCRIPT_DATA_HOOKS.Classes = [] { return static_cast<const TranslationClass*>(ClassPlayRender); };
-    SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
+    const std::string folder = SecondaryHarnessSetUp("secondary_calls_");
     SCRIPT_DATA_HOOKS.MainProgram = MainProgram;
-    RenderDefaultTextureContainer = Render.textureContainer;
-    RenderDefaultLightmapContainer = Render.lightmapContainer;
-    RenderDefaultLightmaps = Render.lightmaps;
-    Scene.World[0] = FuzzCube(0, 4);
-    Scene.World[1] = FuzzCube(6, 1);
-    Scene.nbWorld = 2;
-    Scene.Added[0] = FuzzCube(-3, 1);
-    Scene.AddedVisible[0] = 1;
-    Scene.nbAdded = 1;
     Scene.resetClones();
     SceneLoadCap = 64ll << 20;
     SecondaryScenesCeiling = 1ll << 30;

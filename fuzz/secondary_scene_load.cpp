@@ -28,6 +28,7 @@
 #include "scene/sceneio.h"    // Required for: SceneLoadCap
 #include "scene/secondaryscene.h"
 #include "scratch_folder.h"
+#include "secondary_setup.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/program.h"
 #include "script/stop.h"
@@ -52,25 +53,8 @@ void StopPoll() {
 
 void SetUp() {
   static bool done = [] {
-    FuzzOpenRecordingRender();
-    InstallSceneFunctionRunner();
-    const std::string folder = scratch::MakeFolder("secondary_scene_load_");
-    snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
-    snprintf(ExecutablePath, sizeof ExecutablePath, "%s", folder.c_str());
-    snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder.c_str());
-    SCRIPT_DATA_HOOKS.Table = [] { return static_cast<const TranslationVars*>(Translate); };
-    SCRIPT_DATA_HOOKS.Classes = [] { return static_cast<const TranslationClass*>(ClassPlayRender); };
-    SCRIPT_DATA_HOOKS.PlayActual = ANIM_PlayActual;
-    RenderDefaultTextureContainer = Render.textureContainer;
-    RenderDefaultLightmapContainer = Render.lightmapContainer;
-    RenderDefaultLightmaps = Render.lightmaps;
-    // The main scene lends these to the borrowing form.
-    Scene.World[0] = FuzzCube(0, 4);
-    Scene.World[1] = FuzzCube(6, 1);
-    Scene.nbWorld = 2;
-    Scene.Added[0] = FuzzCube(-3, 1);
-    Scene.AddedVisible[0] = 1;
-    Scene.nbAdded = 1;
+    // The main scene lends its objects to the borrowing form.
+    SecondaryHarnessSetUp("secondary_scene_load_");
     SceneLoadCap = 256ll << 20;
     SecondaryScenesCeiling = 512ll << 20;
     return true;
