@@ -95,14 +95,12 @@ int CreateSampleMusic(Variable* args, const char* name, int wholeSeconds) {
   }
   MediaFileBytes file;
   const int found = MediaFindFile(name, ArgText(args, 1), SOUND_FILE_MAX_BYTES, &file);
-  if (found == MEDIA_FILE_MISSING) return -1;
+  if (found != MEDIA_FILE_FOUND) return -1;
   const size_t frames = size_t(seconds) * 44100;
   short* work = static_cast<short*>(malloc((frames ? frames : 1) * 2 * sizeof(short)));
   if (!work) return -1;
-  int F = 0;
-  if (found == MEDIA_FILE_FOUND)
-    F = GenerateSoundFromBuffer(reinterpret_cast<const char*>(file.data), size_t(file.size), ArgInt(args, 2), work,
-                                frames, seconds, wholeSeconds);
+  const int F = GenerateSoundFromBuffer(reinterpret_cast<const char*>(file.data), size_t(file.size), ArgInt(args, 2),
+                                        work, frames, seconds, wholeSeconds);
   SOUNDBUFFER* s = ScriptNewSound(name);
   if (!s) {
     free(work);
@@ -166,7 +164,7 @@ int script_load_music(Variable* args) {
   if (!MusicSlotOk(n, "loadMusic")) return -1;
   MediaFileBytes file;
   const int found = MediaFindFile("loadMusic", ArgText(args, 1), SOUND_FILE_MAX_BYTES, &file);
-  if (found != MEDIA_FILE_FOUND) return found == MEDIA_FILE_MISSING ? -1 : 0;
+  if (found != MEDIA_FILE_FOUND) return -1;
   MUSIC[n] = AddMusicMem(file.data, size_t(file.size));
   return 0;
 }

@@ -208,7 +208,7 @@ int MediaFindFile(const char* builtin, const char* name, long long most, MediaFi
     out->size = size;
     return MEDIA_FILE_FOUND;
   }
-  if (SCRIPT_RUNTIME_ERROR) return MEDIA_FILE_MISSING_PENDING;  // the pending message is kept
+  if (SCRIPT_RUNTIME_ERROR) return MEDIA_FILE_MISSING;  // missing all the same; the first message stays
   static thread_local char message[2200];
   char root[1100];
   snprintf(message, sizeof message, "Error file %s/%s not found.",
@@ -309,7 +309,7 @@ int script_load_sound(Variable* args) {
   if (!ScriptSoundSlotOk(n, "loadSound")) return -1;
   MediaFileBytes file;
   const int found = MediaFindFile("loadSound", ArgText(args, 1), SOUND_FILE_MAX_BYTES, &file);
-  if (found != MEDIA_FILE_FOUND) return found == MEDIA_FILE_MISSING ? -1 : 0;
+  if (found != MEDIA_FILE_FOUND) return -1;
   if (!ScriptSoundOn()) return 0;
   if (!EngineHasRoom()) {
     ScriptRefuseOverbounds("loadSound", AL_SOUND_SLOTS, AL_SOUND_SLOTS);
@@ -419,7 +419,7 @@ int script_load_ogg(Variable* args) {
   if (!OwnsOgg()) return 0;
   MediaFileBytes file;
   const int found = MediaFindFile("loadOGG", ArgText(args, 0), OGG_FILE_MAX_BYTES, &file);
-  if (found != MEDIA_FILE_FOUND) return found == MEDIA_FILE_MISSING ? -1 : 0;
+  if (found != MEDIA_FILE_FOUND) return -1;
   if (!ScriptSoundOn()) return 0;
   if (const char* refused = OGG_PlayMem(reinterpret_cast<char*>(const_cast<unsigned char*>(file.data)),
                                         int(file.size), ArgInt(args, 1) ? 1 : 0)) {

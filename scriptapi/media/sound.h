@@ -55,10 +55,10 @@ struct MediaFileBytes {
   MediaFileBytes& operator=(const MediaFileBytes&) = delete;
   ~MediaFileBytes();
 };
-enum { MEDIA_FILE_FOUND = 1, MEDIA_FILE_MISSING_PENDING = 0, MEDIA_FILE_MISSING = -1 };
+enum { MEDIA_FILE_FOUND = 1, MEDIA_FILE_MISSING = -1 };
 // MEDIA_FILE_FOUND; for a file that is neither stored nor on disk,
-// MEDIA_FILE_MISSING with "Error file %s not found." under builtin, or
-// MEDIA_FILE_MISSING_PENDING (no message) while an error is already pending.
+// MEDIA_FILE_MISSING with "Error file %s not found." under builtin (an error
+// already pending keeps its message).
 int MediaFindFile(const char* builtin, const char* name, long long most, MediaFileBytes* out);
 
 // The play's passes (installed as the runtime's hooks): the per-frame volume

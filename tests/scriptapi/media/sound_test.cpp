@@ -136,9 +136,9 @@ TEST_F(SoundSlots, AMissingFileIsReportedWithSoundOnOrOff) {
     EXPECT_NE(Error().find("nosuch.wav not found."), std::string::npos) << Error();
     EXPECT_EQ(Error().rfind("Error file ", 0), 0u);
     EXPECT_EQ(ErrorFn(), "loadSound");
-    // An error already pending: a missing file gives 0 and the message is
-    // kept; a file that is there still loads.
-    EXPECT_EQ(Load(1, "other.wav"), 0);
+    // An error already pending: a missing file still fails and the first
+    // message is kept; a file that is there still loads.
+    EXPECT_EQ(Load(1, "other.wav"), -1);
     EXPECT_NE(Error().find("nosuch.wav"), std::string::npos);
     EXPECT_EQ(ScriptSoundAt(1), nullptr);
     EXPECT_EQ(Load(1, "tone.wav"), 0);
