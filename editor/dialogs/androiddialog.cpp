@@ -50,15 +50,7 @@ void AppGenerateAPK::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
   browsing.fileStep = ApkFileStep;
   if (browsing._browser) browsing._browser->multipleSelection = true;
-  if (table) {
-    table->dataSource = this;
-    table->rowCount = ApkRowCount;
-    table->rowText = ApkRowText;
-    table->multipleSelection = true;
-    table->columns = 1;
-    table->headerView = false;
-    table->columnEditable = false;
-  }
+  SetUpChosenFilesTable(table, this, ApkRowCount, ApkRowText);
   SetText(vcode, "1");
   SetText(vname, "1.0");
   SetText(start, "");

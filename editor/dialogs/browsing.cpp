@@ -119,6 +119,18 @@ bool FileBrowsing::Connect(const char* outlet, void* object) {
          dialogs::Connect("window", outlet, &window, object);
 }
 
+void SetUpChosenFilesTable(kit::TableView* table, void* source, kit::RowCountFunction rowCount,
+                           kit::RowTextFunction rowText) {
+  if (!table) return;
+  table->dataSource = source;
+  table->rowCount = rowCount;
+  table->rowText = rowText;
+  table->multipleSelection = true;
+  table->columns = 1;
+  table->headerView = false;
+  table->columnEditable = false;
+}
+
 void FileBrowsing::Awake(void* owner_, BrowseStyle style_, char* folder_) {
   owner = owner_;
   style = style_;

@@ -19,6 +19,11 @@
 
 enum BrowseStyle { BROWSE_LOAD, BROWSE_SAVE };
 
+// The table of chosen files beside a load browser: one column, no header, its
+// rows from source and several selectable; nothing for a null table.
+void SetUpChosenFilesTable(kit::TableView* table, void* source, kit::RowCountFunction rowCount,
+                           kit::RowTextFunction rowText);
+
 class FileBrowsing {
  public:
   kit::Browser* _browser = nullptr;

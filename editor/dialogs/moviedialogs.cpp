@@ -175,15 +175,7 @@ void AppMovie::awakeFromNib() {
   browsing.Awake(this, BROWSE_LOAD, current_path);
   browsing.fileStep = MovieFileStep;
   if (browsing._browser) browsing._browser->multipleSelection = true;
-  if (table) {
-    table->dataSource = this;
-    table->rowCount = MovieRowCount;
-    table->rowText = MovieRowText;
-    table->multipleSelection = true;
-    table->columns = 1;
-    table->headerView = false;
-    table->columnEditable = false;
-  }
+  SetUpChosenFilesTable(table, this, MovieRowCount, MovieRowText);
   reloadTable();
 }
 
