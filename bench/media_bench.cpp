@@ -2,8 +2,8 @@
 // - 120 frames of a 1024 x 576 movie shown into a 512 x 512 texture by
 //   frameVideo (the first decoded in the call, the others by the media pool,
 //   each waited for and applied as the frame step applies it), beside OpenJPEG
-//   decoding the same 120 codestreams, one thread each side; the shown frames
-//   are checked equal to the peer's decodes resized by the frames' resize;
+//   decoding the same 120 codestreams and resizing each into a texture-sized
+//   frame, one thread each side; the frames are checked equal;
 // - loadGIF of a 200-frame 480 x 270 animation beside giflib (DGifSlurp, then
 //   each frame composed on the canvas), both reading the same file; every frame
 //   checked equal.
@@ -187,8 +187,10 @@ bool ShowMovie(std::vector<std::vector<unsigned char>>* shown) {
 
 // ---- The peers
 
-// The 120 records of the movie's bytes decoded in turn.
-bool PeerMovie(const std::vector<unsigned char>& movie, std::vector<std::vector<unsigned char>>* decoded) {
+// The 120 records of the movie's bytes decoded in turn, each resized into a
+// texture-sized frame as a user showing them on a texture does.
+bool PeerMovie(const std::vector<unsigned char>& movie, std::vector<std::vector<unsigned char>>* shown) {
+  std::vector<unsigned char> frame((size_t)kTex * kTex * 4);
   size_t at = 9;
   for (int n = 0; n < kFrames; ++n) {
     int length = 0;
@@ -198,13 +200,14 @@ bool PeerMovie(const std::vector<unsigned char>& movie, std::vector<std::vector<
     size_t pixels = 0;
     unsigned char* rgba = openjpeg_peer::DecodeRGBA(movie.data() + at + 4, (size_t)length, &pixels);
     at += 4 + (size_t)length;
-    benchmark::DoNotOptimize(rgba);
     if (!rgba || pixels != (size_t)kW * kH) {
       free(rgba);
       return false;
     }
-    if (decoded) decoded->emplace_back(rgba, rgba + pixels * 4);
+    ResizeFrame(rgba, kW, kH, frame.data(), kTex, kTex);
     free(rgba);
+    benchmark::DoNotOptimize(frame.data());
+    if (shown) shown->push_back(frame);
   }
   return true;
 }
@@ -281,16 +284,13 @@ bool OurGif() {
 double Seconds(const std::chrono::steady_clock::time_point& start) { return MillisSince(start) / 1e3; }
 
 bool MoviesEqual() {
-  std::vector<std::vector<unsigned char>> shown, decoded;
-  if (!LoadMovie() || !ShowMovie(&shown) || !PeerMovie(movieFile, &decoded)) return false;
-  std::vector<unsigned char> resized((size_t)kTex * kTex * 4);
-  for (int n = 0; n < kFrames; ++n) {
-    ResizeFrame(decoded[(size_t)n].data(), kW, kH, resized.data(), kTex, kTex);
-    if (shown[(size_t)n] != resized) {
+  std::vector<std::vector<unsigned char>> ours, peer;
+  if (!LoadMovie() || !ShowMovie(&ours) || !PeerMovie(movieFile, &peer)) return false;
+  for (int n = 0; n < kFrames; ++n)
+    if (ours[(size_t)n] != peer[(size_t)n]) {
       fprintf(stderr, "media_bench: frame %d shown differs from OpenJPEG's decode resized\n", n);
       return false;
     }
-  }
   return true;
 }
 
@@ -338,7 +338,7 @@ void Register() {
     CacheVideoFree();
     rate(s, kFrames);
   })->Unit(benchmark::kMillisecond)->UseManualTime();
-  benchmark::RegisterBenchmark("openjpeg_decode_120_frames_1024x576", [rate](benchmark::State& s) {
+  benchmark::RegisterBenchmark("openjpeg_decode_resize_120_frames_1024x576", [rate](benchmark::State& s) {
     for (auto _ : s) {
       const auto start = std::chrono::steady_clock::now();
       if (!PeerMovie(movieFile, nullptr)) s.SkipWithError("a frame did not decode");
@@ -346,8 +346,8 @@ void Register() {
     }
     rate(s, kFrames);
   })->Unit(benchmark::kMillisecond)->UseManualTime();
-  AddPair("frameVideo 120 frames 1024x576 into 512x512 (pool, one decode at a time) vs OpenJPEG decodes",
-          "framevideo_120_frames_1024x576_to_512/manual_time", "openjpeg_decode_120_frames_1024x576/manual_time",
+  AddPair("frameVideo 120 frames 1024x576 into 512x512 (pool, one decode at a time) vs OpenJPEG decodes resized",
+          "framevideo_120_frames_1024x576_to_512/manual_time", "openjpeg_decode_resize_120_frames_1024x576/manual_time",
           1.3);
   // A fresh process has no pool workers yet: they are joined before each fork
   // (a forked child has none of the parent's threads), and start in the call.
@@ -366,7 +366,7 @@ void Register() {
   };
   first("framevideo_120_frames_first", [] { return LoadMovie() && ShowMovie(nullptr); });
   first("openjpeg_decode_120_frames_first", [] { return PeerMovie(ReadFile(Path("bench.movie")), nullptr); });
-  AddPair("frameVideo 120 frames first call vs OpenJPEG decodes",
+  AddPair("frameVideo 120 frames first call vs OpenJPEG decodes resized",
           "framevideo_120_frames_first/iterations:3/manual_time",
           "openjpeg_decode_120_frames_first/iterations:3/manual_time", 1.3);
 
