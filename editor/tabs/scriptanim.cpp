@@ -39,6 +39,7 @@
 #include "sound/playstate.h"  // Required for: SONG
 #include "platform/duzod/bridge.h"     // Required for: SetMouseCursor()
 #include "platform/duzod/startup.h"    // Required for: TimeInit()
+#include "platform/kit/log.h"          // Required for: kit::LogLine()
 #include "platform/kit/screen.h"       // Required for: kit::SleepMilliseconds(), kit::ClockSeconds()
 #include "render/api.h"
 #include "scene/anim.h"
@@ -711,6 +712,10 @@ void ScriptManageDebugMode() {
   ScriptMessage* m = TextEditor.messages.InsertLast();
   TabsCopy(m->text, sizeof m->text, text);
   m->number = line;
+  // The message and its line in the run's log too, for runs nobody watches.
+  char logged[sizeof text + 32];
+  snprintf(logged, sizeof logged, "line %d: %s", line + 1, text);
+  kit::LogLine("script", logged);
   TextEditor.cursorLine = line < TextEditor.lineCount ? line : (TextEditor.lineCount > 0 ? TextEditor.lineCount - 1 : 0);
   TextEditor.cursorColumn = 0;
 

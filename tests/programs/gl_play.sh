@@ -37,7 +37,7 @@ run_gl_play() {
   fi
   if grep -qi "runtime error\|run-time error" "$log"; then
     echo "the log holds a run-time error:"
-    grep -i "runtime error\|run-time error" "$log"
+    grep -i "runtime error\|run-time error\|^script " "$log"
     return 1
   fi
 }

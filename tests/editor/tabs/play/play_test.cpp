@@ -10,6 +10,7 @@
 #include "editor/tabs/animplay.h"        // Required for: frozen
 #include "editor/text/editinput.h"       // Required for: LEVELEDIT_TIME_DT
 #include "physics/physic.h"              // Required for: CPhysic, PHYSIC_ENVIRONMENTS
+#include "platform/kit/log.h"             // Required for: kit::LastLogLine()
 #include "scene/secondaryscene.h"        // Required for: SCENES, SecondaryScene
 #include "scriptapi/world/textlist.h"     // Required for: list_text
 #include "fixture.h"
@@ -120,6 +121,10 @@ TEST_F(PlayReport, ARuntimeErrorLandsOnTheLineToBlame) {
     ASSERT_EQ(TextEditor.messages.Count(), 1);
     EXPECT_STREQ(TextEditor.messages.Last->data.text, row.report);
     EXPECT_EQ(TextEditor.messages.Last->data.number, row.line);
+    // The run's log holds the same report, with the line counted from 1.
+    const char* logged = kit::LastLogLine("script");
+    ASSERT_NE(logged, nullptr);
+    EXPECT_EQ(std::string(logged), "script line " + std::to_string(row.line + 1) + ": " + row.report);
     EXPECT_EQ(TextEditor.cursorLine, row.line);
     EXPECT_EQ(TextEditor.cursorColumn, 0);
     EXPECT_EQ(SECONDARIES_RUNTIME_FLAG, nullptr);
