@@ -22,6 +22,10 @@ for f in samples/physics_toy_make.drive tests/fixtures/physics_toy_scene.txt; do
   fi
 done
 . "$here/gl_play.sh"
+. "$here/editor_settings.sh"
+# A small window: fewer pixels to draw each frame.
+mkdir -p "$base/home/data/RQT/Velmora"
+write_editor_settings "$base/home/data/RQT/Velmora/3d_velmora.cfg" size_window_x=640 size_window_y=480
 run_gl_play "$editor" "$base/home" "$base/tree/samples/physics_toy_make.drive" "$artifacts" "$base/log.txt" \
   "$base/out.txt" "$suppressions" "$base/tree/samples/physics_toy.qel" || exit 1
 # Three world objects and seven added objects made, and none refused.
