@@ -147,13 +147,54 @@ int VoxelIndex::Cell(float p, int a) const {
   const float ext = (&e.x)[a];
   if (!(ext > 0)) return 0;
   const float t = (p - (&lo.x)[a]) * (float)(n[a] - 1) / ext;
-  return Clamp(t > 0 ? (int)t : 0, 0, n[a] - 1);
+  if (!(t > 0)) return 0;
+  // Past the last cell (a point beyond the box) is the last cell: the cast of a
+  // float beyond int's range is not defined.
+  return t < (float)(n[a] - 1) ? (int)t : n[a] - 1;
 }
 
 size_t VoxelIndex::At(const CVector& p) const {
   const int ix = Cell(p.x, 0), iy = Cell(p.y, 1), iz = Cell(p.z, 2);
   return (size_t)iz + (size_t)n[2] * ((size_t)iy + (size_t)n[1] * (size_t)ix);
 }
+
+namespace {
+
+// One row of a face's samples: for j = 0 ... k the point Q + D (j/k s), computed
+// as the whole expression computes it.
+struct SampleRow {
+  const VoxelIndex& index;
+  CVector Q, D;
+  float s, k;
+  int Cell(int j, int a) const {
+    const float w = ((float)j / k) * s;
+    return index.Cell((&Q.x)[a] + (&D.x)[a] * w, a);
+  }
+  // The first sample after j, below limit, whose cell on axis a is not c (limit
+  // when there is none). Every float operation on the way to a cell is monotone
+  // in j, so the cells of a row run in order along each axis: a galloping search.
+  int NextChange(int j, int a, int c, int limit) const {
+    int lo = j, step = 1;
+    int hi = j + step;
+    while (hi < limit && Cell(hi, a) == c) {
+      lo = hi;
+      step = step < (1 << 29) ? step * 2 : step;
+      hi = limit - lo > step ? lo + step : limit;
+    }
+    if (hi > limit) hi = limit;
+    // Cell(lo) is c; hi is limit or a change. The first change lies in (lo, hi].
+    while (hi - lo > 1) {
+      const int mid = lo + (hi - lo) / 2;
+      if (Cell(mid, a) == c)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    return hi;
+  }
+};
+
+}  // namespace
 
 void SampleFace(const VoxelIndex& index, const CVector& A, const CVector& B, const CVector& C, float area, float t,
                 unsigned char* voxels) {
@@ -163,11 +204,19 @@ void SampleFace(const VoxelIndex& index, const CVector& A, const CVector& B, con
   }
   const float kk = area / t;
   const int k = kk < 1e6f ? (int)kk : 1000000;
-  for (int i = 0; i <= k; ++i)
-    for (int j = 0; j <= k; ++j) {
-      const float s = (float)i / (float)k, u = (float)j / (float)k;
-      voxels[index.At(A + (B - A) * s + (C - B) * (u * s))] = 1;
+  // The (k + 1)^2 samples A + (B - A) s + (C - B) (u s), s = i/k, u = j/k, row by
+  // row; a row's samples share their voxels in runs, and each run is marked once.
+  for (int i = 0; i <= k; ++i) {
+    const float s = (float)i / (float)k;
+    const SampleRow row{index, A + (B - A) * s, C - B, s, (float)k};
+    for (int j = 0; j <= k;) {
+      const int c[3] = {row.Cell(j, 0), row.Cell(j, 1), row.Cell(j, 2)};
+      voxels[(size_t)c[2] + (size_t)index.n[2] * ((size_t)c[1] + (size_t)index.n[1] * (size_t)c[0])] = 1;
+      int next = k + 1;
+      for (int a = 0; a < 3; ++a) next = row.NextChange(j, a, c[a], next);
+      j = next;
     }
+  }
 }
 
 bool VoxelGridSize(const CVector& e, int r, int shift, bool horizontal, VoxelGrid* grid) {

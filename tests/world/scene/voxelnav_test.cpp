@@ -80,6 +80,39 @@ TEST(VoxelSampleTest, SmallFacesMarkTheirCentroidOnly) {
   EXPECT_EQ(grid[(size_t)0 + 5 * (3 + 5 * 3)], 0);
 }
 
+// Every sample visited one by one, as the rule reads: the cells marked must be
+// those the row-by-row search marks, over faces of every slant and size, on
+// grids of thin and wide cells, faces crossing the box's edges included.
+TEST(VoxelSampleTest, MarksTheCellsOfEverySample) {
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (float)((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const VoxelIndex index{{-1.0f, -0.5f, 0.25f},
+                           {2.0f + 3 * next(), 1.0f + 2 * next(), 0.5f + 4 * next()},
+                           {2 + (int)(next() * 30), 1 + (int)(next() * 20), 3 + (int)(next() * 40)}};
+    CVector p[3];
+    for (CVector& v : p)  // a little past the box now and then
+      v = {index.lo.x - 0.1f + (index.e.x + 0.2f) * next(), index.lo.y - 0.1f + (index.e.y + 0.2f) * next(),
+           index.lo.z - 0.1f + (index.e.z + 0.2f) * next()};
+    if (round % 7 == 0) p[2] = p[1] + (p[1] - p[0]) * 0.5f;  // a flat face: three points on a line
+    const float t = 0.0005f + 0.01f * next(), area = 0.02f + 0.6f * next();
+    const size_t cells = (size_t)index.n[0] * index.n[1] * index.n[2];
+    std::vector<unsigned char> want(cells, 0), got(cells, 0);
+    const int k = (int)(area / t);
+    for (int i = 0; i <= k; ++i)
+      for (int j = 0; j <= k; ++j) {
+        const float s = (float)i / (float)k, u = (float)j / (float)k;
+        want[index.At(p[0] + (p[1] - p[0]) * s + (p[2] - p[1]) * (u * s))] = 1;
+      }
+    SampleFace(index, p[0], p[1], p[2], area, t, got.data());
+    EXPECT_EQ(got, want);
+  }
+}
+
 // The walls two touching voxels share go: 24 faces less their 2 x 2.
 TEST(VoxelWallsTest, TouchingVoxelsLoseTheirSharedSides) {
   CGenerator* g = NewGenerator(16, 24);
