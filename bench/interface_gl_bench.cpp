@@ -9,7 +9,7 @@
 //   selectable rows, check boxes, sliders and buttons at the same places and
 //   sizes in one frame;
 // - one script dialog of 128 controls (16 static texts, 32 buttons, 32 check
-//   boxes, 16 text controls, 16 sliders, 16 gauges) made through the script
+//   boxes, 16 text controls, 16 sliders, 16 gauges showing their percentage) made through the script
 //   built-ins and drawn by drawAndManageWindowing (PROCESS_WINDOWING), beside an
 //   ImGui window of the same 128 widgets at the same places.
 // Before timing, both frames of each pair are read back: every sampled item
@@ -143,12 +143,14 @@ bool OpenDevice() {
 }
 
 // What the editor's start makes for the interface: the white texture, the
-// interface fonts, and the toolkit's fonts through initWindowing.
+// interface fonts on the interface object, and the toolkit's fonts through
+// initWindowing.
 bool OurInterfaceSetUp() {
   OurRenderer scope(Device);
   static unsigned char white[32 * 32 * 4];
   memset(white, 255, sizeof white);
   Render.CreateTexture(1023, 32, (char*)white, 32, 0);
+  for (Fonte* f : {&font, &fontz, &fontzg}) f->SetAPI(&Render), f->SetAlpha(1);
   if (!InitFonts()) return false;
   INIT_WINDOWING();
   return script_initwindowing(ScriptArgs().I(1023).F(1.0f).S("tahoma.ttf")) == 0 && GI.main_font.bitmapHeight > 0;
@@ -397,7 +399,7 @@ void PeerDialogFrame() {
         ImGui::SliderInt("##slider", &Peer.controlSliders[k], 0, 100, "");
         break;
       case C_GAUGE:
-        ImGui::ProgressBar(0.5f, ImVec2((float)p.w, (float)p.h), "");
+        ImGui::ProgressBar(0.5f, ImVec2((float)p.w, (float)p.h));  // "50%" in it, as ours
         break;
     }
     ImGui::PopID();
@@ -626,13 +628,13 @@ void Setup() {
   const bool dialogOk = BothDrew("a dialog of 128 controls", oursDialog, peerDialog, DialogSamples(),
                                  {{kDialogX + kDialogW + 16, 0, kSide - kDialogX - kDialogW - 16, kSide},
                                   {0, below, kSide, kSide - below}});
-  printf("%s: interface set-up (our fonts, white texture and toolkit; ImGui's context, two fonts, back ends, atlas "
-         "and device objects): ours %.3f ms, ImGui %.3f ms\n",
+  printf("%s: first call, interface set-up (our fonts, white texture and toolkit; ImGui's context, two fonts, back "
+         "ends, atlas and device objects): ours %.3f ms, ImGui %.3f ms\n",
          kName, setUp[0], setUp[1]);
-  printf("%s: first frame, 512 immediate items: ours %.3f ms, ImGui %.3f ms, ratio %.2f\n", kName, firstImm[0],
-         firstImm[1], firstImm[0] / firstImm[1]);
-  printf("%s: first frame, a dialog of 128 controls: ours %.3f ms, ImGui %.3f ms, ratio %.2f\n", kName,
-         firstDialog[0], firstDialog[1], firstDialog[0] / firstDialog[1]);
+  printf("%s: first call, the first frame of the 512 immediate items: ours %.3f ms, ImGui %.3f ms, ratio %.2f\n",
+         kName, firstImm[0], firstImm[1], firstImm[0] / firstImm[1]);
+  printf("%s: first call, the first frame of the dialog of 128 controls: ours %.3f ms, ImGui %.3f ms, ratio %.2f\n",
+         kName, firstDialog[0], firstDialog[1], firstDialog[0] / firstDialog[1]);
   if (!immOk || !dialogOk) {
     fprintf(stderr, "%s: a side did not draw its interface\n", kName);
     return;
