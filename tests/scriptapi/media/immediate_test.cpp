@@ -134,10 +134,11 @@ TEST_F(Immediate, TheListShowsAScrollBarOnlyWhenItsRowsAreFewer) {
 // Every row's box is drawn with the item's texture, also after the text of an
 // editable row above it, which the font draws with its page.
 TEST_F(Immediate, EveryListRowIsDrawnWithTheItemsTexture) {
-  const Fonte saved = font;
+  const Fonte saved = font, savedz = fontz;
   font.SetAPI(ToolkitApi());
   font.bitmapHeight = 16;
   for (FonteGlyph& g : font.glyphs) g.width = 8, g.texture = 2013;
+  fontz = font;  // the selected row's
   static std::vector<std::pair<EditQuad, int>>* bound = nullptr;
   std::vector<std::pair<EditQuad, int>> quads;
   bound = &quads;
@@ -150,7 +151,7 @@ TEST_F(Immediate, EveryListRowIsDrawnWithTheItemsTexture) {
   EXPECT_EQ(Op(0, 0, IMM_DRAW), -1);
   EditQuadObserver = nullptr;
   bound = nullptr;
-  font = saved;
+  font = saved, fontz = savedz;
   int boxes = 0, glyphs = 0;
   for (const auto& q : quads) {
     const bool box = q.first.x == 10 && q.first.w == 100 && q.first.h == 16;
