@@ -180,11 +180,11 @@ case "${1:-}" in
     install_missing "${PACKAGES[@]}" libcgal-dev liblua5.4-dev libluajit-5.1-dev python3-dev glslang-dev \
       libdeflate-dev libeigen3-dev tcl-dev libpixman-1-dev libembree-dev libnanoflann-dev libmeshoptimizer-dev \
       libstb-dev libopencv-imgproc-dev libpolyclipping-dev libopenvdb-dev libmuparser-dev libbullet-dev libode-dev \
-      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev libopen3d-dev
+      libbox2d-dev "${SOUND_TEST_PACKAGES[@]}" libassimp-dev libopen3d-dev libimgui-dev
     configure build/release -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON \
       -DVELMORA_CGAL_BENCH=ON -DVELMORA_SCRIPT_BENCH=ON -DVELMORA_GLSLANG_BENCH=ON -DVELMORA_TEXTURE_BENCH=ON \
       -DVELMORA_CLIPPER_BENCH=ON -DVELMORA_OPENVDB_BENCH=ON -DVELMORA_EMBREE_BENCH=ON -DVELMORA_MUPARSER_BENCH=ON \
-      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON -DVELMORA_POINTCLOUD_BENCH=ON
+      -DVELMORA_PIXMAN_BENCH=ON -DVELMORA_PHYSICS_BENCH=ON -DVELMORA_POINTCLOUD_BENCH=ON -DVELMORA_IMGUI_BENCH=ON
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
@@ -194,7 +194,7 @@ case "${1:-}" in
       velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_media_bench velmora_net_bench \
       velmora_formats_bench velmora_pointcloud_bench velmora_fbxclones_bench velmora_drawings_bench \
-      velmora_scriptdata_bench
+      velmora_scriptdata_bench velmora_interface_gl_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
@@ -213,15 +213,16 @@ case "${1:-}" in
       velmora_particles_gl_bench velmora_drawcallback_gl_bench; do
       LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
     done
-    # The viewer's back end and the editor's shell need a display: a virtual one when
-    # there is none.
+    # The viewer's back end, the editor's shell and the script interface beside Dear
+    # ImGui need a display: a virtual one when there is none.
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-      for b in velmora_glimpse_bench velmora_shell_bench; do
+      for b in velmora_glimpse_bench velmora_shell_bench imgui/velmora_interface_gl_bench; do
         xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
       done
     else
       build/release/bench/velmora_glimpse_bench "$@"
       build/release/bench/velmora_shell_bench "$@"
+      build/release/bench/imgui/velmora_interface_gl_bench "$@"
     fi
     build/release/bench/texture/velmora_texture_bench "$@"
     build/release/bench/clipper/velmora_clipper_bench "$@"

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "editor/text/editinput.h"   // Required for: xMouse, yMouse, Bouton, TabKeys, KeyDown, LastKeyDown
 #include "editor/toolkit/fonte.h"    // Required for: font, fontz
@@ -164,6 +165,16 @@ void Keys(ImmediateItem* it) {
   }
 }
 
+// A list row's text, drawn after the list's boxes: the first n characters of line.
+struct RowText {
+  Fonte* font;
+  float x, y;
+  const char* line;
+  size_t n;
+};
+// Kept from frame to frame (the pass runs on the main thread only).
+std::vector<RowText> texts;
+
 void DrawList(ImmediateItem* it, Colour c, Colour ci, float s, float H) {
   TkTexture(1023);
   TkTexture(it->texture);
@@ -188,7 +199,9 @@ void DrawList(ImmediateItem* it, Colour c, Colour ci, float s, float H) {
     const float top = (float)(y + k * h);
     const float ty = top + (float)h / 2 - s * H / 2;
     char* l = i >= 0 && i < IMMEDIATE_LINES && it->lines ? it->lines[i] : nullptr;
+    // The text of the row above leaves the font's page bound.
     if (!l) {
+      TkTexture(it->texture);
       Box((float)x, top, (float)w, (float)h, c);
       continue;
     }
@@ -219,16 +232,27 @@ void DrawList(ImmediateItem* it, Colour c, Colour ci, float s, float H) {
     } else {
       char shown[IMMEDIATE_LINE];
       CopyCut(shown, sizeof shown, l);
-      for (size_t n = strlen(shown); n > 0 && font.LenString(shown) * s > (float)w;) shown[--n] = 0;
+      size_t n = strlen(shown);
+      while (n > 0 && font.LenString(shown) * s > (float)w) shown[--n] = 0;
       const bool sel = k == it->selected;
+      TkTexture(it->texture);
       Box((float)x, top, (float)w, (float)h, sel ? ci : c);
-      (sel ? fontz : font).AffString2((float)(x + 4), ty, shown, 1, 1, 1, s);
+      texts.push_back({sel ? &fontz : &font, (float)(x + 4), ty, l, n});
       if (Bouton[0] == 1 && Zone(x, (int)top, w, h)) {
         it->selected = k;
         Bouton[0] = 0;
       }
     }
   }
+  // The rows' texts after their boxes: the boxes share the item's texture and
+  // the texts their fonts' pages, instead of a switch (and a draw) for each.
+  for (const RowText& t : texts) {
+    char shown[IMMEDIATE_LINE];
+    memcpy(shown, t.line, t.n);
+    shown[t.n] = 0;
+    t.font->AffString2(t.x, t.y, shown, 1, 1, 1, s);
+  }
+  texts.clear();
   if (held) Keys(it);
 }
 

@@ -12,6 +12,7 @@
 
 #include "editor/toolkit/fonte.h"  // Required for: font, EditQuadObserver
 #include "media_fixture.h"
+#include "render/api.h"  // Required for: C3DAPIBASE::textures
 #include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpen()
 #include "scene/savestate.h"  // Required for: str_directory_qel
 #include "scriptapi/media/immediate.h"
@@ -128,6 +129,37 @@ TEST_F(Immediate, TheListShowsAScrollBarOnlyWhenItsRowsAreFewer) {
     EXPECT_EQ(At(115, 20, 16, 16.0f * (float)c.rows).size(), c.bars) << c.rows;
     EXPECT_EQ(At(10, 20 + 9 * 16, 100, 16).size(), c.ninth ? 1u : 0u) << c.rows;
   }
+}
+
+// Every row's box is drawn with the item's texture, also after the text of an
+// editable row above it, which the font draws with its page.
+TEST_F(Immediate, EveryListRowIsDrawnWithTheItemsTexture) {
+  const Fonte saved = font, savedz = fontz;
+  font.SetAPI(ToolkitApi());
+  font.bitmapHeight = 16;
+  for (FonteGlyph& g : font.glyphs) g.width = 8, g.texture = 2013;
+  fontz = font;  // the selected row's
+  static std::vector<std::pair<EditQuad, int>>* bound = nullptr;
+  std::vector<std::pair<EditQuad, int>> quads;
+  bound = &quads;
+  EditQuadObserver = [](const EditQuad& q) { bound->push_back({q, ToolkitApi()->textures[0]}); };
+  Op(0, IMM_LIST, IMM_SET, "10:20:100:16");
+  Op(0, 1023, IMM_TEXTURE);
+  for (int i = 0; i < 3; ++i) Op(0, i, IMM_FILL, "ab");
+  Op(0, 1, IMM_EDIT);    // drawn as it is typed, without a box
+  Op(0, 4, IMM_LENGTH);  // three lines and an empty row
+  EXPECT_EQ(Op(0, 0, IMM_DRAW), -1);
+  EditQuadObserver = nullptr;
+  bound = nullptr;
+  font = saved, fontz = savedz;
+  int boxes = 0, glyphs = 0;
+  for (const auto& q : quads) {
+    const bool box = q.first.x == 10 && q.first.w == 100 && q.first.h == 16;
+    boxes += box, glyphs += q.first.texture == 2013;
+    if (box) EXPECT_EQ(q.second, 1023) << "the row at " << q.first.y;
+  }
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(glyphs, 6);
 }
 
 TEST_F(Immediate, TheScrollBarTakesAPressAndOneRowIgnoresIt) {
