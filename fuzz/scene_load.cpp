@@ -27,9 +27,10 @@
 // input; then a pick at a 4 x 4 grid of pixels.
 // Before them, right after the load, the publishing paths over the loaded
 // scene: one 8 x 8 ray-traced frame in each of the modes 0 to 4 on a pool of
-// two workers, every pixel written and the same bytes as the rows traced one
-// by one on the calling thread; one frame of triangles written as a TRI file
-// and as an SWF file in memory, their lengths and counts checked.
+// two workers with the file's light lists (and the lit one again after the
+// box pass), every pixel written and the same bytes as the rows traced one by
+// one on the calling thread; one frame of triangles written as a TRI file and
+// as an SWF file in memory, their lengths and counts checked.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -621,10 +622,38 @@ void SelectionStep(size_t size) {
   DuzodClearLog();
 }
 
-// The frames of modes 0 to 4 at 8 x 8 over the 64 x 48 view, each set up as
-// the still entry points set it up. Pixels start as a pattern no trace writes
-// (alpha 0, a signalling NaN for depth); after the pool's trace none is left,
-// and the rows traced one by one on the calling thread give the same bytes.
+// One 8 x 8 frame in mode over the 64 x 48 view, set up as the still entry
+// points set it up. Pixels start as a pattern no trace writes (alpha 0, a
+// signalling NaN for depth); after the pool's trace none is left, and the rows
+// traced one by one on the calling thread give the same bytes.
+void RayFrame(int mode) {
+  const int side = 8;
+  const uint32_t unwritten = 0x7fa5a5a5u;
+  if (mode == RAY_UNLIT || mode == RAY_NORMALS || mode == RAY_MAPPING)
+    Render.LoadWorldMatrix(MVIEW);
+  else
+    Render.LoadWorldMatrixId();
+  RayTrace t;
+  t.view.scene = &Scene;
+  t.view.api = &Render;
+  t.view.drawEnv = 0;
+  t.api = &Render;
+  t.renderx = kWidth;
+  t.rendery = kHeight;
+  t.eye = Camera;
+  std::vector<uint32_t> frame(side * side, mode == RAY_DEPTH ? unwritten : 0u), rows(frame);
+  RayTraceRows(t, mode, side, side, frame.data());
+  RayShader shader(0);
+  for (int y = 0; y < side; ++y) RayTraceRow(t, shader, mode, side, side, rows.data(), y);
+  for (int i = 0; i < side * side; ++i) {
+    const uint32_t v = frame[i];
+    if (mode == RAY_DEPTH ? v == unwritten : (v >> 24) != 255u) __builtin_trap();
+  }
+  if (frame != rows) __builtin_trap();
+}
+
+// Modes 0 to 4 on a pool of two workers with the light lists the file gave,
+// then the lit frame again after the box pass, as the lit still runs it.
 void RayFrames() {
   static const bool pool = [] {
     RayPoolRestart(2);
@@ -632,35 +661,13 @@ void RayFrames() {
     return true;
   }();
   (void)pool;
-  const int side = 8;
-  const uint32_t unwritten = 0x7fa5a5a5u;
-  Scene.Boxes();
   Aim();
   Render.SetProjection(kWidth, kHeight);
   Tags(&Scene, Render.view);
-  for (int mode = RAY_LIT; mode <= RAY_MAPPING; ++mode) {
-    if (mode == RAY_UNLIT || mode == RAY_NORMALS || mode == RAY_MAPPING)
-      Render.LoadWorldMatrix(MVIEW);
-    else
-      Render.LoadWorldMatrixId();
-    RayTrace t;
-    t.view.scene = &Scene;
-    t.view.api = &Render;
-    t.view.drawEnv = 0;
-    t.api = &Render;
-    t.renderx = kWidth;
-    t.rendery = kHeight;
-    t.eye = Camera;
-    std::vector<uint32_t> frame(side * side, mode == RAY_DEPTH ? unwritten : 0u), rows(frame);
-    RayTraceRows(t, mode, side, side, frame.data());
-    RayShader shader(0);
-    for (int y = 0; y < side; ++y) RayTraceRow(t, shader, mode, side, side, rows.data(), y);
-    for (int i = 0; i < side * side; ++i) {
-      const uint32_t v = frame[i];
-      if (mode == RAY_DEPTH ? v == unwritten : (v >> 24) != 255u) __builtin_trap();
-    }
-    if (frame != rows) __builtin_trap();
-  }
+  for (int mode = RAY_LIT; mode <= RAY_MAPPING; ++mode) RayFrame(mode);
+  Scene.Boxes();
+  Tags(&Scene, Render.view);
+  RayFrame(RAY_LIT);
   Render.LoadWorldMatrixId();
   Render.SetProjection();
 }
