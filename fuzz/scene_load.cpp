@@ -25,6 +25,12 @@
 // and the mapping at its hit, the navigation face under a point and a search
 // between two faces, with offsets, directions, radii, faces and depths from the
 // input; then a pick at a 4 x 4 grid of pixels.
+// Before them, right after the load, the publishing paths over the loaded
+// scene: one 8 x 8 ray-traced frame in each of the modes 0 to 4 on a pool of
+// two workers with the file's light lists (and the lit one again after the
+// box pass), every pixel written and the same bytes as the rows traced one by
+// one on the calling thread; one frame of triangles written as a TRI file and
+// as an SWF file in memory, their lengths and counts checked.
 #include <math.h>  // Required for: fabsf()
 #include <stdint.h>
 #include <stdio.h>
@@ -78,6 +84,10 @@
 #include "foundation/globals.h"
 #include "mesh/object/object3d.h"
 #include "platform/duzod/recording.h"
+#include "publish/drawing/swf.h"
+#include "publish/drawing/triangles.h"
+#include "publish/raytrace/frame.h"
+#include "publish/raytrace/prepare.h"
 #include "render/api.h"
 #include "scene/postload.h"  // Required for: SceneLightmapWorkerCap, SceneBakeFaceCap
 #include "scene/qel.h"
@@ -612,6 +622,96 @@ void SelectionStep(size_t size) {
   DuzodClearLog();
 }
 
+// One 8 x 8 frame in mode over the 64 x 48 view, set up as the still entry
+// points set it up. Pixels start as a pattern no trace writes (alpha 0, a
+// signalling NaN for depth); after the pool's trace none is left, and the rows
+// traced one by one on the calling thread give the same bytes.
+void RayFrame(int mode) {
+  const int side = 8;
+  const uint32_t unwritten = 0x7fa5a5a5u;
+  if (mode == RAY_UNLIT || mode == RAY_NORMALS || mode == RAY_MAPPING)
+    Render.LoadWorldMatrix(MVIEW);
+  else
+    Render.LoadWorldMatrixId();
+  RayTrace t;
+  t.view.scene = &Scene;
+  t.view.api = &Render;
+  t.view.drawEnv = 0;
+  t.api = &Render;
+  t.renderx = kWidth;
+  t.rendery = kHeight;
+  t.eye = Camera;
+  std::vector<uint32_t> frame(side * side, mode == RAY_DEPTH ? unwritten : 0u), rows(frame);
+  RayTraceRows(t, mode, side, side, frame.data());
+  RayShader shader(0);
+  for (int y = 0; y < side; ++y) RayTraceRow(t, shader, mode, side, side, rows.data(), y);
+  for (int i = 0; i < side * side; ++i) {
+    const uint32_t v = frame[i];
+    if (mode == RAY_DEPTH ? v == unwritten : (v >> 24) != 255u) __builtin_trap();
+  }
+  if (frame != rows) __builtin_trap();
+}
+
+// Modes 0 to 4 on a pool of two workers with the light lists the file gave,
+// then the lit frame again after the box pass, as the lit still runs it.
+void RayFrames() {
+  static const bool pool = [] {
+    RayPoolRestart(2);
+    RayProgressHooks = RayProgress{};
+    return true;
+  }();
+  (void)pool;
+  Aim();
+  Render.SetProjection(kWidth, kHeight);
+  Tags(&Scene, Render.view);
+  for (int mode = RAY_LIT; mode <= RAY_MAPPING; ++mode) RayFrame(mode);
+  Scene.Boxes();
+  Tags(&Scene, Render.view);
+  RayFrame(RAY_LIT);
+  Render.LoadWorldMatrixId();
+  Render.SetProjection();
+}
+
+// One frame of the scene's triangles as the drawing exports walk it, into a
+// TRI file and an SWF file in memory.
+void DrawingFrames() {
+  Aim();
+  Render.SetProjection(kWidth, kHeight);
+  DrawingView v;
+  v.world.Id();
+  v.view = MVIEW;
+  v.proj = Render.proj;
+  v.screen = Render.screen;
+  v.width = Render.GetWidth();
+  v.height = Render.GetHeight();
+  static AverageColours colours;
+  ComputeAverageColours(Scene.Textures, SCENE_SLOTS, &colours);
+  std::vector<unsigned char> ownMatrix(SCENE_OBJECTS, 0);
+  std::vector<DrawTriangle> list;
+  const int n = WalkSceneTriangles(Scene, v, CVector{0, 0, 1}, colours, ownMatrix.data(), &list);
+  if (n != (int)list.size()) __builtin_trap();
+  SortTriangles(&list, false);
+  char* bytes = nullptr;
+  size_t length = 0;
+  FILE* f = open_memstream(&bytes, &length);
+  if (!f) __builtin_trap();
+  const bool written = WriteTriHeader(f, 1, kWidth, kHeight) && WriteTriFrame(f, list);
+  fclose(f);
+  // The header's 20 bytes, the frame's tag and count, 40 bytes a triangle.
+  if (!written || length != 28 + 40 * list.size()) __builtin_trap();
+  free(bytes);
+  SortTriangles(&list, true);
+  SwfWriter swf;
+  swf.Header(1, 0, 0, kWidth, kHeight);
+  WriteSwfFrame(&swf, list);
+  swf.End();
+  const std::vector<unsigned char>& d = swf.data;
+  if (d.size() < 8 || memcmp(d.data(), "FWS", 3) != 0) __builtin_trap();
+  const uint32_t told = d[4] | d[5] << 8 | d[6] << 16 | (uint32_t)d[7] << 24;
+  if (told != d.size()) __builtin_trap();
+  Render.SetProjection();
+}
+
 }  // namespace
 
 // The object built-ins' queries over the loaded scene: every world object's
@@ -815,6 +915,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half the runs keep the textures, which the painting step works on.
   q->Load("fuzz.qel", (size >> 3) & 1 ? 0x400u : 0x400u | 0x10000u);
   MyFILEBuffer = nullptr;
+  Device();
+  TOGGLE_ADDED = 0;
+  Scene.Focus = 0;
+  RayFrames();
+  DrawingFrames();
   ObjectQueries(data, size);
   SelectionStep(size);
   SceneQueries(data, size);

@@ -14,20 +14,35 @@ const char* const kApkOrgPlaceholder = "Company";
 
 std::string ApkSubstitute(const std::string& in, const std::string& app, const std::string& org) {
   const std::string base = kApkAppPlaceholder, base2 = kApkOrgPlaceholder;
+  const char first = base[0], first2 = base2[0];
+  const char* s = in.data();
+  const size_t n = in.size();
   std::string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    if (in.compare(i, base.size(), base) == 0) {
-      out += app;
-      i += base.size();
-    } else if (in.compare(i, base2.size(), base2) == 0) {
-      out += org;
-      i += base2.size();
-    } else {
-      out += in[i++];
+  out.reserve(n);
+  // Bytes up to a placeholder's first letter are copied as one run.
+  size_t i = 0, run = 0;
+  while (i < n) {
+    const char c = s[i];
+    if (c != first && c != first2) {
+      ++i;
+      continue;
     }
+    const std::string* to = nullptr;
+    size_t length = 0;
+    if (c == first && in.compare(i, base.size(), base) == 0)
+      to = &app, length = base.size();
+    else if (c == first2 && in.compare(i, base2.size(), base2) == 0)
+      to = &org, length = base2.size();
+    if (!to) {
+      ++i;
+      continue;
+    }
+    out.append(s + run, i - run);
+    out += *to;
+    i += length;
+    run = i;
   }
+  out.append(s + run, n - run);
   return out;
 }
 
@@ -141,13 +156,19 @@ struct Walk {
     rewinddir(dir);
     while (struct dirent* e = readdir(dir)) {
       if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-      struct stat st;
-      if (fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        failures++;
-        continue;
+      // The entry's own kind (a link is a link); asked of the folder only when
+      // the listing does not tell it.
+      unsigned char kind = e->d_type;
+      if (kind == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(dirfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          failures++;
+          continue;
+        }
+        kind = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
       }
-      if (S_ISREG(st.st_mode)) files.push_back(e->d_name);
-      else if (S_ISDIR(st.st_mode)) folders.push_back(e->d_name);
+      if (kind == DT_REG) files.push_back(e->d_name);
+      else if (kind == DT_DIR) folders.push_back(e->d_name);
     }
     closedir(dir);
     for (const std::string& f : files) Convert(dirfd, f);

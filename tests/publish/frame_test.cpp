@@ -284,29 +284,7 @@ TEST_F(DepthFrameTest, UnitSphere) {
 // relative, with the same misses, but for pixels on an outline whose
 // neighbour agrees.
 TEST_F(DepthFrameTest, HundredQuadsAgainstTheRasteriser) {
-  unsigned seed = 12345;
-  auto next = [&seed](float lo, float hi) {
-    seed = seed * 1103515245u + 12345u;
-    return lo + (hi - lo) * (float)((seed >> 8) & 0xFFFF) / 65535.0f;
-  };
-  std::vector<CVector> corners;
-  for (int q = 0; q < 100; ++q) {
-    const float z = next(8, 90), cx = next(-0.6f, 0.6f) * z, cy = next(-0.45f, 0.45f) * z;
-    const float hw = next(0.01f, 0.05f) * z, hh = next(0.01f, 0.05f) * z;
-    CObject3D* o = new CObject3D;
-    o->Init(4, 2);
-    const float c[4][2] = {{cx - hw, cy - hh}, {cx - hw, cy + hh}, {cx + hw, cy + hh}, {cx + hw, cy - hh}};
-    for (int i = 0; i < 4; ++i) {
-      o->Vertices[i].Stok.Init(c[i][0], c[i][1], z);
-      corners.push_back(o->Vertices[i].Stok);
-    }
-    o->Faces[0].Init(0, 2, 1);
-    o->Faces[1].Init(0, 3, 2);
-    o->SetFaces();
-    o->CalculateFaceNormals();
-    for (int i = 0; i < 4; ++i) o->Vertices[i].Norm = o->Faces[0].Norm;
-    AddAdded(o);
-  }
+  const std::vector<CVector> corners = RayHundredQuads(8, 90);
   const std::vector<float> depth = Trace();
   CSoftwareRenderer r;
   r.SetScreen(W, H);
