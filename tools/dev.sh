@@ -309,6 +309,9 @@ case "${1:-}" in
       *) echo "$usage" >&2; exit 2 ;;
     esac
     install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    # The harnesses' sound plays on OpenAL Soft's null device: no sound server is
+    # probed, and the sound built-ins run as they do with a device.
+    export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
     CC=clang-14 CXX=clang++-14 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
     cmake --build build/fuzz --target "fuzz_$name"
