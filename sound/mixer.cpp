@@ -30,6 +30,9 @@ std::thread& MixerThread() {
 }
 
 bool player_started = false;
+// Counts the suspensions, so that one resumed before the thread looked at
+// PLAYER_ON still rebuilds the stream.
+std::atomic<unsigned> suspensions{0};
 
 void AllocateVoiceBuffers() {
   for (int i = 0; i < PLAYER_VOICES; i++) {
@@ -319,8 +322,13 @@ int16_t* MixNext(unsigned frames) {
 void ThreadOwnMixerProc() {
   StartStream();
   OLD_PLAYER_ON = PLAYER_ON.load(std::memory_order_relaxed);
+  unsigned seen = suspensions.load(std::memory_order_acquire);
   while (!EXITMIXER.load(std::memory_order_acquire)) {
-    if (PLAYER_ON.load(std::memory_order_relaxed) == 1) {
+    const unsigned suspended = suspensions.load(std::memory_order_acquire);
+    if (suspended != seen) {
+      seen = suspended;
+      OLD_PLAYER_ON = 0;
+    } else if (PLAYER_ON.load(std::memory_order_relaxed) == 1) {
       ALuint source = source_secondary.load(std::memory_order_relaxed);
       ALint processed = 0;
       alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
@@ -400,5 +408,8 @@ void FreeModPlayer() {
   player_started = false;
 }
 
-void SuspendModPlayer() { PLAYER_ON.store(0, std::memory_order_relaxed); }
+void SuspendModPlayer() {
+  PLAYER_ON.store(0, std::memory_order_relaxed);
+  suspensions.fetch_add(1, std::memory_order_release);
+}
 void ResumeModPlayer() { PLAYER_ON.store(1, std::memory_order_relaxed); }

@@ -15,7 +15,8 @@
 #   tools/dev.sh package          Release build, then its Debian package (build/release/package/),
 #                                 installed with: sudo apt install ./build/release/package/velmora_*.deb
 #   tools/dev.sh bench [args]     Release build, then the benchmarks
-#   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (threads, jobs, compiles)
+#   tools/dev.sh tsan             ThreadSanitizer build, then the threaded tests (threads, jobs, compiles,
+#                                 the mixer and the sound streams)
 #   tools/dev.sh ci-time [CPUS]   times the test command as CI runs it: a fresh clone of
 #                                 HEAD, an empty compiler cache, pinned to CPUS (default 0,1)
 #   tools/dev.sh fixtures-booleans
@@ -286,7 +287,12 @@ case "${1:-}" in
     configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON -DVELMORA_BENCH=OFF \
       -DVELMORA_TEST_CASES=ON
     cmake --build build/tsan
-    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -R 'Threads|ObjectJobs|SecondaryCompile'
+    # The mixer's and the Ogg stream's threads run in the sound cases (the loopback
+    # device's and the script slots'), the music queries and the device tests.
+    # OpenAL Soft's own threads are not instrumented: tests/sound/tsan_openal.supp.
+    ALSOFT_DRIVERS=null TSAN_OPTIONS="suppressions=$PWD/tests/sound/tsan_openal.supp" \
+      ctest --test-dir build/tsan --output-on-failure -j"$jobs" \
+      -R 'Threads|ObjectJobs|SecondaryCompile|SoundEffects|SoundSlots|SoundExtremes|^Music\.|SoundDevice'
     ;;
   fuzz)
     usage="usage: tools/dev.sh fuzz NAME [SECONDS] [large]"
@@ -304,6 +310,9 @@ case "${1:-}" in
       *) echo "$usage" >&2; exit 2 ;;
     esac
     install_missing "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    # The harnesses' sound plays on OpenAL Soft's null device: no sound server is
+    # probed, and the sound built-ins run as they do with a device.
+    export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
     CC=clang-14 CXX=clang++-14 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF
     cmake --build build/fuzz --target "fuzz_$name"

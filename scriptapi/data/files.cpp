@@ -161,20 +161,44 @@ char* Copy(const std::string& s) {
   return out;
 }
 
+bool Separator(int c, bool words) { return c == 10 || c == 13 || (words && (c == 9 || c == 32)); }
+
+// The next line (or word) of f into out (SCRIPT_LINE_BYTES, cut there): the
+// bytes up to a separator, then the separators after it are passed over; the
+// first byte after them stays for the next read. A stream is read under its
+// own lock taken once, and a read that finds no byte (its end, or an error: a
+// stream opened for writing) ends the text.
+void ReadLineInto(WARPFILE* f, bool words, char* out) {
+  size_t n = 0;
+  if (f && f->file) {
+    FILE* file = f->file;
+    flockfile(file);
+    int c = getc_unlocked(file);
+    for (; c != EOF && !Separator(c, words); c = getc_unlocked(file))
+      if (n < SCRIPT_LINE_BYTES - 1) out[n++] = char(c);
+    while (c != EOF && Separator(c, words)) c = getc_unlocked(file);
+    if (c != EOF) ungetc(c, file);
+    funlockfile(file);
+  } else if (f) {
+    // A stored image ends as soon as its last byte is read: that byte is not appended.
+    bool end = false;
+    int c = GetByte(f, &end);
+    for (; !Separator(c, words) && !end; c = GetByte(f, &end))
+      if (n < SCRIPT_LINE_BYTES - 1) out[n++] = char(c);
+    while (Separator(c, words) && !end) c = GetByte(f, &end);
+    if (!end) StepBack(f);
+  }
+  out[n] = 0;
+}
+
 char* ReadLine(WARPFILE* f, bool words) {
   Guard guard(table_lock);
-  std::string line;
-  if (!f) return Copy(line);
-  auto separator = [words](int c) { return c == 10 || c == 13 || (words && (c == 9 || c == 32)); };
-  bool end = false;
-  int c = GetByte(f, &end);
-  while (!separator(c) && !end) {
-    if (line.size() < SCRIPT_LINE_BYTES - 1) line += char(c);
-    c = GetByte(f, &end);
-  }
-  while (separator(c) && !end) c = GetByte(f, &end);
-  if (!end) StepBack(f);
-  return Copy(line);
+  char line[SCRIPT_LINE_BYTES];
+  ReadLineInto(f, words, line);
+  const size_t n = strlen(line);
+  char* out = static_cast<char*>(malloc(n + 1));
+  if (out) memcpy(out, line, n + 1);
+  return out;
 }
 
 // Writes at most capacity - 1 bytes of text and a zero into v's buffer.
@@ -225,9 +249,9 @@ int ReadTextInto(Variable* args, bool words, const char* builtin) {
   WARPFILE* f = Slot(ArgInt(args, 0), builtin);
   if (!f) return -1;
   if (Variable* v = StringVariable(args, 1)) {
-    char* text = ReadLine(f, words);
-    IntoString(v, text ? text : "");
-    free(text);
+    char line[SCRIPT_LINE_BYTES];
+    ReadLineInto(f, words, line);
+    IntoString(v, line);
   }
   return 0;
 }

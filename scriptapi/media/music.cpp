@@ -219,11 +219,21 @@ int script_music_inststring(Variable* args) {
   return ArgWriteText(args, 1, name, "getMusicSampleString") ? 0 : -1;
 }
 
-int script_music_pattern(Variable*) { return pattern; }
-int script_pattern(Variable*) { return pattern; }
-int script_music_row(Variable*) { return raw; }
-int script_row(Variable*) { return raw; }
-int script_music_voices(Variable*) { return NVoices; }
+namespace {
+
+// The mixer's thread moves the position: it is read under the player's lock.
+int PlayerValue(const int& value) {
+  std::lock_guard<std::mutex> hold(PlayerLock());
+  return value;
+}
+
+}  // namespace
+
+int script_music_pattern(Variable*) { return PlayerValue(pattern); }
+int script_pattern(Variable*) { return PlayerValue(pattern); }
+int script_music_row(Variable*) { return PlayerValue(raw); }
+int script_row(Variable*) { return PlayerValue(raw); }
+int script_music_voices(Variable*) { return PlayerValue(NVoices); }
 
 int script_music_sample_at(Variable* args) {
   return CellField(args, "getMusicSampleAt", [](const PatternCell& c) { return int(c.instrument); });

@@ -357,6 +357,15 @@ TEST(SoundThreadsMixer, StreamRefillsSuspendsResumesAndStops) {
   ResumeModPlayer();
   EXPECT_TRUE(MixerWaitFor(MixerStreamFresh));
 
+  // Resumed before the thread looked, a suspension rebuilds the stream all the same.
+  for (int step = 0; step < 2; step++) {
+    soundtest::RenderLoopback(MIX_STREAM_FRAMES);
+    EXPECT_TRUE(MixerWaitFor(MixerRefilled)) << step;
+  }
+  SuspendModPlayer();
+  ResumeModPlayer();
+  EXPECT_TRUE(MixerWaitFor(MixerStreamFresh));
+
   HandSongToPlayer(MixerSong(0));  // dropped from the list during play: freed at shutdown
   FreeModPlayer();
   EXPECT_FALSE(ModPlayerRunning());

@@ -248,6 +248,21 @@ TEST_F(DataFiles, ReadersFollowTheLineRulesAndCutLongTexts) {
   free(c);
 }
 
+// A read that finds no byte ends the text: a stream opened for writing gives
+// empty lines and words (its reads fail without reaching an end of file).
+TEST_F(DataFiles, AFileOpenedForWritingReadsEmptyTexts) {
+  const int h = Open("out.txt", SCRIPT_FILE_WRITE);
+  ASSERT_GE(h, 0);
+  ASSERT_NE(fs[h]->file, nullptr);
+  for (bool words : {false, true}) {
+    char* got = words ? readstrlnspace(fs[h]) : readstrln(fs[h]);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got, "") << (words ? "word" : "line");
+    free(got);
+  }
+  EXPECT_EQ(Close(h), 0);
+}
+
 TEST_F(DataFiles, IncludesTurnDollarsIntoQuotesOutsideQuotes) {
   struct Row {
     const char* text;

@@ -4,6 +4,10 @@
 #include <AL/al.h>
 #include <limits.h>
 
+#include <chrono>
+#include <set>
+#include <thread>
+
 #include "editor/text/editinput.h"  // Required for: LEVELEDIT_TIME_DT
 #include "sound/playstate.h"
 #include "sound_fixture.h"
@@ -163,6 +167,36 @@ TEST_F(Music, RenderedStretchesOfASong) {
   missing.I(9).S("nosuch.mod").I(0).I(1);
   EXPECT_EQ(script_create_sample_music_interval(missing), -1);
   EXPECT_EQ(ErrorFn(), "createSampleMusicInterval");
+}
+
+// The position queries while the mixer's thread plays a song on the loopback
+// device: each rendered tenth of a second lets it refill, and the rows it
+// reaches stay within the song.
+TEST_F(Music, ThePositionQueriesFollowThePlayingMixer) {
+  ASSERT_EQ(InitSoundNow(), 1);
+  Args none;
+  ASSERT_EQ(script_init_music_player(none), 0);
+  ASSERT_TRUE(ModPlayerRunning());
+  Args file;
+  file.I(0).S("short.mod");
+  ASSERT_EQ(script_load_music(file), 0);
+  Args play;
+  play.I(0);
+  ASSERT_EQ(script_play_music(play), 0);
+  std::set<int> rows;
+  for (int k = 0; k < 400 && rows.size() < 4; ++k) {
+    soundtest::RenderLoopback(4410);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int row = script_music_row(none), track_row = script_row(none);
+    const int position = script_music_pattern(none), track_position = script_pattern(none);
+    EXPECT_TRUE(row >= 0 && row < 64 && track_row >= 0 && track_row < 64) << row << " " << track_row;
+    EXPECT_TRUE(position >= 0 && position < 128 && track_position >= 0 && track_position < 128) << position;
+    const int voices = script_music_voices(none);
+    EXPECT_TRUE(voices == 0 || voices == 4) << voices << ": none before the song starts";
+    rows.insert(row);
+  }
+  EXPECT_GE(rows.size(), 4u) << "the rows move on";
+  EXPECT_EQ(script_music_voices(none), 4);
 }
 
 TEST_F(Music, TheBeatDetector) {
