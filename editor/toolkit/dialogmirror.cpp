@@ -65,6 +65,14 @@ void PathDoubleClicked(void* target, kit::Control* sender) {
 
 }  // namespace
 
+// A control's outlet: item<n>, a message box's button ok.
+static void Outlet(char* out, int size, int item, bool ok) {
+  if (ok)
+    kit::CopyText(out, size, "ok");
+  else
+    snprintf(out, (size_t)size, "item%d", item);
+}
+
 static void FileUrl(char* out, int size, const char* path) {
   kit::CopyText(out, size, "file://");
   kit::CopyText(out + 7, size - 7, path);
@@ -91,6 +99,12 @@ void AppDialogs::run(bwDialog* dialog) {
   window.deferred = false;
   window.hasShadow = true;
   kit::CopyText(window.title, sizeof window.title, dialog->text);
+  // The outlets drive files name: script<slot> item<n>, a message box scriptbox ok.
+  const bool box = dialog->native_slot >= 0 && dialog->native_slot == SCRIPT_BOX_SLOT;
+  if (box)
+    kit::CopyText(window.outlet, sizeof window.outlet, "scriptbox");
+  else
+    snprintf(window.outlet, sizeof window.outlet, "script%d", dialog->native_slot);
   window.controls = 0;
 
   const int n = dialog->item_list ? dialog->item_list->child_count : 0;
@@ -114,6 +128,7 @@ void AppDialogs::run(bwDialog* dialog) {
           t.frame = static_cast<bwTextCtrl*>(e)->multi_line ? frame : kit::Rect{x, H - y - 24, w, 24};
         }
         t.tag = i;
+        Outlet(t.outlet, sizeof t.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = ntexts++;
         ++window.controls;
         break;
@@ -133,6 +148,7 @@ void AppDialogs::run(bwDialog* dialog) {
         b.targetSet = true;
         b.frame = frame;
         b.tag = i;
+        Outlet(b.outlet, sizeof b.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nbutns++;
         ++window.controls;
         break;
@@ -144,6 +160,7 @@ void AppDialogs::run(bwDialog* dialog) {
         kit::CopyText(b.title, sizeof b.title, e->text);
         b.frame = frame;
         b.tag = i;
+        Outlet(b.outlet, sizeof b.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nboxes++;
         ++window.controls;
         break;
@@ -155,6 +172,7 @@ void AppDialogs::run(bwDialog* dialog) {
         image.imageScaling = 1;
         image.frame = frame;
         image.tag = i;
+        Outlet(image.outlet, sizeof image.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = 0;
         if (!has_image) ++window.controls;
         has_image = true;
@@ -170,6 +188,7 @@ void AppDialogs::run(bwDialog* dialog) {
         s.targetSet = true;
         s.frame = frame;
         s.tag = i;
+        Outlet(s.outlet, sizeof s.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nsliders++;
         ++window.controls;
         break;
@@ -186,6 +205,7 @@ void AppDialogs::run(bwDialog* dialog) {
         infos.SetString(f->text);
         infos.bezeled = infos.drawsBackground = infos.selectable = infos.editable = false;
         browser = kit::Browser();
+        Outlet(browser.outlet, sizeof browser.outlet, i, false);
         browser.frame = {x, H - (h + y) + 32, w, h - 64};
         browser.minColumnWidth = w / 3;
         kit::CopyText(browser.cellClass, sizeof browser.cellClass, "FileSystemBrowserCell");
@@ -229,6 +249,7 @@ void AppDialogs::run(bwDialog* dialog) {
         s = kit::ScrollView();
         s.frame = frame;
         s.tag = i;
+        Outlet(s.outlet, sizeof s.outlet, i, box && e->kind == DLG_BUTTON);
         s.verticalScroller = true;
         s.autohidesScrollers = false;
         s.table.tag = i;

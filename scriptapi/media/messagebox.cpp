@@ -21,7 +21,7 @@ std::vector<int>& Open() {
   return open;
 }
 
-void Track() { DLG_MESSAGEBOX = Open().empty() ? -1 : Open().back(); }
+void Track() { DLG_MESSAGEBOX = SCRIPT_BOX_SLOT = Open().empty() ? -1 : Open().back(); }
 
 int Truncated(double v) {
   if (!(v == v) || v <= 0) return 0;

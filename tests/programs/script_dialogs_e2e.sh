@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Script dialogs worked by a drive file, in the editor on the GL device under
+# Xvfb, the script compiled for one executor, one frame a 60th of a second:
+# the scene of script_dialogs_scene.py plays; the drive presses its check box,
+# slider, static text and button, picks a list row, types into its text control
+# and answers the message box the button opens (press scriptbox ok), writing
+# the control tree and captures on the way. Fails unless the editor exits 0
+# without a run-time error and script_dialogs_check.py finds the play log's
+# events, the trees' states and the dialog's body colour. Captures, trees and
+# the play log go to ARTIFACTS/MODE.
+#   script_dialogs_e2e.sh EDITOR MODE LSAN_SUPPRESSIONS ARTIFACTS
+set -u
+editor=$1 mode=$2 suppressions=$3 artifacts=$4/$2
+here=$(dirname "$0")
+. "$here/gl_play.sh"
+base=$(mktemp -d)
+trap 'rm -rf "$base"' EXIT
+mkdir -p "$base/home" "$artifacts"
+rm -f "$artifacts"/dialogs_*
+/usr/bin/python3 "$here/script_dialogs_scene.py" "$base" || { echo "no scene"; exit 1; }
+# Presses 25 frames apart: each one past the toolkit's double-click time of
+# the one before.
+cat >"$base/play.drive" <<'LINES'
+frame 1 key F2
+frame 5 key F3
+frame 20 tree dialogs_open
+frame 20 capture dialogs_open
+frame 25 press script0 item3
+frame 35 tree dialogs_checked
+frame 50 press script0 item6
+frame 75 row script0 item9 1
+frame 100 field script0 item4 hello
+frame 125 press script0 item0
+frame 150 press script0 item2
+frame 160 tree dialogs_box
+frame 175 press scriptbox ok
+frame 185 tree dialogs_end
+frame 190 key F3
+frame 196 close
+LINES
+run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
+  "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1
+grep -o "ui .*" "$base/out.txt" >"$artifacts/dialogs_log.txt"
+if grep -q "^drive: " "$base/out.txt"; then
+  echo "the drive refused lines:"
+  grep "^drive: " "$base/out.txt"
+  exit 1
+fi
+/usr/bin/python3 "$here/script_dialogs_check.py" "$artifacts"
