@@ -47,9 +47,10 @@
 //   frame N tree NAME           writes ControlTree to <capture folder>/NAME.txt
 //   frame N WORD ...            a kind the program registered (below)
 // WINDOW is a controller's outlet (FindWindowByOutlet), CONTROL an outlet of its
-// window; a window the kit does not know goes to the view's windows (below). A
-// line whose window or control is missing is reported on standard error when it
-// is applied and does nothing.
+// window; a window the kit does not know goes to the windows drawn inside the
+// view (DriveViewHooks: in the editor the script dialogs, script<slot> item<n>,
+// and the open message box, scriptbox ok). A line whose window or control is
+// missing is reported on standard error when it is applied and does nothing.
 // A press pairs with the first release line of its button after it (by pass,
 // then file order) when no other press of that button comes between; an up,
 // or a release, with nothing held is reported when applied and does nothing.
