@@ -4,10 +4,18 @@ scene's events (dialogs_log.txt), the control trees written along the drive
 (dialogs_open, _checked, _box, _end) and the capture dialogs_open.png.
 
 The dialog's body is drawn with the dialog colour (0.5, 0.25, 0) at alpha
-0.9 over the view cleared to (0.2, 0.4, 0.6), the skin (texture 1023) white:
-0.9 x (127.5, 63.75, 0) + 0.1 x (51, 102, 153) within 2, below the title bar
-(the tree's window rectangle is the title bar and the body). Two pixels
-outside the rectangle the view's colour shows.
+0.9 over the view, the skin (texture 1023) white: 0.9 x (127.5, 63.75, 0) +
+0.1 x B within 2, below the title bar (the tree's window rectangle is the title
+bar and the body), B the view's colour there in dialogs_gone.png, once the
+dialog is freed. Two pixels outside the rectangle B shows.
+
+In the view (its place in the window from the editor's capture line): the
+immediate-mode check box shows its colour (200, 100, 50) at (11, 21), and once
+the press at (18, 28) ticked it, the inverse (55, 155, 205) there; the square
+of the scene script's QUAD shows (0, 0, 255) at its centre projected by hand
+(play_view.py); the red "12" of drawTextParam lies right of and below
+(0.25 W, 0.5 H), 2 pixels of margin, within two glyph cells of the font
+(100 x 80 at most).
   script_dialogs_check.py FOLDER"""
 import os
 import re
@@ -15,8 +23,12 @@ import sys
 
 from PIL import Image
 
+from play_view import project
+from script_dialogs_scene import QUAD_CENTRE
+
 EVENTS = [
     "ui dialog 0",
+    "ui immediate check 1",
     "ui check 1",
     "ui check events 1",
     "ui slider 50",
@@ -25,9 +37,9 @@ EVENTS = [
     "ui button 5",
     "ui box 1",
     "ui box 0",
+    "ui dialog freed 0",
 ]
-BACKGROUND = (51, 102, 153)
-BODY = tuple(0.9 * c + 0.1 * b for c, b in zip((127.5, 63.75, 0), BACKGROUND))
+COLOUR = (127.5, 63.75, 0)
 
 folder = sys.argv[1]
 faults = []
@@ -73,13 +85,14 @@ expect("script0" in opened, "no dialog script0 in the tree")
 expect(opened.get("script0/item3", "").endswith("checked 0"), "the check box was checked before its press")
 expect(re.search(r'listbox item9 .* rows 3 selected -1', opened.get("script0/item9", "")),
        "the list's rows are not in the tree")
-expect("menubar 0" in opened, "no menu bar in the tree")
+expect("menubar 0" not in opened, "a menu bar before the button made it")
 checked = tree("dialogs_checked")
 expect(checked.get("script0/item3", "").endswith("checked 1"), "the press did not check the box")
 box = tree("dialogs_box")
 expect(re.search(r'textctrl item4 "hello"', box.get("script0/item4", "")), "the field line did not set the text")
 expect(re.search(r'value 50 min 0 max 100', box.get("script0/item6", "")), "the slider is not at 50")
 expect(re.search(r'selected 1 ', box.get("script0/item9", "")), "the row line did not pick row 1")
+expect("menubar 0" in box, "no menu bar in the tree")
 boxes = [k for k, v in box.items() if "/" not in k and v.startswith("window ") and v.find(" scriptbox") > 0]
 expect(len(boxes) == 1, "no message box in the tree")
 end = tree("dialogs_end")
@@ -87,14 +100,44 @@ expect(not [v for v in end.values() if " scriptbox" in v], "the message box stay
 
 # The body colour, and the view's just outside the dialog.
 image = Image.open(os.path.join(folder, "dialogs_open.png")).convert("RGB")
+gone = Image.open(os.path.join(folder, "dialogs_gone.png")).convert("RGB")
+expect("script0" not in end, "the freed dialog is still in the tree")
 x, y, w, h = numbers(opened["script0"])
-body = image.getpixel((x + 6, y + h - 6))
-expect(all(abs(a - b) <= 2 for a, b in zip(body, BODY)), "the body at (%d, %d) is %s, not %s" %
-       (x + 6, y + h - 6, body, BODY))
+px, py = x + 6, y + h - 6
+body, under = image.getpixel((px, py)), gone.getpixel((px, py))
+want = tuple(0.9 * c + 0.1 * b for c, b in zip(COLOUR, under))
+expect(all(abs(a - b) <= 2 for a, b in zip(body, want)), "the body at (%d, %d) is %s, not %s" % (px, py, body, want))
 for px, py in ((x - 3, y + h // 2), (x + w + 2, y + h // 2), (x + w // 2, y + h + 2)):
-    got = image.getpixel((px, py))
-    expect(all(abs(a - b) <= 2 for a, b in zip(got, BACKGROUND)),
-           "outside the dialog at (%d, %d): %s, not the view's %s" % (px, py, got, BACKGROUND))
+    got, under = image.getpixel((px, py)), gone.getpixel((px, py))
+    expect(all(abs(a - b) <= 2 for a, b in zip(got, under)),
+           "outside the dialog at (%d, %d): %s, not the view's %s" % (px, py, got, under))
+
+# The view's place: "capture NAME pass P window WxH view WxH ...", the view
+# at the window's bottom.
+with open(os.path.join(folder, "dialogs_view.txt")) as f:
+    m = re.search(r"window (\d+)x(\d+) view (\d+)x(\d+)", f.read())
+window_h, view_w, view_h = int(m.group(2)), int(m.group(3)), int(m.group(4))
+top = window_h - view_h
+
+
+def near(got, want, what):
+    expect(all(abs(a - b) <= 2 for a, b in zip(got, want)), "%s: %s, not %s" % (what, got, want))
+
+
+near(Image.open(os.path.join(folder, "dialogs_immediate.png")).convert("RGB").getpixel((11, top + 21)),
+     (200, 100, 50), "the immediate-mode check box")
+near(Image.open(os.path.join(folder, "dialogs_immediate_ticked.png")).convert("RGB").getpixel((18, top + 28)),
+     (55, 155, 205), "the ticked immediate-mode check box")
+qx, qy = project(QUAD_CENTRE, view_w, top, top + view_h)
+near(image.getpixel((qx, qy)), (0, 0, 255), "the 3D quad's centre at (%d, %d)" % (qx, qy))
+tx, ty = int(0.25 * view_w), top + int(0.5 * view_h)
+red = [(px, py) for px in range(tx - 30, tx + 100) for py in range(ty - 30, ty + 110)
+       if (lambda c: c[0] > 200 and c[1] < 50 and c[2] < 50)(image.getpixel((px, py)))]
+expect(red, "no red text near (%d, %d)" % (tx, ty))
+if red:
+    xs, ys = [p[0] for p in red], [p[1] for p in red]
+    expect(min(xs) >= tx - 2 and min(ys) >= ty - 2 and max(xs) <= tx + 100 and max(ys) <= ty + 80,
+           "the red text spans (%d, %d) to (%d, %d), not from (%d, %d)" % (min(xs), min(ys), max(xs), max(ys), tx, ty))
 
 if faults:
     print("\n".join(faults))

@@ -7,7 +7,8 @@
 # the control tree and captures on the way. Fails unless the editor exits 0
 # without a run-time error and script_dialogs_check.py finds the play log's
 # events, the trees' states and the dialog's body colour. Captures, trees and
-# the play log go to ARTIFACTS/MODE.
+# the play log go to ARTIFACTS/MODE. The press at (18, 82) is the view's (18, 28)
+# (the strips above the view are 54 points high; the check compares).
 #   script_dialogs_e2e.sh EDITOR MODE LSAN_SUPPRESSIONS ARTIFACTS
 set -u
 editor=$1 mode=$2 suppressions=$3 artifacts=$4/$2
@@ -23,6 +24,9 @@ rm -f "$artifacts"/dialogs_*
 cat >"$base/play.drive" <<'LINES'
 frame 1 key F2
 frame 5 key F3
+frame 12 capture dialogs_immediate
+frame 14 press 18 82
+frame 18 capture dialogs_immediate_ticked
 frame 20 tree dialogs_open
 frame 20 capture dialogs_open
 frame 25 press script0 item3
@@ -35,12 +39,14 @@ frame 150 press script0 item2
 frame 160 tree dialogs_box
 frame 175 press scriptbox ok
 frame 185 tree dialogs_end
+frame 185 capture dialogs_gone
 frame 190 key F3
 frame 196 close
 LINES
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1
 grep -o "ui .*" "$base/out.txt" >"$artifacts/dialogs_log.txt"
+grep "^capture dialogs_open " "$base/out.txt" >"$artifacts/dialogs_view.txt"
 if grep -q "^drive: " "$base/out.txt"; then
   echo "the drive refused lines:"
   grep "^drive: " "$base/out.txt"

@@ -3,33 +3,52 @@
 welcome scene's layout) with a folder "files" for its file control. Its
 script sets up the in-view toolkit (dialog texture 1023, dialog colour
 (0.5, 0.25, 0)), builds dialog 0 with one control of every kind, scaled by 1.5
-and centred, and a menu bar; each LOOP clears the view to (0.2, 0.4, 0.6) and
-draws and runs the toolkit. The events write the play log ("ui ..." lines):
-  button 5    "ui button" and a message box "Note" / "Saved." opens;
-  check 6     "ui check STATE";
+and centred, and the immediate-mode check box 0 laid out by
+"10:20:40:16:200:100:50" with texture 1023. Each LOOP clears the view to
+(0.2, 0.4, 0.6), draws the scene, the square QUAD in (0, 0, 1) with texture
+1023, the immediate-mode items, the toolkit, and "%d" of 12 by drawTextParam
+in red at (0.25, 0.5), scale 1. The events write the play log ("ui ..."):
+  button 5    "ui button 5", a message box "Note" / "Saved." opens, and a menu
+              bar of File (101) and Edit (102);
+  check 6     "ui check STATE" and "ui check events COUNT";
   text 7      "ui text TEXT" when the text is new;
   slider 8    "ui slider VALUE" when the value is new;
   list 11     "ui list ROW";
-and LOOP writes "ui box OPEN" when the message box opens or closes.
+and LOOP writes "ui box OPEN" when the message box opens or closes (once
+closed, dialog 0 is freed: "ui dialog freed RESULT") and "ui immediate check
+STATE" when the check box changes.
   script_dialogs_scene.py FOLDER"""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_welcome_scene as welcome  # noqa: E402
+import play_view  # noqa: E402
 
-SCRIPT = """int d;
+# A square of side 3 facing the play camera, centred on a world point that the
+# play view shows left of the dialog.
+EYE, FORWARD, RIGHT, DOWN = play_view.view()
+QUAD_CENTRE = -15 * RIGHT
+QUAD = [QUAD_CENTRE + 1.5 * (sx * RIGHT + sy * DOWN) for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1))]
+
+SCRIPT_HEAD = """int d;
 int bar;
 int box;
 int open;
 int slider;
 int checks;
+int ticked;
 char text[64];
 char last[64];
 char line[256];
 
 char what[32];
 int n;
+vector A;
+vector B;
+vector C;
+vector D;
 
 void Log()
 {
@@ -48,6 +67,9 @@ void OnEvent()
 		n = 5;
 		Log();
 		box = newMessageBox("Note", "Saved.");
+		bar = newMenuBar();
+		menuBarAppend(bar, 101, "File");
+		menuBarAppend(bar, 102, "Edit");
 	}
 	if (MESSAGE_ID == 6)
 	{
@@ -92,6 +114,7 @@ void OPEN()
 {
 	open = 0;
 	checks = 0;
+	ticked = 0;
 	slider = 10;
 	strset(last, "abc");
 	initWindowing(1023, 1.0, "tahoma.ttf");
@@ -121,13 +144,13 @@ void OPEN()
 	setEvent(d, 11, "OnEvent");
 	scaleDialog(d, 1.5);
 	centerDialog(d);
-	bar = newMenuBar();
-	menuBarAppend(bar, 101, "File");
-	menuBarAppend(bar, 102, "Edit");
 	strset(what, "dialog");
 		n = d;
 		Log();
-}
+	interface(0, CHECK, SET, "10:20:40:16:200:100:50");
+	interface(0, 1023, 19);
+""" + "".join("\t%s.%s = %r;\n" % (name, axis, float(v)) for name, corner in zip("ABCD", QUAD)
+             for axis, v in zip("xyz", corner)) + """}
 
 void LOOP()
 {
@@ -137,10 +160,30 @@ void LOOP()
 		strset(what, "box");
 		n = open;
 		Log();
+		if (open == 0)
+		{
+			strset(what, "dialog freed");
+			n = freeDialog(d);
+			Log();
+		}
 	}
 	renderBEGIN();
 	clearRenderRGBA(0.2, 0.4, 0.6, 1.0);
+	renderDrawScene(1);
+	setTexture(0, 1023);
+	draw3DQuad(A, B, C, D, 0.0, 0.0, 1.0, 1.0);
+	interface(0, 0, DRAW);
+	if (interface(0, 0, GETCHECK) != ticked)
+	{
+		ticked = interface(0, 0, GETCHECK);
+		strset(what, "immediate check");
+		n = ticked;
+		Log();
+	}
 	drawAndManageWindowing();
+	resetTextParam();
+	setiTextParam(12);
+	drawTextParam("%d", 0.25, 0.5, 1.0, 0.0, 0.0, 1.0);
 	renderEND();
 }
 
@@ -150,6 +193,7 @@ void CLOSE()
 	freeAllMenuBars();
 }
 """
+SCRIPT = SCRIPT_HEAD
 
 folder = sys.argv[1]
 os.makedirs(os.path.join(folder, "files"), exist_ok=True)
