@@ -63,6 +63,27 @@ void PathDoubleClicked(void* target, kit::Control* sender) {
   static_cast<AppDialogs*>(target)->pathControlDoubleClick(clicked);
 }
 
+// The controls' actions: each reaches its item through the mirror.
+void ControlAction(void* target, kit::Control* sender) { static_cast<AppDialogs*>(target)->messaging(sender->tag); }
+
+void FieldAction(void* target, kit::Control* sender) {
+  static_cast<AppDialogs*>(target)->textDidEndEditing(sender->tag, static_cast<kit::TextField*>(sender)->value);
+}
+
+void TableAction(void* target, kit::Control* sender) {
+  const kit::TableView* t = static_cast<const kit::TableView*>(sender);
+  static_cast<AppDialogs*>(target)->tableViewSelectionDidChange(t->tag, t->selectedRows.data(),
+                                                                (int)t->selectedRows.size());
+}
+
+int TableRows(void* source, const kit::TableView* table) {
+  return static_cast<AppDialogs*>(source)->numberOfRowsInTableView(table->tag);
+}
+
+const char* TableRow(void* source, const kit::TableView* table, int row) {
+  return static_cast<AppDialogs*>(source)->rowText(table->tag, row);
+}
+
 }  // namespace
 
 // A control's outlet: item<n>, a message box's button ok.
@@ -125,6 +146,8 @@ void AppDialogs::run(bwDialog* dialog) {
           t.frame = frame;
         } else {
           t.targetSet = true;
+          t.target = this;
+          t.action = FieldAction;
           t.frame = static_cast<bwTextCtrl*>(e)->multi_line ? frame : kit::Rect{x, H - y - 24, w, 24};
         }
         t.tag = i;
@@ -146,6 +169,8 @@ void AppDialogs::run(bwDialog* dialog) {
           b.bezelStyle = w < h ? 2 : 1;
         }
         b.targetSet = true;
+        b.target = this;
+        b.action = ControlAction;
         b.frame = frame;
         b.tag = i;
         Outlet(b.outlet, sizeof b.outlet, i, box && e->kind == DLG_BUTTON);
@@ -186,6 +211,8 @@ void AppDialogs::run(bwDialog* dialog) {
         s.maxValue = e->max_value;
         s.value = e->value;
         s.targetSet = true;
+        s.target = this;
+        s.action = ControlAction;
         s.frame = frame;
         s.tag = i;
         Outlet(s.outlet, sizeof s.outlet, i, box && e->kind == DLG_BUTTON);
@@ -254,6 +281,11 @@ void AppDialogs::run(bwDialog* dialog) {
         s.autohidesScrollers = false;
         s.table.tag = i;
         s.table.targetSet = true;
+        s.table.target = this;
+        s.table.action = TableAction;
+        s.table.dataSource = this;
+        s.table.rowCount = TableRows;
+        s.table.rowText = TableRow;
         s.table.headerView = false;
         s.table.columnSelection = false;
         s.table.columns = 1;

@@ -567,7 +567,10 @@ TEST(FieldReaders, TakeTheLeadingNumberOrLeaveTheVariable) {
 // its button (the box's event runs), and closing the main window while it is
 // open ends the wait, the box closed as freeDialog would.
 bool guardRan = false;
+int boxExits = 0;
 TEST_F(BridgeTest, AModulesMessageBoxIsPressedByItsOutletsAndACloseEndsItsWait) {
+  boxExits = 0;
+  kit::SetExitFunction([](int) { boxExits++; });
   kit::ClearDriveKinds();
   guardRan = false;
   ASSERT_TRUE(kit::RegisterDriveKind(
@@ -594,6 +597,7 @@ TEST_F(BridgeTest, AModulesMessageBoxIsPressedByItsOutletsAndACloseEndsItsWait) 
   CreateDialogC(d);
   EXPECT_EQ(EVENT_ID, 6666667) << "the press did not reach the box's button";
   EXPECT_FALSE(guardRan) << "the close did not end the wait";
+  EXPECT_EQ(ShellQuitRequested, 1);
   EXPECT_EQ(windowing_dialogs[7], nullptr);
   EXPECT_EQ(nevents, 0);
   std::string text;
@@ -615,4 +619,5 @@ TEST_F(BridgeTest, AModulesMessageBoxIsPressedByItsOutletsAndACloseEndsItsWait) 
   SCRIPT_BOX_SLOT = -1;
   ShellQuitRequested = 0;
   EVENT_ID = 0;
+  kit::SetExitFunction(nullptr);
 }
