@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Checks what script_dialogs_e2e.sh left in FOLDER: the play log of the
 scene's events (dialogs_log.txt), the control trees written along the drive
-(dialogs_open, _checked, _box, _end) and the capture dialogs_open.png.
+(dialogs_open, _checked, _box, _end, _tools, _context) and the captures.
 
 The dialog's body is drawn with the dialog colour (0.5, 0.25, 0) at alpha
 0.9 over the view, the skin (texture 1023) white: 0.9 x (127.5, 63.75, 0) +
 0.1 x B within 2, below the title bar (the tree's window rectangle is the title
 bar and the body), B the view's colour there in dialogs_gone.png, once the
 dialog is freed. Two pixels outside the rectangle B shows.
+
+The drive's presses by point land on the toolbar's tool 32, the context
+menu's Paste and the menu bar's Edit as the trees before them place them; the
+toolbar that tool 32 frees is gone from the tree after it.
 
 In the view (its place in the window from the editor's capture line): the
 immediate-mode check box shows its colour (200, 100, 50) at (11, 21), and once
@@ -38,7 +42,14 @@ EVENTS = [
     "ui box 1",
     "ui box 0",
     "ui dialog freed 0",
+    "ui tool 32",
+    "ui pick 302",
+    "ui pick 102",
 ]
+# The presses by point of the drive file, each inside the entry a tree names.
+PRESSES = [("dialogs_tools", "toolbar", "id 32", (600, 150)),
+           ("dialogs_context", "menu", "\"Paste\"", (640, 215)),
+           ("dialogs_tools", "menubar", "\"Edit\"", (80, 75))]
 COLOUR = (127.5, 63.75, 0)
 
 folder = sys.argv[1]
@@ -97,6 +108,26 @@ boxes = [k for k, v in box.items() if "/" not in k and v.startswith("window ") a
 expect(len(boxes) == 1, "no message box in the tree")
 end = tree("dialogs_end")
 expect(not [v for v in end.values() if " scriptbox" in v], "the message box stayed open after its Ok")
+
+def entry(name, section, mark):
+    """The rectangle of the first line holding mark in a section of a tree."""
+    inside = False
+    with open(os.path.join(folder, name + ".txt"), encoding="latin-1") as f:
+        for line in f:
+            if not line.startswith("  "):
+                inside = line.split()[0] == section
+            elif inside and mark in line:
+                words = line[line.rindex('"') + 1:].split() if '"' in line else line.split()[2:]
+                return [int(v) for v in words[:4]]
+    return None
+
+
+expect(entry("dialogs_tools", "toolbar", "id 31") and not entry("dialogs_context", "toolbar", "id 31"),
+       "the toolbar was not shown, or not freed by its tool")
+for name, section, mark, (px, py) in PRESSES:
+    r = entry(name, section, mark)
+    expect(r and r[0] <= px < r[0] + r[2] and r[1] <= py < r[1] + r[3],
+           "the press at (%d, %d) is not on %s %s of %s (%s)" % (px, py, section, mark, name, r))
 
 # The body colour, and the view's just outside the dialog.
 image = Image.open(os.path.join(folder, "dialogs_open.png")).convert("RGB")

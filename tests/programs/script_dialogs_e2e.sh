@@ -3,8 +3,9 @@
 # Xvfb, the script compiled for one executor, one frame a 60th of a second:
 # the scene of script_dialogs_scene.py plays; the drive presses its check box,
 # slider, static text and button, picks a list row, types into its text control
-# and answers the message box the button opens (press scriptbox ok), writing
-# the control tree and captures on the way. Fails unless the editor exits 0
+# and answers the message box the button opens (press scriptbox ok); then
+# clicks a tool of the toolbar, an entry of the context menu it opens and one
+# of the menu bar, writing the control tree and captures on the way. Fails unless the editor exits 0
 # without a run-time error and script_dialogs_check.py finds the play log's
 # events, the trees' states and the dialog's body colour. Captures, trees and
 # the play log go to ARTIFACTS/MODE. The press at (18, 82) is the view's (18, 28)
@@ -20,7 +21,9 @@ mkdir -p "$base/home" "$artifacts"
 rm -f "$artifacts"/dialogs_*
 /usr/bin/python3 "$here/script_dialogs_scene.py" "$base" || { echo "no scene"; exit 1; }
 # Presses 25 frames apart: each one past the toolkit's double-click time of
-# the one before.
+# the one before. The presses by point (the toolbar's second tool, the context
+# menu's Paste, the menu bar's Edit) are at the places the trees before them
+# give, which script_dialogs_check.py compares.
 cat >"$base/play.drive" <<'LINES'
 frame 1 key F2
 frame 5 key F3
@@ -40,8 +43,14 @@ frame 160 tree dialogs_box
 frame 175 press scriptbox ok
 frame 185 tree dialogs_end
 frame 185 capture dialogs_gone
-frame 190 key F3
-frame 196 close
+frame 190 tree dialogs_tools
+frame 195 press 600 150
+frame 200 tree dialogs_context
+frame 205 press 640 215
+frame 215 press 80 75
+frame 222 tree dialogs_menus
+frame 230 key F3
+frame 236 close
 LINES
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1

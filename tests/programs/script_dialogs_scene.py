@@ -15,10 +15,14 @@ in red at (0.25, 0.5), scale 1. The events write the play log ("ui ..."):
   slider 8    "ui slider VALUE" when the value is new;
   list 11     "ui list ROW";
 and LOOP writes "ui box OPEN" when the message box opens or closes (once
-closed, dialog 0 is freed: "ui dialog freed RESULT") and "ui immediate check
-STATE" when the check box changes.
+closed, dialog 0 is freed, "ui dialog freed RESULT", and a toolbar of tools 31
+and 32 from tools.png and a context menu of Cut (301) and Paste (302) are
+made) and "ui immediate check STATE" when the check box changes. Tool 32
+("ui tool 32") frees the toolbar and opens the context menu where the pointer
+is; Paste and the menu bar's Edit write "ui pick ID".
   script_dialogs_scene.py FOLDER"""
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
@@ -39,6 +43,7 @@ int open;
 int slider;
 int checks;
 int ticked;
+int ctx;
 char text[64];
 char last[64];
 char line[256];
@@ -59,6 +64,25 @@ void Log()
 	debug(line);
 }
 
+void OnPick()
+{
+	strset(what, "pick");
+	n = MESSAGE_ID;
+	Log();
+}
+
+void OnTool()
+{
+	strset(what, "tool");
+	n = MESSAGE_ID;
+	Log();
+	if (MESSAGE_ID == 32)
+	{
+		freeToolbar();
+		refreshContextual(ctx);
+	}
+}
+
 void OnEvent()
 {
 	if (MESSAGE_ID == 5)
@@ -70,6 +94,7 @@ void OnEvent()
 		bar = newMenuBar();
 		menuBarAppend(bar, 101, "File");
 		menuBarAppend(bar, 102, "Edit");
+		setEventMenu(bar, 102, "OnPick");
 	}
 	if (MESSAGE_ID == 6)
 	{
@@ -165,6 +190,14 @@ void LOOP()
 			strset(what, "dialog freed");
 			n = freeDialog(d);
 			Log();
+			newToolbar("tools.png", 32, 32, 40, 0);
+			setTool(31, 0);
+			setTool(32, 0);
+			functionToolbar("OnTool");
+			ctx = newMenu();
+			menuAppend(ctx, 301, "Cut", 1);
+			menuAppend(ctx, 302, "Paste", 1);
+			setEventMenuContextual(ctx, 302, "OnPick");
 		}
 	}
 	renderBEGIN();
@@ -197,6 +230,8 @@ SCRIPT = SCRIPT_HEAD
 
 folder = sys.argv[1]
 os.makedirs(os.path.join(folder, "files"), exist_ok=True)
+shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "scriptapi", "media",
+                         "tools.png"), folder)
 for name in ("a.png", "b.png"):
     with open(os.path.join(folder, "files", name), "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
