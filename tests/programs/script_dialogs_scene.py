@@ -123,8 +123,8 @@ void OnEvent()
 		{
 			slider = getSliderValue(d, 6);
 			strset(what, "slider");
-		n = slider;
-		Log();
+			n = slider;
+			Log();
 		}
 	}
 	if (MESSAGE_ID == 11)
@@ -170,8 +170,8 @@ void OPEN()
 	scaleDialog(d, 1.5);
 	centerDialog(d);
 	strset(what, "dialog");
-		n = d;
-		Log();
+	n = d;
+	Log();
 	interface(0, CHECK, SET, "10:20:40:16:200:100:50");
 	interface(0, 1023, 19);
 """ + "".join("\t%s.%s = %r;\n" % (name, axis, float(v)) for name, corner in zip("ABCD", QUAD)
