@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks what script_dialogs_e2e.sh left in FOLDER: the play log of the
 scene's events (dialogs_log.txt), the control trees written along the drive
-(dialogs_open, _checked, _box, _end, _tools, _context) and the captures.
+(dialogs_open, _checked, _box, _end, _tools, _context, _menus, _fonts...)
+and the captures.
 
 The dialog's body is drawn with the dialog colour (0.5, 0.25, 0) at alpha
 0.9 over the view, the skin (texture 1023) white: 0.9 x (127.5, 63.75, 0) +
@@ -10,8 +11,11 @@ bar and the body), B the view's colour there in dialogs_gone.png, once the
 dialog is freed. Two pixels outside the rectangle B shows.
 
 The drive's presses by point land on the toolbar's tool 32, the context
-menu's Paste and the menu bar's Edit as the trees before them place them; the
-toolbar that tool 32 frees is gone from the tree after it.
+menu's Paste, the menu bar's Edit, the fonts menu's entry, its ranges "U to Z"
+and "A to C" and the font alpha.ttf as the trees before them place them; the
+toolbar that tool 32 frees is gone from the tree after it. The fonts menu over
+17 names puts them in six ranges of 16-character captions, the Z-name under
+"U to Z", the a-name under "A to C" and the digit's name nowhere.
 
 In the view (its place in the window from the editor's capture line): the
 immediate-mode check box shows its colour (200, 100, 50) at (11, 21), and once
@@ -42,14 +46,23 @@ EVENTS = [
     "ui box 1",
     "ui box 0",
     "ui dialog freed 0",
+    "ui fonts 17",
     "ui tool 32",
     "ui pick 302",
     "ui pick 102",
+    "ui font alpha.ttf",
 ]
 # The presses by point of the drive file, each inside the entry a tree names.
 PRESSES = [("dialogs_tools", "toolbar", "id 32", (600, 150)),
            ("dialogs_context", "menu", "\"Paste\"", (640, 215)),
-           ("dialogs_tools", "menubar", "\"Edit\"", (80, 75))]
+           ("dialogs_tools", "menubar", "\"Edit\"", (80, 75)),
+           ("dialogs_menus", "menu", "\"Fonts\"", (120, 95)),
+           ("dialogs_fonts", "menu", "\"U to Z          \"", (290, 320)),
+           ("dialogs_fonts_uz", "menu", "\"A to C          \"", (290, 95)),
+           ("dialogs_fonts_ac", "menu", "\"alpha.ttf\"", (430, 185))]
+# The fonts menu's ranges, 16 characters each, and the names each shows.
+RANGES = ["A to C", "D to G", "H to M", "N to P", "Q to T", "U to Z"]
+SHOWN = {"dialogs_fonts_uz": ["Zulu.ttf"], "dialogs_fonts_ac": ["Bravo.ttf", "charlie.ttf", "alpha.ttf"]}
 COLOUR = (127.5, 63.75, 0)
 
 folder = sys.argv[1]
@@ -124,6 +137,15 @@ def entry(name, section, mark):
 
 expect(entry("dialogs_tools", "toolbar", "id 31") and not entry("dialogs_context", "toolbar", "id 31"),
        "the toolbar was not shown, or not freed by its tool")
+with open(os.path.join(folder, "dialogs_fonts.txt"), encoding="latin-1") as f:
+    ranges = re.findall(r'entry \d+ "(\w to \w +)"', f.read())
+expect(ranges == ["%-16s" % r for r in RANGES], "the fonts menu's ranges are %s" % ranges)
+for name, names in SHOWN.items():
+    with open(os.path.join(folder, name + ".txt"), encoding="latin-1") as f:
+        text = f.read()
+    got = re.findall(r'entry \d+ "([^"]+\.ttf)"', text)
+    expect(got == names, "%s shows the fonts %s, not %s" % (name, got, names))
+    expect("9lives" not in text, "the digit's font is in a range menu")
 for name, section, mark, (px, py) in PRESSES:
     r = entry(name, section, mark)
     expect(r and r[0] <= px < r[0] + r[2] and r[1] <= py < r[1] + r[3],

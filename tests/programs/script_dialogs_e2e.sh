@@ -5,7 +5,9 @@
 # slider, static text and button, picks a list row, types into its text control
 # and answers the message box the button opens (press scriptbox ok); then
 # clicks a tool of the toolbar, an entry of the context menu it opens and one
-# of the menu bar, writing the control tree and captures on the way. Fails unless the editor exits 0
+# of the menu bar, which opens the fonts menu over the user data folder's 17
+# fonts, and picks a font two submenus down, writing the control tree and
+# captures on the way. Fails unless the editor exits 0
 # without a run-time error and script_dialogs_check.py finds the play log's
 # events, the trees' states and the dialog's body colour. Captures, trees and
 # the play log go to ARTIFACTS/MODE. The press at (18, 82) is the view's (18, 28)
@@ -19,7 +21,9 @@ base=$(mktemp -d)
 trap 'rm -rf "$base"' EXIT
 mkdir -p "$base/home" "$artifacts"
 rm -f "$artifacts"/dialogs_*
-/usr/bin/python3 "$here/script_dialogs_scene.py" "$base" || { echo "no scene"; exit 1; }
+# The user data folder's fonts, which the editor's start-up adds tahoma.ttf to.
+/usr/bin/python3 "$here/script_dialogs_scene.py" "$base" "$base/home/data/RQT/Velmora/Fonts" ||
+  { echo "no scene"; exit 1; }
 # Presses 25 frames apart: each one past the toolkit's double-click time of
 # the one before. The presses by point (the toolbar's second tool, the context
 # menu's Paste, the menu bar's Edit) are at the places the trees before them
@@ -49,8 +53,15 @@ frame 200 tree dialogs_context
 frame 205 press 640 215
 frame 215 press 80 75
 frame 222 tree dialogs_menus
-frame 230 key F3
-frame 236 close
+frame 225 press 120 95
+frame 230 tree dialogs_fonts
+frame 235 press 290 320
+frame 240 tree dialogs_fonts_uz
+frame 245 press 290 95
+frame 250 tree dialogs_fonts_ac
+frame 255 press 430 185
+frame 265 key F3
+frame 271 close
 LINES
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1

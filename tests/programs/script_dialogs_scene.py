@@ -19,8 +19,11 @@ closed, dialog 0 is freed, "ui dialog freed RESULT", and a toolbar of tools 31
 and 32 from tools.png and a context menu of Cut (301) and Paste (302) are
 made) and "ui immediate check STATE" when the check box changes. Tool 32
 ("ui tool 32") frees the toolbar and opens the context menu where the pointer
-is; Paste and the menu bar's Edit write "ui pick ID".
-  script_dialogs_scene.py FOLDER"""
+is; Paste and the menu bar's Edit write "ui pick ID", and Edit opens the fonts
+menu (menuAppendFonts of the user data folder's fonts, "ui fonts COUNT") as a
+context menu, whose names write "ui font NAME".
+  script_dialogs_scene.py FOLDER [FONTS]
+FONTS: a folder the FONTS names are written into as empty .ttf files."""
 import os
 import shutil
 import sys
@@ -44,6 +47,8 @@ int slider;
 int checks;
 int ticked;
 int ctx;
+int fonts;
+char fname[64];
 char text[64];
 char last[64];
 char line[256];
@@ -69,6 +74,18 @@ void OnPick()
 	strset(what, "pick");
 	n = MESSAGE_ID;
 	Log();
+	if (MESSAGE_ID == 102)
+	{
+		refreshContextual(fonts);
+	}
+}
+
+void OnFont()
+{
+	readNameFontSelected(MESSAGE_ID, fname);
+	strset(line, "ui font ");
+	sprintfs(line, fname);
+	debug(line);
 }
 
 void OnTool()
@@ -198,6 +215,10 @@ void LOOP()
 			menuAppend(ctx, 301, "Cut", 1);
 			menuAppend(ctx, 302, "Paste", 1);
 			setEventMenuContextual(ctx, 302, "OnPick");
+			fonts = newMenu();
+			strset(what, "fonts");
+			n = menuAppendFonts(fonts, fonts, "OnFont");
+			Log();
 		}
 	}
 	renderBEGIN();
@@ -228,6 +249,11 @@ void CLOSE()
 """
 SCRIPT = SCRIPT_HEAD
 
+# The fonts folder's names beside the editor's own tahoma.ttf: 17 in all, a
+# name of a lower-case a, one of an upper-case Z and one of a digit among them.
+FONTS = ("alpha", "Bravo", "charlie", "Delta", "echo", "Foxtrot", "golf", "Hotel", "india", "Juliet", "kilo",
+         "Lima", "mike", "oscar", "Zulu", "9lives")
+
 folder = sys.argv[1]
 os.makedirs(os.path.join(folder, "files"), exist_ok=True)
 shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "scriptapi", "media",
@@ -237,3 +263,7 @@ for name in ("a.png", "b.png"):
         f.write(b"\x89PNG\r\n\x1a\n")
 with open(os.path.join(folder, "scene.qel"), "wb") as f:
     f.write(welcome.scene_bytes(b"Script dialogs worked by a drive file.", SCRIPT))
+if len(sys.argv) > 2:
+    os.makedirs(sys.argv[2], exist_ok=True)
+    for name in FONTS:
+        open(os.path.join(sys.argv[2], name + ".ttf"), "wb").close()
