@@ -19,7 +19,9 @@ toolbar that tool 32 frees is gone from the tree after it. The fonts menu over
 
 In the view (its place in the window from the editor's capture line): the
 immediate-mode check box shows its colour (200, 100, 50) at (11, 21), and once
-the press at (18, 28) ticked it, the inverse (55, 155, 205) there; the square
+the press at (18, 28) ticked it, the inverse (55, 155, 205) there; the
+slider's knob of 16 x 16 starts at x + 1 + (w - h) x 0.01 x 30 = 35, y + 2 =
+62 in the inverse colour, the track's colour 2 pixels before and after it; the square
 of the scene script's QUAD shows (0, 0, 255) at its centre projected by hand
 (play_view.py); the red "12" of drawTextParam lies right of and below
 (0.25 W, 0.5 H), 2 pixels of margin, within two glyph cells of the font
@@ -181,6 +183,9 @@ near(Image.open(os.path.join(folder, "dialogs_immediate.png")).convert("RGB").ge
      (200, 100, 50), "the immediate-mode check box")
 near(Image.open(os.path.join(folder, "dialogs_immediate_ticked.png")).convert("RGB").getpixel((18, top + 28)),
      (55, 155, 205), "the ticked immediate-mode check box")
+shot = Image.open(os.path.join(folder, "dialogs_immediate.png")).convert("RGB")
+for px, want in ((35 + 8, (55, 155, 205)), (35 - 2, (200, 100, 50)), (35 + 16 + 2, (200, 100, 50))):
+    near(shot.getpixel((px, top + 70)), want, "the immediate-mode slider at (%d, 70)" % px)
 qx, qy = project(QUAD_CENTRE, view_w, top, top + view_h)
 near(image.getpixel((qx, qy)), (0, 0, 255), "the 3D quad's centre at (%d, %d)" % (qx, qy))
 tx, ty = int(0.25 * view_w), top + int(0.5 * view_h)

@@ -3,8 +3,9 @@
 welcome scene's layout) with a folder "files" for its file control. Its
 script sets up the in-view toolkit (dialog texture 1023, dialog colour
 (0.5, 0.25, 0)), builds dialog 0 with one control of every kind, scaled by 1.5
-and centred, and the immediate-mode check box 0 laid out by
-"10:20:40:16:200:100:50" with texture 1023. Each LOOP clears the view to
+and centred, the immediate-mode check box 0 laid out by
+"10:20:40:16:200:100:50" and slider 1 by "10:60:100:20:200:100:50" at 30,
+both with texture 1023. Each LOOP clears the view to
 (0.2, 0.4, 0.6), draws the scene, the square QUAD in (0, 0, 1) with texture
 1023, the immediate-mode items, the toolkit, and "%d" of 12 by drawTextParam
 in red at (0.25, 0.5), scale 1. The events write the play log ("ui ..."):
@@ -191,6 +192,9 @@ void OPEN()
 	Log();
 	interface(0, CHECK, SET, "10:20:40:16:200:100:50");
 	interface(0, 1023, 19);
+	interface(1, SLIDER, SET, "10:60:100:20:200:100:50");
+	interface(1, 1023, 19);
+	interface(1, 30, SETSLIDER);
 """ + "".join("\t%s.%s = %r;\n" % (name, axis, float(v)) for name, corner in zip("ABCD", QUAD)
              for axis, v in zip("xyz", corner)) + """}
 
