@@ -82,7 +82,30 @@ kit::DriveViewAnswer Field(DialogItem* e, const char* text, SDL_Window* window) 
 // A list box's row scrolled into view and picked as a user does: one press in a
 // multiple-selection list, else a double click (a press, and another two
 // passes later, within the toolkit's double-click time).
+// A file control's entry (its folders first, then its files) scrolled into
+// view, column by column as the control lays them out, and double-clicked.
+kit::DriveViewAnswer FileRow(const bwDialog* d, bwFileCtrl* f, int row, SDL_Window* window) {
+  const int total = f->folder_count + f->file_count;
+  if (row < 0 || row >= total) return kit::DRIVE_VIEW_REFUSED;
+  const float R = (float)GI.main_font.bitmapHeight * GI.line_scale * d->label_scale;
+  const float LH = (float)f->size.h - 24 - 2.6667f * R;
+  const int rows = R > 0 ? (int)(LH / R) : 0;
+  if (rows < 1) return kit::DRIVE_VIEW_REFUSED;  // too small to show an entry
+  int C = f->size.w / 2 - 24;
+  if (C < 1) C = 1;
+  const int columns = f->size.w / C, c = row / rows, r = row % rows;
+  if (c < f->first_column || c >= f->first_column + columns) f->first_column = c;
+  float e[4];
+  ItemRect(d, f, e);
+  const float x = e[0] + 1 + (float)((c - f->first_column) * C) + R + (float)C / 2;
+  const float y = e[1] + (float)r * R + R / 2;
+  PressViewPoint(x, y, 0, window);
+  PressViewPoint(x, y, 2, window);
+  return kit::DRIVE_VIEW_DONE;
+}
+
 kit::DriveViewAnswer Row(const bwDialog* d, DialogItem* e, int row, SDL_Window* window) {
+  if (e->kind == DLG_FILE) return FileRow(d, static_cast<bwFileCtrl*>(e), row, window);
   if (e->kind != DLG_LIST) return kit::DRIVE_VIEW_REFUSED;
   bwListBox* l = static_cast<bwListBox*>(e);
   if (row < 0 || row >= l->entry_count) return kit::DRIVE_VIEW_REFUSED;

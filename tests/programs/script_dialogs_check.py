@@ -44,6 +44,7 @@ EVENTS = [
     "ui slider 50",
     "ui list 1",
     "ui text hello",
+    "ui file 222 a.png",
     "ui button 5",
     "ui box 1",
     "ui box 0",

@@ -2,7 +2,8 @@
 # Script dialogs worked by a drive file, in the editor on the GL device under
 # Xvfb, the script compiled for one executor, one frame a 60th of a second:
 # the scene of script_dialogs_scene.py plays; the drive presses its check box,
-# slider, static text and button, picks a list row, types into its text control
+# slider, static text and button, picks a list row and a file control's file,
+# types into its text control
 # and answers the message box the button opens (press scriptbox ok); then
 # clicks a tool of the toolbar, an entry of the context menu it opens and one
 # of the menu bar, which opens the fonts menu over the user data folder's 17
@@ -42,26 +43,27 @@ frame 50 press script0 item6
 frame 75 row script0 item9 1
 frame 100 field script0 item4 hello
 frame 125 press script0 item0
-frame 150 press script0 item2
-frame 160 tree dialogs_box
-frame 175 press scriptbox ok
-frame 185 tree dialogs_end
-frame 185 capture dialogs_gone
-frame 190 tree dialogs_tools
-frame 195 press 600 150
-frame 200 tree dialogs_context
-frame 205 press 640 215
-frame 215 press 80 75
-frame 222 tree dialogs_menus
-frame 225 press 120 95
-frame 230 tree dialogs_fonts
-frame 235 press 290 320
-frame 240 tree dialogs_fonts_uz
-frame 245 press 290 95
-frame 250 tree dialogs_fonts_ac
-frame 255 press 430 185
-frame 265 key F3
-frame 271 close
+frame 150 row script0 item8 1
+frame 175 press script0 item2
+frame 185 tree dialogs_box
+frame 200 press scriptbox ok
+frame 210 tree dialogs_end
+frame 210 capture dialogs_gone
+frame 215 tree dialogs_tools
+frame 220 press 600 150
+frame 225 tree dialogs_context
+frame 230 press 640 215
+frame 240 press 80 75
+frame 247 tree dialogs_menus
+frame 250 press 120 95
+frame 255 tree dialogs_fonts
+frame 260 press 290 320
+frame 265 tree dialogs_fonts_uz
+frame 270 press 290 95
+frame 275 tree dialogs_fonts_ac
+frame 280 press 430 185
+frame 290 key F3
+frame 296 close
 LINES
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
   "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1

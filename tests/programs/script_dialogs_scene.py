@@ -14,6 +14,7 @@ in red at (0.25, 0.5), scale 1. The events write the play log ("ui ..."):
   check 6     "ui check STATE" and "ui check events COUNT";
   text 7      "ui text TEXT" when the text is new;
   slider 8    "ui slider VALUE" when the value is new;
+  file 10     "ui file OPTION NAME" (222 and the file's name when one is picked);
   list 11     "ui list ROW";
 and LOOP writes "ui box OPEN" when the message box opens or closes (once
 closed, dialog 0 is freed, "ui dialog freed RESULT", and a toolbar of tools 31
@@ -145,6 +146,16 @@ void OnEvent()
 			Log();
 		}
 	}
+	if (MESSAGE_ID == 10)
+	{
+		getFilename(d, 8, fname);
+		getDirectoryFromPath(fname, text);
+		strset(line, "ui file ");
+		sprintfd(line, MESSAGE_OPTION);
+		sprintfs(line, " ");
+		sprintfs(line, text);
+		debug(line);
+	}
 	if (MESSAGE_ID == 11)
 	{
 		strset(what, "list");
@@ -173,9 +184,10 @@ void OPEN()
 	newBitmap(d, 200, 10, 50, 30);
 	newSlider(d, 8, 10, 0, 100, 200, 50, 100, 20);
 	newGauge(d, 9, 200, 200, 80, 100, 20);
-	newFileCtrl(d, 10, 0, 130, 10, 60, 20);
+	newFileCtrl(d, 10, 0, 120, 10, 75, 205);
 	newListBox(d, 11, 0, 200, 110, 150, 60);
 	setGaugeValue(d, 7, 50);
+	setWildCard(d, 8, "Pictures|*.png");
 	setDirectory(d, 8, "files");
 	setListItem(d, 9, "one");
 	setListItem(d, 9, "two");
@@ -184,6 +196,7 @@ void OPEN()
 	setEvent(d, 6, "OnEvent");
 	setEvent(d, 7, "OnEvent");
 	setEvent(d, 8, "OnEvent");
+	setEvent(d, 10, "OnEvent");
 	setEvent(d, 11, "OnEvent");
 	scaleDialog(d, 1.5);
 	centerDialog(d);
