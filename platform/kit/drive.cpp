@@ -24,6 +24,7 @@
 #include "platform/kit/layout.h"
 #include "platform/kit/screen.h"
 #include "platform/kit/uifile.h"
+#include "platform/kit/view.h"  // Required for: MainScreen()
 #include "platform/kit/window.h"
 
 namespace kit {
@@ -1012,8 +1013,10 @@ void AppendRows(char* out, int size, int* at, const std::vector<int>& rows) {
 void SetDriveViewHooks(const DriveViewHooks* hooks) { viewHooks = hooks ? *hooks : DriveViewHooks{}; }
 
 void ViewPointToWindow(double x, double y, int* wx, int* wy) {
-  *wx = (int)lround(EventViewLeft() + x);
-  *wy = (int)lround(EventViewTop() + y);
+  const Screen* screen = MainScreen();
+  const double scale = screen && screen->backingScaleFactor > 0 ? screen->backingScaleFactor : 1;
+  *wx = (int)lround(EventViewLeft() + x / scale);
+  *wy = (int)lround(EventViewTop() + y / scale);
 }
 
 void DriverPressAt(int x, int y, int later, SDL_Window* window) {

@@ -211,8 +211,9 @@ struct DriveViewHooks {
   int (*tree)(char* out, int size);
 };
 void SetDriveViewHooks(const DriveViewHooks* hooks);  // null: none
-// A point of the view (pixels from its top-left corner, one a point) in window
-// points from the window's top-left corner, rounded.
+// A point of the view in its pixels from its top-left corner (the main
+// screen's backing scale factor of them a point) in window points from the
+// window's top-left corner, rounded.
 void ViewPointToWindow(double x, double y, int* wx, int* wy);
 // A left press at (X, Y) in window points pushed before the pump `later` passes
 // from the one being applied (0: this one), released before the next pass's

@@ -16,8 +16,10 @@
 
 #include "kit_fixture.h"
 #include "kit_tree.h"
+#include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/hid.h"
+#include "platform/kit/view.h"
 #include "temp_dir.h"
 
 namespace {
@@ -942,6 +944,24 @@ TEST_F(KitDriveView, UnknownWindowsGoToTheViewsHookWhichPressesAtTheControl) {
   kit::LoadDriveText("frame 9 key a\n", "test");
   for (int pass = 2; pass <= 4; pass++) kit::DriveBeforePump(pass, w);
   EXPECT_EQ(LeftDowns(Drain(), &x, &y), 0);
+}
+
+// View pixels are window points once the view's scale is taken out.
+TEST_F(KitDriveView, ViewPixelsBecomeWindowPoints) {
+  kit::Screen* screen = kit::MainScreen();
+  const double kept = screen->backingScaleFactor, left = kit::EventViewLeft(), top = kit::EventViewTop(),
+               width = kit::EventViewWidth(), height = kit::EventViewHeight();
+  kit::SetEventView(10, 20, 400, 300);
+  int x = 0, y = 0;
+  kit::ViewPointToWindow(30, 41, &x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 61);
+  screen->backingScaleFactor = 2;
+  kit::ViewPointToWindow(60, 82, &x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 61);
+  screen->backingScaleFactor = kept;
+  kit::SetEventView(left, top, width, height);
 }
 
 // The control tree ends with the view's windows.
