@@ -271,16 +271,23 @@ SCRIPT = SCRIPT_HEAD
 FONTS = ("alpha", "Bravo", "charlie", "Delta", "echo", "Foxtrot", "golf", "Hotel", "india", "Juliet", "kilo",
          "Lima", "mike", "oscar", "Zulu", "9lives")
 
-folder = sys.argv[1]
-os.makedirs(os.path.join(folder, "files"), exist_ok=True)
-shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "scriptapi", "media",
-                         "tools.png"), folder)
-for name in ("a.png", "b.png"):
-    with open(os.path.join(folder, "files", name), "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-with open(os.path.join(folder, "scene.qel"), "wb") as f:
-    f.write(welcome.scene_bytes(b"Script dialogs worked by a drive file.", SCRIPT))
-if len(sys.argv) > 2:
-    os.makedirs(sys.argv[2], exist_ok=True)
-    for name in FONTS:
-        open(os.path.join(sys.argv[2], name + ".ttf"), "wb").close()
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(os.path.join(folder, "files"), exist_ok=True)
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "scriptapi", "media",
+                             "tools.png"), folder)
+    for name in ("a.png", "b.png"):
+        with open(os.path.join(folder, "files", name), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+    with open(os.path.join(folder, "scene.qel"), "wb") as f:
+        f.write(welcome.scene_bytes(b"Script dialogs worked by a drive file.", SCRIPT))
+    if len(sys.argv) > 2:
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for name in FONTS:
+            open(os.path.join(sys.argv[2], name + ".ttf"), "wb").close()
+
+
+if __name__ == "__main__":
+    main()
