@@ -63,7 +63,36 @@ void PathDoubleClicked(void* target, kit::Control* sender) {
   static_cast<AppDialogs*>(target)->pathControlDoubleClick(clicked);
 }
 
+// The controls' actions: each reaches its item through the mirror.
+void ControlAction(void* target, kit::Control* sender) { static_cast<AppDialogs*>(target)->messaging(sender->tag); }
+
+void FieldAction(void* target, kit::Control* sender) {
+  static_cast<AppDialogs*>(target)->textDidEndEditing(sender->tag, static_cast<kit::TextField*>(sender)->value);
+}
+
+void TableAction(void* target, kit::Control* sender) {
+  const kit::TableView* t = static_cast<const kit::TableView*>(sender);
+  static_cast<AppDialogs*>(target)->tableViewSelectionDidChange(t->tag, t->selectedRows.data(),
+                                                                (int)t->selectedRows.size());
+}
+
+int TableRows(void* source, const kit::TableView* table) {
+  return static_cast<AppDialogs*>(source)->numberOfRowsInTableView(table->tag);
+}
+
+const char* TableRow(void* source, const kit::TableView* table, int row) {
+  return static_cast<AppDialogs*>(source)->rowText(table->tag, row);
+}
+
 }  // namespace
+
+// A control's outlet: item<n>, a message box's button ok.
+static void Outlet(char* out, int size, int item, bool ok) {
+  if (ok)
+    kit::CopyText(out, size, "ok");
+  else
+    snprintf(out, (size_t)size, "item%d", item);
+}
 
 static void FileUrl(char* out, int size, const char* path) {
   kit::CopyText(out, size, "file://");
@@ -91,6 +120,12 @@ void AppDialogs::run(bwDialog* dialog) {
   window.deferred = false;
   window.hasShadow = true;
   kit::CopyText(window.title, sizeof window.title, dialog->text);
+  // The outlets drive files name: script<slot> item<n>, a message box scriptbox ok.
+  const bool box = dialog->native_slot >= 0 && dialog->native_slot == SCRIPT_BOX_SLOT;
+  if (box)
+    kit::CopyText(window.outlet, sizeof window.outlet, "scriptbox");
+  else
+    snprintf(window.outlet, sizeof window.outlet, "script%d", dialog->native_slot);
   window.controls = 0;
 
   const int n = dialog->item_list ? dialog->item_list->child_count : 0;
@@ -111,9 +146,12 @@ void AppDialogs::run(bwDialog* dialog) {
           t.frame = frame;
         } else {
           t.targetSet = true;
+          t.target = this;
+          t.action = FieldAction;
           t.frame = static_cast<bwTextCtrl*>(e)->multi_line ? frame : kit::Rect{x, H - y - 24, w, 24};
         }
         t.tag = i;
+        Outlet(t.outlet, sizeof t.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = ntexts++;
         ++window.controls;
         break;
@@ -131,8 +169,11 @@ void AppDialogs::run(bwDialog* dialog) {
           b.bezelStyle = w < h ? 2 : 1;
         }
         b.targetSet = true;
+        b.target = this;
+        b.action = ControlAction;
         b.frame = frame;
         b.tag = i;
+        Outlet(b.outlet, sizeof b.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nbutns++;
         ++window.controls;
         break;
@@ -144,6 +185,7 @@ void AppDialogs::run(bwDialog* dialog) {
         kit::CopyText(b.title, sizeof b.title, e->text);
         b.frame = frame;
         b.tag = i;
+        Outlet(b.outlet, sizeof b.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nboxes++;
         ++window.controls;
         break;
@@ -155,6 +197,7 @@ void AppDialogs::run(bwDialog* dialog) {
         image.imageScaling = 1;
         image.frame = frame;
         image.tag = i;
+        Outlet(image.outlet, sizeof image.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = 0;
         if (!has_image) ++window.controls;
         has_image = true;
@@ -168,8 +211,11 @@ void AppDialogs::run(bwDialog* dialog) {
         s.maxValue = e->max_value;
         s.value = e->value;
         s.targetSet = true;
+        s.target = this;
+        s.action = ControlAction;
         s.frame = frame;
         s.tag = i;
+        Outlet(s.outlet, sizeof s.outlet, i, box && e->kind == DLG_BUTTON);
         num[i] = nsliders++;
         ++window.controls;
         break;
@@ -186,6 +232,7 @@ void AppDialogs::run(bwDialog* dialog) {
         infos.SetString(f->text);
         infos.bezeled = infos.drawsBackground = infos.selectable = infos.editable = false;
         browser = kit::Browser();
+        Outlet(browser.outlet, sizeof browser.outlet, i, false);
         browser.frame = {x, H - (h + y) + 32, w, h - 64};
         browser.minColumnWidth = w / 3;
         kit::CopyText(browser.cellClass, sizeof browser.cellClass, "FileSystemBrowserCell");
@@ -229,10 +276,16 @@ void AppDialogs::run(bwDialog* dialog) {
         s = kit::ScrollView();
         s.frame = frame;
         s.tag = i;
+        Outlet(s.outlet, sizeof s.outlet, i, box && e->kind == DLG_BUTTON);
         s.verticalScroller = true;
         s.autohidesScrollers = false;
         s.table.tag = i;
         s.table.targetSet = true;
+        s.table.target = this;
+        s.table.action = TableAction;
+        s.table.dataSource = this;
+        s.table.rowCount = TableRows;
+        s.table.rowText = TableRow;
         s.table.headerView = false;
         s.table.columnSelection = false;
         s.table.columns = 1;

@@ -508,9 +508,12 @@ int bwGraphicalInterface::DrawToolbar(bwToolbar* tb, float scale) {
   int result = -1;
   float x = 0;
   const float side = (float)(int)icon;
+  tb->drawn_count = 0;
   for (int i = 0; i < tb->count && i < TOOLBAR_MAX_BUTTONS; ++i) {
     bwBitmapButton& b = tb->toolButtons[i];
     const int e = (int)(8 * k) + (int)icon;
+    int32_t* place = tb->drawn[tb->drawn_count++];
+    place[0] = (int32_t)x, place[1] = (int32_t)y0, place[2] = e, place[3] = e;
     const bool hovered =
         x < (float)xMouse && xMouse < (int)(x + (float)e) && (int)y0 < yMouse && yMouse < (int)(y0 + (float)e);
     const float hover = hovered ? 0.15f : 0;

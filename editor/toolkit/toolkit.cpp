@@ -334,6 +334,7 @@ int EventAppend(EventRecord* table, int* count, int slot, int id, Fonction* fn) 
 }
 
 void INIT_WINDOWING() {
+  InstallToolkitDriveHooks();
   for (int i = 0; i < WINDOWING_SLOTS; ++i)
     windowing_menus[i] = windowing_menubars[i] = nullptr, windowing_dialogs[i] = nullptr;
   nevents = neventsmenus = neventsmenusctxt = neventstoolbar = 0;

@@ -67,6 +67,9 @@ struct bwToolbar {
   int32_t tile_w = 0, tile_h = 0;
   int32_t strip_w = 0, strip_h = 0;
   int32_t cell_w = 0, cell_h = 0;
+  // The tools' places as last drawn (x, y, w, h in the view).
+  int32_t drawn[TOOLBAR_MAX_BUTTONS][4] = {};
+  int32_t drawn_count = 0;
   // Appends a button (and its toolbar event record); returns its index or -1
   // when the toolbar or the event table is full.
   int SetTool(int id, int style);
@@ -294,6 +297,14 @@ void ReleaseMenu(bwMenu* menu);
 // Deletes the dialog of a slot and empties the slot (registry entry and keyboard
 // focus included).
 void ReleaseDialog(int slot);
+
+// The slot of the newest script message box open, -1 when none (the message
+// boxes' built-ins keep it); drive files name it scriptbox.
+extern int SCRIPT_BOX_SLOT;
+// Lets drive files reach the script dialogs drawn in the view (press, field
+// and row lines on script<slot> item<n>, scriptbox ok) and lists the dialogs,
+// menu bars and toolbar in the control tree; INIT_WINDOWING installs it.
+void InstallToolkitDriveHooks();
 
 // Shows a dialog as a native window while a scene module runs (the shell sets
 // it; unset, nothing is shown).

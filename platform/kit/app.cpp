@@ -313,6 +313,9 @@ void SetEventView(double left, double top, double width, double height) {
   eventViewHeight = height;
 }
 
+double EventViewLeft() { return viewLeft; }
+double EventViewTop() { return viewTop; }
+
 void ResetEvents() {
   for (Pressed& p : pressed) p.down = false;
   capsOn = (SDL_GetModState() & KMOD_CAPS) != 0;

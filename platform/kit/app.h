@@ -82,6 +82,9 @@ void SetEventView(double left, double top, double width, double height);
 extern double eventViewWidth, eventViewHeight;
 inline double EventViewHeight() { return eventViewHeight; }
 inline double EventViewWidth() { return eventViewWidth; }
+// The view's top-left corner in the main window, in points.
+double EventViewLeft();
+double EventViewTop();
 
 // Forgets pressed keys, queued events and the pending warp.
 void ResetEvents();

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>  // Required for: SDL_PushEvent(), keymap
 #include <errno.h>     // Required for: errno, EEXIST
 #include <limits.h>    // Required for: PATH_MAX
+#include <math.h>      // Required for: lround()
 #include <stdarg.h>    // Required for: va_list
 #include <stdio.h>     // Required for: fread(), fgets(), snprintf()
 #include <stdlib.h>    // Required for: atoi(), strtol()
@@ -17,11 +18,13 @@
 
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/png.h"
+#include "platform/kit/app.h"  // Required for: EventViewLeft(), EventViewTop()
 #include "platform/kit/controls.h"
 #include "platform/kit/keys.h"
 #include "platform/kit/layout.h"
 #include "platform/kit/screen.h"
 #include "platform/kit/uifile.h"
+#include "platform/kit/view.h"  // Required for: MainScreen()
 #include "platform/kit/window.h"
 
 namespace kit {
@@ -61,6 +64,12 @@ int downKeys[HELD];  // keys of down lines, held until their up lines
 int downCount = 0;
 // The button a one-pass "press" line holds until the next pass, and where (0: none).
 int pressedButton = 0, pressedX = 0, pressedY = 0;
+// Presses the view's windows asked for a later pass.
+struct LaterPress {
+  int pass, x, y;
+};
+std::vector<LaterPress> laterPresses;
+DriveViewHooks viewHooks = {};
 // Buttons held by paired press lines until their release lines: left, right.
 bool buttonDown[2] = {false, false};
 
@@ -259,6 +268,7 @@ void PairPresses() {
 // Forgets what the drive holds, without events.
 void ForgetHeld() {
   pressedButton = 0;
+  laterPresses.clear();
   buttonDown[0] = buttonDown[1] = false;
   heldMod &= ~DownMods();
   downCount = 0;
@@ -478,13 +488,27 @@ std::string Unescaped(const char* text) {
 }
 
 // The lines that act on windows and controls by outlet.
-void ApplyControlStep(const DriveStep& d) {
+void ApplyControlStep(const DriveStep& d, SDL_Window* window) {
   if (d.kind == DRIVE_TREE) {
     char path[4200];
     if (!SaveControlTree(captureFolder, d.text, path, sizeof path)) Refuse(d, "the control tree cannot be written");
     return;
   }
   DialogWindow* w = FindWindowByOutlet(d.window);
+  if (!w && d.kind != DRIVE_BROWSE && viewHooks.apply) {
+    switch (viewHooks.apply(&d, window)) {
+      case DRIVE_VIEW_DONE:
+        return;
+      case DRIVE_VIEW_NO_CONTROL:
+        Refuse(d, "no such control");
+        return;
+      case DRIVE_VIEW_REFUSED:
+        Refuse(d, "the control does not take it");
+        return;
+      case DRIVE_VIEW_NO_WINDOW:
+        break;
+    }
+  }
   if (!w) {
     Refuse(d, "no such window");
     return;
@@ -509,6 +533,7 @@ void ApplyControlStep(const DriveStep& d) {
       break;
     case DRIVE_ROW:
       if (c->kind == KIND_TABLE) done = DriverPickRow(static_cast<TableView*>(c), d.row);
+      if (c->kind == KIND_SCROLL) done = DriverPickRow(&static_cast<ScrollView*>(c)->table, d.row);
       if (c->kind == KIND_BROWSER) {
         Browser* b = static_cast<Browser*>(c);
         done = b->ClickRow(b->columnCount - 1, d.row);
@@ -588,6 +613,15 @@ void DriveBeforePump(int pass, SDL_Window* window) {
     pressedButton = 0;
   }
   if (pass > DriveLastPass()) LetHeldGo(window);
+  for (size_t i = 0; i < laterPresses.size();) {
+    if (laterPresses[i].pass != pass) {
+      i++;
+      continue;
+    }
+    const LaterPress p = laterPresses[i];
+    laterPresses.erase(laterPresses.begin() + (long)i);
+    DriverPressAt(p.x, p.y, 0, window);
+  }
   for (int i = 0; i < (int)steps.size(); i++) {
     const DriveStep& d = steps[i];
     if (d.pass != pass) continue;
@@ -654,7 +688,7 @@ void DriveBeforePump(int pass, SDL_Window* window) {
       case DRIVE_ROW:
       case DRIVE_BROWSE:
       case DRIVE_TREE:
-        ApplyControlStep(d);
+        ApplyControlStep(d, window);
         break;
       case DRIVE_CAPTURE:
       case DRIVE_REGISTERED:
@@ -976,6 +1010,29 @@ void AppendRows(char* out, int size, int* at, const std::vector<int>& rows) {
 
 }  // namespace
 
+void SetDriveViewHooks(const DriveViewHooks* hooks) { viewHooks = hooks ? *hooks : DriveViewHooks{}; }
+
+void ViewPointToWindow(double x, double y, int* wx, int* wy) {
+  const Screen* screen = MainScreen();
+  const double scale = screen && screen->backingScaleFactor > 0 ? screen->backingScaleFactor : 1;
+  *wx = (int)lround(EventViewLeft() + x / scale);
+  *wy = (int)lround(EventViewTop() + y / scale);
+}
+
+void DriverPressAt(int x, int y, int later, SDL_Window* window) {
+  if (later > 0) {
+    laterPresses.push_back({pumpedPass + later, x, y});
+    return;
+  }
+  // One one-pass button at a time, as press lines.
+  if (pressedButton) PushMouseButton(pressedX, pressedY, false, pressedButton, window);
+  PushMotion(x, y, ButtonMask(), window);
+  PushMouseButton(x, y, true, SDL_BUTTON_LEFT, window);
+  pressedButton = SDL_BUTTON_LEFT;
+  pressedX = x;
+  pressedY = y;
+}
+
 int ControlTree(char* out, int size) {
   if (!out || size <= 0) return 0;
   out[0] = 0;
@@ -1044,6 +1101,10 @@ int ControlTree(char* out, int size) {
         Append(out, size, &at, "\n");
       }
     }
+  }
+  if (viewHooks.tree && at < size - 1) {
+    const int n = viewHooks.tree(out + at, size - at);
+    if (n > 0) at += n < size - at ? n : size - at - 1;
   }
   return at;
 }

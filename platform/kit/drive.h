@@ -40,15 +40,17 @@
 //                               clicks the control at its middle through SDL
 //                               events (two numbers instead: the form above)
 //   frame N row WINDOW CONTROL ROW
-//                               selects a table's row (a browser: a row of its
-//                               last column)
+//                               selects a table's row (a scroll view: its
+//                               table's; a browser: a row of its last column)
 //   frame N browse WINDOW PATH  clicks down the window's browser to an absolute
 //                               path and double-clicks its last component
 //   frame N tree NAME           writes ControlTree to <capture folder>/NAME.txt
 //   frame N WORD ...            a kind the program registered (below)
 // WINDOW is a controller's outlet (FindWindowByOutlet), CONTROL an outlet of its
-// window; a line whose window or control is missing is reported on standard
-// error when it is applied and does nothing.
+// window; a window the kit does not know goes to the windows drawn inside the
+// view (DriveViewHooks: in the editor the script dialogs, script<slot> item<n>,
+// and the open message box, scriptbox ok). A line whose window or control is
+// missing is reported on standard error when it is applied and does nothing.
 // A press pairs with the first release line of its button after it (by pass,
 // then file order) when no other press of that button comes between; an up,
 // or a release, with nothing held is reported when applied and does nothing.
@@ -194,6 +196,30 @@ void DriverClose(SDL_Window* window);
 // A game-pad button of a controller instance (SDL_CONTROLLER_BUTTON_*).
 void DriverPadButton(int instance, int button, bool down);
 
+// ---- Windows drawn inside the view ----
+//
+// The library that draws windows of its own inside the main window's view (the
+// in-view toolkit's script dialogs) installs these; unset, such windows are
+// unknown. apply gets a press, field or row line whose window the kit does not
+// know, with the main window; it pushes what a user does at the control's place
+// as drawn this frame (DriverPressAt ...) and answers DRIVE_VIEW_DONE, or says
+// what is missing. tree appends those windows to ControlTree, in its form and
+// with rectangles in window points; it returns the bytes written (cut to size).
+enum DriveViewAnswer { DRIVE_VIEW_DONE, DRIVE_VIEW_NO_WINDOW, DRIVE_VIEW_NO_CONTROL, DRIVE_VIEW_REFUSED };
+struct DriveViewHooks {
+  DriveViewAnswer (*apply)(const DriveStep* step, SDL_Window* window);
+  int (*tree)(char* out, int size);
+};
+void SetDriveViewHooks(const DriveViewHooks* hooks);  // null: none
+// A point of the view in its pixels from its top-left corner (the main
+// screen's backing scale factor of them a point) in window points from the
+// window's top-left corner, rounded.
+void ViewPointToWindow(double x, double y, int* wx, int* wy);
+// A left press at (X, Y) in window points pushed before the pump `later` passes
+// from the one being applied (0: this one), released before the next pass's
+// input, as a press line's button; loading or clearing a file forgets those due.
+void DriverPressAt(int x, int y, int later, SDL_Window* window);
+
 // ---- Windows and controls ----
 
 struct DialogWindow;
@@ -235,7 +261,7 @@ bool DriverPickMenuItem(Menu* menu, const char* title);
 // "[hidden]" "[disabled]". A text view's text is cut to 60 bytes; line breaks,
 // tabs, quotes and backslashes in texts are written \n \t \" \\. Each
 // browser column follows as "    column C [selected R] "NAME" ...". The bytes
-// written (cut to size).
+// written (cut to size). The view's windows (DriveViewHooks) follow.
 int ControlTree(char* out, int size);
 
 }  // namespace kit

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
+#include "foundation/globals.h"     // Required for: SCENEMODULE
 #include "platform/duzod/startup.h"  // Required for: DesktopScale
 #include "scriptapi/builtin.h"
 #include "scriptapi/media/slots.h"
@@ -21,7 +22,7 @@ std::vector<int>& Open() {
   return open;
 }
 
-void Track() { DLG_MESSAGEBOX = Open().empty() ? -1 : Open().back(); }
+void Track() { DLG_MESSAGEBOX = SCRIPT_BOX_SLOT = Open().empty() ? -1 : Open().back(); }
 
 int Truncated(double v) {
   if (!(v == v) || v <= 0) return 0;
@@ -92,6 +93,13 @@ int script_newmessagebox_handling(Variable*) {
     if (events[k].slot != slot) events[kept++] = events[k];
   nevents = kept;
   MessageBoxForget(slot);
+  // A scene module's box is a native window whose wait loop is running: it
+  // goes once that loop has ended, as freeDialog's would.
+  if (SCENEMODULE) {
+    windowing_dialogs[slot]->close_requested = true;
+    killDialogVar = windowing_dialogs[slot];
+    return 1;
+  }
   CLEANTEXTUREBITMAP(windowing_dialogs[slot]);
   ReleaseDialog(slot);
   return 1;

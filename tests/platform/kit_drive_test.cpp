@@ -16,8 +16,10 @@
 
 #include "kit_fixture.h"
 #include "kit_tree.h"
+#include "platform/kit/app.h"
 #include "platform/kit/controls.h"
 #include "platform/kit/hid.h"
+#include "platform/kit/view.h"
 #include "temp_dir.h"
 
 namespace {
@@ -846,6 +848,131 @@ TEST_F(KitDriveDialog, FieldLinesTypeIntoEditableTextViews) {
     }
   }
   text.editable = true;
+}
+
+}  // namespace
+
+// ---- Windows drawn inside the view ----
+
+namespace {
+
+// The view's windows as a drawing library would install them: "view" with a
+// control "go" that takes presses (at view point (30, 40), again two passes
+// later for "twice"), "stiff" that takes nothing; other windows unknown.
+std::vector<std::string> viewLines;
+kit::DriveViewAnswer ViewApply(const kit::DriveStep* d, SDL_Window* window) {
+  if (strcmp(d->window, "view")) return kit::DRIVE_VIEW_NO_WINDOW;
+  viewLines.push_back(std::to_string(d->kind) + " " + d->control);
+  if (!strcmp(d->control, "stiff")) return kit::DRIVE_VIEW_REFUSED;
+  if (strcmp(d->control, "go") && strcmp(d->control, "twice")) return kit::DRIVE_VIEW_NO_CONTROL;
+  int x = 0, y = 0;
+  kit::ViewPointToWindow(30, 40, &x, &y);
+  kit::DriverPressAt(x, y, 0, window);
+  if (!strcmp(d->control, "twice")) kit::DriverPressAt(x, y, 2, window);
+  return kit::DRIVE_VIEW_DONE;
+}
+int ViewTree(char* out, int size) { return snprintf(out, (size_t)size, "window view \"In view\" 1 2 3 4\n"); }
+
+class KitDriveView : public KitDrive {
+ protected:
+  void SetUp() override {
+    KitDrive::SetUp();
+    viewLines.clear();
+    const kit::DriveViewHooks hooks = {ViewApply, ViewTree};
+    kit::SetDriveViewHooks(&hooks);
+  }
+  void TearDown() override {
+    kit::SetDriveViewHooks(nullptr);
+    KitDrive::TearDown();
+  }
+};
+
+int LeftDowns(const std::vector<kit::Event>& e, double* x, double* y) {
+  int n = 0;
+  for (const kit::Event& v : e)
+    if (v.type == kit::EVENT_LEFT_DOWN) {
+      n++;
+      *x = v.x, *y = v.y;
+    }
+  return n;
+}
+
+// Lines for a window the kit does not know go to the view's hook, which
+// presses at its control's place: down on its pass, up before the next pass's
+// input, and a press asked for later comes at that pass; the hook's answers
+// are reported as the kit's own.
+TEST_F(KitDriveView, UnknownWindowsGoToTheViewsHookWhichPressesAtTheControl) {
+  kit::LoadDriveText(
+      "frame 1 press view go\n"
+      "frame 3 press view twice\n"
+      "frame 6 press view stiff\n"
+      "frame 6 field view missing some text\n"
+      "frame 6 row nowhere list 2\n",
+      "test");
+  SDL_Window* w = kit::MainWindow();
+  const kit::Rect view = kit::ViewRectInWindow();
+  double x = 0, y = 0;
+  kit::DriveBeforePump(1, w);
+  std::vector<kit::Event> e = Drain();
+  ASSERT_EQ(LeftDowns(e, &x, &y), 1);
+  EXPECT_EQ(x, 30);  // the view point the hook named
+  EXPECT_EQ(y, view.h - 40 - 0.5);
+  EXPECT_EQ(viewLines, std::vector<std::string>({std::to_string(kit::DRIVE_PRESS_CONTROL) + " go"}));
+  kit::DriveBeforePump(2, w);
+  e = Drain();
+  EXPECT_EQ(LeftDowns(e, &x, &y), 0);
+  bool up = false;
+  for (const kit::Event& v : e) up |= v.type == kit::EVENT_LEFT_UP;
+  EXPECT_TRUE(up);
+  kit::DriveBeforePump(3, w);
+  EXPECT_EQ(LeftDowns(Drain(), &x, &y), 1);
+  kit::DriveBeforePump(4, w);
+  EXPECT_EQ(LeftDowns(Drain(), &x, &y), 0);
+  kit::DriveBeforePump(5, w);
+  EXPECT_EQ(LeftDowns(Drain(), &x, &y), 1);  // the second press of "twice"
+  testing::internal::CaptureStderr();
+  kit::DriveBeforePump(6, w);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LeftDowns(Drain(), &x, &y), 0);
+  EXPECT_NE(err.find("frame 6: the control does not take it"), std::string::npos) << err;
+  EXPECT_NE(err.find("frame 6: no such control"), std::string::npos) << err;
+  EXPECT_NE(err.find("frame 6: no such window"), std::string::npos) << err;
+  // A press asked for later is forgotten with the file.
+  kit::LoadDriveText("frame 1 press view twice\n", "test");
+  kit::DriveBeforePump(1, w);
+  Drain();
+  kit::LoadDriveText("frame 9 key a\n", "test");
+  for (int pass = 2; pass <= 4; pass++) kit::DriveBeforePump(pass, w);
+  EXPECT_EQ(LeftDowns(Drain(), &x, &y), 0);
+}
+
+// View pixels are window points once the view's scale is taken out.
+TEST_F(KitDriveView, ViewPixelsBecomeWindowPoints) {
+  kit::Screen* screen = kit::MainScreen();
+  const double kept = screen->backingScaleFactor, left = kit::EventViewLeft(), top = kit::EventViewTop(),
+               width = kit::EventViewWidth(), height = kit::EventViewHeight();
+  kit::SetEventView(10, 20, 400, 300);
+  int x = 0, y = 0;
+  kit::ViewPointToWindow(30, 41, &x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 61);
+  screen->backingScaleFactor = 2;
+  kit::ViewPointToWindow(60, 82, &x, &y);
+  EXPECT_EQ(x, 40);
+  EXPECT_EQ(y, 61);
+  screen->backingScaleFactor = kept;
+  kit::SetEventView(left, top, width, height);
+}
+
+// The control tree ends with the view's windows.
+TEST_F(KitDriveView, TheControlTreeEndsWithTheViewsWindows) {
+  char tree[4096];
+  const int n = kit::ControlTree(tree, sizeof tree);
+  const std::string text(tree, (size_t)n), last = "window view \"In view\" 1 2 3 4\n";
+  ASSERT_GE(text.size(), last.size());
+  EXPECT_EQ(text.substr(text.size() - last.size()), last);
+  kit::SetDriveViewHooks(nullptr);
+  EXPECT_EQ(std::string(tree, (size_t)kit::ControlTree(tree, sizeof tree)).find("In view"), std::string::npos);
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "editor/state/extra_files.h"
 #include "editor/state/folders.h"
 #include "editor/state/queues.h"
+#include "editor/toolkit/toolkit.h"
 #include "editor_harness.h"
 #include "foundation/globals.h"
 #include "foundation/hostwindows.h"
+#include "platform/duzod/bridge.h"  // Required for: CreateDialogC()
 #include "platform/duzod/input.h"
 #include "platform/duzod/startup.h"
 #include "platform/kit/app.h"
@@ -558,4 +560,64 @@ TEST(FieldReaders, TakeTheLeadingNumberOrLeaveTheVariable) {
   int i = 5;
   EXPECT_FALSE(getIntFromTextField(nullptr, &i));
   EXPECT_EQ(i, 5);
+}
+
+// A scene module's message box is a native window carrying the outlets drive
+// files name: its wait runs the drive's passes, "press scriptbox ok" reaches
+// its button (the box's event runs), and closing the main window while it is
+// open ends the wait, the box closed as freeDialog would.
+bool guardRan = false;
+int boxExits = 0;
+TEST_F(BridgeTest, AModulesMessageBoxIsPressedByItsOutletsAndACloseEndsItsWait) {
+  boxExits = 0;
+  kit::SetExitFunction([](int) { boxExits++; });
+  kit::ClearDriveKinds();
+  guardRan = false;
+  ASSERT_TRUE(kit::RegisterDriveKind(
+      "endwait", [](const char*, kit::DriveStep*) { return true; },
+      [](const kit::DriveStep*) {
+        guardRan = true;
+        ShellQuitRequested = 1;
+      }));
+  bwDialog* d = new bwDialog("Note", 10, 10, 200, 120);
+  ASSERT_EQ(DialogAddStaticText(d, "Saved.", 20, 10, 160, 20), 0);
+  ASSERT_EQ(DialogAddButton(d, 6666667, "Ok", 25, 60, 150, 20), 1);
+  windowing_dialogs[7] = d;
+  d->native_slot = 7;
+  SCRIPT_BOX_SLOT = 7;
+  killDialogVar = nullptr;
+  nevents = 0;
+  ASSERT_EQ(EventAppend(events, &nevents, 7, 6666667, nullptr), 0);
+  EVENT_ID = 0;
+  ShellQuitRequested = 0;
+  char folder[] = "/tmp/bridges_box_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  kit::SetCaptureFolder(folder);
+  kit::LoadDriveText("frame 2 tree box\nframe 3 press scriptbox ok\nframe 6 close\nframe 40 endwait\n", "test");
+  CreateDialogC(d);
+  EXPECT_EQ(EVENT_ID, 6666667) << "the press did not reach the box's button";
+  EXPECT_FALSE(guardRan) << "the close did not end the wait";
+  EXPECT_EQ(ShellQuitRequested, 1);
+  EXPECT_EQ(windowing_dialogs[7], nullptr);
+  EXPECT_EQ(nevents, 0);
+  std::string text;
+  const std::string tree = std::string(folder) + "/box.txt";
+  if (FILE* f = fopen(tree.c_str(), "rb")) {
+    char b[4096];
+    for (size_t n; (n = fread(b, 1, sizeof b, f)) > 0;) text.append(b, n);
+    fclose(f);
+  }
+  EXPECT_NE(text.find("window scriptbox \"Note\""), std::string::npos) << text;
+  EXPECT_NE(text.find("button ok \"Ok\""), std::string::npos) << text;
+  EXPECT_NE(text.find("item0 \"Saved.\""), std::string::npos) << text;
+  remove(tree.c_str());
+  rmdir(folder);
+  kit::SetCaptureFolder("");
+  kit::ClearDrive();
+  kit::ClearDriveKinds();
+  RegisterEditorDriveKinds();
+  SCRIPT_BOX_SLOT = -1;
+  ShellQuitRequested = 0;
+  EVENT_ID = 0;
+  kit::SetExitFunction(nullptr);
 }

@@ -95,6 +95,43 @@ TEST_F(MessageBoxes, TheHandlerClosesOnlyATrackedBox) {
   EXPECT_EQ(script_messagebox_status(Args()), 0);
 }
 
+// While a scene module runs, the box is a native window whose wait loop reads
+// it: its Ok closes it for that loop (freed once it has ended) instead of
+// deleting it under the loop.
+TEST_F(MessageBoxes, AModulesBoxIsLeftToItsWindowsWait) {
+  std::vector<std::string> seen;
+  const auto build = [] {
+    Reset();
+    MessageBoxReset();
+  };
+  const auto frame = [&seen](Program*) {
+    const int box = DLG_MESSAGEBOX;
+    if (box < 0) return;
+    bwDialog* d = windowing_dialogs[box];
+    int module = 0;
+    SCENEMODULE = &module;
+    EVENT_ID = MESSAGEBOX_OK;
+    EVENT_SLOT = box;
+    const int closed = script_newmessagebox_handling(Args());
+    SCENEMODULE = nullptr;
+    EVENT_SLOT = -1;
+    seen.push_back(std::to_string(closed) + (windowing_dialogs[box] == d ? " kept" : " gone") +
+                   (d && windowing_dialogs[box] == d && d->close_requested && killDialogVar == d ? " marked" : "") +
+                   " open " + std::to_string(script_messagebox_status(Args())));
+    if (killDialogVar == d) {  // as the window's loop does once it has ended
+      ReleaseDialog(box);
+      killDialogVar = nullptr;
+    }
+  };
+  std::string differences;
+  const play::Run run = play::RunAllModes(play::Script("box = newMessageBox(\"Note\", \"Saved.\");", "", "", "int box;\r\n"),
+                                          build, 1, &differences, frame);
+  EXPECT_EQ(differences, "");
+  ASSERT_TRUE(run.compiled) << run.messages;
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& s : seen) EXPECT_EQ(s, "1 kept marked open 0");
+}
+
 // Offsets and counts outside either array: refused, the destination unchanged.
 TEST_F(MessageBoxes, CopiesOutsideTheArraysChangeNothing) {
   const struct {
