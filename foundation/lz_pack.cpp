@@ -543,31 +543,37 @@ void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& pi
   w_.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
 }
 
-void Packer::Run(const Setting& set) {
-  const unsigned char* s = s_;
-  const unsigned n = n_;
-  int32_t* head = new int32_t[1u << kHashBits];
-  int32_t* prev = new int32_t[kWindowMask + 1];
-  std::fill(head, head + (1u << kHashBits), kNoPosition);
+// Hash chains over the window: the newest position of each hash, and for each
+// position the distance back to the previous one of its hash (0: none within
+// the window).
+struct Chains {
+  const unsigned char* s;
+  unsigned n;
+  int32_t* head;
+  uint16_t* link;
+
   // Enters position q (q + 4 <= n) and returns the previous one of its hash.
-  auto insert = [&](unsigned q) -> int32_t {
+  inline int32_t Insert(unsigned q) {
     const uint32_t h = Hash(s + q);
     const int32_t before = head[h];
-    prev[q & kWindowMask] = before;
+    const int32_t back = (int32_t)q - before;
+    link[q & kWindowMask] = (uint16_t)(back <= kMaxDistance ? back : 0);
     head[h] = (int32_t)q;
     return before;
-  };
+  }
+
   // The longest match at p longer than best (>= 2) among the candidates from
-  // cand on; 0 when none is longer. Sets *distance.
-  auto longest = [&](unsigned p, int32_t cand, int best, int chain, unsigned* distance) -> int {
+  // cand on, trying at most chain of them; 0 when none is longer. Sets *distance.
+  inline int Longest(unsigned p, int32_t cand, int best, int chain, unsigned niceLength, unsigned* distance) const {
     unsigned maxLen = n - p;
     if (maxLen > (unsigned)kMaxMatch) maxLen = kMaxMatch;
     if ((unsigned)best >= maxLen) return 0;
-    const unsigned nice = (unsigned)set.nice < maxLen ? (unsigned)set.nice : maxLen;
+    const unsigned nice = niceLength < maxLen ? niceLength : maxLen;
     const int32_t lowest = (int32_t)p - kMaxDistance;
     const unsigned char* sp = s + p;
     int found = 0;
-    while (cand >= lowest && chain-- > 0) {
+    unsigned foundDistance = 0;
+    while (cand >= lowest) {
       const unsigned char* sk = s + cand;
       if (sk[best] == sp[best] && sk[best - 1] == sp[best - 1] && sk[0] == sp[0] && sk[1] == sp[1]) {
         unsigned len = 2;
@@ -586,15 +592,27 @@ void Packer::Run(const Setting& set) {
         if ((int)len > best) {
           best = (int)len;
           found = best;
-          *distance = p - (unsigned)cand;
+          foundDistance = p - (unsigned)cand;
           if (len >= nice) break;
         }
       }
-      cand = prev[cand & kWindowMask];
+      if (--chain == 0) break;
+      const unsigned back = link[cand & kWindowMask];
+      if (back == 0) break;
+      cand -= (int32_t)back;
     }
-    if (found == 3 && *distance > kTooFar) return 0;
+    if (found == 3 && foundDistance > kTooFar) return 0;
+    *distance = foundDistance;
     return found;
-  };
+  }
+};
+
+void Packer::Run(const Setting& set) {
+  const unsigned char* s = s_;
+  const unsigned n = n_;
+  Chains chains{s, n, new int32_t[1u << kHashBits], new uint16_t[kWindowMask + 1]};
+  std::fill(chains.head, chains.head + (1u << kHashBits), kNoPosition);
+  const unsigned nice = (unsigned)set.nice;
 
   if (set.lazy == 0) {
     // Greedy: the longest match at each position is taken.
@@ -602,7 +620,7 @@ void Packer::Run(const Setting& set) {
     while (p < n) {
       int len = 0;
       unsigned distance = 0;
-      if (p + 4 <= n) len = longest(p, insert(p), 2, set.chain, &distance);
+      if (p + 4 <= n) len = chains.Longest(p, chains.Insert(p), 2, set.chain, nice, &distance);
       if (len == 0) {
         Emit(LiteralToken(s[p]));
         p++;
@@ -611,7 +629,7 @@ void Packer::Run(const Setting& set) {
       Emit(MatchToken((unsigned)len, distance));
       const unsigned end = p + (unsigned)len;
       if (len <= set.insertLimit)
-        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) insert(q);
+        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
       p = end;
     }
   } else {
@@ -625,16 +643,16 @@ void Packer::Run(const Setting& set) {
       int len = 0;
       unsigned distance = 0;
       if (p + 4 <= n) {
-        const int32_t cand = insert(p);
+        const int32_t cand = chains.Insert(p);
         if (heldLen < set.lazy) {
           const int chain = heldLen >= set.good ? set.chain >> 2 : set.chain;
-          len = longest(p, cand, heldLen > 2 ? heldLen : 2, chain, &distance);
+          len = chains.Longest(p, cand, heldLen > 2 ? heldLen : 2, chain, nice, &distance);
         }
       }
       if (heldLen >= 3 && len <= heldLen) {
         Emit(MatchToken((unsigned)heldLen, heldDistance));
         const unsigned end = p - 1 + (unsigned)heldLen;
-        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) insert(q);
+        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
         p = end;
         heldLen = 0;
         heldByte = false;
@@ -648,8 +666,8 @@ void Packer::Run(const Setting& set) {
     }
     if (heldByte) Emit(LiteralToken(s[n - 1]));
   }
-  delete[] head;
-  delete[] prev;
+  delete[] chains.head;
+  delete[] chains.link;
 }
 
 }  // namespace
