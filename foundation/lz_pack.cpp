@@ -9,6 +9,7 @@
 
 #include <algorithm>  // Required for: std::sort(), std::min()
 
+#include "foundation/hugepages.h"   // Required for: AdviseHugePages()
 #include "foundation/lzcompress.h"  // Required for: LENGTH_LENGTH, DIST_DIST and their extra bits
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -24,8 +25,6 @@ const unsigned kWindowMask = (1u << 15) - 1;
 const int kMaxDistance = 32767;
 const int kHashBits = 15;
 const int kMaxMatch = 258;
-// A match of three bytes this far back costs more than its three literals.
-const unsigned kTooFar = 4096;
 // Tokens gathered before they are cut into blocks; pieces of a quarter of them
 // may become blocks of their own when each covers this many input bytes.
 const int kTokens = 16384;
@@ -34,6 +33,8 @@ const int kLitLen = 286, kDist = 30, kCodeLen = 19;
 const int kEndOfBlock = 256;
 const unsigned kStoredMax = 65535;
 const int32_t kNoPosition = -(1 << 30);
+// Matches up to this long are taken only when they cost fewer bits than their literals.
+const int kJudged = 16;
 const int kCodeLengthOrder[kCodeLen] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct Setting {
@@ -343,7 +344,9 @@ struct BitWriter {
 class Packer {
  public:
   Packer(const unsigned char* s, unsigned n, unsigned char* out, bool quick)
-      : s_(s), n_(n), quick_(quick), w_{out, 0, 0, 0} {}
+      : s_(s), n_(n), quick_(quick), w_{out, 0, 0, 0} {
+    memcpy(cost_, Fixed().lengths, sizeof cost_);
+  }
 
   void Run(const Setting& set);
   // Bit position after the last block.
@@ -377,6 +380,20 @@ class Packer {
   uint64_t tokenStart_ = 0;  // input position of the first gathered token
   uint64_t storedStart_ = 0, storedBytes_ = 0;  // input held for stored blocks
   DynamicCodes dyn_;
+  // Bits of each literal/length and distance symbol in the last block written
+  // (the fixed codes' at first), by which short matches are judged.
+  uint8_t cost_[kLitLen + kDist];
+
+  // Whether a match of len bytes at distance from p costs fewer bits than its
+  // bytes as literals, by the last block's codes.
+  inline bool Worth(unsigned p, unsigned len, unsigned distance) const {
+    const int w = Lengths().symbol[len], d = DistanceSymbol(distance);
+    const unsigned match = cost_[257 + w] + (unsigned)LENGTH_EXTRABITS[w] + cost_[kLitLen + d] +
+                           (unsigned)DIST_EXTRABITS[d];
+    unsigned literals = 0;
+    for (unsigned i = 0; i < len; i++) literals += cost_[s_[p + i]];
+    return match < literals;
+  }
 };
 
 void Packer::Count(int first, int last, Histogram& h) const {
@@ -495,6 +512,8 @@ void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& pi
   const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
   const uint64_t stored = StoredBits(h.bytes);
   if (stored <= dynamic && stored <= fixed) {
+    // Stored bytes cost 8 bits each; matches keep their last costs.
+    memset(cost_, 8, 256);
     if (storedBytes_ == 0) storedStart_ = start;
     storedBytes_ += h.bytes;
     return;
@@ -518,9 +537,14 @@ void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& pi
     CanonicalCodes(dyn_.lengths + kLitLen, kDist, dynamicCodes + kLitLen);
     lengths = dyn_.lengths;
     codes = dynamicCodes;
+    // A symbol the block did not use would take about as long as the rarest.
+    uint8_t longest = 0;
+    for (int k = 0; k < kLitLen + kDist; k++) longest = std::max(longest, lengths[k]);
+    for (int k = 0; k < kLitLen + kDist; k++) cost_[k] = lengths[k] != 0 ? lengths[k] : longest;
   } else {
     w_.Put(1 << 1, 3);  // final-block bit 0, block type 1
     lengths = Fixed().lengths;
+    memcpy(cost_, lengths, sizeof cost_);
     codes = Fixed().codes;
   }
   const LengthTable& table = Lengths();
@@ -601,7 +625,6 @@ struct Chains {
       if (back == 0) break;
       cand -= (int32_t)back;
     }
-    if (found == 3 && foundDistance > kTooFar) return 0;
     *distance = foundDistance;
     return found;
   }
@@ -621,6 +644,7 @@ void Packer::Run(const Setting& set) {
       int len = 0;
       unsigned distance = 0;
       if (p + 4 <= n) len = chains.Longest(p, chains.Insert(p), 2, set.chain, nice, &distance);
+      if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
       if (len == 0) {
         Emit(LiteralToken(s[p]));
         p++;
@@ -647,6 +671,7 @@ void Packer::Run(const Setting& set) {
         if (heldLen < set.lazy) {
           const int chain = heldLen >= set.good ? set.chain >> 2 : set.chain;
           len = chains.Longest(p, cand, heldLen > 2 ? heldLen : 2, chain, nice, &distance);
+          if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
         }
       }
       if (heldLen >= 3 && len <= heldLen) {
@@ -679,12 +704,17 @@ unsigned char* LZPack(const unsigned char* s, unsigned n, LZPackSetting setting,
     return nullptr;
   }
   // Every block is at most its stored form; a stored block takes 5 bytes more than its input.
+  // The writer fills every byte up to the end of the stream in order, so only
+  // the bytes after it need clearing.
   const size_t capacity = (size_t)n + n / 16 + 4096;
-  unsigned char* out = new unsigned char[capacity]();
+  unsigned char* out = new unsigned char[capacity];
+  AdviseHugePages(out, capacity);
   Packer* packer = new Packer(s, n, out, setting == LZ_PACK_QUICK);
   packer->Run(setting == LZ_PACK_QUICK ? kQuick : kNormal);
   const uint64_t end = packer->Finish();
   delete packer;
+  const size_t written = (size_t)((end + 7) / 8);
+  memset(out + written, 0, (size_t)(end / 8 + 1) + 16 - written);
   if (packedBytes) *packedBytes = (unsigned)(end / 8 + 1);
   return out;
 }
