@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<unsigned char> back(n + 1);
   LZCOMPRESS decoder;
   decoder.outputLimit = (unsigned)n;
-  if (!decoder.DEFLATE_checked(out, packed, back.data()) || memcmp(back.data(), in.data(), n) != 0) __builtin_trap();
+  if (!decoder.DEFLATE_checked(out, packed, back.data()) || (n != 0 && memcmp(back.data(), in.data(), n) != 0))
+    __builtin_trap();
 
   z_stream z;
   memset(&z, 0, sizeof z);
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z.avail_out = (uInt)back.size();
   const int rc = inflate(&z, Z_SYNC_FLUSH);
   const bool good = (rc == Z_OK || rc == Z_BUF_ERROR) && z.total_out == n && z.avail_in <= 1 &&
-                    memcmp(back.data(), in.data(), n) == 0;
+                    (n == 0 || memcmp(back.data(), in.data(), n) == 0);
   inflateEnd(&z);
   delete[] out;
   if (!good) __builtin_trap();
