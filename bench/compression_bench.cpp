@@ -1,8 +1,9 @@
 // The own DEFLATE codec, its compressed-block records and the block container
 // chunk, each beside zlib on the same 8 MB of light-map-like and text data; and
 // the codec beside zlib and libdeflate on prose, source text, a program binary
-// and photo pixels at 64 KB, 1 MB and 16 MB, the encoder also beside the fastest
-// zlib level whose output is not larger than its own.
+// and photo pixels at 64 KB, 1 MB and 16 MB. The packers' encoder (normal and
+// quick settings) is timed beside zlib levels 6 and 1 and beside the fastest zlib
+// level whose output is not larger than its own, with a table of the sizes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #ifdef VELMORA_HAVE_LIBDEFLATE
@@ -23,6 +24,7 @@
 #include "foundation/datacontainer.h"
 #include "foundation/inflate.h"
 #include "foundation/lzcompress.h"
+#include "foundation/lzpack.h"
 #include "pairs.h"
 
 namespace {
@@ -144,30 +146,35 @@ bool InflatesTo(const unsigned char* stream, size_t length, const unsigned char*
   return (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) && got == n && memcmp(out.data(), in, n) == 0;
 }
 
-// Our normal or quick encode of the bytes, read back by our decoder, beside zlib's
-// own stream at the level read back by zlib; false, with a message, when either
-// does not give the bytes back. A note when zlib cannot read our stream.
-bool EncodersAgree(const unsigned char* in, size_t n, int quick, int limit, int window, int level,
-                   const std::string& tag) {
-  LZCOMPRESS coder;
-  coder.quick = (unsigned char)quick;
-  unsigned char* ours = coder.LZ77_Huffman0(in, (unsigned)n, limit, window);
-  bool good = false;
+// Our packed size of the bytes with a setting.
+size_t OwnPacked(const unsigned char* in, size_t n, LZPackSetting setting) {
+  unsigned packed = 0;
+  delete[] LZPack(in, (unsigned)n, setting, &packed);
+  return packed;
+}
+
+// Our encode of the bytes with a setting, read back whole by our checked decoder
+// and by zlib's raw inflater, beside zlib's own stream at the level read back by
+// zlib; false, with a message, when any of them does not give the bytes back.
+bool EncodersAgree(const unsigned char* in, size_t n, LZPackSetting setting, int level, const std::string& tag) {
+  unsigned packed = 0;
+  unsigned char* ours = LZPack(in, (unsigned)n, setting, &packed);
+  bool good = false, zlibReads = false;
   if (ours) {
-    Bytes back(n);
+    Bytes back(n + 1);
     LZCOMPRESS decoder;
     decoder.outputLimit = (unsigned)n;
-    good = decoder.DEFLATE_block(ours, coder.packedBytes, back.data(), 0) == n && memcmp(back.data(), in, n) == 0;
-    if (good && !InflatesTo(ours, coder.packedBytes, in, n))
-      fprintf(stderr, "compression_bench: zlib's inflate does not read back our stream of %s\n", tag.c_str());
+    good = decoder.DEFLATE_checked(ours, packed, back.data()) && memcmp(back.data(), in, n) == 0;
+    zlibReads = InflatesTo(ours, packed, in, n);
   }
   delete[] ours;
   const Bytes theirs = ZlibRaw(Bytes(in, in + n), level);
   const bool peerGood = InflatesTo(theirs.data(), theirs.size(), in, n);
-  if (!good || !peerGood)
-    fprintf(stderr, "compression_bench: %s stream of %s does not inflate to its input; pair left out\n",
-            good ? "zlib's" : "our", tag.c_str());
-  return good && peerGood;
+  if (!good || !zlibReads || !peerGood)
+    fprintf(stderr, "compression_bench: %s of %s does not inflate to its input; pair left out\n",
+            !good ? "our stream, by our decoder," : !zlibReads ? "our stream, by zlib," : "zlib's stream",
+            tag.c_str());
+  return good && zlibReads && peerGood;
 }
 
 // Prints the first call of each side of an encoder pair, each in a child forked
@@ -224,8 +231,9 @@ void RegisterDecoding() {
       })->Unit(benchmark::kMillisecond);
       AddPair("decode type " + std::to_string(k.type) + " " + n + " vs inflate", ours, peer, 1.5);
       if (k.type == 2) {
-        // Type 2 streams hold fixed blocks only, which zlib reads too: the same
-        // stream decoded by both (filter undo included on our side).
+        // Own-coder streams hold complete codes and stored blocks, which zlib
+        // reads too: the same stream decoded by both (filter undo included on
+        // our side).
         const std::string same = "zlib_inflate_same_stream/" + n + "/type2";
         Bytes* stream = new Bytes(record->payload, record->payload + record->packedLength);
         benchmark::RegisterBenchmark(same.c_str(), [in, stream](benchmark::State& s) {
@@ -388,9 +396,10 @@ int LevelNotLarger(const unsigned char* in, size_t n, size_t bytes) {
   return 9;
 }
 
-// Encoders (the normal setting against zlib level 6 and against the fastest
-// level whose output is not larger than ours, each writing a new buffer) and
-// decoders (ours, zlib and libdeflate on zlib's stream, into one buffer).
+// Encoders: each setting against its zlib level (6 for the normal setting, 1 for
+// the quick one) and against the fastest zlib level whose output is not larger
+// than ours, each side writing a new buffer; a size table beside them. Decoders:
+// ours, zlib and libdeflate on zlib's stream, into one buffer.
 void RegisterCorpora() {
   struct Corpus {
     const char* name;
@@ -400,81 +409,81 @@ void RegisterCorpora() {
     const char* name;
     size_t bytes;
   } sizes[] = {{"64K", 64u << 10}, {"1M", 1u << 20}, {"16M", 16u << 20}};
+  struct Setting {
+    const char* name;
+    LZPackSetting setting;
+    int level;
+  } settings[] = {{"normal", LZ_PACK_NORMAL, 6}, {"quick", LZ_PACK_QUICK, 1}};
+  printf("Encoder sizes (bytes): input | ours normal | zlib 6 | normal / zlib 6 | ours quick | quick / input | "
+         "zlib 1\n");
   for (const Corpus& c : corpora) {
     const Bytes* corpus = new Bytes(c.make());
     for (const Size& z : sizes) {
       const unsigned char* in = corpus->data();
       const size_t n = z.bytes;
       const std::string tag = std::string(c.name) + "/" + z.name;
-      const std::string ours = "own_encode_normal/" + tag, peer = "zlib_deflate_level6/" + tag;
-      PrintFirstCalls(
-          "encode normal " + tag, [in, n] { delete[] LZCOMPRESS().LZ77_Huffman0(in, (unsigned)n, 12, 8192); },
-          [in, n] {
-            const size_t room = compressBound(n);
-            unsigned char* out = new unsigned char[room];
-            ZlibRawInto(in, n, out, room);
-            delete[] out;
-          });
-      const bool agree = EncodersAgree(in, n, 0, 12, 8192, 6, tag);
-      if (agree) benchmark::RegisterBenchmark(ours.c_str(), [in, n](benchmark::State& s) {
-        LZCOMPRESS coder;
-        unsigned packed = 0;
-        for (auto _ : s) {
-          delete[] coder.LZ77_Huffman0(in, (unsigned)n, 12, 8192);
-          packed = coder.packedBytes;
-        }
-        s.SetBytesProcessed((int64_t)s.iterations() * n);
-        s.counters["out_bytes"] = packed;
-      })->Unit(benchmark::kMillisecond);
-      if (agree) benchmark::RegisterBenchmark(peer.c_str(), [in, n](benchmark::State& s) {
-        size_t packed = 0;
-        for (auto _ : s) {
+      {
+        Bytes probe(compressBound(n));
+        const size_t normal = OwnPacked(in, n, LZ_PACK_NORMAL), quick = OwnPacked(in, n, LZ_PACK_QUICK);
+        const size_t six = ZlibRawInto(in, n, probe.data(), probe.size(), 6);
+        const size_t one = ZlibRawInto(in, n, probe.data(), probe.size(), 1);
+        printf("encoder sizes %s: %zu | %zu | %zu | %.4f | %zu | %.4f | %zu\n", tag.c_str(), n, normal, six,
+               (double)normal / six, quick, (double)quick / n, one);
+      }
+      for (const Setting& e : settings) {
+        const LZPackSetting setting = e.setting;
+        const std::string ours = std::string("own_encode_") + e.name + "/" + tag;
+        const std::string peer = "zlib_deflate_level" + std::to_string(e.level) + "/" + tag;
+        auto own = [in, n, setting] {
+          unsigned packed = 0;
+          delete[] LZPack(in, (unsigned)n, setting, &packed);
+        };
+        auto zlibAt = [in, n](int level) {
           const size_t room = compressBound(n);
           unsigned char* out = new unsigned char[room];
-          packed = ZlibRawInto(in, n, out, room);
+          const size_t length = ZlibRawInto(in, n, out, room, level);
           delete[] out;
-        }
-        s.SetBytesProcessed((int64_t)s.iterations() * n);
-        s.counters["out_bytes"] = packed;
-      })->Unit(benchmark::kMillisecond);
-      if (agree) AddPair("encode normal " + tag + " vs zlib level 6", ours, peer, 1.2);
-      if (agree) {
-        LZCOMPRESS coder;
-        delete[] coder.LZ77_Huffman0(in, (unsigned)n, 12, 8192);
-        const size_t own = coder.packedBytes;
-        const int level = LevelNotLarger(in, n, own);
-        Bytes probe(compressBound(n));
-        const size_t theirs = ZlibRawInto(in, n, probe.data(), probe.size(), level);
-        printf("encode normal %s: ours %zu bytes, zlib level %d %zu bytes (the fastest not larger%s)\n", tag.c_str(),
-               own, level, theirs, theirs > own ? "; none is: no equal-size pair" : "");
-        // Only a level whose stream is no larger than ours, and that inflates to the input, makes the pair.
-        if (theirs <= own && EncodersAgree(in, n, 0, 12, 8192, level, tag)) {
-          PrintFirstCalls("encode normal " + tag + " at equal size",
-                          [in, n] { delete[] LZCOMPRESS().LZ77_Huffman0(in, (unsigned)n, 12, 8192); },
-                          [in, n, level] {
-                            const size_t room = compressBound(n);
-                            unsigned char* out = new unsigned char[room];
-                            ZlibRawInto(in, n, out, room, level);
-                            delete[] out;
-                          });
-          const std::string equal = "zlib_deflate_equal_size/" + tag;
-          benchmark::RegisterBenchmark(equal.c_str(), [in, n, level](benchmark::State& s) {
-            size_t packed = 0;
-            for (auto _ : s) {
-              const size_t room = compressBound(n);
-              unsigned char* out = new unsigned char[room];
-              packed = ZlibRawInto(in, n, out, room, level);
-              delete[] out;
-            }
-            s.SetBytesProcessed((int64_t)s.iterations() * n);
-            s.counters["out_bytes"] = packed;
-            s.counters["level"] = level;
-          })->Unit(benchmark::kMillisecond);
-          AddPair("encode normal " + tag + " vs zlib at equal size (level " + std::to_string(level) + ")", ours, equal,
-                  1.2);
-        }
+          return length;
+        };
+        const int peerLevel = e.level;
+        PrintFirstCalls(std::string("encode ") + e.name + " " + tag, own, [zlibAt, peerLevel] { zlibAt(peerLevel); });
+        if (!EncodersAgree(in, n, setting, e.level, tag)) continue;
+        benchmark::RegisterBenchmark(ours.c_str(), [in, n, setting](benchmark::State& s) {
+          unsigned packed = 0;
+          for (auto _ : s) delete[] LZPack(in, (unsigned)n, setting, &packed);
+          s.SetBytesProcessed((int64_t)s.iterations() * n);
+          s.counters["out_bytes"] = packed;
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(peer.c_str(), [n, zlibAt, peerLevel](benchmark::State& s) {
+          size_t packed = 0;
+          for (auto _ : s) packed = zlibAt(peerLevel);
+          s.SetBytesProcessed((int64_t)s.iterations() * n);
+          s.counters["out_bytes"] = packed;
+        })->Unit(benchmark::kMillisecond);
+        AddPair(std::string("encode ") + e.name + " " + tag + " vs zlib level " + std::to_string(e.level), ours, peer,
+                e.level == 6 ? 1.2 : 1.5);
+        // At equal size: the fastest level whose stream is no larger than ours,
+        // and that inflates to the input.
+        const size_t mine = OwnPacked(in, n, setting);
+        const int level = LevelNotLarger(in, n, mine);
+        const size_t theirs = zlibAt(level);
+        printf("encode %s %s: ours %zu bytes, zlib level %d %zu bytes (the fastest not larger%s)\n", e.name,
+               tag.c_str(), mine, level, theirs, theirs > mine ? "; none is: no equal-size pair" : "");
+        if (theirs > mine || !EncodersAgree(in, n, setting, level, tag)) continue;
+        PrintFirstCalls(std::string("encode ") + e.name + " " + tag + " at equal size", own,
+                        [zlibAt, level] { zlibAt(level); });
+        const std::string equal = std::string("zlib_deflate_equal_size_") + e.name + "/" + tag;
+        benchmark::RegisterBenchmark(equal.c_str(), [n, zlibAt, level](benchmark::State& s) {
+          size_t packed = 0;
+          for (auto _ : s) packed = zlibAt(level);
+          s.SetBytesProcessed((int64_t)s.iterations() * n);
+          s.counters["out_bytes"] = packed;
+          s.counters["level"] = level;
+        })->Unit(benchmark::kMillisecond);
+        AddPair(std::string("encode ") + e.name + " " + tag + " vs zlib at equal size (level " +
+                    std::to_string(level) + ")",
+                ours, equal, 1.2);
       }
-
       Bytes* stream = new Bytes(compressBound(n));
       stream->resize(ZlibRawInto(in, n, stream->data(), stream->size()));
       const std::string own = "own_decode/" + tag, zi = "zlib_inflate/" + tag, ld = "libdeflate_decode/" + tag;
@@ -522,29 +531,24 @@ void Register() {
     // Encoding: the normal setting against level 6, the quick one against level 1.
     struct {
       const char* setting;
-      int quick, limit, window, level;
+      LZPackSetting pack;
+      int level;
       double target;
-    } encoders[] = {{"normal", 0, 12, 8192, 6, 2.0}, {"quick", 1, 2, 256, 1, 1.5}};
+    } encoders[] = {{"normal", LZ_PACK_NORMAL, 6, 1.2}, {"quick", LZ_PACK_QUICK, 1, 1.5}};
     for (auto e : encoders) {
       const std::string ours = std::string("own_encode_") + e.setting + "/" + n;
       const std::string peer = "zlib_deflate_level" + std::to_string(e.level) + "/" + n;
       PrintFirstCalls(
           std::string("encode ") + e.setting + " " + n,
           [in, e] {
-            LZCOMPRESS coder;
-            coder.quick = (unsigned char)e.quick;
-            delete[] coder.LZ77_Huffman0(in->data(), (unsigned)in->size(), e.limit, e.window);
+            unsigned packed = 0;
+            delete[] LZPack(in->data(), (unsigned)in->size(), e.pack, &packed);
           },
           [in, e] { ZlibRaw(*in, e.level); });
-      if (!EncodersAgree(in->data(), in->size(), e.quick, e.limit, e.window, e.level, n)) continue;
+      if (!EncodersAgree(in->data(), in->size(), e.pack, e.level, n)) continue;
       benchmark::RegisterBenchmark(ours.c_str(), [in, e](benchmark::State& s) {
-        LZCOMPRESS coder;
-        coder.quick = (unsigned char)e.quick;
         unsigned packed = 0;
-        for (auto _ : s) {
-          delete[] coder.LZ77_Huffman0(in->data(), (unsigned)in->size(), e.limit, e.window);
-          packed = coder.packedBytes;
-        }
+        for (auto _ : s) delete[] LZPack(in->data(), (unsigned)in->size(), e.pack, &packed);
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)packed / in->size();
         s.counters["out_bytes"] = packed;

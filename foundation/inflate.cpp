@@ -12,6 +12,7 @@
 #endif
 
 #include "foundation/lzcompress.h"
+#include "foundation/lzpack.h"
 
 LZCOMPRESS TheClassForCompatibility;
 
@@ -146,17 +147,16 @@ bool OwnDecode(const unsigned char* in, unsigned n, unsigned char* out, unsigned
   return decoder.DEFLATE_checked(in, n, out);
 }
 
-// Types 1 to 4: filter, then the own coder (quick setting for type 2).
+// Types 1 to 4: filter, then the packers' encoder (quick setting for type 2).
 Inflate* PackOwn(const void* bytes, unsigned n, unsigned type) {
   if (!bytes && n) return nullptr;
   unsigned char* work = new unsigned char[n ? n : 1];
   Filter(type, (const unsigned char*)bytes, n, work);
-  LZCOMPRESS& coder = ThreadCoder();
-  coder.quick = type == 2 ? 1 : 0;
-  unsigned char* out = type == 2 ? coder.LZ77_Huffman0(work, n, 2, 256) : coder.LZ77_Huffman0(work, n, 12, 8192);
+  unsigned packed = 0;
+  unsigned char* out = LZPack(work, n, type == 2 ? LZ_PACK_QUICK : LZ_PACK_NORMAL, &packed);
   delete[] work;
   if (!out) return nullptr;
-  return NewRecord(type, coder.packedBytes, n, out);
+  return NewRecord(type, packed, n, out);
 }
 
 bool UnpackableRecord(const Inflate* r) {

@@ -106,7 +106,8 @@ class LZCOMPRESS {
   void ALPHABETLITTERAL_fixed();
   void ALPHABETDISTANCE_fixed();
 
-  // Encoder. Returns a new zeroed buffer of 4 x n + 1024 bytes (release with
+  // Encoder (the greedy matcher of older files; the record packers use LZPack of
+  // lzpack.h). Returns a new zeroed buffer of 4 x n + 1024 bytes (release with
   // delete[]) holding the stream and sets packedBytes; null for inputs over 128 MB.
   unsigned char* LZ77_Huffman0(const unsigned char* s, unsigned n, int searchLimit, int window);
   unsigned char* LZ77_Huffman(const unsigned char* s, unsigned n);

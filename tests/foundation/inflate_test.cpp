@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // The filtered bytes inside an own-coder record, decoded by zlib's raw inflater
-// (the records here hold only fixed blocks, which zlib reads).
+// (the records hold complete codes and stored blocks, which zlib reads).
 Bytes FilteredByZlib(const Inflate* r) {
   Bytes out(r->unpackedSize);
   z_stream z{};

@@ -1,0 +1,720 @@
+// The packers' DEFLATE encoder: hash chains with lazy matching (normal setting) or
+// a short greedy search (quick setting), then the tokens are cut into blocks by
+// their cost and each block is written stored, with the fixed codes or with
+// complete dynamic codes, whichever is smallest.
+#include "foundation/lzpack.h"
+
+#include <stdint.h>  // Required for: uint32_t, uint64_t
+#include <string.h>  // Required for: memcpy(), memset()
+
+#include <algorithm>  // Required for: std::sort(), std::min()
+
+#include "foundation/hugepages.h"   // Required for: AdviseHugePages()
+#include "foundation/lzcompress.h"  // Required for: LENGTH_LENGTH, DIST_DIST and their extra bits
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the matcher and the bit writer read and write little-endian words"
+#endif
+
+namespace {
+
+const unsigned kMaxInput = 1u << 27;
+const unsigned kWindowMask = (1u << 15) - 1;
+// One less than the format allows: the ring of links then never hands back a
+// position newer than the one it was reached from.
+const int kMaxDistance = 32767;
+const int kHashBits = 15;
+const int kMaxMatch = 258;
+// Tokens gathered before they are cut into blocks; pieces of a quarter of them
+// may become blocks of their own when each covers this many input bytes.
+const int kTokens = 16384;
+const unsigned kPieceBytes = 8192;
+const int kLitLen = 286, kDist = 30, kCodeLen = 19;
+const int kEndOfBlock = 256;
+const unsigned kStoredMax = 65535;
+const int32_t kNoPosition = -(1 << 30);
+// Matches up to this long are taken only when they cost fewer bits than their literals.
+const int kJudged = 16;
+const int kCodeLengthOrder[kCodeLen] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+struct Setting {
+  int chain;  // candidates tried at a position
+  int good;   // a held match this long cuts the next search to a quarter
+  int lazy;   // a held match this long is taken without looking one byte on (0: greedy)
+  int nice;   // a match this long ends the search
+  int insertLimit;  // greedy: positions inside longer matches are not entered
+};
+const Setting kNormal = {128, 8, 16, 128, kMaxMatch};
+const Setting kQuick = {4, 4, 0, 16, 8};
+
+inline uint32_t Load32(const unsigned char* p) {
+  uint32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+inline uint64_t Load64(const unsigned char* p) {
+  uint64_t v;
+  memcpy(&v, p, 8);
+  return v;
+}
+
+inline uint32_t Hash(const unsigned char* p) { return ((Load32(p) & 0xFFFFFFu) * 0x9E3779B1u) >> (32 - kHashBits); }
+
+inline int DistanceSymbol(unsigned distance) {
+  unsigned x = distance - 1;
+  if (x < 4) return (int)x;
+  int b = 31 - __builtin_clz(x);
+  return 2 * b + (int)((x >> (b - 1)) & 1);
+}
+
+// Length symbols (offset from 257) of the lengths 0..258 (3..258 used).
+struct LengthTable {
+  uint8_t symbol[kMaxMatch + 1];
+  LengthTable() {
+    memset(symbol, 0, sizeof symbol);
+    for (int w = 0; w < 29; w++)
+      for (int len = LENGTH_LENGTH[w]; len < LENGTH_LENGTH[w + 1] && len <= kMaxMatch; len++) symbol[len] = (uint8_t)w;
+    symbol[kMaxMatch] = 28;
+  }
+};
+
+const LengthTable& Lengths() {
+  static const LengthTable table;
+  return table;
+}
+
+// A token: distance << 9 | length, or a literal byte with distance 0.
+inline uint32_t LiteralToken(unsigned char c) { return c; }
+inline uint32_t MatchToken(unsigned length, unsigned distance) { return distance << 9 | length; }
+
+// Lengths of a complete prefix code of at most maxBits bits over count symbols;
+// symbols of frequency 0 get none. With fewer than two used symbols, symbols 0
+// and 1 fill up the code (two codes of one bit), as every reader takes that.
+void BuildLengths(const uint32_t* freq, int count, int maxBits, uint8_t* lengths) {
+  uint32_t keys[kLitLen];
+  int used = 0;
+  for (int s = 0; s < count; s++) {
+    lengths[s] = 0;
+    if (freq[s] != 0) keys[used++] = freq[s] << 9 | (uint32_t)s;
+  }
+  if (used < 2) {
+    const int a = used == 1 ? (int)(keys[0] & 511) : 0;
+    lengths[a] = 1;
+    lengths[a == 0 ? 1 : 0] = 1;
+    return;
+  }
+  std::sort(keys, keys + used);
+  // Depths of an optimal code, in place over the ascending frequencies
+  // (Moffat and Katajainen): parents, then inner depths, then leaf depths.
+  uint32_t a[kLitLen];
+  for (int i = 0; i < used; i++) a[i] = keys[i] >> 9;
+  const int n = used;
+  a[0] += a[1];
+  int root = 0, leaf = 2;
+  for (int next = 1; next < n - 1; next++) {
+    if (leaf >= n || a[root] < a[leaf]) {
+      a[next] = a[root];
+      a[root++] = (uint32_t)next;
+    } else {
+      a[next] = a[leaf++];
+    }
+    if (leaf >= n || (root < next && a[root] < a[leaf])) {
+      a[next] += a[root];
+      a[root++] = (uint32_t)next;
+    } else {
+      a[next] += a[leaf++];
+    }
+  }
+  a[n - 2] = 0;
+  for (int next = n - 3; next >= 0; next--) a[next] = a[a[next]] + 1;
+  int available = 1, inner = 0;
+  uint32_t depth = 0;
+  root = n - 2;
+  int next = n - 1;
+  while (available > 0) {
+    while (root >= 0 && a[root] == depth) {
+      inner++;
+      root--;
+    }
+    while (available > inner) {
+      a[next--] = depth;
+      available--;
+    }
+    available = 2 * inner;
+    depth++;
+    inner = 0;
+  }
+  // Leaves deeper than maxBits move up; then leaves move down one level at a
+  // time until the code is complete again.
+  int perLength[32] = {0};
+  for (int i = 0; i < n; i++) perLength[a[i] > (uint32_t)maxBits ? maxBits : a[i]]++;
+  uint32_t total = 0;
+  for (int d = 1; d <= maxBits; d++) total += (uint32_t)perLength[d] << (maxBits - d);
+  while (total > (1u << maxBits)) {
+    perLength[maxBits]--;
+    for (int d = maxBits - 1; d > 0; d--)
+      if (perLength[d] != 0) {
+        perLength[d]--;
+        perLength[d + 1] += 2;
+        break;
+      }
+    total--;
+  }
+  // The rarest symbols get the longest codes.
+  int i = 0;
+  for (int d = maxBits; d > 0; d--)
+    for (int k = 0; k < perLength[d]; k++) lengths[keys[i++] & 511] = (uint8_t)d;
+}
+
+// Canonical codes from lengths, bit-reversed for the LSB-first stream.
+void CanonicalCodes(const uint8_t* lengths, int count, uint16_t* codes) {
+  int perLength[16] = {0};
+  for (int s = 0; s < count; s++) perLength[lengths[s]]++;
+  perLength[0] = 0;
+  unsigned next[16];
+  unsigned code = 0;
+  for (int len = 1; len < 16; len++) {
+    code = (code + (unsigned)perLength[len - 1]) << 1;
+    next[len] = code;
+  }
+  for (int s = 0; s < count; s++) {
+    const int len = lengths[s];
+    if (len == 0) {
+      codes[s] = 0;
+      continue;
+    }
+    unsigned c = next[len]++, r = 0;
+    for (int b = 0; b < len; b++) r |= ((c >> b) & 1u) << (len - 1 - b);
+    codes[s] = (uint16_t)r;
+  }
+}
+
+// Frequencies of a run of tokens.
+struct Histogram {
+  uint32_t lit[kLitLen];
+  uint32_t dist[kDist];
+  uint64_t extraBits;  // length and distance extra bits
+  uint64_t bytes;      // input bytes covered
+  void Clear() { memset(this, 0, sizeof *this); }
+  void Add(const Histogram& o) {
+    for (int s = 0; s < kLitLen; s++) lit[s] += o.lit[s];
+    for (int s = 0; s < kDist; s++) dist[s] += o.dist[s];
+    extraBits += o.extraBits;
+    bytes += o.bytes;
+  }
+};
+
+// A dynamic block's codes and header.
+struct DynamicCodes {
+  uint8_t lengths[kLitLen + kDist];  // literal/length, then distance
+  uint8_t runSymbol[kLitLen + kDist];
+  uint8_t runExtra[kLitLen + kDist];
+  int runs, hlit, hdist, hclen;
+  uint8_t clLengths[kCodeLen];
+  uint16_t clCodes[kCodeLen];
+  uint64_t headerBits;  // after the three block bits
+  uint64_t dataBits;    // tokens and end of block, extra bits included
+};
+
+const uint8_t kRunExtraBits[3] = {2, 3, 7};
+
+void BuildDynamic(const Histogram& h, DynamicCodes& c) {
+  BuildLengths(h.lit, kLitLen, 15, c.lengths);
+  BuildLengths(h.dist, kDist, 15, c.lengths + kLitLen);
+  c.hlit = kLitLen;
+  while (c.hlit > 257 && c.lengths[c.hlit - 1] == 0) c.hlit--;
+  c.hdist = kDist;
+  while (c.hdist > 1 && c.lengths[kLitLen + c.hdist - 1] == 0) c.hdist--;
+  // The sent lengths as one sequence, in runs.
+  uint8_t seq[kLitLen + kDist];
+  const int total = c.hlit + c.hdist;
+  memcpy(seq, c.lengths, (size_t)c.hlit);
+  memcpy(seq + c.hlit, c.lengths + kLitLen, (size_t)c.hdist);
+  c.runs = 0;
+  for (int i = 0; i < total;) {
+    const uint8_t v = seq[i];
+    int run = 1;
+    while (i + run < total && seq[i + run] == v) run++;
+    i += run;
+    if (v == 0) {
+      while (run >= 11) {
+        const int r = std::min(run, 138);
+        c.runSymbol[c.runs] = 18;
+        c.runExtra[c.runs++] = (uint8_t)(r - 11);
+        run -= r;
+      }
+      if (run >= 3) {
+        c.runSymbol[c.runs] = 17;
+        c.runExtra[c.runs++] = (uint8_t)(run - 3);
+        run = 0;
+      }
+    } else {
+      c.runSymbol[c.runs] = v;
+      c.runExtra[c.runs++] = 0;
+      run--;
+      while (run >= 3) {
+        const int r = std::min(run, 6);
+        c.runSymbol[c.runs] = 16;
+        c.runExtra[c.runs++] = (uint8_t)(r - 3);
+        run -= r;
+      }
+    }
+    for (; run > 0; run--) {
+      c.runSymbol[c.runs] = v;
+      c.runExtra[c.runs++] = 0;
+    }
+  }
+  uint32_t clFreq[kCodeLen] = {0};
+  for (int r = 0; r < c.runs; r++) clFreq[c.runSymbol[r]]++;
+  BuildLengths(clFreq, kCodeLen, 7, c.clLengths);
+  CanonicalCodes(c.clLengths, kCodeLen, c.clCodes);
+  c.hclen = kCodeLen;
+  while (c.hclen > 4 && c.clLengths[kCodeLengthOrder[c.hclen - 1]] == 0) c.hclen--;
+  uint64_t bits = 5 + 5 + 4 + 3 * (uint64_t)c.hclen;
+  for (int r = 0; r < c.runs; r++) {
+    const int s = c.runSymbol[r];
+    bits += c.clLengths[s] + (s >= 16 ? kRunExtraBits[s - 16] : 0);
+  }
+  c.headerBits = bits;
+  uint64_t data = h.extraBits;
+  for (int s = 0; s < kLitLen; s++) data += (uint64_t)h.lit[s] * c.lengths[s];
+  for (int s = 0; s < kDist; s++) data += (uint64_t)h.dist[s] * c.lengths[kLitLen + s];
+  c.dataBits = data;
+}
+
+struct FixedTables {
+  uint8_t lengths[kLitLen + kDist];
+  uint16_t codes[kLitLen + kDist];
+  FixedTables() {
+    // The literal/length code is canonical over all 288 symbols (286 and 287
+    // are never sent).
+    uint8_t literal[288];
+    uint16_t literalCodes[288];
+    for (int s = 0; s < 288; s++) literal[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    CanonicalCodes(literal, 288, literalCodes);
+    memcpy(lengths, literal, kLitLen);
+    memcpy(codes, literalCodes, kLitLen * sizeof(uint16_t));
+    for (int s = 0; s < kDist; s++) lengths[kLitLen + s] = 5;
+    CanonicalCodes(lengths + kLitLen, kDist, codes + kLitLen);
+  }
+};
+
+const FixedTables& Fixed() {
+  static const FixedTables tables;
+  return tables;
+}
+
+uint64_t FixedBits(const Histogram& h) {
+  const uint8_t* len = Fixed().lengths;
+  uint64_t bits = h.extraBits;
+  for (int s = 0; s < kLitLen; s++) bits += (uint64_t)h.lit[s] * len[s];
+  for (int s = 0; s < kDist; s++) bits += (uint64_t)h.dist[s] * 5;
+  return bits;
+}
+
+// LSB-first bit writer; fields of up to 32 bits.
+struct BitWriter {
+  unsigned char* out;
+  size_t pos;
+  uint64_t acc;
+  unsigned bits;
+  inline void Put(uint32_t value, unsigned width) {
+    acc |= (uint64_t)value << bits;
+    bits += width;
+    if (bits >= 32) {
+      const uint32_t word = (uint32_t)acc;
+      memcpy(out + pos, &word, 4);
+      pos += 4;
+      acc >>= 32;
+      bits -= 32;
+    }
+  }
+  uint64_t BitPosition() const { return (uint64_t)pos * 8 + bits; }
+  // Writes the held bits, padded with zeros to the next byte.
+  void Align() {
+    for (; bits > 0; bits = bits > 8 ? bits - 8 : 0) {
+      out[pos++] = (unsigned char)acc;
+      acc >>= 8;
+    }
+    acc = 0;
+  }
+};
+
+class Packer {
+ public:
+  Packer(const unsigned char* s, unsigned n, unsigned char* out, bool quick)
+      : s_(s), n_(n), quick_(quick), w_{out, 0, 0, 0} {
+    memcpy(cost_, Fixed().lengths, sizeof cost_);
+  }
+
+  void Run(const Setting& set);
+  // Bit position after the last block.
+  uint64_t Finish() {
+    Flush();
+    WriteStored();
+    const uint64_t end = w_.BitPosition();
+    w_.Align();
+    return end;
+  }
+
+ private:
+  void Emit(uint32_t token) {
+    tokens_[count_++] = token;
+    if (count_ == kTokens) Flush();
+  }
+  void Flush();
+  void Count(int first, int last, Histogram& h) const;
+  uint64_t BestBits(const Histogram& h);
+  // Tokens first..last - 1, covering the input from start on.
+  void WriteBlock(int first, int last, uint64_t start, const Histogram& h);
+  uint64_t StoredBits(uint64_t bytes) const;
+  void WriteStored();
+
+  const unsigned char* s_;
+  const unsigned n_;
+  const bool quick_;
+  BitWriter w_;
+  uint32_t tokens_[kTokens];
+  int count_ = 0;
+  uint64_t tokenStart_ = 0;  // input position of the first gathered token
+  uint64_t storedStart_ = 0, storedBytes_ = 0;  // input held for stored blocks
+  DynamicCodes dyn_;
+  // Bits of each literal/length and distance symbol in the last block written
+  // (the fixed codes' at first), by which short matches are judged.
+  uint8_t cost_[kLitLen + kDist];
+
+  // Whether a match of len bytes at distance from p costs fewer bits than its
+  // bytes as literals, by the last block's codes.
+  inline bool Worth(unsigned p, unsigned len, unsigned distance) const {
+    const int w = Lengths().symbol[len], d = DistanceSymbol(distance);
+    const unsigned match = cost_[257 + w] + (unsigned)LENGTH_EXTRABITS[w] + cost_[kLitLen + d] +
+                           (unsigned)DIST_EXTRABITS[d];
+    unsigned literals = 0;
+    for (unsigned i = 0; i < len; i++) literals += cost_[s_[p + i]];
+    return match < literals;
+  }
+};
+
+void Packer::Count(int first, int last, Histogram& h) const {
+  h.Clear();
+  const LengthTable& lengths = Lengths();
+  uint64_t bytes = 0, extra = 0;
+  for (int i = first; i < last; i++) {
+    const uint32_t t = tokens_[i];
+    const unsigned distance = t >> 9, x = t & 511;
+    if (distance == 0) {
+      h.lit[x]++;
+      bytes++;
+      continue;
+    }
+    const int w = lengths.symbol[x], d = DistanceSymbol(distance);
+    h.lit[257 + w]++;
+    h.dist[d]++;
+    extra += (unsigned)LENGTH_EXTRABITS[w] + (unsigned)DIST_EXTRABITS[d];
+    bytes += x;
+  }
+  h.extraBits = extra;
+  h.bytes = bytes;
+}
+
+// Stored blocks for bytes more input after what is held already, from the
+// current bit position: block bits, padding, LEN and NLEN of each new block.
+uint64_t Packer::StoredBits(uint64_t bytes) const {
+  const uint64_t held = storedBytes_, blocks = (held + bytes + kStoredMax - 1) / kStoredMax;
+  const uint64_t heldBlocks = (held + kStoredMax - 1) / kStoredMax;
+  uint64_t bits = 8 * bytes + 40 * (blocks - heldBlocks);
+  if (held == 0) bits += 3 + (8 - (w_.BitPosition() + 3) % 8) % 8 - 8;  // the first block's bits and padding
+  return bits;
+}
+
+uint64_t Packer::BestBits(const Histogram& piece) {
+  Histogram h = piece;
+  h.lit[kEndOfBlock] = 1;
+  BuildDynamic(h, dyn_);
+  const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
+  const uint64_t stored = 8 * h.bytes + 40 * ((h.bytes + kStoredMax - 1) / kStoredMax);
+  return std::min(std::min(dynamic, fixed), stored);
+}
+
+void Packer::Flush() {
+  if (count_ == 0) return;
+  // Quarters of the gathered tokens, kept apart where that is smaller; the
+  // quick setting writes them as one.
+  int cut[5] = {0, count_ / 4, count_ / 2, 3 * count_ / 4, count_};
+  Histogram q[4];
+  for (int k = 0; k < 4; k++) Count(cut[k], cut[k + 1], q[k]);
+  Histogram half[2], whole;
+  for (int k = 0; k < 2; k++) {
+    half[k] = q[2 * k];
+    half[k].Add(q[2 * k + 1]);
+  }
+  whole = half[0];
+  whole.Add(half[1]);
+  bool splitHalf = false, splitQuarter[2] = {false, false};
+  if (!quick_ && count_ >= 4 * 1024) {
+    uint64_t halves = 0;
+    for (int k = 0; k < 2; k++) {
+      uint64_t one = BestBits(half[k]);
+      if (q[2 * k].bytes >= kPieceBytes && q[2 * k + 1].bytes >= kPieceBytes) {
+        const uint64_t two = BestBits(q[2 * k]) + BestBits(q[2 * k + 1]);
+        if (two < one) {
+          splitQuarter[k] = true;
+          one = two;
+        }
+      }
+      halves += one;
+    }
+    splitHalf = half[0].bytes >= kPieceBytes && half[1].bytes >= kPieceBytes && halves < BestBits(whole);
+  }
+  if (!splitHalf) {
+    WriteBlock(0, count_, tokenStart_, whole);
+  } else {
+    uint64_t start = tokenStart_;
+    for (int k = 0; k < 2; k++) {
+      if (splitQuarter[k]) {
+        WriteBlock(cut[2 * k], cut[2 * k + 1], start, q[2 * k]);
+        WriteBlock(cut[2 * k + 1], cut[2 * k + 2], start + q[2 * k].bytes, q[2 * k + 1]);
+      } else {
+        WriteBlock(cut[2 * k], cut[2 * k + 2], start, half[k]);
+      }
+      start += half[k].bytes;
+    }
+  }
+  tokenStart_ += whole.bytes;
+  count_ = 0;
+}
+
+void Packer::WriteStored() {
+  const unsigned char* from = s_ + storedStart_;
+  uint64_t left = storedBytes_;
+  while (left > 0) {
+    const unsigned len = left > kStoredMax ? kStoredMax : (unsigned)left;
+    w_.Put(0, 3);  // final-block bit 0, block type 0
+    w_.Align();
+    unsigned char* o = w_.out + w_.pos;
+    o[0] = (unsigned char)len;
+    o[1] = (unsigned char)(len >> 8);
+    o[2] = (unsigned char)~len;
+    o[3] = (unsigned char)(~len >> 8);
+    memcpy(o + 4, from, len);
+    w_.pos += 4 + len;
+    from += len;
+    left -= len;
+  }
+  storedBytes_ = 0;
+}
+
+void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& piece) {
+  Histogram h = piece;
+  h.lit[kEndOfBlock] = 1;
+  BuildDynamic(h, dyn_);
+  const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
+  const uint64_t stored = StoredBits(h.bytes);
+  if (stored <= dynamic && stored <= fixed) {
+    // Stored bytes cost 8 bits each; matches keep their last costs.
+    memset(cost_, 8, 256);
+    if (storedBytes_ == 0) storedStart_ = start;
+    storedBytes_ += h.bytes;
+    return;
+  }
+  WriteStored();
+  const uint8_t* lengths;
+  const uint16_t* codes;
+  uint16_t dynamicCodes[kLitLen + kDist];
+  if (dynamic < fixed) {
+    w_.Put(2 << 1, 3);  // final-block bit 0, block type 2
+    w_.Put((unsigned)(dyn_.hlit - 257), 5);
+    w_.Put((unsigned)(dyn_.hdist - 1), 5);
+    w_.Put((unsigned)(dyn_.hclen - 4), 4);
+    for (int k = 0; k < dyn_.hclen; k++) w_.Put(dyn_.clLengths[kCodeLengthOrder[k]], 3);
+    for (int r = 0; r < dyn_.runs; r++) {
+      const int sym = dyn_.runSymbol[r];
+      w_.Put(dyn_.clCodes[sym], dyn_.clLengths[sym]);
+      if (sym >= 16) w_.Put(dyn_.runExtra[r], kRunExtraBits[sym - 16]);
+    }
+    CanonicalCodes(dyn_.lengths, kLitLen, dynamicCodes);
+    CanonicalCodes(dyn_.lengths + kLitLen, kDist, dynamicCodes + kLitLen);
+    lengths = dyn_.lengths;
+    codes = dynamicCodes;
+    // A symbol the block did not use would take about as long as the rarest.
+    uint8_t longest = 0;
+    for (int k = 0; k < kLitLen + kDist; k++) longest = std::max(longest, lengths[k]);
+    for (int k = 0; k < kLitLen + kDist; k++) cost_[k] = lengths[k] != 0 ? lengths[k] : longest;
+  } else {
+    w_.Put(1 << 1, 3);  // final-block bit 0, block type 1
+    lengths = Fixed().lengths;
+    memcpy(cost_, lengths, sizeof cost_);
+    codes = Fixed().codes;
+  }
+  const LengthTable& table = Lengths();
+  const uint8_t* distLengths = lengths + kLitLen;
+  const uint16_t* distCodes = codes + kLitLen;
+  for (int i = first; i < last; i++) {
+    const uint32_t t = tokens_[i];
+    const unsigned distance = t >> 9, x = t & 511;
+    if (distance == 0) {
+      w_.Put(codes[x], lengths[x]);
+      continue;
+    }
+    const int lw = table.symbol[x], d = DistanceSymbol(distance);
+    const int ls = 257 + lw;
+    w_.Put(codes[ls] | (uint32_t)(x - (unsigned)LENGTH_LENGTH[lw]) << lengths[ls],
+           lengths[ls] + (unsigned)LENGTH_EXTRABITS[lw]);
+    w_.Put(distCodes[d] | (distance - (unsigned)DIST_DIST[d]) << distLengths[d],
+           distLengths[d] + (unsigned)DIST_EXTRABITS[d]);
+  }
+  w_.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
+}
+
+// Hash chains over the window: the newest position of each hash, and for each
+// position the distance back to the previous one of its hash (0: none within
+// the window).
+struct Chains {
+  const unsigned char* s;
+  unsigned n;
+  int32_t* head;
+  uint16_t* link;
+
+  // Enters position q (q + 4 <= n) and returns the previous one of its hash.
+  inline int32_t Insert(unsigned q) {
+    const uint32_t h = Hash(s + q);
+    const int32_t before = head[h];
+    const int32_t back = (int32_t)q - before;
+    link[q & kWindowMask] = (uint16_t)(back <= kMaxDistance ? back : 0);
+    head[h] = (int32_t)q;
+    return before;
+  }
+
+  // The longest match at p longer than best (>= 2) among the candidates from
+  // cand on, trying at most chain of them; 0 when none is longer. Sets *distance.
+  inline int Longest(unsigned p, int32_t cand, int best, int chain, unsigned niceLength, unsigned* distance) const {
+    unsigned maxLen = n - p;
+    if (maxLen > (unsigned)kMaxMatch) maxLen = kMaxMatch;
+    if ((unsigned)best >= maxLen) return 0;
+    const unsigned nice = niceLength < maxLen ? niceLength : maxLen;
+    const int32_t lowest = (int32_t)p - kMaxDistance;
+    const unsigned char* sp = s + p;
+    int found = 0;
+    unsigned foundDistance = 0;
+    while (cand >= lowest) {
+      const unsigned char* sk = s + cand;
+      if (sk[best] == sp[best] && sk[best - 1] == sp[best - 1] && sk[0] == sp[0] && sk[1] == sp[1]) {
+        unsigned len = 2;
+        for (;;) {
+          if (len + 8 > maxLen) {
+            while (len < maxLen && sp[len] == sk[len]) len++;
+            break;
+          }
+          const uint64_t x = Load64(sp + len) ^ Load64(sk + len);
+          if (x != 0) {
+            len += (unsigned)__builtin_ctzll(x) >> 3;
+            break;
+          }
+          len += 8;
+        }
+        if ((int)len > best) {
+          best = (int)len;
+          found = best;
+          foundDistance = p - (unsigned)cand;
+          if (len >= nice) break;
+        }
+      }
+      if (--chain == 0) break;
+      const unsigned back = link[cand & kWindowMask];
+      if (back == 0) break;
+      cand -= (int32_t)back;
+    }
+    *distance = foundDistance;
+    return found;
+  }
+};
+
+void Packer::Run(const Setting& set) {
+  const unsigned char* s = s_;
+  const unsigned n = n_;
+  Chains chains{s, n, new int32_t[1u << kHashBits], new uint16_t[kWindowMask + 1]};
+  std::fill(chains.head, chains.head + (1u << kHashBits), kNoPosition);
+  const unsigned nice = (unsigned)set.nice;
+
+  if (set.lazy == 0) {
+    // Greedy: the longest match at each position is taken.
+    unsigned p = 0;
+    while (p < n) {
+      int len = 0;
+      unsigned distance = 0;
+      if (p + 4 <= n) len = chains.Longest(p, chains.Insert(p), 2, set.chain, nice, &distance);
+      if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
+      if (len == 0) {
+        Emit(LiteralToken(s[p]));
+        p++;
+        continue;
+      }
+      Emit(MatchToken((unsigned)len, distance));
+      const unsigned end = p + (unsigned)len;
+      if (len <= set.insertLimit)
+        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
+      p = end;
+    }
+  } else {
+    // Lazy: a match found at p is held while the search at p + 1 looks for a
+    // longer one; a longer one turns the byte at p into a literal.
+    unsigned p = 0;
+    int heldLen = 0;  // match held from p - 1 (0: none)
+    unsigned heldDistance = 0;
+    bool heldByte = false;  // the byte at p - 1 awaits its token
+    while (p < n) {
+      int len = 0;
+      unsigned distance = 0;
+      if (p + 4 <= n) {
+        const int32_t cand = chains.Insert(p);
+        if (heldLen < set.lazy) {
+          const int chain = heldLen >= set.good ? set.chain >> 2 : set.chain;
+          len = chains.Longest(p, cand, heldLen > 2 ? heldLen : 2, chain, nice, &distance);
+          if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
+        }
+      }
+      if (heldLen >= 3 && len <= heldLen) {
+        Emit(MatchToken((unsigned)heldLen, heldDistance));
+        const unsigned end = p - 1 + (unsigned)heldLen;
+        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
+        p = end;
+        heldLen = 0;
+        heldByte = false;
+        continue;
+      }
+      if (heldByte) Emit(LiteralToken(s[p - 1]));
+      heldByte = true;
+      heldLen = len;
+      heldDistance = distance;
+      p++;
+    }
+    if (heldByte) Emit(LiteralToken(s[n - 1]));
+  }
+  delete[] chains.head;
+  delete[] chains.link;
+}
+
+}  // namespace
+
+unsigned char* LZPack(const unsigned char* s, unsigned n, LZPackSetting setting, unsigned* packedBytes) {
+  if (s == nullptr) n = 0;
+  if (n > kMaxInput) {
+    if (packedBytes) *packedBytes = 0;
+    return nullptr;
+  }
+  // Every block is at most its stored form; a stored block takes 5 bytes more than its input.
+  // The writer fills every byte up to the end of the stream in order, so only
+  // the bytes after it need clearing.
+  const size_t capacity = (size_t)n + n / 16 + 4096;
+  unsigned char* out = new unsigned char[capacity];
+  AdviseHugePages(out, capacity);
+  Packer* packer = new Packer(s, n, out, setting == LZ_PACK_QUICK);
+  packer->Run(setting == LZ_PACK_QUICK ? kQuick : kNormal);
+  const uint64_t end = packer->Finish();
+  delete packer;
+  const size_t written = (size_t)((end + 7) / 8);
+  memset(out + written, 0, (size_t)(end / 8 + 1) + 16 - written);
+  if (packedBytes) *packedBytes = (unsigned)(end / 8 + 1);
+  return out;
+}
