@@ -40,7 +40,14 @@
 // goes back to its start. The data family's lines (texts, console, files and
 // folders of the run's folder, saved states, lists, path graph, quaternions,
 // memory, sorting, pads, platform, command scripts) come last; its tables go
-// back to their start after the input.
+// back to their start after the input. Then the lines of the secondary scenes,
+// object jobs, shared values, script threads, searches and scene switching
+// (the rest of tests/scriptapi/data/lines.txt): slots load files the other
+// built-ins wrote or build over the scene's own objects, jobs sleep, pack and
+// wake its objects beside the calls and the frame, and a step loop without an
+// end stops at a lowered counter limit. After the input the jobs are waited
+// for, every slot is freed, and the shared values and searches go back to
+// their start.
 // Input: repeated [entry byte pair][one byte per argument].
 #include <limits.h>
 #include <math.h>
@@ -68,6 +75,7 @@
 #include "render/api.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
+#include "scene/secondaryscene.h"  // Required for: SECONDARY_SCENES
 #include "scratch_folder.h"
 #include "script/execute.h"
 #include "script/expression.h"
@@ -79,8 +87,13 @@
 #include "scriptapi/data/dictionaries.h"  // Required for: FreeAllDictionaries
 #include "scriptapi/data/files.h"         // Required for: ScriptFilesPlayStop
 #include "scriptapi/data/linkedlists.h"   // Required for: FreeAllScriptLinkedLists
+#include "scriptapi/data/loads.h"         // Required for: DupBasicGeneralTexture
 #include "scriptapi/data/pathgraph.h"     // Required for: ResetAstar
 #include "scriptapi/data/platform.h"      // Required for: ResetScriptDebugLines
+#include "scriptapi/data/searches.h"      // Required for: ScriptRecursiveStepLimit, ScriptResetSearches
+#include "scriptapi/data/shared.h"        // Required for: ResetSceneStackValues
+#include "scriptapi/script_jobs.h"        // Required for: WaitWorkTerminated
+#include "scriptapi/script_scenes.h"      // Required for: freeSecondaryScene, RenderDefaultTextureContainer
 #include "scriptapi/media/immediate.h"
 #include "scriptapi/media/messagebox.h"
 #include "scriptapi/media/text.h"
@@ -181,10 +194,15 @@ std::vector<Entry> Entries() {
     if (DataLine(e) && Bound(Translate[e]) && taken.insert(&Translate[e]).second)
       entries.push_back({&Translate[e], false});
   if (entries.size() < before + 240) __builtin_trap();  // the data family is not bound
+  Lines(VELMORA_DATA_LINES, false, &entries, false, 150);
   for (const TranslationVars& row : TranslateMesh)
     if (Bound(row)) entries.push_back({&row, true});
   return entries;
 }
+
+// The loading switches as the run starts.
+int gBasicTextures = 0;
+unsigned gLoadFlags = 0;
 
 void Open() {
   static bool opened = [] {
@@ -193,6 +211,14 @@ void Open() {
     snprintf(str_directory_qel, sizeof str_directory_qel, "%s", folder.c_str());
     snprintf(parentdir, sizeof parentdir, "%s", folder.c_str());
     ExecutablePath[0] = 0;  // no log file to grow
+    // The containers the secondary-scene built-ins put back after each call.
+    RenderDefaultTextureContainer = Render.textureContainer;
+    RenderDefaultLightmapContainer = Render.lightmapContainer;
+    RenderDefaultLightmaps = Render.lightmaps;
+    SecondaryScenesCeiling = 128ll << 20;  // four slots at most: inputs stay light
+    ScriptRecursiveStepLimit = 4096;  // a loop whose callbacks are not found has no end
+    gBasicTextures = DupBasicGeneralTexture;
+    gLoadFlags = DEFAULTFLAGSLOADQEL;
     return true;
   }();
   (void)opened;
@@ -469,6 +495,28 @@ void DataStop() {
   load_another_qel = 0;
 }
 
+// The play stop of the secondary scenes, jobs and searches: the jobs waited
+// for, every slot freed (duplicates before the slots they share), the compile
+// and loading switches, the shared values and the searches at their start.
+void SecondaryStop() {
+  WaitWorkTerminated();
+  ActualScene = &Scene;
+  BackSwitch = nullptr;
+  nstackSecondaries = 0;
+  for (int k = SECONDARY_SCENES - 1; k >= 0; --k) freeSecondaryScene(k);
+  JoinSecondaryCompiles();
+  SelectDefaultContainers();
+  Scene.SecondaryScenes.Free();
+  MultiThreadCompileScript = 0;
+  SceneDeferredActive = 0;
+  DupBasicGeneralTexture = gBasicTextures;
+  DEFAULTFLAGSLOADQEL = gLoadFlags;
+  ResetSceneStackValues();
+  ScriptResetSearches();
+  for (Fonction*& f : Scene.AddedMethods) f = nullptr;
+  for (Fonction*& f : Scene.WorldMethods) f = nullptr;
+}
+
 const int kInts[] = {INT_MIN, -1, 0, 1, 2, 3, 4, 5, INT_MAX, 1024, 8192, 257};
 const float kFloats[] = {NAN, INFINITY, -INFINITY, 0.0f, 0.5f, 2.0f, -3.0f, 1e30f};
 // The later families' extremes: past the slot, bank, key, rez, point and count limits.
@@ -577,6 +625,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzPlayStop();
   MediaStop();
   DataStop();
+  SecondaryStop();
   DA_wo = DA_ns = 0;
   SCRIPT_RUNTIME_ERROR = nullptr;
   function_in_execution = nullptr;

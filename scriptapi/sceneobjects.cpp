@@ -4,6 +4,7 @@
 #include "scene/qel.h"
 #include "script/refuse.h"
 #include "scriptapi/script_jobs.h"  // Required for: WaitObjectJob()
+#include "scriptapi/script_scenes.h"  // Required for: ScriptForgetSharedObject()
 
 namespace {
 
@@ -40,5 +41,6 @@ void ScriptReleaseObject(const QEL* scene, int table, int index, CObject3D* obj)
   if (!obj) return;
   WaitObjectJob(obj);  // a worker sleeping or waking it finishes first
   for (int i = 0; i < ndrops; i++) drops[i](scene, table, index, obj);
+  ScriptForgetSharedObject(scene, obj);  // no borrower or lender keeps it
   DeleteObject(obj);
 }

@@ -115,6 +115,27 @@ bool HandOver(int slot, SecondaryScene* s) {
 
 }  // namespace
 
+void ScriptForgetSharedObject(const QEL* releasing, const CObject3D* obj) {
+  if (!obj) return;
+  auto forget = [&](QEL* q) {
+    if (!q || q == releasing) return;
+    CObject3D** tables[] = {q->World, q->WorldParts, q->WorldPartsB, q->WorldPhysicEnv, q->WorldPhysicObjects,
+                            q->Added, q->AddedPhysicObjects};
+    for (CObject3D** t : tables)
+      for (int i = 0; i < SCENE_OBJECTS; ++i)
+        if (t[i] == obj) t[i] = nullptr;
+  };
+  // Only a borrowing slot shares the lender's pointers; the lender is the main
+  // scene or another slot's scene, borrowing or not.
+  bool borrowers = false;
+  for (const SecondaryScene* s : SCENES) borrowers = borrowers || (s && s->borrowedObjects && s->scene);
+  if (!borrowers) return;
+  forget(&Scene);
+  QEL* last = nullptr;
+  for (SecondaryScene* s : SCENES)
+    if (s && s->scene && s->scene != last) forget(last = s->scene);  // duplicates share one scene
+}
+
 void FreeSecondaryLightmapList(CList<CLightmap>* list) {
   if (!list) return;
   for (CElement<CLightmap>* e = list->First; e; e = e->next) {

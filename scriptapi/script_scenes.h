@@ -63,6 +63,11 @@ extern QEL* BackSwitch;
 // every slot's scene, is cleared.
 void ScriptForgetProgram(const Program* program);
 
+// Before an object of releasing goes: every entry naming it in the scenes that
+// share objects with it (the main scene and the slots that borrow objects) is
+// cleared, so that neither a borrower nor the lender keeps a pointer to it.
+void ScriptForgetSharedObject(const QEL* releasing, const CObject3D* obj);
+
 // Frees the secondary scene of the slot: it leaves the drawing lists of Scene and
 // ActualScene, then its scene, containers and program are destroyed unless a tab
 // lent them (lentByTab: the record alone goes) or another slot still holds them;

@@ -1,6 +1,8 @@
 // The registered searches: the step loop and the alpha-beta search.
 #include "scriptapi/data/searches.h"
 
+#include <limits.h>
+
 #include <utility>
 
 #include "platform/duzod/startup.h"  // Required for: TimeInit()
@@ -12,6 +14,7 @@
 #include "scriptapi/tabstore.h"
 
 void (*ScriptSearchRestartTimerHook)() = TimeInit;
+int ScriptRecursiveStepLimit = INT_MAX;
 
 namespace {
 
@@ -122,6 +125,10 @@ int script_register_rec_function(Variable* args) {
 
 int script_rec_call(Variable*) {
   for (int depth = 0; S.term.set && S.step.set; ++depth) {
+    if (depth >= ScriptRecursiveStepLimit) {  // the counter goes no further
+      ScriptRefuseOverbounds("callRecursiveFunction", depth, ScriptRecursiveStepLimit);
+      break;
+    }
     RECURSIVE_DEPTH = depth;
     if (Ended() || Run(S.term) != 0 || Ended()) break;
     Run(S.step);

@@ -13,8 +13,12 @@ int script_fn_void_rec(Variable* args);
 // of the program's functions stands for fn_void). 0.
 int script_register_rec_function(Variable* args);
 // Runs the step until the termination test gives other than 0, an error is
-// pending or the registration is gone. 0.
+// pending or the registration is gone; at depth ScriptRecursiveStepLimit the
+// loop stops with the Overbounds message. 0.
 int script_rec_call(Variable* args);
+// The depth at which the step loop stops: 2^31 - 1, REC_DEPTH's last value
+// (tests lower it).
+extern int ScriptRecursiveStepLimit;
 // Registers eval, moves, domove, bestmove and nomove by name. 0.
 int script_register_alphabeta_functions(Variable* args);
 // The root's value of a search to depth max with side co to move, alpha

@@ -13,6 +13,7 @@
 #include "scriptapi/data/calls.h"  // Required for: script_scene_set_containers()
 #include "scriptapi/data/running.h"
 #include "scriptapi/data/scenes.h"
+#include "scriptapi/sceneobjects.h"  // Required for: ScriptReleaseObject
 #include "thread_count.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -248,6 +249,45 @@ TEST_F(DataLoads, BorrowedObjectsAndTheirRefusal) {
   delete lender;
   Scene.World[0] = nullptr;
   Scene.nbWorld = 0;
+}
+
+// An object released by the lender leaves no pointer to it in the scenes that
+// borrow its objects, and one released by a borrower none in the lender.
+TEST_F(DataLoads, AReleasedObjectLeavesNoBorrowerPointingAtIt) {
+  CObject3D* lent[3];
+  for (CObject3D*& o : lent) {
+    o = new CObject3D;
+    o->Cube(1, 1, 1);
+  }
+  Scene.Added[0] = lent[0];
+  Scene.Added[1] = lent[1];
+  Scene.World[0] = lent[2];
+  Scene.nbAdded = 2;
+  Scene.nbWorld = 1;
+  ASSERT_EQ(script_snd_scene_load_shared_and_obj(Args().I(2).S("empty.qel")), 0) << Error();
+  ASSERT_EQ(script_snd_scene_duplicate_from_script2(Args().I(3).S("void LOOP()\n{\n}\n")), 0) << Error();
+  QEL* borrowers[] = {SCENES[2]->scene, SCENES[3]->scene};
+  for (QEL* q : borrowers) ASSERT_EQ(q->Added[1], lent[1]);
+  // The lender releases added object 1.
+  ScriptReleaseObject(&Scene, SCRIPT_ADDED_TABLE, 1, lent[1]);
+  Scene.Added[1] = nullptr;
+  Scene.nbAdded = 1;
+  for (QEL* q : borrowers) {
+    EXPECT_EQ(q->Added[1], nullptr);
+    EXPECT_EQ(q->Added[0], lent[0]);  // the others stay lent
+    EXPECT_EQ(q->World[0], lent[2]);
+  }
+  // A borrower releases world object 0.
+  ScriptReleaseObject(borrowers[0], SCRIPT_WORLD_TABLE, 0, lent[2]);
+  borrowers[0]->World[0] = nullptr;
+  EXPECT_EQ(Scene.World[0], nullptr);
+  EXPECT_EQ(borrowers[1]->World[0], nullptr);
+  EXPECT_EQ(Scene.Added[0], lent[0]);
+  freeSecondaryScene(2);
+  freeSecondaryScene(3);
+  ScriptReleaseObject(&Scene, SCRIPT_ADDED_TABLE, 0, lent[0]);
+  Scene.Added[0] = nullptr;
+  Scene.nbAdded = Scene.nbWorld = 0;
 }
 
 TEST_F(DataLoads, GeneralTexturesOfOwnContainers) {

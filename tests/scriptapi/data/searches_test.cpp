@@ -2,8 +2,8 @@
 // past a test that is not found, the alpha-beta search at depth 0 for each
 // side and at a root without moves, tic-tac-toe from the empty board with the
 // callback counts of a python transcription of the search
-// (tests/fixtures/scriptapi/data/alphabeta.py), the loop ended by an error,
-// and the depths outside 0 to 512.
+// (tests/fixtures/scriptapi/data/alphabeta.py), the loop ended by an error
+// and at its step counter's limit, and the depths outside 0 to 512.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "play_harness.h"
 #include "script/expression.h"  // Required for: SCRIPT_RUNTIME_ERROR
 #include "script/execute.h"  // Required for: function_in_execution
+#include "script/registryvars.h"  // Required for: RECURSIVE_DEPTH
 #include "scriptapi/data/searches.h"
 #include "scriptapi/data/threads.h"  // Required for: InstallScriptThreadHooks()
 #include "foundation/runtime.h"  // Required for: INITTHREADSQELHook
@@ -66,6 +67,21 @@ TEST_F(ScriptSearches, AScriptSearchesWithItsCallbacks) {
   };
   EXPECT_EQ(play::EmittedTexts(run), expected);
   EXPECT_EQ(gRestarts, 3 * 4);  // each search restarts the frame timer
+}
+
+// A loop without an end stops at the step counter's limit (lowered here from
+// 2^31 - 1) with the Overbounds message, its last step at the limit less one.
+TEST_F(ScriptSearches, AnEndlessLoopStopsAtTheCounterLimit) {
+  const int saved = ScriptRecursiveStepLimit;
+  ScriptRecursiveStepLimit = 1000;
+  Variable names[2];  // no program runs: both callbacks are fn_void
+  EXPECT_EQ(script_register_rec_function(names), 0);
+  EXPECT_EQ(script_rec_call(nullptr), 0);
+  EXPECT_EQ(std::string(SCRIPT_RUNTIME_ERROR ? SCRIPT_RUNTIME_ERROR : ""),
+            "Overbounds (callRecursiveFunction in ) 1000 of [0..1000]");
+  EXPECT_EQ(RECURSIVE_DEPTH, 999);
+  ScriptRecursiveStepLimit = saved;
+  EXPECT_EQ(ScriptRecursiveStepLimit, 2147483647);
 }
 
 TEST_F(ScriptSearches, DepthsOutsideTheBoundAreRefused) {
