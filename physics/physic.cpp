@@ -39,7 +39,7 @@ int getNumThreads() {
 
 CPhysic::CPhysic() {
   for (CMeshImpact& m : meshImpacts) m = CMeshImpact{{0, 0, 0}, {0, 0, 0}, 0, 1, 0};
-  for (CVector& v : velocities) v.Init(0, 0, 0);
+  for (int i = 0; i < PHYSIC_BODIES; ++i) velocities[i].Init(0, 0, 0);
   LoadContext();
 }
 

@@ -126,7 +126,19 @@ class CPhysic {
   CMeshImpact meshImpacts[PHYSIC_MESHES];
   int nMeshes = 0;
   CPhysicObject* objects[PHYSIC_BODIES] = {};
-  CVector velocities[PHYSIC_BODIES];  // velocity at the end of the last integration
+  // Velocity at the end of the last integration, a cache line a body: the
+  // pool's workers write the bodies of their runs at once.
+  class BodyVelocities {
+   public:
+    CVector& operator[](int i) { return v_[i].v; }
+    const CVector& operator[](int i) const { return v_[i].v; }
+
+   private:
+    struct alignas(64) Line {
+      CVector v = {0, 0, 0};
+    };
+    Line v_[PHYSIC_BODIES];
+  } velocities;
   int nObjects = 0;
   CPlane planes[PHYSIC_PLANES];
   float planeResponse[PHYSIC_PLANES];  // negative: water plane of minus that strength
@@ -536,6 +548,11 @@ class CPhysic {
   std::vector<BodyPass> bodyPass;
   struct alignas(64) SlotEventList : std::vector<CPhysicEvent> {};
   SlotEventList slotEvents[PHYSIC_SLOTS];
+  // Where each body's events of the collision pass lie in the slot lists.
+  struct EventRun {
+    int slot, first, count;
+  };
+  std::vector<EventRun> eventRuns;
   // Takes the process's pool for a step, made or remade with `workers`
   // workers when no other environment uses it; null while another
   // environment's step holds it (the step then runs pool-off).

@@ -2,36 +2,36 @@
 #include "physics/pool.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <sched.h>  // Required for: sched_getaffinity
 
 namespace {
 
-// Polls done() a short while before the caller goes to sleep; with more
-// workers than processors, polling only takes time from the others.
+// Polls done() for up to `micros` before the caller goes to sleep; the
+// threads taking part are no more than the processors, so polling takes time
+// from no one of the pool.
 template <class Done>
-bool PoolSpin(bool spin, Done done) {
-  if (!spin) return done();
-  for (int k = 0; k < 2000; ++k) {
-    if (done()) return true;
+bool PoolSpin(int micros, Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  for (;;) {
+    for (int k = 0; k < 64; ++k) {
+      if (done()) return true;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
   }
-  for (int k = 0; k < 20; ++k) {
-    if (done()) return true;
-    std::this_thread::yield();
-  }
-  return done();
 }
 
-}  // namespace
-
-namespace {
-
-// Lists per worker: the calling thread takes over the lists of a worker that
-// is slow to start.
+// Lists per worker: a thread done with its own takes over the last lists of
+// a thread that is slower or late.
 constexpr int kListsPerWorker = 4;
+// How long a worker polls for the next pass, and the calling thread for the
+// end of its pass, before sleeping.
+constexpr int kWorkerSpin = 200;
+constexpr int kCallerSpin = 2000;
 
 }  // namespace
 
@@ -41,9 +41,10 @@ PhysicThread::PhysicThread(CPhysic* p, int workers) : physic(p) {
   cpu_set_t set;
   CPU_ZERO(&set);
   const int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  spin = poolSize <= cpus;
-  threads.reserve(static_cast<size_t>(poolSize));
-  for (int w = 1; w < poolSize; ++w) threads.emplace_back(&PhysicThread::Work, this, w);
+  // More threads than processors would only wait for each other.
+  threadCount = std::max(1, std::min(poolSize, cpus));
+  threads.reserve(static_cast<size_t>(threadCount));
+  for (int t = 1; t < threadCount; ++t) threads.emplace_back(&PhysicThread::Work, this, t);
 }
 
 PhysicThread::~PhysicThread() {
@@ -55,74 +56,118 @@ PhysicThread::~PhysicThread() {
   for (std::thread& t : threads) t.join();
 }
 
-void PhysicThread::Clear(int kind) {
-  for (int w = 0; w < lists; ++w) jobs[kind - 1][w].clear();
-}
+void PhysicThread::Clear(int kind) { jobs[kind - 1].clear(); }
 
-void PhysicThread::Post(int kind, int index) {
-  jobs[kind - 1][index % lists].push_back(index);
-}
+void PhysicThread::Post(int kind, int index) { jobs[kind - 1].push_back(index); }
 
 void PhysicThread::RunHere(int kind, Job job) {
-  for (int w = 0; w < lists; ++w)
-    for (int index : jobs[kind - 1][w]) (physic->*job)(index, w);
+  const std::vector<int>& entries = jobs[kind - 1];
+  for (int l = 0; l < lists; ++l)
+    for (size_t k = Begin(kind, l), end = Begin(kind, l + 1); k < end; ++k) (physic->*job)(entries[k], l);
 }
 
 void PhysicThread::Run(int kind, Job job, int fewest) {
-  size_t entries = 0;
-  for (int w = 0; w < lists; ++w) entries += jobs[kind - 1][w].size();
+  const size_t entries = jobs[kind - 1].size();
   // Waking the workers would cost more than the work.
-  if (entries < static_cast<size_t>(std::max(fewest, 2)) || poolSize == 1) {
+  if (entries < static_cast<size_t>(std::max(fewest, 2)) || threadCount == 1) {
     RunHere(kind, job);
     return;
   }
   ++pass;
-  ++woken;
+  woken.store(woken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   passJob = job;
   passKind = kind;
-  done.store(0, std::memory_order_relaxed);
-  claim.store(static_cast<unsigned long long>(pass & 0xffffffffL) << 32, std::memory_order_release);
-  current.store(pass, std::memory_order_release);
-  // Taking the lock orders the post before any sleeper's next look.
-  { std::lock_guard<std::mutex> g(lock); }
-  posted.notify_all();
-  Drain(pass);
-  const auto all = [this] { return done.load(std::memory_order_acquire) == lists; };
-  if (PoolSpin(spin, all)) return;
+  current.store(pass);
+  // Set before a worker sleeps and read after the pass is published: a
+  // worker either sees the pass or is woken.
+  if (sleepers.load() > 0) {
+    { std::lock_guard<std::mutex> g(lock); }
+    posted.notify_all();
+  }
+  int mine = 0;
+  int list;
+  while (Take(0, pass, true, list)) RunList(list), ++mine;
+  for (int t = 1; t < threadCount; ++t)
+    while (Take(t, pass, false, list)) RunList(list), ++mine;
+  if (PoolSpin(kCallerSpin, [&] { return AllDone(mine); })) return;
   std::unique_lock<std::mutex> g(lock);
-  finished.wait(g, all);
+  callerAsleep.store(true);
+  finished.wait(g, [&] { return AllDone(mine); });
+  callerAsleep.store(false);
 }
 
-void PhysicThread::Drain(long number) {
-  const unsigned long long tag = static_cast<unsigned long long>(number & 0xffffffffL);
+bool PhysicThread::AllDone(int mine) const {
+  const unsigned long long tag = static_cast<unsigned long long>(pass);
+  int all = mine;
+  for (int t = 1; t < threadCount; ++t) {
+    const unsigned long long v = finishedLists[t].value.load();
+    if ((v >> 16) == tag) all += static_cast<int>(v & 0xffff);
+  }
+  return all == lists;
+}
+
+bool PhysicThread::Take(int thread, long number, bool front, int& list) {
+  std::atomic<unsigned long long>& run = runs[thread].value;
+  const unsigned long long tag = static_cast<unsigned long long>(number);
+  unsigned long long v = run.load(std::memory_order_acquire);
   for (;;) {
-    unsigned long long c = claim.load(std::memory_order_acquire);
-    if ((c >> 32) != tag) return;
-    const int list = static_cast<int>(c & 0xffffffffULL);
-    if (list >= lists) return;
-    if (!claim.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-    const Job job = passJob;
-    for (int index : jobs[passKind - 1][list]) (physic->*job)(index, list);
-    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == lists) {
-      { std::lock_guard<std::mutex> g(lock); }
-      finished.notify_one();
+    // A thread late for an earlier pass takes nothing of a later one.
+    if ((v >> 16) > tag) return false;
+    // A run not yet begun in this pass holds all the thread's lists.
+    int first = First(thread), end = First(thread + 1);
+    if ((v >> 16) == tag) first = static_cast<int>((v >> 8) & 0xff), end = static_cast<int>(v & 0xff);
+    if (first >= end) return false;
+    const int taken = front ? first : end - 1;
+    if (front)
+      ++first;
+    else
+      --end;
+    const unsigned long long next = tag << 16 | static_cast<unsigned long long>(first) << 8 |
+                                    static_cast<unsigned long long>(end);
+    if (run.compare_exchange_weak(v, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+      list = taken;
+      return true;
     }
   }
 }
 
-void PhysicThread::Work(int) {
+void PhysicThread::RunList(int list) {
+  const Job job = passJob;
+  const std::vector<int>& entries = jobs[passKind - 1];
+  for (size_t k = Begin(passKind, list), end = Begin(passKind, list + 1); k < end; ++k)
+    (physic->*job)(entries[k], list);
+}
+
+void PhysicThread::Drain(long number, int thread) {
+  int count = 0, list;
+  const auto finish = [&] {
+    ++count;
+    // Stored before the caller's sleep is read, as the caller marks its sleep
+    // before reading the counts: one of the two sees the other.
+    finishedLists[thread].value.store(static_cast<unsigned long long>(number) << 16 | static_cast<unsigned long long>(count));
+    if (callerAsleep.load()) {
+      { std::lock_guard<std::mutex> g(lock); }
+      finished.notify_one();
+    }
+  };
+  while (Take(thread, number, true, list)) RunList(list), finish();
+  for (int v = 1; v < threadCount; ++v)
+    while (Take((thread + v) % threadCount, number, false, list)) RunList(list), finish();
+}
+
+void PhysicThread::Work(int thread) {
   long seen = 0;
   for (;;) {
-    const auto ready = [&] {
-      return current.load(std::memory_order_acquire) != seen || !alive.load(std::memory_order_acquire);
-    };
-    if (!PoolSpin(spin, ready)) {
+    const auto ready = [&] { return current.load() != seen || !alive.load(); };
+    if (!PoolSpin(kWorkerSpin, ready)) {
       std::unique_lock<std::mutex> g(lock);
+      sleepers.fetch_add(1);
       posted.wait(g, ready);
+      sleepers.fetch_sub(1);
     }
-    if (!alive.load(std::memory_order_acquire)) return;
-    seen = current.load(std::memory_order_acquire);
-    Drain(seen);
+    if (!alive.load()) return;
+    seen = current.load();
+    Drain(seen, thread);
   }
 }
 

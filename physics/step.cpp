@@ -308,7 +308,8 @@ void CPhysic::SweepShare(int share, int slot) {
   const size_t count = spans.size(), shares = static_cast<size_t>(sweepShares);
   const size_t from = count * static_cast<size_t>(share) / shares;
   const size_t to = count * static_cast<size_t>(share + 1) / shares;
-  std::vector<std::pair<int, int>>& pairs = sweepPairs[slot];
+  (void)slot;
+  std::vector<std::pair<int, int>>& pairs = sweepPairs[share];
   for (size_t s = from; s < to; ++s) {
     const SweepSpan& p = spans[s];
     const float top = p.hi + sweepSlack;
@@ -442,7 +443,7 @@ void CPhysic::CalculateSceneNormal() {
     if (sweepShares > 1) {
       pool->Clear(PHYSIC_JOB_TIME);
       for (int s = 0; s < sweepShares; ++s) pool->Post(PHYSIC_JOB_TIME, s);
-      pool->Run(PHYSIC_JOB_TIME, &CPhysic::SweepShare);
+      pool->Run(PHYSIC_JOB_TIME, &CPhysic::SweepShare, 2);  // a share is worth a wake
     } else {
       SweepShare(0, 0);
     }
@@ -494,11 +495,15 @@ void CPhysic::CalculateSceneNormal() {
   heightRank.assign(static_cast<size_t>(n), -1);
   for (size_t k = 0; k < heightOrder.size(); ++k) heightRank[static_cast<size_t>(heightOrder[k].index)] = static_cast<int>(k);
   if (pooled) {
-    // The collision pass's list: every body of the step, by height.
+    // The collision passes take the bodies by index as the others do, so
+    // that a worker keeps the same bodies, whose tables lie side by side,
+    // from pass to pass: by height, neighbours in space would stay together,
+    // but the workers would write lines of each other's tables.
     pool->Clear(PHYSIC_JOB_COLLISIONS);
-    for (const HeightEntry& e : heightOrder) pool->Post(PHYSIC_JOB_COLLISIONS, e.index);
-    pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
-    pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
+    for (int i = 0; i < n; ++i)
+      if (objects[i]) pool->Post(PHYSIC_JOB_COLLISIONS, i);
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
   } else {
     for (int i = 0; i < n; ++i) SortCandidates(i, 0);
     for (int i = 0; i < n; ++i) MirrorCandidates(i, 0);
@@ -581,7 +586,7 @@ void CPhysic::CalculateSceneNormal() {
     }
 
     if (pooled)
-      pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
     else
       each(&CPhysic::ResetBodyForces);
     JointSpringForces();
@@ -607,12 +612,26 @@ void CPhysic::CalculateSceneNormal() {
     }
     // Events in the order of the bodies, whichever slot recorded them.
     {
-      size_t cursor[PHYSIC_SLOTS] = {};
-      const int size = serial ? 1 : pool->Lists();
+      // Each list holds the events of its bodies, body after body: they are
+      // taken body by body in heightOrder.
+      const int lists = serial ? 1 : pool->Lists();
+      size_t recorded = 0;
+      for (int s = 0; s < lists; ++s) recorded += slotEvents[s].size();
+      if (recorded > 0) eventRuns.assign(static_cast<size_t>(n), EventRun{0, 0, 0});
+      for (int s = 0; s < lists; ++s) {
+        const SlotEventList& list = slotEvents[s];
+        for (size_t k = 0; k < list.size();) {
+          size_t end = k + 1;
+          while (end < list.size() && list[end].body == list[k].body) ++end;
+          const int body = list[k].body;
+          if (body >= 0 && body < n) eventRuns[static_cast<size_t>(body)] = EventRun{s, static_cast<int>(k), static_cast<int>(end - k)};
+          k = end;
+        }
+      }
       for (const HeightEntry& e : heightOrder) {
-        const int s = serial ? 0 : e.index % size;
-        SlotEventList& list = slotEvents[s];
-        while (cursor[s] < list.size() && list[cursor[s]].body == e.index) events.Add(list[cursor[s]++]);
+        if (recorded == 0) break;
+        const EventRun& r = eventRuns[static_cast<size_t>(e.index)];
+        for (int k = 0; k < r.count; ++k) events.Add(slotEvents[r.slot][static_cast<size_t>(r.first + k)]);
       }
       for (SlotEventList& list : slotEvents) list.clear();
     }
@@ -622,7 +641,7 @@ void CPhysic::CalculateSceneNormal() {
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
-        pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
@@ -631,7 +650,7 @@ void CPhysic::CalculateSceneNormal() {
     }
     answerRound = 0;
     if (pooled)
-      pool->RunHere(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
       pass(&CPhysic::ProcessBodyTime, false);
   }

@@ -292,6 +292,11 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
       });
       if (n == 1) one = name;
       if (n == 8) eight = name;
+      // The pool against the pool-off step (the same end states): 2 workers at
+      // least 1.3x as fast, 4 in at most half the time, 8 never slower.
+      if (n > 1)
+        AddPair(label + ": our pool at " + std::to_string(n) + " workers vs pool off", name, ours,
+                n == 2 ? 1 / 1.3 : n == 4 ? 0.5 : 1.0);
     }
     AddPair(label + ": our pool at 8 workers vs 1", eight, one, 1 / 3.5);
   }
@@ -428,6 +433,13 @@ void RegisterPour() {
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    // The pool against the pool-off step (the same end bytes), with the goals
+    // of the rigid scenes.
+    if (n > 1)
+      AddPair("CalculateScene on 20,000 particles poured onto the field, 20 frames: our pool at " + std::to_string(n) +
+                  " workers vs pool off",
+              name + "/iterations:1/manual_time", "physics_ours_particles_pour/20000/iterations:1/manual_time",
+              n == 2 ? 1 / 1.3 : n == 4 ? 0.5 : 1.0);
   }
 }
 

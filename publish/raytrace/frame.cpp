@@ -1,13 +1,13 @@
 // The ray tracer's frame: the worker pool, the per-pixel modes and the entry points.
 #include "publish/raytrace/frame.h"
 
-#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -86,8 +86,12 @@ void TraceRow(const RayTrace& t, RayShader& sh, int mode, int width, int height,
   }
 }
 
-// Persistent workers: each waits for a batch, traces its row and raises its
-// completion flag (release); the caller waits on the flags (acquire).
+// Persistent workers. A trace hands its rows out in order from one counter:
+// a worker done with a row takes the next, so a batch of as many rows as
+// workers waits for no slow row before the next batch begins. The rows done
+// are counted by batch (release), and the caller, asleep meanwhile, reports
+// each batch's progress once all its rows are done (acquire). With workers
+// that could not start, the caller takes their share, batch by batch.
 class Pool {
  public:
   ~Pool() { Stop(); }
@@ -111,28 +115,33 @@ class Pool {
 
   void Trace(const RayTrace& t, int mode, int width, int height, void* buffer, const std::function<void(int)>& step) {
     Start();
-    for (int first = 0; first < height; first += count_) {
-      const int rows = height - first < count_ ? height - first : count_;
+    if (height <= 0) return;
+    const int batches = (height + count_ - 1) / count_;
+    if (batches > batchSize_) {
+      batchDone_.reset(new std::atomic<int>[(size_t)batches]);
+      batchSize_ = batches;
+    }
+    for (int b = 0; b < batches; ++b) batchDone_[b].store(0, std::memory_order_relaxed);
+    // The shader of a worker that never ran, for the rows the caller takes.
+    int spare = -1;
+    for (int i = 0; i < count_ && spare < 0; ++i)
+      if (!started_[i]) spare = i;
+    unsigned long generation;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = Job{&t, mode, width, height, buffer};
+      generation = ++generation_;
+      next_.store((generation & 0xffffffffUL) << 32, std::memory_order_release);
+    }
+    wake_.notify_all();
+    for (int b = 0; b < batches; ++b) {
+      const int first = b * count_, rows = height - first < count_ ? height - first : count_;
+      int row;
+      if (spare >= 0)
+        while (Claim(generation, first + rows, &row)) Row(job_, shaders_[spare], row);
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        job_ = Job{&t, mode, width, height, buffer, first, rows};
-        for (int i = 0; i < count_; ++i) done_[i].store(0, std::memory_order_relaxed);
-        ++generation_;
-      }
-      wake_.notify_all();
-      int expected = 0;
-      for (int i = 0; i < rows; ++i) {
-        if (started_[i])
-          ++expected;
-        else
-          TraceRow(t, shaders_[i], mode, width, height, buffer, first + i);  // a worker that never ran
-      }
-      for (;;) {
-        int sum = 0;
-        for (int i = 0; i < rows; ++i)
-          if (started_[i]) sum += done_[i].load(std::memory_order_acquire);
-        if (sum == expected) break;
-        sched_yield();
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return batchDone_[b].load(std::memory_order_acquire) == rows; });
       }
       if (step) step(first + rows);
     }
@@ -143,8 +152,33 @@ class Pool {
     const RayTrace* t;
     int mode, width, height;
     void* buffer;
-    int first, rows;
   };
+
+  // The next row of the trace numbered generation below limit.
+  bool Claim(unsigned long generation, int limit, int* row) {
+    const unsigned long long tag = generation & 0xffffffffUL;
+    unsigned long long v = next_.load(std::memory_order_acquire);
+    for (;;) {
+      // A worker late for an earlier trace takes nothing of a later one.
+      if ((v >> 32) != tag || (int)(v & 0xffffffffULL) >= limit) return false;
+      if (next_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        *row = (int)(v & 0xffffffffULL);
+        return true;
+      }
+    }
+  }
+
+  // Traces the row and counts it to its batch; the caller is woken by the
+  // batch's last row.
+  void Row(const Job& job, RayShader& shader, int row) {
+    TraceRow(*job.t, shader, job.mode, job.width, job.height, job.buffer, row);
+    const int b = row / count_, first = b * count_;
+    const int rows = job.height - first < count_ ? job.height - first : count_;
+    if (batchDone_[b].fetch_add(1, std::memory_order_acq_rel) + 1 == rows) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      finished_.notify_all();
+    }
+  }
 
   void Start() {
     if (count_ > 0) return;
@@ -175,7 +209,7 @@ class Pool {
     count_ = 0;
   }
 
-  // seen: the batch generation at the start, so that no earlier job is taken.
+  // seen: the trace generation at the start, so that no earlier job is taken.
   void Run(int index, unsigned long seen) {
     for (;;) {
       Job job;
@@ -186,9 +220,8 @@ class Pool {
         seen = generation_;
         job = job_;
       }
-      if (index >= job.rows) continue;
-      TraceRow(*job.t, shaders_[index], job.mode, job.width, job.height, job.buffer, job.first + index);
-      done_[index].store(1, std::memory_order_release);
+      int row;
+      while (Claim(seen, job.height, &row)) Row(job, shaders_[index], row);
     }
   }
 
@@ -197,13 +230,17 @@ class Pool {
   int count_ = 0;
   std::thread threads_[kRayWorkers];
   bool started_[kRayWorkers] = {};
-  std::atomic<int> done_[kRayWorkers] = {};
   RayShader shaders_[kRayWorkers];
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, finished_;
   unsigned long generation_ = 0;
   bool quit_ = false;
   Job job_{};
+  // The trace's generation (high word) above the next row to hand out.
+  alignas(64) std::atomic<unsigned long long> next_{0};
+  // Rows done in each batch of the trace.
+  std::unique_ptr<std::atomic<int>[]> batchDone_;
+  int batchSize_ = 0;
 };
 
 Pool& ThePool() {

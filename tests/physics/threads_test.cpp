@@ -2,9 +2,11 @@
 // the pool leaves no thread behind.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -258,6 +260,13 @@ void StackedBalls(CPhysic* env, CPhysicObject* a, CPhysicObject* b) {
   env->Init();
 }
 
+// The processors the process may run on.
+int Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
 TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   PoolToggle toggle(1);
   const int before = SettledThreadCount();
@@ -267,13 +276,16 @@ TEST(PhysicsThreads, FreeLeavesNoWorkerAndFewBodiesEndThePass) {
   StackedBalls(env.get(), &a, &b);
   for (int k = 0; k < 5; ++k) env->CalculateScene();
   EXPECT_EQ(env->nThreads, 32);
-  EXPECT_GT(SettledThreadCount(), before);
+  // No more threads run a pass than the process has processors, the calling
+  // thread among them: 32 workers' lists are shared among those.
+  EXPECT_EQ(SettledThreadCount(), before + std::min(32, Processors()) - 1);
   env->Free();
   EXPECT_EQ(SettledThreadCount(), before);
 }
 
 // The environments share one pool: a hundred made and stepped on four
-// workers add the three threads of one pool, and freeing them all ends it.
+// workers add the threads of one pool (three, or one for each processor but
+// the calling thread's), and freeing them all ends it.
 TEST(PhysicsThreads, AHundredEnvironmentsShareOnePool) {
   PoolToggle toggle(1);
   const int before = SettledThreadCount();
@@ -288,8 +300,7 @@ TEST(PhysicsThreads, AHundredEnvironmentsShareOnePool) {
     StackedBalls(&e, balls[balls.size() - 2].get(), balls.back().get());
     e.CalculateScene();
   }
-  EXPECT_LE(SettledThreadCount(), before + 3);
-  EXPECT_GT(SettledThreadCount(), before);
+  EXPECT_EQ(SettledThreadCount(), before + std::min(4, Processors()) - 1);
   for (std::unique_ptr<CPhysic>& e : envs) e->Free();
   EXPECT_EQ(SettledThreadCount(), before);
 }
@@ -311,7 +322,11 @@ TEST(PhysicsThreads, SmallPassesStayOnTheCallingThread) {
     physics_scenes::Ours rain;
     physics_scenes::BuildOurs(physics_scenes::TestRain(), rain, 4);
     rain.Frame();
-    EXPECT_GT(PhysicPoolWokenPasses(), woken);
+    // With one processor the calling thread runs every pass.
+    if (Processors() > 1)
+      EXPECT_GT(PhysicPoolWokenPasses(), woken);
+    else
+      EXPECT_EQ(PhysicPoolWokenPasses(), woken);
   }
   CONSTANT_STATIC_VELOCITY = speed, CONSTANT_STATIC_TORQUE = turn;
   env->Free();

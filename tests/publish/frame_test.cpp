@@ -375,6 +375,28 @@ TEST_F(RayTraceThreadsTest, SameBytesForAnyWorkerCount) {
   EXPECT_EQ(RayRenderImage(Still(1, 1), RAY_DEPTH).size(), 4u);
 }
 
+// Rows are handed out in order across batches, but the progress still follows
+// the batches: 20 rows on 3 workers (one that cannot start, whose share the
+// caller takes) report after the batches ending on rows 6, 12, 18 and 20, in
+// that order, and give the one-worker image.
+std::vector<float> recordedProgress;
+
+TEST_F(RayTraceThreadsTest, ProgressFollowsTheBatchesInOrder) {
+  PatternTexture(0, 4, 4, 255);
+  RayPoolRestart(1);
+  const std::vector<unsigned char> one = RayRenderImage(Still(9, 20), RAY_DEPTH);
+  for (const unsigned fail : {0x0u, 0x2u, 0x7u}) {
+    RayPoolRestart(3, fail);
+    recordedProgress.clear();
+    RayProgressHooks.set = [](float f) { recordedProgress.push_back(f); };
+    EXPECT_EQ(RayRenderImage(Still(9, 20), RAY_DEPTH), one) << "fail mask " << fail;
+    RayProgressHooks.set = nullptr;
+    ASSERT_EQ(recordedProgress.size(), 4u) << "fail mask " << fail;
+    const float want[4] = {0.3f, 0.6f, 0.9f, 1.0f};
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(recordedProgress[(size_t)k], want[k]) << "fail mask " << fail;
+  }
+}
+
 // The entry point writes a PNG of the output size that PIL reads back with the
 // bytes of the image; the other entry points' PNGs are sound too.
 TEST_F(SquareFrameTest, WritesThePngReadBackByPil) {
