@@ -566,11 +566,14 @@ void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
     // corner 0: their hit lists are made once.
     hitsOf(f.v1, cell, hits1);
     hitsOf(f.v2, cell, hits2);
-    for (const Hit& m : hits0) {
-      float best = 10000.0f;
+    // A hit of corner 0 pairs its corners' mappings without reading what an
+    // earlier hit wrote, and every pairing that finds a pair writes: the last
+    // hit that finds one gives the mapping, so the hits are tried from the last.
+    for (size_t h = hits0.size(); h-- > 0;) {
+      const Hit& m = hits0[h];
       const CVector2 uv0 = MapOf(src, m);
-      // The corners' mappings once per hit of corner 0, and only those near
-      // uv0: a pair with either far is passed over below.
+      // The corners' mappings once, and only those near uv0: a pair with
+      // either far is passed over.
       uv1.clear(), st.d01.clear(), st.uv2.clear(), st.d02.clear();
       for (const Hit& x1 : hits1) {
         const CVector2 uv = MapOf(src, Hit{m.face, x1.point});
@@ -583,6 +586,13 @@ void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
         const float d = Length2(uv, uv0);
         if (d < 0.05f) st.uv2.push_back(uv), st.d02.push_back(d);
       }
+      bool found = false;
+      for (size_t j = 0; j < uv1.size() && !found; ++j)
+        for (size_t k = 0; k < st.uv2.size() && !found; ++k) found = Length2(st.uv2[k], uv1[j]) < 0.05f;
+      if (!found) continue;
+      // The first pair found is taken (all three nearer than best); then
+      // those with a nearer distance than the one best keeps.
+      float best = 10000.0f;
       for (size_t j = 0; j < uv1.size(); ++j) {
         for (size_t k = 0; k < st.uv2.size(); ++k) {
           const CVector2 uv2 = st.uv2[k];
@@ -596,6 +606,7 @@ void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
           else if (d12 < d01 && d12 < d02) best = d12;
         }
       }
+      break;
     }
   }
 }
