@@ -189,7 +189,7 @@ case "${1:-}" in
     cmake --build build/release --target velmora_bench velmora_cgal_bench velmora_script_bench \
       velmora_script_luajit_bench velmora_shader_bench velmora_glimpse_bench velmora_duzod_gl_bench \
       velmora_shell_bench velmora_texture_bench velmora_clipper_bench velmora_openvdb_bench velmora_embree_bench \
-      velmora_collision_embree_bench \
+      velmora_collision_embree_bench velmora_voxel_embree_bench velmora_afsr_bench \
       velmora_muparser_bench velmora_softraster_bench velmora_pixman_bench velmora_lightbsp_bench \
       velmora_lightstages_bench velmora_superrendu_bench velmora_editview_gl_bench velmora_details_gl_bench \
       velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
@@ -230,6 +230,7 @@ case "${1:-}" in
     build/release/bench/openvdb/velmora_openvdb_bench "$@"
     build/release/bench/embree/velmora_embree_bench "$@"
     build/release/bench/embree/velmora_collision_embree_bench "$@"
+    build/release/bench/embree/velmora_voxel_embree_bench "$@"
     build/release/bench/muparser/velmora_muparser_bench "$@"
     build/release/bench/velmora_softraster_bench "$@"
     build/release/bench/velmora_lightbsp_bench "$@"
@@ -245,6 +246,7 @@ case "${1:-}" in
     build/release/bench/velmora_scriptdata_bench "$@"
     build/release/bench/pointcloud/velmora_pointcloud_bench "$@"
     build/release/bench/velmora_drawings_bench "$@"
+    build/release/bench/cgal/velmora_afsr_bench "$@"
     exec build/release/bench/cgal/velmora_cgal_bench "$@"
     ;;
   ci-time)

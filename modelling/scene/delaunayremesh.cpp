@@ -315,7 +315,9 @@ void DelaunayGridSize(const CVector& size, float avg, int resolution, int n[3]) 
   Size(size, avg, lo, n);
 }
 
-static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int filter) {
+// means, when given, receives the cell vertices and nothing is grown (null).
+static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int filter,
+                                std::vector<CVector>* means = nullptr) {
   CObject3D* w = ConvertLinear(source, SMALLF, 100.0f, 0);
   if (!w) return nullptr;
   if (w->nFaces <= 0) {
@@ -446,6 +448,12 @@ static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int
     m.b.verts.push_back(v);
   }
   while (slabAt <= g.n[0]) m.slab[(size_t)slabAt++] = (int)m.b.verts.size();
+  if (means) {
+    means->clear();
+    for (const Vert& v : m.b.verts) means->push_back(v.mean);
+    DeleteObject(w);
+    return nullptr;
+  }
 
   // Seeds and fronts.
   const float d2 = cx * cx + cy * cy + cz * cz;
@@ -534,6 +542,12 @@ static CObject3D* TriangulateOn(CObject3D* source, int resolution, int mode, int
 CObject3D* ReModelizeObjectTriangulate(CObject3D* source, int resolution, int mode, int filter) {
   if (mode < 0 || mode > 3) return nullptr;
   return OnCopy(source, [=](CObject3D* o) { return TriangulateOn(o, resolution, mode, filter); });
+}
+
+bool DelaunayCellVertices(CObject3D* source, int resolution, std::vector<CVector>& means) {
+  means.clear();
+  DeleteObject(OnCopy(source, [&](CObject3D* o) { return TriangulateOn(o, resolution, 0, 0, &means); }));
+  return !means.empty();
 }
 
 void CloseSmallHoles(CObject3D* S) {

@@ -42,15 +42,29 @@ struct VoxelHit {
 typedef std::function<int(int face, const CVector& p)> HitColour;
 typedef std::function<void(int i, int j, int t, int colour)> PairPaint;
 
+// Whether face f's centre lies within its radius + margin of c on axis u.
+bool Reaches(const CFace* f, int u, float c) {
+  const float reach = f->coef + RAYON_MINIMAL_COLLIDE_REMODEL;
+  return fabsf((&f->Center.x)[u] - c) <= reach;
+}
+
+// The faces, in order, that reach a row of rays at c on axis u.
+void RowFaces(const CObject3D* obj, int u, float c, std::vector<int>& row) {
+  row.clear();
+  for (int i = 0; i < obj->nFaces; ++i)
+    if (Reaches(&obj->Faces[i], u, c)) row.push_back(i);
+}
+
 // The hits of the segment a-b (axis `axis`, cross axes u and w) through the
-// faces whose centre lies within radius + margin of it on both cross axes.
-void RayHits(CObject3D* obj, CVector a, CVector b, int u, int w, std::vector<VoxelHit>& hits, const HitColour& colour) {
+// faces of row (those reaching it on u) that reach it on w as well.
+void RayHits(CObject3D* obj, CVector a, CVector b, int w, const std::vector<int>& row, std::vector<VoxelHit>& hits,
+             const HitColour& colour) {
   hits.clear();
-  const float au = (&a.x)[u], aw = (&a.x)[w];
-  for (int i = 0; i < obj->nFaces && (int)hits.size() < VOXEL_RAY_HITS; ++i) {
+  const float aw = (&a.x)[w];
+  for (size_t k = 0; k < row.size() && (int)hits.size() < VOXEL_RAY_HITS; ++k) {
+    const int i = row[k];
     CFace* f = &obj->Faces[i];
-    const float reach = f->coef + RAYON_MINIMAL_COLLIDE_REMODEL;
-    if (!(fabsf((&f->Center.x)[u] - au) <= reach) || !(fabsf((&f->Center.x)[w] - aw) <= reach)) continue;
+    if (!Reaches(f, w, aw)) continue;
     if (!obj->IntersectFace(a, b, f)) continue;
     hits.push_back({obj->HitPoint, f->NormCalc, i, colour ? colour(i, obj->HitPoint) : 0});
   }
@@ -324,6 +338,7 @@ int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned c
   int flag = 0;
   std::vector<VoxelHit> hits;
   hits.reserve(64);
+  std::vector<int> row;
   // Pass axis, its outer and inner cross axes, and the grid it writes.
   const struct {
     int axis, outer, inner;
@@ -332,12 +347,15 @@ int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned c
   for (const auto& pass : passes) {
     const int a = pass.axis;
     if (way.zOnly && a != 2) continue;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+      // A row of rays shares its outer coordinate: the faces that reach it, once.
+      const float outer = (&lo.x)[pass.outer] + (float)i * c[pass.outer];
+      RowFaces(obj, pass.outer, outer, row);
       for (int j = 0; j < n; ++j) {
         CVector s = lo, e = hi;
-        (&s.x)[pass.outer] = (&e.x)[pass.outer] = (&lo.x)[pass.outer] + (float)i * c[pass.outer];
+        (&s.x)[pass.outer] = (&e.x)[pass.outer] = outer;
         (&s.x)[pass.inner] = (&e.x)[pass.inner] = (&lo.x)[pass.inner] + (float)j * c[pass.inner];
-        RayHits(obj, s, e, pass.outer, pass.inner, hits, a == 2 ? colour : HitColour());
+        RayHits(obj, s, e, pass.inner, row, hits, a == 2 ? colour : HitColour());
         if (way.sign != 1)
           for (VoxelHit& h : hits) h.n = h.n * way.sign;
         if (way.lone && hits.size() == 1) {
@@ -359,6 +377,7 @@ int Cast(CObject3D* obj, int n, unsigned char* g1, unsigned char* g2, unsigned c
           }
         }
       }
+    }
   }
   return flag;
 }

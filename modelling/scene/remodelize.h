@@ -5,6 +5,8 @@
 // the old one.
 #pragma once
 
+#include <vector>
+
 #include "foundation/vector.h"  // Required for: CVector
 
 class CObject3D;
@@ -21,6 +23,10 @@ struct CGenerator;
 // without faces, with corners outside its vertex array or without extent.
 // None of these changes its arguments: they work on copies.
 CObject3D* ReModelizeObjectTriangulate(CObject3D* obj, int resolution, int mode, int filter);
+// The vertices ReModelizeObjectTriangulate grows its surface over (the cell
+// means, doubled layers thinned, in vertex order), for the same arguments;
+// false when there are none.
+bool DelaunayCellVertices(CObject3D* obj, int resolution, std::vector<CVector>& means);
 // obj reduced to `percent` % of its faces (method 1: borders not kept; percent
 // -666: a copy, and the bump map off), welded and textured from obj's look
 // ("Object is obsolete with this triangulation" when the bake fails).

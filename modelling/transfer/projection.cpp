@@ -302,7 +302,8 @@ Setup Prepare(CObject3D* target, CObject3D* source, int resolution) {
 struct ProbeState {
   ProbeScratch scratch;
   std::vector<Hit> hits0, hits1, hits2;
-  std::vector<CVector2> uv1;
+  std::vector<CVector2> uv1, uv2;  // the mappings near a hit of corner 0
+  std::vector<float> d01, d02;      // and their squared distances to it
   std::vector<int> lastCell, lastAt;
   std::vector<Hit> kept;
   explicit ProbeState(const RemapJob* job) {
@@ -565,16 +566,38 @@ void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
     // corner 0: their hit lists are made once.
     hitsOf(f.v1, cell, hits1);
     hitsOf(f.v2, cell, hits2);
-    uv1.resize(hits1.size());
-    for (const Hit& m : hits0) {
-      float best = 10000.0f;
+    // A hit of corner 0 pairs its corners' mappings without reading what an
+    // earlier hit wrote, and every pairing that finds a pair writes: the last
+    // hit that finds one gives the mapping, so the hits are tried from the last.
+    for (size_t h = hits0.size(); h-- > 0;) {
+      const Hit& m = hits0[h];
       const CVector2 uv0 = MapOf(src, m);
-      for (size_t j = 0; j < hits1.size(); ++j) uv1[j] = MapOf(src, Hit{m.face, hits1[j].point});
-      for (size_t j = 0; j < hits1.size(); ++j) {
-        for (const Hit& x2 : hits2) {
-          const CVector2 uv2 = MapOf(src, Hit{m.face, x2.point});
-          const float d01 = Length2(uv1[j], uv0), d02 = Length2(uv2, uv0), d12 = Length2(uv2, uv1[j]);
-          if (!(d01 < 0.05f && d02 < 0.05f && d12 < 0.05f)) continue;
+      // The corners' mappings once, and only those near uv0: a pair with
+      // either far is passed over.
+      uv1.clear(), st.d01.clear(), st.uv2.clear(), st.d02.clear();
+      for (const Hit& x1 : hits1) {
+        const CVector2 uv = MapOf(src, Hit{m.face, x1.point});
+        const float d = Length2(uv, uv0);
+        if (d < 0.05f) uv1.push_back(uv), st.d01.push_back(d);
+      }
+      if (uv1.empty()) continue;
+      for (const Hit& x2 : hits2) {
+        const CVector2 uv = MapOf(src, Hit{m.face, x2.point});
+        const float d = Length2(uv, uv0);
+        if (d < 0.05f) st.uv2.push_back(uv), st.d02.push_back(d);
+      }
+      bool found = false;
+      for (size_t j = 0; j < uv1.size() && !found; ++j)
+        for (size_t k = 0; k < st.uv2.size() && !found; ++k) found = Length2(st.uv2[k], uv1[j]) < 0.05f;
+      if (!found) continue;
+      // The first pair found is taken (all three nearer than best); then
+      // those with a nearer distance than the one best keeps.
+      float best = 10000.0f;
+      for (size_t j = 0; j < uv1.size(); ++j) {
+        for (size_t k = 0; k < st.uv2.size(); ++k) {
+          const CVector2 uv2 = st.uv2[k];
+          const float d01 = st.d01[j], d02 = st.d02[k], d12 = Length2(uv2, uv1[j]);
+          if (!(d12 < 0.05f)) continue;
           if (!(d01 < best || d02 < best || d12 < best)) continue;
           f.mp0 = uv0, f.mp1 = uv1[j], f.mp2 = uv2;
           f.tag3 = 1;
@@ -583,6 +606,7 @@ void remap_detail::ProbeFaces(RemapJob* job, ProbeState& st) {
           else if (d12 < d01 && d12 < d02) best = d12;
         }
       }
+      break;
     }
   }
 }

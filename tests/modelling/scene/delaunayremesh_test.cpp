@@ -4,7 +4,9 @@
 #include <math.h>
 
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -137,6 +139,29 @@ TEST_F(DelaunayRemesh, IcosphereGrowsAConsistentSurfaceOnTheSphere) {
   // The faces turn as the source's do.
   EXPECT_GT(Volume(*r), 0);
   DeleteObject(r);
+}
+
+TEST_F(DelaunayRemesh, TheCellVerticesAreWhatTheSurfaceIsGrownOver) {
+  Obj ball;
+  Icosphere(ball, 3);
+  std::vector<CVector> means;
+  ASSERT_TRUE(DelaunayCellVertices(&ball, 12, means));
+  CObject3D* r = ReModelizeObjectTriangulate(&ball, 12, 0, 0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(r->nFaces, 0);
+  EXPECT_LE(r->nVertices, (int)means.size());
+  std::set<std::tuple<float, float, float>> cells;
+  for (const CVector& p : means) cells.insert({p.x, p.y, p.z});
+  EXPECT_EQ(cells.size(), means.size());
+  for (int i = 0; i < r->nVertices; ++i) {
+    const CVector& p = r->Vertices[i].Stok;
+    ASSERT_TRUE(cells.count({p.x, p.y, p.z})) << i;
+  }
+  DeleteObject(r);
+  Obj empty;
+  empty.Init(3, 0);
+  EXPECT_FALSE(DelaunayCellVertices(&empty, 12, means));
+  EXPECT_TRUE(means.empty());
 }
 
 TEST_F(DelaunayRemesh, ModesFinishWithAMappingOrABakedSlot) {

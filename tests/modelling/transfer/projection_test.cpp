@@ -234,6 +234,42 @@ TEST(MappingProjection, ProbePhaseMatchesTheLiteralTripleScanBitForBit) {
   }
 }
 
+TEST(MappingProjection, ProbePhaseOnDoubledLayersMatchesTheLiteralTripleScan) {
+  // Three layers 0.001 apart, each mapped 0.01 further along u than the one
+  // below: every probe meets each layer, so several hits of corner 0 pair
+  // their corners and the last one's pairing stays.
+  std::vector<CVector> p;
+  std::vector<Tri> t;
+  for (int layer = 0; layer < 3; ++layer) GridMesh(30, p, t, 1.0f / 30);
+  const int n = (int)p.size() / 3;
+  for (size_t i = 0; i < p.size(); ++i) p[i].y = 1.0f + 0.001f * (float)(i / (size_t)n);
+  Obj src;
+  Build(src, p, t);
+  for (int i = 0; i < src.nVertices; ++i) {
+    CVertex& v = src.Vertices[i];
+    v.Norm = CVector{0, 1, 0};
+    v.Map.Init(v.Stok.x + 0.01f * (float)(i / n), v.Stok.z);
+  }
+  src.SetMappingFacesFromVertices();
+  Obj a, b;
+  HeightField(a, 27, 0.9f, 0.0f, false, 0.05f, 0.03f);
+  HeightField(b, 27, 0.9f, 0.0f, false, 0.05f, 0.03f);
+  PreparedJob ja(&a, &src);
+  RemapProbePhase(&ja.job);
+  PreparedJob jb(&b, &src);
+  LiteralProbePhase(&jb.job);
+  EXPECT_EQ(PairBits(a), PairBits(b));
+  int settled = 0, upper = 0;
+  for (int i = 0; i < a.nFaces; ++i) {
+    settled += a.Faces[i].tag3;
+    // The pairing of a later layer's hit stays: u runs ahead of x.
+    const CVector& c0 = a.Vertices[a.Faces[i].v0].Stok;
+    if (a.Faces[i].tag3) upper += a.Faces[i].mp0.x > c0.x + 0.005f;
+  }
+  EXPECT_GT(settled, a.nFaces / 2);
+  EXPECT_GT(upper, 0);
+}
+
 TEST(MappingProjection, HeightFieldCornersWithin1e4OfTheirPosition) {
   waveHeight = 0.01f, waveFrequency = 3.0f;
   Obj src, dst;
