@@ -68,6 +68,9 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Tests at once: two more than the cores, as many tests spend part of their time
+# waiting (network time-outs, the editor's idle frames) and leave a core free.
+test_jobs=$((jobs + 2))
 
 configure() {  # configure DIR [cmake options...]
   local dir=$1
@@ -141,7 +144,7 @@ case "${1:-}" in
     cmake --build build/test
     # GL tests need a display: a virtual one, drawn by Mesa's software renderer.
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-      ctest --test-dir build/test --output-on-failure -j"$jobs"
+      ctest --test-dir build/test --output-on-failure -j"$test_jobs"
     # The corpus replays and the programs' headless runs once more in a plain optimised
     # build: some faults (the order of static destruction at exit) show only there.
     # Only what runs here is built: the benchmarks are left to tools/dev.sh bench.
@@ -153,7 +156,7 @@ case "${1:-}" in
       -DVELMORA_HAVE_MOLD=OFF "${cache[@]}"
     cmake --build build/plain
     xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-      ctest --test-dir build/plain --output-on-failure -j"$jobs"
+      ctest --test-dir build/plain --output-on-failure -j"$test_jobs"
     ;;
   cases)
     install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}" \
