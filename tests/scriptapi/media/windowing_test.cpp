@@ -3,9 +3,7 @@
 // queries, the dispatch of the single draw and of the per-frame pass, and the
 // refusals of slots, items, full tables, scales, skins and font names that
 // change nothing; the family's play script in the three executors.
-#include <SDL.h>
 #include <math.h>
-#include <stdlib.h>  // Required for: setenv()
 
 #include <string>
 #include <vector>
@@ -368,10 +366,6 @@ TEST_F(Windowing, InAModuleAFreedDialogWaitsForThePass) {
 // a loop still reading it.
 bool waitGuardRan = false;
 TEST_F(Windowing, InAModuleFreeingEveryDialogLeavesEachToItsWait) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  }
   static int module;
   waitGuardRan = false;
   kit::RegisterDriveKind(
