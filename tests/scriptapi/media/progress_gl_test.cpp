@@ -155,7 +155,8 @@ TEST_F(ProgressGL, TheBandAndTheFillAtTheHundredthOfTwoHundredOperations) {
       {kFillEnd / 2, kBandTop, grey, "the band above the fill"},
       {kFillEnd / 2, kBandEnd - 1, grey, "the band below the fill"},
   };
-  for (const auto& p : probes) EXPECT_EQ(At(presents.rgba, p.x, p.y), p.want) << p.what << " (" << p.x << ", " << p.y << ")";
+  for (const auto& p : probes)
+    EXPECT_EQ(At(presents.rgba, p.x, p.y), p.want) << p.what << " (" << p.x << ", " << p.y << ")";
 }
 
 }  // namespace
