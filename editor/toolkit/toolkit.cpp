@@ -526,14 +526,12 @@ void PROCESS_WINDOWING(int pass) {
   const bool module = SCENEMODULE != nullptr;
   C3DAPIBASE* api = ToolkitApi();
 
-  if (module && killDialogVar && killDialogVar->native_slot >= 0 && killDialogVar->close_requested) {
-    int slot = -1;
+  // Marked dialogs whose windows have gone (freeAllDialog marks several).
+  if (module) {
     for (int i = 0; i < WINDOWING_SLOTS; ++i)
-      if (windowing_dialogs[i] == killDialogVar) slot = i;
-    if (slot >= 0)
-      ReleaseDialog(slot);
-    else
-      killDialogVar = nullptr;
+      if (windowing_dialogs[i] && windowing_dialogs[i]->native_slot >= 0 && windowing_dialogs[i]->close_requested)
+        ReleaseDialog(i);
+    if (killDialogVar && killDialogVar->native_slot >= 0 && killDialogVar->close_requested) killDialogVar = nullptr;
   }
 
   GI.submenu_text_colour = {1, 1, 1, 1};

@@ -356,17 +356,16 @@ void CreateDialogC(bwDialog* dialog) {
     killDialogVar = dialog;
   }
   // A dialog the script freed while its window was open goes now that its
-  // loop has ended.
-  if (killDialogVar == dialog) {
-    int slot = -1;
-    for (int i = 0; i < WINDOWING_SLOTS; i++)
-      if (windowing_dialogs[i] == dialog) slot = i;
-    if (slot >= 0)
-      ReleaseDialog(slot);
-    else
-      delete dialog;
-    killDialogVar = nullptr;
-  }
+  // loop has ended: freeAllDialog marks several, killDialogVar names only the
+  // last of them.
+  int slot = -1;
+  for (int i = 0; i < WINDOWING_SLOTS; i++)
+    if (windowing_dialogs[i] == dialog) slot = i;
+  if (slot >= 0)
+    ReleaseDialog(slot);
+  else if (killDialogVar == dialog)
+    delete dialog;
+  if (killDialogVar == dialog) killDialogVar = nullptr;
   offsetid--;
   kit::OrderFrontMainWindow();
 }

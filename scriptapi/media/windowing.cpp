@@ -244,8 +244,19 @@ int script_freedialog(Variable* args) {
 }
 
 int script_freealldialog(Variable*) {
-  for (int i = 0; i < WINDOWING_SLOTS; ++i)
-    if (windowing_dialogs[i]) FreeDialogSlot(i);
+  for (int i = 0; i < WINDOWING_SLOTS; ++i) {
+    bwDialog* d = windowing_dialogs[i];
+    if (!d) continue;
+    // A scene module's shown dialog is a native window whose wait loop may be
+    // running: marked, it goes once that loop has ended, as freeDialog's does.
+    if (SCENEMODULE && d->native_slot >= 0) {
+      MessageBoxForget(i);
+      d->close_requested = true;
+      killDialogVar = d;
+      continue;
+    }
+    FreeDialogSlot(i);
+  }
   return 0;
 }
 

@@ -26,6 +26,9 @@ of the scene script's QUAD shows (0, 0, 255) at its centre projected by hand
 (play_view.py); the red "12" of drawTextParam lies right of and below
 (0.25 W, 0.5 H), 2 pixels of margin, within two glyph cells of the font
 (100 x 80 at most).
+The events also hold the progress displays' (OPEN's custom frames counted,
+CLOSE's plain bar), the clipboard put, and the pointer: where the press left
+it, testMouse within 1 and 0 of it, and the view's middle once centred.
   script_dialogs_check.py FOLDER"""
 import os
 import re
@@ -38,7 +41,14 @@ from script_dialogs_scene import QUAD_CENTRE
 
 EVENTS = [
     "ui dialog 0",
+    "ui progress custom 1",
+    "ui progress fraction 1",
+    "ui clip 0",
     "ui immediate check 1",
+    "ui mouse x 18",
+    "ui mouse y 28",
+    "ui mouse near 10",
+    "ui mouse centred 1",
     "ui check 1",
     "ui check events 1",
     "ui slider 50",
@@ -54,6 +64,7 @@ EVENTS = [
     "ui pick 302",
     "ui pick 102",
     "ui font alpha.ttf",
+    "ui progress plain 50",
 ]
 # The presses by point of the drive file, each inside the entry a tree names.
 PRESSES = [("dialogs_tools", "toolbar", "id 32", (600, 150)),

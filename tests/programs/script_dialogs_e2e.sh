@@ -8,7 +8,8 @@
 # clicks a tool of the toolbar, an entry of the context menu it opens and one
 # of the menu bar, which opens the fonts menu over the user data folder's 17
 # fonts, and picks a font two submenus down, writing the control tree and
-# captures on the way. Fails unless the editor exits 0
+# captures on the way; with xclip installed, the clipboard text the script puts
+# is read while the editor runs. Fails unless the editor exits 0
 # without a run-time error and script_dialogs_check.py finds the play log's
 # events, the trees' states and the dialog's body colour. Captures, trees and
 # the play log go to ARTIFACTS/MODE. The press at (18, 82) is the view's (18, 28)
@@ -65,8 +66,30 @@ frame 280 press 430 185
 frame 290 key F3
 frame 296 close
 LINES
+# With xclip the clipboard the script fills is read while the editor runs.
+clip_watch=
+if command -v xclip >/dev/null 2>&1; then
+  (for _ in $(seq 1 1200); do
+    if [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = "velmora clipboard" ]; then
+      echo "velmora clipboard" >"$artifacts/dialogs_clip.txt"
+      break
+    fi
+    sleep 0.1
+  done) &
+  clip_watch=$!
+fi
 run_gl_play "$editor" "$base/home" "$base/play.drive" "$artifacts" "$base/log.txt" "$base/out.txt" "$suppressions" \
-  "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1 || exit 1
+  "$base/scene.qel" VELMORA_SCRIPT_MODE="$mode" VELMORA_EDITOR_STEPS=1
+status=$?
+if [ -n "$clip_watch" ]; then
+  kill "$clip_watch" 2>/dev/null
+  wait "$clip_watch" 2>/dev/null
+fi
+[ "$status" -eq 0 ] || exit 1
+if [ -n "$clip_watch" ] && ! [ -s "$artifacts/dialogs_clip.txt" ]; then
+  echo "xclip did not read the script's clipboard text"
+  exit 1
+fi
 grep -o "ui .*" "$base/out.txt" >"$artifacts/dialogs_log.txt"
 grep "^capture dialogs_open " "$base/out.txt" >"$artifacts/dialogs_view.txt"
 if grep -q "^drive: " "$base/out.txt"; then

@@ -16,6 +16,14 @@ in red at (0.25, 0.5), scale 1. The events write the play log ("ui ..."):
   slider 8    "ui slider VALUE" when the value is new;
   file 10     "ui file OPTION NAME" (222 and the file's name when one is picked);
   list 11     "ui list ROW";
+OPEN runs under the custom display of Shown, which counts its frames and
+keeps the fraction it gets ("ui progress custom 1" for 5 to 11 frames, "ui
+progress fraction 1" for a last fraction in (0.5, 1]), and CLOSE under the
+plain bar ("ui progress plain 50" after its loop); the first LOOP puts
+"velmora clipboard" on the clipboard ("ui clip RESULT"); when the immediate-mode
+check box is ticked LOOP writes the pointer ("ui mouse x X", "ui mouse y Y",
+"ui mouse near 10" for testMouse(18, 28, 1) and (18, 28, 0)) and centres it,
+the next LOOP "ui mouse centred 1" when it reads the view's middle;
 and LOOP writes "ui box OPEN" when the message box opens or closes (once
 closed, dialog 0 is freed, "ui dialog freed RESULT", and a toolbar of tools 31
 and 32 from tools.png and a context menu of Cut (301) and Paste (302) are
@@ -50,6 +58,10 @@ int checks;
 int ticked;
 int ctx;
 int fonts;
+int loops;
+int centring;
+int shown;
+float shownat;
 char fname[64];
 char text[64];
 char last[64];
@@ -69,6 +81,12 @@ void Log()
 	sprintfs(line, " ");
 	sprintfd(line, n);
 	debug(line);
+}
+
+void Shown(float f)
+{
+	shown = shown + 1;
+	shownat = f;
 }
 
 void OnPick()
@@ -166,7 +184,17 @@ void OnEvent()
 
 void OPEN()
 {
+	int i;
+
+	// OPEN under the custom display (the executors report the progress of the
+	// functions they run as OPEN, LOOP, CLOSE and callbacks, not of the
+	// functions those call).
+	shown = 0;
+	shownat = 0.0;
+	DrawCustomProgress("Shown");
 	open = 0;
+	loops = 0;
+	centring = 0;
 	checks = 0;
 	ticked = 0;
 	slider = 10;
@@ -208,11 +236,57 @@ void OPEN()
 	interface(1, SLIDER, SET, "10:60:100:20:200:100:50");
 	interface(1, 1023, 19);
 	interface(1, 30, SETSLIDER);
+	i = 0;
+	while (i < 50)
+	{
+		i = i + 1;
+	}
 """ + "".join("\t%s.%s = %r;\n" % (name, axis, float(v)) for name, corner in zip("ABCD", QUAD)
-             for axis, v in zip("xyz", corner)) + """}
+             for axis, v in zip("xyz", corner)) + """	strset(what, "progress custom");
+	n = 0;
+	if (shown >= 5)
+	{
+		if (shown <= 11)
+		{
+			n = 1;
+		}
+	}
+	Log();
+	strset(what, "progress fraction");
+	n = 0;
+	if (shownat > 0.5)
+	{
+		if (shownat <= 1.0)
+		{
+			n = 1;
+		}
+	}
+	Log();
+}
 
 void LOOP()
 {
+	loops = loops + 1;
+	if (loops == 1)
+	{
+		strset(what, "clip");
+		n = setStringClipBoard("velmora clipboard");
+		Log();
+	}
+	if (centring == 1)
+	{
+		centring = 2;
+		strset(what, "mouse centred");
+		n = 0;
+		if (xMouse() == xRender() / 2)
+		{
+			if (yMouse() == yRender() / 2)
+			{
+				n = 1;
+			}
+		}
+		Log();
+	}
 	if (MessageBoxActive() != open)
 	{
 		open = MessageBoxActive();
@@ -250,6 +324,20 @@ void LOOP()
 		strset(what, "immediate check");
 		n = ticked;
 		Log();
+		if (centring == 0)
+		{
+			strset(what, "mouse x");
+			n = xMouse();
+			Log();
+			strset(what, "mouse y");
+			n = yMouse();
+			Log();
+			strset(what, "mouse near");
+			n = testMouse(18, 28, 1) * 10 + testMouse(18, 28, 0);
+			Log();
+			mouseCenter();
+			centring = 1;
+		}
 	}
 	drawAndManageWindowing();
 	resetTextParam();
@@ -260,8 +348,19 @@ void LOOP()
 
 void CLOSE()
 {
+	int i;
+
 	freeAllDialog();
 	freeAllMenuBars();
+	DrawProgress();
+	i = 0;
+	while (i < 50)
+	{
+		i = i + 1;
+	}
+	strset(what, "progress plain");
+	n = i;
+	Log();
 }
 """
 SCRIPT = SCRIPT_HEAD

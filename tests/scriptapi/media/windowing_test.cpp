@@ -10,7 +10,10 @@
 
 #include "editor/text/variant.h"  // Required for: EDIT_HOOKS
 #include "media_fixture.h"
-#include "platform/duzod/startup.h"  // Required for: retina, WX
+#include "platform/duzod/bridge.h"  // Required for: CreateDialogC()
+#include "platform/duzod/startup.h"  // Required for: retina, WX, ShellQuitRequested
+#include "platform/kit/drive.h"
+#include "platform/kit/window.h"  // Required for: WindowCount()
 #include "scriptapi/media/controls.h"
 #include "scriptapi/media/slots.h"
 #include "scriptapi/media/windowing.h"
@@ -354,6 +357,42 @@ TEST_F(Windowing, InAModuleAFreedDialogWaitsForThePass) {
   w->native_slot = d;
   PROCESS_WINDOWING(0);
   EXPECT_EQ(windowing_dialogs[d], nullptr);
+  SCENEMODULE = nullptr;
+}
+
+// In a module each shown dialog is a native window whose wait loop holds the
+// frames. freeAllDialog from inside two nested waits (a drive line stands for
+// the callback) marks both: each goes once its own loop has ended, none under
+// a loop still reading it.
+bool waitGuardRan = false;
+TEST_F(Windowing, InAModuleFreeingEveryDialogLeavesEachToItsWait) {
+  static int module;
+  waitGuardRan = false;
+  kit::RegisterDriveKind(
+      "freealldialogs", [](const char*, kit::DriveStep*) { return true; },
+      [](const kit::DriveStep*) { script_freealldialog(nullptr); });
+  kit::RegisterDriveKind(
+      "endwaits", [](const char*, kit::DriveStep*) { return true; },
+      [](const kit::DriveStep*) {
+        waitGuardRan = true;
+        ShellQuitRequested = 1;
+      });
+  const int outer = NewDialog(), inner = NewDialog(), later = NewDialog();
+  ASSERT_EQ(EventAppend(events, &nevents, inner, 4, nullptr), 0);
+  SCENEMODULE = &module;
+  ShellQuitRequested = 0;
+  kit::ClearDrive();
+  kit::LoadDriveText("frame 4 freealldialogs\nframe 60 endwaits\n", "test");
+  // The outer wait shows the two others (each in its own wait) before the line.
+  windowing_dialogs[outer]->native_slot = outer;
+  CreateDialogC(windowing_dialogs[outer]);
+  EXPECT_FALSE(waitGuardRan) << "the marks did not end the waits";
+  for (const int slot : {outer, inner, later}) EXPECT_EQ(windowing_dialogs[slot], nullptr) << slot;
+  EXPECT_EQ(killDialogVar, nullptr);
+  EXPECT_EQ(nevents, 1);  // freeAllDialog keeps the events
+  EXPECT_EQ(kit::WindowCount(), 0);
+  kit::ClearDrive();
+  ShellQuitRequested = 0;
   SCENEMODULE = nullptr;
 }
 
