@@ -45,6 +45,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache mold zlib1g-dev libgtest-dev l
   libopenal-dev libvorbis-dev lib3ds-dev)
 # The sound tests compare with these.
 SOUND_TEST_PACKAGES=(sox vorbis-tools libopenmpt-dev libxmp-dev)
+# The script clipboard test reads what a script put there with xclip.
+CLIPBOARD_TEST_PACKAGES=(xclip)
 # The model format tests read their fixtures back with these.
 FORMATS_TEST_PACKAGES=(assimp-utils python3-pyassimp libtinygltf-dev python3-collada python3-yaswfp)
 # The point-cloud fixtures are remade and compared with these (scipy's cKDTree, Open3D's ICP).
@@ -134,7 +136,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing "${PACKAGES[@]}" "${SOUND_TEST_PACKAGES[@]}" "${FORMATS_TEST_PACKAGES[@]}" \
-      "${INSTALL_TEST_PACKAGES[@]}" "${POINTCLOUD_TEST_PACKAGES[@]}"
+      "${INSTALL_TEST_PACKAGES[@]}" "${POINTCLOUD_TEST_PACKAGES[@]}" "${CLIPBOARD_TEST_PACKAGES[@]}"
     # CI builds a fresh clone in a folder of its own, where the compiler cache
     # never hits and only costs (about 5% of each compile, and a launcher
     # process): there the compiler runs without it.
