@@ -11,6 +11,7 @@
 #endif
 
 #include "foundation/hugepages.h"
+#include "foundation/bytewords.h"  // Required for: LoadWord32(), LoadWord64()
 
 const int LENGTH_LENGTH[30] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
@@ -56,17 +57,6 @@ const int kRunLengths = kSymbols + kDistanceSymbols;
 #error "the matcher and the bit writer read and write little-endian words"
 #endif
 
-inline uint32_t Load32(const unsigned char* p) {
-  uint32_t v;
-  memcpy(&v, p, 4);
-  return v;
-}
-
-inline uint64_t Load64(const unsigned char* p) {
-  uint64_t v;
-  memcpy(&v, p, 8);
-  return v;
-}
 
 // A new zeroed buffer (release with delete[]). Large ones ask for huge pages first:
 // zeroing tens of megabytes page by page costs more than a quick encode.
@@ -78,7 +68,7 @@ unsigned char* NewZeroed(size_t size) {
 }
 
 // The first three bytes at p; needs four readable bytes.
-inline uint32_t Load24(const unsigned char* p) { return Load32(p) & 0xFFFFFFu; }
+inline uint32_t Load24(const unsigned char* p) { return LoadWord32(p) & 0xFFFFFFu; }
 
 inline int HighBit(unsigned x) { return 31 - __builtin_clz(x); }
 
@@ -535,7 +525,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
     return (old & bit) != 0;
   };
   auto insert4 = [&](unsigned k) {
-    uint32_t h4 = (Load32(s + k) * 2246822519u) >> hashShift;
+    uint32_t h4 = (LoadWord32(s + k) * 2246822519u) >> hashShift;
     prev4[k & ringMask] = head4[h4];
     head4[h4] = k + 1;
   };
@@ -576,7 +566,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
       const uint32_t key3 = Load24(sp);
       auto extend = [&](const unsigned char* sk, unsigned v) -> unsigned {
         while (v + 8 <= maxLen) {
-          uint64_t x = Load64(sp + v) ^ Load64(sk + v);
+          uint64_t x = LoadWord64(sp + v) ^ LoadWord64(sk + v);
           if (x != 0) return v + (unsigned)(__builtin_ctzll(x) >> 3);
           v += 8;
         }
@@ -596,7 +586,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
       }
       if (matchLen != 0 && (unsigned)matchLen < maxLen && searchLimit > 1) {
         int improvements = 1;
-        const uint32_t key4 = Load32(sp);
+        const uint32_t key4 = LoadWord32(sp);
         const uint32_t* prev = prev3;
         if (chain4) {
           prev = prev4;
@@ -612,7 +602,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
           const unsigned char* sk = s + k;
           link = prev[k & ringMask];
           // Only a candidate that agrees up to the byte after the best length can be longer.
-          if (Load32(sk + matchLen - 3) != Load32(sp + matchLen - 3) || Load32(sk) != key4) continue;
+          if (LoadWord32(sk + matchLen - 3) != LoadWord32(sp + matchLen - 3) || LoadWord32(sk) != key4) continue;
           unsigned len = extend(sk, 4);
           if (len > (unsigned)matchLen) {
             matchLen = (int)len;

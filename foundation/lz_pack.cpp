@@ -11,6 +11,7 @@
 
 #include "foundation/hugepages.h"   // Required for: AdviseHugePages()
 #include "foundation/lzcompress.h"  // Required for: LENGTH_LENGTH, DIST_DIST and their extra bits
+#include "foundation/bytewords.h"  // Required for: LoadWord32(), LoadWord64()
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the matcher and the bit writer read and write little-endian words"
@@ -47,19 +48,8 @@ struct Setting {
 const Setting kNormal = {128, 8, 16, 128, kMaxMatch};
 const Setting kQuick = {4, 4, 0, 16, 8};
 
-inline uint32_t Load32(const unsigned char* p) {
-  uint32_t v;
-  memcpy(&v, p, 4);
-  return v;
-}
 
-inline uint64_t Load64(const unsigned char* p) {
-  uint64_t v;
-  memcpy(&v, p, 8);
-  return v;
-}
-
-inline uint32_t Hash(const unsigned char* p) { return ((Load32(p) & 0xFFFFFFu) * 0x9E3779B1u) >> (32 - kHashBits); }
+inline uint32_t Hash(const unsigned char* p) { return ((LoadWord32(p) & 0xFFFFFFu) * 0x9E3779B1u) >> (32 - kHashBits); }
 
 inline int DistanceSymbol(unsigned distance) {
   unsigned x = distance - 1;
@@ -606,7 +596,7 @@ struct Chains {
             while (len < maxLen && sp[len] == sk[len]) len++;
             break;
           }
-          const uint64_t x = Load64(sp + len) ^ Load64(sk + len);
+          const uint64_t x = LoadWord64(sp + len) ^ LoadWord64(sk + len);
           if (x != 0) {
             len += (unsigned)__builtin_ctzll(x) >> 3;
             break;

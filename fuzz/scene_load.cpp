@@ -677,13 +677,7 @@ void RayFrames() {
 void DrawingFrames() {
   Aim();
   Render.SetProjection(kWidth, kHeight);
-  DrawingView v;
-  v.world.Id();
-  v.view = MVIEW;
-  v.proj = Render.proj;
-  v.screen = Render.screen;
-  v.width = Render.GetWidth();
-  v.height = Render.GetHeight();
+  DrawingView v = CurrentDrawingView();
   static AverageColours colours;
   ComputeAverageColours(Scene.Textures, SCENE_SLOTS, &colours);
   std::vector<unsigned char> ownMatrix(SCENE_OBJECTS, 0);

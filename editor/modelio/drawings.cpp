@@ -35,14 +35,7 @@ DrawingView StageView(int width, int height) {
   MVIEW.Id();
   MVIEW.View(Camera, CVector{Target.x - Camera.x, Target.y - Camera.y, Target.z - Camera.z}, 0);
   Render.LoadViewMatrix(MVIEW);
-  DrawingView v;
-  v.world.Id();
-  v.view = MVIEW;
-  v.proj = Render.proj;
-  v.screen = Render.screen;
-  v.width = Render.GetWidth();
-  v.height = Render.GetHeight();
-  return v;
+  return CurrentDrawingView();
 }
 
 void RestoreView() {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "foundation/globals.h"  // Required for: MVIEW
 #include "mesh/object/object3d.h"
+#include "render/api.h"        // Required for: Render
 #include "render/textureslot.h"
 #include "scene/qel.h"
 
@@ -117,6 +119,17 @@ void ComputeAverageColours(const TextureSlot* slots, int count, AverageColours* 
       for (int c = 0; c < 3; ++c) sum[c] += t.Pixels[4 * i + c];
     for (int c = 0; c < 3; ++c) out->rgb[s][c] = (float)(sum[c] / (double)n / 255.0);
   }
+}
+
+DrawingView CurrentDrawingView() {
+  DrawingView v;
+  v.world.Id();
+  v.view = MVIEW;
+  v.proj = Render.proj;
+  v.screen = Render.screen;
+  v.width = Render.GetWidth();
+  v.height = Render.GetHeight();
+  return v;
 }
 
 int UpTri(DrawTriangle* a, DrawTriangle* b, const CFace& face, const CVector corners[3], const AverageColours& colours,

@@ -38,6 +38,9 @@ struct DrawingView {
   CMatrix world, view, proj, screen;
   int width, height;
 };
+// The renderer's current transforms and size, with MVIEW as the view and no
+// world transform.
+DrawingView CurrentDrawingView();
 
 // Projects one face into at most two triangles written from a on (b takes the
 // second); returns how many. factor -1 reverses the back-face test.

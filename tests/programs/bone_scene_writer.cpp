@@ -24,6 +24,7 @@
 #include <iterator>
 #include <string>
 
+#include "cube_scene.h"
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
@@ -34,14 +35,6 @@ const char kArmShader[] =
     "[DEFINES]\nMATRIX WORLD;\nMATRIX VIEWPROJ;\nMATRIX PALETTE[4];\nPSCONST col=0.25,0.5,0.75,1.0;\n"
     "[TECHNIQUE]\nModel3\n[PASS0]\n[POSITION]\np = iPos *4 PALETTE[iWIndices.x];\np = p *4 WORLD;\n"
     "oPos = p *4 VIEWPROJ;\n[SHADER]\nOut = col;\n[END]\n";
-
-const char kPage[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()\n{\n}\n";
-
-char* Copy(const std::string& s) {
-  char* c = static_cast<char*>(malloc(s.size() + 1));
-  memcpy(c, s.c_str(), s.size() + 1);
-  return c;
-}
 
 // A box from lo to hi, every vertex on bone 0 with weight 1.
 CObject3D* Box(const CVector& lo, const CVector& hi) {
@@ -161,8 +154,8 @@ int main(int argc, char** argv) {
   q->CamXDep = 512;
   q->CamYDep = -320;
   q->CamZoom = 20.0f;
-  q->ScriptTexts[0] = Copy(script);
-  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = Copy(kPage);
+  q->ScriptTexts[0] = MallocCopy(script);
+  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = MallocCopy(kEmptyPage);
   q->World[0] = Box(CVector{-0.5f, -0.5f, -0.5f}, CVector{0.5f, 0.5f, 0.5f});
   q->World[1] = arm ? Arm() : ragdoll ? Standing() : Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
   q->WorldTrees[0] = Tree(2);

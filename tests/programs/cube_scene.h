@@ -5,12 +5,23 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
 #include "mesh/object/object3d.h"
 #include "scene/qel.h"
 #include "scene/savestate.h"  // Required for: thumbnailoption
+
+// An empty script page: OPEN, LOOP and CLOSE doing nothing.
+inline const char kEmptyPage[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()\n{\n}\n";
+
+// A malloc'ed copy of s, as the scene's script texts are held.
+inline char* MallocCopy(const std::string& s) {
+  char* c = static_cast<char*>(malloc(s.size() + 1));
+  if (c) memcpy(c, s.c_str(), s.size() + 1);
+  return c;
+}
 
 // Texture slot 0: a plain 64 x 64 picture of rgb.
 inline void PlainTexture(QEL* q, const unsigned char* rgb) {

@@ -25,14 +25,6 @@
 
 namespace {
 
-const char kPage[] = "void OPEN()\n{\n}\n\nvoid LOOP()\n{\n}\n\nvoid CLOSE()\n{\n}\n";
-
-char* Copy(const std::string& s) {
-  char* c = static_cast<char*>(malloc(s.size() + 1));
-  memcpy(c, s.c_str(), s.size() + 1);
-  return c;
-}
-
 // A box from lo to hi on texture 0, placed at the origin.
 CObject3D* Box(const CVector& lo, const CVector& hi) {
   CObject3D* o = new CObject3D;
@@ -60,8 +52,8 @@ bool Write(const std::string& path, CObject3D* box, bool added, const unsigned c
   q->CamXDep = 512;
   q->CamYDep = -320;
   q->CamZoom = 20.0f;
-  q->ScriptTexts[0] = Copy(script);
-  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = Copy(kPage);
+  q->ScriptTexts[0] = MallocCopy(script);
+  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = MallocCopy(kEmptyPage);
   if (added) {
     q->Added[0] = box;
     q->nbAdded = 1;
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const unsigned char grey[3] = {128, 128, 128}, red[3] = {255, 0, 0};
   if (!Write(folder + "/main.qel", Box(CVector{-20, -0.1f, -20}, CVector{20, 0.1f, 20}), false, grey, script)) return 1;
-  if (!Write(folder + "/tower.qel", Box(CVector{-0.5f, -4.1f, -0.5f}, CVector{0.5f, -0.1f, 0.5f}), true, red, kPage))
+  if (!Write(folder + "/tower.qel", Box(CVector{-0.5f, -4.1f, -0.5f}, CVector{0.5f, -0.1f, 0.5f}), true, red, kEmptyPage))
     return 1;
   return 0;
 }
