@@ -83,7 +83,7 @@ struct FormBoolHull {
       p.emplace_back(g.a.x, g.a.y);
       p.emplace_back(g.b.x, g.b.y);
     }
-    std::sort(p.begin(), p.end());
+    std::stable_sort(p.begin(), p.end());  // an outline in order is a few sorted runs
     p.erase(std::unique(p.begin(), p.end()), p.end());
     std::vector<std::pair<double, double>> h(p.size() * 2 + 1);
     size_t k = 0;
@@ -704,18 +704,12 @@ struct FormBoolChain {
 };
 
 // Finds the last point of an array closer than a tolerance to a query, as a
-// walk down the whole array would, through cells twice the tolerance wide.
+// walk down the whole array would, through cells twice the tolerance wide
+// (an open-addressed table of cells, each a list of its points, last first).
 struct FormBoolMergeGrid {
-  struct Cell {
-    int64_t x, y;
-    bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
-  };
-  struct CellHash {
-    size_t operator()(const Cell& c) const {
-      return (size_t)((uint64_t)c.x * 0x9E3779B97F4A7C15ull ^ ((uint64_t)c.y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
-    }
-  };
-  std::unordered_map<Cell, std::vector<int32_t>, CellHash> cells;
+  std::vector<int64_t> keyX, keyY;
+  std::vector<int32_t> cellHead, nextPoint;
+  size_t mask = 0;
   double size = 0;
 
   static int64_t Coord(double v) {
@@ -724,25 +718,49 @@ struct FormBoolMergeGrid {
     if (!(v < lim)) return INT64_MAX / 2;
     return (int64_t)floor(v);
   }
-  Cell Of(const CVector2& p) const { return Cell{Coord(p.x / size), Coord(p.y / size)}; }
+  static size_t Hash(int64_t x, int64_t y) {
+    uint64_t h = (uint64_t)x * 0x9E3779B97F4A7C15ull ^ ((uint64_t)y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;  // the table takes the low bits
+    h *= 0xBF58476D1CE4E5B9ull;
+    return (size_t)(h ^ (h >> 29));
+  }
+  // The slot of cell (x, y): its own or the empty one where it would go.
+  size_t Slot(int64_t x, int64_t y) const {
+    size_t i = Hash(x, y) & mask;
+    while (cellHead[i] >= 0 && (keyX[i] != x || keyY[i] != y)) i = (i + 1) & mask;
+    return i;
+  }
 
   void Init(const CVector2* pts, int32_t n, float tol) {
-    if (!(tol > 0)) return;  // nothing is ever close
+    if (!(tol > 0) || n <= 0) return;  // nothing is ever close
     size = 2.0 * (double)tol;
-    for (int32_t k = 0; k < n; ++k)
-      if (isfinite(pts[k].x) && isfinite(pts[k].y)) cells[Of(pts[k])].push_back(k);
+    size_t cap = 16;
+    while (cap < (size_t)n * 2) cap *= 2;
+    mask = cap - 1;
+    keyX.assign(cap, 0);
+    keyY.assign(cap, 0);
+    cellHead.assign(cap, -1);
+    nextPoint.assign((size_t)n, -1);
+    for (int32_t k = 0; k < n; ++k) {
+      if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
+      const int64_t x = Coord(pts[k].x / size), y = Coord(pts[k].y / size);
+      const size_t i = Slot(x, y);
+      keyX[i] = x;
+      keyY[i] = y;
+      nextPoint[(size_t)k] = cellHead[i];
+      cellHead[i] = k;
+    }
   }
   int32_t LastClose(const CVector2* pts, const CVector2& q, float tol) const {
-    if (cells.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
-    const Cell c = Of(q);
+    if (cellHead.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
+    const int64_t cx = Coord(q.x / size), cy = Coord(q.y / size);
     int32_t best = -1;
     for (int64_t dx = -1; dx <= 1; ++dx)
       for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(Cell{c.x + dx, c.y + dy});
-        if (it == cells.end()) continue;
-        for (auto k = it->second.rbegin(); k != it->second.rend() && *k > best; ++k)
-          if ((pts[*k] - q).Norme() < tol) {
-            best = *k;
+        const size_t i = Slot(cx + dx, cy + dy);
+        for (int32_t k = cellHead[i]; k >= 0 && k > best; k = nextPoint[(size_t)k])
+          if ((pts[k] - q).Norme() < tol) {
+            best = k;
             break;
           }
       }
