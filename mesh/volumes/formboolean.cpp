@@ -1,6 +1,6 @@
 // Union and subtraction of two closed forms through 2D partition trees of
-// their segments. Tree building, pushing and freeing run on explicit stacks,
-// so that deep trees (a convex outline makes a chain) need no deep call stack.
+// their segments. Tree building and pushing run on explicit stacks, so that
+// deep trees (a convex outline makes a chain) need no deep call stack.
 #include "mesh/volumes/formboolean.h"
 
 #include <math.h>    // Required for: fabsf()
@@ -46,7 +46,6 @@ int FormBoolUsed(const CForm* f) {
   return f->count > FORM_MAX_POINTS ? FORM_MAX_POINTS : f->count;
 }
 
-CBSP2D0Node* FormBoolLeaf(unsigned char kind) { return new CBSP2D0Node{kind, 0, 0, 0, nullptr, nullptr}; }
 
 void FormBoolAllocGlobals() {
   FormBoolReserve(&points, &formBoolCap, kFormBoolStartPoints);
@@ -148,7 +147,8 @@ struct FormBoolApplyWork {
 
 namespace {
 
-CBSP2D0Node* FormBoolBuildTree(std::vector<CSegment2D0> list, float sign) {
+CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, float sign) {
+  auto FormBoolLeaf = [tree](unsigned char kind) { return tree->NewNode(CBSP2D0Node{kind, 0, 0, 0, nullptr, nullptr}); };
   if (list.empty()) return nullptr;
   const float s = SMALLF3;
   CBSP2D0Node* top = nullptr;
@@ -166,7 +166,7 @@ CBSP2D0Node* FormBoolBuildTree(std::vector<CSegment2D0> list, float sign) {
     const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
     CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
     n.Normalise();
-    CBSP2D0Node* node = new CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr};
+    CBSP2D0Node* node = tree->NewNode(CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr});
     *w.slot = node;
     if (w.list.size() - w.begin == 1) {
       node->front = FormBoolLeaf(BSP2D_FRONT);
@@ -245,7 +245,7 @@ CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
   if (!list || list->Count() == 0) return nullptr;
   std::vector<CSegment2D0> segs;
   for (CElement<CSegment2D0>* e = list->First; e; e = e->next) segs.push_back(e->data);
-  return FormBoolBuildTree(std::move(segs), sign);
+  return FormBoolBuildTree(this, std::move(segs), sign);
 }
 
 void CBSP2D0::Build(CForm* f, float sign) {
@@ -255,7 +255,7 @@ void CBSP2D0::Build(CForm* f, float sign) {
   std::vector<CSegment2D0> segs((size_t)n);
   for (int i = 0; i < n; ++i)
     segs[(size_t)i] = CSegment2D0{f->points[i] + f->translation, f->points[(i + 1) % n] + f->translation};
-  root = FormBoolBuildTree(std::move(segs), sign);
+  root = FormBoolBuildTree(this, std::move(segs), sign);
 }
 
 namespace {
@@ -595,22 +595,27 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
   return ok;
 }
 
+CBSP2D0Node* CBSP2D0::NewNode(const CBSP2D0Node& n) {
+  if (nodeBlocks.empty() || nodeBlockUsed == nodeBlockSize) {
+    nodeBlockSize = nodeBlocks.empty() ? 256 : std::min<size_t>(nodeBlockSize * 2, 8192);
+    nodeBlocks.emplace_back(new CBSP2D0Node[nodeBlockSize]);
+    nodeBlockUsed = 0;
+  }
+  CBSP2D0Node* p = &nodeBlocks.back()[nodeBlockUsed++];
+  *p = n;
+  return p;
+}
+
 void CBSP2D0::FreeNode(CBSP2D0Node* node) {
-  std::vector<CBSP2D0Node*> stack;
-  if (node) stack.push_back(node);
-  while (!stack.empty()) {
-    CBSP2D0Node* nd = stack.back();
-    stack.pop_back();
-    if (nd->kind == BSP2D_SPLIT) {
-      if (nd->back) stack.push_back(nd->back);
-      if (nd->front) stack.push_back(nd->front);
-    }
-    delete nd;
+  if (node && node == root) {
+    nodeBlocks.clear();
+    nodeBlockSize = nodeBlockUsed = 0;
   }
 }
 
 void CBSP2D0::Free() {
-  FreeNode(root);
+  nodeBlocks.clear();
+  nodeBlockSize = nodeBlockUsed = 0;
   root = nullptr;
   outside.Free();
   inside.Free();
@@ -707,8 +712,12 @@ struct FormBoolChain {
 // walk down the whole array would, through cells twice the tolerance wide
 // (an open-addressed table of cells, each a list of its points, last first).
 struct FormBoolMergeGrid {
-  std::vector<int64_t> keyX, keyY;
-  std::vector<int32_t> cellHead, nextPoint;
+  struct Cell {
+    int64_t x, y;
+    int32_t head;  // last point of the cell, -1 for a free slot
+  };
+  std::vector<Cell> cells;
+  std::vector<int32_t> nextPoint;  // the point before in the same cell
   size_t mask = 0;
   double size = 0;
 
@@ -724,10 +733,10 @@ struct FormBoolMergeGrid {
     h *= 0xBF58476D1CE4E5B9ull;
     return (size_t)(h ^ (h >> 29));
   }
-  // The slot of cell (x, y): its own or the empty one where it would go.
+  // The slot of cell (x, y): its own or the free one where it would go.
   size_t Slot(int64_t x, int64_t y) const {
     size_t i = Hash(x, y) & mask;
-    while (cellHead[i] >= 0 && (keyX[i] != x || keyY[i] != y)) i = (i + 1) & mask;
+    while (cells[i].head >= 0 && (cells[i].x != x || cells[i].y != y)) i = (i + 1) & mask;
     return i;
   }
 
@@ -737,28 +746,33 @@ struct FormBoolMergeGrid {
     size_t cap = 16;
     while (cap < (size_t)n * 2) cap *= 2;
     mask = cap - 1;
-    keyX.assign(cap, 0);
-    keyY.assign(cap, 0);
-    cellHead.assign(cap, -1);
+    cells.assign(cap, Cell{0, 0, -1});
     nextPoint.assign((size_t)n, -1);
     for (int32_t k = 0; k < n; ++k) {
       if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
       const int64_t x = Coord(pts[k].x / size), y = Coord(pts[k].y / size);
-      const size_t i = Slot(x, y);
-      keyX[i] = x;
-      keyY[i] = y;
-      nextPoint[(size_t)k] = cellHead[i];
-      cellHead[i] = k;
+      Cell& c = cells[Slot(x, y)];
+      c.x = x;
+      c.y = y;
+      nextPoint[(size_t)k] = c.head;
+      c.head = k;
     }
   }
   int32_t LastClose(const CVector2* pts, const CVector2& q, float tol) const {
-    if (cellHead.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
-    const int64_t cx = Coord(q.x / size), cy = Coord(q.y / size);
+    if (cells.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
+    // A point within the tolerance lies in the query's cell or in the
+    // neighbour on the side of the cell's half the query is in (cells are
+    // twice the tolerance wide; a little more is looked at for rounding).
+    const double fx = q.x / size, fy = q.y / size;
+    const int64_t cx = Coord(fx), cy = Coord(fy);
+    const double rx = fx - floor(fx), ry = fy - floor(fy);
+    const int64_t x0 = rx < 0.55 ? -1 : 0, x1 = rx > 0.45 ? 1 : 0;
+    const int64_t y0 = ry < 0.55 ? -1 : 0, y1 = ry > 0.45 ? 1 : 0;
     int32_t best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
+    for (int64_t dx = x0; dx <= x1; ++dx)
+      for (int64_t dy = y0; dy <= y1; ++dy) {
         const size_t i = Slot(cx + dx, cy + dy);
-        for (int32_t k = cellHead[i]; k >= 0 && k > best; k = nextPoint[(size_t)k])
+        for (int32_t k = cells[i].head; k >= 0 && k > best; k = nextPoint[(size_t)k])
           if ((pts[k] - q).Norme() < tol) {
             best = k;
             break;
