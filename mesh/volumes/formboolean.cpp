@@ -709,74 +709,66 @@ struct FormBoolChain {
 };
 
 // Finds the last point of an array closer than a tolerance to a query, as a
-// walk down the whole array would, through cells twice the tolerance wide
-// (an open-addressed table of cells, each a list of its points, last first).
+// walk down the whole array would, through a grid over the points' box with
+// about two cells a point (each cell's points listed together, so queries
+// along an outline read neighbouring memory).
 struct FormBoolMergeGrid {
-  struct Cell {
-    int64_t x, y;
-    int32_t head;  // last point of the cell, -1 for a free slot
-  };
-  std::vector<Cell> cells;
-  std::vector<int32_t> nextPoint;  // the point before in the same cell
-  size_t mask = 0;
-  double size = 0;
-
-  static int64_t Coord(double v) {
-    const double lim = 4.0e18;
-    if (!(v > -lim)) return INT64_MIN / 2;
-    if (!(v < lim)) return INT64_MAX / 2;
-    return (int64_t)floor(v);
-  }
-  static size_t Hash(int64_t x, int64_t y) {
-    uint64_t h = (uint64_t)x * 0x9E3779B97F4A7C15ull ^ ((uint64_t)y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 31;  // the table takes the low bits
-    h *= 0xBF58476D1CE4E5B9ull;
-    return (size_t)(h ^ (h >> 29));
-  }
-  // The slot of cell (x, y): its own or the free one where it would go.
-  size_t Slot(int64_t x, int64_t y) const {
-    size_t i = Hash(x, y) & mask;
-    while (cells[i].head >= 0 && (cells[i].x != x || cells[i].y != y)) i = (i + 1) & mask;
-    return i;
-  }
+  std::vector<int32_t> start, pointsOf;  // per cell its range in pointsOf
+  double x0 = 0, y0 = 0, cell = 1;
+  int64_t nx = 0, ny = 0;
 
   void Init(const CVector2* pts, int32_t n, float tol) {
     if (!(tol > 0) || n <= 0) return;  // nothing is ever close
-    size = 2.0 * (double)tol;
-    size_t cap = 16;
-    while (cap < (size_t)n * 2) cap *= 2;
-    mask = cap - 1;
-    cells.assign(cap, Cell{0, 0, -1});
-    nextPoint.assign((size_t)n, -1);
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     for (int32_t k = 0; k < n; ++k) {
       if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
-      const int64_t x = Coord(pts[k].x / size), y = Coord(pts[k].y / size);
-      Cell& c = cells[Slot(x, y)];
-      c.x = x;
-      c.y = y;
-      nextPoint[(size_t)k] = c.head;
-      c.head = k;
+      xmin = fmin(xmin, pts[k].x);
+      xmax = fmax(xmax, pts[k].x);
+      ymin = fmin(ymin, pts[k].y);
+      ymax = fmax(ymax, pts[k].y);
     }
+    if (!(xmin <= xmax)) return;
+    const double w = xmax - xmin, h = ymax - ymin;
+    cell = fmax(fmax(sqrt(w * h / (2.0 * n)), fmax(w, h) / 4096.0), 4.0 * (double)tol);
+    if (!isfinite(cell)) return;
+    x0 = xmin;
+    y0 = ymin;
+    nx = (int64_t)(w / cell) + 1;
+    ny = (int64_t)(h / cell) + 1;
+    start.assign((size_t)(nx * ny + 1), 0);
+    std::vector<int32_t> at((size_t)n, -1);
+    for (int32_t k = 0; k < n; ++k) {
+      if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
+      at[(size_t)k] = (int32_t)Cell(pts[k].x, pts[k].y);
+      ++start[(size_t)at[(size_t)k] + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    pointsOf.assign((size_t)start.back(), 0);
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    for (int32_t k = 0; k < n; ++k)
+      if (at[(size_t)k] >= 0) pointsOf[(size_t)fill[(size_t)at[(size_t)k]]++] = k;
   }
+  int64_t Clamp(double v, int64_t n) const {
+    if (!(v > 0)) return 0;
+    return v >= (double)(n - 1) ? n - 1 : (int64_t)v;
+  }
+  int64_t Cell(double x, double y) const { return Clamp((y - y0) / cell, ny) * nx + Clamp((x - x0) / cell, nx); }
+
   int32_t LastClose(const CVector2* pts, const CVector2& q, float tol) const {
-    if (cells.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
-    // A point within the tolerance lies in the query's cell or in the
-    // neighbour on the side of the cell's half the query is in (cells are
-    // twice the tolerance wide; a little more is looked at for rounding).
-    const double fx = q.x / size, fy = q.y / size;
-    const int64_t cx = Coord(fx), cy = Coord(fy);
-    const double rx = fx - floor(fx), ry = fy - floor(fy);
-    const int64_t x0 = rx < 0.55 ? -1 : 0, x1 = rx > 0.45 ? 1 : 0;
-    const int64_t y0 = ry < 0.55 ? -1 : 0, y1 = ry > 0.45 ? 1 : 0;
+    if (start.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
+    // Cells are at least four tolerances wide: a close point is in the cells
+    // of the query's box widened by twice the tolerance (room for rounding).
+    const double r = 2.0 * (double)tol;
+    const int64_t cx0 = Clamp((q.x - r - x0) / cell, nx), cx1 = Clamp((q.x + r - x0) / cell, nx);
+    const int64_t cy0 = Clamp((q.y - r - y0) / cell, ny), cy1 = Clamp((q.y + r - y0) / cell, ny);
     int32_t best = -1;
-    for (int64_t dx = x0; dx <= x1; ++dx)
-      for (int64_t dy = y0; dy <= y1; ++dy) {
-        const size_t i = Slot(cx + dx, cy + dy);
-        for (int32_t k = cells[i].head; k >= 0 && k > best; k = nextPoint[(size_t)k])
-          if ((pts[k] - q).Norme() < tol) {
-            best = k;
-            break;
-          }
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+      for (int64_t cx = cx0; cx <= cx1; ++cx) {
+        const size_t c = (size_t)(cy * nx + cx);
+        for (int32_t i = start[c]; i < start[c + 1]; ++i) {
+          const int32_t k = pointsOf[(size_t)i];
+          if (k > best && (pts[k] - q).Norme() < tol) best = k;
+        }
       }
     return best;
   }
