@@ -80,7 +80,8 @@ struct FormBoolHull {
       const CSegment2D0& g = list[i];
       if (!isfinite(g.a.x) || !isfinite(g.a.y) || !isfinite(g.b.x) || !isfinite(g.b.y)) return false;
       p.emplace_back(g.a.x, g.a.y);
-      p.emplace_back(g.b.x, g.b.y);
+      const bool chained = i + 1 < list.size() && list[i + 1].a.x == g.b.x && list[i + 1].a.y == g.b.y;
+      if (!chained) p.emplace_back(g.b.x, g.b.y);  // else the next segment brings it
     }
     std::stable_sort(p.begin(), p.end());  // an outline in order is a few sorted runs
     p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -110,13 +111,17 @@ struct FormBoolHull {
   }
 
   // Largest a x + b y over the hull, by a climb from the last answer (which
-  // meets the top of a convex loop); +inf when the climb takes too long.
+  // meets the top of a convex loop), or a walk round it when the climb is long.
   double Support(double a, double b) {
     const size_t n = x.size();
     auto f = [&](size_t i) { return a * x[i] + b * y[i]; };
     double best = f(at);
     for (int steps = 0;; ++steps) {
-      if (steps > 64) return INFINITY;
+      if (steps > 64) {
+        for (size_t i = 0; i < n; ++i)
+          if (f(i) > best) best = f(i), at = i;
+        return best;
+      }
       const size_t up = at + 1 == n ? 0 : at + 1, down = at == 0 ? n - 1 : at - 1;
       const double fu = f(up), fd = f(down);
       if (fu > best && fu >= fd) {
@@ -314,10 +319,11 @@ struct FormBoolChainRun {
           break;
         }
         const double m = FormBoolRounding(aj, bj, dj, X, Y);
+        const double inv = aj != 0 ? 1.0 / aj : 0;
         for (int r = 0; r <= kRows; ++r) {
-          const double c = -m - dj - bj * (y0 + r * h);
-          if (aj > 0) u[r] = fmin(u[r], c / aj);
-          else if (aj < 0) l[r] = fmax(l[r], c / aj);
+          const double c = -m - dj - bj * (y0 + r * h), x = c * inv;
+          if (aj > 0) u[r] = x < u[r] ? x : u[r];
+          else if (aj < 0) l[r] = x > l[r] ? x : l[r];
           else if (c < 0) l[r] = INFINITY, u[r] = -INFINITY;
         }
       }
@@ -325,8 +331,8 @@ struct FormBoolChainRun {
     for (int t = size - 1; t >= 1; --t)
       for (int r = 0; r <= kRows; ++r) {
         const size_t i = (size_t)t * (kRows + 1) + r, f = (size_t)2 * t * (kRows + 1) + r, g = f + kRows + 1;
-        lo[i] = fmax(lo[f], lo[g]);
-        hi[i] = fmin(hi[f], hi[g]);
+        lo[i] = lo[f] > lo[g] ? lo[f] : lo[g];
+        hi[i] = hi[f] < hi[g] ? hi[f] : hi[g];
       }
     indexed = true;
   }
@@ -673,38 +679,35 @@ bool FormBoolOneOnOther(CForm* against, CForm* src, bool keepInside, CList<CSegm
   return ok;
 }
 
-// Per-start-index queues over lseg: the first unused segment in list order.
+// Per-start-index queues over the kept pieces: the first unused one in list order.
 struct FormBoolChain {
   std::vector<int32_t> head;   // per start index, the next place in order
   std::vector<int32_t> begin;  // per start index, its range in order
   std::vector<int32_t> order;  // segment places grouped by start index, list order kept
-  std::vector<int32_t> ends;
-  std::vector<CElement<CSegment2D0i>*> elems;
+  std::vector<CSegment2D0i>* segs = nullptr;
 
-  void Init(CList<CSegment2D0i>* list, int32_t nIndices) {
+  void Init(std::vector<CSegment2D0i>* list, int32_t nIndices) {
+    segs = list;
     begin.assign((size_t)nIndices + 1, 0);
-    for (CElement<CSegment2D0i>* e = list->First; e; e = e->next) {
-      elems.push_back(e);
-      begin[(size_t)e->data.a + 1] += 1;
-    }
+    for (const CSegment2D0i& g : *list) begin[(size_t)g.a + 1] += 1;
     for (int32_t i = 0; i < nIndices; ++i) begin[(size_t)i + 1] += begin[i];
     head.assign(begin.begin(), begin.end() - 1);
-    order.assign(elems.size(), 0);
+    order.assign(list->size(), 0);
     std::vector<int32_t> fill(head);
-    for (size_t k = 0; k < elems.size(); ++k) order[(size_t)fill[(size_t)elems[k]->data.a]++] = (int32_t)k;
+    for (size_t k = 0; k < list->size(); ++k) order[(size_t)fill[(size_t)(*list)[k].a]++] = (int32_t)k;
     // Segments already used are skipped at once.
     for (int32_t i = 0; i < nIndices; ++i) Skip(i);
   }
   void Skip(int32_t i) {
-    while (head[i] < begin[(size_t)i + 1] && elems[(size_t)order[(size_t)head[i]]]->data.used) ++head[i];
+    while (head[i] < begin[(size_t)i + 1] && (*segs)[(size_t)order[(size_t)head[i]]].used) ++head[i];
   }
   int Next(int32_t index) {
     if (index < 0 || index >= (int32_t)head.size()) return -1;
     Skip(index);
     if (head[index] >= begin[(size_t)index + 1]) return -1;
-    CElement<CSegment2D0i>* e = elems[(size_t)order[(size_t)head[index]++]];
-    e->data.used = 1;
-    return e->data.b;
+    CSegment2D0i& g = (*segs)[(size_t)order[(size_t)head[index]++]];
+    g.used = 1;
+    return g.b;
   }
 };
 
@@ -798,6 +801,7 @@ void Boolean(CForm* a, CForm* b) {
   // Merge points2 into points1: the last close point of points1, else a new one.
   const float small = SMALLF;
   std::vector<int32_t> map((size_t)npoints2);
+  std::vector<CSegment2D0i> kept;  // the pieces of both, as the chain reads them
   bool ok = FormBoolReserve(&points, &formBoolCap, (int64_t)npoints1 + npoints2);
   if (ok) {
     for (int32_t i = 0; i < npoints1; ++i) points[i] = points1[i];
@@ -816,15 +820,16 @@ void Boolean(CForm* a, CForm* b) {
       e->data.a = map[(size_t)e->data.a];
       e->data.b = map[(size_t)e->data.b];
     }
-    for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) lseg.Add(e->data);
-    for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) lseg.Add(e->data);
+    kept.reserve((size_t)(seg_in1.Count() + seg_in2.Count()));
+    for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) kept.push_back(e->data);
+    for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) kept.push_back(e->data);
   }
 
   int c = 0;
-  if (ok && lseg.First) {
+  if (ok && !kept.empty()) {
     FormBoolChain chain;
-    chain.Init(&lseg, npoints);
-    const int32_t s = lseg.First->data.a;
+    chain.Init(&kept, npoints);
+    const int32_t s = kept.front().a;
     Result.points[c++] = points[s];
     int32_t next = chain.Next(s);
     while (next != -1 && next != s && c < FORM_MAX_POINTS) {
