@@ -104,8 +104,8 @@ struct FormBoolHull {
     for (size_t i = 0; i < k; ++i) {
       x[i] = h[i].first;
       y[i] = h[i].second;
-      maxX = fmax(maxX, fabs(x[i]));
-      maxY = fmax(maxY, fabs(y[i]));
+      maxX = std::max(maxX, fabs(x[i]));
+      maxY = std::max(maxY, fabs(y[i]));
     }
     return k > 0;
   }
@@ -164,82 +164,88 @@ CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, flo
   while (!stack.empty()) {
     FormBoolBuildWork w = std::move(stack.back());
     stack.pop_back();
-    if (w.list.size() <= w.begin) {
-      *w.slot = FormBoolLeaf(w.emptyKind);
-      continue;
-    }
-    const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
-    CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
-    n.Normalise();
-    CBSP2D0Node* node = tree->NewNode(CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr});
-    *w.slot = node;
-    if (w.list.size() - w.begin == 1) {
-      node->front = FormBoolLeaf(BSP2D_FRONT);
-      node->back = FormBoolLeaf(BSP2D_BACK);
-      continue;
-    }
-    // Along a convex run every later segment lies behind the splitter: the
-    // hull of the list's points shows it without a walk over the list.
-    if (w.hull == -1 && w.behindRun >= 1 && w.list.size() - w.begin >= 64) {
-      hulls.emplace_back();
-      w.hull = hulls.back().Make(w.list, w.begin + 1) ? (int)hulls.size() - 1 : -2;
-    }
-    bool allBack = false;
-    if (w.hull >= 0) {
-      FormBoolHull& h = hulls[(size_t)w.hull];
-      const double top = h.Support(node->a, node->b) + node->d;
-      allBack = top + FormBoolRounding(node->a, node->b, node->d, h.maxX, h.maxY) <= s;
-    }
-    if (!allBack) {
-      allBack = true;
+    // A level that sends the whole rest back goes on with the same work here.
+    for (;;) {
+      if (w.list.size() <= w.begin) {
+        *w.slot = FormBoolLeaf(w.emptyKind);
+        break;
+      }
+      const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
+      CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
+      n.Normalise();
+      CBSP2D0Node* node = tree->NewNode(CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr});
+      *w.slot = node;
+      if (w.list.size() - w.begin == 1) {
+        node->front = FormBoolLeaf(BSP2D_FRONT);
+        node->back = FormBoolLeaf(BSP2D_BACK);
+        break;
+      }
+      // Along a convex run every later segment lies behind the splitter: the
+      // hull of the list's points shows it without a walk over the list.
+      if (w.hull == -1 && w.behindRun >= 1 && w.list.size() - w.begin >= 64) {
+        hulls.emplace_back();
+        w.hull = hulls.back().Make(w.list, w.begin + 1) ? (int)hulls.size() - 1 : -2;
+      }
+      bool allBack = false;
+      if (w.hull >= 0) {
+        FormBoolHull& h = hulls[(size_t)w.hull];
+        const double reach = h.Support(node->a, node->b) + node->d;
+        allBack = reach + FormBoolRounding(node->a, node->b, node->d, h.maxX, h.maxY) <= s;
+      }
+      if (!allBack) {
+        allBack = true;
+        for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
+          const CSegment2D0& g = w.list[i];
+          const float da = node->a * g.a.x + node->b * g.a.y + node->d;
+          const float db = node->a * g.b.x + node->b * g.b.y + node->d;
+          allBack &= !(da > s) & !(db > s);
+        }
+      }
+      if (allBack) {
+        node->front = FormBoolLeaf(BSP2D_FRONT);
+        w.begin += 1;
+        w.slot = &node->back;
+        w.emptyKind = BSP2D_BACK;
+        w.behindRun += 1;
+        continue;
+      }
+      // The back pieces are written over the list itself (never ahead of the
+      // reading place: each segment gives at most one back piece).
+      std::vector<CSegment2D0> fl;
+      size_t nb = w.begin;
       for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
-        const CSegment2D0& g = w.list[i];
-        const float da = node->a * g.a.x + node->b * g.a.y + node->d;
-        const float db = node->a * g.b.x + node->b * g.b.y + node->d;
-        allBack &= !(da > s) & !(db > s);
+        const CSegment2D0 g = w.list[i];
+        const CVector2 a = g.a, b = g.b;
+        const float da = node->a * a.x + node->b * a.y + node->d;
+        const float db = node->a * b.x + node->b * b.y + node->d;
+        int k = (da > s) + (db > s);
+        if (k == 0) {
+          w.list[nb++] = g;
+          continue;
+        }
+        if (da < s && fabsf(da) < s) k += 1;
+        bool whole;
+        if (db >= s) whole = k >= 2;
+        else whole = fabsf(db) < s || k >= 2;  // db below s, or not a number
+        if (whole) {
+          fl.push_back(g);
+          continue;
+        }
+        const float t = da / (da - db);
+        const CVector2 P = a + (b - a) * t;
+        if (da >= s) {
+          fl.push_back(CSegment2D0{a, P});
+          w.list[nb++] = CSegment2D0{P, b};
+        } else {
+          w.list[nb++] = CSegment2D0{a, P};
+          fl.push_back(CSegment2D0{P, b});
+        }
       }
+      w.list.resize(nb);
+      stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin, &node->back, BSP2D_BACK});
+      stack.push_back(FormBoolBuildWork{std::move(fl), 0, &node->front, BSP2D_FRONT});
+      break;
     }
-    if (allBack) {
-      node->front = FormBoolLeaf(BSP2D_FRONT);
-      stack.push_back(
-          FormBoolBuildWork{std::move(w.list), w.begin + 1, &node->back, BSP2D_BACK, w.hull, w.behindRun + 1});
-      continue;
-    }
-    // The back pieces are written over the list itself (never ahead of the
-    // reading place: each segment gives at most one back piece).
-    std::vector<CSegment2D0> fl;
-    size_t nb = w.begin;
-    for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
-      const CSegment2D0 g = w.list[i];
-      const CVector2 a = g.a, b = g.b;
-      const float da = node->a * a.x + node->b * a.y + node->d;
-      const float db = node->a * b.x + node->b * b.y + node->d;
-      int k = (da > s) + (db > s);
-      if (k == 0) {
-        w.list[nb++] = g;
-        continue;
-      }
-      if (da < s && fabsf(da) < s) k += 1;
-      bool whole;
-      if (db >= s) whole = k >= 2;
-      else whole = fabsf(db) < s || k >= 2;  // db below s, or not a number
-      if (whole) {
-        fl.push_back(g);
-        continue;
-      }
-      const float t = da / (da - db);
-      const CVector2 P = a + (b - a) * t;
-      if (da >= s) {
-        fl.push_back(CSegment2D0{a, P});
-        w.list[nb++] = CSegment2D0{P, b};
-      } else {
-        w.list[nb++] = CSegment2D0{a, P};
-        fl.push_back(CSegment2D0{P, b});
-      }
-    }
-    w.list.resize(nb);
-    stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin, &node->back, BSP2D_BACK});
-    stack.push_back(FormBoolBuildWork{std::move(fl), 0, &node->front, BSP2D_FRONT});
   }
   return top;
 }
@@ -291,10 +297,10 @@ struct FormBoolChainRun {
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     for (int32_t i = 0; i < n; ++i) {
       if (!isfinite(pts[i].x) || !isfinite(pts[i].y)) continue;
-      xmin = fmin(xmin, pts[i].x);
-      xmax = fmax(xmax, pts[i].x);
-      ymin = fmin(ymin, pts[i].y);
-      ymax = fmax(ymax, pts[i].y);
+      xmin = std::min<double>(xmin, pts[i].x);
+      xmax = std::max<double>(xmax, pts[i].x);
+      ymin = std::min<double>(ymin, pts[i].y);
+      ymax = std::max<double>(ymax, pts[i].y);
     }
     if (!(xmin <= xmax) || !(ymin <= ymax)) return;
     const double pad = 1e-3 * fmax(xmax - xmin, ymax - ymin) + 1e-6;
@@ -725,10 +731,10 @@ struct FormBoolMergeGrid {
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     for (int32_t k = 0; k < n; ++k) {
       if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
-      xmin = fmin(xmin, pts[k].x);
-      xmax = fmax(xmax, pts[k].x);
-      ymin = fmin(ymin, pts[k].y);
-      ymax = fmax(ymax, pts[k].y);
+      xmin = std::min<double>(xmin, pts[k].x);
+      xmax = std::max<double>(xmax, pts[k].x);
+      ymin = std::min<double>(ymin, pts[k].y);
+      ymax = std::max<double>(ymax, pts[k].y);
     }
     if (!(xmin <= xmax)) return;
     const double w = xmax - xmin, h = ymax - ymin;
