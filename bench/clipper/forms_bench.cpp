@@ -1,9 +1,10 @@
 // Union and subtraction of two overlapping 4,096-point circles (Boolean) beside
 // Clipper 6.4's ctUnion and ctDifference of the same outlines scaled to its
 // integer grid (one thread each). The traced loop of Boolean holds at most
-// 4,096 points (the form's array) before its clean-up, so before timing every
-// point it keeps is checked to lie on Clipper's one output loop. The first
-// call of each side is reported beside the warm runs.
+// 4,096 points (the form's array) before its clean-up, which keeps corners
+// turning more than about 8 degrees, so the vertex counts differ by design:
+// before timing every point it keeps is checked to lie on Clipper's one
+// output loop. Warm runs and first calls in a fresh process are paired.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <polyclipping/clipper.hpp>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "mesh/volumes/formboolean.h"
+#include "first_call.h"
 #include "pairs.h"
 
 namespace {
@@ -100,6 +102,7 @@ double FormsBenchFirstMs(F f) {
 }
 
 void FormsBenchRegister() {
+  FormsBenchIn();  // the inputs exist before any forked first call
   struct Mode {
     const char* name;
     int add;
@@ -133,7 +136,17 @@ void FormsBenchRegister() {
       s.counters["points"] = (double)FormsBenchPeer(m.type)[0].size();
     })->Unit(benchmark::kMillisecond)->UseRealTime();
     AddPair(std::string("Form ") + m.name + " of two 4,096-point outlines vs Clipper", ours + "/real_time",
-            peer + "/real_time", 3.0);
+            peer + "/real_time", 2.0);
+    const int add = m.add;
+    const ClipperLib::ClipType type = m.type;
+    AddFirstCallPair(
+        std::string("Form ") + m.name + " of two 4,096-point outlines vs Clipper, first call in a fresh process",
+        ours + "/first_call",
+        [add] {
+          FormsBenchOurs(add);
+          return Result.count > 0;
+        },
+        peer + "/first_call", [type] { return FormsBenchPeer(type).size() == 1; }, 2.0);
   }
 }
 const BenchSetup formsBenchSetup(FormsBenchRegister);

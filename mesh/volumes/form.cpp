@@ -128,9 +128,13 @@ void CForm::optimize() {
   int n = FormUsed(this);
   if (n < 2) return;
   const float s = SMALLF3;
-  int i = 0;
-  while (i < n && n >= 2) {
-    const CVector2 prev = points[(i + n - 1) % n], cur = points[i], next = points[(i + 1) % n];
+  // Points are taken in order and each kept one is written down at once: the
+  // kept run points[0, k) is followed by the points still to look at,
+  // points[r, n), so a removal costs no shifting.
+  int k = 0, r = 0;
+  while (r < n && k + (n - r) >= 2) {
+    const CVector2 prev = k > 0 ? points[k - 1] : points[n - 1], cur = points[r];
+    const CVector2 next = r + 1 < n ? points[r + 1] : points[0];
     CVector2 d1 = cur - prev, d2 = next - cur;
     bool remove = d2.Norme() < s;
     if (!remove) {
@@ -139,13 +143,13 @@ void CForm::optimize() {
       remove = f_abs(d1.x * d2.x + d1.y * d2.y) > 1.0f - s;
     }
     if (remove) {
-      for (int k = i; k + 1 < n; ++k) points[k] = points[k + 1];
-      --n;
+      ++r;
     } else {
-      ++i;
+      points[k++] = points[r++];
     }
   }
-  count = n;
+  while (r < n) points[k++] = points[r++];
+  count = k;
 }
 
 void FORM_SCALE(CForm* f, float sx, float sy) {

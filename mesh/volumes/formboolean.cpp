@@ -1,11 +1,12 @@
 // Union and subtraction of two closed forms through 2D partition trees of
-// their segments. Tree building, pushing and freeing run on explicit stacks,
-// so that deep trees (a convex outline makes a chain) need no deep call stack.
+// their segments. Tree building and pushing run on explicit stacks, so that
+// deep trees (a convex outline makes a chain) need no deep call stack.
 #include "mesh/volumes/formboolean.h"
 
 #include <math.h>    // Required for: fabsf()
 #include <stdlib.h>  // Required for: malloc(), realloc(), free()
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -45,7 +46,6 @@ int FormBoolUsed(const CForm* f) {
   return f->count > FORM_MAX_POINTS ? FORM_MAX_POINTS : f->count;
 }
 
-CBSP2D0Node* FormBoolLeaf(unsigned char kind) { return new CBSP2D0Node{kind, 0, 0, 0, nullptr, nullptr}; }
 
 void FormBoolAllocGlobals() {
   FormBoolReserve(&points, &formBoolCap, kFormBoolStartPoints);
@@ -60,7 +60,87 @@ struct FormBoolBuildWork {
   size_t begin;
   CBSP2D0Node** slot;
   unsigned char emptyKind;  // the leaf an empty list makes
+  int hull = -1;            // hull of the list's points from some earlier begin on; -1 none, -2 none to be made
+  int behindRun = 0;        // levels in a row that sent the whole rest of this list back
 };
+
+// Convex hull (anticlockwise, no three points in a line) of points, with the
+// vertex found by the last support query: the splitters of a convex outline
+// turn steadily, so each query starts next to the answer of the one before.
+struct FormBoolHull {
+  std::vector<double> x, y;
+  double maxX = 0, maxY = 0;  // largest coordinate sizes
+  size_t at = 0;
+
+  // False when a point is not finite.
+  bool Make(const std::vector<CSegment2D0>& list, size_t begin) {
+    std::vector<std::pair<double, double>> p;
+    p.reserve((list.size() - begin) * 2);
+    for (size_t i = begin; i < list.size(); ++i) {
+      const CSegment2D0& g = list[i];
+      if (!isfinite(g.a.x) || !isfinite(g.a.y) || !isfinite(g.b.x) || !isfinite(g.b.y)) return false;
+      p.emplace_back(g.a.x, g.a.y);
+      const bool chained = i + 1 < list.size() && list[i + 1].a.x == g.b.x && list[i + 1].a.y == g.b.y;
+      if (!chained) p.emplace_back(g.b.x, g.b.y);  // else the next segment brings it
+    }
+    std::stable_sort(p.begin(), p.end());  // an outline in order is a few sorted runs
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    std::vector<std::pair<double, double>> h(p.size() * 2 + 1);
+    size_t k = 0;
+    auto turn = [&](size_t i, size_t j, const std::pair<double, double>& c) {
+      return (h[j].first - h[i].first) * (c.second - h[i].second) - (h[j].second - h[i].second) * (c.first - h[i].first);
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+      while (k >= 2 && turn(k - 2, k - 1, p[i]) <= 0) --k;
+      h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+      while (k >= t && turn(k - 2, k - 1, p[i]) <= 0) --k;
+      h[k++] = p[i];
+    }
+    if (k > 1) --k;  // the first point closes the loop
+    x.resize(k);
+    y.resize(k);
+    for (size_t i = 0; i < k; ++i) {
+      x[i] = h[i].first;
+      y[i] = h[i].second;
+      maxX = std::max(maxX, fabs(x[i]));
+      maxY = std::max(maxY, fabs(y[i]));
+    }
+    return k > 0;
+  }
+
+  // Largest a x + b y over the hull, by a climb from the last answer (which
+  // meets the top of a convex loop), or a walk round it when the climb is long.
+  double Support(double a, double b) {
+    const size_t n = x.size();
+    auto f = [&](size_t i) { return a * x[i] + b * y[i]; };
+    double best = f(at);
+    for (int steps = 0;; ++steps) {
+      if (steps > 64) {
+        for (size_t i = 0; i < n; ++i)
+          if (f(i) > best) best = f(i), at = i;
+        return best;
+      }
+      const size_t up = at + 1 == n ? 0 : at + 1, down = at == 0 ? n - 1 : at - 1;
+      const double fu = f(up), fd = f(down);
+      if (fu > best && fu >= fd) {
+        at = up;
+        best = fu;
+      } else if (fd > best) {
+        at = down;
+        best = fd;
+      } else {
+        return best;
+      }
+    }
+  }
+};
+
+// Rounding of a float a x + b y + d against the real value stays below this.
+double FormBoolRounding(double a, double b, double d, double maxX, double maxY) {
+  return 8.0 * 5.9604644775390625e-08 * (fabs(a) * maxX + fabs(b) * maxY + fabs(d)) + 1e-30;
+}
 
 struct FormBoolApplyWork {
   CBSP2D0Node* node;
@@ -70,114 +150,401 @@ struct FormBoolApplyWork {
 
 }  // namespace
 
-CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
-  if (!list || list->Count() == 0) return nullptr;
+namespace {
+
+CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, float sign) {
+  auto FormBoolLeaf = [tree](unsigned char kind) { return tree->NewNode(CBSP2D0Node{kind, 0, 0, 0, nullptr, nullptr}); };
+  if (list.empty()) return nullptr;
   const float s = SMALLF3;
   CBSP2D0Node* top = nullptr;
   std::vector<FormBoolBuildWork> stack;
-  stack.push_back(FormBoolBuildWork{{}, 0, &top, 0});
-  for (CElement<CSegment2D0>* e = list->First; e; e = e->next) stack.back().list.push_back(e->data);
+  std::vector<FormBoolHull> hulls;
+  stack.push_back(FormBoolBuildWork{std::move(list), 0, &top, 0});
 
   while (!stack.empty()) {
     FormBoolBuildWork w = std::move(stack.back());
     stack.pop_back();
-    if (w.list.size() <= w.begin) {
-      *w.slot = FormBoolLeaf(w.emptyKind);
-      continue;
-    }
-    const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
-    CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
-    n.Normalise();
-    CBSP2D0Node* node = new CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr};
-    *w.slot = node;
-    if (w.list.size() - w.begin == 1) {
-      node->front = FormBoolLeaf(BSP2D_FRONT);
-      node->back = FormBoolLeaf(BSP2D_BACK);
-      continue;
-    }
-    bool allBack = true;
-    for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
-      const CSegment2D0& g = w.list[i];
-      const float da = node->a * g.a.x + node->b * g.a.y + node->d;
-      const float db = node->a * g.b.x + node->b * g.b.y + node->d;
-      allBack &= !(da > s) & !(db > s);
-    }
-    if (allBack) {
-      node->front = FormBoolLeaf(BSP2D_FRONT);
-      stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin + 1, &node->back, BSP2D_BACK});
-      continue;
-    }
-    // The back pieces are written over the list itself (never ahead of the
-    // reading place: each segment gives at most one back piece).
-    std::vector<CSegment2D0> fl;
-    size_t nb = w.begin;
-    for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
-      const CSegment2D0 g = w.list[i];
-      const CVector2 a = g.a, b = g.b;
-      const float da = node->a * a.x + node->b * a.y + node->d;
-      const float db = node->a * b.x + node->b * b.y + node->d;
-      int k = (da > s) + (db > s);
-      if (k == 0) {
-        w.list[nb++] = g;
+    // A level that sends the whole rest back goes on with the same work here.
+    for (;;) {
+      if (w.list.size() <= w.begin) {
+        *w.slot = FormBoolLeaf(w.emptyKind);
+        break;
+      }
+      const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
+      CVector2 n{{(b0.y - a0.y) * sign}, {(a0.x - b0.x) * sign}};
+      n.Normalise();
+      CBSP2D0Node* node = tree->NewNode(CBSP2D0Node{BSP2D_SPLIT, n.x, n.y, -(n.x * a0.x + n.y * a0.y), nullptr, nullptr});
+      *w.slot = node;
+      if (w.list.size() - w.begin == 1) {
+        node->front = FormBoolLeaf(BSP2D_FRONT);
+        node->back = FormBoolLeaf(BSP2D_BACK);
+        break;
+      }
+      // Along a convex run every later segment lies behind the splitter: the
+      // hull of the list's points shows it without a walk over the list.
+      if (w.hull == -1 && w.behindRun >= 1 && w.list.size() - w.begin >= 64) {
+        hulls.emplace_back();
+        w.hull = hulls.back().Make(w.list, w.begin + 1) ? (int)hulls.size() - 1 : -2;
+      }
+      bool allBack = false;
+      if (w.hull >= 0) {
+        FormBoolHull& h = hulls[(size_t)w.hull];
+        const double reach = h.Support(node->a, node->b) + node->d;
+        allBack = reach + FormBoolRounding(node->a, node->b, node->d, h.maxX, h.maxY) <= s;
+      }
+      if (!allBack) {
+        allBack = true;
+        for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
+          const CSegment2D0& g = w.list[i];
+          const float da = node->a * g.a.x + node->b * g.a.y + node->d;
+          const float db = node->a * g.b.x + node->b * g.b.y + node->d;
+          allBack &= !(da > s) & !(db > s);
+        }
+      }
+      if (allBack) {
+        node->front = FormBoolLeaf(BSP2D_FRONT);
+        w.begin += 1;
+        w.slot = &node->back;
+        w.emptyKind = BSP2D_BACK;
+        w.behindRun += 1;
         continue;
       }
-      if (da < s && fabsf(da) < s) k += 1;
-      bool whole;
-      if (db >= s) whole = k >= 2;
-      else whole = fabsf(db) < s || k >= 2;  // db below s, or not a number
-      if (whole) {
-        fl.push_back(g);
-        continue;
+      // The back pieces are written over the list itself (never ahead of the
+      // reading place: each segment gives at most one back piece).
+      std::vector<CSegment2D0> fl;
+      size_t nb = w.begin;
+      for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
+        const CSegment2D0 g = w.list[i];
+        const CVector2 a = g.a, b = g.b;
+        const float da = node->a * a.x + node->b * a.y + node->d;
+        const float db = node->a * b.x + node->b * b.y + node->d;
+        int k = (da > s) + (db > s);
+        if (k == 0) {
+          w.list[nb++] = g;
+          continue;
+        }
+        if (da < s && fabsf(da) < s) k += 1;
+        bool whole;
+        if (db >= s) whole = k >= 2;
+        else whole = fabsf(db) < s || k >= 2;  // db below s, or not a number
+        if (whole) {
+          fl.push_back(g);
+          continue;
+        }
+        const float t = da / (da - db);
+        const CVector2 P = a + (b - a) * t;
+        if (da >= s) {
+          fl.push_back(CSegment2D0{a, P});
+          w.list[nb++] = CSegment2D0{P, b};
+        } else {
+          w.list[nb++] = CSegment2D0{a, P};
+          fl.push_back(CSegment2D0{P, b});
+        }
       }
-      const float t = da / (da - db);
-      const CVector2 P = a + (b - a) * t;
-      if (da >= s) {
-        fl.push_back(CSegment2D0{a, P});
-        w.list[nb++] = CSegment2D0{P, b};
-      } else {
-        w.list[nb++] = CSegment2D0{a, P};
-        fl.push_back(CSegment2D0{P, b});
-      }
+      w.list.resize(nb);
+      stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin, &node->back, BSP2D_BACK});
+      stack.push_back(FormBoolBuildWork{std::move(fl), 0, &node->front, BSP2D_FRONT});
+      break;
     }
-    w.list.resize(nb);
-    stack.push_back(FormBoolBuildWork{std::move(w.list), w.begin, &node->back, BSP2D_BACK});
-    stack.push_back(FormBoolBuildWork{std::move(fl), 0, &node->front, BSP2D_FRONT});
   }
   return top;
+}
+
+}  // namespace
+
+CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
+  if (!list || list->Count() == 0) return nullptr;
+  std::vector<CSegment2D0> segs;
+  for (CElement<CSegment2D0>* e = list->First; e; e = e->next) segs.push_back(e->data);
+  return FormBoolBuildTree(this, std::move(segs), sign);
 }
 
 void CBSP2D0::Build(CForm* f, float sign) {
   FreeNode(root);
   root = nullptr;
   const int n = FormBoolUsed(f);
-  CList<CSegment2D0> segs;
+  std::vector<CSegment2D0> segs((size_t)n);
   for (int i = 0; i < n; ++i)
-    segs.Add(CSegment2D0{f->points[i] + f->translation, f->points[(i + 1) % n] + f->translation});
-  root = BuildNode(&segs, sign);
-  segs.Free();
+    segs[(size_t)i] = CSegment2D0{f->points[i] + f->translation, f->points[(i + 1) % n] + f->translation};
+  root = FormBoolBuildTree(this, std::move(segs), sign);
 }
 
-int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
-  if (!node || !list || list->Count() == 0) return 1;
-  if (!points) return 0;
-  for (CElement<CSegment2D0i>* e = list->First; e; e = e->next)
-    if (e->data.a < 0 || e->data.a >= nPoints || e->data.b < 0 || e->data.b >= nPoints) return 0;
+namespace {
+
+using FormBoolSegs = std::vector<CSegment2D0i>;
+
+// A run of splitting nodes whose front child is a front leaf, each the back
+// child of the one before (the tree of a convex stretch of outline). A
+// segment walks down it until one of its ends is in front of a line; the
+// index finds that line without trying every line on the way.
+struct FormBoolChainRun {
+  enum { kBlock = 32, kRows = 16 };
+  std::vector<CBSP2D0Node*> nodes;
+  std::vector<float> a, b, d;
+  CBSP2D0Node* exit = nullptr;  // back child of the last node
+  // Per row line of a grid over the points, and per node of a binary tree
+  // over blocks of lines: the x range behind every line of the node's blocks
+  // by more than their rounding. A point inside the trapezoid of its row
+  // between two row lines is behind them all (the region is convex).
+  bool indexed = false;
+  double y0 = 0, h = 1, xlo = 0, xhi = 0;
+  int nb = 0, size = 1;
+  std::vector<double> lo, hi;
+
+  int Count() const { return (int)nodes.size(); }
+
+  void Index(const CVector2* pts, int32_t n) {
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (int32_t i = 0; i < n; ++i) {
+      if (!isfinite(pts[i].x) || !isfinite(pts[i].y)) continue;
+      xmin = std::min<double>(xmin, pts[i].x);
+      xmax = std::max<double>(xmax, pts[i].x);
+      ymin = std::min<double>(ymin, pts[i].y);
+      ymax = std::max<double>(ymax, pts[i].y);
+    }
+    if (!(xmin <= xmax) || !(ymin <= ymax)) return;
+    const double pad = 1e-3 * fmax(xmax - xmin, ymax - ymin) + 1e-6;
+    xlo = xmin - pad;
+    xhi = xmax + pad;
+    y0 = ymin - pad;
+    h = (ymax - ymin + 2 * pad) / kRows;
+    const double X = fmax(fabs(xlo), fabs(xhi)), Y = fmax(fabs(y0), fabs(y0 + kRows * h));
+    const int L = Count();
+    nb = (L + kBlock - 1) / kBlock;
+    size = 1;
+    while (size < nb) size *= 2;
+    lo.assign((size_t)2 * size * (kRows + 1), xlo);
+    hi.assign((size_t)2 * size * (kRows + 1), xhi);
+    for (int k = 0; k < nb; ++k) {
+      double* l = &lo[(size_t)(size + k) * (kRows + 1)];
+      double* u = &hi[(size_t)(size + k) * (kRows + 1)];
+      for (int j = k * kBlock; j < L && j < (k + 1) * kBlock; ++j) {
+        const double aj = a[j], bj = b[j], dj = d[j];
+        if (!isfinite(aj) || !isfinite(bj) || !isfinite(dj)) {
+          for (int r = 0; r <= kRows; ++r) l[r] = INFINITY, u[r] = -INFINITY;
+          break;
+        }
+        const double m = FormBoolRounding(aj, bj, dj, X, Y);
+        const double inv = aj != 0 ? 1.0 / aj : 0;
+        for (int r = 0; r <= kRows; ++r) {
+          const double c = -m - dj - bj * (y0 + r * h), x = c * inv;
+          if (aj > 0) u[r] = x < u[r] ? x : u[r];
+          else if (aj < 0) l[r] = x > l[r] ? x : l[r];
+          else if (c < 0) l[r] = INFINITY, u[r] = -INFINITY;
+        }
+      }
+    }
+    for (int t = size - 1; t >= 1; --t)
+      for (int r = 0; r <= kRows; ++r) {
+        const size_t i = (size_t)t * (kRows + 1) + r, f = (size_t)2 * t * (kRows + 1) + r, g = f + kRows + 1;
+        lo[i] = lo[f] > lo[g] ? lo[f] : lo[g];
+        hi[i] = hi[f] < hi[g] ? hi[f] : hi[g];
+      }
+    indexed = true;
+  }
+
+  bool Contains(int t, const CVector2& p) const {
+    const double fy = (p.y - y0) / h;
+    if (!(fy >= 0 && fy < kRows)) return false;
+    const int r = (int)fy;
+    const double f = fy - r;
+    const size_t i = (size_t)t * (kRows + 1) + r;
+    if (!(lo[i] <= hi[i]) || !(lo[i + 1] <= hi[i + 1])) return false;
+    return p.x >= lo[i] + f * (lo[i + 1] - lo[i]) && p.x <= hi[i] + f * (hi[i + 1] - hi[i]);
+  }
+
+  // First line in [from, to) with p in front, as the push tests it; Count() when none.
+  int Scan(const CVector2& p, int from, int to) const {
+    for (int j = from; j < to; ++j) {
+      const float dp = a[j] * p.x + b[j] * p.y + d[j];
+      if (dp > 0) return j;
+    }
+    return Count();
+  }
+
+  int Search(int t, int l, int u, int k, const CVector2& p) const {
+    if (u <= k || l >= nb) return Count();
+    if (l >= k && Contains(t, p)) return Count();
+    if (u - l == 1) return Scan(p, l * kBlock, std::min(Count(), (l + 1) * kBlock));
+    const int mid = (l + u) / 2;
+    const int r = Search(2 * t, l, mid, k, p);
+    return r < Count() ? r : Search(2 * t + 1, mid, u, k, p);
+  }
+
+  // First line from `from` on with p in front; Count() when none.
+  int FirstFront(const CVector2& p, int from) const {
+    const int L = Count();
+    if (from >= L) return L;
+    if (!indexed || !isfinite(p.x) || !isfinite(p.y)) return Scan(p, from, L);
+    int k = from / kBlock;
+    if (from % kBlock) {
+      if (!Contains(size + k, p)) {
+        const int r = Scan(p, from, std::min(L, (k + 1) * kBlock));
+        if (r < L) return r;
+      }
+      ++k;
+    }
+    return Search(1, 0, size, k, p);
+  }
+};
+
+bool FormBoolChainNode(const CBSP2D0Node* nd) {
+  return nd->kind == BSP2D_SPLIT && nd->front && nd->front->kind == BSP2D_FRONT && nd->back;
+}
+
+// Finds the runs of at least kMin nodes below node.
+void FormBoolFindRuns(CBSP2D0Node* node, std::vector<FormBoolChainRun>* runs,
+                      std::unordered_map<const CBSP2D0Node*, int>* heads) {
+  enum { kMin = 64 };
+  std::vector<CBSP2D0Node*> stack;
+  if (node) stack.push_back(node);
+  while (!stack.empty()) {
+    CBSP2D0Node* nd = stack.back();
+    stack.pop_back();
+    if (nd->kind != BSP2D_SPLIT) continue;
+    if (!FormBoolChainNode(nd)) {
+      if (nd->back) stack.push_back(nd->back);
+      if (nd->front) stack.push_back(nd->front);
+      continue;
+    }
+    FormBoolChainRun run;
+    CBSP2D0Node* y = nd;
+    for (; y && FormBoolChainNode(y); y = y->back) {
+      run.nodes.push_back(y);
+      run.a.push_back(y->a);
+      run.b.push_back(y->b);
+      run.d.push_back(y->d);
+    }
+    run.exit = y;
+    if (y) stack.push_back(y);
+    if (run.Count() >= kMin) {
+      (*heads)[nd] = (int)runs->size();
+      runs->push_back(std::move(run));
+    }
+  }
+}
+
+// The push of list[begin, end) down a run, as the node by node walk makes it:
+// the same pieces, new points and output order. What reaches the run's exit
+// is left in *rest in list order. False when the points cannot grow.
+bool FormBoolRunPush(CBSP2D0* bsp, const FormBoolChainRun& run, const FormBoolSegs& list, size_t begin,
+                     FormBoolSegs* outside, FormBoolSegs* rest) {
+  const int L = run.Count();
+  const int S = (int)(list.size() - begin);
+  FormBoolSegs seg(list.begin() + (std::ptrdiff_t)begin, list.end());
+  std::vector<int32_t> ffa((size_t)S), ffb((size_t)S);
+  std::vector<int32_t> memo((size_t)bsp->nPoints, -1);
+  auto first = [&](int32_t idx) {
+    int32_t& m = memo[(size_t)idx];
+    if (m < 0) m = run.FirstFront(bsp->points[idx], 0);
+    return m;
+  };
+  // Per node, the slots whose walk stops there (linked, sorted when taken).
+  std::vector<int32_t> head((size_t)L + 1, -1), tail((size_t)L + 1, -1), next((size_t)S, -1);
+  auto file = [&](int32_t s, int e) {
+    next[(size_t)s] = -1;
+    if (head[(size_t)e] < 0) head[(size_t)e] = s;
+    else next[(size_t)tail[(size_t)e]] = s;
+    tail[(size_t)e] = s;
+  };
+  for (int32_t s = 0; s < S; ++s) {
+    ffa[(size_t)s] = first(seg[(size_t)s].a);
+    ffb[(size_t)s] = first(seg[(size_t)s].b);
+    file(s, std::min(ffa[(size_t)s], ffb[(size_t)s]));
+  }
+  std::vector<int32_t> here;
+  auto take = [&](int e) {
+    here.clear();
+    for (int32_t s = head[(size_t)e]; s >= 0; s = next[(size_t)s]) here.push_back(s);
+    head[(size_t)e] = tail[(size_t)e] = -1;
+    if (!std::is_sorted(here.begin(), here.end())) std::sort(here.begin(), here.end());
+  };
+  for (int i = 0; i < L; ++i) {
+    if (head[(size_t)i] < 0) continue;
+    take(i);
+    const float na = run.a[(size_t)i], nb = run.b[(size_t)i], nd = run.d[(size_t)i];
+    for (int32_t s : here) {
+      const CSegment2D0i g = seg[(size_t)s];
+      const CVector2 A = bsp->points[g.a], B = bsp->points[g.b];
+      const float da = na * A.x + nb * A.y + nd;
+      const float db = na * B.x + nb * B.y + nd;
+      const int k = (da > 0) + (db > 0);
+      if (k == 2) {
+        outside->push_back(g);
+        continue;
+      }
+      if (k == 0) {  // not reached: the walk stops where an end is in front
+        file(s, std::min(run.FirstFront(A, i + 1), run.FirstFront(B, i + 1)));
+        continue;
+      }
+      int32_t cap = bsp->nPointsMax;
+      if (bsp->nPoints >= bsp->nPointsMax && !FormBoolReserve(&bsp->points, &cap, (int64_t)bsp->nPoints + 1))
+        return false;
+      bsp->nPointsMax = cap;
+      const float t = da / (da - db);
+      const int32_t m = bsp->nPoints++;
+      const CVector2 P = A + (B - A) * t;
+      bsp->points[m] = P;
+      int32_t& fa = ffa[(size_t)s];
+      int32_t& fb = ffb[(size_t)s];
+      if (da >= 0) {
+        outside->push_back(CSegment2D0i{g.a, m, 0});
+        seg[(size_t)s] = CSegment2D0i{m, g.b, 0};
+        fa = run.FirstFront(P, i + 1);
+        if (fb <= i) fb = run.FirstFront(B, i + 1);
+      } else {
+        outside->push_back(CSegment2D0i{m, g.b, 0});
+        seg[(size_t)s] = CSegment2D0i{g.a, m, 0};
+        if (fa <= i) fa = run.FirstFront(A, i + 1);
+        fb = run.FirstFront(P, i + 1);
+      }
+      file(s, std::min(fa, fb));
+    }
+  }
+  take(L);
+  rest->clear();
+  for (int32_t s : here) rest->push_back(seg[(size_t)s]);
+  return true;
+}
+
+}  // namespace
+
+static int FormBoolApplyCore(CBSP2D0* bsp, CBSP2D0Node* node, FormBoolSegs list, FormBoolSegs* outside,
+                      FormBoolSegs* inside) {
+  if (!node || list.empty()) return 1;
+  if (!bsp->points) return 0;
+  for (const CSegment2D0i& g : list)
+    if (g.a < 0 || g.a >= bsp->nPoints || g.b < 0 || g.b >= bsp->nPoints) return 0;
+  std::vector<FormBoolChainRun> runs;
+  std::unordered_map<const CBSP2D0Node*, int> heads;
+  FormBoolFindRuns(node, &runs, &heads);
+  for (FormBoolChainRun& r : runs) r.Index(bsp->points, bsp->nPoints);
   std::vector<FormBoolApplyWork> stack;
-  stack.push_back(FormBoolApplyWork{node, {}, 0});
-  for (CElement<CSegment2D0i>* e = list->First; e; e = e->next) stack.back().list.push_back(e->data);
+  stack.push_back(FormBoolApplyWork{node, std::move(list), 0});
 
   while (!stack.empty()) {
     FormBoolApplyWork w = std::move(stack.back());
     stack.pop_back();
     CBSP2D0Node* nd = w.node;
     if (nd->kind == BSP2D_BACK) {
-      for (size_t i = w.begin; i < w.list.size(); ++i) inside.Add(w.list[i]);
+      inside->insert(inside->end(), w.list.begin() + (std::ptrdiff_t)w.begin, w.list.end());
       continue;
     }
     if (nd->kind == BSP2D_FRONT) {
-      for (size_t i = w.begin; i < w.list.size(); ++i) outside.Add(w.list[i]);
+      outside->insert(outside->end(), w.list.begin() + (std::ptrdiff_t)w.begin, w.list.end());
       continue;
     }
+    if (!heads.empty()) {
+      auto it = heads.find(nd);
+      if (it != heads.end()) {
+        const FormBoolChainRun& run = runs[(size_t)it->second];
+        FormBoolSegs rest;
+        if (!FormBoolRunPush(bsp, run, w.list, w.begin, outside, &rest)) return 0;
+        if (!rest.empty() && run.exit) stack.push_back(FormBoolApplyWork{run.exit, std::move(rest), 0});
+        continue;
+      }
+    }
+    CVector2* points = bsp->points;
     int allSide = 3;  // bit 0: every segment behind, bit 1: every one in front
     for (size_t i = w.begin; i < w.list.size(); ++i) {
       const CVector2 A = points[w.list[i].a], B = points[w.list[i].b];
@@ -192,11 +559,11 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
       continue;
     }
     // Back pieces overwrite the list, as in BuildNode.
-    std::vector<CSegment2D0i> fl;
+    FormBoolSegs fl;
     size_t nb = w.begin;
     for (size_t i = w.begin; i < w.list.size(); ++i) {
       const CSegment2D0i g = w.list[i];
-      const CVector2 A = points[g.a], B = points[g.b];
+      const CVector2 A = bsp->points[g.a], B = bsp->points[g.b];
       const float da = nd->a * A.x + nd->b * A.y + nd->d;
       const float db = nd->a * B.x + nd->b * B.y + nd->d;
       const int k = (da > 0) + (db > 0);
@@ -205,12 +572,13 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
       } else if (k == 2) {
         fl.push_back(g);
       } else {
-        int32_t cap = nPointsMax;
-        if (nPoints >= nPointsMax && !FormBoolReserve(&points, &cap, (int64_t)nPoints + 1)) return 0;
-        nPointsMax = cap;
+        int32_t cap = bsp->nPointsMax;
+        if (bsp->nPoints >= bsp->nPointsMax && !FormBoolReserve(&bsp->points, &cap, (int64_t)bsp->nPoints + 1))
+          return 0;
+        bsp->nPointsMax = cap;
         const float t = da / (da - db);
-        const int32_t m = nPoints++;
-        points[m] = A + (B - A) * t;
+        const int32_t m = bsp->nPoints++;
+        bsp->points[m] = A + (B - A) * t;
         if (da >= 0) {
           fl.push_back(CSegment2D0i{g.a, m, 0});
           w.list[nb++] = CSegment2D0i{m, g.b, 0};
@@ -221,7 +589,7 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
       }
     }
     w.list.resize(nb);
-    std::vector<CSegment2D0i>& bl = w.list;
+    FormBoolSegs& bl = w.list;
     // The front subtree is walked before the back one.
     if (bl.size() > w.begin && nd->back) stack.push_back(FormBoolApplyWork{nd->back, std::move(bl), w.begin});
     if (!fl.empty() && nd->front) stack.push_back(FormBoolApplyWork{nd->front, std::move(fl), 0});
@@ -229,22 +597,37 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
   return 1;
 }
 
+int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
+  if (!node || !list || list->Count() == 0) return 1;
+  FormBoolSegs in, out, ins;
+  for (CElement<CSegment2D0i>* e = list->First; e; e = e->next) in.push_back(e->data);
+  const int ok = FormBoolApplyCore(this, node, std::move(in), &out, &ins);
+  for (const CSegment2D0i& g : out) outside.Add(g);
+  for (const CSegment2D0i& g : ins) inside.Add(g);
+  return ok;
+}
+
+CBSP2D0Node* CBSP2D0::NewNode(const CBSP2D0Node& n) {
+  if (nodeBlocks.empty() || nodeBlockUsed == nodeBlockSize) {
+    nodeBlockSize = nodeBlocks.empty() ? 256 : std::min<size_t>(nodeBlockSize * 2, 8192);
+    nodeBlocks.emplace_back(new CBSP2D0Node[nodeBlockSize]);
+    nodeBlockUsed = 0;
+  }
+  CBSP2D0Node* p = &nodeBlocks.back()[nodeBlockUsed++];
+  *p = n;
+  return p;
+}
+
 void CBSP2D0::FreeNode(CBSP2D0Node* node) {
-  std::vector<CBSP2D0Node*> stack;
-  if (node) stack.push_back(node);
-  while (!stack.empty()) {
-    CBSP2D0Node* nd = stack.back();
-    stack.pop_back();
-    if (nd->kind == BSP2D_SPLIT) {
-      if (nd->back) stack.push_back(nd->back);
-      if (nd->front) stack.push_back(nd->front);
-    }
-    delete nd;
+  if (node && node == root) {
+    nodeBlocks.clear();
+    nodeBlockSize = nodeBlockUsed = 0;
   }
 }
 
 void CBSP2D0::Free() {
-  FreeNode(root);
+  nodeBlocks.clear();
+  nodeBlockSize = nodeBlockUsed = 0;
   root = nullptr;
   outside.Free();
   inside.Free();
@@ -275,16 +658,15 @@ bool FormBoolOneOnOther(CForm* against, CForm* src, bool keepInside, CList<CSegm
   for (int i = 0; i < n; ++i) bsp.points[i] = src->points[i] + src->translation;
   bsp.nPoints = n;
   lseg.Free();
-  for (int i = 0; i < n; ++i) lseg.Add(CSegment2D0i{i, (i + 1) % n, 0});
+  FormBoolSegs chain((size_t)n), outside, inside;
+  for (int i = 0; i < n; ++i) chain[(size_t)i] = CSegment2D0i{i, (i + 1) % n, 0};
   bsp.Build(against, 1.0f);
-  bool ok = bsp.Apply(bsp.root, &lseg) != 0;
+  bool ok = FormBoolApplyCore(&bsp, bsp.root, std::move(chain), &outside, &inside) != 0;
   if (ok) {
     if (!keepInside) {
-      for (CElement<CSegment2D0i>* e = bsp.outside.First; e; e = e->next)
-        out->Add(CSegment2D0i{e->data.a, e->data.b, 0});
+      for (const CSegment2D0i& g : outside) out->Add(CSegment2D0i{g.a, g.b, 0});
     } else {
-      for (CElement<CSegment2D0i>* e = bsp.inside.First; e; e = e->next)
-        out->Add(CSegment2D0i{e->data.b, e->data.a, 0});
+      for (const CSegment2D0i& g : inside) out->Add(CSegment2D0i{g.b, g.a, 0});
     }
     ok = FormBoolReserve(dst, dstCap, bsp.nPoints);
     if (ok) {
@@ -303,83 +685,99 @@ bool FormBoolOneOnOther(CForm* against, CForm* src, bool keepInside, CList<CSegm
   return ok;
 }
 
-// Per-start-index queues over lseg: the first unused segment in list order.
+// Per-start-index queues over the kept pieces: the first unused one in list order.
 struct FormBoolChain {
   std::vector<int32_t> head;   // per start index, the next place in order
   std::vector<int32_t> begin;  // per start index, its range in order
   std::vector<int32_t> order;  // segment places grouped by start index, list order kept
-  std::vector<int32_t> ends;
-  std::vector<CElement<CSegment2D0i>*> elems;
+  std::vector<CSegment2D0i>* segs = nullptr;
 
-  void Init(CList<CSegment2D0i>* list, int32_t nIndices) {
+  void Init(std::vector<CSegment2D0i>* list, int32_t nIndices) {
+    segs = list;
     begin.assign((size_t)nIndices + 1, 0);
-    for (CElement<CSegment2D0i>* e = list->First; e; e = e->next) {
-      elems.push_back(e);
-      begin[(size_t)e->data.a + 1] += 1;
-    }
+    for (const CSegment2D0i& g : *list) begin[(size_t)g.a + 1] += 1;
     for (int32_t i = 0; i < nIndices; ++i) begin[(size_t)i + 1] += begin[i];
     head.assign(begin.begin(), begin.end() - 1);
-    order.assign(elems.size(), 0);
+    order.assign(list->size(), 0);
     std::vector<int32_t> fill(head);
-    for (size_t k = 0; k < elems.size(); ++k) order[(size_t)fill[(size_t)elems[k]->data.a]++] = (int32_t)k;
+    for (size_t k = 0; k < list->size(); ++k) order[(size_t)fill[(size_t)(*list)[k].a]++] = (int32_t)k;
     // Segments already used are skipped at once.
     for (int32_t i = 0; i < nIndices; ++i) Skip(i);
   }
   void Skip(int32_t i) {
-    while (head[i] < begin[(size_t)i + 1] && elems[(size_t)order[(size_t)head[i]]]->data.used) ++head[i];
+    while (head[i] < begin[(size_t)i + 1] && (*segs)[(size_t)order[(size_t)head[i]]].used) ++head[i];
   }
   int Next(int32_t index) {
     if (index < 0 || index >= (int32_t)head.size()) return -1;
     Skip(index);
     if (head[index] >= begin[(size_t)index + 1]) return -1;
-    CElement<CSegment2D0i>* e = elems[(size_t)order[(size_t)head[index]++]];
-    e->data.used = 1;
-    return e->data.b;
+    CSegment2D0i& g = (*segs)[(size_t)order[(size_t)head[index]++]];
+    g.used = 1;
+    return g.b;
   }
 };
 
 // Finds the last point of an array closer than a tolerance to a query, as a
-// walk down the whole array would, through cells twice the tolerance wide.
+// walk down the whole array would, through a grid over the points' box with
+// about two cells a point (each cell's points listed together, so queries
+// along an outline read neighbouring memory).
 struct FormBoolMergeGrid {
-  struct Cell {
-    int64_t x, y;
-    bool operator==(const Cell& o) const { return x == o.x && y == o.y; }
-  };
-  struct CellHash {
-    size_t operator()(const Cell& c) const {
-      return (size_t)((uint64_t)c.x * 0x9E3779B97F4A7C15ull ^ ((uint64_t)c.y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
-    }
-  };
-  std::unordered_map<Cell, std::vector<int32_t>, CellHash> cells;
-  double size = 0;
-
-  static int64_t Coord(double v) {
-    const double lim = 4.0e18;
-    if (!(v > -lim)) return INT64_MIN / 2;
-    if (!(v < lim)) return INT64_MAX / 2;
-    return (int64_t)floor(v);
-  }
-  Cell Of(const CVector2& p) const { return Cell{Coord(p.x / size), Coord(p.y / size)}; }
+  std::vector<int32_t> start, pointsOf;  // per cell its range in pointsOf
+  double x0 = 0, y0 = 0, cell = 1;
+  int64_t nx = 0, ny = 0;
 
   void Init(const CVector2* pts, int32_t n, float tol) {
-    if (!(tol > 0)) return;  // nothing is ever close
-    size = 2.0 * (double)tol;
+    if (!(tol > 0) || n <= 0) return;  // nothing is ever close
+    double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (int32_t k = 0; k < n; ++k) {
+      if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
+      xmin = std::min<double>(xmin, pts[k].x);
+      xmax = std::max<double>(xmax, pts[k].x);
+      ymin = std::min<double>(ymin, pts[k].y);
+      ymax = std::max<double>(ymax, pts[k].y);
+    }
+    if (!(xmin <= xmax)) return;
+    const double w = xmax - xmin, h = ymax - ymin;
+    cell = fmax(fmax(sqrt(w * h / (2.0 * n)), fmax(w, h) / 4096.0), 4.0 * (double)tol);
+    if (!isfinite(cell)) return;
+    x0 = xmin;
+    y0 = ymin;
+    nx = (int64_t)(w / cell) + 1;
+    ny = (int64_t)(h / cell) + 1;
+    start.assign((size_t)(nx * ny + 1), 0);
+    std::vector<int32_t> at((size_t)n, -1);
+    for (int32_t k = 0; k < n; ++k) {
+      if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
+      at[(size_t)k] = (int32_t)Cell(pts[k].x, pts[k].y);
+      ++start[(size_t)at[(size_t)k] + 1];
+    }
+    for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    pointsOf.assign((size_t)start.back(), 0);
+    std::vector<int32_t> fill(start.begin(), start.end() - 1);
     for (int32_t k = 0; k < n; ++k)
-      if (isfinite(pts[k].x) && isfinite(pts[k].y)) cells[Of(pts[k])].push_back(k);
+      if (at[(size_t)k] >= 0) pointsOf[(size_t)fill[(size_t)at[(size_t)k]]++] = k;
   }
+  int64_t Clamp(double v, int64_t n) const {
+    if (!(v > 0)) return 0;
+    return v >= (double)(n - 1) ? n - 1 : (int64_t)v;
+  }
+  int64_t Cell(double x, double y) const { return Clamp((y - y0) / cell, ny) * nx + Clamp((x - x0) / cell, nx); }
+
   int32_t LastClose(const CVector2* pts, const CVector2& q, float tol) const {
-    if (cells.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
-    const Cell c = Of(q);
+    if (start.empty() || !isfinite(q.x) || !isfinite(q.y)) return -1;
+    // Cells are at least four tolerances wide: a close point is in the cells
+    // of the query's box widened by twice the tolerance (room for rounding).
+    const double r = 2.0 * (double)tol;
+    const int64_t cx0 = Clamp((q.x - r - x0) / cell, nx), cx1 = Clamp((q.x + r - x0) / cell, nx);
+    const int64_t cy0 = Clamp((q.y - r - y0) / cell, ny), cy1 = Clamp((q.y + r - y0) / cell, ny);
     int32_t best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        auto it = cells.find(Cell{c.x + dx, c.y + dy});
-        if (it == cells.end()) continue;
-        for (auto k = it->second.rbegin(); k != it->second.rend() && *k > best; ++k)
-          if ((pts[*k] - q).Norme() < tol) {
-            best = *k;
-            break;
-          }
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+      for (int64_t cx = cx0; cx <= cx1; ++cx) {
+        const size_t c = (size_t)(cy * nx + cx);
+        for (int32_t i = start[c]; i < start[c + 1]; ++i) {
+          const int32_t k = pointsOf[(size_t)i];
+          if (k > best && (pts[k] - q).Norme() < tol) best = k;
+        }
       }
     return best;
   }
@@ -409,6 +807,7 @@ void Boolean(CForm* a, CForm* b) {
   // Merge points2 into points1: the last close point of points1, else a new one.
   const float small = SMALLF;
   std::vector<int32_t> map((size_t)npoints2);
+  std::vector<CSegment2D0i> kept;  // the pieces of both, as the chain reads them
   bool ok = FormBoolReserve(&points, &formBoolCap, (int64_t)npoints1 + npoints2);
   if (ok) {
     for (int32_t i = 0; i < npoints1; ++i) points[i] = points1[i];
@@ -427,15 +826,16 @@ void Boolean(CForm* a, CForm* b) {
       e->data.a = map[(size_t)e->data.a];
       e->data.b = map[(size_t)e->data.b];
     }
-    for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) lseg.Add(e->data);
-    for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) lseg.Add(e->data);
+    kept.reserve((size_t)(seg_in1.Count() + seg_in2.Count()));
+    for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) kept.push_back(e->data);
+    for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) kept.push_back(e->data);
   }
 
   int c = 0;
-  if (ok && lseg.First) {
+  if (ok && !kept.empty()) {
     FormBoolChain chain;
-    chain.Init(&lseg, npoints);
-    const int32_t s = lseg.First->data.a;
+    chain.Init(&kept, npoints);
+    const int32_t s = kept.front().a;
     Result.points[c++] = points[s];
     int32_t next = chain.Next(s);
     while (next != -1 && next != s && c < FORM_MAX_POINTS) {

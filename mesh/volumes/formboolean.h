@@ -4,6 +4,9 @@
 
 #include <stdint.h>  // Required for: int32_t
 
+#include <memory>
+#include <vector>
+
 #include "foundation/list.h"
 #include "foundation/vector.h"
 #include "mesh/polygons/bsp2d.h"  // Required for: BSP2D_SPLIT, BSP2D_BACK, BSP2D_FRONT
@@ -50,9 +53,17 @@ class CBSP2D0 {
   // 0 when an index lies outside the point array (nothing is pushed) or when
   // the array cannot grow any more (stopping there); 1 otherwise.
   int Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list);
+  // The nodes of BuildNode come from blocks this tree owns: freeing the root
+  // hands every block back; an inner subtree is kept until then.
   void FreeNode(CBSP2D0Node* node);
   // Releases the tree and the Apply outputs (not the point array).
   void Free();
+  // A node in the tree's blocks, a copy of n.
+  CBSP2D0Node* NewNode(const CBSP2D0Node& n);
+
+ private:
+  std::vector<std::unique_ptr<CBSP2D0Node[]>> nodeBlocks;
+  size_t nodeBlockSize = 0, nodeBlockUsed = 0;
 };
 
 // The boolean's working state, kept between calls.

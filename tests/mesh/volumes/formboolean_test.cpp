@@ -7,8 +7,10 @@
 #include <string.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "formboolean_reference.h"
 #include "mesh/volumes/formboolean.h"
 #include "small_stack.h"
 
@@ -282,6 +284,113 @@ TEST(FormBoolean, PointsThatAreNotNumbersEndInABoundedResult) {
   Boolean(p.a.get(), p.a.get());
   EXPECT_LE(Result.count, FORM_MAX_POINTS);
   BOOLEAN_ADD = 1;
+}
+
+// Shapes for the comparison with the node by node pushes.
+enum FormBoolShape { kCircle, kStar, kComb, kBlob, kClockwiseCircle };
+
+void FormBoolMake(CForm* f, FormBoolShape shape, int n, float r, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> jitter(0.8f, 1.2f);
+  switch (shape) {
+    case kCircle:
+    case kClockwiseCircle:
+      f->circle(r, n);
+      if (shape == kClockwiseCircle) f->reverse();
+      break;
+    case kStar:
+    case kBlob:
+      for (int i = 0; i < n; ++i) {
+        const float a = (float)i * 6.2831855f / (float)n;
+        const float k = shape == kStar ? (i % 2 ? 0.5f : 1.0f) : jitter(rng);
+        f->points[i] = CVector2{{r * k * cosf(a)}, {r * k * sinf(a)}};
+      }
+      f->count = n;
+      f->open = 0;
+      break;
+    case kComb:
+      FormBoolComb(f, n / 4, r);
+      break;
+  }
+}
+
+void FormBoolSameLists(CList<CSegment2D0i>& got, CList<CSegment2D0i>& want, const char* what) {
+  ASSERT_EQ(got.Count(), want.Count()) << what;
+  for (CElement<CSegment2D0i>*e = got.First, *f = want.First; e && f; e = e->next, f = f->next) {
+    ASSERT_EQ(e->data.a, f->data.a) << what;
+    ASSERT_EQ(e->data.b, f->data.b) << what;
+    ASSERT_EQ(e->data.used, f->data.used) << what;
+  }
+}
+
+void FormBoolSamePoints(const CVector2* got, int32_t ngot, const CVector2* want, int32_t nwant, const char* what) {
+  ASSERT_EQ(ngot, nwant) << what;
+  if (ngot > 0) EXPECT_EQ(memcmp(got, want, sizeof(CVector2) * (size_t)ngot), 0) << what;
+}
+
+TEST(FormBoolean, GivesTheNodeByNodeOutputOverATableOfOutlines) {
+  struct Row {
+    FormBoolShape sa;
+    int na;
+    FormBoolShape sb;
+    int nb;
+    float dx, dy;
+  } rows[] = {
+      {kCircle, 4096, kCircle, 4096, 6.25f, 2.5f},  {kCircle, 1000, kCircle, 700, 3, -4},
+      {kCircle, 300, kCircle, 300, 0, 0},           {kCircle, 500, kCircle, 500, 30, 0},
+      {kCircle, 800, kStar, 400, 2, 1},             {kStar, 600, kStar, 600, 1.5f, -0.5f},
+      {kBlob, 900, kCircle, 640, -2, 3},            {kBlob, 700, kBlob, 700, 1, 1},
+      {kComb, 240, kCircle, 500, 10, 2},            {kClockwiseCircle, 600, kCircle, 600, 4, 0},
+      {kCircle, 600, kClockwiseCircle, 500, -3, 2}, {kCircle, 2000, kBlob, 300, 8, 0},
+  };
+  auto a = std::make_unique<CForm>(), b = std::make_unique<CForm>();
+  auto want = std::make_unique<CForm>();
+  unsigned seed = 1;
+  for (const Row& r : rows) {
+    FormBoolMake(a.get(), r.sa, r.na, 10, seed++);
+    FormBoolMake(b.get(), r.sb, r.nb, 10, seed++);
+    b->translation = CVector2{{r.dx}, {r.dy}};
+    for (int mode = 0; mode < 2; ++mode)
+      for (int swap = 0; swap < 2; ++swap) {
+        CForm* x = swap ? b.get() : a.get();
+        CForm* y = swap ? a.get() : b.get();
+        formbool_ref::BOOLEAN_ADD = mode;
+        formbool_ref::Boolean(x, y);
+        memcpy(want.get(), &Result, sizeof(CForm));
+        BOOLEAN_ADD = mode;
+        Boolean(x, y);
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows) << " mode " << mode << " swap " << swap);
+        ASSERT_EQ(Result.count, want->count);
+        EXPECT_EQ(memcmp(Result.points, want->points, sizeof(CVector2) * (size_t)Result.count), 0);
+        FormBoolSamePoints(points1, npoints1, formbool_ref::points1, formbool_ref::npoints1, "points1");
+        FormBoolSamePoints(points2, npoints2, formbool_ref::points2, formbool_ref::npoints2, "points2");
+        FormBoolSamePoints(points, npoints, formbool_ref::points, formbool_ref::npoints, "points");
+        FormBoolSameLists(seg_in1, formbool_ref::seg_in1, "seg_in1");
+        FormBoolSameLists(seg_in2, formbool_ref::seg_in2, "seg_in2");
+      }
+  }
+  BOOLEAN_ADD = 1;
+  formbool_ref::BOOLEAN_ADD = 1;
+}
+
+TEST(FormBoolean, CleanUpKeepsTheShiftingOrder) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1, 1);
+  auto f = std::make_unique<CForm>(), g = std::make_unique<CForm>();
+  const int sizes[] = {0, 1, 2, 3, 5, 40, 4096};
+  for (int n : sizes)
+    for (int shape = 0; shape < 3; ++shape) {
+      if (shape == 0) f->circle(10, n);  // most points go
+      for (int i = 0; i < n && shape > 0; ++i)
+        f->points[i] = shape == 1 ? CVector2{{u(rng)}, {u(rng)}}
+                                  : CVector2{{(float)(i / 3)}, {(float)(i % 3 == 0) * 0.001f}};  // runs on a line
+      f->count = n;
+      memcpy(g.get(), f.get(), sizeof(CForm));
+      f->optimize();
+      formbool_ref::Optimize(g.get());
+      ASSERT_EQ(f->count, g->count) << n << " " << shape;
+      EXPECT_EQ(memcmp(f->points, g->points, sizeof(CVector2) * (size_t)f->count), 0) << n << " " << shape;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// The form booleans as first written, one partition tree node after the
+// other: the reference the faster pushes are held to, output for output.
+#pragma once
+
+#include "mesh/volumes/formboolean.h"
+
+namespace formbool_ref {
+
+class CBSP2D0 {
+ public:
+  CBSP2D0Node* root = nullptr;
+  CList<CSegment2D0i> outside;  // pieces that reached a front leaf
+  CList<CSegment2D0i> inside;   // pieces that reached a back leaf
+  // Point array of Apply, owned by the caller and allocated with malloc; the
+  // splits append to it and grow it (so read it back from here after Apply).
+  CVector2* points = nullptr;
+  int32_t nPoints = 0;
+  int32_t nPointsMax = 0;
+
+  CBSP2D0() = default;
+  CBSP2D0(const CBSP2D0&) = delete;
+  CBSP2D0& operator=(const CBSP2D0&) = delete;
+  ~CBSP2D0() { Free(); }
+
+  // Tree of f's closed outline moved by its translation; an empty form gives no root.
+  void Build(CForm* f, float sign);
+  CBSP2D0Node* BuildNode(CList<CSegment2D0>* list, float sign);
+  // Pushes index segments through the subtree into inside and outside. Returns
+  // 0 when an index lies outside the point array (nothing is pushed) or when
+  // the array cannot grow any more (stopping there); 1 otherwise.
+  int Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list);
+  void FreeNode(CBSP2D0Node* node);
+  // Releases the tree and the Apply outputs (not the point array).
+  void Free();
+};
+
+// The boolean's working state, kept between calls.
+extern CVector2* points;
+extern CVector2* points1;
+extern CVector2* points2;
+extern int32_t npoints, npoints1, npoints2;
+extern CList<CSegment2D0i> lseg, seg_in1, seg_in2;
+extern int32_t BOOLEAN_ADD;  // not 0: union, 0: subtraction
+
+// End index of the first unused segment of list starting at index, marked
+// used; -1 when there is none.
+int GetNext(int index, CList<CSegment2D0i>* list);
+void Boolean1on2(CForm* a, CForm* b);
+void Boolean2on1(CForm* a, CForm* b);
+// Result = a united with b, or a minus b (BOOLEAN_ADD).
+void Boolean(CForm* a, CForm* b);
+
+// Clean-up of a form as first written (a removal shifts the rest down).
+void Optimize(CForm* f);
+
+}  // namespace formbool_ref
