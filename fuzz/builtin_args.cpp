@@ -71,6 +71,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "physics/physic.h"
+#include "script/registryvars.h"  // Required for: NITER_ENVPHYSIC
 #include "recording_render.h"
 #include "render/api.h"
 #include "scene/qel.h"
@@ -337,6 +338,10 @@ void Build() {
   }
   ActualScene = &Scene;
   q.Renderer = &Render;
+  // The collision trees' depth as a script starts with it: an input that deepens
+  // it must not make every later input's environment slow to build.
+  static const int kStartDepth = NITER_ENVPHYSIC;
+  NITER_ENVPHYSIC = kStartDepth;
   // Environment 0 with the prop of added object 0, clone 0's body and impostor 0's.
   PhysicGEN.nVertices = PhysicGEN.nFaces = 0;
   Variable env[6];
