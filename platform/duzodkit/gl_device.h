@@ -52,6 +52,9 @@ struct GLBuffer : BufferObject {
 
 struct GLTexture : TextureObject {
   GLuint name = 0;
+  bool stored = false;  // its levels' storage is made (zeros) at the first use
+  // The name, the storage made first when it is not yet.
+  GLuint Stored();
   ~GLTexture() override;
   UInteger LevelWidth(UInteger level) const;
   UInteger LevelHeight(UInteger level) const;
