@@ -133,7 +133,9 @@ GLTexture::~GLTexture() {
   if (name) glDeleteTextures(1, &name);
 }
 
-GLuint GLTexture::Stored() {
+GLuint GLTexture::Stored() { return Store(nullptr, 0); }
+
+GLuint GLTexture::Store(const void* first, UInteger bytesPerRow) {
   if (stored || !name || !current) return name;
   stored = true;
   GLDevice& d = *current;
@@ -141,11 +143,19 @@ GLuint GLTexture::Stored() {
   const GLenum internal = depthStencil() ? GL_DEPTH32F_STENCIL8 : GL_RGBA8;
   GLenum format, type;
   ClientFormat(descriptor.pixelFormat, &format, &type);
-  // A new texture reads as zeros.
-  const size_t bytes = (size_t)descriptor.width * descriptor.height * BytesPerPixel(descriptor.pixelFormat);
+  // A new texture reads as zeros, but for a first level given whole.
+  const UInteger bpp = BytesPerPixel(descriptor.pixelFormat);
+  const UInteger from = first ? 1 : 0;
+  const size_t bytes = from < descriptor.mipmapLevelCount ? (size_t)LevelWidth(from) * LevelHeight(from) * bpp : 0;
   if (d.zeros.size() < bytes) d.zeros.assign(bytes, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (UInteger level = 0; level < descriptor.mipmapLevelCount; ++level)
+  if (first) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(bytesPerRow / bpp));
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)internal, (GLsizei)LevelWidth(0), (GLsizei)LevelHeight(0), 0, format, type,
+                 first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  for (UInteger level = from; level < descriptor.mipmapLevelCount; ++level)
     glTexImage2D(GL_TEXTURE_2D, (GLint)level, (GLint)internal, (GLsizei)LevelWidth(level),
                  (GLsizei)LevelHeight(level), 0, format, type, d.zeros.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -174,6 +184,12 @@ void GLTexture::replaceRegion(Region r, UInteger level, UInteger slice, const vo
   if (!r.size.width || !r.size.height) return;
   GLenum format, type;
   ClientFormat(descriptor.pixelFormat, &format, &type);
+  // The first upload of a whole first level is the storage itself.
+  if (!stored && level == 0 && r.origin.x == 0 && r.origin.y == 0 && r.size.width == LevelWidth(0) &&
+      r.size.height == LevelHeight(0) && WholeRows(bytesPerRow, bpp)) {
+    Store(bytes, bytesPerRow);
+    return;
+  }
   GLDevice& d = Dev();
   d.EditTexture(Stored());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
