@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "editor start: no display\n");
     return 1;
   }
+  printf("Running %s\n", argv[0]);
   const std::string editor = argv[1], bare = argv[2], probe = argv[3], scene = argv[4];
   const int rounds = argc > 5 ? atoi(argv[5]) : 15;
   char folder[] = "/tmp/editor_start_XXXXXX";
