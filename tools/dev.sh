@@ -200,7 +200,7 @@ case "${1:-}" in
       velmora_quads_gl_bench velmora_particles_gl_bench velmora_drawcallback_gl_bench \
       velmora_physics_bench velmora_dense_bench velmora_sound_bench velmora_media_bench velmora_net_bench \
       velmora_formats_bench velmora_pointcloud_bench velmora_fbxclones_bench velmora_drawings_bench \
-      velmora_scriptdata_bench velmora_interface_gl_bench
+      velmora_scriptdata_bench velmora_interface_gl_bench velmora_editor_start_bench
     shift
     # The run's commit, machine and load, which tools/bench_table.py writes above the table.
     echo "Bench run: commit $(git rev-parse --short HEAD), $(nproc) cores," \
@@ -221,14 +221,20 @@ case "${1:-}" in
     done
     # The viewer's back end, the editor's shell and the script interface beside Dear
     # ImGui need a display: a virtual one when there is none.
+    # The editor's start to its first frame beside a bare SDL2 + GL window, fresh processes.
+    start=(build/release/bench/editorstart/velmora_editor_start_bench build/release/editor/editor
+      build/release/bench/editorstart/editor_start_bare build/release/bench/editorstart/libeditor_start_probe.so
+      samples/welcome.qel)
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       for b in velmora_glimpse_bench velmora_shell_bench imgui/velmora_interface_gl_bench; do
         xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/$b "$@"
       done
+      xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 "${start[@]}"
     else
       build/release/bench/velmora_glimpse_bench "$@"
       build/release/bench/velmora_shell_bench "$@"
       build/release/bench/imgui/velmora_interface_gl_bench "$@"
+      "${start[@]}"
     fi
     build/release/bench/texture/velmora_texture_bench "$@"
     build/release/bench/clipper/velmora_clipper_bench "$@"

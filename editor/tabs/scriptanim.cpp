@@ -525,8 +525,9 @@ void PlayScriptAnim() {
 void StopScriptAnim() { StopScriptAnim(1); }
 
 void StopScriptAnim(int restore) {
-  // 1. The script's work finishes.
-  kit::SleepMilliseconds(500);
+  // 1. The script's work finishes: a pause while a script plays or a program is
+  // there to have started work (none at the editor's start).
+  if (ANIM || AnimProg) kit::SleepMilliseconds(500);
   if (TAG_ANIM_EXECUTESCRIPT && init_anim_prog && AnimProg) AnimProg->WaitParallels();
   // 2. to 4.
   Reset3DSounds();

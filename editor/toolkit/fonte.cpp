@@ -154,19 +154,21 @@ int Fonte::Build(unsigned char* rgba, int width, int height, const char* list, i
   }
   free(blank);
 
-  // Page packing.
-  const long pageBytes = (long)P * P * 4;
-  int pageCount = 1;
-  unsigned char** pages = (unsigned char**)malloc(sizeof(unsigned char*) * (size_t)(n + 2));
-  if (pages) pages[0] = (unsigned char*)calloc((size_t)pageBytes, 1);
-  if (!pages || !pages[0]) {
-    free(pages);
+  // Page packing: the strip's runs go in rows down pages P wide; each page is
+  // as high as its rows (and the empty row below them), so that a font of a
+  // few rows does not hold a whole P x P page.
+  struct Row {
+    int first, span, y, page;
+  };
+  Row* rows = (Row*)malloc(sizeof(Row) * (size_t)(n + 1));
+  if (!rows) {
     free(rgba);
     pixels = nullptr;
     Empty();
     return 0;
   }
-  int row = 0;
+  int rowCount = 0, pageCount = 1, row = 0;
+  for (int p = 0; p < FONTE_MAX_PAGES; ++p) pageHeights[p] = 0;
   for (int e = 0; e < n;) {
     const int first = glyphs[e].sourceX;
     int k = e, end = first;
@@ -182,41 +184,60 @@ int Fonte::Build(unsigned char* rgba, int width, int height, const char* list, i
     int span = end - first;
     if (span > P) span = P;
     if (first + span > width) span = width - first;
-    unsigned char* page = pages[pageCount - 1];
-    for (int y = 0; y < height && span > 0; ++y) {
-      const unsigned char* src = rgba + ((long)y * width + first) * 4;
-      unsigned char* dst = page + ((long)(row + y) * P) * 4;
-      for (int x = 0; x < span; ++x, src += 4, dst += 4) {
-        if (rule == RUNS_PNG_BACKGROUND) {
-          if (src[0] == backgroundColor[0] && src[1] == backgroundColor[1] && src[2] == backgroundColor[2])
-            dst[0] = dst[1] = dst[2] = dst[3] = 0;
-          else
-            memcpy(dst, src, 4);
-        } else if (rule == RUNS_PNG_ALPHA) {
-          memcpy(dst, src, 4);
-        } else {
-          dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
-          dst[3] = (unsigned char)(src[3] * 2 > 255 ? 255 : src[3] * 2);
-        }
-      }
-    }
+    rows[rowCount++] = {first, span, row, pageCount - 1};
+    const int used = row + height + 1 < P ? row + height + 1 : P;
+    if (used > pageHeights[pageCount - 1]) pageHeights[pageCount - 1] = used;
     e = k;
     if (row + 2 * height + 1 < P) {
       row += height + 1;
     } else {
       row = 0;
-      pages[pageCount] = (unsigned char*)calloc((size_t)pageBytes, 1);
-      if (!pages[pageCount]) break;
       ++pageCount;
     }
   }
+  // A page the last row filled still follows it, empty.
+  if (pageHeights[pageCount - 1] == 0) pageHeights[pageCount - 1] = height + 1 < P ? height + 1 : P;
   if (api) api->SetParams(7, 16);
   for (int p = 0; p < pageCount; ++p) {
-    if (api) api->CreateTexture(textureBase + p, P, P, (char*)pages[p], P, P, 1);
-    free(pages[p]);
+    const int H = pageHeights[p];
+    unsigned char* page = (unsigned char*)calloc((size_t)P * (size_t)H * 4, 1);
+    if (!page) {
+      pageCount = p;
+      break;
+    }
+    for (int r = 0; r < rowCount; ++r) {
+      if (rows[r].page != p) continue;
+      const int first = rows[r].first, span = rows[r].span;
+      for (int y = 0; y < height && span > 0; ++y) {
+        const unsigned char* src = rgba + ((long)y * width + first) * 4;
+        unsigned char* dst = page + ((long)(rows[r].y + y) * P) * 4;
+        for (int x = 0; x < span; ++x, src += 4, dst += 4) {
+          if (rule == RUNS_PNG_BACKGROUND) {
+            if (src[0] == backgroundColor[0] && src[1] == backgroundColor[1] && src[2] == backgroundColor[2])
+              dst[0] = dst[1] = dst[2] = dst[3] = 0;
+            else
+              memcpy(dst, src, 4);
+          } else if (rule == RUNS_PNG_ALPHA) {
+            memcpy(dst, src, 4);
+          } else {
+            dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+            dst[3] = (unsigned char)(src[3] * 2 > 255 ? 255 : src[3] * 2);
+          }
+        }
+      }
+    }
+    if (api) api->CreateTexture(textureBase + p, P, H, (char*)page, P, H, 1);
+    free(page);
+  }
+  free(rows);
+  if (pageCount == 0) {
+    if (api) api->SetParams(7, 15);
+    free(rgba);
+    pixels = nullptr;
+    Empty();
+    return 0;
   }
   if (api) api->SetParams(7, 15);
-  free(pages);
   lastPage = pageCount - 1;
   free(rgba);
   pixels = nullptr;
@@ -265,9 +286,23 @@ namespace {
 struct TexRect {
   float s1, t1, s2, t2;
 };
-TexRect Rect(const FonteGlyph& g, int w, int h) {
-  const float P = (float)FontePageSize();
-  return {g.pageX / P, g.pageY / P, (g.pageX + w) / P, (g.pageY + h) / P};
+}  // namespace
+
+int Fonte::PageHeight(int texture) const {
+  const int p = texture - textureBase;
+  return p >= 0 && p <= lastPage && p < FONTE_MAX_PAGES && pageHeights[p] > 0 ? pageHeights[p] : FontePageSize();
+}
+
+void Fonte::GlyphRect(const FonteGlyph& g, float w, float h, float* s1, float* t1, float* s2, float* t2) const {
+  const float P = (float)FontePageSize(), H = (float)PageHeight(g.texture);
+  *s1 = g.pageX / P, *t1 = g.pageY / H, *s2 = (g.pageX + w) / P, *t2 = (g.pageY + h) / H;
+}
+
+namespace {
+TexRect Rect(const Fonte& f, const FonteGlyph& g, int w, int h) {
+  TexRect t;
+  f.GlyphRect(g, (float)w, (float)h, &t.s1, &t.t1, &t.s2, &t.t2);
+  return t;
 }
 }  // namespace
 
@@ -275,7 +310,7 @@ float Fonte::AffCaractere(float x, float y, char c, float r, float g, float b) {
   const FonteGlyph& gl = Glyph(c);
   if (api) {
     HalfPixel(&x, &y);
-    TexRect t = Rect(gl, gl.width, bitmapHeight);
+    TexRect t = Rect(*this, gl, gl.width, bitmapHeight);
     api->SetTexture(gl.texture);
     api->Quad(x, y, (float)gl.width, (float)bitmapHeight, t.s1, t.t1, t.s2, t.t2, r, g, b, glyphAlpha);
     NotifyEditQuad(x, y, (float)gl.width, (float)bitmapHeight, gl.texture, r, g, b, glyphAlpha);
@@ -287,7 +322,7 @@ float Fonte::AffCaractere1(float x, float y, char c, float r, float g, float b, 
   const FonteGlyph& gl = Glyph(c);
   if (api) {
     HalfPixel(&x, &y);
-    TexRect t = Rect(gl, gl.width, bitmapHeight);
+    TexRect t = Rect(*this, gl, gl.width, bitmapHeight);
     api->SetTexture(gl.texture);
     api->Quad(x, y, gl.width * scale, bitmapHeight * scale, t.s1, t.t1, t.s2, t.t2, r, g, b, glyphAlpha);
     NotifyEditQuad(x, y, gl.width * scale, bitmapHeight * scale, gl.texture, r, g, b, glyphAlpha);
@@ -299,7 +334,7 @@ float Fonte::AffCaractere1i(float x, float y, char c, float r, float g, float b,
   const FonteGlyph& gl = Glyph(c);
   if (api) {
     HalfPixel(&x, &y);
-    TexRect t = Rect(gl, gl.width, bitmapHeight);
+    TexRect t = Rect(*this, gl, gl.width, bitmapHeight);
     api->SetTexture(gl.texture);
     api->QuadTaper(x - 2 * scale, y, 5 * scale, gl.width * scale, bitmapHeight * scale, t.s1, t.t1, t.s2, t.t2, r, g,
                    b, glyphAlpha);
@@ -332,7 +367,7 @@ float Fonte::AffCaractereYY2(float x, float y, char c, float r, float g, float b
     api->SetParams(1, 0);
     float cx = x + bitmapHeight / 2.0f, cy = y - gl.width / 2.0f;
     HalfPixel(&cx, &cy);
-    TexRect t = Rect(gl, gl.width, bitmapHeight);
+    TexRect t = Rect(*this, gl, gl.width, bitmapHeight);
     api->SetTexture(gl.texture);
     api->QuadRot(cx, cy, gl.width / 2.0f * scale, bitmapHeight / 2.0f * scale, 90.0f, t.s1, t.t1, t.s2, t.t2, r, g,
                  b, 1.0f);
@@ -346,7 +381,7 @@ float Fonte::AffCaractere2(float x, float y, int drawn, int limit, char c, float
   if (api && drawn < limit) {
     int w = gl.width < limit - drawn ? gl.width : limit - drawn;
     HalfPixel(&x, &y);
-    TexRect t = Rect(gl, w, bitmapHeight);
+    TexRect t = Rect(*this, gl, w, bitmapHeight);
     api->SetTexture(gl.texture);
     api->Quad(x, y, (float)w, (float)bitmapHeight, t.s1, t.t1, t.s2, t.t2, r, g, b, glyphAlpha);
     NotifyEditQuad(x, y, (float)w, (float)bitmapHeight, gl.texture, r, g, b, glyphAlpha);

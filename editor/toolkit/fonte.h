@@ -1,5 +1,5 @@
 // Bitmap fonts: glyphs cut from one horizontal strip of glyph images, packed into
-// square RGBA page textures and drawn as one textured quad each in the 2D layer.
+// RGBA page textures (as high as their rows) and drawn as one textured quad each in the 2D layer.
 #pragma once
 
 class C3DAPIBASE;
@@ -12,7 +12,7 @@ struct FonteGlyph {
   int texture;       // texture id of the page
 };
 
-enum { FONTE_MAX_GLYPHS = 256 };
+enum { FONTE_MAX_GLYPHS = 256, FONTE_MAX_PAGES = FONTE_MAX_GLYPHS + 1 };
 
 class Fonte {
  public:
@@ -31,6 +31,7 @@ class Fonte {
   int maxWidth = 0;
   int charMap[256] = {};
   int cellWidth = -1;
+  int pageHeights[FONTE_MAX_PAGES] = {};  // rows of each page texture (FontePageSize() wide)
 
   void SetAPI(C3DAPIBASE* a) { api = a; }
   void SetBackgroundColor(int r, int g, int b, int a);
@@ -48,6 +49,10 @@ class Fonte {
   void SetEspace(float v) { espace = v; }
   void SetEspacement(float v) { espacement = v; }
   float SetAlpha(float a) { return glyphAlpha = a; }
+  // The rows of page texture id texture (FontePageSize() when it is not one of the font's).
+  int PageHeight(int texture) const;
+  // The texture rectangle of w x h pixels at the glyph's corner in its page.
+  void GlyphRect(const FonteGlyph& g, float w, float h, float* s1, float* t1, float* s2, float* t2) const;
   // Frees the page textures textureBase .. textureBase + lastPage.
   void Free();
 

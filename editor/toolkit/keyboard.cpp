@@ -85,8 +85,8 @@ static void Symbol(bwGraphicalInterface* gi, float x, float y, float size, char 
   Fonte& f = gi->big_font;
   const FonteGlyph& gl = f.glyphs[f.RechercheCarac(c)];
   const float w = (float)gl.width * widen * size, h = (float)f.bitmapHeight * size;
-  const float u0 = (float)gl.pageX / 512, u1 = (float)(gl.pageX + gl.width) / 512;
-  const float v0 = (float)gl.pageY / 512, v1 = (float)(gl.pageY + f.bitmapHeight) / 512;
+  float u0, v0, u1, v1;
+  f.GlyphRect(gl, (float)gl.width, (float)f.bitmapHeight, &u0, &v0, &u1, &v1);
   TkTexture(gl.texture);
   if (flip)
     TkQuad(x - w / 2, y, w, h, u0, v1, u1, v0, r, g, b, 1);
@@ -103,7 +103,8 @@ void bwGraphicalInterface::AffUpDown(float x, float y, float size, int down) {
   Fonte& f = big_font;
   const FonteGlyph& gl = f.glyphs[f.RechercheCarac('<')];
   const float w = (float)gl.width * size * 0.5f, h = (float)f.bitmapHeight * size * 0.5f;
+  float u0, v0, u1, v1;
+  f.GlyphRect(gl, (float)gl.width, (float)f.bitmapHeight, &u0, &v0, &u1, &v1);
   TkTexture(gl.texture);
-  ToolkitApi()->QuadRot(x, y + h / 2, w / 2, h / 2, down ? 270.0f : 90.0f, (float)gl.pageX / 512, (float)gl.pageY / 512,
-                        (float)(gl.pageX + gl.width) / 512, (float)(gl.pageY + f.bitmapHeight) / 512, 1, 0, 1, 1);
+  ToolkitApi()->QuadRot(x, y + h / 2, w / 2, h / 2, down ? 270.0f : 90.0f, u0, v0, u1, v1, 1, 0, 1, 1);
 }

@@ -407,7 +407,6 @@ void UnSplash() {
   kit::OrderFrontMainWindow();
   MainFrame = 1;
   Poll();
-  kit::SleepMilliseconds(100);
 }
 
 // ---- Main window ----

@@ -133,6 +133,36 @@ GLTexture::~GLTexture() {
   if (name) glDeleteTextures(1, &name);
 }
 
+GLuint GLTexture::Stored() { return Store(nullptr, 0); }
+
+GLuint GLTexture::Store(const void* first, UInteger bytesPerRow) {
+  if (stored || !name || !current) return name;
+  stored = true;
+  GLDevice& d = *current;
+  d.EditTexture(name);
+  const GLenum internal = depthStencil() ? GL_DEPTH32F_STENCIL8 : GL_RGBA8;
+  GLenum format, type;
+  ClientFormat(descriptor.pixelFormat, &format, &type);
+  // A new texture reads as zeros, but for a first level given whole.
+  const UInteger bpp = BytesPerPixel(descriptor.pixelFormat);
+  const UInteger from = first ? 1 : 0;
+  const size_t bytes = from < descriptor.mipmapLevelCount ? (size_t)LevelWidth(from) * LevelHeight(from) * bpp : 0;
+  if (d.zeros.size() < bytes) d.zeros.assign(bytes, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (first) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(bytesPerRow / bpp));
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)internal, (GLsizei)LevelWidth(0), (GLsizei)LevelHeight(0), 0, format, type,
+                 first);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  for (UInteger level = from; level < descriptor.mipmapLevelCount; ++level)
+    glTexImage2D(GL_TEXTURE_2D, (GLint)level, (GLint)internal, (GLsizei)LevelWidth(level),
+                 (GLsizei)LevelHeight(level), 0, format, type, d.zeros.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  if (d.zeros.size() > (size_t)64 << 20) std::vector<unsigned char>().swap(d.zeros);
+  return name;
+}
+
 UInteger GLTexture::LevelWidth(UInteger level) const {
   const UInteger w = descriptor.width >> level;
   return w ? w : 1;
@@ -154,8 +184,14 @@ void GLTexture::replaceRegion(Region r, UInteger level, UInteger slice, const vo
   if (!r.size.width || !r.size.height) return;
   GLenum format, type;
   ClientFormat(descriptor.pixelFormat, &format, &type);
+  // The first upload of a whole first level is the storage itself.
+  if (!stored && level == 0 && r.origin.x == 0 && r.origin.y == 0 && r.size.width == LevelWidth(0) &&
+      r.size.height == LevelHeight(0) && WholeRows(bytesPerRow, bpp)) {
+    Store(bytes, bytesPerRow);
+    return;
+  }
   GLDevice& d = Dev();
-  d.EditTexture(name);
+  d.EditTexture(Stored());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (WholeRows(bytesPerRow, bpp)) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(bytesPerRow / bpp));
@@ -389,19 +425,8 @@ Texture GLDevice::newTextureWithDescriptor(const TextureDescriptor& d) {
   if (t->descriptor.mipmapLevelCount > levels) t->descriptor.mipmapLevelCount = levels;
   glGenTextures(1, &t->name);
   EditTexture(t->name);
-  const bool depth = t->depthStencil();
-  const GLenum internal = depth ? GL_DEPTH32F_STENCIL8 : GL_RGBA8;
-  GLenum format, type;
-  ClientFormat(d.pixelFormat, &format, &type);
-  // A new texture reads as zeros.
-  const size_t bytes = (size_t)d.width * d.height * BytesPerPixel(d.pixelFormat);
-  if (zeros.size() < bytes) zeros.assign(bytes, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (UInteger level = 0; level < t->descriptor.mipmapLevelCount; ++level)
-    glTexImage2D(GL_TEXTURE_2D, (GLint)level, (GLint)internal, (GLsizei)t->LevelWidth(level),
-                 (GLsizei)t->LevelHeight(level), 0, format, type, zeros.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  if (zeros.size() > (size_t)64 << 20) std::vector<unsigned char>().swap(zeros);
+  // The levels' storage waits for the texture's first use (Stored): a texture
+  // made at start-up and not drawn to or read costs no memory until then.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->descriptor.mipmapLevelCount - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -648,7 +673,7 @@ void GLDevice::AttachDrawTargets(const Texture& colour, const Texture& depth, co
   const GLenum points[3] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
   for (int k = 0; k < 3; ++k) {
     TextureObject* t = wanted[k]->get();
-    const GLuint name = t ? static_cast<GLTexture*>(t)->name : 0;
+    const GLuint name = t ? static_cast<GLTexture*>(t)->Stored() : 0;
     if (attachedNames[k] == name) continue;
     attachedNames[k] = name;
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, points[k], GL_TEXTURE_2D, name, 0);
@@ -658,6 +683,7 @@ void GLDevice::AttachDrawTargets(const Texture& colour, const Texture& depth, co
 
 bool GLDevice::AttachRead(GLTexture* t, UInteger level) {
   Reset();
+  t->Stored();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
   if (t->depthStencil()) {
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -52,6 +52,11 @@ struct GLBuffer : BufferObject {
 
 struct GLTexture : TextureObject {
   GLuint name = 0;
+  bool stored = false;  // its levels' storage is made (zeros) at the first use
+  // The name, the storage made first when it is not yet.
+  GLuint Stored();
+  // Stored, the first level made from first (rows bytesPerRow apart) when given.
+  GLuint Store(const void* first, UInteger bytesPerRow);
   ~GLTexture() override;
   UInteger LevelWidth(UInteger level) const;
   UInteger LevelHeight(UInteger level) const;

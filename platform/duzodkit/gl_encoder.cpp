@@ -273,7 +273,7 @@ bool GLRenderEncoder::Prepare() {
   for (const auto& t : program.textures) {
     const Texture& texture = (t.first ? vertexTextures : fragmentTextures)[t.second];
     const GLuint unit = TextureUnit(t.first, t.second);
-    d.BindTexture(unit, texture ? static_cast<GLTexture*>(texture.get())->name : 0);
+    d.BindTexture(unit, texture ? static_cast<GLTexture*>(texture.get())->Stored() : 0);
     d.BindSampler(unit, sampler);
   }
 
@@ -349,7 +349,7 @@ void GLBlitEncoder::generateMipmapsForTexture(const Texture& t) {
   if (ended || !t || !Live()) return;
   GLTexture* texture = static_cast<GLTexture*>(t.get());
   if (texture->descriptor.mipmapLevelCount < 2 || texture->depthStencil()) return;
-  Dev().EditTexture(texture->name);
+  Dev().EditTexture(texture->Stored());
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 

@@ -39,9 +39,12 @@ const char* const EditorHarness::kModuleNames[2] = {"Water", "Terrain"};
 namespace {
 
 double clockNow = 0;
-int sleepCalls = 0;
+int sleepCalls = 0, sleptMs = 0;
 double HarnessClock() { return clockNow; }
-void HarnessSleep(int) { sleepCalls++; }
+void HarnessSleep(int ms) {
+  sleepCalls++;
+  sleptMs += ms;
+}
 
 bool MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0) return true;
@@ -164,7 +167,7 @@ bool EditorHarness::Open() {
   kit::SetExecutablePathForTests((root + "/bin/editor").c_str());
 
   clockNow = 1000.0;
-  sleepCalls = 0;
+  sleepCalls = sleptMs = 0;
   passes = 0;
   // The effects compile as in the program, whose entry installs the compiler.
   ShaderInstallCompiler();
@@ -248,3 +251,4 @@ int EditorHarness::Frame(int (*frame)()) {
 }
 
 int EditorHarness::sleeps() const { return sleepCalls; }
+int EditorHarness::sleptMilliseconds() const { return sleptMs; }

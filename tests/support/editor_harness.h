@@ -63,6 +63,8 @@ class EditorHarness {
   int pass() const { return passes; }
   // Sleeps asked for since Open (none is taken).
   int sleeps() const;
+  // Their milliseconds, added up.
+  int sleptMilliseconds() const;
 
  private:
   bool Fail(const std::string& reason);

@@ -72,10 +72,11 @@ struct Drawn {
 
 inline char GlyphAt(float s, float t) {
   const Fonte& f = TextEditor.editorFont;
-  const float P = (float)FontePageSize();
   for (int c = 33; c < 256; ++c) {
     const FonteGlyph& g = f.glyphs[f.charMap[c]];
-    if (fabsf(g.pageX / P - s) < 1e-6f && fabsf(g.pageY / P - t) < 1e-6f) return (char)c;
+    float s1, t1, s2, t2;
+    f.GlyphRect(g, 0, 0, &s1, &t1, &s2, &t2);
+    if (fabsf(s1 - s) < 1e-6f && fabsf(t1 - t) < 1e-6f) return (char)c;
   }
   return '?';
 }

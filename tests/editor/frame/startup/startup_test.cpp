@@ -153,6 +153,15 @@ TEST_F(EditorRun, StartLeavesTheQueuesEmptyAndTheCameraSet) {
   EXPECT_EQ(command_act, -1);
 }
 
+// No script plays while the editor starts: the reset of play's state it runs
+// waits for no script work, and the splash goes without a pause.
+TEST_F(EditorRun, StartWaitsForNoScriptWork) {
+  ASSERT_TRUE(Start());
+  EXPECT_LT(h.sleptMilliseconds(), 100);
+  Frames(1);
+  EXPECT_LT(h.sleptMilliseconds(), 100);
+}
+
 std::vector<std::pair<int, int>>* seenParams = nullptr;
 std::vector<int>* seenVideo = nullptr;
 
