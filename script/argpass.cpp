@@ -172,11 +172,32 @@ void StructParam(Fonction* caller, Variable& p, const char* text, bool recursive
 
 }  // namespace
 
+ScriptCallRecords::ScriptCallRecords(const Fonction* callee, const OpNode* args) {
+  int count = callee->variadic ? MAX_PARAMETERS : callee->nparams;
+  int given = 0;
+  for (const OpNode* a = args; a && given < MAX_PARAMETERS; a = a->sub) given++;
+  if (given > count) count = given;
+  if (count > MAX_PARAMETERS) count = MAX_PARAMETERS;
+  if (count < 0) count = 0;
+  Variable* r = records();
+  for (int i = 0; i < count; i++) new (&r[i]) Variable(callee->params[i]);
+  if (callee->variadic && args && args->argVars) {
+    for (int i = 0; i < MAX_PARAMETERS; i++) {
+      r[i].type = args->argVars[i].type;
+      r[i].byref = 1;
+    }
+  }
+}
+
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args) {
+  if (callee) AffecteValeursParametresFonctionTree(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args, Variable* params) {
   if (!caller || !callee) return;
   int i = 0;
   for (OpNode* node = args; node && i < MAX_PARAMETERS; node = node->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = params[i];
     switch (p.type) {
       case VAR_INT: p.ival = ScriptFloatToInt(caller->FloatNodeRecursEvalueSymbolicExpression(node->right)); break;
       case VAR_FLOAT:
@@ -293,10 +314,14 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
 }
 
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args) {
+  if (callee) AffecteValeursParametresFonctionTreeReturn(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args, Variable* params) {
   if (!caller || !callee) return;
   int i = 0;
   for (OpNode* node = args; node && i < MAX_PARAMETERS; node = node->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = params[i];
     if (p.type != VAR_STRING) continue;
     const char* t = node->text;
     if (node->index >= 0 && t && (t[0] == 'V' || t[0] == 'G')) {
@@ -309,7 +334,7 @@ void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* call
     }
     p.text = nullptr;
   }
-  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) callee->params[k].text = nullptr;
+  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) params[k].text = nullptr;
 }
 
 namespace {

@@ -180,17 +180,23 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   }
 }
 
+template <class R>
+R RunBuiltin(Fonction* f, Variable* params);
+
 // A call statement: arguments into the callee's parameters, the callee run,
 // strings handed back.
 void CallStatement(Fonction* f, OpNode* n, void* block) {
   Fonction* callee = ScriptCallee(f, n->index);
   if (!callee) return;
   if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
-  if (callee->variadic && n->sub && n->sub->argVars) {
-    for (int i = 0; i < MAX_PARAMETERS; i++) {
-      callee->params[i].type = n->sub->argVars[i].type;
-      callee->params[i].byref = 1;
-    }
+  if (callee->builtin) {
+    // The arguments in records of this call.
+    ScriptCallRecords call(callee, n->sub);
+    Variable* params = call.records();
+    if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub, params);
+    RunBuiltin<float>(callee, params);
+    if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub, params);
+    return;
   }
   if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
   callee->floatExecute(block, nullptr);
@@ -228,24 +234,32 @@ inline float Evaluate<float>(Fonction* f, OpNode* tree) {
 }
 
 template <class R>
-R Builtin(Fonction* f);
+R Builtin(Fonction* f, Variable* params);
 template <>
-int Builtin<int>(Fonction* f) {
+int Builtin<int>(Fonction* f, Variable* params) {
   switch (f->builtin) {
-    case 1: return f->call_int ? f->call_int(f->params) : 0;
-    case 2: return f->call_float ? ScriptFloatToInt(f->call_float(f->params)) : 0;
-    case 3: return f->call_prog ? f->call_prog(f->params, f->program) : 0;
+    case 1: return f->call_int ? f->call_int(params) : 0;
+    case 2: return f->call_float ? ScriptFloatToInt(f->call_float(params)) : 0;
+    case 3: return f->call_prog ? f->call_prog(params, f->program) : 0;
     default: return 0;
   }
 }
 template <>
-float Builtin<float>(Fonction* f) {
+float Builtin<float>(Fonction* f, Variable* params) {
   switch (f->builtin) {
-    case 1: return f->call_int ? float(f->call_int(f->params)) : 0.0f;
-    case 2: return f->call_float ? f->call_float(f->params) : 0.0f;
-    case 3: return f->call_prog ? float(f->call_prog(f->params, f->program)) : 0.0f;
+    case 1: return f->call_int ? float(f->call_int(params)) : 0.0f;
+    case 2: return f->call_float ? f->call_float(params) : 0.0f;
+    case 3: return f->call_prog ? float(f->call_prog(params, f->program)) : 0.0f;
     default: return 0.0f;
   }
+}
+
+template <class R>
+R RunBuiltin(Fonction* f, Variable* params) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  return Builtin<R>(f, params);
 }
 
 void ClassCells(Fonction* f, void* block, bool in) {
@@ -633,7 +647,7 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
   Program* program = f->program;
   bool main_function = false;
   if (!(facts & SCRIPT_FACT_ORDINARY)) {
-    if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
+    if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f, f->params);
     // Only an outermost start is a new run: a main function run from inside
     // another run (a built-in running a function by name) keeps the error
     // pending in the caller's operation.
@@ -777,6 +791,10 @@ void ScriptInstallRunHooks() {
   ScriptTextCall = TextCall;
   ScriptTextFloatCall = TextFloatCall;
 }
+
+float ScriptRunBuiltinFloat(Fonction* f, Variable* params) { return RunBuiltin<float>(f, params); }
+
+int ScriptRunBuiltinInt(Fonction* f, Variable* params) { return RunBuiltin<int>(f, params); }
 
 float ScriptRunPlainFloat(Fonction* f, void* block) { return RunPlainReturn<float>(f, block); }
 

@@ -121,6 +121,26 @@ TEST(ScriptThreadOwnSlot, JoiningItselfGivesMinusOne) {
   INITTHREADSQELHook = KILLTHREADSQELHook = nullptr;
 }
 
+// A thread and the main script calling one built-in at once, each with
+// arguments of its own: each gets the results of its own arguments.
+TEST_F(ScriptThreads, TwoThreadsCallingOneBuiltInEachGetTheirOwnArguments) {
+  const std::string globals =
+      "int wrong;\nint mainwrong;\nfloat r;\nfloat q;\nint k;\nint j;\n"
+      "int worker()\n{\n\tfor (k = 0; k < 3000; k++)\n\t{\n\t\tr = floor(3);\n"
+      "\t\tif (r != 3)\n\t\t{\n\t\t\twrong = wrong + 1;\n\t\t}\n\t}\n\treturn 0;\n}\n";
+  const std::string open =
+      "emit(createThread(\"worker\"));\n\tfor (j = 0; j < 3000; j++)\n\t{\n\t\tq = floor(5);\n"
+      "\t\tif (q != 5)\n\t\t{\n\t\t\tmainwrong = mainwrong + 1;\n\t\t}\n\t}\n"
+      "\temit(threadJoin(0));\n\temit(wrong);\n\temit(mainwrong);";
+  for (int mode = 0; mode < 3; ++mode) {
+    const play::Run run = play::RunScript(play::Script(open, "", "", globals), [] {}, mode);
+    ASSERT_TRUE(run.compiled) << run.messages;
+    EXPECT_EQ(run.mode, mode);
+    EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "0", "0"})) << "mode " << mode;
+    for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name << " mode " << mode;
+  }
+}
+
 // CLOSE runs after the stop: what it registers or starts names a program
 // that the next compile releases. The release stops and joins the thread and
 // forgets the method and the search, so nothing calls into freed code.
