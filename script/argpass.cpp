@@ -383,8 +383,13 @@ void CopyText(char* dst, int capacity, const char* src) {
 }  // namespace
 
 void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee) AffecteValeursParametresFonction(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args, Variable* params) {
   if (!caller || !callee || !args) return;
-  for (Variable& p : callee->params) {
+  for (int k = 0; k < MAX_PARAMETERS; k++) {
+    Variable& p = params[k];
     p.ival = 0;
     p.fval = 0;
     p.text = nullptr;
@@ -392,7 +397,7 @@ void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const 
   int i = 0;
   EachArgument(args, [&](int start, int end) {
     if (i >= MAX_PARAMETERS) return false;
-    Variable& p = callee->params[i++];
+    Variable& p = params[i++];
     char arg[RS_SCRATCH_TEXT];
     int len = end - start < int(sizeof arg) ? end - start : int(sizeof arg) - 1;
     memcpy(arg, args + start, size_t(len));
@@ -423,11 +428,15 @@ void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const 
 }
 
 void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee) AffecteValeursParametresFonctionReturn(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args, Variable* params) {
   if (!caller || !callee || !args) return;
   int i = 0;
   EachArgument(args, [&](int start, int end) {
     if (i >= MAX_PARAMETERS) return false;
-    Variable& p = callee->params[i++];
+    Variable& p = params[i++];
     if (p.type != VAR_STRING) return true;
     bool quoted = memchr(args + start, '"', size_t(end - start)) != nullptr;
     if (!quoted && end - start >= 2 && (args[start] == 'V' || args[start] == 'G')) {
@@ -441,7 +450,7 @@ void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, 
     p.text = nullptr;
     return true;
   });
-  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) callee->params[k].text = nullptr;
+  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) params[k].text = nullptr;
 }
 
 int MethodesParametresFonction(Fonction* fn, float* out, int capacity, const char* args) {

@@ -71,6 +71,9 @@ int ScriptRunBuiltinInt(Fonction* f, Variable* params);
 // buffers) and copied back into the caller's variables, within their size.
 void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args);
 void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args);
+// The same two over the given records of the callee's parameters.
+void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args, Variable* params);
+void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args, Variable* params);
 // Each top-level argument of the text evaluated into out[0..capacity); the
 // number of arguments read.
 int MethodesParametresFonction(Fonction* fn, float* out, int capacity, const char* args);

@@ -5,6 +5,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include <atomic>
+#include <new>  // Required for: placement new
 #include <type_traits>
 
 #include "script/bytecode.h"
@@ -55,7 +56,21 @@ thread_local void* loaded_block = nullptr;
 // A script function called from encoded text: arguments bound, the run (its
 // own frame saved when it calls itself), by-reference arguments handed back.
 template <class R>
+R RunBuiltin(Fonction* f, Variable* params);
+
+template <class R>
 R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee->builtin) {
+    // The arguments in records of this call: every one, as the text may
+    // hold more than the callee declares.
+    alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
+    Variable* params = reinterpret_cast<Variable*>(storage);
+    for (int i = 0; i < MAX_PARAMETERS; i++) new (&params[i]) Variable(callee->params[i]);
+    AffecteValeursParametresFonction(caller, callee, args, params);
+    const R r = RunBuiltin<R>(callee, params);
+    AffecteValeursParametresFonctionReturn(caller, callee, args, params);
+    return r;
+  }
   bool self = callee == caller && caller->recursive;
   if (self) {
     if (!caller->ReserveLevel()) return 0;
@@ -179,9 +194,6 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
     ScriptCheckStop();
   }
 }
-
-template <class R>
-R RunBuiltin(Fonction* f, Variable* params);
 
 // A call statement: arguments into the callee's parameters, the callee run,
 // strings handed back.
