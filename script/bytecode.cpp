@@ -1722,10 +1722,11 @@ int ByteCodeBlock::CodeOpTreeBoolean(OpNode* node) {
 
 Variable* ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args) {
   if (!callee) return nullptr;
-  if (!owner) return callee->params;
-  // Records of this call site, not the callee's own: code of two functions
-  // calling one built-in may run on two threads at once.
-  Variable* params = owner->CallSite(callee)->params;
+  // A built-in's in records of this call site, not the callee's own: code of
+  // two functions calling one built-in may run on two threads at once. A
+  // script function's in its parameters, which its walk reads.
+  Variable* params = callee->builtin && owner ? owner->CallSite(callee)->params : callee->params;
+  if (!owner) return params;
   const int16_t n0 = owner->n_float_temps;
   int i = 0;
   for (OpNode* a = args; a && i < callee->nparams && i < MAX_PARAMETERS; a = a->sub, i++) {
