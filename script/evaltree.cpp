@@ -525,6 +525,8 @@ __attribute__((noinline)) R CallSelfNode(Fonction* f, OpNode* n, Fonction* calle
 
 template <class R>
 R CallWith(Fonction* f, OpNode* n, Fonction* callee, Variable* params);
+template <class R>
+R CallBuiltinNode(Fonction* f, OpNode* n, Fonction* callee);
 
 // A call inside an expression: the arguments go into the callee's parameters,
 // the callee runs once and its result is read in the caller's arithmetic.
@@ -537,11 +539,15 @@ R CallNode(Fonction* f, OpNode* n) {
   if (variadic && !n->sub && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
   // A built-in's arguments go into records of this call, a script
   // function's into its own parameters.
-  if (callee->builtin) {
-    ScriptCallRecords call(callee, n->sub);
-    return CallWith<R>(f, n, callee, call.records());
-  }
+  if (callee->builtin) return CallBuiltinNode<R>(f, n, callee);
   return CallWith<R>(f, n, callee, callee->params);
+}
+
+// Apart, so that the records take stack only while a built-in is called.
+template <class R>
+__attribute__((noinline)) R CallBuiltinNode(Fonction* f, OpNode* n, Fonction* callee) {
+  ScriptCallRecords call(callee, n->sub);
+  return CallWith<R>(f, n, callee, call.records());
 }
 
 template <class R>

@@ -53,24 +53,27 @@ thread_local int nested_runs = 0;
 // caller's changes.
 thread_local void* loaded_block = nullptr;
 
-// A script function called from encoded text: arguments bound, the run (its
-// own frame saved when it calls itself), by-reference arguments handed back.
 template <class R>
 R RunBuiltin(Fonction* f, Variable* params);
 
+// A built-in called from encoded text, its arguments in records of this call:
+// every one, as the text may hold more than the callee declares.
+template <class R>
+__attribute__((noinline)) R TextCallBuiltin(Fonction* caller, Fonction* callee, const char* args) {
+  alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
+  Variable* params = reinterpret_cast<Variable*>(storage);
+  for (int i = 0; i < MAX_PARAMETERS; i++) new (&params[i]) Variable(callee->params[i]);
+  AffecteValeursParametresFonction(caller, callee, args, params);
+  const R r = RunBuiltin<R>(callee, params);
+  AffecteValeursParametresFonctionReturn(caller, callee, args, params);
+  return r;
+}
+
+// A script function called from encoded text: arguments bound, the run (its
+// own frame saved when it calls itself), by-reference arguments handed back.
 template <class R>
 R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
-  if (callee->builtin) {
-    // The arguments in records of this call: every one, as the text may
-    // hold more than the callee declares.
-    alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
-    Variable* params = reinterpret_cast<Variable*>(storage);
-    for (int i = 0; i < MAX_PARAMETERS; i++) new (&params[i]) Variable(callee->params[i]);
-    AffecteValeursParametresFonction(caller, callee, args, params);
-    const R r = RunBuiltin<R>(callee, params);
-    AffecteValeursParametresFonctionReturn(caller, callee, args, params);
-    return r;
-  }
+  if (callee->builtin) return TextCallBuiltin<R>(caller, callee, args);
   bool self = callee == caller && caller->recursive;
   if (self) {
     if (!caller->ReserveLevel()) return 0;
@@ -195,6 +198,16 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   }
 }
 
+// A built-in called as a statement, its arguments in records of this call;
+// apart, so that they take stack only meanwhile.
+__attribute__((noinline)) void CallBuiltinStatement(Fonction* f, OpNode* n, Fonction* callee) {
+  ScriptCallRecords call(callee, n->sub);
+  Variable* params = call.records();
+  if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub, params);
+  RunBuiltin<float>(callee, params);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub, params);
+}
+
 // A call statement: arguments into the callee's parameters, the callee run,
 // strings handed back.
 void CallStatement(Fonction* f, OpNode* n, void* block) {
@@ -202,12 +215,7 @@ void CallStatement(Fonction* f, OpNode* n, void* block) {
   if (!callee) return;
   if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
   if (callee->builtin) {
-    // The arguments in records of this call.
-    ScriptCallRecords call(callee, n->sub);
-    Variable* params = call.records();
-    if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub, params);
-    RunBuiltin<float>(callee, params);
-    if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub, params);
+    CallBuiltinStatement(f, n, callee);
     return;
   }
   if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
