@@ -172,11 +172,32 @@ void StructParam(Fonction* caller, Variable& p, const char* text, bool recursive
 
 }  // namespace
 
+ScriptCallRecords::ScriptCallRecords(const Fonction* callee, const OpNode* args) {
+  int count = callee->variadic ? MAX_PARAMETERS : callee->nparams;
+  int given = 0;
+  for (const OpNode* a = args; a && given < MAX_PARAMETERS; a = a->sub) given++;
+  if (given > count) count = given;
+  if (count > MAX_PARAMETERS) count = MAX_PARAMETERS;
+  if (count < 0) count = 0;
+  Variable* r = records();
+  for (int i = 0; i < count; i++) new (&r[i]) Variable(callee->params[i]);
+  if (callee->variadic && args && args->argVars) {
+    for (int i = 0; i < MAX_PARAMETERS; i++) {
+      r[i].type = args->argVars[i].type;
+      r[i].byref = 1;
+    }
+  }
+}
+
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args) {
+  if (callee) AffecteValeursParametresFonctionTree(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args, Variable* params) {
   if (!caller || !callee) return;
   int i = 0;
   for (OpNode* node = args; node && i < MAX_PARAMETERS; node = node->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = params[i];
     switch (p.type) {
       case VAR_INT: p.ival = ScriptFloatToInt(caller->FloatNodeRecursEvalueSymbolicExpression(node->right)); break;
       case VAR_FLOAT:
@@ -293,10 +314,14 @@ void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee,
 }
 
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args) {
+  if (callee) AffecteValeursParametresFonctionTreeReturn(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args, Variable* params) {
   if (!caller || !callee) return;
   int i = 0;
   for (OpNode* node = args; node && i < MAX_PARAMETERS; node = node->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = params[i];
     if (p.type != VAR_STRING) continue;
     const char* t = node->text;
     if (node->index >= 0 && t && (t[0] == 'V' || t[0] == 'G')) {
@@ -309,7 +334,7 @@ void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* call
     }
     p.text = nullptr;
   }
-  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) callee->params[k].text = nullptr;
+  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) params[k].text = nullptr;
 }
 
 namespace {
@@ -358,8 +383,13 @@ void CopyText(char* dst, int capacity, const char* src) {
 }  // namespace
 
 void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee) AffecteValeursParametresFonction(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args, Variable* params) {
   if (!caller || !callee || !args) return;
-  for (Variable& p : callee->params) {
+  for (int k = 0; k < MAX_PARAMETERS; k++) {
+    Variable& p = params[k];
     p.ival = 0;
     p.fval = 0;
     p.text = nullptr;
@@ -367,7 +397,7 @@ void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const 
   int i = 0;
   EachArgument(args, [&](int start, int end) {
     if (i >= MAX_PARAMETERS) return false;
-    Variable& p = callee->params[i++];
+    Variable& p = params[i++];
     char arg[RS_SCRATCH_TEXT];
     int len = end - start < int(sizeof arg) ? end - start : int(sizeof arg) - 1;
     memcpy(arg, args + start, size_t(len));
@@ -398,11 +428,15 @@ void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const 
 }
 
 void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee) AffecteValeursParametresFonctionReturn(caller, callee, args, callee->params);
+}
+
+void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args, Variable* params) {
   if (!caller || !callee || !args) return;
   int i = 0;
   EachArgument(args, [&](int start, int end) {
     if (i >= MAX_PARAMETERS) return false;
-    Variable& p = callee->params[i++];
+    Variable& p = params[i++];
     if (p.type != VAR_STRING) return true;
     bool quoted = memchr(args + start, '"', size_t(end - start)) != nullptr;
     if (!quoted && end - start >= 2 && (args[start] == 'V' || args[start] == 'G')) {
@@ -416,7 +450,7 @@ void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, 
     p.text = nullptr;
     return true;
   });
-  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) callee->params[k].text = nullptr;
+  for (int k = 0; k < callee->nparams && k < MAX_PARAMETERS; k++) params[k].text = nullptr;
 }
 
 int MethodesParametresFonction(Fonction* fn, float* out, int capacity, const char* args) {

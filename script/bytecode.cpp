@@ -1720,12 +1720,17 @@ int ByteCodeBlock::CodeOpTreeBoolean(OpNode* node) {
   return 1;
 }
 
-void ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args) {
-  if (!callee || !owner) return;
+Variable* ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args) {
+  if (!callee) return nullptr;
+  // A built-in's in records of this call site, not the callee's own: code of
+  // two functions calling one built-in may run on two threads at once. A
+  // script function's in its parameters, which its walk reads.
+  Variable* params = callee->builtin && owner ? owner->CallSite(callee)->params : callee->params;
+  if (!owner) return params;
   const int16_t n0 = owner->n_float_temps;
   int i = 0;
   for (OpNode* a = args; a && i < callee->nparams && i < MAX_PARAMETERS; a = a->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = params[i];
     OpNode* v = a->right;
     if (p.type == VAR_INT || p.type == VAR_FLOAT) {
       if (!v) {
@@ -1767,6 +1772,7 @@ void ByteCodeBlock::BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonct
     owner->n_float_temps = n0;
   }
   owner->n_float_temps = n0;
+  return params;
 }
 
 // form: 0 float result, 1 int result, 2 no result.
@@ -1784,22 +1790,22 @@ void ByteCodeBlock::CallInstruction(void* dst, Fonction* callee, Variable* args,
 int ByteCodeBlock::CodeFloatCompileNodeParamsFonctions(float* result, Fonction* caller, Fonction* callee,
                                                        OpNode* args) {
   if (!callee) return 0;
-  BasicFloatCompileNodeParamsFonctions(caller, callee, args);
-  CallInstruction(result, callee, callee->params, 0);
+  Variable* params = BasicFloatCompileNodeParamsFonctions(caller, callee, args);
+  CallInstruction(result, callee, params, 0);
   return 0;
 }
 
 int ByteCodeBlock::CodeIntCompileNodeParamsFonctions(int* result, Fonction* caller, Fonction* callee, OpNode* args) {
   if (!callee) return 0;
-  BasicFloatCompileNodeParamsFonctions(caller, callee, args);
-  CallInstruction(result, callee, callee->params, 1);
+  Variable* params = BasicFloatCompileNodeParamsFonctions(caller, callee, args);
+  CallInstruction(result, callee, params, 1);
   return 0;
 }
 
 int ByteCodeBlock::CodeVoidCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args) {
   if (!callee) return 0;
-  BasicFloatCompileNodeParamsFonctions(caller, callee, args);
-  CallInstruction(nullptr, callee, callee->params, 2);
+  Variable* params = BasicFloatCompileNodeParamsFonctions(caller, callee, args);
+  CallInstruction(nullptr, callee, params, 2);
   return 0;
 }
 

@@ -224,7 +224,9 @@ class ByteCodeBlock {
   int CodeFloatCompileNodeParamsFonctions(float* result, Fonction* caller, Fonction* callee, OpNode* args);
   int CodeIntCompileNodeParamsFonctions(int* result, Fonction* caller, Fonction* callee, OpNode* args);
   int CodeVoidCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args);
-  void BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args);
+  // The arguments' moves into the records the call passes (a built-in's of this
+  // call site, a script function's parameters), which it returns.
+  Variable* BasicFloatCompileNodeParamsFonctions(Fonction* caller, Fonction* callee, OpNode* args);
   // The store of the value (float temporary 0 when computed) into the
   // operation's array or string element: mode 0 =, 1 +=, 2 -=.
   int AccessStore(Fonction* fn, OperationScaned* op, int mode, Variable* target);

@@ -438,28 +438,28 @@ inline void InstallHooks() {
 // A built-in called from an expression: what a run of its stub does (the
 // hooks, the function entered, the bounds flag), without the walk.
 template <class R>
-R RunBuiltin(Fonction* callee);
+R RunBuiltin(Fonction* callee, Variable* params);
 template <>
-inline int RunBuiltin<int>(Fonction* c) {
+inline int RunBuiltin<int>(Fonction* c, Variable* params) {
   InstallHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   switch (c->builtin) {
-    case 1: return c->call_int ? c->call_int(c->params) : 0;
-    case 2: return c->call_float ? ScriptFloatToInt(c->call_float(c->params)) : 0;
-    case 3: return c->call_prog ? c->call_prog(c->params, c->program) : 0;
+    case 1: return c->call_int ? c->call_int(params) : 0;
+    case 2: return c->call_float ? ScriptFloatToInt(c->call_float(params)) : 0;
+    case 3: return c->call_prog ? c->call_prog(params, c->program) : 0;
     default: return 0;
   }
 }
 template <>
-inline float RunBuiltin<float>(Fonction* c) {
+inline float RunBuiltin<float>(Fonction* c, Variable* params) {
   InstallHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = c->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   switch (c->builtin) {
-    case 1: return c->call_int ? float(c->call_int(c->params)) : 0.0f;
-    case 2: return c->call_float ? c->call_float(c->params) : 0.0f;
-    case 3: return c->call_prog ? float(c->call_prog(c->params, c->program)) : 0.0f;
+    case 1: return c->call_int ? float(c->call_int(params)) : 0.0f;
+    case 2: return c->call_float ? c->call_float(params) : 0.0f;
+    case 3: return c->call_prog ? float(c->call_prog(params, c->program)) : 0.0f;
     default: return 0.0f;
   }
 }
@@ -523,6 +523,11 @@ __attribute__((noinline)) R CallSelfNode(Fonction* f, OpNode* n, Fonction* calle
   return r;
 }
 
+template <class R>
+R CallWith(Fonction* f, OpNode* n, Fonction* callee, Variable* params);
+template <class R>
+R CallBuiltinNode(Fonction* f, OpNode* n, Fonction* callee);
+
 // A call inside an expression: the arguments go into the callee's parameters,
 // the callee runs once and its result is read in the caller's arithmetic.
 template <class R>
@@ -531,23 +536,31 @@ R CallNode(Fonction* f, OpNode* n) {
   if (!callee) return 0;
   if (n->kind == NODE_CALL_SELF) return CallSelfNode<R>(f, n, callee);
   const bool variadic = callee->variadic;
-  if (variadic) {
-    if (!n->sub && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
-    if (n->sub && n->sub->argVars) {
-      for (int i = 0; i < MAX_PARAMETERS; i++) {
-        callee->params[i].type = n->sub->argVars[i].type;
-        callee->params[i].byref = 1;
-      }
-    }
-  }
+  if (variadic && !n->sub && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
+  // A built-in's arguments go into records of this call, a script
+  // function's into its own parameters.
+  if (callee->builtin) return CallBuiltinNode<R>(f, n, callee);
+  return CallWith<R>(f, n, callee, callee->params);
+}
+
+// Apart, so that the records take stack only while a built-in is called.
+template <class R>
+__attribute__((noinline)) R CallBuiltinNode(Fonction* f, OpNode* n, Fonction* callee) {
+  ScriptCallRecords call(callee, n->sub);
+  return CallWith<R>(f, n, callee, call.records());
+}
+
+template <class R>
+inline R CallWith(Fonction* f, OpNode* n, Fonction* callee, Variable* params) {
+  const bool variadic = callee->variadic;
   if (n->sub) {
     const int arguments = variadic ? kOtherArguments : NumberCall(callee, n);
     if (arguments == kDirectFloatArguments) {
-      Variable* p = callee->params;
+      Variable* p = params;
       for (OpNode* a = n->sub; a; a = a->sub, p++) p->fval = *a->right->floatPtr;
     } else if (arguments == kNumberArguments) {
       // Ints and floats only, each parameter set as its argument is read.
-      Variable* p = callee->params;
+      Variable* p = params;
       for (OpNode* a = n->sub; a; a = a->sub, p++) {
         if (p->type == VAR_FLOAT)
           p->fval = FloatOperand(f, a->right);
@@ -555,11 +568,11 @@ R CallNode(Fonction* f, OpNode* n) {
           p->ival = ScriptFloatToInt(FloatOperand(f, a->right));
       }
     } else {
-      AffecteValeursParametresFonctionTree(f, callee, n->sub);
+      AffecteValeursParametresFonctionTree(f, callee, n->sub, params);
     }
   }
-  R r = callee->builtin ? RunBuiltin<R>(callee) : RunCallee<R>(callee, f->class_block);
-  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub);
+  R r = callee->builtin ? RunBuiltin<R>(callee, params) : RunCallee<R>(callee, f->class_block);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub, params);
   return r;
 }
 

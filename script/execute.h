@@ -10,6 +10,7 @@
 
 class Fonction;
 struct OpNode;
+struct Variable;
 struct OperationScaned;
 
 // Source line of the operation being executed; the name and line saved around
@@ -60,10 +61,19 @@ int ScriptRunPlainInt(Fonction* f, void* block);
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);
+// The same two over the given records of the callee's parameters.
+void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args, Variable* params);
+void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args, Variable* params);
+// A built-in run with the given argument records, as its stub's run does it.
+float ScriptRunBuiltinFloat(Fonction* f, Variable* params);
+int ScriptRunBuiltinInt(Fonction* f, Variable* params);
 // Text form over an encoded argument text: strings are copied in (8192-byte
 // buffers) and copied back into the caller's variables, within their size.
 void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args);
 void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args);
+// The same two over the given records of the callee's parameters.
+void AffecteValeursParametresFonction(Fonction* caller, Fonction* callee, const char* args, Variable* params);
+void AffecteValeursParametresFonctionReturn(Fonction* caller, Fonction* callee, const char* args, Variable* params);
 // Each top-level argument of the text evaluated into out[0..capacity); the
 // number of arguments read.
 int MethodesParametresFonction(Fonction* fn, float* out, int capacity, const char* args);

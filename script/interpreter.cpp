@@ -5,6 +5,7 @@
 #include <string.h>  // Required for: memcpy()
 
 #include <atomic>
+#include <new>  // Required for: placement new
 #include <type_traits>
 
 #include "script/bytecode.h"
@@ -52,10 +53,27 @@ thread_local int nested_runs = 0;
 // caller's changes.
 thread_local void* loaded_block = nullptr;
 
+template <class R>
+R RunBuiltin(Fonction* f, Variable* params);
+
+// A built-in called from encoded text, its arguments in records of this call:
+// every one, as the text may hold more than the callee declares.
+template <class R>
+__attribute__((noinline)) R TextCallBuiltin(Fonction* caller, Fonction* callee, const char* args) {
+  alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
+  Variable* params = reinterpret_cast<Variable*>(storage);
+  for (int i = 0; i < MAX_PARAMETERS; i++) new (&params[i]) Variable(callee->params[i]);
+  AffecteValeursParametresFonction(caller, callee, args, params);
+  const R r = RunBuiltin<R>(callee, params);
+  AffecteValeursParametresFonctionReturn(caller, callee, args, params);
+  return r;
+}
+
 // A script function called from encoded text: arguments bound, the run (its
 // own frame saved when it calls itself), by-reference arguments handed back.
 template <class R>
 R TextCallAs(Fonction* caller, Fonction* callee, const char* args) {
+  if (callee->builtin) return TextCallBuiltin<R>(caller, callee, args);
   bool self = callee == caller && caller->recursive;
   if (self) {
     if (!caller->ReserveLevel()) return 0;
@@ -180,17 +198,25 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   }
 }
 
+// A built-in called as a statement, its arguments in records of this call;
+// apart, so that they take stack only meanwhile.
+__attribute__((noinline)) void CallBuiltinStatement(Fonction* f, OpNode* n, Fonction* callee) {
+  ScriptCallRecords call(callee, n->sub);
+  Variable* params = call.records();
+  if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub, params);
+  RunBuiltin<float>(callee, params);
+  if (callee->has_string_param && n->sub) AffecteValeursParametresFonctionTreeReturn(f, callee, n->sub, params);
+}
+
 // A call statement: arguments into the callee's parameters, the callee run,
 // strings handed back.
 void CallStatement(Fonction* f, OpNode* n, void* block) {
   Fonction* callee = ScriptCallee(f, n->index);
   if (!callee) return;
   if (!n->sub && callee->variadic && n->text) n->sub = RSScript::CompileNodeParamsFonctionsArgs(f, callee, n->text);
-  if (callee->variadic && n->sub && n->sub->argVars) {
-    for (int i = 0; i < MAX_PARAMETERS; i++) {
-      callee->params[i].type = n->sub->argVars[i].type;
-      callee->params[i].byref = 1;
-    }
+  if (callee->builtin) {
+    CallBuiltinStatement(f, n, callee);
+    return;
   }
   if (n->sub) AffecteValeursParametresFonctionTree(f, callee, n->sub);
   callee->floatExecute(block, nullptr);
@@ -228,24 +254,32 @@ inline float Evaluate<float>(Fonction* f, OpNode* tree) {
 }
 
 template <class R>
-R Builtin(Fonction* f);
+R Builtin(Fonction* f, Variable* params);
 template <>
-int Builtin<int>(Fonction* f) {
+int Builtin<int>(Fonction* f, Variable* params) {
   switch (f->builtin) {
-    case 1: return f->call_int ? f->call_int(f->params) : 0;
-    case 2: return f->call_float ? ScriptFloatToInt(f->call_float(f->params)) : 0;
-    case 3: return f->call_prog ? f->call_prog(f->params, f->program) : 0;
+    case 1: return f->call_int ? f->call_int(params) : 0;
+    case 2: return f->call_float ? ScriptFloatToInt(f->call_float(params)) : 0;
+    case 3: return f->call_prog ? f->call_prog(params, f->program) : 0;
     default: return 0;
   }
 }
 template <>
-float Builtin<float>(Fonction* f) {
+float Builtin<float>(Fonction* f, Variable* params) {
   switch (f->builtin) {
-    case 1: return f->call_int ? float(f->call_int(f->params)) : 0.0f;
-    case 2: return f->call_float ? f->call_float(f->params) : 0.0f;
-    case 3: return f->call_prog ? float(f->call_prog(f->params, f->program)) : 0.0f;
+    case 1: return f->call_int ? float(f->call_int(params)) : 0.0f;
+    case 2: return f->call_float ? f->call_float(params) : 0.0f;
+    case 3: return f->call_prog ? float(f->call_prog(params, f->program)) : 0.0f;
     default: return 0.0f;
   }
+}
+
+template <class R>
+R RunBuiltin(Fonction* f, Variable* params) {
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  return Builtin<R>(f, params);
 }
 
 void ClassCells(Fonction* f, void* block, bool in) {
@@ -633,7 +667,7 @@ __attribute__((noinline)) R Run(Fonction* f, void* block, uint8_t facts) {
   Program* program = f->program;
   bool main_function = false;
   if (!(facts & SCRIPT_FACT_ORDINARY)) {
-    if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f);
+    if (__builtin_expect(f->builtin != 0, 0)) return Builtin<R>(f, f->params);
     // Only an outermost start is a new run: a main function run from inside
     // another run (a built-in running a function by name) keeps the error
     // pending in the caller's operation.
@@ -777,6 +811,10 @@ void ScriptInstallRunHooks() {
   ScriptTextCall = TextCall;
   ScriptTextFloatCall = TextFloatCall;
 }
+
+float ScriptRunBuiltinFloat(Fonction* f, Variable* params) { return RunBuiltin<float>(f, params); }
+
+int ScriptRunBuiltinInt(Fonction* f, Variable* params) { return RunBuiltin<int>(f, params); }
 
 float ScriptRunPlainFloat(Fonction* f, void* block) { return RunPlainReturn<float>(f, block); }
 

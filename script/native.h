@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 class Fonction;
+struct ScriptCallSite;
 struct OperationScaned;
 struct OpNode;
 
@@ -177,8 +178,9 @@ NATIVE_STORE(substorechardif, char, float)
 
 // A run of a built-in (its parameter records already filled) with its
 // result as a float or an int, as the operation walk makes it.
-int code_callfloat(Fonction* f, uint8_t* out, Fonction* callee, float* d);
-int code_callint(Fonction* f, uint8_t* out, Fonction* callee, int* d);
+// A built-in called with the argument records of its call site.
+int code_callfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
+int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
 
 // A field (word offset field) of element *index (stride words) of a
 // structure array into a float cell, checked against the element count.

@@ -304,15 +304,15 @@ void NativeLastCallOut(uint32_t* rsp_mod16, uint16_t* fpu_status) {
 }
 #endif
 
-extern "C" __attribute__((visibility("hidden"))) float velmora_native_call_float(Fonction* callee) {
-  return callee->floatExecute(nullptr, nullptr);
+extern "C" __attribute__((visibility("hidden"))) float velmora_native_call_float(ScriptCallSite* site) {
+  return ScriptRunBuiltinFloat(site->callee, site->params);
 }
-extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(Fonction* callee) {
-  return callee->intExecute(nullptr, nullptr);
+extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(ScriptCallSite* site) {
+  return ScriptRunBuiltinInt(site->callee, site->params);
 }
 #if !defined(__x86_64__)
-extern "C" float NativeCallFloat(Fonction* callee) { return velmora_native_call_float(callee); }
-extern "C" int NativeCallInt(Fonction* callee) { return velmora_native_call_int(callee); }
+extern "C" float NativeCallFloat(ScriptCallSite* site) { return velmora_native_call_float(site); }
+extern "C" int NativeCallInt(ScriptCallSite* site) { return velmora_native_call_int(site); }
 #endif
 
 bool NativeRun(Fonction* f, const void* code, int* fault_offset, int* result) {

@@ -621,7 +621,8 @@ class Gen {
   int Store(OpNode* t, char op, uint8_t* b, OpNode* v);
   int FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v);
   // The arguments of a call into the callee's parameter records, in order.
-  int Args(uint8_t* b, int count, Fonction* callee, OpNode* args);
+  // The arguments' stores into records of a new call site of callee.
+  int Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args);
   // Some code written calls a built-in.
   bool calls() const { return calls_; }
 
@@ -882,9 +883,10 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         f_->n_float_temps = int16_t(k + 1);
       }
       if (!callee) return -1;
-      count = Args(b, count, callee, n->sub);
+      ScriptCallSite* site = f_->CallSite(callee);
+      count = Args(b, count, site, n->sub);
       if (count < 0 || !Room(count)) return -1;
-      count += code_callfloat(f_, b + count, callee, d);
+      count += code_callfloat(f_, b + count, site, d);
       calls_ = true;
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
@@ -1045,11 +1047,12 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
     case NODE_CALL: {
       Fonction* callee = AcceptedCallee(f_, n);
       if (!callee) return -1;
-      count = Args(b, count, callee, n->sub);
+      ScriptCallSite* site = f_->CallSite(callee);
+      count = Args(b, count, site, n->sub);
       if (count < 0 || !Room(count)) return -1;
       f_->n_int_temps = int16_t(j + 1);
       calls_ = true;
-      return count + code_callint(f_, b + count, callee, d);
+      return count + code_callint(f_, b + count, site, d);
     }
     default: {
       if (!IsElement(n) && !StringOf(f_, n)) return -1;
@@ -1403,10 +1406,10 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
                            : code_intaddfloat(f_, b + count, t->intPtr, value));
 }
 
-int Gen::Args(uint8_t* b, int count, Fonction* callee, OpNode* args) {
+int Gen::Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args) {
   int i = 0;
   for (OpNode* a = args; a && count >= 0; a = a->sub, i++) {
-    Variable& p = callee->params[i];
+    Variable& p = site->params[i];
     if (p.type == VAR_STRUCT) {
       // The record points at the variable's data as it is when the code
       // runs, borrowed.
@@ -1969,13 +1972,14 @@ void NativeCall(Fonction* f, int k, Fonction* callee) {
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   InitGenCode(f);
   Gen g(f);
-  int n = g.Args(work, 0, callee, node->sub);
+  ScriptCallSite* site = f->CallSite(callee);
+  int n = g.Args(work, 0, site, node->sub);
   float* result = g.FloatTemp(0);
   if (n < 0 || !result || !g.Room(n)) {
     InitGenCode(f);
     return;
   }
-  n += code_callfloat(f, work + n, callee, result);
+  n += code_callfloat(f, work + n, site, result);
   InitGenCode(f);
   if (!InstallRun(f, k, work, n, true)) return;
   // A failing built-in stops the walk after it.

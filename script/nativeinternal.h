@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 class Fonction;
+struct ScriptCallSite;
 
 extern "C" {
 // Leave a piece after a failed bounds check: entered by a call from the
@@ -20,8 +21,8 @@ void NativePointerFaultStub();
 void NativeModuloByZero();
 // Runs a built-in as the walk does, for its float or int result; called
 // with rsp aligned.
-float NativeCallFloat(Fonction* callee);
-int NativeCallInt(Fonction* callee);
+float NativeCallFloat(ScriptCallSite* site);
+int NativeCallInt(ScriptCallSite* site);
 }
 
 // Offset in the piece at code just after the check that faulted last.

@@ -1198,11 +1198,11 @@ int code_storefloatdif(Fonction* f, uint8_t* out, float* const* data_cell, const
                        const float* value) {
   return EMIT(storefloatdif, A(index), A(count), FAULT_EXIT, A(data_cell), A(value));
 }
-int code_callfloat(Fonction* f, uint8_t* out, Fonction* callee, float* d) {
-  return EMIT(callfloat, A(callee), A(reinterpret_cast<const void*>(&NativeCallFloat)), A(d));
+int code_callfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d) {
+  return EMIT(callfloat, A(site), A(reinterpret_cast<const void*>(&NativeCallFloat)), A(d));
 }
-int code_callint(Fonction* f, uint8_t* out, Fonction* callee, int* d) {
-  return EMIT(callint, A(callee), A(reinterpret_cast<const void*>(&NativeCallInt)), A(d));
+int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d) {
+  return EMIT(callint, A(site), A(reinterpret_cast<const void*>(&NativeCallInt)), A(d));
 }
 int code_floatstructvalueint(Fonction* f, uint8_t* out, float* d, void* const* data_cell, int field, const int* index,
                              int stride, const int32_t* count) {

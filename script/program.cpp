@@ -224,7 +224,22 @@ void UDStructure::Free() {
 
 Fonction::Fonction() : RSScript(NoBuffers()) {}
 
-Fonction::~Fonction() {}
+Fonction::~Fonction() {
+  while (call_sites) {
+    ScriptCallSite* next = call_sites->next;
+    delete call_sites;
+    call_sites = next;
+  }
+}
+
+ScriptCallSite* Fonction::CallSite(Fonction* callee) {
+  ScriptCallSite* site = new ScriptCallSite();
+  site->callee = callee;
+  for (int i = 0; i < MAX_PARAMETERS; i++) site->params[i] = callee->params[i];
+  site->next = call_sites;
+  call_sites = site;
+  return site;
+}
 
 int Fonction::FindVar(const char* var_name) const {
   for (int i = 0; i < nvars; i++)

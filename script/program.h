@@ -233,6 +233,25 @@ enum {
   SCRIPT_FACT_INT_TEST = 16
 };
 
+// Argument records of one call site of a built-in in byte code or native
+// code, owned by the calling function: threads running different functions
+// that call one built-in at once each pass their own arguments.
+struct ScriptCallSite {
+  Fonction* callee = nullptr;
+  ScriptCallSite* next = nullptr;
+  Variable params[MAX_PARAMETERS];
+};
+
+// Argument records of one call of a built-in, on the caller's stack: two
+// threads calling one built-in at once each pass their own. The callee's
+// declared records are copied (with the types of a variable list's
+// arguments), as many as the call and the callee use.
+struct OpNode;
+struct ScriptCallRecords {
+  ScriptCallRecords(const Fonction* callee, const OpNode* args);
+  Variable* records() { return reinterpret_cast<Variable*>(storage); }
+  alignas(Variable) unsigned char storage[MAX_PARAMETERS * sizeof(Variable)];
+};
 class Fonction : public RSScript {
  public:
   Fonction();
@@ -324,6 +343,12 @@ class Fonction : public RSScript {
   // Set with the frames when every local and parameter is an int or a float:
   // a call of itself then saves their values alone, on the caller's stack.
   uint8_t plain_frames = 0;
+  // Argument records of the built-in calls its byte code and native code
+  // make (CallSite), freed with the function.
+  ScriptCallSite* call_sites = nullptr;
+  // New records for a call of the built-in callee from this function's
+  // generated code: the callee's declared records copied.
+  ScriptCallSite* CallSite(Fonction* callee);
 
   // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
   int QuelleVariable(const char* var_name) const;

@@ -1259,7 +1259,9 @@ TEST_F(ByteCodeGen, ElementsReadAndStoreThroughCheckedInstructions) {
 
 int Twice(Variable* args) { return args[0].ival * 2 + int(args[1].fval); }
 
-TEST_F(ByteCodeGen, BuiltInCallsPassArgumentsIntoParameterRecords) {
+// The arguments go into records of the call site, which the caller owns: the
+// callee's own records stay as declared.
+TEST_F(ByteCodeGen, BuiltInCallsPassArgumentsIntoRecordsOfTheirCallSite) {
   Fonction callee;
   callee.builtin = 1;
   callee.nparams = 2;
@@ -1277,8 +1279,12 @@ TEST_F(ByteCodeGen, BuiltInCallsPassArgumentsIntoParameterRecords) {
   block.Set();
   EXPECT_EQ(Opcodes(block), "MOVLITERALII MOVFF FLOATFUNCTIONINT");
   block.Exec();
-  EXPECT_EQ(callee.params[0].ival, 7);
   EXPECT_EQ(x, 17.0f);
+  EXPECT_EQ(callee.params[0].ival, 0);
+  ASSERT_NE(fn.call_sites, nullptr);
+  EXPECT_EQ(fn.call_sites->callee, &callee);
+  EXPECT_EQ(fn.call_sites->params[0].ival, 7);
+  EXPECT_EQ(fn.call_sites->params[1].fval, 3.5f);
   ByteCodeBlock statement(&fn);
   statement.CodeVoidCompileNodeParamsFonctions(&fn, &callee, &arg0);
   statement.Set();

@@ -405,14 +405,17 @@ TEST_F(ScriptRun, TextCallsAndVariableListCalls) {
   RunLoop();
   // A variable-list built-in inside an expression runs once.
   EXPECT_EQ(Emitted(), "14\n9\n");
-  // As a statement its arguments are bound on the first run, then kept.
+  // As a statement its arguments are bound on the first run, then kept; they
+  // go into records of the call, the callee's own left as declared.
   EXPECT_EQ(calls_of_count, 2);
+  EXPECT_EQ(count_args_first, 4);
+  EXPECT_FLOAT_EQ(count_args_second, 1.5f);
   Fonction* countargs = Function("countargs");
-  EXPECT_EQ(countargs->params[0].ival, 4);
-  EXPECT_FLOAT_EQ(countargs->params[1].fval, 1.5f);
+  EXPECT_EQ(countargs->params[0].ival, 0);
+  count_args_first = 0;
   RunLoop();
   EXPECT_EQ(calls_of_count, 4);
-  EXPECT_EQ(countargs->params[0].ival, 4);
+  EXPECT_EQ(count_args_first, 4);
   // The text evaluators reach script functions once a run has installed the
   // hooks: arguments by the text form, strings copied back.
   Fonction* loop = prog->loop;

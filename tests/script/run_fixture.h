@@ -49,9 +49,14 @@ inline int Fail(Variable*) {
 }
 inline float Float29(Variable* args) { return args[0].ival < 0 ? -2.9f : 2.9f; }
 inline int Count(Variable*) { return ++calls_of_count; }
-// A variable-list built-in: counts its calls, returns its first int argument.
+// A variable-list built-in: counts its calls, keeps its first two arguments,
+// returns the first as an int.
+inline int count_args_first = 0;
+inline float count_args_second = 0;
 inline int CountArgs(Variable* args) {
   ++calls_of_count;
+  count_args_first = args[0].ival;
+  count_args_second = args[1].fval;
   return args[0].ival;
 }
 
@@ -97,6 +102,8 @@ class ScriptRun : public ::testing::Test {
     SetDebugFileName("");
     emitted.clear();
     calls_of_count = 0;
+    count_args_first = 0;
+    count_args_second = 0;
     SCRIPT_RUNTIME_ERROR = nullptr;
     SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   }
@@ -214,6 +221,8 @@ class ScriptModes : public ScriptRun {
   std::string RunIn(const std::string& text, int mode) {
     emitted.clear();
     calls_of_count = 0;
+    count_args_first = 0;
+    count_args_second = 0;
     SCRIPT_RUNTIME_ERROR = nullptr;
     SCRIPT_RUNTIME_ERROR_FN = nullptr;
     if (!LoadIn(text, mode)) {

@@ -77,8 +77,8 @@ TEST_F(ScriptThreads, AScriptRunsItsThreadsAndTheStopJoinsThemAll) {
 }
 
 // Every slot taken, each thread with a function of its own (threads that run
-// one function at once share its records): a 129th refused, slot 5 given
-// again once freed, the rest ended by the play stop.
+// one script function at once share its locals and parameters): a 129th
+// refused, slot 5 given again once freed, the rest ended by the play stop.
 std::string SlotsScript() {
   std::string s = "int filled;\n";
   for (int k = 0; k < SCRIPT_THREAD_SLOTS; ++k) s += "int idle" + std::to_string(k) + "()\n{\n\treturn 0;\n}\n";
@@ -105,11 +105,9 @@ TEST_F(ScriptThreads, EverySlotTakenAndTheLowestFreeOneGivenAgain) {
   EXPECT_EQ(ProcessThreads(), before);
 }
 
-// A thread that joins its own slot gets -1 at once. The main script's wait
-// calls the same built-in meanwhile, whose argument records the two threads
-// share (as every script function's): outside the sanitized thread suite.
-TEST(ScriptThreadOwnSlot, JoiningItselfGivesMinusOne) {
-  InstallScriptThreadHooks();
+// A thread that joins its own slot gets -1 at once, while the main script's
+// wait calls the same built-in.
+TEST_F(ScriptThreads, JoiningItselfGivesMinusOne) {
   const std::string open = "emit(createThread(\"selfjoin\"));\n\temit(threadJoin(0));\n\temit(joined);";
   const std::string globals = "int joined;\nint selfjoin()\n{\n\tjoined = threadJoin(0);\n\treturn 0;\n}\n";
   const std::string script = play::Script(open, "", "", globals);
@@ -118,7 +116,26 @@ TEST(ScriptThreadOwnSlot, JoiningItselfGivesMinusOne) {
   EXPECT_EQ(differences, "");
   ASSERT_TRUE(run.compiled) << run.messages;
   EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "-1"}));
-  INITTHREADSQELHook = KILLTHREADSQELHook = nullptr;
+}
+
+// A thread and the main script calling one built-in at once, each with
+// arguments of its own: each gets the results of its own arguments.
+TEST_F(ScriptThreads, TwoThreadsCallingOneBuiltInEachGetTheirOwnArguments) {
+  const std::string globals =
+      "int wrong;\nint mainwrong;\nfloat r;\nfloat q;\nint k;\nint j;\n"
+      "int worker()\n{\n\tfor (k = 0; k < 3000; k++)\n\t{\n\t\tr = floor(3);\n"
+      "\t\tif (r != 3)\n\t\t{\n\t\t\twrong = wrong + 1;\n\t\t}\n\t}\n\treturn 0;\n}\n";
+  const std::string open =
+      "emit(createThread(\"worker\"));\n\tfor (j = 0; j < 3000; j++)\n\t{\n\t\tq = floor(5);\n"
+      "\t\tif (q != 5)\n\t\t{\n\t\t\tmainwrong = mainwrong + 1;\n\t\t}\n\t}\n"
+      "\temit(threadJoin(0));\n\temit(wrong);\n\temit(mainwrong);";
+  for (int mode = 0; mode < 3; ++mode) {
+    const play::Run run = play::RunScript(play::Script(open, "", "", globals), [] {}, mode);
+    ASSERT_TRUE(run.compiled) << run.messages;
+    EXPECT_EQ(run.mode, mode);
+    EXPECT_EQ(play::EmittedTexts(run), std::vector<std::string>({"0", "0", "0", "0"})) << "mode " << mode;
+    for (const play::Phase& p : run.phases) EXPECT_EQ(p.error, "") << p.name << " mode " << mode;
+  }
 }
 
 // CLOSE runs after the stop: what it registers or starts names a program
