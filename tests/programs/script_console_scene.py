@@ -15,8 +15,14 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures"))
 import make_welcome_scene as welcome  # noqa: E402
 
-SCRIPT = """void OPEN()
+SCRIPT = """char line[64];
+
+void OPEN()
 {
+	// The GPU's measure on the play's device, printed for the run to check.
+	strset(line, "gflops ");
+	sprintfd(line, getGFLOPS());
+	debug(line);
 	initConsole(20, 10);
 	bgcolor(0, 0, 0);
 	bgalpha(0);
