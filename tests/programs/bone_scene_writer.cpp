@@ -38,21 +38,12 @@ const char kArmShader[] =
 
 // A box from lo to hi, every vertex on bone 0 with weight 1.
 CObject3D* Box(const CVector& lo, const CVector& hi) {
-  CObject3D* o = new CObject3D;
-  o->Cube(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
-  const CVector centre = (lo + hi) * 0.5f;
+  CObject3D* o = BoxFromTo(lo, hi);
   const unsigned short bones[4] = {0, 0, 0, 0};
   for (int i = 0; i < o->nVertices; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.Stok = v.Stok + centre;
-    v.Calc = v.Stok;
-    SetBoneIndices(v, bones);
-    v.Diffuse.Init(1, 0, 0, 0);
+    SetBoneIndices(o->Vertices[i], bones);
+    o->Vertices[i].Diffuse.Init(1, 0, 0, 0);
   }
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = 0;
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->CalculateOptimalRadius();
   return o;
 }
 
@@ -145,17 +136,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bone_scene_writer: no script in %s\n", argv[2]);
     return 1;
   }
-  QEL* q = new QEL;
-  // The camera section as the other program-test scenes hold it: world object 0
-  // in focus, the start orbit, the other settings 0.
-  q->Focus = q->FocusOld = q->SuperRendu = q->LightTool = q->SelectionMode = 0;
-  q->GlowLevel = q->ObjectMode = 0;
-  for (int k = 0; k < 4; ++k) q->TabObjects[k] = 0, q->TabModes[k] = 0;
-  q->CamXDep = 512;
-  q->CamYDep = -320;
-  q->CamZoom = 20.0f;
-  q->ScriptTexts[0] = MallocCopy(script);
-  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = MallocCopy(kEmptyPage);
+  QEL* q = NewScriptScene(script);
   q->World[0] = Box(CVector{-0.5f, -0.5f, -0.5f}, CVector{0.5f, 0.5f, 0.5f});
   q->World[1] = arm ? Arm() : ragdoll ? Standing() : Box(CVector{2, -0.5f, -0.5f}, CVector{4, 0.5f, 0.5f});
   q->WorldTrees[0] = Tree(2);

@@ -23,6 +23,39 @@ inline char* MallocCopy(const std::string& s) {
   return c;
 }
 
+// A box from lo to hi on texture 0, placed at the origin.
+inline CObject3D* BoxFromTo(const CVector& lo, const CVector& hi) {
+  CObject3D* o = new CObject3D;
+  o->Cube(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
+  const CVector centre = (lo + hi) * 0.5f;
+  for (int i = 0; i < o->nVertices; ++i) {
+    CVertex& v = o->Vertices[i];
+    v.Stok = v.Stok + centre;
+    v.Calc = v.Stok;
+  }
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = 0;
+  o->Coo = CVector{0, 0, 0};
+  o->Rot = CVector{0, 0, 0};
+  o->CalculateOptimalRadius();
+  return o;
+}
+
+// A new scene whose scene script is script (the other three pages empty), with
+// the camera section the program tests' scenes hold: world object 0 in focus,
+// the start orbit 20 away, the other settings 0.
+inline QEL* NewScriptScene(const std::string& script) {
+  QEL* q = new QEL;
+  q->Focus = q->FocusOld = q->SuperRendu = q->LightTool = q->SelectionMode = 0;
+  q->GlowLevel = q->ObjectMode = 0;
+  for (int k = 0; k < 4; ++k) q->TabObjects[k] = 0, q->TabModes[k] = 0;
+  q->CamXDep = 512;
+  q->CamYDep = -320;
+  q->CamZoom = 20.0f;
+  q->ScriptTexts[0] = MallocCopy(script);
+  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = MallocCopy(kEmptyPage);
+  return q;
+}
+
 // Texture slot 0: a plain 64 x 64 picture of rgb.
 inline void PlainTexture(QEL* q, const unsigned char* rgb) {
   const int side = 64;

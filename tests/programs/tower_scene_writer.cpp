@@ -25,35 +25,10 @@
 
 namespace {
 
-// A box from lo to hi on texture 0, placed at the origin.
-CObject3D* Box(const CVector& lo, const CVector& hi) {
-  CObject3D* o = new CObject3D;
-  o->Cube(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z);
-  const CVector centre = (lo + hi) * 0.5f;
-  for (int i = 0; i < o->nVertices; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.Stok = v.Stok + centre;
-    v.Calc = v.Stok;
-  }
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].nT = 0;
-  o->Coo = CVector{0, 0, 0};
-  o->Rot = CVector{0, 0, 0};
-  o->CalculateOptimalRadius();
-  return o;
-}
-
 // A scene of the one box, a world or an added object, on a plain texture, with
 // the start orbit.
 bool Write(const std::string& path, CObject3D* box, bool added, const unsigned char* rgb, const std::string& script) {
-  QEL* q = new QEL;
-  q->Focus = q->FocusOld = q->SuperRendu = q->LightTool = q->SelectionMode = 0;
-  q->GlowLevel = q->ObjectMode = 0;
-  for (int k = 0; k < 4; ++k) q->TabObjects[k] = 0, q->TabModes[k] = 0;
-  q->CamXDep = 512;
-  q->CamYDep = -320;
-  q->CamZoom = 20.0f;
-  q->ScriptTexts[0] = MallocCopy(script);
-  for (int k = 1; k < 4; ++k) q->ScriptTexts[k] = MallocCopy(kEmptyPage);
+  QEL* q = NewScriptScene(script);
   if (added) {
     q->Added[0] = box;
     q->nbAdded = 1;
@@ -85,8 +60,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const unsigned char grey[3] = {128, 128, 128}, red[3] = {255, 0, 0};
-  if (!Write(folder + "/main.qel", Box(CVector{-20, -0.1f, -20}, CVector{20, 0.1f, 20}), false, grey, script)) return 1;
-  if (!Write(folder + "/tower.qel", Box(CVector{-0.5f, -4.1f, -0.5f}, CVector{0.5f, -0.1f, 0.5f}), true, red, kEmptyPage))
-    return 1;
-  return 0;
+  CObject3D* plane = BoxFromTo(CVector{-20, -0.1f, -20}, CVector{20, 0.1f, 20});
+  if (!Write(folder + "/main.qel", plane, false, grey, script)) return 1;
+  CObject3D* tower = BoxFromTo(CVector{-0.5f, -4.1f, -0.5f}, CVector{0.5f, -0.1f, 0.5f});
+  return Write(folder + "/tower.qel", tower, true, red, kEmptyPage) ? 0 : 1;
 }
