@@ -57,6 +57,19 @@ inline double RunEditorLoop(Program* p, const Variable* res) {
   return SCRIPT_RUNTIME_ERROR ? NAN : double(res->fval);
 }
 
+// A benchmark "name" timing p's LOOP, or skipped with error when that is not
+// empty (the check before timing failed) or after a run-time error.
+inline void RegisterEditorLoop(const std::string& name, Program* p, const Variable* res, const std::string& error) {
+  benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
+    if (!error.empty()) {
+      st.SkipWithError(error.c_str());
+      return;
+    }
+    for (auto _ : st) benchmark::DoNotOptimize(RunEditorLoop(p, res));
+    if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
+  })->Unit(benchmark::kMillisecond);
+}
+
 // The script text in the three executors beside a peer already registered as
 // peer_name, whose result is peer: "script/<group> <mode> <label>" each, its
 // LOOP's global res checked against peer before timing (that first call's time
@@ -78,14 +91,7 @@ inline void RegisterEditorScriptModes(const char* text, const std::string& group
     if (p && RunEditorLoop(p, res) != peer) error = std::string(m.label) + ": result differs from the peer's";
     if (p) printf("%s, first call: %s %.3f ms\n", group.c_str(), m.label, MillisSince(start));
     const std::string name = "script/" + group + " " + m.label + " " + label;
-    benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
-      if (!error.empty()) {
-        st.SkipWithError(error.c_str());
-        return;
-      }
-      for (auto _ : st) benchmark::DoNotOptimize(RunEditorLoop(p, res));
-      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
-    })->Unit(benchmark::kMillisecond);
+    RegisterEditorLoop(name, p, res, error);
     AddPair(pair + " " + m.pair + ", " + label + " vs " + peer_label, name, peer_name, m.goal);
   }
 }

@@ -136,14 +136,7 @@ void Setup() {
       printf("file lines, first run: %s %.3f ms, %d lines, %d bytes\n", m.label, MillisSince(start), count->ival,
              bytes->ival);
     const std::string name = std::string("script/file lines ") + m.label + " " + kLabel;
-    benchmark::RegisterBenchmark(name.c_str(), [p, res, error](benchmark::State& st) {
-      if (!error.empty()) {
-        st.SkipWithError(error.c_str());
-        return;
-      }
-      for (auto _ : st) benchmark::DoNotOptimize(RunEditorLoop(p, res));
-      if (SCRIPT_RUNTIME_ERROR) st.SkipWithError(SCRIPT_RUNTIME_ERROR);
-    })->Unit(benchmark::kMillisecond);
+    RegisterEditorLoop(name, p, res, error);
     AddPair(std::string("file lines ") + m.pair + ", " + kLabel + " vs lua5.4 io.lines", name, peer_name, m.goal);
     if (!error.empty() || m.mode != SCRIPT_COMPILE_BYTECODE) continue;
     AddFirstCallPair(std::string("file lines ") + m.pair + ", " + kLabel + ", first call vs lua5.4 io.lines", name +
