@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Script dialogs worked by a drive file, in the editor on the GL device under
 # Xvfb, the script compiled for one executor, one frame a 60th of a second:
-# the scene of script_dialogs_scene.py plays; the drive presses its check box,
+# the scene of script_dialogs_scene.py, which calls every built-in of the
+# interface families, plays; the drive presses the immediate-mode check box
+# and button, the dialog's check box,
 # slider, static text and button, picks a list row and a file control's file,
 # types into its text control
 # and answers the message box the button opens (press scriptbox ok); then
@@ -11,7 +13,8 @@
 # captures on the way; with xclip installed, the clipboard text the script puts
 # is read while the editor runs. Fails unless the editor exits 0
 # without a run-time error and script_dialogs_check.py finds the play log's
-# events, the trees' states and the dialog's body colour. Captures, trees and
+# events (the same in every executor), the trees' states, the dialog's body
+# colour and the drawn texts and shapes. Captures, trees and
 # the play log go to ARTIFACTS/MODE. The press at (18, 82) is the view's (18, 28)
 # (the strips above the view are 54 points high; the check compares).
 #   script_dialogs_e2e.sh EDITOR MODE LSAN_SUPPRESSIONS ARTIFACTS
@@ -35,6 +38,7 @@ frame 1 key F2
 frame 5 key F3
 frame 12 capture dialogs_immediate
 frame 14 press 18 82
+frame 16 press 1064 82
 frame 18 capture dialogs_immediate_ticked
 frame 20 tree dialogs_open
 frame 20 capture dialogs_open
