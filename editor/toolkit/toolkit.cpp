@@ -339,11 +339,15 @@ void INIT_WINDOWING() {
     windowing_menus[i] = windowing_menubars[i] = nullptr, windowing_dialogs[i] = nullptr;
   nevents = neventsmenus = neventsmenusctxt = neventstoolbar = 0;
   toolbarfn = nullptr;
+  CONTEXTUAL = -1;
   for (int s = 1800; s <= 1849; ++s) BITMAP_VIEWER_TEXTURE_NT[s] = 0;
 }
 
 void ReleaseMenu(bwMenu* menu) {
   if (!menu) return;
+  // The open context menu closes with it: a menu made later in its slot must
+  // not open by itself.
+  if (CONTEXTUAL >= 0 && CONTEXTUAL < WINDOWING_SLOTS && windowing_menus[CONTEXTUAL] == menu) CONTEXTUAL = -1;
   for (int i = 0; i < WINDOWING_SLOTS; ++i) {
     if (windowing_menus[i] == menu) windowing_menus[i] = nullptr;
     if (windowing_menubars[i] == menu) windowing_menubars[i] = nullptr;
@@ -385,6 +389,7 @@ void FREE_WINDOWING() {
   for (int i = 0; i < WINDOWING_SLOTS; ++i) ReleaseDialog(i);
   nevents = neventsmenus = neventsmenusctxt = neventstoolbar = 0;
   toolbarfn = nullptr;
+  CONTEXTUAL = -1;
 }
 
 void RELOAD_WINDOWING() {

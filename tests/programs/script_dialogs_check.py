@@ -91,7 +91,8 @@ MENUS = ["ui zoom 0", "ui deeper 0", "ui submenu 0", "ui submenu back -1", "ui b
          "ui spare bar 0", "ui hide bar 1", "ui free bar 0", "ui free menu 0", "ui refresh 0"]
 TOOLS = ["ui tool 33 0", "ui disable 0", "ui enabled 0", "ui enable 0", "ui enabled again 1", "ui toggle 0",
          "ui checked 1"]
-CLOSE = ["ui free menus 0", "ui reset events 0", "ui reset menus 0", "ui reset contextuals 0", "ui reset tools 0",
+# A context menu opened and freed: closed with it.
+CLOSE = ["ui context open 0", "ui context shown 1", "ui free context 0", "ui context closed 0", "ui free menus 0", "ui reset events 0", "ui reset menus 0", "ui reset contextuals 0", "ui reset tools 0",
          "ui free button -1", "ui free list -1", "ui free dirs -1", "ui kill 0"]
 EVENTS = SETUP + ["ui dialog 0"] + EXTRA + MEMORY + CLIP + IMMEDIATE + [
     "ui progress custom 1",

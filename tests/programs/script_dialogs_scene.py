@@ -678,6 +678,12 @@ BLOCKS = {
     "FILE_EVENT": block(2, [("picked", "getFileCtrlNumber(d, 8)"), ("picked file", "getFileCtrlItem(d, 8, 0, path)"),
                             ("picked name", "getDirectoryFromPath(path, text)", None)]),
     "CLOSE": block(1, [
+        # A context menu freed while open is closed with it.
+        "spare = newMenu()",
+        ("context open", "refreshContextual(spare)"),
+        ("context shown", "isContextMenuDrawn()"),
+        ("free context", "freeMenu(spare)"),
+        ("context closed", "isContextMenuDrawn()"),
         ("free menus", "freeAllMenus()"),
         ("reset events", "resetEvents()"),
         ("reset menus", "resetEventsMenus()"),

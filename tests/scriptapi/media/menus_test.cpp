@@ -12,6 +12,7 @@
 #include "editor/text/variant.h"  // Required for: EDIT_HOOKS
 #include "media_fixture.h"
 #include "scriptapi/media/menus.h"
+#include "scriptapi/media/windowing.h"  // Required for: script_contextmenu_drawn()
 #include "temp_dir.h"
 
 namespace {
@@ -257,6 +258,37 @@ TEST_F(Menus, HidingReturnsTheSlotAndTheContextMenuOpensAtThePointer) {
   windowing_menubars[bar]->shown = true;
   EXPECT_EQ(script_refreshwindowing(Args()), 0);
   EXPECT_FALSE(windowing_menubars[bar]->shown);
+}
+
+// A context menu whose slot is freed is closed: a menu made later in that slot
+// does not open by itself; freeing another menu leaves it open.
+TEST_F(Menus, AFreedContextMenuIsClosed) {
+  const struct {
+    const char* how;
+    void (*free)(int slot);
+  } cases[] = {{"freeMenu", [](int slot) { script_freemenu(Args().I(slot)); }},
+               {"freeAllMenus", [](int) { script_freeallmenus(Args()); }},
+               {"play stop and start", [](int) {
+                  FREE_WINDOWING();
+                  INIT_WINDOWING();
+                }}};
+  for (const auto& t : cases) {
+    const int other = Menu(), m = Menu();
+    ASSERT_EQ(script_refreshcontextual(Args().I(m)), 0);
+    EXPECT_EQ(script_contextmenu_drawn(Args()), 1) << t.how;
+    t.free(m);
+    EXPECT_EQ(script_contextmenu_drawn(Args()), 0) << t.how;
+    EXPECT_EQ(CONTEXTUAL, -1) << t.how;
+    script_freeallmenus(Args());
+    EXPECT_EQ(Menu(), other) << t.how;
+    EXPECT_EQ(Menu(), m) << t.how;
+    EXPECT_EQ(script_contextmenu_drawn(Args()), 0) << t.how;
+    script_freeallmenus(Args());
+  }
+  const int a = Menu(), b = Menu();
+  script_refreshcontextual(Args().I(b));
+  EXPECT_EQ(script_freemenu(Args().I(a)), 0);
+  EXPECT_EQ(CONTEXTUAL, b);
 }
 
 TEST_F(Menus, FreeingAParentLeavesItsSubmenusInTheirSlots) {
