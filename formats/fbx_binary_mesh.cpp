@@ -1,6 +1,7 @@
 // Binary FBX mesh and cluster compilation: the geometry read for one FBX
 // geometry becomes a mesh object (vertices split along UV seams), and a skin
 // cluster's weights go to the compiled vertices.
+#include <algorithm>
 #include <vector>
 
 #include "formats/fbx_document.h"
@@ -69,7 +70,7 @@ CObject3D* FBXBinary::CompileMesh() {
       f.nT2 = (short)textures[i];
     }
   } else {
-    if (UVIndexes.Count() == 0) {
+    if (UVIndexes.empty()) {
       for (int i = 0; i < nf; ++i)
         for (int c = 0; c < 3; ++c) TempFaces[i].uvIndex[c] = 3 * i + c;
     }
@@ -107,7 +108,7 @@ CObject3D* FBXBinary::CompileMesh() {
       v.tag2 = i;
     }
     int p = 0;
-    CElement<int>* marker = UVIndexes.First;
+    size_t marker = 0;
     int k = 0;
     for (int i = 0; i < nf; ++i) {
       FBXTempFace& t = TempFaces[i];
@@ -138,10 +139,7 @@ CObject3D* FBXBinary::CompileMesh() {
         f.nT = (short)materials[p];
         f.nT2 = (short)textures[p];
       }
-      if (marker) {
-        p += marker->data;
-        marker = marker->next;
-      }
+      if (marker < UVIndexes.size()) p += UVIndexes[marker++];
     }
     if (work->nVertices == nv + splits) {
       result = work;  // sized exactly by the count above
@@ -152,7 +150,7 @@ CObject3D* FBXBinary::CompileMesh() {
   }
   result->SetFaces();
   result->CalculateNormals(-1);
-  UVIndexes.Free();
+  UVIndexes = std::vector<int>();
   FinishVertices(result);
   return result;
 }
@@ -173,20 +171,19 @@ void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight) {
 
 void FBXBinary::CompileCluster(FBXCluster* cluster, CObject3D* object, const int* first, const int* last) {
   if (!cluster) return;
-  cluster->nWeights = cluster->Indexes.Count();
+  cluster->nWeights = (int)cluster->Indexes.size();
   if (object && first && last) {
     const int n = object->nVertices;
-    CElement<int>* i = cluster->Indexes.First;
-    CElement<float>* w = cluster->Weights.First;
-    for (; i && w; i = i->next, w = w->next) {  // pairs up to the shorter list
-      const int c = i->data;
+    const size_t pairs = std::min(cluster->Indexes.size(), cluster->Weights.size());  // up to the shorter list
+    for (size_t k = 0; k < pairs; ++k) {
+      const int c = cluster->Indexes[k];
       if (c < 0 || c >= n) continue;
       const int a = first[c], b = last[c];
       if (a < 0 || a >= n || b < 0 || b >= n || b < a) continue;
       for (int v = a; v <= b; ++v)
-        if (object->Vertices[v].tag2 == c) InsertWeightIndex(object, v, cluster->Index, w->data);
+        if (object->Vertices[v].tag2 == c) InsertWeightIndex(object, v, cluster->Index, cluster->Weights[k]);
     }
   }
-  cluster->Indexes.Free();
-  cluster->Weights.Free();
+  cluster->Indexes = std::vector<int>();
+  cluster->Weights = std::vector<float>();
 }
