@@ -149,7 +149,7 @@ CObject3D* FBXBinary::CompileMesh() {
     }
   }
   result->SetFaces();
-  result->CalculateNormals(-1);
+  if (MeshNormals) result->CalculateNormals(-1);
   UVIndexes = std::vector<int>();
   FinishVertices(result);
   return result;

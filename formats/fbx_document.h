@@ -396,6 +396,9 @@ class FBXBinary {
   // When false, the load hands the skinned meshes it merges over to the merged
   // one: their geometry slots end empty (the import entry reads the merge alone).
   bool KeepMergedSources = true;
+  // When false, the compiled meshes come without normals (zero): the import
+  // entry makes every mesh's normals afresh once it is placed.
+  bool MeshNormals = true;
   int Load(const char* path);
 
  private:

@@ -556,7 +556,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
       mesh->fbxVectors[2] = m.Rotation;
       mesh->fbxVectors[3] = m.PreRotation;
       mesh->fbxFlag = 1;
-      mesh->object->CalculateNormals(-1);
+      // Its normals are made by the final passes, once it is placed.
     }
     mesh->meshNumber = s->MeshCounter;
     if (m.MeshIndex >= (int)s->GeometryMesh.size()) s->GeometryMesh.resize((size_t)m.MeshIndex + 1, -1);
@@ -914,6 +914,7 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia
   int status = 0;
   if (!s.Text) {
     d.KeepMergedSources = false;  // the assembly below reads the merged mesh alone
+    d.MeshNormals = false;        // the final passes make them
     d.LoadMemory(data, size);
     if (d.Damaged) status = FBX_STATUS_INVALID;
     if (!status) {
