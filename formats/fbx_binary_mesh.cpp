@@ -1,6 +1,8 @@
 // Binary FBX mesh and cluster compilation: the geometry read for one FBX
 // geometry becomes a mesh object (vertices split along UV seams), and a skin
 // cluster's weights go to the compiled vertices.
+#include <string.h>  // Required for: memcpy
+
 #include <algorithm>
 #include <vector>
 
@@ -32,6 +34,23 @@ CVector2 UVAt(const CVector2* uv, int n, int i) {
   return uv[i];
 }
 
+// Records of an object that the compilation writes whole, each once: every
+// record is set blank (as a new array's) where it is first written, with no
+// clearing pass before.
+void UnclearedRecords(CObject3D* o, int nv, int nf) {
+  o->Vertices = nv > 0 ? new CVertex[nv] : nullptr;
+  o->Faces = nf > 0 ? new CFace[nf] : nullptr;
+  o->nVertices = nv > 0 ? nv : 0;
+  o->nFaces = nf > 0 ? nf : 0;
+  o->Status = 0;
+}
+
+template <class T>
+inline void Blank(T& r) {
+  static const T kBlank{};
+  memcpy(static_cast<void*>(&r), &kBlank, sizeof(T));
+}
+
 void FinishVertices(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) {
     CVertex& v = o->Vertices[i];
@@ -53,9 +72,10 @@ CObject3D* FBXBinary::CompileMesh() {
     int kept = 0;
     for (int i = 0; i < nf; ++i) kept += FaceInside(TempFaces[i], nv);
     result = new CObject3D();
-    result->Init(nv, kept);
+    UnclearedRecords(result, nv, kept);
     for (int i = 0; i < nv; ++i) {
       CVertex& v = result->Vertices[i];
+      Blank(v);
       v.Stok = TempVertices[i];
       v.tag2 = i;
       v.Map = UVAt(TempUV, nTempUV, i);
@@ -65,6 +85,7 @@ CObject3D* FBXBinary::CompileMesh() {
       const FBXTempFace& t = TempFaces[i];
       if (!FaceInside(t, nv)) continue;  // a corner outside the vertices drops the triangle
       CFace& f = result->Faces[k++];
+      Blank(f);
       f.Init(t.v0, t.v1, t.v2);
       f.nT = (short)materials[i];
       f.nT2 = (short)textures[i];
@@ -99,10 +120,11 @@ CObject3D* FBXBinary::CompileMesh() {
     }
     if (nv + splits > 0x7FFFFFFF) splits = 0, kept = 0, nf = 0;
     CObject3D* work = new CObject3D();
-    work->Init((int)(nv + splits), kept);
+    UnclearedRecords(work, (int)(nv + splits), kept);
     work->nVertices = nv;
     for (int i = 0; i < nv; ++i) {
       CVertex& v = work->Vertices[i];
+      Blank(v);
       v.Stok = TempVertices[i];
       v.tag = 0;
       v.tag2 = i;
@@ -122,6 +144,7 @@ CObject3D* FBXBinary::CompileMesh() {
           if (vv.tag > 0 && du * du + dv * dv > SMALLF) {
             const int w = work->nVertices++;
             CVertex& nw = work->Vertices[w];
+            Blank(nw);
             nw.Stok = work->Vertices[v].Stok;
             nw.tag = 0;
             nw.tag2 = v;
@@ -132,6 +155,7 @@ CObject3D* FBXBinary::CompileMesh() {
           used.tag += 1;
         }
         CFace& f = work->Faces[k++];
+        Blank(f);
         f.Init(corner[0], corner[1], corner[2]);
         f.tag = 0;
         f.tag2 = 0;
