@@ -355,6 +355,22 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   const int n = d.nModels;
   int source = -1;
   std::vector<int> sources;
+  // The merged records: those a whole-object append of each mesh keeps, each
+  // mesh appended as soon as it is computed. Without the sources kept, one
+  // mesh becomes the merged one in its own records.
+  const bool inPlace = !d.KeepMergedSources && meshes == 1;
+  CObject3D* result = new CObject3D;
+  if (!inPlace) {
+    long long heldVertices = 0, keptFaces = 0;
+    for (int k = 0; k < n; ++k) {
+      CObject3D* g = GeometryOf(d, d.Models(k));
+      if (!g || !d.GeometryHasSkin[d.Models(k).MeshIndex]) continue;
+      heldVertices += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+      keptFaces += MergedFaces(g);
+    }
+    result->Init((int)heldVertices, (int)keptFaces);
+  }
+  int nv = 0, nf = 0;
   for (int k = 0; k < n; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = GeometryOf(d, m);
@@ -380,34 +396,22 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     }
     g->Calculate(&a, &b);
     for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
+    if (inPlace) {
+      const int kept = AppendMerged(g->Vertices, g->Faces, 0, g);
+      result->Vertices = g->Vertices;
+      result->Faces = g->Faces;
+      result->nVertices = g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+      result->nFaces = kept;
+      g->Vertices = nullptr;
+      g->Faces = nullptr;
+      g->nVertices = g->nFaces = 0;
+    } else {
+      nf += AppendMerged(result->Vertices + nv, result->Faces + nf, nv, g);
+      nv += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+    }
     sources.push_back(k);
     m.Merged = 1;
     source = k;
-  }
-  // Without the sources kept, one mesh becomes the merged one in its own records.
-  const bool inPlace = !d.KeepMergedSources && sources.size() == 1;
-  CObject3D* result = new CObject3D;
-  if (inPlace) {
-    const int g = d.Models(sources[0]).MeshIndex;
-    CObject3D* o = d.Geometries[g];
-    const int kept = AppendMerged(o->Vertices, o->Faces, 0, o);
-    result->Vertices = o->Vertices;
-    result->Faces = o->Faces;
-    result->nVertices = o->nVertices > 0 && o->Vertices ? o->nVertices : 0;
-    result->nFaces = kept;
-    o->Vertices = nullptr;
-    o->Faces = nullptr;
-    o->nVertices = o->nFaces = 0;
-  } else {
-    long long keptFaces = 0;
-    for (int k : sources) keptFaces += MergedFaces(d.Geometries[d.Models(k).MeshIndex]);
-    result->Init((int)vertices, (int)keptFaces);
-    int nv = 0, nf = 0;
-    for (int k : sources) {
-      CObject3D* o = d.Geometries[d.Models(k).MeshIndex];
-      nf += AppendMerged(result->Vertices + nv, result->Faces + nf, nv, o);
-      nv += o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
-    }
   }
   result->Status = 0;
   result->Coo.Init(0, 0, 0);
@@ -417,7 +421,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   if (!d.KeepMergedSources)
     for (int k : sources) {
       CObject3D** g = d.Geometries.At(d.Models(k).MeshIndex);
-      DeleteObject(*g);
+      if (*g) DeleteObject(*g);  // a geometry two models share goes once
       *g = nullptr;
     }
   FBXModel& merged = d.Models(d.nModels);
