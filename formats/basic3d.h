@@ -242,6 +242,9 @@ class BASIC3D {
 // Adds or replaces the mesh with key id: a copy of obj with the placement m baked
 // into its vertices, under a copy of name.
 BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m);
+// The same taking obj: its records become the mesh's, with no copy made, and
+// obj is deleted (also when nothing is added).
+BASIC3D_Mesh* ADD2BASIC3DTaking(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m);
 // Appends a material and a texture record naming fileName, both numbered id.
 void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName);
 // A texture of that file (options 1 and 1) and a white material on it, both

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "formats/basic3d.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/object/object3d.h"
 
 BASIC3D_Limb::BASIC3D_Limb() {
@@ -40,17 +41,19 @@ BASIC3D_Limb::~BASIC3D_Limb() {
     for (CList<ANM>& track : channel) track.Free();
 }
 
-BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m) {
+namespace {
+
+BASIC3D_Mesh* AddMesh(BASIC3D* model, int id, const char* name, CObject3D* obj, const CMatrix& m, bool take) {
   if (!model || !obj) return nullptr;
-  CMatrix directions = m;
+  CMatrix position = m, directions = m;
   directions.m[12] = directions.m[13] = directions.m[14] = 0.0f;
 
   BASIC3D_Mesh* mesh = model->meshes.Find(id);
   if (!mesh) mesh = model->meshes.Add(id);
 
-  CObject3D* copy = obj->Duplicate2();
+  CObject3D* copy = take ? DuplicateTaking(obj) : obj->Duplicate2();
   if (!copy) return nullptr;
-  copy->Apply(m, directions);
+  copy->Apply(position, directions);
   if (mesh->object) DeleteObject(mesh->object);
   mesh->object = copy;
 
@@ -69,6 +72,20 @@ BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* o
   free(mesh->name);
   mesh->name = text;
   return mesh;
+}
+
+}  // namespace
+
+BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m) {
+  return AddMesh(model, id, name, obj, m, false);
+}
+
+BASIC3D_Mesh* ADD2BASIC3DTaking(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m) {
+  if (!model) {
+    DeleteObject(obj);
+    return nullptr;
+  }
+  return AddMesh(model, id, name, obj, m, true);
 }
 
 namespace {

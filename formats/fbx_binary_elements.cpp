@@ -94,16 +94,14 @@ void FBXBinary::ReadIndexes(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "Ii", &v);
   if (!CurrentCluster) return;
-  CurrentCluster->Indexes.Free();
-  for (double x : v) CurrentCluster->Indexes.Add((int)x);
+  CurrentCluster->Indexes.assign(v.begin(), v.end());
 }
 
 void FBXBinary::ReadWeights(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "DFdf", &v);
   if (!CurrentCluster) return;
-  CurrentCluster->Weights.Free();
-  for (double x : v) CurrentCluster->Weights.Add((float)x);
+  CurrentCluster->Weights.assign(v.begin(), v.end());
 }
 
 void FBXBinary::ReadKeyTime(FBXnode* node) {
@@ -157,12 +155,12 @@ static int Corner(int e) { return e < 0 ? ~e : e; }
 void FBXBinary::ReadFaces(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "Ii", &v);
-  for (double x : v) PolygonVertexIndex.Add((int)x);
-  std::vector<int> list;
-  list.reserve(PolygonVertexIndex.Count());
-  for (CElement<int>* e = PolygonVertexIndex.First; e; e = e->next) list.push_back(e->data);
+  for (double x : v) PolygonVertexIndex.push_back((int)x);
+  const std::vector<int>& list = PolygonVertexIndex;
+  size_t triangles = 0;
+  EachPolygon(list, [&](size_t, size_t n) { triangles += n > 2 ? n - 2 : 0; });
   delete[] TempFaces;
-  nTempFaceSlots = (int)list.size();
+  nTempFaceSlots = (int)triangles;
   TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1]();
   nTempFaces = 0;
   EachPolygon(list, [&](size_t first, size_t n) {
@@ -188,15 +186,13 @@ void FBXBinary::ReadUV(FBXnode* node) {
 void FBXBinary::ReadUVIndex(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "iI", &v);
-  std::vector<int> list;
-  list.reserve(PolygonVertexIndex.Count());
-  for (CElement<int>* e = PolygonVertexIndex.First; e; e = e->next) list.push_back(e->data);
+  const std::vector<int>& list = PolygonVertexIndex;
   size_t u = 0;  // next UV index
   int t = 0;     // next triangle
   std::vector<int> g;  // one polygon's UV indexes
   EachPolygon(list, [&](size_t, size_t corners) {
     if (u >= v.size()) {
-      for (size_t k = 0; k < corners; ++k) UVIndexes.Add(1);
+      for (size_t k = 0; k < corners; ++k) UVIndexes.push_back(1);
       return;
     }
     g.clear();
@@ -209,11 +205,11 @@ void FBXBinary::ReadUVIndex(FBXnode* node) {
         f.uvIndex[0] = g[0];
         f.uvIndex[1] = g[k];
         f.uvIndex[2] = g[k + 1];
-        if (k >= 2) UVIndexes.Add(0);
+        if (k >= 2) UVIndexes.push_back(0);
       }
       t += n - 2;
     }
-    UVIndexes.Add(1);
+    UVIndexes.push_back(1);
   });
 }
 

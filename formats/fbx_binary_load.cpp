@@ -13,7 +13,6 @@
 #include "formats/fbx_document.h"
 #include "formats/fbx_node.h"
 #include "image/imagedata.h"
-#include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: LIB3DLog()
 
@@ -158,6 +157,65 @@ int LastMeshModel(FBXBinary& d, long long id, const char* name) {
   return found;
 }
 
+// The faces of o that a whole-object append keeps: those with their three
+// corners among its vertices.
+int MergedFaces(const CObject3D* o) {
+  const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
+  const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
+  int kept = 0;
+  for (int k = 0; k < nf; ++k) {
+    const CFace& f = o->Faces[k];
+    kept += f.v0 >= 0 && f.v0 < nv && f.v1 >= 0 && f.v1 < nv && f.v2 >= 0 && f.v2 < nv;
+  }
+  return kept;
+}
+
+// The records of o in the merged mesh, written at vertices and faces (which may
+// be o's own arrays), its corners moved by base: the computed position and
+// normals, the mappings, colour, marks and face values; every other field zero.
+// Returns the faces written.
+int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) {
+  const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
+  const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
+  for (int i = 0; i < nv; ++i) {
+    const CVertex& s = o->Vertices[i];
+    CVertex v{};
+    v.Stok = s.Calc;
+    v.Norm = s.NormCalc;
+    v.Map = s.Map;
+    v.Map2 = s.Map2;
+    v.Diffuse = s.Diffuse;
+    v.tag = s.tag;
+    v.tag2 = s.tag2;
+    v.flags = s.flags;
+    memcpy(&vertices[i], &v, sizeof v);
+  }
+  int kept = 0;
+  for (int k = 0; k < nf; ++k) {
+    const CFace& s = o->Faces[k];
+    if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
+    CFace f;
+    memset(&f, 0, sizeof f);
+    f.v0 = s.v0 + base;
+    f.v1 = s.v1 + base;
+    f.v2 = s.v2 + base;
+    f.Norm = s.NormCalc;
+    f.tag = s.tag;
+    f.nT = s.nT;
+    f.nT2 = s.nT2;
+    f.ref = s.ref;
+    f.nL = s.nL;
+    f.nLV = s.nLV;
+    f.mp0 = s.mp0;
+    f.mp1 = s.mp1;
+    f.mp2 = s.mp2;
+    f.shadow2 = s.shadow2;
+    f.tag2 = s.tag2;
+    memcpy(&faces[kept++], &f, sizeof f);
+  }
+  return kept;
+}
+
 void ResolveSkins(FBXBinary& d, int skinFlag) {
   if (d.LastNullModel >= 0) {
     bool other = false;
@@ -294,10 +352,25 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   if (skinFlag != 1 || faces == 0 || vertices + 1000 > 0x7FFFFFFF || faces + 1000 > 0x7FFFFFFF) return;
   CObject3D** slot = d.Geometries.At(d.nGeometries);
   if (!slot || d.nModels >= FBX_MAX_MODELS) return;
-  CGenerator* gen = NewGenerator((int)vertices + 1000, (int)faces + 1000);
-  if (!gen) return;
   const int n = d.nModels;
   int source = -1;
+  std::vector<int> sources;
+  // The merged records: those a whole-object append of each mesh keeps, each
+  // mesh appended as soon as it is computed. Without the sources kept, one
+  // mesh becomes the merged one in its own records.
+  const bool inPlace = !d.KeepMergedSources && meshes == 1;
+  CObject3D* result = new CObject3D;
+  if (!inPlace) {
+    long long heldVertices = 0, keptFaces = 0;
+    for (int k = 0; k < n; ++k) {
+      CObject3D* g = GeometryOf(d, d.Models(k));
+      if (!g || !d.GeometryHasSkin[d.Models(k).MeshIndex]) continue;
+      heldVertices += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+      keptFaces += MergedFaces(g);
+    }
+    result->Init((int)heldVertices, (int)keptFaces);
+  }
+  int nv = 0, nf = 0;
   for (int k = 0; k < n; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = GeometryOf(d, m);
@@ -323,12 +396,34 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     }
     g->Calculate(&a, &b);
     for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
-    gen->AddCalc(g);
+    if (inPlace) {
+      const int kept = AppendMerged(g->Vertices, g->Faces, 0, g);
+      result->Vertices = g->Vertices;
+      result->Faces = g->Faces;
+      result->nVertices = g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+      result->nFaces = kept;
+      g->Vertices = nullptr;
+      g->Faces = nullptr;
+      g->nVertices = g->nFaces = 0;
+    } else {
+      nf += AppendMerged(result->Vertices + nv, result->Faces + nf, nv, g);
+      nv += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
+    }
+    sources.push_back(k);
     m.Merged = 1;
     source = k;
   }
-  *slot = gen->pResObjet();
-  DeleteGenerator(gen);
+  result->Status = 0;
+  result->Coo.Init(0, 0, 0);
+  result->Rot.Init(0, 0, 0);
+  result->SetFaces();
+  *slot = result;
+  if (!d.KeepMergedSources)
+    for (int k : sources) {
+      CObject3D** g = d.Geometries.At(d.Models(k).MeshIndex);
+      if (*g) DeleteObject(*g);  // a geometry two models share goes once
+      *g = nullptr;
+    }
   FBXModel& merged = d.Models(d.nModels);
   // One skinned model keeps its own name; several are named by their count.
   if (meshes == 1 && source >= 0)

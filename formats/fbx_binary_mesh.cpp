@@ -1,6 +1,9 @@
 // Binary FBX mesh and cluster compilation: the geometry read for one FBX
 // geometry becomes a mesh object (vertices split along UV seams), and a skin
 // cluster's weights go to the compiled vertices.
+#include <string.h>  // Required for: memcpy
+
+#include <algorithm>
 #include <vector>
 
 #include "formats/fbx_document.h"
@@ -31,6 +34,23 @@ CVector2 UVAt(const CVector2* uv, int n, int i) {
   return uv[i];
 }
 
+// Records of an object that the compilation writes whole, each once: every
+// record is set blank (as a new array's) where it is first written, with no
+// clearing pass before.
+void UnclearedRecords(CObject3D* o, int nv, int nf) {
+  o->Vertices = nv > 0 ? new CVertex[nv] : nullptr;
+  o->Faces = nf > 0 ? new CFace[nf] : nullptr;
+  o->nVertices = nv > 0 ? nv : 0;
+  o->nFaces = nf > 0 ? nf : 0;
+  o->Status = 0;
+}
+
+template <class T>
+inline void Blank(T& r) {
+  static const T kBlank{};
+  memcpy(static_cast<void*>(&r), &kBlank, sizeof(T));
+}
+
 void FinishVertices(CObject3D* o) {
   for (int i = 0; i < o->nVertices; ++i) {
     CVertex& v = o->Vertices[i];
@@ -52,9 +72,10 @@ CObject3D* FBXBinary::CompileMesh() {
     int kept = 0;
     for (int i = 0; i < nf; ++i) kept += FaceInside(TempFaces[i], nv);
     result = new CObject3D();
-    result->Init(nv, kept);
+    UnclearedRecords(result, nv, kept);
     for (int i = 0; i < nv; ++i) {
       CVertex& v = result->Vertices[i];
+      Blank(v);
       v.Stok = TempVertices[i];
       v.tag2 = i;
       v.Map = UVAt(TempUV, nTempUV, i);
@@ -64,12 +85,13 @@ CObject3D* FBXBinary::CompileMesh() {
       const FBXTempFace& t = TempFaces[i];
       if (!FaceInside(t, nv)) continue;  // a corner outside the vertices drops the triangle
       CFace& f = result->Faces[k++];
+      Blank(f);
       f.Init(t.v0, t.v1, t.v2);
       f.nT = (short)materials[i];
       f.nT2 = (short)textures[i];
     }
   } else {
-    if (UVIndexes.Count() == 0) {
+    if (UVIndexes.empty()) {
       for (int i = 0; i < nf; ++i)
         for (int c = 0; c < 3; ++c) TempFaces[i].uvIndex[c] = 3 * i + c;
     }
@@ -98,16 +120,17 @@ CObject3D* FBXBinary::CompileMesh() {
     }
     if (nv + splits > 0x7FFFFFFF) splits = 0, kept = 0, nf = 0;
     CObject3D* work = new CObject3D();
-    work->Init((int)(nv + splits), kept);
+    UnclearedRecords(work, (int)(nv + splits), kept);
     work->nVertices = nv;
     for (int i = 0; i < nv; ++i) {
       CVertex& v = work->Vertices[i];
+      Blank(v);
       v.Stok = TempVertices[i];
       v.tag = 0;
       v.tag2 = i;
     }
     int p = 0;
-    CElement<int>* marker = UVIndexes.First;
+    size_t marker = 0;
     int k = 0;
     for (int i = 0; i < nf; ++i) {
       FBXTempFace& t = TempFaces[i];
@@ -121,6 +144,7 @@ CObject3D* FBXBinary::CompileMesh() {
           if (vv.tag > 0 && du * du + dv * dv > SMALLF) {
             const int w = work->nVertices++;
             CVertex& nw = work->Vertices[w];
+            Blank(nw);
             nw.Stok = work->Vertices[v].Stok;
             nw.tag = 0;
             nw.tag2 = v;
@@ -131,6 +155,7 @@ CObject3D* FBXBinary::CompileMesh() {
           used.tag += 1;
         }
         CFace& f = work->Faces[k++];
+        Blank(f);
         f.Init(corner[0], corner[1], corner[2]);
         f.tag = 0;
         f.tag2 = 0;
@@ -138,10 +163,7 @@ CObject3D* FBXBinary::CompileMesh() {
         f.nT = (short)materials[p];
         f.nT2 = (short)textures[p];
       }
-      if (marker) {
-        p += marker->data;
-        marker = marker->next;
-      }
+      if (marker < UVIndexes.size()) p += UVIndexes[marker++];
     }
     if (work->nVertices == nv + splits) {
       result = work;  // sized exactly by the count above
@@ -151,8 +173,8 @@ CObject3D* FBXBinary::CompileMesh() {
     }
   }
   result->SetFaces();
-  result->CalculateNormals(-1);
-  UVIndexes.Free();
+  if (MeshNormals) result->CalculateNormals(-1);
+  UVIndexes = std::vector<int>();
   FinishVertices(result);
   return result;
 }
@@ -173,20 +195,19 @@ void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight) {
 
 void FBXBinary::CompileCluster(FBXCluster* cluster, CObject3D* object, const int* first, const int* last) {
   if (!cluster) return;
-  cluster->nWeights = cluster->Indexes.Count();
+  cluster->nWeights = (int)cluster->Indexes.size();
   if (object && first && last) {
     const int n = object->nVertices;
-    CElement<int>* i = cluster->Indexes.First;
-    CElement<float>* w = cluster->Weights.First;
-    for (; i && w; i = i->next, w = w->next) {  // pairs up to the shorter list
-      const int c = i->data;
+    const size_t pairs = std::min(cluster->Indexes.size(), cluster->Weights.size());  // up to the shorter list
+    for (size_t k = 0; k < pairs; ++k) {
+      const int c = cluster->Indexes[k];
       if (c < 0 || c >= n) continue;
       const int a = first[c], b = last[c];
       if (a < 0 || a >= n || b < 0 || b >= n || b < a) continue;
       for (int v = a; v <= b; ++v)
-        if (object->Vertices[v].tag2 == c) InsertWeightIndex(object, v, cluster->Index, w->data);
+        if (object->Vertices[v].tag2 == c) InsertWeightIndex(object, v, cluster->Index, cluster->Weights[k]);
     }
   }
-  cluster->Indexes.Free();
-  cluster->Weights.Free();
+  cluster->Indexes = std::vector<int>();
+  cluster->Weights = std::vector<float>();
 }

@@ -608,9 +608,9 @@ void FBXBinary::FreeTemp() {
   TempUV = nullptr;
   TempFaces = nullptr;
   nTempFaceSlots = 0;
-  PolygonVertexIndex.Free();
+  PolygonVertexIndex = std::vector<int>();
   MaterialIndexes.Free();
   TextureIndexes.Free();
-  UVIndexes.Free();
+  UVIndexes = std::vector<int>();
   nTempFaces = nTempVertices = nTempUV = 0;
 }

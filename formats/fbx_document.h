@@ -182,8 +182,8 @@ struct FBXCluster {
   long long Id;
   int nWeights;
   CMatrix Transform, TransformLink, TransformLink2;
-  CList<int> Indexes;
-  CList<float> Weights;
+  std::vector<int> Indexes;
+  std::vector<float> Weights;
   int HasTransformLink;
   // The text form: control points and weights as read, laid on the geometry
   // the cluster's skin belongs to (Geometry, -1 when no link names one) once
@@ -270,7 +270,9 @@ class FBXBinary {
   int nTextures;
   FBXTable<FBXMaterial*> FbxMaterials;  // owned
   int nFbxMaterials;
-  CList<int> PolygonVertexIndex, MaterialIndexes, TextureIndexes, UVIndexes;
+  std::vector<int> PolygonVertexIndex;
+  CList<int> MaterialIndexes, TextureIndexes;
+  std::vector<int> UVIndexes;  // one marker a triangle
   FBXTempFace* TempFaces;  // new[]
   CVector* TempVertices;   // new[]
   CVector2* TempUV;        // new[]
@@ -391,6 +393,12 @@ class FBXBinary {
   // Reads a binary file image: 1 when it holds at most one geometry and no
   // model name was changed, else 0; Damaged tells a refused image.
   int LoadMemory(const void* data, size_t size);
+  // When false, the load hands the skinned meshes it merges over to the merged
+  // one: their geometry slots end empty (the import entry reads the merge alone).
+  bool KeepMergedSources = true;
+  // When false, the compiled meshes come without normals (zero): the import
+  // entry makes every mesh's normals afresh once it is placed.
+  bool MeshNormals = true;
   int Load(const char* path);
 
  private:

@@ -491,7 +491,6 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
   FBXBinary* doc = FBX;
   if (!model || !s || !doc) return;
   FBXBinary& d = *doc;
-  std::unordered_set<CObject3D*> moved;
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
@@ -510,6 +509,18 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     CMatrix M2 = Rotated(m.GeoRotation.x, m.GeoRotation.y, m.GeoRotation.z);
     g->Apply(M1, M2);
   }
+  // The last model listing a geometry takes its records; the ones before copy them.
+  std::unordered_map<int, int> lastUser;
+  for (int k = 0; k < d.nModels; ++k) {
+    const FBXModel& m = d.Models(k);
+    if (m.MeshIndex >= 0 && !m.Merged) lastUser[m.MeshIndex] = k;
+  }
+  auto add = [&](int k, CObject3D* g, const CMatrix& M) {
+    FBXModel& m = d.Models(k);
+    if (lastUser[m.MeshIndex] != k) return ADD2BASIC3D(model, s->MeshCounter, m.Name, g, M);
+    *d.Geometries.At(m.MeshIndex) = nullptr;
+    return ADD2BASIC3DTaking(model, s->MeshCounter, m.Name, g, M);
+  };
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     if (m.MeshIndex < 0) {
@@ -523,7 +534,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     BASIC3D_Mesh* mesh = nullptr;
     if (FBXElement* el = d.TreeElements[k]) {
       const CMatrix M = d.CalcMatrixAncestor(el);
-      mesh = ADD2BASIC3D(model, s->MeshCounter, m.Name, g, M);
+      mesh = add(k, g, M);
       if (!mesh) continue;
       mesh->fbxVectors[0].Init(0, 0, 0);
       mesh->fbxVectors[1].Init(1, 1, 1);
@@ -538,14 +549,14 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
         mesh->fbxFlag = 0;
       }
     } else {
-      mesh = ADD2BASIC3D(model, s->MeshCounter, m.Name, g, Identity());
+      mesh = add(k, g, Identity());
       if (!mesh) continue;
       mesh->fbxVectors[0] = m.Translation;
       mesh->fbxVectors[1] = m.Scaling;
       mesh->fbxVectors[2] = m.Rotation;
       mesh->fbxVectors[3] = m.PreRotation;
       mesh->fbxFlag = 1;
-      mesh->object->CalculateNormals(-1);
+      // Its normals are made by the final passes, once it is placed.
     }
     mesh->meshNumber = s->MeshCounter;
     if (m.MeshIndex >= (int)s->GeometryMesh.size()) s->GeometryMesh.resize((size_t)m.MeshIndex + 1, -1);
@@ -902,6 +913,8 @@ int FBX_LoadMemory(const void* data, size_t size, BASIC3D* model, bool keepMedia
   bool clusters = false;  // the text form read clusters
   int status = 0;
   if (!s.Text) {
+    d.KeepMergedSources = false;  // the assembly below reads the merged mesh alone
+    d.MeshNormals = false;        // the final passes make them
     d.LoadMemory(data, size);
     if (d.Damaged) status = FBX_STATUS_INVALID;
     if (!status) {

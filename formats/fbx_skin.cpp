@@ -201,19 +201,34 @@ void ReplaceIndex(CObject3D* object, int a, int b) {
   }
 }
 
+namespace {
+
+// LimbIndex -> NodeIndex of the first limb model (mesh models hold no bone).
+class NodeOfBone {
+ public:
+  explicit NodeOfBone(FBXBinary* doc) {
+    for (int k = 0; k < doc->nModels; ++k) {
+      FBXModel& m = doc->Models(k);
+      if (m.MeshIndex < 0) node_.emplace(m.LimbIndex, m.NodeIndex);
+    }
+  }
+  int operator()(int bone) const {
+    if (bone < 0) return bone;  // no bone: not a limb's number
+    auto it = node_.find(bone);
+    return it == node_.end() ? bone : it->second;
+  }
+  // -1 (no bone) is not a bone without node.
+  static bool Unmapped(int first, int second) { return first > 1024 || second > 1024; }
+
+ private:
+  std::unordered_map<int, int> node_;
+};
+
+}  // namespace
+
 bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
   if (!object || !object->Vertices || !doc) return false;
-  // LimbIndex -> NodeIndex of the first limb model (mesh models hold no bone).
-  std::unordered_map<int, int> node;
-  for (int k = 0; k < doc->nModels; ++k) {
-    FBXModel& m = doc->Models(k);
-    if (m.MeshIndex < 0) node.emplace(m.LimbIndex, m.NodeIndex);
-  }
-  auto map = [&](int bone) {
-    if (bone < 0) return bone;  // no bone: not a limb's number
-    auto it = node.find(bone);
-    return it == node.end() ? bone : it->second;
-  };
+  const NodeOfBone map(doc);
   bool unmapped = false;
   for (int i = 0; i < object->nVertices; ++i) {
     CVertex& v = object->Vertices[i];
@@ -223,8 +238,7 @@ bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
     TwoBones(v, -1, &first, &second, &w);
     first = map(first);
     second = map(second);
-    // -1 (no bone) is not a bone without node.
-    if (first > 1024 || second > 1024) {
+    if (NodeOfBone::Unmapped(first, second)) {
       v.tag2 = 1;
       unmapped = true;
     }
@@ -232,6 +246,23 @@ bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
   }
   return unmapped;
 }
+
+namespace {
+
+// What ReaffectNodes would return for object, which is only read.
+bool ReaffectLeavesUnmapped(const CObject3D* object, FBXBinary* doc) {
+  if (!object || !object->Vertices || !doc) return false;
+  const NodeOfBone map(doc);
+  for (int i = 0; i < object->nVertices; ++i) {
+    int first, second;
+    float w;
+    TwoBones(object->Vertices[i], -1, &first, &second, &w);
+    if (NodeOfBone::Unmapped(map(first), map(second))) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Node lists and copied trees
@@ -478,6 +509,8 @@ void FBXSplitSkins(BASIC3D* model, FBXAssembly* s) {
   } else if (!(s->Status & 1) && s->Roots.size() == 1) {
     nb_FBX_array_nodes = 0;
     if (!FBXListRecursNodes(s->Roots[0]) || nb_FBX_array_nodes == 0) return;
+    // The corrected copy is made only when some vertex has a bone without node.
+    if (!ReaffectLeavesUnmapped(S->object, doc)) return;
     CObject3D* O = S->object->Duplicate2();
     if (!O) return;
     if (ReaffectNodes(O, doc)) {

@@ -207,6 +207,36 @@ CObject3D* CObject3D::Duplicate2() {
   return r;
 }
 
+CObject3D* DuplicateTaking(CObject3D* o) {
+  if (!o) return nullptr;
+  CObject3D* r;
+  if (o->Packed) {
+    r = o->Duplicate2();  // packed records live in one block: copied
+  } else {
+    r = DuplicateWithoutRecords(*o);
+    if (o->nVertices > 0) {
+      r->Vertices = o->Vertices;
+      r->nVertices = o->nVertices;
+      o->Vertices = nullptr;
+    }
+    if (o->nFaces > 0) {
+      r->Faces = o->Faces;
+      r->nFaces = o->nFaces;
+      o->Faces = nullptr;
+    }
+    if (o->nKeys > 0) {
+      r->nKeys = o->nKeys;
+      for (int k = 0; k < o->nKeys; ++k) {
+        r->Keys[k] = NewZeroed<CShortVertex>(r->nVertices);
+        if (o->Keys[k] && r->nVertices > 0) memcpy(r->Keys[k], o->Keys[k], sizeof(CShortVertex) * r->nVertices);
+      }
+    }
+    r->SetFaces();
+  }
+  DeleteObject(o);
+  return r;
+}
+
 CObject3D CObject3D::Duplicate() { return TakeOver(Duplicate2()); }
 
 CObject3D TakeOver(CObject3D* made) {

@@ -89,9 +89,9 @@ TEST(FbxElements, UVIndicesFollowThePolygons) {
   EXPECT_EQ(d.TempFaces[0].uvIndex[2], 7);
   EXPECT_EQ(d.TempFaces[1].uvIndex[1], 7);
   EXPECT_EQ(d.TempFaces[1].uvIndex[2], 8);
-  EXPECT_EQ(ListOf(d.UVIndexes), (std::vector<int>{0, 1}));
+  EXPECT_EQ(d.UVIndexes, (std::vector<int>{0, 1}));
   // UV polygons that outrun the triangles write nothing past them.
-  d.UVIndexes.Free();
+  d.UVIndexes.clear();
   d.nTempFaces = 1;
   d.ReadUVIndex(&uv.node);
   EXPECT_EQ(d.TempFaces[0].uvIndex[1], 6);
@@ -146,7 +146,7 @@ TEST(FbxElements, ClusterListsReplaceAndCurveTimesAppend) {
   i.doc->ReadIndexes(&i.node);
   i.Rewind();
   i.doc->ReadIndexes(&i.node);
-  EXPECT_EQ(i.doc->CurrentCluster->Indexes.Count(), 2);
+  EXPECT_EQ(i.doc->CurrentCluster->Indexes.size(), 2u);
   One k(Node("KeyTime", Props().Array('l', 8, {0, 46186158000ull})));
   FBXCurve curve;
   k.doc->CurrentCurve = &curve;
@@ -202,7 +202,7 @@ void SetGeometry(FBXBinary& d, int nv, const std::vector<std::vector<int>>& tris
     for (size_t i = 0; i < uv.size(); ++i) d.TempUV[i] = uv[i];
     d.nTempUV = (int)uv.size();
   }
-  for (int m : markers) d.UVIndexes.Add(m);
+  for (int m : markers) d.UVIndexes.push_back(m);
 }
 
 CVector2 UV(float u, float v) {
@@ -223,7 +223,7 @@ TEST(FbxMesh, UVSeamsSplitVerticesOnlyWhereTheUVsDiffer) {
   Compiled quad{d.CompileMesh()};
   EXPECT_EQ(quad.o->nVertices, 4);
   EXPECT_EQ(quad.o->nFaces, 2);
-  EXPECT_EQ(d.UVIndexes.Count(), 0);
+  EXPECT_EQ(d.UVIndexes.size(), 0u);
   // Shared edge 1-2, the second triangle giving both other UVs.
   SetGeometry(d, 4, {{0, 1, 2}, {1, 3, 2}}, {UV(0, 0), UV(1, 0), UV(1, 1), UV(5, 5), UV(6, 6), UV(7, 7)},
               {{0, 1, 2}, {3, 4, 5}}, {1, 1});
@@ -299,13 +299,13 @@ TEST(FbxMesh, ClusterWeightsReachTheVerticesOfTheirControlPoints) {
   const int last[4] = {0, 2, 3, 0};
   FBXCluster c;
   c.Index = 7;
-  for (int i : {1, 2, 0, 3}) c.Indexes.Add(i);
-  for (float w : {0.5f, 0.25f, 0.75f}) c.Weights.Add(w);  // one short: the fourth index is unpaired
+  for (int i : {1, 2, 0, 3}) c.Indexes.push_back(i);
+  for (float w : {0.5f, 0.25f, 0.75f}) c.Weights.push_back(w);  // one short: the fourth index is unpaired
   const int reversed[4] = {0, 2, 3, 0};
   const int reversedLast[4] = {0, 1, 3, 0};
   d.CompileCluster(&c, &o, first, last);
   EXPECT_EQ(c.nWeights, 4);
-  EXPECT_EQ(c.Indexes.Count(), 0);
+  EXPECT_EQ(c.Indexes.size(), 0u);
   EXPECT_FLOAT_EQ(BoneWeight(o.Vertices[1], 0), 0.5f);
   EXPECT_FLOAT_EQ(BoneWeight(o.Vertices[2], 0), 0.5f);
   EXPECT_FLOAT_EQ(BoneWeight(o.Vertices[3], 0), 0.25f);
@@ -315,8 +315,8 @@ TEST(FbxMesh, ClusterWeightsReachTheVerticesOfTheirControlPoints) {
   CObject3D p;
   p.Init(4, 0);
   for (int v = 0; v < 4; ++v) p.Vertices[v].tag2 = tags[v];
-  c.Indexes.Add(1);
-  c.Weights.Add(0.9f);
+  c.Indexes.push_back(1);
+  c.Weights.push_back(0.9f);
   d.CompileCluster(&c, &p, reversed, reversedLast);
   for (int v = 0; v < 4; ++v) EXPECT_EQ(BoneWeight(p.Vertices[v], 0), 0.0f);
   o.Free();

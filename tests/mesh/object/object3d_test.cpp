@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mesh/booleans/workers.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/topology/edges.h"
 
 namespace {
@@ -159,6 +160,46 @@ TEST(Object3D, Duplicate2CopiesGeometryAndTheListedValues) {
   v.Free();
   DeleteObject(d);
   DeleteObject(o);
+}
+
+// Taking the records gives what the copy gives, byte for byte, and the source goes.
+TEST(Object3D, DuplicateTakingGivesTheCopysRecordsAndValues) {
+  auto make = [] {
+    CObject3D* o = Triangle();
+    o->nKeys = 1;
+    o->Keys[0] = new CShortVertex[3]();
+    o->Keys[0][2].InitStok(5, 6, 7);
+    o->Coo.Init(1, 2, 3);
+    o->Status = 4;
+    o->Radius = 3.0f;
+    o->F012 = 1;
+    o->Vertices[1].tag2 = 8;
+    o->Faces[0].nT = 3;
+    return o;
+  };
+  CObject3D* source = make();
+  CObject3D* copied = source->Duplicate2();
+  const CVertex* records = source->Vertices;
+  CObject3D* taken = DuplicateTaking(make());
+  CObject3D* takenFromSource = DuplicateTaking(source);  // source is deleted
+  EXPECT_EQ(takenFromSource->Vertices, records);
+  for (CObject3D* t : {taken, takenFromSource}) {
+    ASSERT_EQ(t->nVertices, copied->nVertices);
+    ASSERT_EQ(t->nFaces, copied->nFaces);
+    EXPECT_EQ(memcmp(t->Vertices, copied->Vertices, sizeof(CVertex) * 3), 0);
+    EXPECT_EQ(t->Faces[0].v0, copied->Faces[0].v0);
+    EXPECT_EQ(t->Faces[0].nT, 3);
+    EXPECT_EQ(t->Faces[0].v[2], &t->Vertices[2]);
+    EXPECT_EQ(t->Keys[0][2].Stok.z, 7.0f);
+    EXPECT_EQ(t->Coo.z, 3.0f);
+    EXPECT_EQ(t->Status, copied->Status);
+    EXPECT_EQ(t->Radius, copied->Radius);
+    EXPECT_EQ(t->F012, copied->F012);
+  }
+  EXPECT_EQ(DuplicateTaking(nullptr), nullptr);
+  DeleteObject(taken);
+  DeleteObject(takenFromSource);
+  DeleteObject(copied);
 }
 
 TEST(Object3D, NamingAndKeyNameLength) {
