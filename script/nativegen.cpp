@@ -215,8 +215,11 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
     case NODE_MOD: return AcceptsFloat(f, n->left) && AcceptsFloat(f, n->right);
     case NODE_DIV:
       // Two int trees that are not both cells would divide in float cells:
-      // their zero divisor must still give 999999.
-      if (IsIntTree(n->left) && IsIntTree(n->right) && !(n->left->intPtr && n->right->intPtr)) return false;
+      // their zero divisor must still give 999999. A non-zero literal
+      // divisor is never zero.
+      if (IsIntTree(n->left) && IsIntTree(n->right) && !(n->left->intPtr && n->right->intPtr) &&
+          !(n->right->intPtr == &n->right->index && n->right->index != 0))
+        return false;
       return AcceptsFloat(f, n->left) && AcceptsFloat(f, n->right);
     case NODE_SUB: {
       if (!AcceptsFloat(f, n->left)) return false;
@@ -1950,6 +1953,21 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   if (!element && target_class >= 2) return;
   InitGenCode(f);
   Gen g(f);
+  // s += v on a local float: the code of s = s + v (the walk rounds both
+  // alike), in single precision and, when it can be, in the register form.
+  OpNode sum;
+  sum.kind = c == '-' ? NODE_SUB : NODE_ADD;
+  sum.left = t;
+  sum.right = op.tree;
+  if (!element && c != '=' && t->kind == NODE_FLOAT_LOCAL && t->floatPtr && !t->intPtr && SseAccepts(&sum)) {
+    int n = g.Assign(&op, work, 0, &sum);
+    InitGenCode(f);
+    if (n <= 0) return;
+    if (!InstallRun(f, k, work, n, g.calls())) return;
+    if (f->ops[k].kind == TYPE_OPGENERATED) RegisterForm(f, &f->ops[k], t, &sum, work, n);
+    if (Joinless(op.tree)) EndRun(f);
+    return;
+  }
   int n = element    ? g.Store(t, c, work, op.tree)
           : c == '=' ? g.Assign(&op, work, 0, op.tree)
                      : g.AddAssign(t, c == '-', work, op.tree);
@@ -2095,6 +2113,125 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
   op.kind = TYPE_CONDITIONCODE;
 }
 
+namespace {
+
+// A condition side nothing in which can fault or raise an error: cells,
+// literals, sums and products, quotients and remainders by non-zero literals.
+bool CannotFault(const OpNode* n, int depth) {
+  if (!n) return true;
+  if (depth > 32) return false;
+  switch (n->kind) {
+    case NODE_INT_LOCAL:
+    case NODE_INT_GLOBAL:
+    case NODE_INT_CONST:
+    case NODE_INT_PARAM:
+    case NODE_INT_LITERAL:
+    case NODE_FLOAT_LITERAL:
+    case NODE_FLOAT_LOCAL:
+    case NODE_FLOAT_GLOBAL:
+    case NODE_FLOAT_CONST:
+    case NODE_FLOAT_PARAM: return !n->sub && (n->intPtr || n->floatPtr);
+    case NODE_ADD:
+    case NODE_SUB:
+    case NODE_MUL:
+      return CannotFault(n->left, depth + 1) && CannotFault(n->right, depth + 1) && CannotFault(n->sub, depth + 1);
+    case NODE_DIV:
+    case NODE_MOD: {
+      const OpNode* r = n->right;
+      const bool literal = r && ((r->kind == NODE_INT_LITERAL && r->index != 0) ||
+                                 (r->kind == NODE_FLOAT_LITERAL && r->floatValue != 0));
+      return literal && !n->sub && CannotFault(n->left, depth + 1);
+    }
+    default: return false;
+  }
+}
+
+// Bytes of op's piece without its closing return.
+int Body(const OperationScaned& op) { return op.code && op.code_a > 1 ? op.code_a - 1 : 0; }
+
+// Appends the piece of the run headed by ops[h] at p + *n and makes the head
+// and its members members at their new offsets.
+void MoveRun(Fonction* f, int h, uint8_t* p, int* n) {
+  OperationScaned& head = f->ops[h];
+  const int start = *n;
+  memcpy(p + start, reinterpret_cast<void*>(head.code), size_t(Body(head)));
+  *n += Body(head);
+  for (int m = h + 1; m < head.jump && m < f->nops; m++)
+    if (f->ops[m].kind == TYPE_MERGED) f->ops[m].code_a = int16_t(f->ops[m].code_a + start);
+  free(reinterpret_cast<void*>(head.code));
+  free(head.code_next);
+  head.code = nullptr;
+  head.code_next = nullptr;
+  head.code_b = 0;
+  head.kind = TYPE_MERGED;
+  head.code_a = int16_t(start);
+}
+
+void PutRel32(uint8_t* at, int32_t v) { memcpy(at, &v, 4); }
+
+// An if whose condition has code that cannot fault and whose branches are
+// each one run of code, made one run: the condition's flag tested in the
+// code, the branch not taken jumped over. Innermost first, so that an if
+// in a branch is one run before its outer if is looked at.
+void JoinConditions(Fonction* f) {
+  for (int k = f->nops - 3; k >= 0; k--) {
+    OperationScaned& c = f->ops[k];
+    if (c.kind != TYPE_CONDITIONCODE || !c.code || !c.tree || !CannotFault(c.tree->left, 0) ||
+        !CannotFault(c.tree->right, 0))
+      continue;
+    const int then = k + 1;
+    OperationScaned& t = f->ops[then];
+    if (t.kind != TYPE_OPGENERATED || !Body(t) || t.jump <= then || t.jump >= f->nops) continue;
+    const int e = t.jump;
+    int other = -1, end = -1;
+    if (f->ops[e].kind == TYPE_FINCONDITION && (c.jump == e + 1 || c.jump == e)) {
+      end = e + 1;
+    } else if (f->ops[e].kind == TYPE_ELSE && c.jump == e + 1 && e + 1 < f->nops) {
+      other = e + 1;
+      const OperationScaned& o = f->ops[other];
+      const int fin = o.jump;
+      if (o.kind != TYPE_OPGENERATED || !Body(o) || fin <= other || fin >= f->nops ||
+          f->ops[fin].kind != TYPE_FINCONDITION || f->ops[e].jump != fin + 1)
+        continue;
+      end = fin + 1;
+    } else {
+      continue;
+    }
+    // test eax, eax; je rel32 (over the then branch and, with an else, its jmp rel32).
+    const int total = Body(c) + 8 + Body(t) + (other >= 0 ? 5 + Body(f->ops[other]) : 0) + 1;
+    if (total > NATIVE_PIECE_MAX) continue;
+    uint8_t* p = static_cast<uint8_t*>(malloc(size_t(total)));
+    if (!p) continue;
+    int n = Body(c);
+    memcpy(p, reinterpret_cast<void*>(c.code), size_t(n));
+    const uint8_t test[8] = {0x85, 0xC0, 0x0F, 0x84, 0, 0, 0, 0};
+    memcpy(p + n, test, 8);
+    const int je = n + 4;
+    n += 8;
+    const bool calls = t.code_calls || (other >= 0 && f->ops[other].code_calls);
+    MoveRun(f, then, p, &n);
+    if (other >= 0) {
+      p[n] = 0xE9;
+      const int jmp = n + 1;
+      n += 5;
+      PutRel32(p + je, n - (je + 4));
+      MoveRun(f, other, p, &n);
+      PutRel32(p + jmp, n - (jmp + 4));
+    } else {
+      PutRel32(p + je, n - (je + 4));
+    }
+    p[n++] = 0xC3;
+    free(reinterpret_cast<void*>(c.code));
+    c.code = reinterpret_cast<void (*)()>(p);
+    c.code_a = int16_t(n);
+    c.code_calls = calls ? 1 : 0;
+    c.kind = TYPE_OPGENERATED;
+    c.jump = end;
+  }
+}
+
+}  // namespace
+
 bool NativeFinish(Fonction* f) {
   const char* name = f->name ? f->name : "";
   if (limit_reason) {
@@ -2104,6 +2241,7 @@ bool NativeFinish(Fonction* f) {
     return false;
   }
   if (PiecesSize(f) == 0) return true;
+  JoinConditions(f);
   if (batch_depth > 0) {
     pending.push_back(f);
     return true;

@@ -1617,6 +1617,30 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
        "for (j=0;j<9;j++)\n{\ns = s * s - 1;\n}\nr = r - s;\n}\n",
        true, 2},
       {"float r;\nint j;\nvoid LOOP()\n{\nr = 0.25;\nfor (j=0;j<100;j++)\n{\nr = r * 1.01 + j;\n}\n}\n", true, 0},
+      // += and -= on a local float take the register form of s = s + v.
+      {"float r;\nvoid LOOP()\n{\nfloat s;\nint j;\ns = 0.1;\nfor (j=0;j<1000;j++)\n{\ns += 0.25;\n}\nr = s;\n"
+       "for (j=0;j<70;j++)\n{\ns -= 0.3;\n}\nr = r + s;\n}\n",
+       true, 2},
+      // An if with and without an else, and an if inside an if, whose
+      // conditions cannot fault: one run each, the loop whole; sums across
+      // 2^24, where the walk rounds them to single precision.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777200;\nfor (i=0;i<60;i++)\n{\nif (i % 3 == 0) s = s + 3;\n}\n"
+       "for (i=0;i<60;i++)\n{\nif (s > 16777230) s = s - 7;\nelse s = s + i % 5;\n}\n"
+       "for (i=0;i<60;i++)\n{\nif (i % 2 == 0)\n{\nif (i % 3 != 0) s = s + 1;\nelse s = s - 2;\n}\n}\n}\n",
+       true},
+      // A store past the end inside a branch: the walk's error, on its line.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (i % 3 == 0) t[i] = i;\n"
+       "else s = s + 1;\n}\ns = s + 100;\n}\n",
+       true},
+      // A condition reading an element can fault: it stays apart.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
+       "s = s + 100;\n}\n",
+       false},
+      // Int sums and products divided by a literal, in float as the walk
+      // divides them, across 2^24.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777201;\nfor (i=0;i<50;i++)\n{\ns = (s * 3 + i) / 3;\n}\n"
+       "for (i=0;i<50;i++)\n{\ns = (s + i) / 2 + 8388600;\n}\n}\n",
+       true},
   };
   for (const Row& row : rows) {
     std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
