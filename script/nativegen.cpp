@@ -272,6 +272,9 @@ bool SseAccepts(const OpNode* n, int* budget) {
   if (!n || --*budget < 0) return false;
   if (IsCell(n) || SseElement(n)) return true;
   switch (n->kind) {
+    // A remainder: its int computed as the walk computes it, then taken as
+    // a float (the whole tree was accepted by the float generator).
+    case NODE_MOD: return n->left && n->right && !n->sub;
     case NODE_ADD:
     case NODE_MUL:
     case NODE_DIV: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
@@ -1168,6 +1171,12 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   if (!n || count < 0 || !Room(count)) return -1;
   if (IsCell(n))
     return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
+  if (n->kind == NODE_MOD) {
+    const int* rem = nullptr;
+    count = Remainder(b, count, n, &rem);
+    if (count < 0 || !rem || !Room(count)) return -1;
+    return count + code_sseiload(f_, b + count, rem);
+  }
   // The operands in the walk's order: the first, then each with its
   // operator (a sum along its right side, a subtraction chain, a product).
   struct Term {

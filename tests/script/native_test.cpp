@@ -1636,6 +1636,11 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
        "s = s + 100;\n}\n",
        false},
+      // Remainders inside single-precision trees, across 2^24, and by zero.
+      {"float r;\nint t;\nint d;\nint i;\nvoid LOOP()\n{\nfloat s;\ns = 0.3;\nd = 7;\nt = 16777000;\n"
+       "for (i=0;i<50;i++)\n{\ns = s * 0.5 + i % 5;\n}\nfor (i=0;i<50;i++)\n{\nt = t % 16777201 + i / d + 3;\n}\n"
+       "r = s;\nd = 0;\nfor (i=0;i<5;i++)\n{\ns = s + i % d;\n}\nr = 1;\n}\n",
+       true},
       // Int sums and products divided by a literal, in float as the walk
       // divides them, across 2^24.
       {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777201;\nfor (i=0;i<50;i++)\n{\ns = (s * 3 + i) / 3;\n}\n"
