@@ -1522,25 +1522,42 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
 void EndRun(Fonction* f) { f->bc_last = f->bc_head = -1; }
 
 // A plain assignment to a local float whose single-precision code loads the
-// target first, stores it last and reads it nowhere else also gets that code
+// target once, stores it last and reads it nowhere else also gets that code
 // without the load and the store (code_next): it takes the target's value in
 // xmm0 and leaves the new one there, so that a whole-loop run keeps the value
-// in a register between iterations. Nothing in it can fault or call out.
+// in a register between iterations. Code before the load (the operands that
+// are not cells) keeps the value in xmm7 meanwhile. Nothing in it can fault
+// or call out.
 void RegisterForm(Fonction* f, OperationScaned* op, const OpNode* t, const OpNode* v, const uint8_t* code, int n) {
-  if (!t || t->kind != NODE_FLOAT_LOCAL || !t->floatPtr || t->intPtr || !SseAccepts(v) || HoldsElement(v)) return;
+  if (!t || t->kind != NODE_FLOAT_LOCAL || !t->floatPtr || t->intPtr || !SseAccepts(v) || HoldsElement(v) ||
+      Joinless(v) || HoldsCall(v))
+    return;
   uint8_t load[32], store[32];
   const int a = code_sseload(f, load, t->floatPtr);
   const int z = code_ssestore(f, store, t->floatPtr);
   InitGenCode(f);
-  const int m = n - a - z;
-  if (a <= 0 || z <= 0 || m <= 0 || memcmp(code, load, size_t(a)) != 0 || memcmp(code + n - z, store, size_t(z)) != 0)
-    return;
+  if (a <= 0 || z <= 0 || n - z < a || memcmp(code + n - z, store, size_t(z)) != 0) return;
+  int at = -1;
+  for (int i = 0; i + a <= n - z && at < 0; i++)
+    if (memcmp(code + i, load, size_t(a)) == 0) at = i;
+  if (at < 0) return;
   const uintptr_t cell = uintptr_t(t->floatPtr);
-  for (int i = a; i + 8 <= n - z; i++)
-    if (memcmp(code + i, &cell, 8) == 0) return;
+  for (int i = 0; i + 8 <= n - z; i++)
+    if (memcmp(code + i, &cell, 8) == 0 && (i < at || i + 8 > at + a)) return;
+  const uint8_t keep[3] = {0x0F, 0x28, 0xF8};  // movaps xmm7, xmm0
+  const uint8_t back[3] = {0x0F, 0x28, 0xC7};  // movaps xmm0, xmm7
+  const int m = at > 0 ? 3 + at + 3 + (n - z - at - a) : n - z - a;
+  if (m <= 0) return;
   uint8_t* p = static_cast<uint8_t*>(malloc(size_t(m + 1)));
   if (!p) return;
-  memcpy(p, code + a, size_t(m));
+  int w = 0;
+  if (at > 0) {
+    memcpy(p, keep, 3);
+    memcpy(p + 3, code, size_t(at));
+    memcpy(p + 3 + at, back, 3);
+    w = 6 + at;
+  }
+  memcpy(p + w, code + at + a, size_t(n - z - at - a));
   p[m] = 0xC3;
   op->code_next = p;
   op->code_b = int16_t(m + 1);

@@ -1617,6 +1617,11 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
        "for (j=0;j<9;j++)\n{\ns = s * s - 1;\n}\nr = r - s;\n}\n",
        true, 2},
       {"float r;\nint j;\nvoid LOOP()\n{\nr = 0.25;\nfor (j=0;j<100;j++)\n{\nr = r * 1.01 + j;\n}\n}\n", true, 0},
+      // Operands computed before the local is read: the register form keeps
+      // the local in another register meanwhile.
+      {"float r;\nfloat x;\nvoid LOOP()\n{\nfloat s;\nint j;\nx = 0.37;\ns = 0.3;\nfor (j=0;j<500;j++)\n{\n"
+       "s = s * 0.5 + j * x;\n}\nr = s;\nfor (j=0;j<500;j++)\n{\ns = s * 0.75 + x / 3;\n}\nr = r + s;\n}\n",
+       true, 2},
       // += and -= on a local float take the register form of s = s + v.
       {"float r;\nvoid LOOP()\n{\nfloat s;\nint j;\ns = 0.1;\nfor (j=0;j<1000;j++)\n{\ns += 0.25;\n}\nr = s;\n"
        "for (j=0;j<70;j++)\n{\ns -= 0.3;\n}\nr = r + s;\n}\n",
