@@ -2100,35 +2100,62 @@ int MemoryComparison(Fonction* f, Gen& g, uint8_t* work, int kind, uint8_t* flag
 
 }  // namespace
 
+namespace {
+
+// The logic nodes of condition trees (the comparisons are NATIVE_EQ to
+// NATIVE_NE).
+enum { kLogicAnd = 30, kLogicOr = 31 };
+
+// Code leaving condition t's value (0 or 1) in eax, written at work + at;
+// the end, or -1. && and || stop at the first side that decides, as the walk
+// does.
+int ConditionCode(Fonction* f, Gen& g, uint8_t* work, int at, OpNode* t, int depth) {
+  if (!t || depth > 16 || at < 0 || at > NATIVE_WORK_BUFFER / 2) return -1;
+  if (t->kind == kLogicAnd || t->kind == kLogicOr) {
+    int n = ConditionCode(f, g, work, at, t->left, depth + 1);
+    if (n < 0) return -1;
+    // test eax, eax; je (&&) or jne (||) rel32 past the right side.
+    const uint8_t test[8] = {0x85, 0xC0, 0x0F, uint8_t(t->kind == kLogicAnd ? 0x84 : 0x85), 0, 0, 0, 0};
+    memcpy(work + n, test, 8);
+    const int jump = n + 4;
+    n = ConditionCode(f, g, work, n + 8, t->right, depth + 1);
+    if (n < 0) return -1;
+    const int32_t rel = n - (jump + 4);
+    memcpy(work + jump, &rel, 4);
+    return n;
+  }
+  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return -1;
+  OpNode* l = t->left;
+  OpNode* r = t->right;
+  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return -1;
+  const float* lf = FloatCell(l);
+  const float* rf = FloatCell(r);
+  uint8_t* flag = &f->bool_temps[0];
+  uint8_t* o = work + at;
+  int n = 0;
+  if (l->intPtr && r->intPtr) {
+    n = IntComparison(f, o, t->kind, flag, l->intPtr, r);
+  } else if (lf && rf) {
+    n = FloatComparison(f, o, t->kind, flag, lf, rf);
+  } else {
+    n = MemoryComparison(f, g, o, t->kind, flag, l, r);
+  }
+  if (n <= 0 || limit_reason) return -1;
+  return at + n + code_setjump(f, o + n, flag);
+}
+
+}  // namespace
+
 void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
   OperationScaned& op = f->ops[k];
   OpNode* t = op.tree;
   if (limit_reason || op.kind != TYPE_CONDITION || !t || gen_kind <= 0 || call_count != 0) return;
-  // && and || keep the tree walk, which stops at the first side that decides.
-  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return;
-  OpNode* l = t->left;
-  OpNode* r = t->right;
-  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return;
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   InitGenCode(f);
   Gen g(f);
-  const float* lf = FloatCell(l);
-  const float* rf = FloatCell(r);
-  uint8_t* flag = &f->bool_temps[0];
-  int n = 0;
-  if (l->intPtr && r->intPtr) {
-    n = IntComparison(f, work, t->kind, flag, l->intPtr, r);
-  } else if (lf && rf) {
-    n = FloatComparison(f, work, t->kind, flag, lf, rf);
-  } else {
-    n = MemoryComparison(f, g, work, t->kind, flag, l, r);
-  }
-  if (n <= 0) {
-    InitGenCode(f);
-    return;
-  }
-  n += code_setjump(f, work + n, flag);
+  int n = ConditionCode(f, g, work, 0, t, 0);
   InitGenCode(f);
+  if (n <= 0) return;
   if (!InitAsmCode(f, &op, n + 1)) {
     limit_reason = "a code piece could not be allocated";
     return;
@@ -2160,6 +2187,14 @@ bool CannotFault(const OpNode* n, int depth) {
     case NODE_ADD:
     case NODE_SUB:
     case NODE_MUL:
+    case kLogicAnd:
+    case kLogicOr:
+    case NATIVE_EQ:
+    case NATIVE_GE:
+    case NATIVE_LE:
+    case NATIVE_GT:
+    case NATIVE_LT:
+    case NATIVE_NE:
       return CannotFault(n->left, depth + 1) && CannotFault(n->right, depth + 1) && CannotFault(n->sub, depth + 1);
     case NODE_DIV:
     case NODE_MOD: {
@@ -2202,9 +2237,7 @@ void PutRel32(uint8_t* at, int32_t v) { memcpy(at, &v, 4); }
 void JoinConditions(Fonction* f) {
   for (int k = f->nops - 3; k >= 0; k--) {
     OperationScaned& c = f->ops[k];
-    if (c.kind != TYPE_CONDITIONCODE || !c.code || !c.tree || !CannotFault(c.tree->left, 0) ||
-        !CannotFault(c.tree->right, 0))
-      continue;
+    if (c.kind != TYPE_CONDITIONCODE || !c.code || !CannotFault(c.tree, 0)) continue;
     const int then = k + 1;
     OperationScaned& t = f->ops[then];
     if (t.kind != TYPE_OPGENERATED || !Body(t) || t.jump <= then || t.jump >= f->nops) continue;

@@ -1637,6 +1637,12 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (i % 3 == 0) t[i] = i;\n"
        "else s = s + 1;\n}\ns = s + 100;\n}\n",
        true},
+      // && and || as code, stopping at the side that decides: an element
+      // read on the right side only when the left lets it, then past the end.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\n"
+       "if (i % 2 == 0 && i % 3 != 0 || i == 9) s = s + i;\n}\nfor (i=0;i<20;i++)\n{\nif (i < 8 && t[i] == 0) s = s + 1;\n}\n"
+       "for (i=0;i<20;i++)\n{\nif (i > 30 || t[i] == 0) s = s + 1;\n}\ns = 5;\n}\n",
+       true},
       // A condition reading an element can fault: it stays apart.
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
        "s = s + 100;\n}\n",
