@@ -555,8 +555,21 @@ struct Emit {
 // xmm0 divided by a float cell, an int cell converted or (cell null) x's
 // own cell; with ints, a zero divisor gives 999999 as the walk's quotient of
 // two int trees.
+// 2^-k: a quotient by the literal 2^k is the product by it, bit for bit.
+const float kPowersOfHalf[31] = {
+    0x1p-0f,  0x1p-1f,  0x1p-2f,  0x1p-3f,  0x1p-4f,  0x1p-5f,  0x1p-6f,  0x1p-7f,  0x1p-8f,  0x1p-9f,  0x1p-10f,
+    0x1p-11f, 0x1p-12f, 0x1p-13f, 0x1p-14f, 0x1p-15f, 0x1p-16f, 0x1p-17f, 0x1p-18f, 0x1p-19f, 0x1p-20f, 0x1p-21f,
+    0x1p-22f, 0x1p-23f, 0x1p-24f, 0x1p-25f, 0x1p-26f, 0x1p-27f, 0x1p-28f, 0x1p-29f, 0x1p-30f};
+
 int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
   Emit e{out, nullptr, 0, {}};
+  if (!cell && x->intPtr == &x->index && x->index > 0 && (x->index & (x->index - 1)) == 0) {
+    int k = 0;
+    while ((1 << k) < x->index) k++;
+    e.Address(&kPowersOfHalf[k]);
+    for (uint8_t c : {0xF3, 0x41, 0x0F, 0x10, 0x0B, 0xF3, 0x0F, 0x59, 0xC1}) e.B(c);  // movss xmm1, [r11]; mulss
+    return e.n;
+  }
   const bool convert = !cell && x->intPtr;
   e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
   for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]

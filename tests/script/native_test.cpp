@@ -1654,8 +1654,9 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
        true},
       // Int sums and products divided by a literal, in float as the walk
       // divides them, across 2^24.
-      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777201;\nfor (i=0;i<50;i++)\n{\ns = (s * 3 + i) / 3;\n}\n"
-       "for (i=0;i<50;i++)\n{\ns = (s + i) / 2 + 8388600;\n}\n}\n",
+      {"int s;\nint d;\nint i;\nvoid LOOP()\n{\ns = 16777201;\nfor (i=0;i<50;i++)\n{\ns = (s * 3 + i) / 3;\n}\n"
+       "for (i=0;i<50;i++)\n{\ns = (s + i) / 2 + 8388600;\n}\nd = 0 - 5;\nfor (i=0;i<50;i++)\n{\n"
+       "d = (d - i * 5) / 4 - 33554431;\n}\n}\n",
        true},
   };
   for (const Row& row : rows) {
