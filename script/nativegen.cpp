@@ -977,9 +977,30 @@ int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t
     *result = lc;
     return count;
   }
+  // An int variable on the left is taken through single precision in
+  // registers, right before the division, rather than through a temporary.
+  const OpNode* left = n->left;
+  const bool in_register = left->intPtr && left->intPtr != &left->index && lc == i1;
+  if (in_register) count -= code_intintround(f_, b + count, i1, left->intPtr);
   const int* rc = lc ? side(n->right, i2) : nullptr;
   if (count < 0 || !lc || !rc || !Room(count)) return -1;
-  count += code_intintmodulo(f_, b + count, i0, lc, rc);
+  uint8_t modulo[256];
+  const int m = code_intintmodulo(f_, modulo, i0, lc, rc);
+  if (in_register && m > 11 && modulo[2] == 0xA1) {
+    // push rbx; push rdx; then eax from the variable, then the rest after
+    // the template's load of eax (mov eax, [moffs64]).
+    Emit e{b + count, nullptr, 0, {}};
+    e.B(modulo[0]);
+    e.B(modulo[1]);
+    e.Address(left->intPtr);
+    for (uint8_t c : {0xF3, 0x41, 0x0F, 0x2A, 0x0B, 0xF3, 0x0F, 0x2C, 0xC1}) e.B(c);  // cvtsi2ss, cvttss2si eax
+    memcpy(b + count + e.n, modulo + 11, size_t(m - 11));
+    count += e.n + m - 11;
+  } else {
+    if (in_register) count += code_intintround(f_, b + count, i1, left->intPtr);
+    memcpy(b + count, modulo, size_t(m));
+    count += m;
+  }
   f_->n_int_temps = int16_t(j);
   *result = i0;
   return count;
@@ -1185,10 +1206,12 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   if (IsCell(n))
     return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
   if (n->kind == NODE_MOD) {
+    // The remainder code leaves its value in eax too.
     const int* rem = nullptr;
     count = Remainder(b, count, n, &rem);
     if (count < 0 || !rem || !Room(count)) return -1;
-    return count + code_sseiload(f_, b + count, rem);
+    for (uint8_t c : {0xF3, 0x0F, 0x2A, 0xC0}) b[count++] = c;  // cvtsi2ss xmm0, eax
+    return count;
   }
   // The operands in the walk's order: the first, then each with its
   // operator (a sum along its right side, a subtraction chain, a product).
