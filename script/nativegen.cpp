@@ -573,7 +573,8 @@ int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
   const bool convert = !cell && x->intPtr;
   e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
   for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]
-  if (ints) {
+  // A non-zero literal divisor needs no test.
+  if (ints && !(!cell && x->intPtr == &x->index && x->index != 0)) {
     // xorps xmm2, xmm2; ucomiss xmm1, xmm2; jne / jp past the quotient's
     // 999999 (mov eax, bits; movd xmm0, eax; jmp past the division).
     for (uint8_t c : {0x0F, 0x57, 0xD2, 0x0F, 0x2E, 0xCA, 0x75, 0x0D, 0x7A, 0x0B, 0xB8}) e.B(c);
