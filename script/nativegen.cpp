@@ -275,6 +275,8 @@ bool SseAccepts(const OpNode* n, int* budget) {
     // A remainder: its int computed as the walk computes it, then taken as
     // a float (the whole tree was accepted by the float generator).
     case NODE_MOD: return n->left && n->right && !n->sub;
+    // sqrt: sqrtss rounds as sqrtf, the walk's, does.
+    case NODE_MATH: return MathLetter(n) == 'Y' && SseAccepts(n->sub, budget);
     case NODE_ADD:
     case NODE_MUL:
     case NODE_DIV: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
@@ -1206,6 +1208,13 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   if (!n || count < 0 || !Room(count)) return -1;
   if (IsCell(n))
     return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
+  if (n->kind == NODE_MATH) {
+    if (MathLetter(n) != 'Y') return -1;
+    count = Sse(b, count, n->sub);
+    if (count < 0 || !Room(count)) return -1;
+    for (uint8_t c : {0xF3, 0x0F, 0x51, 0xC0}) b[count++] = c;  // sqrtss xmm0, xmm0
+    return count;
+  }
   if (n->kind == NODE_MOD) {
     // The remainder code leaves its value in eax too.
     const int* rem = nullptr;

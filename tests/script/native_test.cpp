@@ -1622,6 +1622,10 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
       {"float r;\nfloat x;\nvoid LOOP()\n{\nfloat s;\nint j;\nx = 0.37;\ns = 0.3;\nfor (j=0;j<500;j++)\n{\n"
        "s = s * 0.5 + j * x;\n}\nr = s;\nfor (j=0;j<500;j++)\n{\ns = s * 0.75 + x / 3;\n}\nr = r + s;\n}\n",
        true, 2},
+      // sqrt in single precision as the walk's sqrtf, of a negative too.
+      {"float r;\nfloat x;\nvoid LOOP()\n{\nfloat s;\nint j;\nx = 0.37;\ns = 0.3;\nfor (j=0;j<300;j++)\n{\n"
+       "s = s * 0.5 + sqrt(x * j + 0.1);\n}\nr = s;\nx = 0 - 1;\nfor (j=0;j<3;j++)\n{\nr = r + sqrt(x);\n}\n}\n",
+       true, 1},
       // += and -= on a local float take the register form of s = s + v.
       {"float r;\nvoid LOOP()\n{\nfloat s;\nint j;\ns = 0.1;\nfor (j=0;j<1000;j++)\n{\ns += 0.25;\n}\nr = s;\n"
        "for (j=0;j<70;j++)\n{\ns -= 0.3;\n}\nr = r + s;\n}\n",
