@@ -1661,9 +1661,23 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n, bool calls) {
 
 // Removes every piece: operations go back to their tree executors (chosen
 // here too when the function's were chosen already).
+// An if or a switch made one run: its own kind and jump again.
+bool Unjoin(Fonction* f, OperationScaned& op) {
+  if (!op.joined_kind) return false;
+  if (op.code && !f->native_code) free(reinterpret_cast<void*>(op.code));
+  op.code = nullptr;
+  op.code_a = op.code_b = 0;
+  op.code_calls = 0;
+  op.kind = op.joined_kind;
+  op.jump = op.joined_jump;
+  op.joined_kind = 0;
+  return true;
+}
+
 void Revert(Fonction* f, bool choose = false) {
   for (int k = 0; k < f->nops && f->ops; k++) {
     OperationScaned& op = f->ops[k];
+    if (Unjoin(f, op)) continue;
     if (op.kind == TYPE_OPERATION && (op.code || op.code_next)) {
       // Value and index pieces: back to the tree executor.
       if (!f->native_code) {
@@ -1927,6 +1941,7 @@ void NativeBegin(Fonction* f) {
     for (int k = 0; k < f->nops && f->ops; k++) {
       OperationScaned& op = f->ops[k];
       op.code = nullptr;
+      if (Unjoin(f, op)) continue;
       op.code_next = nullptr;
       op.code_a = op.code_b = 0;
       op.code_calls = 0;
@@ -2280,9 +2295,15 @@ void PutRel32(uint8_t* at, int32_t v) { memcpy(at, &v, 4); }
 // each one run of code, made one run: the condition's flag tested in the
 // code, the branch not taken jumped over. Innermost first, so that an if
 // in a branch is one run before its outer if is looked at.
+bool JoinSwitch(Fonction* f, int k);
+
 void JoinConditions(Fonction* f) {
   for (int k = f->nops - 3; k >= 0; k--) {
     OperationScaned& c = f->ops[k];
+    if (c.kind == TYPE_SWITCH) {
+      JoinSwitch(f, k);
+      continue;
+    }
     if (c.kind != TYPE_CONDITIONCODE || !c.code || !CannotFault(c.tree, 0)) continue;
     const int then = k + 1;
     OperationScaned& t = f->ops[then];
@@ -2330,9 +2351,114 @@ void JoinConditions(Fonction* f) {
     c.code = reinterpret_cast<void (*)()>(p);
     c.code_a = int16_t(n);
     c.code_calls = calls ? 1 : 0;
+    c.joined_kind = TYPE_CONDITION;
+    c.joined_jump = c.jump;
     c.kind = TYPE_OPGENERATED;
     c.jump = end;
   }
+}
+
+// A switch on an int that cannot fault, whose case labels are int literals
+// and whose cases are each one run of code (or none) ended by a break, the
+// next case or the end: one run that compares the value with the labels in
+// order and jumps into the cases, falling through as the walk does.
+bool JoinSwitch(Fonction* f, int k) {
+  OperationScaned& sw = f->ops[k];
+  if (!sw.tree || !CannotFault(sw.tree, 0) || !AcceptsInt(f, sw.tree) || HoldsCall(sw.tree)) return false;
+  // The layout first, nothing changed until it is known to fit.
+  std::vector<int> cases, runs;
+  int end = -1;
+  bool calls = false;
+  int size = 0;
+  for (int i = k + 1; i < f->nops && end < 0;) {
+    const OperationScaned& op = f->ops[i];
+    if (op.kind == TYPE_CASE) {
+      if (!op.tree || op.tree->intPtr != &op.tree->index) return false;
+      cases.push_back(i);
+      i++;
+    } else if (op.kind == TYPE_OPGENERATED && !cases.empty()) {
+      if (!Body(op) || op.jump <= i || op.jump >= f->nops) return false;
+      const int next = f->ops[op.jump].kind;
+      if (next != TYPE_BREAK && next != TYPE_CASE && next != TYPE_ENDSWITCH) return false;
+      runs.push_back(i);
+      calls = calls || op.code_calls;
+      size += Body(op);
+      i = op.jump;
+    } else if (op.kind == TYPE_BREAK && !cases.empty()) {
+      if (op.work != k) return false;
+      i++;
+    } else if (op.kind == TYPE_ENDSWITCH) {
+      end = i;
+    } else {
+      return false;
+    }
+  }
+  if (end < 0 || cases.empty()) return false;
+  for (int i = k + 1; i < end; i++)
+    if (f->ops[i].kind == TYPE_BREAK && f->ops[i].jump != end + 1) return false;
+  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  InitGenCode(f);
+  Gen g(f);
+  int n = g.Int(work, 0, sw.tree);
+  int* value = g.IntTemp(0);
+  InitGenCode(f);
+  if (n <= 0 || !value || limit_reason) {
+    limit_reason = nullptr;
+    return false;
+  }
+  const int total = n + 13 + 11 * int(cases.size()) + 5 + size + 5 * (end - k) + 1;
+  if (total > NATIVE_PIECE_MAX) return false;
+  uint8_t* p = static_cast<uint8_t*>(malloc(size_t(total)));
+  if (!p) return false;
+  memcpy(p, work, size_t(n));
+  Emit e{p + n, nullptr, 0, {}};
+  e.Address(value);
+  for (uint8_t c : {0x41, 0x8B, 0x03}) e.B(c);  // mov eax, [r11]
+  std::vector<int> to_case;
+  for (int c : cases) {
+    e.B(0x3D);  // cmp eax, imm32; je rel32
+    e.D(f->ops[c].tree->index);
+    e.B(0x0F);
+    e.B(0x84);
+    to_case.push_back(n + e.n);
+    e.D(0);
+  }
+  std::vector<int> to_end;
+  e.B(0xE9);
+  to_end.push_back(n + e.n);
+  e.D(0);
+  n += e.n;
+  size_t next_case = 0;
+  for (int i = k + 1; i < end;) {
+    OperationScaned& op = f->ops[i];
+    if (op.kind == TYPE_CASE) {
+      const int32_t rel = n - (to_case[next_case] + 4);
+      memcpy(p + to_case[next_case++], &rel, 4);
+      i++;
+    } else if (op.kind == TYPE_OPGENERATED) {
+      const int after = op.jump;
+      MoveRun(f, i, p, &n);
+      i = after;
+    } else {  // a break
+      p[n++] = 0xE9;
+      to_end.push_back(n);
+      n += 4;
+      i++;
+    }
+  }
+  for (int at : to_end) {
+    const int32_t rel = n - (at + 4);
+    memcpy(p + at, &rel, 4);
+  }
+  p[n++] = 0xC3;
+  sw.code = reinterpret_cast<void (*)()>(p);
+  sw.code_a = int16_t(n);
+  sw.code_calls = calls ? 1 : 0;
+  sw.joined_kind = TYPE_SWITCH;
+  sw.joined_jump = sw.jump;
+  sw.kind = TYPE_OPGENERATED;
+  sw.jump = end + 1;
+  return true;
 }
 
 }  // namespace

@@ -1376,6 +1376,18 @@ TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
     RunLoop();
     EXPECT_EQ(prog->globals[0].fval, 1.5f);
     EXPECT_EQ(prog->globals[1].ival, 3);
+    // An if and a switch made runs of code are an if and a switch again.
+    const char* joined =
+        "int s;\nint i;\nvoid LOOP()\n{\nfor (i=0;i<10;i++)\n{\nif (i % 2 == 0) s = s + 1;\nswitch (i % 3)\n{\n"
+        "case 0:\ns = s + 10;\nbreak;\ncase 1:\ns = s + 100;\n}\n}\n}\n";
+    NativeFailProtections(1);
+    ASSERT_TRUE(LoadIn(joined, SCRIPT_COMPILE_NATIVE));
+    NativeFailProtections(0);
+    EXPECT_EQ(Count(TYPE_CONDITION), 1);
+    EXPECT_EQ(Count(TYPE_SWITCH), 1);
+    EXPECT_EQ(Count(TYPE_OPGENERATED) + Count(TYPE_MERGED), 0);
+    RunLoop();
+    EXPECT_EQ(prog->globals[0].ival, 345);
   }
   // Without the processor feature the program is compiled as tree mode.
   NativeForceUnsupported(true);
@@ -1646,6 +1658,15 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\n"
        "if (i % 2 == 0 && i % 3 != 0 || i == 9) s = s + i;\n}\nfor (i=0;i<20;i++)\n{\nif (i < 8 && t[i] == 0) s = s + 1;\n}\n"
        "for (i=0;i<20;i++)\n{\nif (i > 30 || t[i] == 0) s = s + 1;\n}\ns = 5;\n}\n",
+       true},
+      // A switch of runs: empty cases, falling through, an if in a case, an
+      // unmatched label, sums across 2^24; a store past the end in a case.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777200;\nfor (i=0;i<40;i++)\n{\nswitch (i % 5)\n{\ncase 1:\ncase 2:\n"
+       "s = s + 2;\ncase 3:\nif (i % 2 == 0) s = s + 5;\nelse s = s - 1;\nbreak;\ncase 7:\ns = s + 1000;\ncase 0:\n"
+       "s = s * 1 + 3;\n}\n}\n}\n",
+       true},
+      {"int t[4];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<9;i++)\n{\nswitch (i % 2)\n{\ncase 0:\nt[i] = 1;\n"
+       "break;\ncase 1:\ns = s + 1;\n}\n}\ns = 7;\n}\n",
        true},
       // A condition reading an element can fault: it stays apart.
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
