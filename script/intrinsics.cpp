@@ -8,6 +8,7 @@
 #include <string.h>  // Required for: strlen(), strnlen(), memcpy(), memmove(), memset()
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "script/execute.h"
@@ -502,12 +503,14 @@ struct SplitList {
   int busy = 0;
 };
 enum { kSplitLists = 32 };
-thread_local SplitList split_lists[kSplitLists];
+// On the heap: a thread's static storage comes out of its stack.
+thread_local std::unique_ptr<SplitList[]> split_lists;
 
 }  // namespace
 
 int Fonction::DoXFunction(int number, const char* args) {
   if (number < 0 || number > 17 || !args) return 0;
+  if (!split_lists) split_lists.reset(new SplitList[kSplitLists]);
   SplitList& c = split_lists[(uintptr_t(args) >> 4) % kSplitLists];
   // A list in use further up (an argument calling back into the script)
   // is left alone.
