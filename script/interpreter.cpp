@@ -157,7 +157,7 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
              : kCode ? ByteCodeIsCallFreeGroup(&body) : ByteCodeIsCallFreeIntPlus(&body)) {
     // Nothing in the body but an error changes the records: set once.
     *counter = v;
-    if (SCRIPT_RUNTIME_ERROR) return pc - 1;
+    if (SCRIPT_RUNTIME_ERROR) return T.body;
     SCRIPT_RUNTIME_ERROR_LINE = body.line;
     running = f;
     function_in_execution = f;
@@ -165,8 +165,11 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
                       : kCode ? int(ByteCodeGroupLoop(f, &body, counter, bound, step, v))
                               : int(ByteCodeIntPlusLoop(&body, counter, bound, step, v));
     if (ended >= 0) {
+      // An error inside a run that holds branches: the walk goes on (and
+      // reports) after the member that failed.
+      const int resume = ScriptCodeResume;
       if (kCode) ScriptCodeResume = -1;
-      if (!ended) return pc;
+      if (!ended) return kCode && resume > T.body && resume < pc ? resume : pc;
       SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
       *left = true;
       return pc + 1;
@@ -174,18 +177,19 @@ __attribute__((noinline)) int SingleOperationLoop(Fonction* f, const ForEntry& T
   }
   for (;;) {
     *counter = v;
-    if (SCRIPT_RUNTIME_ERROR) return pc - 1;
+    if (SCRIPT_RUNTIME_ERROR) return T.body;
     SCRIPT_RUNTIME_ERROR_LINE = body.line;
     running = f;
     function_in_execution = f;
+    int resume = -1;
     if (kCode) {
       RunCode(f, body);
-      // A resume point inside a one-operation group is none.
+      resume = ScriptCodeResume;
       ScriptCodeResume = -1;
     } else {
       exec(&body);
     }
-    if (SCRIPT_RUNTIME_ERROR) return pc;
+    if (SCRIPT_RUNTIME_ERROR) return resume > T.body && resume < pc ? resume : pc;
     SCRIPT_RUNTIME_ERROR_LINE = next_op.line;
     running = f;
     function_in_execution = f;
@@ -490,14 +494,16 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
             break;
           }
           OperationScaned& body = ops[T.body];
-          if (T.body == pc - 1 && !(std::is_same<R, int>::value && f->progress)) {
+          // A native run may end past ends of conditions it holds.
+          const bool run = body.kind == TYPE_OPGENERATED && body.jump == pc && (T.body == pc - 1 || body.code);
+          if ((T.body == pc - 1 || run) && !(std::is_same<R, int>::value && f->progress)) {
             bool left = false;
-            if (body.kind == TYPE_OPERATION && body.exec) {
+            if (body.kind == TYPE_OPERATION && body.exec && T.body == pc - 1) {
               next = SingleOperationLoop<false>(f, T, body, op, pc, running, v, &left);
               if (left) fdepth--;
               break;
             }
-            if (body.kind == TYPE_OPGENERATED && body.jump == pc) {
+            if (run) {
               next = SingleOperationLoop<true>(f, T, body, op, pc, running, v, &left);
               if (left) fdepth--;
               break;

@@ -2,11 +2,13 @@
 // its top-level commas, string operands read from char strings, structure
 // char fields or quoted literals, and every write checked against the size
 // of its destination before anything is written.
+#include <stdint.h>  // Required for: uintptr_t
 #include <stdio.h>   // Required for: snprintf()
 #include <stdlib.h>  // Required for: calloc(), free(), strtod()
 #include <string.h>  // Required for: strlen(), strnlen(), memcpy(), memmove(), memset()
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "script/execute.h"
@@ -89,15 +91,28 @@ class Intrinsic {
     return t.empty() ? 0.0f : f_->FloatRecursEvalueSymbolicExpression(t.c_str(), 0, int(t.size()));
   }
   // A char string or structure char field up to its terminator (within its
-  // size), else a quoted literal's text, else the empty string.
-  std::string Text(int k) const {
+  // size), else a quoted literal's text, else the empty string: its bytes in
+  // place and their count.
+  const char* View(int k, size_t* length) const {
     const std::string& t = Arg(k);
     if (IsVariable(t)) {
       int capacity = 0;
-      if (const char* p = f_->CharPtr(t.c_str(), &capacity)) return std::string(p, strnlen(p, size_t(capacity)));
+      if (const char* p = f_->CharPtr(t.c_str(), &capacity)) {
+        *length = strnlen(p, size_t(capacity));
+        return p;
+      }
     }
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') return t.substr(1, std::min<size_t>(t.size() - 2, kLiteral));
-    return std::string();
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+      *length = std::min<size_t>(t.size() - 2, kLiteral);
+      return t.data() + 1;
+    }
+    *length = 0;
+    return "";
+  }
+  std::string Text(int k) const {
+    size_t n = 0;
+    const char* p = View(k, &n);
+    return std::string(p, n);
   }
   // The bytes of a string variable that may be written, or null.
   char* Destination(int k, int* capacity) const {
@@ -108,14 +123,16 @@ class Intrinsic {
   }
   // Whether need bytes fit in capacity; raises the overbounds error otherwise.
   bool Fits(long long need, int capacity) const;
-  // Writes text and its terminator into the destination argument k.
-  void Put(int k, const std::string& text) const {
+  // Writes n bytes and a terminator into the destination argument k (the
+  // bytes may be the destination's own).
+  void Put(int k, const char* text, size_t n) const {
     int capacity = 0;
     char* d = Destination(k, &capacity);
-    if (!d || !Fits((long long)text.size() + 1, capacity)) return;
-    memcpy(d, text.data(), text.size());
-    d[text.size()] = 0;
+    if (!d || !Fits((long long)n + 1, capacity)) return;
+    memmove(d, text, n);
+    d[n] = 0;
   }
+  void Put(int k, const std::string& text) const { Put(k, text.data(), text.size()); }
   int Free();
   int Alloc();
   std::string Print();
@@ -399,8 +416,18 @@ int Intrinsic::Run() {
     }
     case 2: return Free();
     case 3: return Alloc();
-    case 4: return Text(0) == Text(1) ? 0 : 1;
-    case 5: Put(0, Text(1)); return 0;
+    case 4: {
+      size_t n0 = 0, n1 = 0;
+      const char* a = View(0, &n0);
+      const char* b = View(1, &n1);
+      return n0 == n1 && memcmp(a, b, n0) == 0 ? 0 : 1;
+    }
+    case 5: {
+      size_t n = 0;
+      const char* p = View(1, &n);
+      Put(0, p, n);
+      return 0;
+    }
     case 6: {
       std::string s = Text(0), m = Text(1);
       if (s.empty()) return 0;
@@ -411,7 +438,11 @@ int Intrinsic::Run() {
       Put(0, Print());
       return 0;
     }
-    case 8: return int(Text(0).size());
+    case 8: {
+      size_t n = 0;
+      View(0, &n);
+      return int(n);
+    }
     case 9: {  // strncpy(dest, src1, nb1, src2, nb2)
       std::string s1 = Text(1);
       int nb1 = Int(2);
@@ -461,11 +492,43 @@ void RunSceneFunction(void* function) { static_cast<Fonction*>(function)->intExe
 
 }  // namespace
 
+namespace {
+
+// A call site's argument list split once: the lists met last on this
+// thread, each beside the text it was split from (compared at every call).
+struct SplitList {
+  std::string text;
+  Arguments a;
+  bool ok = false;
+  int busy = 0;
+};
+enum { kSplitLists = 32 };
+// On the heap: a thread's static storage comes out of its stack.
+thread_local std::unique_ptr<SplitList[]> split_lists;
+
+}  // namespace
+
 int Fonction::DoXFunction(int number, const char* args) {
   if (number < 0 || number > 17 || !args) return 0;
-  Arguments a;
-  if (!Split(args, &a)) return 0;
-  return Intrinsic(this, number, a).Run();
+  if (!split_lists) split_lists.reset(new SplitList[kSplitLists]);
+  SplitList& c = split_lists[(uintptr_t(args) >> 4) % kSplitLists];
+  // A list in use further up (an argument calling back into the script)
+  // is left alone.
+  if (c.busy) {
+    Arguments a;
+    if (!Split(args, &a)) return 0;
+    return Intrinsic(this, number, a).Run();
+  }
+  if (c.text.empty() || strcmp(c.text.c_str(), args) != 0) {
+    c.text = args;
+    c.a = Arguments();
+    c.ok = Split(args, &c.a);
+  }
+  if (!c.ok) return 0;
+  c.busy++;
+  const int r = Intrinsic(this, number, c.a).Run();
+  c.busy--;
+  return r;
 }
 
 void ScriptInstallLibraryHooks() {

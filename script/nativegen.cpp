@@ -215,8 +215,11 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
     case NODE_MOD: return AcceptsFloat(f, n->left) && AcceptsFloat(f, n->right);
     case NODE_DIV:
       // Two int trees that are not both cells would divide in float cells:
-      // their zero divisor must still give 999999.
-      if (IsIntTree(n->left) && IsIntTree(n->right) && !(n->left->intPtr && n->right->intPtr)) return false;
+      // their zero divisor must still give 999999. A non-zero literal
+      // divisor is never zero.
+      if (IsIntTree(n->left) && IsIntTree(n->right) && !(n->left->intPtr && n->right->intPtr) &&
+          !(n->right->intPtr == &n->right->index && n->right->index != 0))
+        return false;
       return AcceptsFloat(f, n->left) && AcceptsFloat(f, n->right);
     case NODE_SUB: {
       if (!AcceptsFloat(f, n->left)) return false;
@@ -269,6 +272,11 @@ bool SseAccepts(const OpNode* n, int* budget) {
   if (!n || --*budget < 0) return false;
   if (IsCell(n) || SseElement(n)) return true;
   switch (n->kind) {
+    // A remainder: its int computed as the walk computes it, then taken as
+    // a float (the whole tree was accepted by the float generator).
+    case NODE_MOD: return n->left && n->right && !n->sub;
+    // sqrt: sqrtss rounds as sqrtf, the walk's, does.
+    case NODE_MATH: return MathLetter(n) == 'Y' && SseAccepts(n->sub, budget);
     case NODE_ADD:
     case NODE_MUL:
     case NODE_DIV: return SseAccepts(n->left, budget) && SseAccepts(n->right, budget);
@@ -549,12 +557,26 @@ struct Emit {
 // xmm0 divided by a float cell, an int cell converted or (cell null) x's
 // own cell; with ints, a zero divisor gives 999999 as the walk's quotient of
 // two int trees.
+// 2^-k: a quotient by the literal 2^k is the product by it, bit for bit.
+const float kPowersOfHalf[31] = {
+    0x1p-0f,  0x1p-1f,  0x1p-2f,  0x1p-3f,  0x1p-4f,  0x1p-5f,  0x1p-6f,  0x1p-7f,  0x1p-8f,  0x1p-9f,  0x1p-10f,
+    0x1p-11f, 0x1p-12f, 0x1p-13f, 0x1p-14f, 0x1p-15f, 0x1p-16f, 0x1p-17f, 0x1p-18f, 0x1p-19f, 0x1p-20f, 0x1p-21f,
+    0x1p-22f, 0x1p-23f, 0x1p-24f, 0x1p-25f, 0x1p-26f, 0x1p-27f, 0x1p-28f, 0x1p-29f, 0x1p-30f};
+
 int SseDivide(uint8_t* out, const float* cell, const OpNode* x, bool ints) {
   Emit e{out, nullptr, 0, {}};
+  if (!cell && x->intPtr == &x->index && x->index > 0 && (x->index & (x->index - 1)) == 0) {
+    int k = 0;
+    while ((1 << k) < x->index) k++;
+    e.Address(&kPowersOfHalf[k]);
+    for (uint8_t c : {0xF3, 0x41, 0x0F, 0x10, 0x0B, 0xF3, 0x0F, 0x59, 0xC1}) e.B(c);  // movss xmm1, [r11]; mulss
+    return e.n;
+  }
   const bool convert = !cell && x->intPtr;
   e.Address(cell ? static_cast<const void*>(cell) : convert ? static_cast<const void*>(x->intPtr) : x->floatPtr);
   for (int c : {0xF3, 0x41, 0x0F, convert ? 0x2A : 0x10, 0x0B}) e.B(uint8_t(c));  // cvtsi2ss / movss xmm1, [r11]
-  if (ints) {
+  // A non-zero literal divisor needs no test.
+  if (ints && !(!cell && x->intPtr == &x->index && x->index != 0)) {
     // xorps xmm2, xmm2; ucomiss xmm1, xmm2; jne / jp past the quotient's
     // 999999 (mov eax, bits; movd xmm0, eax; jmp past the division).
     for (uint8_t c : {0x0F, 0x57, 0xD2, 0x0F, 0x2E, 0xCA, 0x75, 0x0D, 0x7A, 0x0B, 0xB8}) e.B(c);
@@ -958,9 +980,30 @@ int Gen::Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t
     *result = lc;
     return count;
   }
+  // An int variable on the left is taken through single precision in
+  // registers, right before the division, rather than through a temporary.
+  const OpNode* left = n->left;
+  const bool in_register = left->intPtr && left->intPtr != &left->index && lc == i1;
+  if (in_register) count -= code_intintround(f_, b + count, i1, left->intPtr);
   const int* rc = lc ? side(n->right, i2) : nullptr;
   if (count < 0 || !lc || !rc || !Room(count)) return -1;
-  count += code_intintmodulo(f_, b + count, i0, lc, rc);
+  uint8_t modulo[256];
+  const int m = code_intintmodulo(f_, modulo, i0, lc, rc);
+  if (in_register && m > 11 && modulo[2] == 0xA1) {
+    // push rbx; push rdx; then eax from the variable, then the rest after
+    // the template's load of eax (mov eax, [moffs64]).
+    Emit e{b + count, nullptr, 0, {}};
+    e.B(modulo[0]);
+    e.B(modulo[1]);
+    e.Address(left->intPtr);
+    for (uint8_t c : {0xF3, 0x41, 0x0F, 0x2A, 0x0B, 0xF3, 0x0F, 0x2C, 0xC1}) e.B(c);  // cvtsi2ss, cvttss2si eax
+    memcpy(b + count + e.n, modulo + 11, size_t(m - 11));
+    count += e.n + m - 11;
+  } else {
+    if (in_register) count += code_intintround(f_, b + count, i1, left->intPtr);
+    memcpy(b + count, modulo, size_t(m));
+    count += m;
+  }
   f_->n_int_temps = int16_t(j);
   *result = i0;
   return count;
@@ -1165,6 +1208,21 @@ int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   if (!n || count < 0 || !Room(count)) return -1;
   if (IsCell(n))
     return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
+  if (n->kind == NODE_MATH) {
+    if (MathLetter(n) != 'Y') return -1;
+    count = Sse(b, count, n->sub);
+    if (count < 0 || !Room(count)) return -1;
+    for (uint8_t c : {0xF3, 0x0F, 0x51, 0xC0}) b[count++] = c;  // sqrtss xmm0, xmm0
+    return count;
+  }
+  if (n->kind == NODE_MOD) {
+    // The remainder code leaves its value in eax too.
+    const int* rem = nullptr;
+    count = Remainder(b, count, n, &rem);
+    if (count < 0 || !rem || !Room(count)) return -1;
+    for (uint8_t c : {0xF3, 0x0F, 0x2A, 0xC0}) b[count++] = c;  // cvtsi2ss xmm0, eax
+    return count;
+  }
   // The operands in the walk's order: the first, then each with its
   // operator (a sum along its right side, a subtraction chain, a product).
   struct Term {
@@ -1510,25 +1568,42 @@ int Gen::Store(OpNode* t, char op, uint8_t* b, OpNode* v) {
 void EndRun(Fonction* f) { f->bc_last = f->bc_head = -1; }
 
 // A plain assignment to a local float whose single-precision code loads the
-// target first, stores it last and reads it nowhere else also gets that code
+// target once, stores it last and reads it nowhere else also gets that code
 // without the load and the store (code_next): it takes the target's value in
 // xmm0 and leaves the new one there, so that a whole-loop run keeps the value
-// in a register between iterations. Nothing in it can fault or call out.
+// in a register between iterations. Code before the load (the operands that
+// are not cells) keeps the value in xmm7 meanwhile. Nothing in it can fault
+// or call out.
 void RegisterForm(Fonction* f, OperationScaned* op, const OpNode* t, const OpNode* v, const uint8_t* code, int n) {
-  if (!t || t->kind != NODE_FLOAT_LOCAL || !t->floatPtr || t->intPtr || !SseAccepts(v) || HoldsElement(v)) return;
+  if (!t || t->kind != NODE_FLOAT_LOCAL || !t->floatPtr || t->intPtr || !SseAccepts(v) || HoldsElement(v) ||
+      Joinless(v) || HoldsCall(v))
+    return;
   uint8_t load[32], store[32];
   const int a = code_sseload(f, load, t->floatPtr);
   const int z = code_ssestore(f, store, t->floatPtr);
   InitGenCode(f);
-  const int m = n - a - z;
-  if (a <= 0 || z <= 0 || m <= 0 || memcmp(code, load, size_t(a)) != 0 || memcmp(code + n - z, store, size_t(z)) != 0)
-    return;
+  if (a <= 0 || z <= 0 || n - z < a || memcmp(code + n - z, store, size_t(z)) != 0) return;
+  int at = -1;
+  for (int i = 0; i + a <= n - z && at < 0; i++)
+    if (memcmp(code + i, load, size_t(a)) == 0) at = i;
+  if (at < 0) return;
   const uintptr_t cell = uintptr_t(t->floatPtr);
-  for (int i = a; i + 8 <= n - z; i++)
-    if (memcmp(code + i, &cell, 8) == 0) return;
+  for (int i = 0; i + 8 <= n - z; i++)
+    if (memcmp(code + i, &cell, 8) == 0 && (i < at || i + 8 > at + a)) return;
+  const uint8_t keep[3] = {0x0F, 0x28, 0xF8};  // movaps xmm7, xmm0
+  const uint8_t back[3] = {0x0F, 0x28, 0xC7};  // movaps xmm0, xmm7
+  const int m = at > 0 ? 3 + at + 3 + (n - z - at - a) : n - z - a;
+  if (m <= 0) return;
   uint8_t* p = static_cast<uint8_t*>(malloc(size_t(m + 1)));
   if (!p) return;
-  memcpy(p, code + a, size_t(m));
+  int w = 0;
+  if (at > 0) {
+    memcpy(p, keep, 3);
+    memcpy(p + 3, code, size_t(at));
+    memcpy(p + 3 + at, back, 3);
+    w = 6 + at;
+  }
+  memcpy(p + w, code + at + a, size_t(n - z - at - a));
   p[m] = 0xC3;
   op->code_next = p;
   op->code_b = int16_t(m + 1);
@@ -1586,9 +1661,23 @@ bool InstallRun(Fonction* f, int k, const uint8_t* code, int n, bool calls) {
 
 // Removes every piece: operations go back to their tree executors (chosen
 // here too when the function's were chosen already).
+// An if or a switch made one run: its own kind and jump again.
+bool Unjoin(Fonction* f, OperationScaned& op) {
+  if (!op.joined_kind) return false;
+  if (op.code && !f->native_code) free(reinterpret_cast<void*>(op.code));
+  op.code = nullptr;
+  op.code_a = op.code_b = 0;
+  op.code_calls = 0;
+  op.kind = op.joined_kind;
+  op.jump = op.joined_jump;
+  op.joined_kind = 0;
+  return true;
+}
+
 void Revert(Fonction* f, bool choose = false) {
   for (int k = 0; k < f->nops && f->ops; k++) {
     OperationScaned& op = f->ops[k];
+    if (Unjoin(f, op)) continue;
     if (op.kind == TYPE_OPERATION && (op.code || op.code_next)) {
       // Value and index pieces: back to the tree executor.
       if (!f->native_code) {
@@ -1852,6 +1941,7 @@ void NativeBegin(Fonction* f) {
     for (int k = 0; k < f->nops && f->ops; k++) {
       OperationScaned& op = f->ops[k];
       op.code = nullptr;
+      if (Unjoin(f, op)) continue;
       op.code_next = nullptr;
       op.code_a = op.code_b = 0;
       op.code_calls = 0;
@@ -1950,6 +2040,21 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   if (!element && target_class >= 2) return;
   InitGenCode(f);
   Gen g(f);
+  // s += v on a local float: the code of s = s + v (the walk rounds both
+  // alike), in single precision and, when it can be, in the register form.
+  OpNode sum;
+  sum.kind = c == '-' ? NODE_SUB : NODE_ADD;
+  sum.left = t;
+  sum.right = op.tree;
+  if (!element && c != '=' && t->kind == NODE_FLOAT_LOCAL && t->floatPtr && !t->intPtr && SseAccepts(&sum)) {
+    int n = g.Assign(&op, work, 0, &sum);
+    InitGenCode(f);
+    if (n <= 0) return;
+    if (!InstallRun(f, k, work, n, g.calls())) return;
+    if (f->ops[k].kind == TYPE_OPGENERATED) RegisterForm(f, &f->ops[k], t, &sum, work, n);
+    if (Joinless(op.tree)) EndRun(f);
+    return;
+  }
   int n = element    ? g.Store(t, c, work, op.tree)
           : c == '=' ? g.Assign(&op, work, 0, op.tree)
                      : g.AddAssign(t, c == '-', work, op.tree);
@@ -2056,35 +2161,62 @@ int MemoryComparison(Fonction* f, Gen& g, uint8_t* work, int kind, uint8_t* flag
 
 }  // namespace
 
+namespace {
+
+// The logic nodes of condition trees (the comparisons are NATIVE_EQ to
+// NATIVE_NE).
+enum { kLogicAnd = 30, kLogicOr = 31 };
+
+// Code leaving condition t's value (0 or 1) in eax, written at work + at;
+// the end, or -1. && and || stop at the first side that decides, as the walk
+// does.
+int ConditionCode(Fonction* f, Gen& g, uint8_t* work, int at, OpNode* t, int depth) {
+  if (!t || depth > 16 || at < 0 || at > NATIVE_WORK_BUFFER / 2) return -1;
+  if (t->kind == kLogicAnd || t->kind == kLogicOr) {
+    int n = ConditionCode(f, g, work, at, t->left, depth + 1);
+    if (n < 0) return -1;
+    // test eax, eax; je (&&) or jne (||) rel32 past the right side.
+    const uint8_t test[8] = {0x85, 0xC0, 0x0F, uint8_t(t->kind == kLogicAnd ? 0x84 : 0x85), 0, 0, 0, 0};
+    memcpy(work + n, test, 8);
+    const int jump = n + 4;
+    n = ConditionCode(f, g, work, n + 8, t->right, depth + 1);
+    if (n < 0) return -1;
+    const int32_t rel = n - (jump + 4);
+    memcpy(work + jump, &rel, 4);
+    return n;
+  }
+  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return -1;
+  OpNode* l = t->left;
+  OpNode* r = t->right;
+  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return -1;
+  const float* lf = FloatCell(l);
+  const float* rf = FloatCell(r);
+  uint8_t* flag = &f->bool_temps[0];
+  uint8_t* o = work + at;
+  int n = 0;
+  if (l->intPtr && r->intPtr) {
+    n = IntComparison(f, o, t->kind, flag, l->intPtr, r);
+  } else if (lf && rf) {
+    n = FloatComparison(f, o, t->kind, flag, lf, rf);
+  } else {
+    n = MemoryComparison(f, g, o, t->kind, flag, l, r);
+  }
+  if (n <= 0 || limit_reason) return -1;
+  return at + n + code_setjump(f, o + n, flag);
+}
+
+}  // namespace
+
 void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
   OperationScaned& op = f->ops[k];
   OpNode* t = op.tree;
   if (limit_reason || op.kind != TYPE_CONDITION || !t || gen_kind <= 0 || call_count != 0) return;
-  // && and || keep the tree walk, which stops at the first side that decides.
-  if (t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right) return;
-  OpNode* l = t->left;
-  OpNode* r = t->right;
-  if (!AcceptsFloat(f, l) || !AcceptsFloat(f, r)) return;
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   InitGenCode(f);
   Gen g(f);
-  const float* lf = FloatCell(l);
-  const float* rf = FloatCell(r);
-  uint8_t* flag = &f->bool_temps[0];
-  int n = 0;
-  if (l->intPtr && r->intPtr) {
-    n = IntComparison(f, work, t->kind, flag, l->intPtr, r);
-  } else if (lf && rf) {
-    n = FloatComparison(f, work, t->kind, flag, lf, rf);
-  } else {
-    n = MemoryComparison(f, g, work, t->kind, flag, l, r);
-  }
-  if (n <= 0) {
-    InitGenCode(f);
-    return;
-  }
-  n += code_setjump(f, work + n, flag);
+  int n = ConditionCode(f, g, work, 0, t, 0);
   InitGenCode(f);
+  if (n <= 0) return;
   if (!InitAsmCode(f, &op, n + 1)) {
     limit_reason = "a code piece could not be allocated";
     return;
@@ -2095,6 +2227,242 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
   op.kind = TYPE_CONDITIONCODE;
 }
 
+namespace {
+
+// A condition side nothing in which can fault or raise an error: cells,
+// literals, sums and products, quotients and remainders by non-zero literals.
+bool CannotFault(const OpNode* n, int depth) {
+  if (!n) return true;
+  if (depth > 32) return false;
+  switch (n->kind) {
+    case NODE_INT_LOCAL:
+    case NODE_INT_GLOBAL:
+    case NODE_INT_CONST:
+    case NODE_INT_PARAM:
+    case NODE_INT_LITERAL:
+    case NODE_FLOAT_LITERAL:
+    case NODE_FLOAT_LOCAL:
+    case NODE_FLOAT_GLOBAL:
+    case NODE_FLOAT_CONST:
+    case NODE_FLOAT_PARAM: return !n->sub && (n->intPtr || n->floatPtr);
+    case NODE_ADD:
+    case NODE_SUB:
+    case NODE_MUL:
+    case kLogicAnd:
+    case kLogicOr:
+    case NATIVE_EQ:
+    case NATIVE_GE:
+    case NATIVE_LE:
+    case NATIVE_GT:
+    case NATIVE_LT:
+    case NATIVE_NE:
+      return CannotFault(n->left, depth + 1) && CannotFault(n->right, depth + 1) && CannotFault(n->sub, depth + 1);
+    case NODE_DIV:
+    case NODE_MOD: {
+      const OpNode* r = n->right;
+      const bool literal = r && ((r->kind == NODE_INT_LITERAL && r->index != 0) ||
+                                 (r->kind == NODE_FLOAT_LITERAL && r->floatValue != 0));
+      return literal && !n->sub && CannotFault(n->left, depth + 1);
+    }
+    default: return false;
+  }
+}
+
+// Bytes of op's piece without its closing return.
+int Body(const OperationScaned& op) { return op.code && op.code_a > 1 ? op.code_a - 1 : 0; }
+
+// Appends the piece of the run headed by ops[h] at p + *n and makes the head
+// and its members members at their new offsets.
+void MoveRun(Fonction* f, int h, uint8_t* p, int* n) {
+  OperationScaned& head = f->ops[h];
+  const int start = *n;
+  memcpy(p + start, reinterpret_cast<void*>(head.code), size_t(Body(head)));
+  *n += Body(head);
+  for (int m = h + 1; m < head.jump && m < f->nops; m++)
+    if (f->ops[m].kind == TYPE_MERGED) f->ops[m].code_a = int16_t(f->ops[m].code_a + start);
+  free(reinterpret_cast<void*>(head.code));
+  free(head.code_next);
+  head.code = nullptr;
+  head.code_next = nullptr;
+  head.code_b = 0;
+  head.kind = TYPE_MERGED;
+  head.code_a = int16_t(start);
+}
+
+void PutRel32(uint8_t* at, int32_t v) { memcpy(at, &v, 4); }
+
+// An if whose condition has code that cannot fault and whose branches are
+// each one run of code, made one run: the condition's flag tested in the
+// code, the branch not taken jumped over. Innermost first, so that an if
+// in a branch is one run before its outer if is looked at.
+bool JoinSwitch(Fonction* f, int k);
+
+void JoinConditions(Fonction* f) {
+  for (int k = f->nops - 3; k >= 0; k--) {
+    OperationScaned& c = f->ops[k];
+    if (c.kind == TYPE_SWITCH) {
+      JoinSwitch(f, k);
+      continue;
+    }
+    if (c.kind != TYPE_CONDITIONCODE || !c.code || !CannotFault(c.tree, 0)) continue;
+    const int then = k + 1;
+    OperationScaned& t = f->ops[then];
+    if (t.kind != TYPE_OPGENERATED || !Body(t) || t.jump <= then || t.jump >= f->nops) continue;
+    const int e = t.jump;
+    int other = -1, end = -1;
+    if (f->ops[e].kind == TYPE_FINCONDITION && (c.jump == e + 1 || c.jump == e)) {
+      end = e + 1;
+    } else if (f->ops[e].kind == TYPE_ELSE && c.jump == e + 1 && e + 1 < f->nops) {
+      other = e + 1;
+      const OperationScaned& o = f->ops[other];
+      const int fin = o.jump;
+      if (o.kind != TYPE_OPGENERATED || !Body(o) || fin <= other || fin >= f->nops ||
+          f->ops[fin].kind != TYPE_FINCONDITION || f->ops[e].jump != fin + 1)
+        continue;
+      end = fin + 1;
+    } else {
+      continue;
+    }
+    // test eax, eax; je rel32 (over the then branch and, with an else, its jmp rel32).
+    const int total = Body(c) + 8 + Body(t) + (other >= 0 ? 5 + Body(f->ops[other]) : 0) + 1;
+    if (total > NATIVE_PIECE_MAX) continue;
+    uint8_t* p = static_cast<uint8_t*>(malloc(size_t(total)));
+    if (!p) continue;
+    int n = Body(c);
+    memcpy(p, reinterpret_cast<void*>(c.code), size_t(n));
+    const uint8_t test[8] = {0x85, 0xC0, 0x0F, 0x84, 0, 0, 0, 0};
+    memcpy(p + n, test, 8);
+    const int je = n + 4;
+    n += 8;
+    const bool calls = t.code_calls || (other >= 0 && f->ops[other].code_calls);
+    MoveRun(f, then, p, &n);
+    if (other >= 0) {
+      p[n] = 0xE9;
+      const int jmp = n + 1;
+      n += 5;
+      PutRel32(p + je, n - (je + 4));
+      MoveRun(f, other, p, &n);
+      PutRel32(p + jmp, n - (jmp + 4));
+    } else {
+      PutRel32(p + je, n - (je + 4));
+    }
+    p[n++] = 0xC3;
+    free(reinterpret_cast<void*>(c.code));
+    c.code = reinterpret_cast<void (*)()>(p);
+    c.code_a = int16_t(n);
+    c.code_calls = calls ? 1 : 0;
+    c.joined_kind = TYPE_CONDITION;
+    c.joined_jump = c.jump;
+    c.kind = TYPE_OPGENERATED;
+    c.jump = end;
+  }
+}
+
+// A switch on an int that cannot fault, whose case labels are int literals
+// and whose cases are each one run of code (or none) ended by a break, the
+// next case or the end: one run that compares the value with the labels in
+// order and jumps into the cases, falling through as the walk does.
+bool JoinSwitch(Fonction* f, int k) {
+  OperationScaned& sw = f->ops[k];
+  if (!sw.tree || !CannotFault(sw.tree, 0) || !AcceptsInt(f, sw.tree) || HoldsCall(sw.tree)) return false;
+  // The layout first, nothing changed until it is known to fit.
+  std::vector<int> cases, runs;
+  int end = -1;
+  bool calls = false;
+  int size = 0;
+  for (int i = k + 1; i < f->nops && end < 0;) {
+    const OperationScaned& op = f->ops[i];
+    if (op.kind == TYPE_CASE) {
+      if (!op.tree || op.tree->intPtr != &op.tree->index) return false;
+      cases.push_back(i);
+      i++;
+    } else if (op.kind == TYPE_OPGENERATED && !cases.empty()) {
+      if (!Body(op) || op.jump <= i || op.jump >= f->nops) return false;
+      const int next = f->ops[op.jump].kind;
+      if (next != TYPE_BREAK && next != TYPE_CASE && next != TYPE_ENDSWITCH) return false;
+      runs.push_back(i);
+      calls = calls || op.code_calls;
+      size += Body(op);
+      i = op.jump;
+    } else if (op.kind == TYPE_BREAK && !cases.empty()) {
+      if (op.work != k) return false;
+      i++;
+    } else if (op.kind == TYPE_ENDSWITCH) {
+      end = i;
+    } else {
+      return false;
+    }
+  }
+  if (end < 0 || cases.empty()) return false;
+  for (int i = k + 1; i < end; i++)
+    if (f->ops[i].kind == TYPE_BREAK && f->ops[i].jump != end + 1) return false;
+  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  InitGenCode(f);
+  Gen g(f);
+  int n = g.Int(work, 0, sw.tree);
+  int* value = g.IntTemp(0);
+  InitGenCode(f);
+  if (n <= 0 || !value || limit_reason) {
+    limit_reason = nullptr;
+    return false;
+  }
+  const int total = n + 13 + 11 * int(cases.size()) + 5 + size + 5 * (end - k) + 1;
+  if (total > NATIVE_PIECE_MAX) return false;
+  uint8_t* p = static_cast<uint8_t*>(malloc(size_t(total)));
+  if (!p) return false;
+  memcpy(p, work, size_t(n));
+  Emit e{p + n, nullptr, 0, {}};
+  e.Address(value);
+  for (uint8_t c : {0x41, 0x8B, 0x03}) e.B(c);  // mov eax, [r11]
+  std::vector<int> to_case;
+  for (int c : cases) {
+    e.B(0x3D);  // cmp eax, imm32; je rel32
+    e.D(f->ops[c].tree->index);
+    e.B(0x0F);
+    e.B(0x84);
+    to_case.push_back(n + e.n);
+    e.D(0);
+  }
+  std::vector<int> to_end;
+  e.B(0xE9);
+  to_end.push_back(n + e.n);
+  e.D(0);
+  n += e.n;
+  size_t next_case = 0;
+  for (int i = k + 1; i < end;) {
+    OperationScaned& op = f->ops[i];
+    if (op.kind == TYPE_CASE) {
+      const int32_t rel = n - (to_case[next_case] + 4);
+      memcpy(p + to_case[next_case++], &rel, 4);
+      i++;
+    } else if (op.kind == TYPE_OPGENERATED) {
+      const int after = op.jump;
+      MoveRun(f, i, p, &n);
+      i = after;
+    } else {  // a break
+      p[n++] = 0xE9;
+      to_end.push_back(n);
+      n += 4;
+      i++;
+    }
+  }
+  for (int at : to_end) {
+    const int32_t rel = n - (at + 4);
+    memcpy(p + at, &rel, 4);
+  }
+  p[n++] = 0xC3;
+  sw.code = reinterpret_cast<void (*)()>(p);
+  sw.code_a = int16_t(n);
+  sw.code_calls = calls ? 1 : 0;
+  sw.joined_kind = TYPE_SWITCH;
+  sw.joined_jump = sw.jump;
+  sw.kind = TYPE_OPGENERATED;
+  sw.jump = end + 1;
+  return true;
+}
+
+}  // namespace
+
 bool NativeFinish(Fonction* f) {
   const char* name = f->name ? f->name : "";
   if (limit_reason) {
@@ -2104,6 +2472,7 @@ bool NativeFinish(Fonction* f) {
     return false;
   }
   if (PiecesSize(f) == 0) return true;
+  JoinConditions(f);
   if (batch_depth > 0) {
     pending.push_back(f);
     return true;

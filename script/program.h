@@ -196,6 +196,10 @@ struct OperationScaned {
   int16_t code_b = 0;
   // Generated code of this run calls a built-in (set on a run's head).
   uint8_t code_calls = 0;
+  // An if or a switch whose native code is one run: its own kind and jump
+  // (joined_kind 0: none).
+  uint8_t joined_kind = 0;
+  int32_t joined_jump = 0;
   void* target_address = nullptr;
   OperationExec exec = nullptr;
   int32_t line = 0;

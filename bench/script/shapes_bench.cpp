@@ -4,8 +4,8 @@
 // tree walk's before anything is timed. Printed at start: each shape's
 // nanoseconds an iteration (median of alternating rounds, the first run of
 // each beside it), the native / Lua 5.4 and native / tree ratios, their
-// median and worst over the set (goals: median at most 0.7x Lua 5.4, no
-// shape above 1.5x, none slower than the tree walk). The whole set is also
+// median and worst over the set (goals: median at most 0.5x Lua 5.4, no
+// shape above 1.2x, none slower than the tree walk). The whole set is also
 // registered as one benchmark a side and paired.
 #include <benchmark/benchmark.h>
 #include <lua5.4/lauxlib.h>
@@ -109,7 +109,10 @@ struct Lua {
     lua_rawgeti(L, -1, k + 1);
     Result r = {-1e30, -1e30};
     if (lua_pcall(L, 0, 2, 0) == 0) {
-      r = {lua_tonumber(L, -2), lua_tonumber(L, -1)};
+      // Lua's ints are 64 bits, the script's 32: compare the low 32 bits.
+      const double ires = lua_isinteger(L, -2) ? double(int32_t(uint32_t(lua_tointeger(L, -2))))
+                                               : lua_tonumber(L, -2);
+      r = {ires, lua_tonumber(L, -1)};
       lua_pop(L, 2);
     } else {
       lua_pop(L, 1);
@@ -123,6 +126,13 @@ Ours tree{"tree walk", SCRIPT_COMPILE_TREE, nullptr, {}};
 Ours bytecode{"byte code", SCRIPT_COMPILE_BYTECODE, nullptr, {}};
 Ours native{"native", SCRIPT_COMPILE_NATIVE, nullptr, {}};
 Lua lua;
+
+// A shape's text on one line of at most 44 characters.
+std::string Label(const char* text) {
+  std::string s;
+  for (const char* p = text; *p; p++) s += *p == '\n' ? ' ' : *p;
+  return s.size() > 44 ? s.substr(0, 41) + "..." : s;
+}
 
 bool Near(double a, double b, double tolerance) { return fabs(a - b) <= tolerance * fmax(1.0, fmax(fabs(a), fabs(b))); }
 
@@ -162,6 +172,7 @@ void Setup() {
   const char* sides[4] = {"tree", "bytecode", "native", "lua5.4"};
   std::vector<std::vector<double>> times(size_t(kShapeCount), std::vector<double>(4 * kRounds));
   std::vector<double> first(4 * size_t(kShapeCount));
+  int differ = 0;
   for (int k = 0; k < kShapeCount; k++) {
     Result r[4];
     for (int s = 0; s < 4; s++) {
@@ -172,11 +183,15 @@ void Setup() {
     for (int s = 1; s < 4; s++) {
       const double tolerance = s == 3 ? kLuaTolerance : 1e-6;
       if (r[s].ires != r[0].ires || !Near(r[s].fres, r[0].fres, tolerance)) {
-        printf("shapes: \"%s\": %s gives %.9g, %.9g, the tree walk %.9g, %.9g; not registered\n", kShapes[k].ours,
+        printf("shapes: \"%s\": %s gives %.9g, %.9g, the tree walk %.9g, %.9g\n", Label(kShapes[k].ours).c_str(),
                sides[s], r[s].ires, r[s].fres, r[0].ires, r[0].fres);
-        return;
+        differ++;
       }
     }
+  }
+  if (differ) {
+    printf("shapes: %d result(s) differ; not registered\n", differ);
+    return;
   }
   // Warm rounds, the sides in alternating order.
   for (int round = 0; round < kRounds; round++)
@@ -189,7 +204,7 @@ void Setup() {
          kIterations, kRounds);
   printf("results checked: ints exactly, floats within 1e-6 among ours and %g relative against Lua 5.4\n",
          kLuaTolerance);
-  printf("%-44s %7s %7s %7s %7s  %7s %7s  %6s %6s\n", "shape", "tree", "bytec", "native", "lua5.4", "1stnat", "1stlua",
+  printf("%-6s %-44s %7s %7s %7s %7s  %7s %7s  %6s %6s\n", "kind", "shape", "tree", "bytec", "native", "lua5.4", "1stnat", "1stlua",
          "n/lua", "n/tree");
   std::vector<double> vs_lua, vs_tree;
   const double ns = 1e9 / kIterations;
@@ -206,12 +221,13 @@ void Setup() {
     }
     vs_lua.push_back(Median(rl));
     vs_tree.push_back(Median(rt));
-    printf("%-44s %7.2f %7.2f %7.2f %7.2f  %7.2f %7.2f  %6.2f %6.2f%s\n", kShapes[k].ours, m[0] * ns, m[1] * ns,
+    printf("%-6s %-44s %7.2f %7.2f %7.2f %7.2f  %7.2f %7.2f  %6.2f %6.2f%s\n", kShapes[k].kind,
+           Label(kShapes[k].ours).c_str(), m[0] * ns, m[1] * ns,
            m[2] * ns, m[3] * ns, first[4 * size_t(k) + 2] * ns, first[4 * size_t(k) + 3] * ns, vs_lua.back(),
-           vs_tree.back(), vs_lua.back() > 1.5 ? "  OVER 1.5x" : vs_tree.back() > 1.0 ? "  SLOWER than tree" : "");
+           vs_tree.back(), vs_lua.back() > 1.2 ? "  OVER 1.2x" : vs_tree.back() > 1.0 ? "  SLOWER than tree" : "");
   }
   const int slower = int(std::count_if(vs_tree.begin(), vs_tree.end(), [](double r) { return r > 1.0; }));
-  printf("native / lua5.4 over %d shapes: median %.2f, worst %.2f (goals 0.70, 1.50); native / tree: median %.2f, "
+  printf("native / lua5.4 over %d shapes: median %.2f, worst %.2f (goals 0.50, 1.20); native / tree: median %.2f, "
          "worst %.2f, %d shape(s) slower natively\n\n",
          kShapeCount, Median(vs_lua), *std::max_element(vs_lua.begin(), vs_lua.end()), Median(vs_tree),
          *std::max_element(vs_tree.begin(), vs_tree.end()), slower);
@@ -219,7 +235,7 @@ void Setup() {
   RegisterSet("script/run tree" + set, 0);
   RegisterSet("script/run native" + set, 2);
   RegisterSet("script/lua5.4" + set, 3);
-  AddPair("run native" + set + " vs lua5.4", "script/run native" + set, "script/lua5.4" + set, 0.7);
+  AddPair("run native" + set + " vs lua5.4", "script/run native" + set, "script/lua5.4" + set, 0.5);
   AddPair("run native" + set + " vs tree walk", "script/run native" + set, "script/run tree" + set, 1.0);
 }
 

@@ -91,6 +91,24 @@ TEST_F(Intrinsics, FormatAndScanKnownAnswers) {
   }
 }
 
+// An argument list is split once and kept for the calls after: the same
+// list in two functions reads each caller's own locals, a list whose
+// argument calls back into the same list (a recursion) gets a split of its
+// own, and a copy onto itself leaves the text as it was.
+TEST_F(Intrinsics, KeptArgumentListsReadEachCallsOwnOperands) {
+  const char* text =
+      "char t[32];\nint one()\n{\nchar x[8];\nstrcpy(x, \"abc\");\nreturn strlen(x);\n}\n"
+      "int two()\n{\nchar y[8];\nstrcpy(y, \"hello\");\nreturn strlen(y);\n}\n"
+      "int g;\nint depth()\n{\ng = g - 1;\nif (g < 0) return 7;\nsprintf(t, \"%d|%d\", g, depth());\nreturn strlen(t);\n}\n"
+      "void LOOP()\n{\nint k;\nfor (k=0;k<3;k++)\n{\nemit(one());\nemit(two());\n}\ng = 3;\nemit(depth());\nemits(t);\n"
+      "strcpy(t, \"same\");\nstrcpy(t, t);\nemits(t);\nemit(strcmp(t, t));\n}\n";
+  const char* expected = "3\n5\n3\n5\n3\n5\n3\n2|3\nsame\n0\n";
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+    EXPECT_EQ(RunIn(text, mode), expected) << "mode " << mode;
+    EXPECT_EQ(Error(), "");
+  }
+}
+
 // Every write that would pass the end of its destination is refused whole,
 // with the error naming the intrinsic, the function, the last byte it would
 // touch (or the negative count) and the last byte there is.

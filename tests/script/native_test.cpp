@@ -1376,6 +1376,18 @@ TEST_F(NativeRuns, FailuresFallBackToTreeModeWithALogLine) {
     RunLoop();
     EXPECT_EQ(prog->globals[0].fval, 1.5f);
     EXPECT_EQ(prog->globals[1].ival, 3);
+    // An if and a switch made runs of code are an if and a switch again.
+    const char* joined =
+        "int s;\nint i;\nvoid LOOP()\n{\nfor (i=0;i<10;i++)\n{\nif (i % 2 == 0) s = s + 1;\nswitch (i % 3)\n{\n"
+        "case 0:\ns = s + 10;\nbreak;\ncase 1:\ns = s + 100;\n}\n}\n}\n";
+    NativeFailProtections(1);
+    ASSERT_TRUE(LoadIn(joined, SCRIPT_COMPILE_NATIVE));
+    NativeFailProtections(0);
+    EXPECT_EQ(Count(TYPE_CONDITION), 1);
+    EXPECT_EQ(Count(TYPE_SWITCH), 1);
+    EXPECT_EQ(Count(TYPE_OPGENERATED) + Count(TYPE_MERGED), 0);
+    RunLoop();
+    EXPECT_EQ(prog->globals[0].ival, 345);
   }
   // Without the processor feature the program is compiled as tree mode.
   NativeForceUnsupported(true);
@@ -1617,6 +1629,60 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
        "for (j=0;j<9;j++)\n{\ns = s * s - 1;\n}\nr = r - s;\n}\n",
        true, 2},
       {"float r;\nint j;\nvoid LOOP()\n{\nr = 0.25;\nfor (j=0;j<100;j++)\n{\nr = r * 1.01 + j;\n}\n}\n", true, 0},
+      // Operands computed before the local is read: the register form keeps
+      // the local in another register meanwhile.
+      {"float r;\nfloat x;\nvoid LOOP()\n{\nfloat s;\nint j;\nx = 0.37;\ns = 0.3;\nfor (j=0;j<500;j++)\n{\n"
+       "s = s * 0.5 + j * x;\n}\nr = s;\nfor (j=0;j<500;j++)\n{\ns = s * 0.75 + x / 3;\n}\nr = r + s;\n}\n",
+       true, 2},
+      // sqrt in single precision as the walk's sqrtf, of a negative too.
+      {"float r;\nfloat x;\nvoid LOOP()\n{\nfloat s;\nint j;\nx = 0.37;\ns = 0.3;\nfor (j=0;j<300;j++)\n{\n"
+       "s = s * 0.5 + sqrt(x * j + 0.1);\n}\nr = s;\nx = 0 - 1;\nfor (j=0;j<3;j++)\n{\nr = r + sqrt(x);\n}\n}\n",
+       true, 1},
+      // += and -= on a local float take the register form of s = s + v.
+      {"float r;\nvoid LOOP()\n{\nfloat s;\nint j;\ns = 0.1;\nfor (j=0;j<1000;j++)\n{\ns += 0.25;\n}\nr = s;\n"
+       "for (j=0;j<70;j++)\n{\ns -= 0.3;\n}\nr = r + s;\n}\n",
+       true, 2},
+      // An if with and without an else, and an if inside an if, whose
+      // conditions cannot fault: one run each, the loop whole; sums across
+      // 2^24, where the walk rounds them to single precision.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777200;\nfor (i=0;i<60;i++)\n{\nif (i % 3 == 0) s = s + 3;\n}\n"
+       "for (i=0;i<60;i++)\n{\nif (s > 16777230) s = s - 7;\nelse s = s + i % 5;\n}\n"
+       "for (i=0;i<60;i++)\n{\nif (i % 2 == 0)\n{\nif (i % 3 != 0) s = s + 1;\nelse s = s - 2;\n}\n}\n}\n",
+       true},
+      // A store past the end inside a branch: the walk's error, on its line.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (i % 3 == 0) t[i] = i;\n"
+       "else s = s + 1;\n}\ns = s + 100;\n}\n",
+       true},
+      // && and || as code, stopping at the side that decides: an element
+      // read on the right side only when the left lets it, then past the end.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\n"
+       "if (i % 2 == 0 && i % 3 != 0 || i == 9) s = s + i;\n}\nfor (i=0;i<20;i++)\n{\nif (i < 8 && t[i] == 0) s = s + 1;\n}\n"
+       "for (i=0;i<20;i++)\n{\nif (i > 30 || t[i] == 0) s = s + 1;\n}\ns = 5;\n}\n",
+       true},
+      // A switch of runs: empty cases, falling through, an if in a case, an
+      // unmatched label, sums across 2^24; a store past the end in a case.
+      {"int s;\nint i;\nvoid LOOP()\n{\ns = 16777200;\nfor (i=0;i<40;i++)\n{\nswitch (i % 5)\n{\ncase 1:\ncase 2:\n"
+       "s = s + 2;\ncase 3:\nif (i % 2 == 0) s = s + 5;\nelse s = s - 1;\nbreak;\ncase 7:\ns = s + 1000;\ncase 0:\n"
+       "s = s * 1 + 3;\n}\n}\n}\n",
+       true},
+      {"int t[4];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<9;i++)\n{\nswitch (i % 2)\n{\ncase 0:\nt[i] = 1;\n"
+       "break;\ncase 1:\ns = s + 1;\n}\n}\ns = 7;\n}\n",
+       true},
+      // A condition reading an element can fault: it stays apart.
+      {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
+       "s = s + 100;\n}\n",
+       false},
+      // Remainders inside single-precision trees, across 2^24, and by zero.
+      {"float r;\nint t;\nint d;\nint i;\nvoid LOOP()\n{\nfloat s;\ns = 0.3;\nd = 7;\nt = 16777000;\n"
+       "for (i=0;i<50;i++)\n{\ns = s * 0.5 + i % 5;\n}\nfor (i=0;i<50;i++)\n{\nt = t % 16777201 + i / d + 3;\n}\n"
+       "r = s;\nd = 0;\nfor (i=0;i<5;i++)\n{\ns = s + i % d;\n}\nr = 1;\n}\n",
+       true},
+      // Int sums and products divided by a literal, in float as the walk
+      // divides them, across 2^24.
+      {"int s;\nint d;\nint i;\nvoid LOOP()\n{\ns = 16777201;\nfor (i=0;i<50;i++)\n{\ns = (s * 3 + i) / 3;\n}\n"
+       "for (i=0;i<50;i++)\n{\ns = (s + i) / 2 + 8388600;\n}\nd = 0 - 5;\nfor (i=0;i<50;i++)\n{\n"
+       "d = (d - i * 5) / 4 - 33554431;\n}\n}\n",
+       true},
   };
   for (const Row& row : rows) {
     std::string tree = RunIn(row.text, SCRIPT_COMPILE_TREE);
