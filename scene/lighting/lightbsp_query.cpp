@@ -39,17 +39,31 @@ inline bool TreeLit(const CBSPLightNode* n, const CVector& p) {
   return n->Type == 1;
 }
 
+inline bool Front(const CBSPLightPacked& n, const CVector& p) {
+  return n.a * p.x + n.b * p.y + n.c * p.z + n.d >= -SMALLF;
+}
+
+// The same walk over an index's packed nodes, from node number (or end) e.
+inline bool PackedLit(const CBSPLightPacked* nodes, int e, const CVector& p) {
+  while (e >= 0) {
+    const CBSPLightPacked& n = nodes[e];
+    e = n.Child[Front(n, p) ? 0 : 1];
+  }
+  return e == CBSPLightPacked::LIT;
+}
+
 }  // namespace
 
 bool CBSPLight::Lighted(const CVector& p) const {
   const CBSPLightIndex* ix = QueryIndex.get();
   if (ix && ix->TreeCount == Roots.Count() && ix->Tolerance == SMALLF) {
     // Trees left out of p's cell answer lit there.
-    const CBSPLightNode* const* t;
-    const CBSPLightNode* const* end;
+    const int* t;
+    const int* end;
     if (ix->Find(p, &t, &end)) {
+      const CBSPLightPacked* nodes = ix->Nodes.data();
       for (; t != end; ++t)
-        if (!TreeLit(*t, p)) return false;
+        if (!PackedLit(nodes, *t, p)) return false;
       return true;
     }
   }
