@@ -8,6 +8,7 @@
 #include <atomic>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
@@ -267,15 +268,16 @@ void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers
     // Records that memory refused still leave the groups in the face tags.
     highest[(size_t)k] = Sound(o) ? Highest(o) : 0;
   };
-  // An object listed twice is computed once, by its first entry's thread.
-  std::vector<int> firsts;
+  // An object listed twice (or two slots holding one object) is computed by
+  // its first entry on the threads, then again in list order for the others.
+  std::vector<int> firsts, again;
   {
-    std::vector<unsigned char> seen(SCENE_OBJECTS, 0);
+    std::unordered_set<const void*> seen;
     for (int k = 0; k < count; ++k) {
       const int i = objects[k];
-      const bool valid = i >= 0 && i < SCENE_OBJECTS;
-      if (!valid || !seen[(size_t)i]) firsts.push_back(k);
-      if (valid) seen[(size_t)i] = 1;
+      const bool valid = i >= 0 && i < SCENE_OBJECTS && World[i];
+      if (!valid) continue;
+      (seen.insert(World[i]).second ? firsts : again).push_back(k);
     }
   }
   const int threads = std::min<int>(workers, (int)firsts.size());
@@ -296,14 +298,7 @@ void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers
     }
     serve();
     for (std::thread& t : pool) t.join();
-    // Repeated entries: each run of the serial form computes again.
-    std::vector<unsigned char> done(SCENE_OBJECTS, 0);
-    for (int k = 0; k < count; ++k) {
-      const int i = objects[k];
-      if (i < 0 || i >= SCENE_OBJECTS) continue;
-      if (done[(size_t)i]) records(k);
-      done[(size_t)i] = 1;
-    }
+    for (int k : again) records(k);
   }
   for (int k = 0; k < count; ++k) {
     const int i = objects[k];
