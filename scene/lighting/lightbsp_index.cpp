@@ -193,14 +193,16 @@ bool CBSPLightIndex::Find(const CVector& p, const int** first, const int** end) 
     const double d[3] = {q[0] - Origin[0], q[1] - Origin[1], q[2] - Origin[2]};
     const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (!(len2 >= kNear * kNear)) return false;  // near, or not finite
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-      if (fabs(d[k]) > fabs(d[axis])) axis = k;
-    const double s = fabs(d[axis]);
+    const double m[3] = {fabs(d[0]), fabs(d[1]), fabs(d[2])};
+    const int axis = m[1] > m[0] ? (m[2] > m[1] ? 2 : 1) : (m[2] > m[0] ? 2 : 0);
+    const double s = m[axis];
     if (!(s <= kFar)) return false;
     const int face = axis * 2 + (d[axis] < 0 ? 1 : 0);
-    const double u = d[(axis + 1) % 3] / s, v = d[(axis + 2) % 3] / s;
-    const int i = CellOf((u + 1) * 0.5, Side), j = CellOf((v + 1) * 0.5, Side);
+    static const int kNext[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    // (u + 1) / 2 for u = d / s, off by a few roundings at most: far inside
+    // the cells' widening.
+    const double half = 0.5 / s;
+    const int i = CellOf((d[kNext[axis][0]] + s) * half, Side), j = CellOf((d[kNext[axis][1]] + s) * half, Side);
     cell = ((size_t)face * Side + j) * Side + i;
   } else {
     double c[3];
