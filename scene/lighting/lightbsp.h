@@ -24,10 +24,11 @@ struct CBSPLightExtent {
 };
 
 // One node of an index's packed copy of the trees: the plane and the two
-// children (front, back) as node numbers, or LIT / SHADOW for a lit leaf and
-// for a shadow leaf or a missing child.
+// children (front, back) as node numbers. Nodes SHADOW and LIT come first and
+// lead to themselves: the ends of the walks (SHADOW for a shadow leaf, another
+// leaf type or a missing child).
 struct CBSPLightPacked {
-  enum Ends { LIT = -1, SHADOW = -2 };
+  enum Ends { SHADOW = 0, LIT = 1, INNER = 2 };
   float a, b, c, d;
   int Child[2];
 };
@@ -49,7 +50,7 @@ struct CBSPLightIndex {
   double Lo[3], Hi[3];  // day light: the box of the cells, in Axis coordinates
   double Reach;         // day light: the outer cells reach this far past the box
   std::vector<unsigned> Start;  // cell c lists Entries[Start[c]] .. Entries[Start[c + 1] - 1]
-  std::vector<int> Entries;     // per listed tree, the node number (or end) its walk starts at
+  std::vector<int> Entries;     // per listed tree, the node its walk starts at
   std::vector<CBSPLightPacked> Nodes;
 
   // The entries of the trees to walk for p, or false when p must walk every

@@ -166,6 +166,8 @@ std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
 
 // Packs every tree of the list; false when the nodes outgrow the numbers.
 bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
+  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
+  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
   for (const CElement<CBSPLightNode*>* e = roots.First; e; e = e->next)
     if (e->data) {
       b->packer.Tree(e->data);
