@@ -234,7 +234,8 @@ Bench& Prepared() {
            " index of %zu entries and %zu nodes\n",
            s.day ? "day light" : "light    ", s.day ? 0 : i, 1e3 * oursSeconds, 1e3 * peerSeconds,
            (double)listed / (double)std::max<size_t>(1, s.end - s.first), unindexed,
-           s.bsp->QueryIndex ? s.bsp->QueryIndex->Entries.size() : 0, s.bsp->QueryIndex ? s.bsp->QueryIndex->Nodes.size() : 0);
+           s.bsp->QueryIndex ? s.bsp->QueryIndex->Entries.size() : 0,
+           s.bsp->QueryIndex ? s.bsp->QueryIndex->Nodes.size() : 0);
     long d = 0, near = 0;
     lit = 0;
     std::vector<size_t> differing;

@@ -88,8 +88,9 @@ const CBSPLightNode* StartNode(const CBSPLightNode* n, const Region& r, double t
   return n;
 }
 
-// The packed copy of the trees: each tree's inner nodes in preorder (front
-// first), and the number (or end) of every node.
+// The packed copy of the trees: after the two end nodes, each tree's inner
+// nodes in preorder (front first); and the number of every node (a leaf's is
+// its end's).
 struct Packer {
   std::vector<CBSPLightPacked>* nodes;
   std::unordered_map<const CBSPLightNode*, int> number;
