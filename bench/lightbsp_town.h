@@ -24,16 +24,10 @@ inline CVector LightAt(const QEL* q, int l) {
   return CVector{p[0], p[1], p[2]};
 }
 
-// Point light l's BSP as the scene's load makes it, then its query index.
-inline void BuildLight(QEL* q, int l) {
-  q->CalculeBSPLight(l, 1, 1);
-  if (q->BSPLights[l]) q->BSPLights[l]->IndexPointLight(LightAt(q, l));
-}
+// Point light l's BSP as the scene's load makes it, with its query index.
+inline void BuildLight(QEL* q, int l) { q->CalculeBSPLight(l, 1, 1); }
 
-inline void BuildDayLight(QEL* q) {
-  q->CalculeBSPDayLight(0);
-  if (q->BSPDayLight) q->BSPDayLight->IndexDayLight(q->DayLightVector);
-}
+inline void BuildDayLight(QEL* q) { q->CalculeBSPDayLight(0); }
 
 // The town with its object boxes and light slots (QEL::Boxes) but no BSP yet;
 // no drawing back end is needed.

@@ -16,7 +16,8 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// The stage's seconds; given phases (five), those of the BSPs, the
+// The stage's seconds, the light-map coordinates computed on as many threads
+// as the pool has workers; given phases (five), those of the BSPs, the
 // reservation, the pool up to its last job, the upload and the joins.
 inline double TimedLightmapStage(QEL* q, int workers, double* phases) {
   const auto start = std::chrono::steady_clock::now();
@@ -25,7 +26,9 @@ inline double TimedLightmapStage(QEL* q, int workers, double* phases) {
   q->DuplicateBaseBSP();
   const double bsps = SecondsSince(start);
   q->InitLightmaps();
-  for (int i = 0; i < q->nbWorld; ++i) q->CreateLightmapWorldObject1(i);
+  std::vector<int> objects;
+  for (int i = 0; i < q->nbWorld; ++i) objects.push_back(i);
+  q->CreateLightmapWorldObjects1(objects.data(), (int)objects.size(), workers);
   q->PrepareLightmapWorkers();
   const double reserved = SecondsSince(start);
   LM_THStart(q, workers);

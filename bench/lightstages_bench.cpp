@@ -4,7 +4,8 @@
 // Light-map stage (light-map size 16, shadows in the light maps) with 1, 2, 4
 // and 8 workers: the day light's BSP and every point light's (CalculeBSPLight(l, 1, 1)),
 // as the load orders them, DuplicateBaseBSP, the reservation in table order
-// (CreateLightmapWorldObject1), PrepareLightmapWorkers, the light-map pool
+// (CreateLightmapWorldObjects1, its coordinates on as many threads as the pool
+// has workers), PrepareLightmapWorkers, the light-map pool
 // (LM_THStart, LM_THGive for every world object, LM_THFinish, LM_THWaitThreads)
 // and UploadLightmapWorldObjects. The light maps' RGBA copies of every worker
 // count must be those of one worker.

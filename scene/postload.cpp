@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 #include <system_error>
 #include <stdlib.h>
 #include <string.h>
@@ -86,24 +87,26 @@ void Bake(QEL* q, unsigned options) {
   const int n = WorldCount(q);
   bool exterior = false;
   for (int i = 0; i < n; ++i) exterior = exterior || (Eligible(q, i) && q->World[i]->Status == 2);
+  unsigned cores = std::thread::hardware_concurrency();
+  int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
+  if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
   const bool shadows = q->DayLightMode != 1 || q->ShadowsInLightmaps;
   if (exterior && shadows) q->CalculeBSPDayLight(q->DayLightMode);
   if (shadows)
     for (int l = 0; q->Renderer && l < q->Renderer->lightCount && l < SCENE_LIGHTS; ++l) q->CalculeBSPLight(l, 1, 1);
   q->DuplicateBaseBSP();
 
-  unsigned cores = std::thread::hardware_concurrency();
-  int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
-  if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
+  std::vector<int> reserved;
   for (int i = 0; i < n; ++i) {
     if (!Eligible(q, i)) continue;
     if (Faces(q->World[i]) <= SceneBakeFaceCap) {
-      q->CreateLightmapWorldObject1(i);
+      reserved.push_back(i);
     } else {
       q->World[i]->Properties[6] = q->World[i]->Properties[7] = q->World[i]->Properties[8] = 0;
       q->WorldLightGroup[i][1] = 0;
     }
   }
+  q->CreateLightmapWorldObjects1(reserved.data(), (int)reserved.size(), workers);
   q->PrepareLightmapWorkers();
   // With no worker started the loading thread bakes.
   LM_THStart(q, workers);

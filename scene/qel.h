@@ -1862,6 +1862,10 @@ class QEL : public QELFields {
   void InitLightmapsLoad();
   // Reserves world object i's light-map numbers (main thread, table order).
   void CreateLightmapWorldObject1(int i);
+  // The same for each of the count objects in list order; their light-map
+  // coordinates are computed on up to `workers` threads first (each touches
+  // only its object), the numbers then follow the list on this thread.
+  void CreateLightmapWorldObjects1(const int* objects, int count, int workers);
   // Bakes and uploads world object i at once, on the calling thread.
   void CreateLightmapWorldObject(int i);
   // Lays out world object i's sets without baking; the next light-map number.

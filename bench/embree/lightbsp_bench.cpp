@@ -1,7 +1,7 @@
 // CBSPLight::Lighted on the seeded town beside Embree 3's rtcOccluded1.
 // Every point light's BSP is built by CalculeBSPLight(l, 1, 1) and the day
-// light's by CalculeBSPDayLight, each then indexed (IndexPointLight /
-// IndexDayLight: the scene's construction does not index). The peer gets, per
+// light's by CalculeBSPDayLight, each indexed by the construction
+// (IndexPointLight / IndexDayLight). The peer gets, per
 // light, one scene of the faces the construction gathered that do not face the
 // light (the faces whose shadow volumes the trees hold), and casts the segment
 // from each point to the light (along -D for the day light). 1,000,000 seeded
@@ -223,16 +223,19 @@ Bench& Prepared() {
     for (size_t k = s.first; k < s.end; ++k) benchmark::DoNotOptimize(PeerLit(b.scenes[i], s, b.points[k]));
     const double peerSeconds = townbench::Seconds(at);
     for (size_t k = s.first; k < s.end; ++k) {
-      const CBSPLightNode* const* first = nullptr;
-      const CBSPLightNode* const* end = nullptr;
+      const int* first = nullptr;
+      const int* end = nullptr;
       if (s.bsp->QueryIndex && s.bsp->QueryIndex->Find(b.points[k], &first, &end))
         listed += end - first;
       else
         ++unindexed;
     }
-    printf("  %s %2d: ours %.1f ms, peer %.1f ms; %.1f trees listed a point, %ld points walk every tree\n",
+    printf("  %s %2d: ours %.1f ms, peer %.1f ms; %.1f trees listed a point, %ld points walk every tree;"
+           " index of %zu entries and %zu nodes\n",
            s.day ? "day light" : "light    ", s.day ? 0 : i, 1e3 * oursSeconds, 1e3 * peerSeconds,
-           (double)listed / (double)std::max<size_t>(1, s.end - s.first), unindexed);
+           (double)listed / (double)std::max<size_t>(1, s.end - s.first), unindexed,
+           s.bsp->QueryIndex ? s.bsp->QueryIndex->Entries.size() : 0,
+           s.bsp->QueryIndex ? s.bsp->QueryIndex->Nodes.size() : 0);
     long d = 0, near = 0;
     lit = 0;
     std::vector<size_t> differing;

@@ -4,7 +4,8 @@
 //
 // Ours: the day light's BSP (CalculeBSPDayLight) and every point light's
 // (CalculeBSPLight(l, 1, 1)), the per-worker copies (DuplicateBaseBSP), the light-map
-// numbers reserved in table order (CreateLightmapWorldObject1),
+// numbers reserved in table order (CreateLightmapWorldObjects1, the coordinates
+// on 8 threads),
 // PrepareLightmapWorkers, the light-map pool with 8 workers (LM_THStart,
 // LM_THGive for every world object, LM_THFinish, LM_THWaitThreads) and the
 // upload (UploadLightmapWorldObjects).
@@ -105,7 +106,9 @@ CVector LightAt(const QEL* q, int l) {
 
 void Reserve(QEL* q) {
   q->InitLightmaps();
-  for (int i = 0; i < q->nbWorld; ++i) q->CreateLightmapWorldObject1(i);
+  std::vector<int> objects;
+  for (int i = 0; i < q->nbWorld; ++i) objects.push_back(i);
+  q->CreateLightmapWorldObjects1(objects.data(), (int)objects.size(), kWorkers);
   q->PrepareLightmapWorkers();
 }
 

@@ -117,10 +117,13 @@ bool LightMaps(QEL* q) {
   CalculationProgress(2, 0);
   if (THREADSCALC) {
     // The numbers are reserved in table order before any worker starts.
+    const int workers = LightmapWorkerCount(PoolProcessorCount());
+    std::vector<int> mapped;
     for (int i = 0; i < W; ++i)
-      if (LightMapped(q, i)) q->CreateLightmapWorldObject1(i);
+      if (LightMapped(q, i)) mapped.push_back(i);
+    q->CreateLightmapWorldObjects1(mapped.data(), (int)mapped.size(), workers);
     q->PrepareLightmapWorkers();
-    LM_THStart(q, LightmapWorkerCount(PoolProcessorCount()));
+    LM_THStart(q, workers);
     for (int i = 0; i < W; ++i) {
       if (LightMapped(q, i)) LM_THGive(i);
       if (i % 4 == 0) CalculationProgress(2, (float)i / (float)W);

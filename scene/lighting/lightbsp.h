@@ -23,9 +23,22 @@ struct CBSPLightExtent {
   bool known;
 };
 
+// One node of an index's packed copy of the trees: the plane and the two
+// children (front, back) as node numbers. Nodes SHADOW and LIT come first and
+// lead to themselves: the ends of the walks (SHADOW for a shadow leaf, another
+// leaf type or a missing child).
+struct CBSPLightPacked {
+  enum Ends { SHADOW = 0, LIT = 1, INNER = 2 };
+  float a, b, c, d;
+  int Child[2];
+};
+
 // Cells of the points around a light, each listing (in Roots order) the trees
 // that can send some point of the cell to a shadow leaf; the others answer lit
-// there. Built for one set of trees and shared by the copies of that set.
+// there. Each listed tree is entered at the node where the walks of the cell's
+// points part (every node above it sends the whole cell one way), in a packed
+// copy of the trees that keeps each tree's nodes together. Built for one set of
+// trees and shared by the copies of that set.
 struct CBSPLightIndex {
   enum Kinds { POINT_LIGHT, DAY_LIGHT };
   int Kind;
@@ -36,12 +49,13 @@ struct CBSPLightIndex {
   double Axis[3][3];  // day light: two axes across the light and the light direction
   double Lo[3], Hi[3];  // day light: the box of the cells, in Axis coordinates
   double Reach;         // day light: the outer cells reach this far past the box
-  std::vector<unsigned> Start;  // cell c lists Trees[Start[c]] .. Trees[Start[c + 1] - 1]
-  std::vector<const CBSPLightNode*> Trees;
+  std::vector<unsigned> Start;  // cell c lists Entries[Start[c]] .. Entries[Start[c + 1] - 1]
+  std::vector<int> Entries;     // per listed tree, the node its walk starts at
+  std::vector<CBSPLightPacked> Nodes;
 
-  // The trees to walk for p, or false when p must walk every tree (near the
-  // light, beyond the outer cells' reach, not finite).
-  bool Find(const CVector& p, const CBSPLightNode* const** first, const CBSPLightNode* const** end) const;
+  // The entries of the trees to walk for p, or false when p must walk every
+  // tree (near the light, beyond the outer cells' reach, not finite).
+  bool Find(const CVector& p, const int** first, const int** end) const;
 };
 
 struct CBSPLightNode {

@@ -7,13 +7,17 @@
 
 #include <math.h>
 
+#include <stdint.h>
+
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-const int kCubeSide = 32;
-const int kDaySide = 64;
+const int kCubeSide = 64;
+const int kDaySide = 128;
 // Points nearer the light than this walk every tree.
 const double kNear = 0.01;
 // Points farther from the light (along the cube face axis) walk every tree.
@@ -70,28 +74,80 @@ bool CanShadow(const CBSPLightNode* root, const Region& r, double tol, std::vect
   return false;
 }
 
+// The node where the walks of the region's points part: above it every point
+// of the region takes the same child. A missing child or a leaf ends the
+// descent (the walk from there answers as it would from the root).
+const CBSPLightNode* StartNode(const CBSPLightNode* n, const Region& r, double tol) {
+  while (n->Type == 255) {
+    const int sides = Classify(n, r, tol);
+    if (sides == BOTH) break;
+    const CBSPLightNode* next = n->Child[sides == FRONT ? 0 : 1];
+    if (!next) break;
+    n = next;
+  }
+  return n;
+}
+
+// The packed copy of the trees: after the two end nodes, each tree's inner
+// nodes in preorder (front first); and the number of every node (a leaf's is
+// its end's).
+struct Packer {
+  std::vector<CBSPLightPacked>* nodes;
+  std::unordered_map<const CBSPLightNode*, int> number;
+  std::vector<std::pair<const CBSPLightNode*, long long>> stack;  // node, parent's child slot (-1: none)
+
+  static int End(const CBSPLightNode* n) {
+    return n && n->Type == 1 ? CBSPLightPacked::LIT : CBSPLightPacked::SHADOW;
+  }
+
+  void Tree(const CBSPLightNode* root) {
+    stack.clear();
+    stack.push_back({root, -1});
+    while (!stack.empty()) {
+      const CBSPLightNode* n = stack.back().first;
+      const long long slot = stack.back().second;
+      stack.pop_back();
+      int code;
+      if (!n || n->Type != 255) {
+        code = End(n);
+      } else {
+        code = (int)nodes->size();
+        nodes->push_back({n->a, n->b, n->c, n->d, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
+        stack.push_back({n->Child[1], 2LL * code + 1});
+        stack.push_back({n->Child[0], 2LL * code});
+      }
+      if (n) number.emplace(n, code);
+      if (slot >= 0) (*nodes)[(size_t)slot / 2].Child[slot % 2] = code;
+    }
+  }
+};
+
 struct Builder {
   double tol;
-  std::vector<std::vector<const CBSPLightNode*>> cells;
+  Packer packer;
+  std::vector<std::vector<int>> cells;
   std::vector<const CBSPLightNode*> stack;
 };
 
 // Lists the tree in every cell of the square block (i0, j0, size) of one face
-// or grid that it can shadow, halving blocks it can shadow somewhere.
+// or grid that it can shadow, halving blocks it can shadow somewhere. `tree` is
+// the node the walks of an enclosing block's points part at: the block's points
+// reach it the same way.
 template <class RegionOf>
 void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, int j0, int size,
            const RegionOf& regionOf) {
   const Region r = regionOf(i0, j0, size);
-  if (!CanShadow(tree, r, b->tol, &b->stack)) return;
+  const CBSPLightNode* start = StartNode(tree, r, b->tol);
+  if (!CanShadow(start, r, b->tol, &b->stack)) return;
   if (size == 1) {
-    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(tree);
+    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
     return;
   }
   const int h = size / 2;
-  Cover(b, tree, base, side, i0, j0, h, regionOf);
-  Cover(b, tree, base, side, i0 + h, j0, h, regionOf);
-  Cover(b, tree, base, side, i0, j0 + h, h, regionOf);
-  Cover(b, tree, base, side, i0 + h, j0 + h, h, regionOf);
+  Cover(b, start, base, side, i0, j0, h, regionOf);
+  Cover(b, start, base, side, i0 + h, j0, h, regionOf);
+  Cover(b, start, base, side, i0, j0 + h, h, regionOf);
+  Cover(b, start, base, side, i0 + h, j0 + h, h, regionOf);
 }
 
 std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
@@ -99,17 +155,32 @@ std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
   ix->Start.reserve(b->cells.size() + 1);
   size_t total = 0;
   for (const auto& c : b->cells) total += c.size();
-  ix->Trees.reserve(total);
+  ix->Entries.reserve(total);
   for (const auto& c : b->cells) {
-    ix->Start.push_back((unsigned)ix->Trees.size());
-    ix->Trees.insert(ix->Trees.end(), c.begin(), c.end());
+    ix->Start.push_back((unsigned)ix->Entries.size());
+    ix->Entries.insert(ix->Entries.end(), c.begin(), c.end());
   }
-  ix->Start.push_back((unsigned)ix->Trees.size());
+  ix->Start.push_back((unsigned)ix->Entries.size());
+  ix->Nodes.swap(*b->packer.nodes);
   return ix;
 }
 
+// Packs every tree of the list; false when the nodes outgrow the numbers.
+bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
+  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
+  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
+  for (const CElement<CBSPLightNode*>* e = roots.First; e; e = e->next)
+    if (e->data) {
+      b->packer.Tree(e->data);
+      if (b->packer.nodes->size() > (size_t)INT32_MAX / 2) return false;
+    }
+  return true;
+}
+
+// floor(t * side) clamped to the cells (NaN to 0): below side the product's
+// integer part is its floor.
 inline int CellOf(double t, int side) {
-  const double x = floor(t * side);
+  const double x = t * side;
   if (!(x >= 0)) return 0;
   return x >= side ? side - 1 : (int)x;
 }
@@ -118,22 +189,23 @@ double Dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1]
 
 }  // namespace
 
-bool CBSPLightIndex::Find(const CVector& p, const CBSPLightNode* const** first,
-                          const CBSPLightNode* const** end) const {
+bool CBSPLightIndex::Find(const CVector& p, const int** first, const int** end) const {
   const double q[3] = {p.x, p.y, p.z};
   size_t cell;
   if (Kind == POINT_LIGHT) {
     const double d[3] = {q[0] - Origin[0], q[1] - Origin[1], q[2] - Origin[2]};
     const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (!(len2 >= kNear * kNear)) return false;  // near, or not finite
-    int axis = 0;
-    for (int k = 1; k < 3; ++k)
-      if (fabs(d[k]) > fabs(d[axis])) axis = k;
-    const double s = fabs(d[axis]);
+    const double m[3] = {fabs(d[0]), fabs(d[1]), fabs(d[2])};
+    const int axis = m[1] > m[0] ? (m[2] > m[1] ? 2 : 1) : (m[2] > m[0] ? 2 : 0);
+    const double s = m[axis];
     if (!(s <= kFar)) return false;
     const int face = axis * 2 + (d[axis] < 0 ? 1 : 0);
-    const double u = d[(axis + 1) % 3] / s, v = d[(axis + 2) % 3] / s;
-    const int i = CellOf((u + 1) * 0.5, Side), j = CellOf((v + 1) * 0.5, Side);
+    static const int kNext[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    // (u + 1) / 2 for u = d / s, off by a few roundings at most: far inside
+    // the cells' widening.
+    const double half = 0.5 / s;
+    const int i = CellOf((d[kNext[axis][0]] + s) * half, Side), j = CellOf((d[kNext[axis][1]] + s) * half, Side);
     cell = ((size_t)face * Side + j) * Side + i;
   } else {
     double c[3];
@@ -145,7 +217,7 @@ bool CBSPLightIndex::Find(const CVector& p, const CBSPLightNode* const** first,
     const int j = CellOf((c[1] - Lo[1]) / (Hi[1] - Lo[1]), Side);
     cell = (size_t)j * Side + i;
   }
-  const CBSPLightNode* const* base = Trees.data();
+  const int* base = Entries.data();
   *first = base + Start[cell];
   *end = base + Start[cell + 1];
   return true;
@@ -166,8 +238,11 @@ void CBSPLight::IndexPointLight(const CVector& light) {
     head.Reach = 0;
     for (int m = 0; m < 3; ++m) head.Axis[k][m] = 0;
   }
+  std::vector<CBSPLightPacked> packed;
   Builder b;
   b.tol = SMALLF;
+  b.packer.nodes = &packed;
+  if (!PackTrees(Roots, &b)) return;
   b.cells.resize((size_t)6 * kCubeSide * kCubeSide);
   // Points of a cell have |d| >= kNear, so their face coordinate is at least
   // kNear / sqrt(3); the bounds are widened against the rounding of d, u, v.
@@ -261,8 +336,11 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
   }
   head.Reach = 1e6 + 16 * far;
   const double reach = head.Reach;
+  std::vector<CBSPLightPacked> packed;
   Builder b;
   b.tol = SMALLF;
+  b.packer.nodes = &packed;
+  if (!PackTrees(Roots, &b)) return;
   b.cells.resize((size_t)kDaySide * kDaySide);
   double grow[3];
   for (int k = 0; k < 3; ++k) grow[k] = 1e-9 * (head.Hi[k] - head.Lo[k]) + 1e-12 * far;

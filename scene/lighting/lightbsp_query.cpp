@@ -39,18 +39,55 @@ inline bool TreeLit(const CBSPLightNode* n, const CVector& p) {
   return n->Type == 1;
 }
 
+inline bool Front(const CBSPLightPacked& n, const CVector& p) {
+  return n.a * p.x + n.b * p.y + n.c * p.z + n.d >= -SMALLF;
+}
+
+inline int Step(const CBSPLightPacked* nodes, int e, const CVector& p) {
+  const CBSPLightPacked& n = nodes[e];
+  return n.Child[Front(n, p) ? 0 : 1];
+}
+
+// The same walk over an index's packed nodes, from node e.
+inline bool PackedLit(const CBSPLightPacked* nodes, int e, const CVector& p) {
+  while (e >= CBSPLightPacked::INNER) e = Step(nodes, e, p);
+  return e == CBSPLightPacked::LIT;
+}
+
+// Two walks in step (an end leads to itself), so that their chains of loads
+// overlap: both lit.
+inline bool PackedLit2(const CBSPLightPacked* nodes, int e, int f, const CVector& p) {
+  // Node numbers are not negative: some is INNER or more when their bits are.
+  while ((e | f) >= CBSPLightPacked::INNER) {
+    e = Step(nodes, e, p);
+    f = Step(nodes, f, p);
+  }
+  return e == CBSPLightPacked::LIT && f == CBSPLightPacked::LIT;
+}
+
+inline bool PackedLit3(const CBSPLightPacked* nodes, int e, int f, int g, const CVector& p) {
+  while ((e | f | g) >= CBSPLightPacked::INNER) {
+    e = Step(nodes, e, p);
+    f = Step(nodes, f, p);
+    g = Step(nodes, g, p);
+  }
+  return (e & f & g) == CBSPLightPacked::LIT;
+}
+
 }  // namespace
 
 bool CBSPLight::Lighted(const CVector& p) const {
   const CBSPLightIndex* ix = QueryIndex.get();
   if (ix && ix->TreeCount == Roots.Count() && ix->Tolerance == SMALLF) {
     // Trees left out of p's cell answer lit there.
-    const CBSPLightNode* const* t;
-    const CBSPLightNode* const* end;
+    const int* t;
+    const int* end;
     if (ix->Find(p, &t, &end)) {
-      for (; t != end; ++t)
-        if (!TreeLit(*t, p)) return false;
-      return true;
+      const CBSPLightPacked* nodes = ix->Nodes.data();
+      if (end - t == 3) return PackedLit3(nodes, t[0], t[1], t[2], p);
+      for (; end - t >= 2; t += 2)
+        if (!PackedLit2(nodes, t[0], t[1], p)) return false;
+      return t == end || PackedLit(nodes, *t, p);
     }
   }
   for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)

@@ -4,6 +4,13 @@
 #include <stdlib.h>  // Required for: malloc(), free()
 #include <string.h>  // Required for: memcpy()
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
 #include "render/api.h"
 #include "scene/lighting/bounds.h"
@@ -242,22 +249,67 @@ void QEL::FreeLightmapPending(int i) {
   l.last = -1;
 }
 
-void QEL::CreateLightmapWorldObject1(int i) {
-  if (i < 0 || i >= SCENE_OBJECTS || !World[i]) return;
-  CObject3D* o = World[i];
-  o->Properties[6] = o->Properties[7] = o->Properties[8] = 0;
-  WorldLightGroup[i][1] = 0;
-  if (WorldLightingMode[i] == 1) return;
-  FreeLightmapPending(i);
-  delete[] WorldLightmapRecords[i];
-  WorldLightmapRecords[i] = Sound(o) ? o->CalculateLightmapCoordinates(1) : nullptr;
-  // Records that memory refused still leave the groups in the face tags.
-  const int h = Sound(o) ? Highest(o) : 0;
-  const long long next = (long long)LightmapGroupCounter + 8LL * h;
-  WorldLightGroup[i][0] = LightmapGroupCounter;
-  if (next > 0x7FFFFFFF) return;
-  WorldLightGroup[i][1] = h;
-  LightmapGroupCounter = (int)next;
+void QEL::CreateLightmapWorldObject1(int i) { CreateLightmapWorldObjects1(&i, 1, 0); }
+
+void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers) {
+  if (count <= 0) return;
+  // Object-local part: the records and the highest group (-1: no numbers).
+  std::vector<int> highest((size_t)count, -1);
+  auto records = [this, objects, &highest](int k) {
+    const int i = objects[k];
+    if (i < 0 || i >= SCENE_OBJECTS || !World[i]) return;
+    CObject3D* o = World[i];
+    o->Properties[6] = o->Properties[7] = o->Properties[8] = 0;
+    WorldLightGroup[i][1] = 0;
+    if (WorldLightingMode[i] == 1) return;
+    FreeLightmapPending(i);
+    delete[] WorldLightmapRecords[i];
+    WorldLightmapRecords[i] = Sound(o) ? o->CalculateLightmapCoordinates(1) : nullptr;
+    // Records that memory refused still leave the groups in the face tags.
+    highest[(size_t)k] = Sound(o) ? Highest(o) : 0;
+  };
+  // An object listed twice (or two slots holding one object) is computed by
+  // its first entry on the threads, then again in list order for the others.
+  std::vector<int> firsts, again;
+  {
+    std::unordered_set<const void*> seen;
+    for (int k = 0; k < count; ++k) {
+      const int i = objects[k];
+      const bool valid = i >= 0 && i < SCENE_OBJECTS && World[i];
+      if (!valid) continue;
+      (seen.insert(World[i]).second ? firsts : again).push_back(k);
+    }
+  }
+  const int threads = std::min<int>(workers, (int)firsts.size());
+  if (threads <= 1) {
+    for (int k = 0; k < count; ++k) records(k);
+  } else {
+    std::atomic<size_t> next{0};
+    auto serve = [&] {
+      for (size_t j; (j = next.fetch_add(1)) < firsts.size();) records(firsts[j]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+      try {
+        pool.emplace_back(serve);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    serve();
+    for (std::thread& t : pool) t.join();
+    for (int k : again) records(k);
+  }
+  for (int k = 0; k < count; ++k) {
+    const int i = objects[k];
+    const int h = highest[(size_t)k];
+    if (h < 0) continue;
+    const long long next = (long long)LightmapGroupCounter + 8LL * h;
+    WorldLightGroup[i][0] = LightmapGroupCounter;
+    if (next > 0x7FFFFFFF) continue;
+    WorldLightGroup[i][1] = h;
+    LightmapGroupCounter = (int)next;
+  }
 }
 
 unsigned char* QEL::scale1mt(unsigned char* image) { return Sample(image, 1, image ? NewImage(1) : nullptr); }

@@ -203,7 +203,7 @@ TEST(LightBspIndex, IndexedLightedMatchesTheWalkOverEveryTree) {
     // Each tree is listed in a small share of the cells only.
     const size_t cells = s.bsp.QueryIndex->Start.size() - 1;
     if (c.kind == POINT_PATCHES || c.kind == DAY_PATCHES) {
-      EXPECT_LT(s.bsp.QueryIndex->Trees.size(), cells * s.bsp.Roots.Count() / 8) << c.name;
+      EXPECT_LT(s.bsp.QueryIndex->Entries.size(), cells * s.bsp.Roots.Count() / 8) << c.name;
     }
     SMALLF = c.tolerance;
     const std::vector<CVector> pts = Points(s.bsp, s.light, s.day, c.seed * 7, 100000);

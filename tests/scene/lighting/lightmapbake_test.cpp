@@ -388,13 +388,13 @@ TEST_F(LightmapBake, TerrainFacesTheDayLightAndTheCubesShadeIt) {
   }
 }
 
-// The pool with 1, 2, 8 and 32 workers, twenty runs each: the texels and
-// numbers of one worker.
+// The pool (and the reservation's threads) with 1, 2, 4, 8 and 32 workers,
+// twenty runs each: the texels and numbers of one worker.
 TEST_F(LightmapBake, ThreadsGiveTheSameBytesAtAnyPoolSize) {
   std::vector<Texels> runs[2];
   std::vector<int> numbers[2];
   std::vector<int> sizes{1};
-  for (int workers : {2, 8, 32})
+  for (int workers : {2, 4, 8, 32})
     for (int r = 0; r < 20; ++r) sizes.push_back(workers);
   for (size_t s = 0; s < sizes.size(); ++s) {
     SCOPED_TRACE(testing::Message() << sizes[s] << " workers, run " << s);

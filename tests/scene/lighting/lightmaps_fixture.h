@@ -120,7 +120,9 @@ class LightmapScene : public RenderedSceneTest {
   // The load's pool: reservation in table order, `workers` workers, upload.
   void RunPool(int workers) {
     const int n = q->nbWorld;
-    for (int i = 0; i < n; ++i) q->CreateLightmapWorldObject1(i);
+    std::vector<int> objects;
+    for (int i = 0; i < n; ++i) objects.push_back(i);
+    q->CreateLightmapWorldObjects1(objects.data(), n, workers);
     q->PrepareLightmapWorkers();
     q->DuplicateBaseBSP();
     LM_THStart(q, workers);

@@ -92,6 +92,49 @@ TEST_F(LightmapSets, ReservationNumbersInTableOrder) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(q->World[i]->Properties[6] | q->World[i]->Properties[7] | q->World[i]->Properties[8], 0);
 }
 
+// A list reserved on threads: the numbers, records, tags and coordinates of
+// the same reservations made one by one, with entries repeated, without light
+// maps and outside the table.
+TEST_F(LightmapSets, ReservationOnThreadsIsThatOfOneAtATime) {
+  const int list[] = {3, 0, 2, 1, 0, -1, SCENE_OBJECTS, 3, 2};
+  const int n = (int)(sizeof list / sizeof list[0]);
+  auto state = [&] {
+    std::vector<float> out{(float)q->LightmapGroupCounter};
+    for (int i = 0; i < q->nbWorld; ++i) {
+      const CObject3D* o = q->World[i];
+      out.insert(out.end(), {(float)q->WorldLightGroup[i][0], (float)q->WorldLightGroup[i][1],
+                             (float)o->Properties[6], (float)o->Properties[7], (float)o->Properties[8]});
+      int h = 0;
+      for (int f = 0; f < o->nFaces; ++f) {
+        out.push_back((float)o->Faces[f].tag);
+        h = std::max(h, o->Faces[f].tag);
+      }
+      for (int v = 0; v < o->nVertices; ++v) out.insert(out.end(), {o->Vertices[v].Map2.x, o->Vertices[v].Map2.y});
+      const CVector* rec = q->WorldLightmapRecords[i];
+      out.push_back(rec ? 1.0f : 0.0f);
+      for (int k = 0; rec && k < 6 * (h + 1); ++k) out.insert(out.end(), {rec[k].x, rec[k].y, rec[k].z});
+    }
+    return out;
+  };
+  std::vector<float> once;
+  for (int workers : {0, 2, 4, 8}) {
+    SCOPED_TRACE(workers);
+    ThreeObjects();
+    q->InitLightmaps();
+    for (int i = 0; i < q->nbWorld; ++i) q->World[i]->Properties[6] = 5;
+    if (workers == 0) {
+      for (int i : list) q->CreateLightmapWorldObject1(i);
+      once = state();
+    } else {
+      q->CreateLightmapWorldObjects1(list, n, workers);
+      EXPECT_EQ(state(), once);
+    }
+    EmptyScene(q);
+    q->Renderer = api;
+  }
+  EXPECT_EQ(once[0], 8 + 2 * 8 * 6);  // every object reserved twice
+}
+
 // Sets 8, 16 | 24 | 32, 40, 48, the upload's numbers equal to the faces', one
 // thread or the pool, with the same texels.
 TEST_F(LightmapSets, UploadNumbersMatchTheFacesThreadedAndNot) {
