@@ -81,6 +81,13 @@ struct IsoFieldValues<F, std::void_t<decltype(std::declval<F&>().Values(std::dec
                                                                         std::declval<float*>()))>>
     : std::true_type {};
 template <class F, class = void>
+struct IsoFieldWanted : std::false_type {};
+template <class F>
+struct IsoFieldWanted<F, std::void_t<decltype(std::declval<F&>().Want(std::declval<const CVector&>(), 0.0f,
+                                                                       std::declval<const CVector&>(), 0.0f)),
+                                     decltype(std::declval<F&>().PlaceWanted()),
+                                     decltype(std::declval<F&>().Placed(0))>> : std::true_type {};
+template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
 struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
@@ -164,6 +171,14 @@ class IsoBucketHeads {
 //                                  reuses the oldest of the last Window()
 //                                  vertices within SMALLF, whatever their layer;
 //   void Column(int x)             called as each x column begins (0 .. nx - 1);
+//   int Want(const CVector& P, float vP, const CVector& Q, float vQ)
+//   void PlaceWanted()
+//   CVector Placed(int id)         placements made in batches: the sweep first
+//                                  runs without output, telling Want every
+//                                  crossing that Place would be asked for (the
+//                                  same arguments; Want gives it an id), then
+//                                  calls PlaceWanted, then runs again taking
+//                                  each crossing from Placed(its id);
 //   void ExactSharing()            a new vertex reuses only a vertex at its very
 //                                  place (the one of the same grid edge, made by
 //                                  another cell, or a corner on the level), from
@@ -179,6 +194,7 @@ class IsoSurfaceSweep {
   static constexpr bool kColumn = IsoFieldColumn<Field>::value;
   static constexpr bool kValues = IsoFieldValues<Field>::value;
   static constexpr bool kExact = IsoFieldExact<Field>::value;
+  static constexpr bool kWanted = IsoFieldWanted<Field>::value;
 
  public:
   std::vector<CVector> vertices;
@@ -377,9 +393,11 @@ class IsoSurfaceSweep {
     std::vector<int> xl, yl, bl, zl;
     if (all) Range(0, n_[0], xl);
     else Cells(xb, n_[0], xl);
+    const int64_t held_bytes = bytes_;
+    auto pass = [&] {
     for (int lx : xl) {
       if (!ok_) break;
-      if constexpr (kColumn) f.Column(lx);
+      if constexpr (kColumn) if (!wanting_) f.Column(lx);
       if constexpr (kWindow) window_ = f.Window();
       const int bx0 = lx >> 3, bx1 = (lx + 1) >> 3;
       if (all) Range(0, n_[1], yl);
@@ -428,6 +446,22 @@ class IsoSurfaceSweep {
         if ((int)vertices.size() != before) marks.push_back({int64_t(lx) * n_[1] + ly, (int)vertices.size()});
       }
     }
+    };
+    if constexpr (kWanted) {
+      // The first run only gathers the crossings (it makes no vertex, face
+      // or column call); the second starts from the same state.
+      wanting_ = true;
+      wanted_.clear();
+      pass();
+      wanting_ = false;
+      f.PlaceWanted();
+      next_wanted_ = 0;
+      bytes_ = held_bytes;
+      heads_.Clear();
+      prev_.clear();
+      marks.clear();
+    }
+    pass();
     if (!ok_) {
       vertices.clear();
       faces.clear();
@@ -484,6 +518,10 @@ class IsoSurfaceSweep {
   bool sorted_ = true;
   int64_t bytes_ = 0;
   bool ok_ = true;
+  bool wanting_ = false;  // the first run of a field that places in batches
+  // The ids Want gave, in the order of the calls, and the next one to read.
+  std::vector<int> wanted_;
+  size_t next_wanted_ = 0;
   int search_ = 0;
   int window_ = 0;
   int16_t tag_ = 0;
@@ -584,11 +622,27 @@ class IsoSurfaceSweep {
   // The winding flag is always 1.
   bool Forward(int k) const { return (parity_ == 1) != !(val_[k] > iso_); }
 
+  // The field's placement of the crossing between corners p and q: on the
+  // second run of a field that places in batches, the next one wanted.
+  CVector Placement(int p, int q) {
+    if constexpr (kWanted) {
+      if (next_wanted_ < wanted_.size()) return field_->Placed(wanted_[next_wanted_++]);
+    }
+    return field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
+  }
+
   int Edge(int p, int q) {
     if (edge_[p][q] >= 0) return edge_[p][q];
+    if constexpr (kWanted) {
+      if (wanting_) {
+        if (val_[p] != iso_ && val_[q] != iso_) wanted_.push_back(field_->Want(pos_[p], val_[p], pos_[q], val_[q]));
+        edge_[p][q] = edge_[q][p] = 0;
+        return 0;
+      }
+    }
     const CVector v = val_[p] == iso_   ? pos_[p]
                       : val_[q] == iso_ ? pos_[q]
-                                        : field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
+                                        : Placement(p, q);
     const int n = Share(v);
     edge_[p][q] = edge_[q][p] = n;
     return n;
@@ -709,6 +763,7 @@ class IsoSurfaceSweep {
   }
 
   void Triangle(int k, int a, int b, int c) {
+    if (wanting_) return;
     // Through a corner on the level some triangles close up to a point or a line.
     if (level_ && (a == b || b == c || c == a)) return;
     if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
@@ -729,6 +784,7 @@ class IsoSurfaceSweep {
   }
 
   void Put(int a, int b, int c) {
+    if (wanting_) return;
     if (level_ && (a == b || b == c || c == a)) return;
     if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
     faces.insert(faces.end(), {a, b, c});
