@@ -452,6 +452,7 @@ class IsoSurfaceSweep {
       // or column call); the second starts from the same state.
       wanting_ = true;
       wanted_.clear();
+      crossing_.clear();
       pass();
       wanting_ = false;
       f.PlaceWanted();
@@ -461,7 +462,14 @@ class IsoSurfaceSweep {
       prev_.clear();
       marks.clear();
     }
-    pass();
+    if constexpr (kWanted && kExact) {
+      // Exact sharing reads no search start: only the cells that cross are
+      // visited again, in the same order.
+      for (size_t c = 0; c < crossing_.size() && ok_; c += 3) Cell(crossing_[c], crossing_[c + 1], crossing_[c + 2]);
+      std::vector<int>().swap(crossing_);
+    } else {
+      pass();
+    }
     if (!ok_) {
       vertices.clear();
       faces.clear();
@@ -522,6 +530,7 @@ class IsoSurfaceSweep {
   // The ids Want gave, in the order of the calls, and the next one to read.
   std::vector<int> wanted_;
   size_t next_wanted_ = 0;
+  std::vector<int> crossing_;  // x, y, z of the cells of the first run that cross
   int search_ = 0;
   int window_ = 0;
   int16_t tag_ = 0;
@@ -602,6 +611,8 @@ class IsoSurfaceSweep {
     }
     level_ = level;
     if (above < 1 || above > 7) return;
+    if constexpr (kWanted && kExact)
+      if (wanting_) crossing_.insert(crossing_.end(), {x, y, z});
     for (int c = 0; c < 8; ++c) {
       const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
       pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
