@@ -88,6 +88,11 @@ struct IsoFieldWanted<F, std::void_t<decltype(std::declval<F&>().Want(std::declv
                                      decltype(std::declval<F&>().PlaceWanted()),
                                      decltype(std::declval<F&>().Placed(0))>> : std::true_type {};
 template <class F, class = void>
+struct IsoFieldGridPoint : std::false_type {};
+template <class F>
+struct IsoFieldGridPoint<F, std::void_t<decltype(std::declval<F&>().GridPoint(0, 0, 0, std::declval<float*>()))>>
+    : std::true_type {};
+template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
 struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
@@ -126,6 +131,8 @@ class IsoBucketHeads {
     heads_[i] = n;
     return before;
   }
+  // Buckets held.
+  size_t Used() const { return used_; }
 
  private:
   std::vector<uint64_t> keys_;
@@ -167,6 +174,9 @@ class IsoBucketHeads {
 //                                  grid point (i, j, k) of position p: nothing
 //                                  is sampled and every cell of the grid is
 //                                  visited, with no activation;
+//   bool GridPoint(int i, int j, int k, float* v)
+//                                  Value at grid point (i, j, k) read directly
+//                                  (the same value), false where it cannot be;
 //   int Window()                   read as each x column begins: a new vertex
 //                                  reuses the oldest of the last Window()
 //                                  vertices within SMALLF, whatever their layer;
@@ -195,6 +205,7 @@ class IsoSurfaceSweep {
   static constexpr bool kValues = IsoFieldValues<Field>::value;
   static constexpr bool kExact = IsoFieldExact<Field>::value;
   static constexpr bool kWanted = IsoFieldWanted<Field>::value;
+  static constexpr bool kGridPoint = IsoFieldGridPoint<Field>::value;
 
  public:
   std::vector<CVector> vertices;
@@ -305,6 +316,13 @@ class IsoSurfaceSweep {
           for (int dx = 0; dx < 8; ++dx, ++s) {
             if (*s != 0.0f) continue;
             const int i = h.b[0] * 8 + dx + mn_[0], j = h.b[1] * 8 + dy + mn_[1], k = h.b[2] * 8 + dz + mn_[2];
+            if constexpr (kGridPoint) {
+              float v;
+              if (f.GridPoint(i, j, k, &v)) {
+                *s = IsoClampValue(v);
+                continue;
+              }
+            }
             CVector p;
             p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
             if constexpr (kValues) {
@@ -670,6 +688,11 @@ class IsoSurfaceSweep {
     Bucket(v, q, near);
     if constexpr (kWindow) return ShareWindow(v, q, near);
     if constexpr (kExact) return ShareExact(v, q);
+    // The search never reaches below the search start, which only grows:
+    // once the table holds mostly older vertices it is made again from the
+    // later ones (the same chains from the search start on, in a table that
+    // stays small).
+    if (heads_.Used() > 2 * (vertices.size() - (size_t)search_) + 4096) Keep(search_);
     int best = -1;
     NearBuckets(q, near, [&](int head) {
       for (int i = head; i >= search_ && i > best; i = prev_[(size_t)i]) {
@@ -688,6 +711,18 @@ class IsoSurfaceSweep {
     const int n = (int)vertices.size() - 1;
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
+  }
+
+  // The sharing table of the vertices from first on (the earlier ones end
+  // their buckets' chains).
+  void Keep(int first) {
+    heads_.Clear();
+    int64_t q[3];
+    bool near[3][2];
+    for (size_t i = (size_t)first; i < vertices.size(); ++i) {
+      Bucket(vertices[i], q, near);
+      prev_[i] = heads_.Put(BucketKey(q[0], q[1], q[2]), (int)i);
+    }
   }
 
   // The vertex at v's very place, from anywhere in the sweep; else v
