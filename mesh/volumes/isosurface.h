@@ -2,9 +2,10 @@
 // their orientation mirrored from cell to cell, vertices placed on the level by
 // the field's own placement and shared through a backward search bounded by the
 // column start and the z-layer tags (through buckets of nearby vertices).
-// Samples are kept per 8 x 8 x 8 block of grid points, and the vertex, face
-// and tag arrays grow as they fill. A field may replace the samples, the
-// sharing rule and add a per-column call (see IsoSurfaceSweep).
+// Samples are kept per 8 x 8 x 8 block of grid points (z fastest, as the cells
+// are swept), and the vertex, face and tag arrays grow as they fill. A field
+// may replace the samples, the sharing rule and add a per-column call (see
+// IsoSurfaceSweep).
 #pragma once
 
 #include <cfloat>
@@ -260,15 +261,15 @@ class IsoSurfaceSweep {
     }
     // Seeds close together (the points along a tube) often mark the same box.
     if (std::equal(lo, lo + 3, last_lo_) && std::equal(hi, hi + 3, last_hi_)) return true;
-    for (int k = lo[2]; k <= hi[2]; ++k)
+    for (int i = lo[0]; i <= hi[0]; ++i)
       for (int j = lo[1]; j <= hi[1]; ++j)
-        // The row in runs that stay within one block: one lookup a run.
-        for (int i = lo[0]; i <= hi[0];) {
-          const int end = std::min(hi[0], (i | 7));
+        // The z row in runs that stay within one block: one lookup a run.
+        for (int k = lo[2]; k <= hi[2];) {
+          const int end = std::min(hi[2], (k | 7));
           float* s = Slot(i, j, k);
           if (!s) return false;
-          std::fill(s, s + (end - i + 1), 0.0f);
-          i = end + 1;
+          std::fill(s, s + (end - k + 1), 0.0f);
+          k = end + 1;
         }
     std::copy(lo, lo + 3, last_lo_);
     std::copy(hi, hi + 3, last_hi_);
@@ -287,9 +288,9 @@ class IsoSurfaceSweep {
         for (int bx = 0; bx < nb_[0]; ++bx) {
           float* s = Slot(bx * 8, by * 8, bz * 8);
           if (!s) return false;
-          for (int dz = 0; dz < 8; ++dz)
+          for (int dx = 0; dx < 8; ++dx)
             for (int dy = 0; dy < 8; ++dy)
-              for (int dx = 0; dx < 8; ++dx, ++s)
+              for (int dz = 0; dz < 8; ++dz, ++s)
                 if (bx * 8 + dx <= n_[0] && by * 8 + dy <= n_[1] && bz * 8 + dz <= n_[2]) *s = 0.0f;
         }
     return true;
@@ -311,9 +312,9 @@ class IsoSurfaceSweep {
     };
     for (const Block& h : held_) {
       float* s = &pool_[(size_t)h.index * 512];
-      for (int dz = 0; dz < 8; ++dz)
+      for (int dx = 0; dx < 8; ++dx)
         for (int dy = 0; dy < 8; ++dy)
-          for (int dx = 0; dx < 8; ++dx, ++s) {
+          for (int dz = 0; dz < 8; ++dz, ++s) {
             if (*s != 0.0f) continue;
             const int i = h.b[0] * 8 + dx + mn_[0], j = h.b[1] * 8 + dy + mn_[1], k = h.b[2] * 8 + dz + mn_[2];
             if constexpr (kGridPoint) {
@@ -340,7 +341,7 @@ class IsoSurfaceSweep {
   float Sample(int i, int j, int k) const {
     const int b = BlockAt(i >> 3, j >> 3, k >> 3);
     if (b < 0) return -1.0f;
-    return pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+    return pool_[(size_t)b * 512 + (((i & 7) * 8 + (j & 7)) * 8 + (k & 7))];
   }
 
   // The sweep: x outermost, then y, then z. Only cells that read a block
@@ -568,7 +569,7 @@ class IsoSurfaceSweep {
       held_.push_back({{i >> 3, j >> 3, k >> 3}, b});
       sorted_ = false;
     }
-    return &pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+    return &pool_[(size_t)b * 512 + (((i & 7) * 8 + (j & 7)) * 8 + (k & 7))];
   }
 
   // Held blocks in z, y, x order.
