@@ -94,6 +94,10 @@ template <class F>
 struct IsoFieldGridPoint<F, std::void_t<decltype(std::declval<F&>().GridPoint(0, 0, 0, std::declval<float*>()))>>
     : std::true_type {};
 template <class F, class = void>
+struct IsoFieldSymmetric : std::false_type {};
+template <class F>
+struct IsoFieldSymmetric<F, std::void_t<decltype(std::declval<F&>().SymmetricPlace())>> : std::true_type {};
+template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
 struct IsoFieldColumn<F, std::void_t<decltype(std::declval<F&>().Column(0))>> : std::true_type {};
@@ -178,6 +182,10 @@ class IsoBucketHeads {
 //   bool GridPoint(int i, int j, int k, float* v)
 //                                  Value at grid point (i, j, k) read directly
 //                                  (the same value), false where it cannot be;
+//   void SymmetricPlace()          Place of two corners strictly on both sides
+//                                  of the level depends only on the grid
+//                                  edge: each edge is placed once, and the
+//                                  cells sharing it take that placement;
 //   int Window()                   read as each x column begins: a new vertex
 //                                  reuses the oldest of the last Window()
 //                                  vertices within SMALLF, whatever their layer;
@@ -207,6 +215,7 @@ class IsoSurfaceSweep {
   static constexpr bool kExact = IsoFieldExact<Field>::value;
   static constexpr bool kWanted = IsoFieldWanted<Field>::value;
   static constexpr bool kGridPoint = IsoFieldGridPoint<Field>::value;
+  static constexpr bool kSymmetric = IsoFieldSymmetric<Field>::value && !IsoFieldWanted<Field>::value;
 
  public:
   std::vector<CVector> vertices;
@@ -409,6 +418,16 @@ class IsoSurfaceSweep {
       auto it = std::lower_bound(marks.begin(), marks.end(), std::make_pair(pos, INT32_MIN));
       return it == marks.begin() ? 0 : (it - 1)->second;
     };
+    if constexpr (kSymmetric) {
+      // Two x layers of edges, nine kinds of edge a grid point.
+      const int64_t n = int64_t(2) * (n_[1] + 1) * (n_[2] + 1) * 9;
+      const int64_t more = n * (int64_t)sizeof(PlacedEdge);
+      reuse_.clear();
+      if (bytes_ + more <= ISOSURFACE_MAX_BYTES) {
+        bytes_ += more;
+        reuse_.assign((size_t)n, PlacedEdge{{0, 0, 0}, INT32_MIN});
+      }
+    }
     std::vector<int> xl, yl, bl, zl;
     if (all) Range(0, n_[0], xl);
     else Cells(xb, n_[0], xl);
@@ -550,6 +569,16 @@ class IsoSurfaceSweep {
   std::vector<int> wanted_;
   size_t next_wanted_ = 0;
   std::vector<int> crossing_;  // x, y, z of the cells of the first run that cross
+  // Placements by grid edge (x layers by parity; the layer's x marks which
+  // one an entry holds), and the current cell's local grid point and the
+  // corners' offsets from it.
+  struct PlacedEdge {
+    CVector v;
+    int x;
+  };
+  std::vector<PlacedEdge> reuse_;
+  int cell_[3] = {0, 0, 0};
+  int off_[8][3];
   int search_ = 0;
   int window_ = 0;
   int16_t tag_ = 0;
@@ -633,9 +662,12 @@ class IsoSurfaceSweep {
     if constexpr (kWanted && kExact)
       if (wanting_) crossing_.insert(crossing_.end(), {x, y, z});
     for (int c = 0; c < 8; ++c) {
-      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      const int ox = ((c >> 2) & 1) ^ px, oy = ((c >> 1) & 1) ^ py, oz = (c & 1) ^ pz;
+      const int gx = x + ox, gy = y + oy, gz = z + oz;
       pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
+      if constexpr (kSymmetric) off_[c][0] = ox, off_[c][1] = oy, off_[c][2] = oz;
     }
+    if constexpr (kSymmetric) cell_[0] = x - mn_[0], cell_[1] = y - mn_[1], cell_[2] = z - mn_[2];
     for (auto& r : edge_)
       for (int& e : r) e = -1;
     const auto& t = IsoTetrahedra();
@@ -658,7 +690,36 @@ class IsoSurfaceSweep {
     if constexpr (kWanted) {
       if (next_wanted_ < wanted_.size()) return field_->Placed(wanted_[next_wanted_++]);
     }
+    if constexpr (kSymmetric) {
+      if (!reuse_.empty()) {
+        PlacedEdge& e = reuse_[ReuseSlot(p, q)];
+        const int x = cell_[0] + std::min(off_[p][0], off_[q][0]);
+        if (e.x != x) e.v = field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_), e.x = x;
+        return e.v;
+      }
+    }
     return field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
+  }
+
+  // The entry of the grid edge between corners p and q of the current cell:
+  // its lowest grid point along each axis and its kind (along x, y or z, or a
+  // diagonal of a face, rising or falling).
+  size_t ReuseSlot(int p, int q) const {
+    int lo[3], d[3], axes = 0;
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = cell_[a] + std::min(off_[p][a], off_[q][a]);
+      d[a] = off_[q][a] - off_[p][a];
+      if (d[a]) ++axes;
+    }
+    int kind;
+    if (axes == 1) {
+      kind = d[0] ? 0 : d[1] ? 1 : 2;
+    } else {
+      const int face = !d[2] ? 0 : !d[1] ? 1 : 2;  // xy, xz or yz
+      const int u = face == 2 ? d[1] : d[0], w = face == 0 ? d[1] : d[2];
+      kind = 3 + 2 * face + (u != w);
+    }
+    return ((size_t)((lo[0] & 1) * (n_[1] + 1) + lo[1]) * (size_t)(n_[2] + 1) + (size_t)lo[2]) * 9 + (size_t)kind;
   }
 
   int Edge(int p, int q) {

@@ -102,6 +102,8 @@ struct VolumField {
   const CVolum* volum;
   int step;  // the cell size when it is a whole number of voxels, else 0
   float Value(const CVector& p) const { return volum->Potentiel(p); }
+  // EquiPotentielle orders the ends by their values.
+  void SymmetricPlace() {}
   // At a whole voxel the trilinear field is that voxel's byte.
   bool GridPoint(int i, int j, int k, float* v) const {
     if (step <= 0) return false;
