@@ -495,6 +495,11 @@ class IsoSurfaceSweep {
       wanting_ = false;
       f.PlaceWanted();
       next_wanted_ = 0;
+      if constexpr (kExact) {
+        int most = -1;
+        for (int id : wanted_) most = std::max(most, id);
+        vertex_of_.assign((size_t)(most + 1), -1);
+      }
       bytes_ = held_bytes;
       heads_.Clear();
       prev_.clear();
@@ -505,6 +510,7 @@ class IsoSurfaceSweep {
       // visited again, in the same order.
       for (size_t c = 0; c < crossing_.size() && ok_; c += 3) Cell(crossing_[c], crossing_[c + 1], crossing_[c + 2]);
       std::vector<int>().swap(crossing_);
+      std::vector<int>().swap(vertex_of_);
     } else {
       pass();
     }
@@ -569,6 +575,7 @@ class IsoSurfaceSweep {
   std::vector<int> wanted_;
   size_t next_wanted_ = 0;
   std::vector<int> crossing_;  // x, y, z of the cells of the first run that cross
+  std::vector<int> vertex_of_;  // per wanted crossing, its vertex (-1 none yet)
   // Placements by grid edge (x layers by parity; the layer's x marks which
   // one an entry holds), and the current cell's local grid point and the
   // corners' offsets from it.
@@ -731,12 +738,27 @@ class IsoSurfaceSweep {
         return 0;
       }
     }
-    const CVector v = val_[p] == iso_   ? pos_[p]
-                      : val_[q] == iso_ ? pos_[q]
-                                        : Placement(p, q);
-    const int n = Share(v);
+    int n;
+    if (val_[p] == iso_) n = Share(pos_[p]);
+    else if (val_[q] == iso_) n = Share(pos_[q]);
+    else n = Crossed(p, q);
     edge_[p][q] = edge_[q][p] = n;
     return n;
+  }
+
+  // The vertex of the crossing between corners p and q. With exact sharing
+  // vertices have distinct places, so a crossing wanted again is the vertex
+  // it gave the first time.
+  int Crossed(int p, int q) {
+    if constexpr (kWanted && kExact) {
+      if (next_wanted_ < wanted_.size()) {
+        const int id = wanted_[next_wanted_++];
+        int& k = vertex_of_[(size_t)id];
+        if (k < 0) k = Share(field_->Placed(id));
+        return k;
+      }
+    }
+    return Share(Placement(p, q));
   }
 
   // The most recent vertex within SMALLF of v on this or the previous z layer,
