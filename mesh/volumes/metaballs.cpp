@@ -545,10 +545,9 @@ struct MetaballsField {
     }
   };
   // The wanted edges, in the order first asked, and their placements; a
-  // table of their keys (open addressing, -1 free) gives each one's index.
+  // table of their indices by key (open addressing, -1 free) finds each one.
   std::vector<CrossingAsk> asked;
   std::vector<CVector> placed;
-  std::vector<EdgeKey> keys;
   std::vector<int> slots;
   void ExactSharing() {}
   float Value(const CVector& p) const { return sources->Value(p); }
@@ -567,38 +566,34 @@ struct MetaballsField {
   size_t Slot(const EdgeKey& k) const {
     const size_t mask = slots.size() - 1;
     size_t i = EdgeHash()(k) & mask;
-    while (slots[i] >= 0 && !(keys[i] == k)) i = (i + 1) & mask;
+    while (slots[i] >= 0) {
+      const CrossingAsk& a = asked[(size_t)slots[i]];
+      if (Key(a.P, a.Q) == k) break;
+      i = (i + 1) & mask;
+    }
     return i;
   }
   int Want(const CVector& P, float vP, const CVector& Q, float vQ) {
     if (2 * (asked.size() + 1) > slots.size()) Grow();
-    const EdgeKey k = Key(P, Q);
-    const size_t i = Slot(k);
+    const size_t i = Slot(Key(P, Q));
     if (slots[i] >= 0) return slots[i];
-    keys[i] = k;
     slots[i] = (int)asked.size();
     asked.push_back({P, Q, vP, vQ});
     return slots[i];
   }
   void Grow() {
-    const size_t size = slots.empty() ? 1024 : 2 * slots.size();
-    std::vector<EdgeKey> old_keys(size);
-    std::vector<int> old_slots(size, -1);
-    old_keys.swap(keys), old_slots.swap(slots);
-    for (size_t j = 0; j < old_slots.size(); ++j)
-      if (old_slots[j] >= 0) {
-        const size_t i = Slot(old_keys[j]);
-        keys[i] = old_keys[j], slots[i] = old_slots[j];
-      }
+    std::vector<int> old(slots.empty() ? 1024 : 2 * slots.size(), -1);
+    old.swap(slots);
+    for (int j : old)
+      if (j >= 0) slots[Slot(Key(asked[(size_t)j].P, asked[(size_t)j].Q))] = j;
   }
   void PlaceWanted() {
+    std::vector<int>().swap(slots);
     placed.resize(asked.size());
     Crossings(
         set->Equipotentielle, [this](const CVector* p, size_t n, float* v) { sources->Many(p, n, v); },
         asked.data(), asked.size(), steps, placed.data());
     std::vector<CrossingAsk>().swap(asked);
-    std::vector<EdgeKey>().swap(keys);
-    std::vector<int>().swap(slots);
   }
   CVector Placed(int id) const { return placed[(size_t)id]; }
   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
@@ -691,7 +686,7 @@ int64_t CMetaballs::Calculate() {
   int mn[3], mx[3];
   for (int a = 0; a < 3; ++a) mn[a] = CellMin[a] - 3, mx[a] = CellMax[a] + 3;
   const PreparedField sources(*this);
-  MetaballsField field{this, &sources, steps, {}, {}, {}, {}};
+  MetaballsField field{this, &sources, steps, {}, {}, {}};
   IsoSurfaceSweep<MetaballsField> sweep;
   if (!sweep.Begin(mn, mx, CellSize)) return empty();
   const int nb = MetaballsCount(nBalls, METABALLS_MAX_BALLS), nt = MetaballsCount(nTubes, METABALLS_MAX_TUBES);
