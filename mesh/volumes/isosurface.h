@@ -653,13 +653,25 @@ class IsoSurfaceSweep {
     parity_ = (x ^ y ^ z) & 1;
     int above = 0;
     bool level = false;
+    // A cell within one block reads its corners from that block alone.
+    const float* block = nullptr;
+    bool inside = false;
+    if constexpr (!kCorner) {
+      const int lx = x - mn_[0], ly = y - mn_[1], lz = z - mn_[2];
+      if ((lx & 7) != 7 && (ly & 7) != 7 && (lz & 7) != 7) {
+        inside = true;
+        const int b = BlockAt(lx >> 3, ly >> 3, lz >> 3);
+        if (b >= 0) block = &pool_[(size_t)b * 512 + (size_t)((((lx & 7) * 8 + (ly & 7)) * 8) + (lz & 7))];
+      }
+    }
     for (int c = 0; c < 8; ++c) {
-      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      const int ox = ((c >> 2) & 1) ^ px, oy = ((c >> 1) & 1) ^ py, oz = (c & 1) ^ pz;
+      const int gx = x + ox, gy = y + oy, gz = z + oz;
       if constexpr (kCorner) {
         pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
         val_[c] = field_->Corner(gx, gy, gz, pos_[c]);
       } else {
-        val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+        val_[c] = inside ? (block ? block[ox * 64 + oy * 8 + oz] : -1.0f) : Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
       }
       if (val_[c] > iso_) ++above;
       if (val_[c] == iso_) level = true;
