@@ -76,8 +76,8 @@ void VdbSetup() {
     std::vector<openvdb::Vec3I> tris;
     VdbPeerMesh(*m, &points, &quads, &tris);
     const double ours = m->Result.nFaces, peer = 2.0 * quads.size() + tris.size();
-    std::printf("metaballs %d balls, cell %g, %d steps: %d faces here, %.0f triangles (quads split) there\n", c[0],
-                c[1] / 1000.0, c[2], m->Result.nFaces, peer);
+    std::printf("metaballs %d balls, cell %g, %d steps: %d faces (%d vertices) here, %.0f triangles (quads split, %zu points) there\n",
+                c[0], c[1] / 1000.0, c[2], m->Result.nFaces, m->Result.nVertices, peer, points.size());
     const VdbSurface a = VdbOurs(m->Result), b = VdbPeer(points, quads, tris);
     const CVector da = a.hi - a.lo, db = b.hi - b.lo;
     const float slack = 2 * m->CellSize;
