@@ -51,6 +51,67 @@ inline const int (&IsoTetrahedra())[5][4][4] {
   return t;
 }
 
+// What the five tetrahedra of a cell emit, by the cell's corners above the
+// level (bit c for corner c) and its parity: per call that emits, the edges it
+// asks for (corner pairs, in the order asked) and its triangles (indices into
+// those edges, already wound).
+struct IsoCellOp {
+  uint8_t group;   // the tetrahedron, 0 .. 4
+  uint8_t edges, triangles;
+  uint8_t e[4][2];
+  uint8_t t[2][3];
+};
+struct IsoCellOps {
+  std::vector<IsoCellOp> ops;
+  int first[513];  // ops of case i: first[i] .. first[i + 1] - 1; case = mask * 2 + parity
+};
+inline const IsoCellOps& IsoCellTable() {
+  static const IsoCellOps table = [] {
+    IsoCellOps o;
+    const auto& t = IsoTetrahedra();
+    for (int m = 0; m < 512; ++m) {
+      o.first[m] = (int)o.ops.size();
+      const int mask = m >> 1, parity = m & 1;
+      auto above = [mask](int c) { return ((mask >> c) & 1) != 0; };
+      auto crosses = [&](int p, int q) { return above(p) != above(q); };
+      // A corner on the level counts as below; the winding flag is always 1.
+      auto forward = [&](int k) { return (parity == 1) != !above(k); };
+      auto tri = [&](int g, int k, int a, int b, int c) {
+        IsoCellOp op{(uint8_t)g, 3, 1, {{(uint8_t)k, (uint8_t)a}, {(uint8_t)k, (uint8_t)b}, {(uint8_t)k, (uint8_t)c}, {0, 0}},
+                     {{0, 1, 2}, {0, 0, 0}}};
+        if (!forward(k)) op.t[0][1] = 2, op.t[0][2] = 1;
+        o.ops.push_back(op);
+      };
+      for (int h = 0; h < 5; ++h) {
+        const int a = t[h][0][0], b = t[h][0][1], c = t[h][0][2], d = t[h][0][3];
+        const bool ab = crosses(a, b), ac = crosses(a, c), ad = crosses(a, d);
+        const int n = ab + ac + ad;
+        if (n == 3) {
+          tri(h, a, b, c, d);
+        } else if (n == 2) {
+          int k, p, q;
+          if (!ad) k = d, p = b, q = c;
+          else if (!ab) k = b, p = c, q = d;
+          else k = c, p = d, q = b;
+          // The quad loop (a, p), (a, q), (q, k), (k, p), split along its first diagonal.
+          IsoCellOp op{(uint8_t)h, 4, 2,
+                       {{(uint8_t)a, (uint8_t)p}, {(uint8_t)a, (uint8_t)q}, {(uint8_t)q, (uint8_t)k}, {(uint8_t)k, (uint8_t)p}},
+                       {{0, 1, 2}, {0, 2, 3}}};
+          if (!forward(k)) op.t[0][1] = 2, op.t[0][2] = 1, op.t[1][1] = 3, op.t[1][2] = 2;
+          o.ops.push_back(op);
+        }
+        for (int e = 1; e < 4; ++e) {
+          const int k = t[h][e][0], x = t[h][e][1], y = t[h][e][2], z = t[h][e][3];
+          if (crosses(k, x) && crosses(k, y) && crosses(k, z)) tri(h, k, x, y, z);
+        }
+      }
+    }
+    o.first[512] = (int)o.ops.size();
+    return o;
+  }();
+  return table;
+}
+
 // The most a run may hold (samples, vertices, faces, tags, rows, and the mesh
 // made from them).
 constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
@@ -651,7 +712,7 @@ class IsoSurfaceSweep {
     tag_ = (int16_t)(z - mn_[2]);
     const int px = x & 1, py = y & 1, pz = z & 1;
     parity_ = (x ^ y ^ z) & 1;
-    int above = 0;
+    int above = 0, mask = 0;
     bool level = false;
     // A cell within one block reads its corners from that block alone.
     const float* block = nullptr;
@@ -673,7 +734,7 @@ class IsoSurfaceSweep {
       } else {
         val_[c] = inside ? (block ? block[ox * 64 + oy * 8 + oz] : -1.0f) : Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
       }
-      if (val_[c] > iso_) ++above;
+      if (val_[c] > iso_) ++above, mask |= 1 << c;
       if (val_[c] == iso_) level = true;
     }
     level_ = level;
@@ -689,19 +750,20 @@ class IsoSurfaceSweep {
     if constexpr (kSymmetric) cell_[0] = x - mn_[0], cell_[1] = y - mn_[1], cell_[2] = z - mn_[2];
     for (auto& r : edge_)
       for (int& e : r) e = -1;
-    const auto& t = IsoTetrahedra();
-    for (int h = 0; h < 5 && ok_; ++h) {
-      Tetrahedron(t[h][0][0], t[h][0][1], t[h][0][2], t[h][0][3]);
-      for (int c = 1; c < 4; ++c) TetrahedronTri(t[h][c][0], t[h][c][1], t[h][c][2], t[h][c][3]);
+    const IsoCellOps& table = IsoCellTable();
+    const int kase = mask * 2 + parity_;
+    int group = -1;
+    for (int i = table.first[kase]; i < table.first[kase + 1]; ++i) {
+      const IsoCellOp& op = table.ops[(size_t)i];
+      if (op.group != group) {
+        if (!ok_) break;
+        group = op.group;
+      }
+      int e[4];
+      for (int j = 0; j < op.edges; ++j) e[j] = Edge(op.e[j][0], op.e[j][1]);
+      for (int j = 0; j < op.triangles; ++j) Put(e[op.t[j][0]], e[op.t[j][1]], e[op.t[j][2]]);
     }
   }
-
-  // A corner on the level counts as below: its edges to corners above end at
-  // the corner itself.
-  bool Crosses(int p, int q) const { return (val_[p] > iso_) != (val_[q] > iso_); }
-
-  // The winding flag is always 1.
-  bool Forward(int k) const { return (parity_ == 1) != !(val_[k] > iso_); }
 
   // The field's placement of the crossing between corners p and q: on the
   // second run of a field that places in batches, the next one wanted.
@@ -904,55 +966,12 @@ class IsoSurfaceSweep {
     return ok_;
   }
 
-  void Triangle(int k, int a, int b, int c) {
-    if (wanting_) return;
-    // Through a corner on the level some triangles close up to a point or a line.
-    if (level_ && (a == b || b == c || c == a)) return;
-    if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
-    if (Forward(k))
-      faces.insert(faces.end(), {a, b, c});
-    else
-      faces.insert(faces.end(), {a, c, b});
-  }
-
-  void Quad(int k, int a, int b, int c, int d) {
-    if (Forward(k)) {
-      Put(a, b, c);
-      Put(a, c, d);
-    } else {
-      Put(a, c, b);
-      Put(a, d, c);
-    }
-  }
-
+  // Appends a triangle; through a corner on the level some triangles close up
+  // to a point or a line, and are dropped.
   void Put(int a, int b, int c) {
     if (wanting_) return;
     if (level_ && (a == b || b == c || c == a)) return;
     if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
     faces.insert(faces.end(), {a, b, c});
-  }
-
-  void Tetrahedron(int a, int b, int c, int d) {
-    const bool ab = Crosses(a, b), ac = Crosses(a, c), ad = Crosses(a, d);
-    const int n = ab + ac + ad;
-    if (n == 3) {
-      const int e0 = Edge(a, b), e1 = Edge(a, c), e2 = Edge(a, d);
-      Triangle(a, e0, e1, e2);
-      return;
-    }
-    if (n != 2) return;
-    int k, p, q;
-    if (!ad) k = d, p = b, q = c;
-    else if (!ab) k = b, p = c, q = d;
-    else k = c, p = d, q = b;
-    const int l0 = Edge(a, p), l1 = Edge(a, q);
-    const int l2 = Edge(q, k), l3 = Edge(k, p);
-    Quad(k, l0, l1, l2, l3);
-  }
-
-  void TetrahedronTri(int k, int x, int y, int z) {
-    if (!Crosses(k, x) || !Crosses(k, y) || !Crosses(k, z)) return;
-    const int e0 = Edge(k, x), e1 = Edge(k, y), e2 = Edge(k, z);
-    Triangle(k, e0, e1, e2);
   }
 };
