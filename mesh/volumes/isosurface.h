@@ -119,6 +119,11 @@ constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
 // the sharing links and table, and the result mesh's vertex or face.
 constexpr int64_t ISOSURFACE_VERTEX_BYTES = 2 * (12 + 2 + 4) + 16 + (int64_t)sizeof(CVertex);
 constexpr int64_t ISOSURFACE_FACE_BYTES = 2 * 12 + (int64_t)sizeof(CFace);
+// What a crossing wanted on the first run of a field that places in batches
+// costs (its id, and the field's record, placement and table share), and a
+// cell that crosses on that run.
+constexpr int64_t ISOSURFACE_WANT_BYTES = 64;
+constexpr int64_t ISOSURFACE_CROSSING_CELL_BYTES = 12;
 // Points a field's Values takes at once.
 constexpr int ISOSURFACE_VALUES_BATCH = 8;
 
@@ -492,7 +497,6 @@ class IsoSurfaceSweep {
     std::vector<int> xl, yl, bl, zl;
     if (all) Range(0, n_[0], xl);
     else Cells(xb, n_[0], xl);
-    const int64_t held_bytes = bytes_;
     auto pass = [&] {
     for (int lx : xl) {
       if (!ok_) break;
@@ -548,20 +552,21 @@ class IsoSurfaceSweep {
     };
     if constexpr (kWanted) {
       // The first run only gathers the crossings (it makes no vertex, face
-      // or column call); the second starts from the same state.
+      // or column call); the second starts from the same state, what the
+      // first gathered counted in the run's bytes.
       wanting_ = true;
       wanted_.clear();
       crossing_.clear();
       pass();
       wanting_ = false;
-      f.PlaceWanted();
+      // What the first run gathered stays counted: it is held until the end.
+      if (ok_) f.PlaceWanted();
       next_wanted_ = 0;
       if constexpr (kExact) {
         int most = -1;
         for (int id : wanted_) most = std::max(most, id);
         vertex_of_.assign((size_t)(most + 1), -1);
       }
-      bytes_ = held_bytes;
       heads_.Clear();
       prev_.clear();
       marks.clear();
@@ -740,7 +745,10 @@ class IsoSurfaceSweep {
     level_ = level;
     if (above < 1 || above > 7) return;
     if constexpr (kWanted && kExact)
-      if (wanting_) crossing_.insert(crossing_.end(), {x, y, z});
+      if (wanting_) {
+        if (!Room(ISOSURFACE_CROSSING_CELL_BYTES)) return;
+        crossing_.insert(crossing_.end(), {x, y, z});
+      }
     for (int c = 0; c < 8; ++c) {
       const int ox = ((c >> 2) & 1) ^ px, oy = ((c >> 1) & 1) ^ py, oz = (c & 1) ^ pz;
       const int gx = x + ox, gy = y + oy, gz = z + oz;
@@ -807,7 +815,10 @@ class IsoSurfaceSweep {
     if (edge_[p][q] >= 0) return edge_[p][q];
     if constexpr (kWanted) {
       if (wanting_) {
-        if (val_[p] != iso_ && val_[q] != iso_) wanted_.push_back(field_->Want(pos_[p], val_[p], pos_[q], val_[q]));
+        if (val_[p] != iso_ && val_[q] != iso_) {
+          if (!Room(ISOSURFACE_WANT_BYTES)) return 0;
+          wanted_.push_back(field_->Want(pos_[p], val_[p], pos_[q], val_[q]));
+        }
         edge_[p][q] = edge_[q][p] = 0;
         return 0;
       }
