@@ -17,9 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "first_call.h"
 #include "isosurface_literal.h"
 #include "mesh/volumes/metaballs.h"
 #include "pairs.h"
+#include "peak_memory.h"
 #include "vdb_surface.h"
 
 namespace {
@@ -74,8 +76,8 @@ void VdbSetup() {
     std::vector<openvdb::Vec3I> tris;
     VdbPeerMesh(*m, &points, &quads, &tris);
     const double ours = m->Result.nFaces, peer = 2.0 * quads.size() + tris.size();
-    std::printf("metaballs %d balls, cell %g, %d steps: %d faces here, %.0f triangles (quads split) there\n", c[0],
-                c[1] / 1000.0, c[2], m->Result.nFaces, peer);
+    std::printf("metaballs %d balls, cell %g, %d steps: %d faces (%d vertices) here, %.0f triangles (quads split, %zu points) there\n",
+                c[0], c[1] / 1000.0, c[2], m->Result.nFaces, m->Result.nVertices, peer, points.size());
     const VdbSurface a = VdbOurs(m->Result), b = VdbPeer(points, quads, tris);
     const CVector da = a.hi - a.lo, db = b.hi - b.lo;
     const float slack = 2 * m->CellSize;
@@ -83,12 +85,25 @@ void VdbSetup() {
     const bool same = ours > 0 && peer > 0 &&
                       std::fabs(da.x - db.x) <= slack && std::fabs(da.y - db.y) <= slack &&
                       std::fabs(da.z - db.z) <= slack;
-    std::printf("  enclosed volumes %.4f and %.4f, box %.3f %.3f %.3f and %.3f %.3f %.3f\n", va, vb, da.x, da.y, da.z, db.x, db.y, db.z);
+    std::printf("  enclosed volumes %.4f and %.4f (%+.1f%%), box %.3f %.3f %.3f and %.3f %.3f %.3f\n", va, vb,
+                100.0 * (va - vb) / vb, da.x, da.y, da.z, db.x, db.y, db.z);
     if (!same) {
       std::fprintf(stderr, "metaball bench: the two meshes are not the same surface\n");
       std::exit(1);
     }
     m->Free();
+    // The peak resident growth of one call of each side in a fresh process.
+    const double ours_mib = PeakMiB([m] {
+      m->Calculate();
+      m->Free();
+    });
+    const double peer_mib = PeakMiB([m] {
+      std::vector<openvdb::Vec3s> p;
+      std::vector<openvdb::Vec4I> q;
+      std::vector<openvdb::Vec3I> t;
+      VdbPeerMesh(*m, &p, &q, &t);
+    });
+    std::printf("  peak memory of a first call %.1f MiB here, %.1f MiB there\n", ours_mib, peer_mib);
   }
   AddPair("Metaball preview 50 balls + 20 tubes, cell 0.1 vs OpenVDB volumeToMesh",
           "BM_MetaballsPreview/50/100/1/real_time", "BM_OpenVdbVolumeToMesh/50/100/1/real_time", 1.0);
@@ -100,6 +115,24 @@ void VdbSetup() {
           "BM_MetaballsPreview/200/50/1/real_time", "BM_OpenVdbVolumeToMesh/200/50/1/real_time", 1.0);
   AddPair("Metaballs 200 balls + 20 tubes, cell 0.1, 4 steps, no buffer vs OpenVDB volumeToMesh",
           "BM_MetaballsPreview/200/100/4/real_time", "BM_OpenVdbVolumeToMesh/200/100/4/real_time", 1.0);
+  CMetaballs* first = VdbBenchSet(200, 0.1f, 1);
+  AddFirstCallPair(
+      "Metaball preview 200 balls + 20 tubes, cell 0.1 vs OpenVDB volumeToMesh, first call in a fresh process",
+      "BM_MetaballsPreviewFirstCall",
+      [first] {
+        first->Calculate();
+        const bool ok = first->Result.nFaces > 0;
+        first->Free();
+        return ok;
+      },
+      "BM_OpenVdbVolumeToMeshFirstCall",
+      [first] {
+        std::vector<openvdb::Vec3s> p;
+        std::vector<openvdb::Vec4I> q;
+        std::vector<openvdb::Vec3I> t;
+        return VdbPeerMesh(*first, &p, &q, &t) > 0;
+      },
+      1.0);
 }
 const BenchSetup vdb_setup(VdbSetup);
 

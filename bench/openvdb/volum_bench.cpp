@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "first_call.h"
 #include "mesh/volumes/volum.h"
 #include "pairs.h"
+#include "peak_memory.h"
 #include "vdb_surface.h"
 #include "volum_literal.h"
 
@@ -84,8 +86,8 @@ void VoxSetup() {
     const VdbSurface a = VdbOurs(v->mesh), b = VdbPeer(points, quads, tris);
     const double peer = 2.0 * quads.size() + tris.size();
     std::printf("voxels 256^3, cell %d: %d faces here, %.0f triangles (quads split) there\n", cs, v->mesh.nFaces, peer);
-    std::printf("  enclosed volumes %.1f and %.1f, box %.2f..%.2f %.2f..%.2f %.2f..%.2f and %.2f..%.2f %.2f..%.2f %.2f..%.2f\n",
-                std::fabs(a.volume), std::fabs(b.volume), a.lo.x, a.hi.x, a.lo.y, a.hi.y, a.lo.z, a.hi.z, b.lo.x, b.hi.x,
+    std::printf("  enclosed volumes %.1f and %.1f (%+.2f%%), box %.2f..%.2f %.2f..%.2f %.2f..%.2f and %.2f..%.2f %.2f..%.2f %.2f..%.2f\n",
+                std::fabs(a.volume), std::fabs(b.volume), 100.0 * (std::fabs(a.volume) - std::fabs(b.volume)) / std::fabs(b.volume), a.lo.x, a.hi.x, a.lo.y, a.hi.y, a.lo.z, a.hi.z, b.lo.x, b.hi.x,
                 b.lo.y, b.hi.y, b.lo.z, b.hi.z);
     const float slack = 2.0f * (float)cs;
     const bool same = v->mesh.nFaces > 0 && peer > 0 && std::fabs(a.lo.x - b.lo.x) <= slack &&
@@ -96,11 +98,36 @@ void VoxSetup() {
       std::fprintf(stderr, "voxel bench: the two meshes are not the same surface\n");
       std::exit(1);
     }
+    const double ours_mib = PeakMiB([v] { v->Calculate(); });
+    const double peer_mib = PeakMiB([cs] {
+      std::vector<unsigned char> s;
+      std::vector<openvdb::Vec3s> p;
+      std::vector<openvdb::Vec4I> q;
+      std::vector<openvdb::Vec3I> t;
+      VoxPeerMesh(cs, &s, &p, &q, &t);
+    });
+    std::printf("  peak memory of a first call %.1f MiB here, %.1f MiB there\n", ours_mib, peer_mib);
   }
   AddPair("Voxel volume 256^3 noisy sphere, cell 1, 3 steps vs OpenVDB copyFromDense + volumeToMesh",
           "BM_VolumCalculate/1/real_time", "BM_OpenVdbVoxelsToMesh/1/real_time", 1.5);
   AddPair("Voxel volume 256^3 noisy sphere, cell 2, 3 steps vs OpenVDB copyFromDense + volumeToMesh",
           "BM_VolumCalculate/2/real_time", "BM_OpenVdbVoxelsToMesh/2/real_time", 1.5);
+  AddFirstCallPair(
+      "Voxel volume 256^3 noisy sphere, cell 1, 3 steps vs OpenVDB copyFromDense + volumeToMesh, first call in a fresh process",
+      "BM_VolumCalculateFirstCall",
+      [] {
+        VOLUM_K_ITERATIONS = 3;
+        return VoxVolum(1)->Calculate() > 0 && VoxVolum(1)->mesh.nFaces > 0;
+      },
+      "BM_OpenVdbVoxelsToMeshFirstCall",
+      [] {
+        std::vector<unsigned char> s;
+        std::vector<openvdb::Vec3s> p;
+        std::vector<openvdb::Vec4I> q;
+        std::vector<openvdb::Vec3I> t;
+        return VoxPeerMesh(1, &s, &p, &q, &t) > 0;
+      },
+      1.5);
 }
 const BenchSetup vox_setup(VoxSetup);
 

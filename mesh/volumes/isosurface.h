@@ -2,9 +2,10 @@
 // their orientation mirrored from cell to cell, vertices placed on the level by
 // the field's own placement and shared through a backward search bounded by the
 // column start and the z-layer tags (through buckets of nearby vertices).
-// Samples are kept per 8 x 8 x 8 block of grid points, and the vertex, face
-// and tag arrays grow as they fill. A field may replace the samples, the
-// sharing rule and add a per-column call (see IsoSurfaceSweep).
+// Samples are kept per 8 x 8 x 8 block of grid points (z fastest, as the cells
+// are swept), and the vertex, face and tag arrays grow as they fill. A field
+// may replace the samples, the sharing rule and add a per-column call (see
+// IsoSurfaceSweep).
 #pragma once
 
 #include <cfloat>
@@ -50,6 +51,67 @@ inline const int (&IsoTetrahedra())[5][4][4] {
   return t;
 }
 
+// What the five tetrahedra of a cell emit, by the cell's corners above the
+// level (bit c for corner c) and its parity: per call that emits, the edges it
+// asks for (corner pairs, in the order asked) and its triangles (indices into
+// those edges, already wound).
+struct IsoCellOp {
+  uint8_t group;   // the tetrahedron, 0 .. 4
+  uint8_t edges, triangles;
+  uint8_t e[4][2];
+  uint8_t t[2][3];
+};
+struct IsoCellOps {
+  std::vector<IsoCellOp> ops;
+  int first[513];  // ops of case i: first[i] .. first[i + 1] - 1; case = mask * 2 + parity
+};
+inline const IsoCellOps& IsoCellTable() {
+  static const IsoCellOps table = [] {
+    IsoCellOps o;
+    const auto& t = IsoTetrahedra();
+    for (int m = 0; m < 512; ++m) {
+      o.first[m] = (int)o.ops.size();
+      const int mask = m >> 1, parity = m & 1;
+      auto above = [mask](int c) { return ((mask >> c) & 1) != 0; };
+      auto crosses = [&](int p, int q) { return above(p) != above(q); };
+      // A corner on the level counts as below; the winding flag is always 1.
+      auto forward = [&](int k) { return (parity == 1) != !above(k); };
+      auto tri = [&](int g, int k, int a, int b, int c) {
+        IsoCellOp op{(uint8_t)g, 3, 1, {{(uint8_t)k, (uint8_t)a}, {(uint8_t)k, (uint8_t)b}, {(uint8_t)k, (uint8_t)c}, {0, 0}},
+                     {{0, 1, 2}, {0, 0, 0}}};
+        if (!forward(k)) op.t[0][1] = 2, op.t[0][2] = 1;
+        o.ops.push_back(op);
+      };
+      for (int h = 0; h < 5; ++h) {
+        const int a = t[h][0][0], b = t[h][0][1], c = t[h][0][2], d = t[h][0][3];
+        const bool ab = crosses(a, b), ac = crosses(a, c), ad = crosses(a, d);
+        const int n = ab + ac + ad;
+        if (n == 3) {
+          tri(h, a, b, c, d);
+        } else if (n == 2) {
+          int k, p, q;
+          if (!ad) k = d, p = b, q = c;
+          else if (!ab) k = b, p = c, q = d;
+          else k = c, p = d, q = b;
+          // The quad loop (a, p), (a, q), (q, k), (k, p), split along its first diagonal.
+          IsoCellOp op{(uint8_t)h, 4, 2,
+                       {{(uint8_t)a, (uint8_t)p}, {(uint8_t)a, (uint8_t)q}, {(uint8_t)q, (uint8_t)k}, {(uint8_t)k, (uint8_t)p}},
+                       {{0, 1, 2}, {0, 2, 3}}};
+          if (!forward(k)) op.t[0][1] = 2, op.t[0][2] = 1, op.t[1][1] = 3, op.t[1][2] = 2;
+          o.ops.push_back(op);
+        }
+        for (int e = 1; e < 4; ++e) {
+          const int k = t[h][e][0], x = t[h][e][1], y = t[h][e][2], z = t[h][e][3];
+          if (crosses(k, x) && crosses(k, y) && crosses(k, z)) tri(h, k, x, y, z);
+        }
+      }
+    }
+    o.first[512] = (int)o.ops.size();
+    return o;
+  }();
+  return table;
+}
+
 // The most a run may hold (samples, vertices, faces, tags, rows, and the mesh
 // made from them).
 constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
@@ -57,6 +119,11 @@ constexpr int64_t ISOSURFACE_MAX_BYTES = int64_t(1) << 30;
 // the sharing links and table, and the result mesh's vertex or face.
 constexpr int64_t ISOSURFACE_VERTEX_BYTES = 2 * (12 + 2 + 4) + 16 + (int64_t)sizeof(CVertex);
 constexpr int64_t ISOSURFACE_FACE_BYTES = 2 * 12 + (int64_t)sizeof(CFace);
+// What a crossing wanted on the first run of a field that places in batches
+// costs (its id, and the field's record, placement and table share), and a
+// cell that crosses on that run.
+constexpr int64_t ISOSURFACE_WANT_BYTES = 64;
+constexpr int64_t ISOSURFACE_CROSSING_CELL_BYTES = 12;
 // Points a field's Values takes at once.
 constexpr int ISOSURFACE_VALUES_BATCH = 8;
 
@@ -80,6 +147,22 @@ template <class F>
 struct IsoFieldValues<F, std::void_t<decltype(std::declval<F&>().Values(std::declval<const CVector*>(), 0,
                                                                         std::declval<float*>()))>>
     : std::true_type {};
+template <class F, class = void>
+struct IsoFieldWanted : std::false_type {};
+template <class F>
+struct IsoFieldWanted<F, std::void_t<decltype(std::declval<F&>().Want(std::declval<const CVector&>(), 0.0f,
+                                                                       std::declval<const CVector&>(), 0.0f)),
+                                     decltype(std::declval<F&>().PlaceWanted()),
+                                     decltype(std::declval<F&>().Placed(0))>> : std::true_type {};
+template <class F, class = void>
+struct IsoFieldGridPoint : std::false_type {};
+template <class F>
+struct IsoFieldGridPoint<F, std::void_t<decltype(std::declval<F&>().GridPoint(0, 0, 0, std::declval<float*>()))>>
+    : std::true_type {};
+template <class F, class = void>
+struct IsoFieldSymmetric : std::false_type {};
+template <class F>
+struct IsoFieldSymmetric<F, std::void_t<decltype(std::declval<F&>().SymmetricPlace())>> : std::true_type {};
 template <class F, class = void>
 struct IsoFieldColumn : std::false_type {};
 template <class F>
@@ -119,6 +202,8 @@ class IsoBucketHeads {
     heads_[i] = n;
     return before;
   }
+  // Buckets held.
+  size_t Used() const { return used_; }
 
  private:
   std::vector<uint64_t> keys_;
@@ -160,10 +245,25 @@ class IsoBucketHeads {
 //                                  grid point (i, j, k) of position p: nothing
 //                                  is sampled and every cell of the grid is
 //                                  visited, with no activation;
+//   bool GridPoint(int i, int j, int k, float* v)
+//                                  Value at grid point (i, j, k) read directly
+//                                  (the same value), false where it cannot be;
+//   void SymmetricPlace()          Place of two corners strictly on both sides
+//                                  of the level depends only on the grid
+//                                  edge: each edge is placed once, and the
+//                                  cells sharing it take that placement;
 //   int Window()                   read as each x column begins: a new vertex
 //                                  reuses the oldest of the last Window()
 //                                  vertices within SMALLF, whatever their layer;
 //   void Column(int x)             called as each x column begins (0 .. nx - 1);
+//   int Want(const CVector& P, float vP, const CVector& Q, float vQ)
+//   void PlaceWanted()
+//   CVector Placed(int id)         placements made in batches: the sweep first
+//                                  runs without output, telling Want every
+//                                  crossing that Place would be asked for (the
+//                                  same arguments; Want gives it an id), then
+//                                  calls PlaceWanted, then runs again taking
+//                                  each crossing from Placed(its id);
 //   void ExactSharing()            a new vertex reuses only a vertex at its very
 //                                  place (the one of the same grid edge, made by
 //                                  another cell, or a corner on the level), from
@@ -179,6 +279,9 @@ class IsoSurfaceSweep {
   static constexpr bool kColumn = IsoFieldColumn<Field>::value;
   static constexpr bool kValues = IsoFieldValues<Field>::value;
   static constexpr bool kExact = IsoFieldExact<Field>::value;
+  static constexpr bool kWanted = IsoFieldWanted<Field>::value;
+  static constexpr bool kGridPoint = IsoFieldGridPoint<Field>::value;
+  static constexpr bool kSymmetric = IsoFieldSymmetric<Field>::value && !IsoFieldWanted<Field>::value;
 
  public:
   std::vector<CVector> vertices;
@@ -233,15 +336,15 @@ class IsoSurfaceSweep {
     }
     // Seeds close together (the points along a tube) often mark the same box.
     if (std::equal(lo, lo + 3, last_lo_) && std::equal(hi, hi + 3, last_hi_)) return true;
-    for (int k = lo[2]; k <= hi[2]; ++k)
+    for (int i = lo[0]; i <= hi[0]; ++i)
       for (int j = lo[1]; j <= hi[1]; ++j)
-        // The row in runs that stay within one block: one lookup a run.
-        for (int i = lo[0]; i <= hi[0];) {
-          const int end = std::min(hi[0], (i | 7));
+        // The z row in runs that stay within one block: one lookup a run.
+        for (int k = lo[2]; k <= hi[2];) {
+          const int end = std::min(hi[2], (k | 7));
           float* s = Slot(i, j, k);
           if (!s) return false;
-          std::fill(s, s + (end - i + 1), 0.0f);
-          i = end + 1;
+          std::fill(s, s + (end - k + 1), 0.0f);
+          k = end + 1;
         }
     std::copy(lo, lo + 3, last_lo_);
     std::copy(hi, hi + 3, last_hi_);
@@ -260,9 +363,9 @@ class IsoSurfaceSweep {
         for (int bx = 0; bx < nb_[0]; ++bx) {
           float* s = Slot(bx * 8, by * 8, bz * 8);
           if (!s) return false;
-          for (int dz = 0; dz < 8; ++dz)
+          for (int dx = 0; dx < 8; ++dx)
             for (int dy = 0; dy < 8; ++dy)
-              for (int dx = 0; dx < 8; ++dx, ++s)
+              for (int dz = 0; dz < 8; ++dz, ++s)
                 if (bx * 8 + dx <= n_[0] && by * 8 + dy <= n_[1] && bz * 8 + dz <= n_[2]) *s = 0.0f;
         }
     return true;
@@ -284,11 +387,18 @@ class IsoSurfaceSweep {
     };
     for (const Block& h : held_) {
       float* s = &pool_[(size_t)h.index * 512];
-      for (int dz = 0; dz < 8; ++dz)
+      for (int dx = 0; dx < 8; ++dx)
         for (int dy = 0; dy < 8; ++dy)
-          for (int dx = 0; dx < 8; ++dx, ++s) {
+          for (int dz = 0; dz < 8; ++dz, ++s) {
             if (*s != 0.0f) continue;
             const int i = h.b[0] * 8 + dx + mn_[0], j = h.b[1] * 8 + dy + mn_[1], k = h.b[2] * 8 + dz + mn_[2];
+            if constexpr (kGridPoint) {
+              float v;
+              if (f.GridPoint(i, j, k, &v)) {
+                *s = IsoClampValue(v);
+                continue;
+              }
+            }
             CVector p;
             p.Init((float)i * cs_, (float)j * cs_, (float)k * cs_);
             if constexpr (kValues) {
@@ -306,7 +416,7 @@ class IsoSurfaceSweep {
   float Sample(int i, int j, int k) const {
     const int b = BlockAt(i >> 3, j >> 3, k >> 3);
     if (b < 0) return -1.0f;
-    return pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+    return pool_[(size_t)b * 512 + (((i & 7) * 8 + (j & 7)) * 8 + (k & 7))];
   }
 
   // The sweep: x outermost, then y, then z. Only cells that read a block
@@ -374,12 +484,23 @@ class IsoSurfaceSweep {
       auto it = std::lower_bound(marks.begin(), marks.end(), std::make_pair(pos, INT32_MIN));
       return it == marks.begin() ? 0 : (it - 1)->second;
     };
+    if constexpr (kSymmetric) {
+      // Two x layers of edges, nine kinds of edge a grid point.
+      const int64_t n = int64_t(2) * (n_[1] + 1) * (n_[2] + 1) * 9;
+      const int64_t more = n * (int64_t)sizeof(PlacedEdge);
+      reuse_.clear();
+      if (bytes_ + more <= ISOSURFACE_MAX_BYTES) {
+        bytes_ += more;
+        reuse_.assign((size_t)n, PlacedEdge{{0, 0, 0}, INT32_MIN});
+      }
+    }
     std::vector<int> xl, yl, bl, zl;
     if (all) Range(0, n_[0], xl);
     else Cells(xb, n_[0], xl);
+    auto pass = [&] {
     for (int lx : xl) {
       if (!ok_) break;
-      if constexpr (kColumn) f.Column(lx);
+      if constexpr (kColumn) if (!wanting_) f.Column(lx);
       if constexpr (kWindow) window_ = f.Window();
       const int bx0 = lx >> 3, bx1 = (lx + 1) >> 3;
       if (all) Range(0, n_[1], yl);
@@ -427,6 +548,37 @@ class IsoSurfaceSweep {
         }
         if ((int)vertices.size() != before) marks.push_back({int64_t(lx) * n_[1] + ly, (int)vertices.size()});
       }
+    }
+    };
+    if constexpr (kWanted) {
+      // The first run only gathers the crossings (it makes no vertex, face
+      // or column call); the second starts from the same state, what the
+      // first gathered counted in the run's bytes.
+      wanting_ = true;
+      wanted_.clear();
+      crossing_.clear();
+      pass();
+      wanting_ = false;
+      // What the first run gathered stays counted: it is held until the end.
+      if (ok_) f.PlaceWanted();
+      next_wanted_ = 0;
+      if constexpr (kExact) {
+        int most = -1;
+        for (int id : wanted_) most = std::max(most, id);
+        vertex_of_.assign((size_t)(most + 1), -1);
+      }
+      heads_.Clear();
+      prev_.clear();
+      marks.clear();
+    }
+    if constexpr (kWanted && kExact) {
+      // Exact sharing reads no search start: only the cells that cross are
+      // visited again, in the same order.
+      for (size_t c = 0; c < crossing_.size() && ok_; c += 3) Cell(crossing_[c], crossing_[c + 1], crossing_[c + 2]);
+      std::vector<int>().swap(crossing_);
+      std::vector<int>().swap(vertex_of_);
+    } else {
+      pass();
     }
     if (!ok_) {
       vertices.clear();
@@ -484,6 +636,22 @@ class IsoSurfaceSweep {
   bool sorted_ = true;
   int64_t bytes_ = 0;
   bool ok_ = true;
+  bool wanting_ = false;  // the first run of a field that places in batches
+  // The ids Want gave, in the order of the calls, and the next one to read.
+  std::vector<int> wanted_;
+  size_t next_wanted_ = 0;
+  std::vector<int> crossing_;  // x, y, z of the cells of the first run that cross
+  std::vector<int> vertex_of_;  // per wanted crossing, its vertex (-1 none yet)
+  // Placements by grid edge (x layers by parity; the layer's x marks which
+  // one an entry holds), and the current cell's local grid point and the
+  // corners' offsets from it.
+  struct PlacedEdge {
+    CVector v;
+    int x;
+  };
+  std::vector<PlacedEdge> reuse_;
+  int cell_[3] = {0, 0, 0};
+  int off_[8][3];
   int search_ = 0;
   int window_ = 0;
   int16_t tag_ = 0;
@@ -503,7 +671,7 @@ class IsoSurfaceSweep {
       held_.push_back({{i >> 3, j >> 3, k >> 3}, b});
       sorted_ = false;
     }
-    return &pool_[(size_t)b * 512 + (((k & 7) * 8 + (j & 7)) * 8 + (i & 7))];
+    return &pool_[(size_t)b * 512 + (((i & 7) * 8 + (j & 7)) * 8 + (k & 7))];
   }
 
   // Held blocks in z, y, x order.
@@ -549,49 +717,133 @@ class IsoSurfaceSweep {
     tag_ = (int16_t)(z - mn_[2]);
     const int px = x & 1, py = y & 1, pz = z & 1;
     parity_ = (x ^ y ^ z) & 1;
-    int above = 0;
+    int above = 0, mask = 0;
     bool level = false;
+    // A cell within one block reads its corners from that block alone.
+    const float* block = nullptr;
+    bool inside = false;
+    if constexpr (!kCorner) {
+      const int lx = x - mn_[0], ly = y - mn_[1], lz = z - mn_[2];
+      if ((lx & 7) != 7 && (ly & 7) != 7 && (lz & 7) != 7) {
+        inside = true;
+        const int b = BlockAt(lx >> 3, ly >> 3, lz >> 3);
+        if (b >= 0) block = &pool_[(size_t)b * 512 + (size_t)((((lx & 7) * 8 + (ly & 7)) * 8) + (lz & 7))];
+      }
+    }
     for (int c = 0; c < 8; ++c) {
-      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      const int ox = ((c >> 2) & 1) ^ px, oy = ((c >> 1) & 1) ^ py, oz = (c & 1) ^ pz;
+      const int gx = x + ox, gy = y + oy, gz = z + oz;
       if constexpr (kCorner) {
         pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
         val_[c] = field_->Corner(gx, gy, gz, pos_[c]);
       } else {
-        val_[c] = Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
+        val_[c] = inside ? (block ? block[ox * 64 + oy * 8 + oz] : -1.0f) : Sample(gx - mn_[0], gy - mn_[1], gz - mn_[2]);
       }
-      if (val_[c] > iso_) ++above;
+      if (val_[c] > iso_) ++above, mask |= 1 << c;
       if (val_[c] == iso_) level = true;
     }
     level_ = level;
     if (above < 1 || above > 7) return;
+    if constexpr (kWanted && kExact)
+      if (wanting_) {
+        if (!Room(ISOSURFACE_CROSSING_CELL_BYTES)) return;
+        crossing_.insert(crossing_.end(), {x, y, z});
+      }
     for (int c = 0; c < 8; ++c) {
-      const int gx = x + (((c >> 2) & 1) ^ px), gy = y + (((c >> 1) & 1) ^ py), gz = z + ((c & 1) ^ pz);
+      const int ox = ((c >> 2) & 1) ^ px, oy = ((c >> 1) & 1) ^ py, oz = (c & 1) ^ pz;
+      const int gx = x + ox, gy = y + oy, gz = z + oz;
       pos_[c].Init((float)gx * cs_, (float)gy * cs_, (float)gz * cs_);
+      if constexpr (kSymmetric) off_[c][0] = ox, off_[c][1] = oy, off_[c][2] = oz;
     }
+    if constexpr (kSymmetric) cell_[0] = x - mn_[0], cell_[1] = y - mn_[1], cell_[2] = z - mn_[2];
     for (auto& r : edge_)
       for (int& e : r) e = -1;
-    const auto& t = IsoTetrahedra();
-    for (int h = 0; h < 5 && ok_; ++h) {
-      Tetrahedron(t[h][0][0], t[h][0][1], t[h][0][2], t[h][0][3]);
-      for (int c = 1; c < 4; ++c) TetrahedronTri(t[h][c][0], t[h][c][1], t[h][c][2], t[h][c][3]);
+    const IsoCellOps& table = IsoCellTable();
+    const int kase = mask * 2 + parity_;
+    int group = -1;
+    for (int i = table.first[kase]; i < table.first[kase + 1]; ++i) {
+      const IsoCellOp& op = table.ops[(size_t)i];
+      if (op.group != group) {
+        if (!ok_) break;
+        group = op.group;
+      }
+      int e[4];
+      for (int j = 0; j < op.edges; ++j) e[j] = Edge(op.e[j][0], op.e[j][1]);
+      for (int j = 0; j < op.triangles; ++j) Put(e[op.t[j][0]], e[op.t[j][1]], e[op.t[j][2]]);
     }
   }
 
-  // A corner on the level counts as below: its edges to corners above end at
-  // the corner itself.
-  bool Crosses(int p, int q) const { return (val_[p] > iso_) != (val_[q] > iso_); }
+  // The field's placement of the crossing between corners p and q: on the
+  // second run of a field that places in batches, the next one wanted.
+  CVector Placement(int p, int q) {
+    if constexpr (kWanted) {
+      if (next_wanted_ < wanted_.size()) return field_->Placed(wanted_[next_wanted_++]);
+    }
+    if constexpr (kSymmetric) {
+      if (!reuse_.empty()) {
+        PlacedEdge& e = reuse_[ReuseSlot(p, q)];
+        const int x = cell_[0] + std::min(off_[p][0], off_[q][0]);
+        if (e.x != x) e.v = field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_), e.x = x;
+        return e.v;
+      }
+    }
+    return field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
+  }
 
-  // The winding flag is always 1.
-  bool Forward(int k) const { return (parity_ == 1) != !(val_[k] > iso_); }
+  // The entry of the grid edge between corners p and q of the current cell:
+  // its lowest grid point along each axis and its kind (along x, y or z, or a
+  // diagonal of a face, rising or falling).
+  size_t ReuseSlot(int p, int q) const {
+    int lo[3], d[3], axes = 0;
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = cell_[a] + std::min(off_[p][a], off_[q][a]);
+      d[a] = off_[q][a] - off_[p][a];
+      if (d[a]) ++axes;
+    }
+    int kind;
+    if (axes == 1) {
+      kind = d[0] ? 0 : d[1] ? 1 : 2;
+    } else {
+      const int face = !d[2] ? 0 : !d[1] ? 1 : 2;  // xy, xz or yz
+      const int u = face == 2 ? d[1] : d[0], w = face == 0 ? d[1] : d[2];
+      kind = 3 + 2 * face + (u != w);
+    }
+    return ((size_t)((lo[0] & 1) * (n_[1] + 1) + lo[1]) * (size_t)(n_[2] + 1) + (size_t)lo[2]) * 9 + (size_t)kind;
+  }
 
   int Edge(int p, int q) {
     if (edge_[p][q] >= 0) return edge_[p][q];
-    const CVector v = val_[p] == iso_   ? pos_[p]
-                      : val_[q] == iso_ ? pos_[q]
-                                        : field_->Place(pos_[p], val_[p], pos_[q], val_[q], iso_);
-    const int n = Share(v);
+    if constexpr (kWanted) {
+      if (wanting_) {
+        if (val_[p] != iso_ && val_[q] != iso_) {
+          if (!Room(ISOSURFACE_WANT_BYTES)) return 0;
+          wanted_.push_back(field_->Want(pos_[p], val_[p], pos_[q], val_[q]));
+        }
+        edge_[p][q] = edge_[q][p] = 0;
+        return 0;
+      }
+    }
+    int n;
+    if (val_[p] == iso_) n = Share(pos_[p]);
+    else if (val_[q] == iso_) n = Share(pos_[q]);
+    else n = Crossed(p, q);
     edge_[p][q] = edge_[q][p] = n;
     return n;
+  }
+
+  // The vertex of the crossing between corners p and q. With exact sharing
+  // vertices have distinct places, so a crossing wanted again is the vertex
+  // it gave the first time.
+  int Crossed(int p, int q) {
+    if constexpr (kWanted && kExact) {
+      if (next_wanted_ < wanted_.size()) {
+        const int id = wanted_[next_wanted_++];
+        int& k = vertex_of_[(size_t)id];
+        if (k < 0) k = Share(field_->Placed(id));
+        return k;
+      }
+    }
+    return Share(Placement(p, q));
   }
 
   // The most recent vertex within SMALLF of v on this or the previous z layer,
@@ -605,6 +857,11 @@ class IsoSurfaceSweep {
     Bucket(v, q, near);
     if constexpr (kWindow) return ShareWindow(v, q, near);
     if constexpr (kExact) return ShareExact(v, q);
+    // The search never reaches below the search start, which only grows:
+    // once the table holds mostly older vertices it is made again from the
+    // later ones (the same chains from the search start on, in a table that
+    // stays small).
+    if (heads_.Used() > 2 * (vertices.size() - (size_t)search_) + 4096) Keep(search_);
     int best = -1;
     NearBuckets(q, near, [&](int head) {
       for (int i = head; i >= search_ && i > best; i = prev_[(size_t)i]) {
@@ -623,6 +880,18 @@ class IsoSurfaceSweep {
     const int n = (int)vertices.size() - 1;
     prev_.push_back(heads_.Put(BucketKey(q[0], q[1], q[2]), n));
     return n;
+  }
+
+  // The sharing table of the vertices from first on (the earlier ones end
+  // their buckets' chains).
+  void Keep(int first) {
+    heads_.Clear();
+    int64_t q[3];
+    bool near[3][2];
+    for (size_t i = (size_t)first; i < vertices.size(); ++i) {
+      Bucket(vertices[i], q, near);
+      prev_[i] = heads_.Put(BucketKey(q[0], q[1], q[2]), (int)i);
+    }
   }
 
   // The vertex at v's very place, from anywhere in the sweep; else v
@@ -708,53 +977,12 @@ class IsoSurfaceSweep {
     return ok_;
   }
 
-  void Triangle(int k, int a, int b, int c) {
-    // Through a corner on the level some triangles close up to a point or a line.
-    if (level_ && (a == b || b == c || c == a)) return;
-    if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
-    if (Forward(k))
-      faces.insert(faces.end(), {a, b, c});
-    else
-      faces.insert(faces.end(), {a, c, b});
-  }
-
-  void Quad(int k, int a, int b, int c, int d) {
-    if (Forward(k)) {
-      Put(a, b, c);
-      Put(a, c, d);
-    } else {
-      Put(a, c, b);
-      Put(a, d, c);
-    }
-  }
-
+  // Appends a triangle; through a corner on the level some triangles close up
+  // to a point or a line, and are dropped.
   void Put(int a, int b, int c) {
+    if (wanting_) return;
     if (level_ && (a == b || b == c || c == a)) return;
     if (!ok_ || !Room(ISOSURFACE_FACE_BYTES)) return;
     faces.insert(faces.end(), {a, b, c});
-  }
-
-  void Tetrahedron(int a, int b, int c, int d) {
-    const bool ab = Crosses(a, b), ac = Crosses(a, c), ad = Crosses(a, d);
-    const int n = ab + ac + ad;
-    if (n == 3) {
-      const int e0 = Edge(a, b), e1 = Edge(a, c), e2 = Edge(a, d);
-      Triangle(a, e0, e1, e2);
-      return;
-    }
-    if (n != 2) return;
-    int k, p, q;
-    if (!ad) k = d, p = b, q = c;
-    else if (!ab) k = b, p = c, q = d;
-    else k = c, p = d, q = b;
-    const int l0 = Edge(a, p), l1 = Edge(a, q);
-    const int l2 = Edge(q, k), l3 = Edge(k, p);
-    Quad(k, l0, l1, l2, l3);
-  }
-
-  void TetrahedronTri(int k, int x, int y, int z) {
-    if (!Crosses(k, x) || !Crosses(k, y) || !Crosses(k, z)) return;
-    const int e0 = Edge(k, x), e1 = Edge(k, y), e2 = Edge(k, z);
-    Triangle(k, e0, e1, e2);
   }
 };

@@ -11,6 +11,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define METABALLS_AVX 1
+#define METABALLS_AVX_FN __attribute__((target("avx")))
+#endif
 
 #include "mesh/volumes/isosurface.h"
 
@@ -121,7 +126,19 @@ struct PreparedField {
       out[0] = Value(p[0]);
       return;
     }
+#if defined(METABALLS_AVX)
+    if (avx_) {
+      for (int h = 0; h < n; h += 8) PointsAvx(p + h, n - h < 8 ? n - h : 8, out + h);
+      return;
+    }
+#endif
     for (int h = 0; h < n; h += kLanes) Points(p + h, n - h < kLanes ? n - h : kLanes, out + h);
+  }
+
+  // The field at any number of points.
+  void Many(const CVector* p, size_t n, float* out) const {
+    for (size_t h = 0; h < n; h += ISOSURFACE_VALUES_BATCH)
+      Values(p + h, n - h < (size_t)ISOSURFACE_VALUES_BATCH ? (int)(n - h) : ISOSURFACE_VALUES_BATCH, out + h);
   }
 
   // The field at one point.
@@ -155,6 +172,61 @@ struct PreparedField {
   }
 
  private:
+#if defined(METABALLS_AVX)
+  const bool avx_ = __builtin_cpu_supports("avx");
+
+  static METABALLS_AVX_FN __m256 Sq8(__m256 x, __m256 y, __m256 z) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z));
+  }
+  static METABALLS_AVX_FN __m256 Select8(__m256 m, __m256 a, __m256 b) {
+    return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
+  }
+
+  // Points with eight lanes: the operations of Points, lane by lane.
+  METABALLS_AVX_FN void PointsAvx(const CVector* p, int n, float* out) const {
+    alignas(32) float lx[8], ly[8], lz[8];
+    for (int j = 0; j < 8; ++j) {
+      const CVector& q = p[j < n ? j : 0];
+      lx[j] = q.x, ly[j] = q.y, lz[j] = q.z;
+    }
+    const __m256 px = _mm256_load_ps(lx), py = _mm256_load_ps(ly), pz = _mm256_load_ps(lz), zero = _mm256_setzero_ps();
+    __m256 f = zero;
+    for (size_t i = 0; i < balls; ++i) {
+      const __m256 x = _mm256_sub_ps(px, _mm256_set1_ps(cx[i])), y = _mm256_sub_ps(py, _mm256_set1_ps(cy[i]));
+      const __m256 z = _mm256_sub_ps(pz, _mm256_set1_ps(cz[i]));
+      f = _mm256_add_ps(f, _mm256_mul_ps(_mm256_set1_ps(bsign[i]), _mm256_div_ps(_mm256_set1_ps(cr[i]), Sq8(x, y, z))));
+    }
+    for (size_t i = 0; i < tubes; ++i) {
+      const __m256 x0 = _mm256_set1_ps(ax[i]), y0 = _mm256_set1_ps(ay[i]), z0 = _mm256_set1_ps(az[i]);
+      const __m256 abx = _mm256_set1_ps(ux[i]), aby = _mm256_set1_ps(uy[i]), abz = _mm256_set1_ps(uz[i]);
+      const __m256 L = _mm256_set1_ps(uu[i]), v0 = _mm256_set1_ps(va[i]);
+      const __m256 dx = _mm256_sub_ps(px, x0), dy = _mm256_sub_ps(py, y0), dz = _mm256_sub_ps(pz, z0);
+      const __m256 t =
+          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, abx), _mm256_mul_ps(dy, aby)), _mm256_mul_ps(dz, abz));
+      const __m256 before = _mm256_cmp_ps(t, zero, _CMP_LE_OS);
+      const __m256 after = _mm256_andnot_ps(before, _mm256_cmp_ps(L, t, _CMP_LE_OS));
+      __m256 d = Sq8(dx, dy, dz), pot = v0;
+      if (_mm256_movemask_ps(after)) {
+        const __m256 ex = _mm256_sub_ps(px, _mm256_set1_ps(bx[i])), ey = _mm256_sub_ps(py, _mm256_set1_ps(by[i]));
+        const __m256 ez = _mm256_sub_ps(pz, _mm256_set1_ps(bz[i]));
+        d = Select8(after, Sq8(ex, ey, ez), d), pot = Select8(after, _mm256_set1_ps(vb[i]), pot);
+      }
+      const __m256 ends = _mm256_or_ps(before, after);
+      if (_mm256_movemask_ps(ends) != 255) {
+        const __m256 k = _mm256_div_ps(t, L);
+        const __m256 qx = _mm256_sub_ps(px, _mm256_add_ps(x0, _mm256_mul_ps(k, abx)));
+        const __m256 qy = _mm256_sub_ps(py, _mm256_add_ps(y0, _mm256_mul_ps(k, aby)));
+        const __m256 qz = _mm256_sub_ps(pz, _mm256_add_ps(z0, _mm256_mul_ps(k, abz)));
+        const __m256 pm = _mm256_add_ps(v0, _mm256_div_ps(_mm256_mul_ps(t, _mm256_set1_ps(dv[i])), L));
+        d = Select8(ends, d, Sq8(qx, qy, qz)), pot = Select8(ends, pot, pm);
+      }
+      f = _mm256_add_ps(f, _mm256_mul_ps(_mm256_set1_ps(tsign[i]), _mm256_div_ps(pot, d)));
+    }
+    alignas(32) float r[8];
+    _mm256_store_ps(r, f);
+    for (int j = 0; j < n; ++j) out[j] = r[j];
+  }
+#endif
 #if defined(__SSE2__)
   static constexpr int kLanes = 4;
 
@@ -274,6 +346,75 @@ CVector Crossing(float iso, Value value, const CVector& P, const CVector& Q, flo
   return A + ((iso - vA) / (f - vA)) * (X - A);
 }
 
+// An edge whose crossing is wanted: its ends as the sweep gives them.
+struct CrossingAsk {
+  CVector P, Q;
+  float vP, vQ;
+};
+
+// Crossing of every edge of ask into out, the field read by values (any number
+// of points at once): each edge takes Crossing's steps, the points of the
+// edges still walking read together at each step.
+template <class Values>
+void Crossings(float iso, Values values, const CrossingAsk* ask, size_t n, int steps, CVector* out) {
+  struct Walk {
+    CVector A, B, X;
+    float vA, vB, f;
+  };
+  const float small2 = SMALLF2;
+  const size_t kChunk = 512;
+  std::vector<Walk> w;
+  std::vector<int> open, next;
+  std::vector<CVector> at;
+  std::vector<float> got;
+  for (size_t c0 = 0; c0 < n; c0 += kChunk) {
+    const size_t m = n - c0 < kChunk ? n - c0 : kChunk;
+    w.resize(m);
+    open.clear();
+    at.clear();
+    for (size_t e = 0; e < m; ++e) {
+      const CrossingAsk& a = ask[c0 + e];
+      Walk& k = w[e];
+      k.A = a.P, k.B = a.Q, k.vA = a.vP, k.vB = a.vQ;
+      if (a.vP < iso) k.A = a.Q, k.vA = a.vQ, k.B = a.P, k.vB = a.vP;
+      if (!((k.vA > iso && iso > k.vB) || (k.vA < iso && iso < k.vB))) {
+        out[c0 + e] = k.A;
+        continue;
+      }
+      k.X = k.A + ((iso - k.vA) / (k.vB - k.vA)) * (k.B - k.A);
+      open.push_back((int)e);
+      at.push_back(k.X);
+    }
+    std::vector<int> walking(open);
+    for (int s = 0;; ++s) {
+      got.resize(at.size());
+      values(at.data(), at.size(), got.data());
+      for (size_t q = 0; q < open.size(); ++q) w[(size_t)open[q]].f = IsoClampValue(got[q]);
+      if (s == steps) break;
+      next.clear();
+      at.clear();
+      for (int e : open) {
+        Walk& k = w[(size_t)e];
+        if (std::fabs(k.f - iso) <= small2) continue;
+        if (k.f >= iso)
+          k.A = k.X, k.vA = k.f;
+        else
+          k.B = k.X, k.vB = k.f;
+        k.X = k.A + ((iso - k.vA) / (k.vB - k.vA)) * (k.B - k.A);
+        next.push_back(e);
+        at.push_back(k.X);
+      }
+      open.swap(next);
+      if (open.empty()) break;
+    }
+    for (int e : walking) {
+      const Walk& k = w[(size_t)e];
+      out[c0 + (size_t)e] = k.f >= iso ? k.X + ((iso - k.f) / (k.vB - k.f)) * (k.B - k.X)
+                                       : k.A + ((iso - k.vA) / (k.f - k.vA)) * (k.X - k.A);
+    }
+  }
+}
+
 // The normal at p of a set with tubes: central differences, the seven points
 // read by values (p first), then the side the field falls to.
 template <class Values>
@@ -386,6 +527,8 @@ namespace {
 // the placements are kept by edge. The sweep asks only for edges whose ends lie
 // strictly on both sides of the level (never a value that is not a number), where
 // the placement does not depend on the ends' order, so the key takes them sorted.
+// The sweep tells the field every crossing first, and they are placed together,
+// the points of many edges read at once.
 struct MetaballsField {
   const CMetaballs* set;
   const PreparedField* sources;
@@ -401,11 +544,15 @@ struct MetaballsField {
       return (size_t)(h ^ (h >> 32));
     }
   };
-  std::unordered_map<EdgeKey, CVector, EdgeHash> placed;
+  // The wanted edges, in the order first asked, and their placements; a
+  // table of their indices by key (open addressing, -1 free) finds each one.
+  std::vector<CrossingAsk> asked;
+  std::vector<CVector> placed;
+  std::vector<int> slots;
   void ExactSharing() {}
   float Value(const CVector& p) const { return sources->Value(p); }
   void Values(const CVector* p, int n, float* out) const { sources->Values(p, n, out); }
-  CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) {
+  static EdgeKey Key(const CVector& P, const CVector& Q) {
     uint32_t a[3], b[3];
     std::memcpy(a, &P.x, 4), std::memcpy(a + 1, &P.y, 4), std::memcpy(a + 2, &P.z, 4);
     std::memcpy(b, &Q.x, 4), std::memcpy(b + 1, &Q.y, 4), std::memcpy(b + 2, &Q.z, 4);
@@ -413,14 +560,107 @@ struct MetaballsField {
     const bool swap = std::lexicographical_compare(b, b + 3, a, a + 3);
     std::copy(swap ? b : a, (swap ? b : a) + 3, k.c);
     std::copy(swap ? a : b, (swap ? a : b) + 3, k.c + 3);
-    auto it = placed.find(k);
-    if (it != placed.end()) return it->second;
-    const CVector X = Crossing(
+    return k;
+  }
+  // The slot of k: its own, or the free one where it would go.
+  size_t Slot(const EdgeKey& k) const {
+    const size_t mask = slots.size() - 1;
+    size_t i = EdgeHash()(k) & mask;
+    while (slots[i] >= 0) {
+      const CrossingAsk& a = asked[(size_t)slots[i]];
+      if (Key(a.P, a.Q) == k) break;
+      i = (i + 1) & mask;
+    }
+    return i;
+  }
+  int Want(const CVector& P, float vP, const CVector& Q, float vQ) {
+    if (2 * (asked.size() + 1) > slots.size()) Grow();
+    const size_t i = Slot(Key(P, Q));
+    if (slots[i] >= 0) return slots[i];
+    slots[i] = (int)asked.size();
+    asked.push_back({P, Q, vP, vQ});
+    return slots[i];
+  }
+  void Grow() {
+    std::vector<int> old(slots.empty() ? 1024 : 2 * slots.size(), -1);
+    old.swap(slots);
+    for (int j : old)
+      if (j >= 0) slots[Slot(Key(asked[(size_t)j].P, asked[(size_t)j].Q))] = j;
+  }
+  void PlaceWanted() {
+    std::vector<int>().swap(slots);
+    placed.resize(asked.size());
+    Crossings(
+        set->Equipotentielle, [this](const CVector* p, size_t n, float* v) { sources->Many(p, n, v); },
+        asked.data(), asked.size(), steps, placed.data());
+    std::vector<CrossingAsk>().swap(asked);
+  }
+  CVector Placed(int id) const { return placed[(size_t)id]; }
+  CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
+    return Crossing(
         set->Equipotentielle, [this](const CVector& x) { return sources->Value(x); }, P, Q, vP, vQ, steps);
-    placed.emplace(k, X);
-    return X;
   }
 };
+
+}  // namespace
+
+namespace {
+
+// Gradiant of every point, the field read by many points at once: with tubes
+// the seven points of TubesNormal of a run of points together, then their
+// orientation points; without, Gradiant's sum and its two field values.
+void VertexNormals(const CMetaballs& m, const PreparedField& sources, const CVector* p, size_t n, CVector* out) {
+  const size_t kRun = 256;
+  std::vector<CVector> at;
+  std::vector<float> v, w;
+  const float h = SMALLF2;
+  const int nb = MetaballsCount(m.nBalls, METABALLS_MAX_BALLS);
+  for (size_t r0 = 0; r0 < n; r0 += kRun) {
+    const size_t k = n - r0 < kRun ? n - r0 : kRun;
+    at.clear();
+    if (m.nTubes != 0) {
+      for (size_t i = 0; i < k; ++i) {
+        CVector q[7] = {p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i]};
+        q[1].x += h, q[2].x -= h, q[3].y += h, q[4].y -= h, q[5].z += h, q[6].z -= h;
+        at.insert(at.end(), q, q + 7);
+      }
+      v.resize(at.size());
+      sources.Many(at.data(), at.size(), v.data());
+      at.clear();
+      for (size_t i = 0; i < k; ++i) {
+        const float* e = &v[7 * i];
+        CVector g = {e[1] - e[2], e[3] - e[4], e[5] - e[6]};
+        g.Normalise();
+        out[r0 + i] = g;
+        at.push_back(p[r0 + i] + 0.1f * g);
+      }
+      w.resize(k);
+      sources.Many(at.data(), k, w.data());
+      for (size_t i = 0; i < k; ++i)
+        if (w[i] > v[7 * i]) out[r0 + i].neg();
+      continue;
+    }
+    for (size_t i = 0; i < k; ++i) {
+      const CVector& q = p[r0 + i];
+      CVector g = {0, 0, 0};
+      for (int b = 0; b < nb; ++b) {
+        const CMetaBall& ball = m.Balls[b];
+        const CVector d = q - ball.centre;
+        const float d2 = d.dot(d);
+        const float s = 2 * ball.radius / (d2 * d2);
+        g = ball.negative ? g + s * d : g - s * d;
+      }
+      g.Normalise();
+      out[r0 + i] = g;
+      at.push_back(q);
+    }
+    for (size_t i = 0; i < k; ++i) at.push_back(p[r0 + i] + 0.1f * out[r0 + i]);
+    v.resize(2 * k);
+    sources.Many(at.data(), 2 * k, v.data());
+    for (size_t i = 0; i < k; ++i)
+      if (v[k + i] > v[i]) out[r0 + i].neg();
+  }
+}
 
 }  // namespace
 
@@ -446,7 +686,7 @@ int64_t CMetaballs::Calculate() {
   int mn[3], mx[3];
   for (int a = 0; a < 3; ++a) mn[a] = CellMin[a] - 3, mx[a] = CellMax[a] + 3;
   const PreparedField sources(*this);
-  MetaballsField field{this, &sources, steps, {}};
+  MetaballsField field{this, &sources, steps, {}, {}, {}};
   IsoSurfaceSweep<MetaballsField> sweep;
   if (!sweep.Begin(mn, mx, CellSize)) return empty();
   const int nb = MetaballsCount(nBalls, METABALLS_MAX_BALLS), nt = MetaballsCount(nTubes, METABALLS_MAX_TUBES);
@@ -475,9 +715,10 @@ int64_t CMetaballs::Calculate() {
   for (int i = 0; i < nf; ++i) Result.Faces[i].Init(sweep.faces[3 * i], sweep.faces[3 * i + 1], sweep.faces[3 * i + 2]);
   for (int i = 0; i < nv; ++i) Result.Vertices[i].Stok = sweep.vertices[i] - Centre;
   Result.SetFaces();
-  auto values = [&sources](const CVector* q, int n, float* v) { sources.Values(q, n, v); };
+  std::vector<CVector> normals((size_t)nv);
+  VertexNormals(*this, sources, sweep.vertices.data(), (size_t)nv, normals.data());
   for (int i = 0; i < nv; ++i) {
-    const CVector n = nTubes != 0 ? TubesNormal(values, sweep.vertices[i]) : Gradiant(sweep.vertices[i]);
+    const CVector n = normals[(size_t)i];
     CVertex& v = Result.Vertices[i];
     v.Norm = n;
     if (Normals)

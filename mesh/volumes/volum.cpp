@@ -100,7 +100,17 @@ namespace {
 // The volume as a field for the sweep.
 struct VolumField {
   const CVolum* volum;
+  int step;  // the cell size when it is a whole number of voxels, else 0
   float Value(const CVector& p) const { return volum->Potentiel(p); }
+  // EquiPotentielle orders the ends by their values.
+  void SymmetricPlace() {}
+  // At a whole voxel the trilinear field is that voxel's byte.
+  bool GridPoint(int i, int j, int k, float* v) const {
+    if (step <= 0) return false;
+    const size_t n = (size_t)volum->Edge;
+    *v = (float)volum->Voxels[(size_t)i * step + n * ((size_t)j * step) + n * n * ((size_t)k * step)];
+    return true;
+  }
   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {
     return volum->EquiPotentielle(P, Q, vP, vQ);
   }
@@ -135,7 +145,9 @@ int CVolum::Calculate() {
     return nCells = 0;
   }
   const int mn[3] = {0, 0, 0}, mx[3] = {m, m, m};
-  VolumField field{this};
+  // Grid points at whole voxels within 0 .. n - 2 (m cells of a whole cell size).
+  const int step = CellSize == std::floor(CellSize) && CellSize <= 4096.0f ? (int)CellSize : 0;
+  VolumField field{this, step};
   IsoSurfaceSweep<VolumField> sweep;
   if (!sweep.Begin(mn, mx, CellSize) || !sweep.ActivateAll()) {
     finish(nullptr, nullptr);

@@ -244,23 +244,29 @@ struct PointByPoint {
 // Calculate reads the field in batches and keeps each edge's crossing: its
 // mesh and normals are the ones of the potential read point by point, to the
 // bit (balls and tubes of both signs, a tube of no length, counts that fill no
-// whole batch).
-TEST(Metaballs, TheMeshIsTheOneOfThePotentialReadPointByPoint) {
+// whole batch; without tubes, the exact gradient; one refinement step or four).
+class MetaballsBatches : public ::testing::TestWithParam<std::pair<bool, int>> {};
+
+TEST_P(MetaballsBatches, TheMeshIsTheOneOfThePotentialReadPointByPoint) {
+  const bool tubes = GetParam().first;
   auto m = std::make_unique<CMetaballs>();
   m->Centring = 0;
   m->VertexBuffer = 0;
+  m->Iter = GetParam().second;
   m->AddMetaball(MetaV(0, 0, 0), 0.5f);
   m->AddMetaball(MetaV(0.7f, 0.2f, 0), 0.3f);
   m->SubMetaball(MetaV(0.3f, 0.5f, 0.1f), 0.05f);
   m->AddMetaball(MetaV(-0.6f, 0.1f, 0.4f), 0.25f);
   m->AddMetaball(MetaV(0.1f, -0.7f, -0.3f), 0.2f);
-  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(0, 1.5f, 0), 0.3f, 0.1f);
-  m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(0.8f, 2.1f, 0.2f), 0.1f, 0.05f);
-  m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(-0.7f, 2, -0.3f), 0.12f, 0.04f);
-  m->SubMetaballTube(MetaV(-0.2f, 0.6f, 0.5f), MetaV(0.2f, 0.6f, 0.5f), 0.02f, 0.02f);
-  m->AddMetaballTube(MetaV(0.4f, -0.2f, 0.4f), MetaV(0.4f, -0.2f, 0.4f), 0.08f, 0.08f);
-  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(1.2f, -0.3f, 0.1f), 0.2f, 0.06f);
-  m->AddMetaballTube(MetaV(0, 0, 0), MetaV(-1.1f, -0.2f, -0.4f), 0.2f, 0.06f);
+  if (tubes) {
+    m->AddMetaballTube(MetaV(0, 0, 0), MetaV(0, 1.5f, 0), 0.3f, 0.1f);
+    m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(0.8f, 2.1f, 0.2f), 0.1f, 0.05f);
+    m->AddMetaballTube(MetaV(0, 1.5f, 0), MetaV(-0.7f, 2, -0.3f), 0.12f, 0.04f);
+    m->SubMetaballTube(MetaV(-0.2f, 0.6f, 0.5f), MetaV(0.2f, 0.6f, 0.5f), 0.02f, 0.02f);
+    m->AddMetaballTube(MetaV(0.4f, -0.2f, 0.4f), MetaV(0.4f, -0.2f, 0.4f), 0.08f, 0.08f);
+    m->AddMetaballTube(MetaV(0, 0, 0), MetaV(1.2f, -0.3f, 0.1f), 0.2f, 0.06f);
+    m->AddMetaballTube(MetaV(0, 0, 0), MetaV(-1.1f, -0.2f, -0.4f), 0.2f, 0.06f);
+  }
   m->SetEquipotentielle(3.8f, 0.0001f);
   m->CellSize = 0.07f;
   ASSERT_GT(m->Calculate(), 0);
@@ -297,3 +303,6 @@ TEST(Metaballs, TheMeshIsTheOneOfThePotentialReadPointByPoint) {
   }
   m->Free();
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, MetaballsBatches,
+                         ::testing::Values(std::make_pair(true, 4), std::make_pair(true, 1), std::make_pair(false, 4)));
