@@ -1,8 +1,9 @@
 // The boolean compositions (union, intersection and difference, each from two
 // halves, each half through OptimizeBooleanPart) beside CGAL's corefinement
 // (Epick) on the operand pairs of boolean_inputs.h at about 2k, 20k and 100k
-// triangles a side (arguments: sphere segments, pair), and the booleans'
-// steps as written at 2k.
+// triangles a side, the spheres and the torus also at 200k and 800k for the
+// growth (arguments: sphere segments, pair), and the booleans' steps as
+// written at 2k.
 //
 // CGAL's corefinement changes its operands: each operation gets copies made
 // outside the timing (ours leaves its operands as they are).
@@ -255,8 +256,9 @@ void BM_CgalCorefinementFirstCall(benchmark::State& state) {
 const struct {
   int segments, which;
   const char* size;
-} kRows[] = {{32, 0, "2k"},   {100, 0, "20k"},  {224, 0, "100k"}, {100, 1, "20k"},
-             {224, 1, "100k"}, {224, 2, "100k"}, {224, 5, "100k"}};
+} kRows[] = {{32, 0, "2k"},    {100, 0, "20k"},  {224, 0, "100k"}, {316, 0, "200k"}, {632, 0, "800k"},
+             {100, 1, "20k"},   {224, 1, "100k"}, {316, 1, "200k"}, {632, 1, "800k"}, {224, 2, "100k"},
+             {224, 5, "100k"}};
 
 void RowArgs(benchmark::internal::Benchmark* b, bool threads) {
   for (const auto& r : kRows) {

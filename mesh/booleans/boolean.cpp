@@ -890,7 +890,8 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
       Sub(c[2], c[0], e1);
       Sub(c[1], c[0], e2);
       Cross(e1, e2, t.n);
-      volumes[size_t(i)] = Dot(t.p[0], t.n) / 6.0;
+      const double p0[3] = {c[0].x, c[0].y, c[0].z};
+      volumes[size_t(i)] = Dot(p0, t.n) / 6.0;
       counted[size_t(i)] = 1;
       const double len = Len(t.n);
       if (!(len > 0) || !isfinite(len)) continue;
@@ -926,9 +927,9 @@ int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) co
     if (!t.used || !CBoxTree::Crosses(t.box, o, inv)) return;
     double e1[3], e2[3], s[3], h[3], q[3];
     for (int k = 0; k < 3; ++k) {
-      e1[k] = t.p[1][k] - t.p[0][k];
-      e2[k] = t.p[2][k] - t.p[0][k];
-      s[k] = o[k] - t.p[0][k];
+      e1[k] = double(t.p[1][k]) - double(t.p[0][k]);
+      e2[k] = double(t.p[2][k]) - double(t.p[0][k]);
+      s[k] = o[k] - double(t.p[0][k]);
     }
     Cross(d, e2, h);
     const double det = Dot(e1, h);
@@ -975,16 +976,18 @@ bool CInsideTest::Answer(const CVector& p, float bias, const CVector* normal) co
     if (normal && !(fabs(normal->x * t.n[0] + normal->y * t.n[1] + normal->z * t.n[2]) >= 1.0 - smallf2_)) return;
     const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
     if (!(dist <= band && dist >= -band)) return;
-    double n[3], e1[3], e2[3];
+    double n[3], e1[3], e2[3], q[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int a = 0; a < 3; ++a) q[k][a] = t.p[k][a];
     for (int k = 0; k < 3; ++k) {
-      e1[k] = t.p[1][k] - t.p[0][k];
-      e2[k] = t.p[2][k] - t.p[0][k];
+      e1[k] = q[1][k] - q[0][k];
+      e2[k] = q[2][k] - q[0][k];
     }
     Cross(e1, e2, n);
     const double pp[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k) {
-      const double* a = t.p[k];
-      const double* b = t.p[(k + 1) % 3];
+      const double* a = q[k];
+      const double* b = q[(k + 1) % 3];
       const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
       double in[3];
       Cross(n, e, in);

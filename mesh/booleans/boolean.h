@@ -90,12 +90,12 @@ class CInsideTest {
 
  private:
   struct Tri {
-    double p[3][3];    // corners
     double n[3];       // winding normal times the orientation, unit
+    float p[3][3];     // corners (the face's own floats: the steps take them in double)
     float plane[4];    // the tree's plane of the face (normal times orientation)
+    CBox box;          // of its corners
     bool tie;          // the tree would hold the face
     bool used;         // a face of the test (corners valid and finite, normal not zero)
-    CBox box;          // of its corners
   };
   bool Answer(const CVector& p, float bias, const CVector* n) const;
   std::vector<Tri> tris_;

@@ -1180,8 +1180,10 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
 
 // OptimizeMeshBoolean_simple; with keep above 0, groups limited to faces
 // within keep of the seed's plane and kept as they are where their
-// triangles would not cover them exactly.
-CObject3D* MergeSimple(CObject3D* o, float keep) {
+// triangles would not cover them exactly. With release, o is a work copy
+// of the caller's: its arrays are freed once the groups are triangulated,
+// before the result is built, so that both are never held at once.
+CObject3D* MergeSimple(CObject3D* o, float keep, bool release = false) {
   if (!CornersValid(*o)) return EmptyResult(o);
   const int nFaces = o->nFaces;
   CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
@@ -1252,6 +1254,13 @@ CObject3D* MergeSimple(CObject3D* o, float keep) {
     for (CTriangulationOutput& out : outs) out.Free();
     return EmptyResult(o);
   }
+  // The groups' work arrays go before the result's are made.
+  std::vector<FillFace>().swap(fill);
+  std::vector<int>().swap(across);
+  std::vector<Group>().swap(groups);
+  std::vector<int>().swap(members);
+  std::vector<CVector>().swap(positions);
+  if (release) ReplaceArrays(o, nullptr, 0, nullptr, 0);
   return BuildResult(o, outs, std::vector<int>(), kSimple, false);
 }
 
@@ -1267,7 +1276,7 @@ CObject3D* CObject3D::OptimizeMeshBoolean() {
   CObject3D* welded = copy->ConvertLinear(1.0f);
   DeleteObject(copy);
   if (!welded) return EmptyResult(this);
-  CObject3D* r = welded->OptimizeMeshBoolean_simple();
+  CObject3D* r = MergeSimple(welded, 0, true);
   DeleteObject(welded);
   CopyProperties(r, this);
   return r;
@@ -1283,7 +1292,7 @@ CObject3D* OptimizeBooleanPart(CObject3D* part) {
   CObject3D* welded = copy->ConvertLinear(1e-13f);
   DeleteObject(copy);
   if (!welded) return EmptyResult(part);
-  CObject3D* r = MergeSimple(welded, SMALLF);
+  CObject3D* r = MergeSimple(welded, SMALLF, true);
   DeleteObject(welded);
   CopyProperties(r, part);
   return r;
