@@ -38,7 +38,7 @@ using script_fuzz::kApi;
 using script_fuzz::kClasses;
 
 // A run head's code lies in the block and ends with the end byte; its
-// members follow it up to its jump.
+// members follow it up to its jump (a joined if or switch with its markers).
 void Check(Fonction* f) {
   if (!f || !f->ops) return;
   const uint8_t* block = static_cast<const uint8_t*>(f->native_code);
@@ -49,8 +49,15 @@ void Check(Fonction* f) {
     const uint8_t* code = reinterpret_cast<const uint8_t*>(op.code);
     if (!block || !code || code < block || code + op.code_a > block + f->native_size) __builtin_trap();
     if (op.code_a < 2 || code[op.code_a - 1] != 0xC3) __builtin_trap();
-    for (int m = k + 1; m < op.jump; m++)
-      if (f->ops[m].kind != TYPE_MERGED) __builtin_trap();
+    for (int m = k + 1; m < op.jump; m++) {
+      const int kind = f->ops[m].kind;
+      if (kind == TYPE_MERGED) continue;
+      // A joined if or switch keeps its markers among its members.
+      const bool marker =
+          (op.joined_kind == TYPE_CONDITION && (kind == TYPE_ELSE || kind == TYPE_FINCONDITION)) ||
+          (op.joined_kind == TYPE_SWITCH && (kind == TYPE_CASE || kind == TYPE_BREAK || kind == TYPE_ENDSWITCH));
+      if (!marker) __builtin_trap();
+    }
   }
 }
 
