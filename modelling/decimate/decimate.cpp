@@ -357,16 +357,25 @@ float Simplifyier::calculate_error(int a, int b, CVector& result) {
   for (int k = 0; k < 10; ++k) q[k] = (double)va.q[k] + (double)vb.q[k];
   const bool bothBorder = va.border && vb.border;
   const double det = Det3(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+  const CVector c1 = va.p, c2 = vb.p, c3 = (c1 + c2) * 0.5f;
   if (det != 0 && !bothBorder) {
     const double b0 = -q[3], b1 = -q[6], b2 = -q[8];
     const double inv = 1.0 / det;
     const double x = inv * Det3(b0, q[1], q[2], b1, q[4], q[5], b2, q[5], q[7]);
     const double y = inv * Det3(q[0], b0, q[2], q[1], b1, q[5], q[2], b2, q[7]);
     const double z = inv * Det3(q[0], q[1], b0, q[1], q[4], b1, q[2], q[5], b2);
-    result = CVector{(float)x, (float)y, (float)z};
-    return (float)VertexError(q, result.x, result.y, result.z);
+    const CVector p = CVector{(float)x, (float)y, (float)z};
+    // A minimiser more than three edge lengths from the edge comes from a nearly
+    // singular quadric (a nearly flat neighbourhood): the collapse tests would
+    // refuse it at every pass while its small error let the growing threshold
+    // admit coarse collapses elsewhere. Such an edge takes the best of its ends
+    // and midpoint.
+    const CVector off = p - c3, edge = c2 - c1;
+    if (off.dot(off) <= 9 * edge.dot(edge)) {
+      result = p;
+      return (float)VertexError(q, result.x, result.y, result.z);
+    }
   }
-  const CVector c1 = va.p, c2 = vb.p, c3 = (c1 + c2) * 0.5f;
   const float e1 = (float)VertexError(q, c1.x, c1.y, c1.z);
   const float e2 = (float)VertexError(q, c2.x, c2.y, c2.z);
   const float e3 = (float)VertexError(q, c3.x, c3.y, c3.z);
