@@ -332,6 +332,9 @@ void RegisterError(const char* tag, int n, int percent) {
 }
 
 void Register() {
+  // The first calls run before the rest: a child forked from a heap with freed
+  // blocks reuses pages the trim does not hand back, and shows less memory.
+  for (const auto& size : kSizes) RegisterFirstCall(size.tag, size.n, 10);
 #if defined(VELMORA_GARLAND_HECKBERT)
   RegisterGarlandHeckbert(50);
   RegisterGarlandHeckbert(10);
@@ -339,7 +342,6 @@ void Register() {
   for (const auto& size : kSizes)
     for (int percent : {50, 10}) RegisterWarm("reduce_simplyfier", ReduceSimplyfier, size.tag, size.n, percent);
   for (int percent : {50, 10}) RegisterWarm("reduce_simplyfier_edges", ReduceSimplyfierEdges, "1M", 708, percent);
-  for (const auto& size : kSizes) RegisterFirstCall(size.tag, size.n, 10);
   for (const auto& size : kSizes)
     for (int percent : {50, 10}) RegisterError(size.tag, size.n, percent);
 }
