@@ -67,11 +67,13 @@ const std::vector<unsigned char>& Texture() {
   return t;
 }
 
-// Clusters a copy; the face count of the result.
-int Ours(CObject3D* copy) {
+// Clusters a copy; the face count of the result (and in collapsed, when
+// given, the number of faces it rebuilt).
+int Ours(CObject3D* copy, int* collapsed = nullptr) {
   const ClusterImage slot = {Texture().data(), 256, 256};
   ClusterTexture texture;
   const int faces = Delaunay(copy, &slot, 1, 1, &texture) ? copy->nFaces : -1;
+  if (collapsed) *collapsed = texture.Collapsed;
   free(texture.Pixels);
   return faces;
 }
@@ -133,17 +135,20 @@ void RegisterSize(const char* tag, int n) {
     CObject3D* warm = Source(n)->Duplicate2();
     Ours(warm);
     DeleteObject(warm);
-    int faces = 0;
+    int faces = 0, rebuilt = 0, vertices = 0;
     for (auto _ : s) {
       s.PauseTiming();
       CObject3D* copy = Source(n)->Duplicate2();
       s.ResumeTiming();
-      faces = Ours(copy);
+      faces = Ours(copy, &rebuilt);
       s.PauseTiming();
+      vertices = copy->nVertices;
       DeleteObject(copy);
       s.ResumeTiming();
     }
     s.counters["faces"] = faces;
+    s.counters["rebuilt"] = rebuilt;
+    s.counters["vertices"] = vertices;
   })->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark(("meshopt_simplify_sloppy" + size).c_str(), [n](benchmark::State& s) {
     const int want = Want(n);
