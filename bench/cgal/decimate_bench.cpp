@@ -319,8 +319,9 @@ void RegisterError(const char* tag, int n, int percent) {
       DeleteObject(r);
       const Indexed theirs = Peer(MakeSoup(n), percent);
       const Error a = Measure(source, volume, mine), b = Measure(source, volume, theirs);
-      printf("decimation error %s faces to %d%% (%zu / %zu faces), radius 1: largest distance to the source %.5f / %.5f,"
-             " from the source %.5f / %.5f, volume %+.3f%% / %+.3f%% (ReduceSimplyfier / meshopt_simplify); ours %08x\n",
+      printf("decimation error %s faces to %d%% (%zu / %zu faces), radius 1: largest distance to the source"
+             " %.5f / %.5f, from the source %.5f / %.5f, volume %+.3f%% / %+.3f%%"
+             " (ReduceSimplyfier / meshopt_simplify); our checksum %08x\n",
              tag, percent, mine.indices.size() / 3, theirs.indices.size() / 3, a.toSource, b.toSource, a.fromSource,
              b.fromSource, a.volume, b.volume, checksum);
       s.counters["ours_distance"] = std::max(a.toSource, a.fromSource);
