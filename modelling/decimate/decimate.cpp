@@ -72,17 +72,18 @@ CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness,
     f.mp1 = obj->Vertices[f.v1].Map;
     f.mp2 = obj->Vertices[f.v2].Map;
   }
-  // Vertices at one place merge whatever their mapping; each corner keeps its own.
-  CObject3D* welded = ConvertLinear(obj, SMALLF, 100.0f);
-  if (!welded) return obj->Duplicate2();
-  Simplifyier s;
-  s.load_welded(welded, protect);
-  int64_t target = (int64_t)percent * welded->nFaces / 100;
-  if (target > welded->nFaces) target = welded->nFaces;
-  if (target < 0) target = 0;
-  s.simplify_mesh((int)target, aggressiveness, false);
-  CObject3D* r = s.get();
-  DeleteObject(welded);
+  CObject3D* r;
+  {
+    // Vertices at one place merge whatever their mapping; each corner keeps its own.
+    Simplifyier s;
+    if (!s.load_weld(obj, SMALLF, 100.0f, protect)) return obj->Duplicate2();
+    const int faces = (int)s.triangles.size();
+    int64_t target = (int64_t)percent * faces / 100;
+    if (target > faces) target = faces;
+    if (target < 0) target = 0;
+    s.simplify_mesh((int)target, aggressiveness, false);
+    r = s.get();
+  }
   LinearMappingApprox(r, leftShift);
   CarryValues(r, obj);
   return r;
@@ -147,14 +148,56 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
   }
 }
 
-void Simplifyier::load_welded(const CObject3D* obj, int protectBorders) {
+bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int protectBorders) {
   triangles.clear();
   attrs.clear();
   vertices.clear();
   refs.clear();
-  fill(obj);
+  markBorderFaces = false;
+  std::vector<int> where, from;
+  if (!WeldVertices(obj, dist, mapDist, where, from)) return false;
+  const CVertex* V = obj->Vertices;
+  for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag2 = where[(size_t)i];
+  // The faces whose three welded corners differ stay, in order.
+  int faces = 0;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    const int a = where[(size_t)f.v0], b = where[(size_t)f.v1], c = where[(size_t)f.v2];
+    faces += a != b && b != c && c != a;
+  }
+  if (faces == 0) return false;
+  triangles.reserve((size_t)faces);
+  attrs.reserve((size_t)faces);
+  vertices.reserve(from.size());
+  refs.reserve((size_t)faces * 6);
+  for (int j : from) {
+    const CVertex& s = V[j];
+    Vertex v;
+    v.p = s.Stok;
+    memcpy(v.bones, &s.Map2, sizeof v.bones);
+    v.weights[0] = s.Diffuse.r, v.weights[1] = s.Diffuse.g, v.weights[2] = s.Diffuse.b, v.weights[3] = s.Diffuse.a;
+    vertices.push_back(v);
+  }
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& f = obj->Faces[i];
+    const int a = where[(size_t)f.v0], b = where[(size_t)f.v1], c = where[(size_t)f.v2];
+    if (a == b || b == c || c == a) continue;
+    Triangle t;
+    t.v[0] = a, t.v[1] = b, t.v[2] = c;
+    t.n = f.Norm;
+    triangles.push_back(t);
+    TriangleAttrs m;
+    m.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
+    m.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
+    m.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
+    m.texture = f.nT;
+    m.texture2 = f.nT2;
+    m.reference = f.ref;
+    attrs.push_back(m);
+  }
   // The faces with an open edge are marked by the border walk of the first pass.
   markBorderFaces = protectBorders != 0;
+  return true;
 }
 
 void Simplifyier::fill(const CObject3D* obj) {
@@ -244,8 +287,9 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
           positions[(size_t)i0] = p;
           for (int k = 0; k < 10; ++k) v0.q[k] += v1.q[k];
           const int tstart = (int)refs.size();
-          update_triangles(i0, v0, flags0, deletedTriangles);
-          update_triangles(i0, v1, flags1, deletedTriangles);
+          fanErrors.clear();
+          update_fan(i0, v0, flags0, deletedTriangles);
+          update_fan(i0, v1, flags1, deletedTriangles);
           const int tcount = (int)refs.size() - tstart;
           if (tcount <= v0.tcount) {
             if (tcount) memmove(&refs[(size_t)v0.tstart], &refs[(size_t)tstart], (size_t)tcount * sizeof(TriangleRef));
@@ -357,16 +401,25 @@ float Simplifyier::calculate_error(int a, int b, CVector& result) {
   for (int k = 0; k < 10; ++k) q[k] = (double)va.q[k] + (double)vb.q[k];
   const bool bothBorder = va.border && vb.border;
   const double det = Det3(q[0], q[1], q[2], q[1], q[4], q[5], q[2], q[5], q[7]);
+  const CVector c1 = va.p, c2 = vb.p, c3 = (c1 + c2) * 0.5f;
   if (det != 0 && !bothBorder) {
     const double b0 = -q[3], b1 = -q[6], b2 = -q[8];
     const double inv = 1.0 / det;
     const double x = inv * Det3(b0, q[1], q[2], b1, q[4], q[5], b2, q[5], q[7]);
     const double y = inv * Det3(q[0], b0, q[2], q[1], b1, q[5], q[2], b2, q[7]);
     const double z = inv * Det3(q[0], q[1], b0, q[1], q[4], b1, q[2], q[5], b2);
-    result = CVector{(float)x, (float)y, (float)z};
-    return (float)VertexError(q, result.x, result.y, result.z);
+    const CVector p = CVector{(float)x, (float)y, (float)z};
+    // A minimiser more than three edge lengths from the edge comes from a nearly
+    // singular quadric (a nearly flat neighbourhood): the collapse tests would
+    // refuse it at every pass while its small error let the growing threshold
+    // admit coarse collapses elsewhere. Such an edge takes the best of its ends
+    // and midpoint.
+    const CVector off = p - c3, edge = c2 - c1;
+    if (off.dot(off) <= 9 * edge.dot(edge)) {
+      result = p;
+      return (float)VertexError(q, result.x, result.y, result.z);
+    }
   }
-  const CVector c1 = va.p, c2 = vb.p, c3 = (c1 + c2) * 0.5f;
   const float e1 = (float)VertexError(q, c1.x, c1.y, c1.z);
   const float e2 = (float)VertexError(q, c2.x, c2.y, c2.z);
   const float e3 = (float)VertexError(q, c3.x, c3.y, c3.z);
@@ -442,6 +495,20 @@ void Simplifyier::update_uvs(int, const Vertex& v, const CVector& p, const std::
 }
 
 void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles) {
+  fanErrors.clear();
+  update_fan(ia, v, flags, deletedTriangles);
+}
+
+float Simplifyier::fan_error(int ia, int other) {
+  for (const EdgeError& e : fanErrors)
+    if (e.other == other) return e.err;
+  CVector p;
+  const float err = calculate_error(ia, other, p);
+  fanErrors.push_back(EdgeError{other, err});
+  return err;
+}
+
+void Simplifyier::update_fan(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles) {
   // Appending may move the table: the vertex's entries are read by index.
   const int start = v.tstart, count = v.tcount;
   for (int k = 0; k < count; ++k) {
@@ -465,15 +532,15 @@ void Simplifyier::update_triangles(int ia, const Vertex& v, const std::vector<in
     // The edge across from the moved corner keeps its error, unless it holds ia
     // too or joins two border vertices (errors of the first pass were taken
     // before the border marks).
-    CVector p;
-    t.err[c] = calculate_error(t.v[c], t.v[o], p);
+    t.err[c] = fan_error(ia, t.v[o]);
     const Vertex& vo = vertices[(size_t)t.v[o]];
     const Vertex& vo2 = vertices[(size_t)t.v[o2]];
     if (!staleBorders && t.v[o] != ia && t.v[o2] != ia && !(vo.border && vo2.border)) {
     } else {
+      CVector p;
       t.err[o] = calculate_error(t.v[o], t.v[o2], p);
     }
-    t.err[o2] = calculate_error(t.v[o2], t.v[c], p);
+    t.err[o2] = fan_error(ia, t.v[o2]);
     t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
     refs.push_back(r);
   }

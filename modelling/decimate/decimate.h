@@ -43,10 +43,11 @@ class Simplifyier {
   // Fills the tables from obj (corners inside its vertex array); with
   // protectBorders the faces with an open edge never change.
   void load(CObject3D* obj, int protectBorders);
-  // The same for an object whose corners are known to be valid and distinct
-  // in each face (a weld's result), which is only read: its face neighbours
-  // are not set, the faces with an open edge are found by the first pass.
-  void load_welded(const CObject3D* obj, int protectBorders);
+  // The tables of ConvertLinear (obj, dist, mapDist), filled straight from the
+  // weld of obj's vertices without making the welded object (obj is changed
+  // as that weld changes it); the faces with an open edge are found by the
+  // first pass. False, with empty tables, when the weld leaves no face.
+  bool load_weld(CObject3D* obj, float dist, float mapDist, int protectBorders);
   // Collapses until at most target triangles live, the 100 passes run out or
   // no edge passes the tests. The verbosity flag is not read.
   void simplify_mesh(int target, float aggressiveness, bool verbose);
@@ -60,7 +61,7 @@ class Simplifyier {
   // Whether the first pass took its errors with border marks already set (a
   // second run): then every error of a moved triangle is taken again.
   bool staleBorders = true;
-  // Set by load_welded: the first pass marks the faces with an open edge.
+  // Set by load_weld: the first pass marks the faces with an open edge.
   bool markBorderFaces = false;
 
   // The steps of the reduction, open to the tests.
@@ -74,6 +75,16 @@ class Simplifyier {
 
  private:
   void fill(const CObject3D* obj);
+  // update_triangles over the references of v, the errors of the edges from
+  // ia kept in fanErrors by their other end: the two triangles on such an edge
+  // take one error (the error of an edge does not depend on its direction).
+  void update_fan(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles);
+  float fan_error(int ia, int other);
+  struct EdgeError {
+    int other;
+    float err;
+  };
+  std::vector<EdgeError> fanErrors;
   template <class At>
   bool flipped_at(At at, const CVector& p, int ib, const Vertex& va, std::vector<int>& flags) const;
   template <class At>

@@ -226,6 +226,52 @@ TEST(ReduceSimplyfierBorders, ACollapseBetweenBorderEndsLandsOnAnEndOrTheMidpoin
     }
 }
 
+// The point minimising the quadric q (a2, ab, ac, ad, b2, bc, bd, c2, cd, d2).
+CVector Minimiser(const double* q) {
+  const double m[3][3] = {{q[0], q[1], q[2]}, {q[1], q[4], q[5]}, {q[2], q[5], q[7]}}, r[3] = {-q[3], -q[6], -q[8]};
+  auto det = [](const double (&a)[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  double x[3];
+  for (int c = 0; c < 3; ++c) {
+    double k[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) k[i][j] = j == c ? r[i] : m[i][j];
+    x[c] = det(k) / det(m);
+  }
+  return CVector{(float)x[0], (float)x[1], (float)x[2]};
+}
+
+// Where the faces round an edge lie nearly in one plane, the edge's quadric is
+// nearly singular and its minimiser lies far off; such a point is never
+// taken: the collapse point stays within three edge lengths of the edge's
+// midpoint.
+TEST(SimplifyierCollapsePoint, StaysNearTheEdgeWhereTheQuadricIsNearlySingular) {
+  HeapObj sphere;
+  Sphere(sphere.o);
+  Simplifyier s;
+  s.load(sphere.o, 0);
+  s.update_mesh(0);
+  int far = 0, takenFar = 0;
+  for (const Simplifyier::Triangle& tri : s.triangles)
+    for (int j = 0; j < 3; ++j) {
+      const int a = tri.v[j], b = tri.v[(j + 1) % 3];
+      if (s.vertices[a].border || s.vertices[b].border) continue;
+      const CVector mid = (s.vertices[a].p + s.vertices[b].p) * 0.5f, edge = s.vertices[b].p - s.vertices[a].p;
+      double q[10];
+      for (int k = 0; k < 10; ++k) q[k] = s.vertices[a].q[k] + s.vertices[b].q[k];
+      const CVector raw = Minimiser(q) - mid;
+      far += raw.dot(raw) > 9 * edge.dot(edge);
+      CVector at;
+      s.calculate_error(a, b, at);
+      const CVector off = at - mid;
+      takenFar += off.dot(off) > 9 * edge.dot(edge);
+    }
+  EXPECT_GT(far, 0);
+  EXPECT_EQ(takenFar, 0);
+}
+
 TEST(LinearMappingApproxSeams, CornersWithinTheToleranceShareAVertex) {
   const struct {
     float offset;
