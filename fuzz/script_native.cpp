@@ -165,8 +165,10 @@ std::string ShapesProgram(const uint8_t* data, size_t size) {
   const int32_t first = int32_t(in.Word()) % (1 << 25);
   const std::string start = first < 0 ? "0 - " + std::to_string(-int64_t(first)) : std::to_string(first);
   std::string text = statement_shapes::OurGlobals() + "void OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nint total;\n"
-                     "int d;\nint a;\nint b;\nfloat s;\nfloat x;\nfloat y;\nint k;\nint first;\nfor (k=0;k<64;k++)\n{\n"
-                     "fa[k] = (k % 4) * 0.5;\nia[k] = k % 5;\n}\n";
+                     "int d;\nint a;\nint b;\nfloat s;\nfloat x;\nfloat y;\nint k;\nint first;\nchar line[32];\n"
+                     "vector v;\nfor (k=0;k<64;k++)\n{\nfa[k] = (k % 4) * 0.5;\nia[k] = k % 5;\n}\n"
+                     "for (k=0;k<16;k++)\n{\nps[k].y = k * 0.25;\n}\nstrcpy(word, \"abcdefgh\");\n"
+                     "v.x = 1.0;\nv.y = 2.0;\nv.z = 3.0;\n";
   // The operands in the order of their bytes (the order in which the
   // operands of + are evaluated is the compiler's).
   const std::string total = IntValue(in), d = IntValue(in), a = IntValue(in), b = IntValue(in);
