@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,27 @@ class PhysicThread;
 struct CFace;
 struct CParticle;
 struct CParticleGrid;
+
+// Hands out whole pairs of cache lines (the unit the processor fetches
+// ahead): the lists of bodies that different workers write then share none.
+template <class T>
+struct PhysicLineAllocator {
+  typedef T value_type;
+  PhysicLineAllocator() = default;
+  template <class U>
+  PhysicLineAllocator(const PhysicLineAllocator<U>&) {}
+  T* allocate(size_t n) {
+    const size_t bytes = (n * sizeof(T) + 127) / 128 * 128;
+    return static_cast<T*>(::operator new(bytes, std::align_val_t(128)));
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(128)); }
+  template <class U>
+  bool operator==(const PhysicLineAllocator<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const PhysicLineAllocator<U>&) const { return false; }
+};
+template <class T>
+using PhysicLineVector = std::vector<T, PhysicLineAllocator<T>>;
 
 enum {
   PHYSIC_BODIES = 2048,
@@ -134,7 +156,7 @@ class CPhysic {
     const CVector& operator[](int i) const { return v_[i].v; }
 
    private:
-    struct alignas(64) Line {
+    struct alignas(128) Line {
       CVector v = {0, 0, 0};
     };
     Line v_[PHYSIC_BODIES];
@@ -524,15 +546,15 @@ class CPhysic {
   };
   // Per-body state of the collision pass run in two halves; neighbours are
   // written by different workers, so each has its own cache lines.
-  struct alignas(64) BodyPass {
-    std::vector<CContact> found;  // contacts of the first half, by pair
+  struct alignas(128) BodyPass {
+    PhysicLineVector<CContact> found;  // contacts of the first half, by pair
     CVector spin;                 // angular velocity once the water has acted
     CVector speed;                // velocity once the water has acted
     // The velocity change the contacts answered with, and the push-out rate
     // that moves the body out of them, applied by the time pass.
     CVector answerV, answerW, pushV, pushW;
-    std::vector<CContact> answered;  // the contacts the body answered in this iteration
-    std::vector<AnswerRow> rows;     // the first round's rows, with the normal speed each aims at
+    PhysicLineVector<CContact> answered;  // the contacts the body answered in this iteration
+    PhysicLineVector<AnswerRow> rows;     // the first round's rows, with the normal speed each aims at
     bool rowsKept;                   // rows hold this iteration's first round
     float change;                    // how far the last applied answer changed the velocities
     bool waterTaken;                 // the velocities the water left are in the body
@@ -541,7 +563,7 @@ class CPhysic {
   // pool lives while an environment that stepped on it does.
   PhysicThread* pool = nullptr;
   bool poolHeld = false;  // the environment counts among the pool's users
-  std::vector<std::vector<Candidate>> candidates;  // by body, in heightOrder order
+  std::vector<PhysicLineVector<Candidate>> candidates;  // by body, in heightOrder order
   std::vector<unsigned char> activeBodies;          // bodies taking part in the step
   std::vector<HeightEntry> heightOrder;             // decreasing y, then index
   std::vector<int> heightRank;                      // place of each body in heightOrder
@@ -644,6 +666,15 @@ class CPhysic {
   struct alignas(64) SlotPairs : std::vector<std::pair<int, int>> {};
   std::vector<SweepSpan> sweepSpans;  // by lo, then index
   float sweepSlack = 0;
+  // The axis the pool's body lists follow, kept from step to step unless
+  // another one spreads the bodies much wider; and the order along it.
+  int listAxis = -1;
+  std::vector<std::pair<float, int>> listOrder;
+  // Recent cost of the iterations with the lists by index (0) and by place
+  // (1), 0 before the first try; one step in kListTrial tries the other.
+  double listCost[2] = {0, 0};
+  long listSteps = 0;
+  static constexpr int kListTrial = 16;
   int sweepShares = 1;
   SlotPairs sweepPairs[PHYSIC_SLOTS];
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh

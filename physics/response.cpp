@@ -215,7 +215,7 @@ bool CPhysic::MirrorContacts(int i, const Candidate& c, CContactList& list) cons
   const Candidate& m = candidates[static_cast<size_t>(c.body)][static_cast<size_t>(c.mirror)];
   if (m.answer != 1 || m.split < 0 || m.split > m.count) return false;
   if (!LeafBoxes(*objects[i], *objects[c.body])) return false;
-  const std::vector<CContact>& found = bodyPass[static_cast<size_t>(c.body)].found;
+  const PhysicLineVector<CContact>& found = bodyPass[static_cast<size_t>(c.body)].found;
   if (static_cast<size_t>(m.first) + static_cast<size_t>(m.count) > found.size()) return false;
   const auto add = [&](int k) {
     CContact* ct = list.Append();
@@ -239,7 +239,7 @@ void CPhysic::AnswerAll(int i, int slot, bool split) {
     for (const Candidate& c : candidates[static_cast<size_t>(i)]) AddClosingPair(i, c.body, slot);
   if (list.Count() > nB + nS) b.contactFlags += 4;
   if (static_cast<size_t>(i) < bodyPass.size()) {
-    std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
+    PhysicLineVector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
     answered.assign(list.begin(), list.end());
   }
   if (list.Count() > 0) AnswerContacts(i, slot, nB, nS, split);
@@ -343,7 +343,7 @@ bool CPhysic::Unchanged(int i) const {
 
 void CPhysic::AnswerAgain(int i, int slot) {
   if (i < 0 || i >= nObjects || !objects[i] || !ValidSlot(slot) || static_cast<size_t>(i) >= bodyPass.size()) return;
-  const std::vector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
+  const PhysicLineVector<CContact>& answered = bodyPass[static_cast<size_t>(i)].answered;
   if (answered.empty() || objects[i]->resting) return;
   const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   if (bp.rowsKept && Unchanged(i)) return;
@@ -372,7 +372,7 @@ void CPhysic::ProcessBodyCollisions(int i, int slot) {
   list.Empty();
   if (!b.resting && !b.noCollide && static_cast<size_t>(i) < candidates.size()) {
     bool hit = false;
-    std::vector<CContact>& kept = bodyPass[static_cast<size_t>(i)].found;
+    PhysicLineVector<CContact>& kept = bodyPass[static_cast<size_t>(i)].found;
     kept.clear();
     for (Candidate& c : candidates[static_cast<size_t>(i)]) {
       if (c.settled) continue;
@@ -492,10 +492,10 @@ void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
 
   // The rows of the contacts: made in the first round of an iteration and
   // kept in the body's pass for the later rounds.
-  thread_local std::vector<AnswerRow> scratch;
+  thread_local PhysicLineVector<AnswerRow> scratch;
   const bool keep = static_cast<size_t>(i) < bodyPass.size();
   BodyPass* bp = keep ? &bodyPass[static_cast<size_t>(i)] : nullptr;
-  std::vector<AnswerRow>& made = keep ? bp->rows : scratch;
+  PhysicLineVector<AnswerRow>& made = keep ? bp->rows : scratch;
   const CVector zero = {0, 0, 0};
   if (!keep || answerRound == 0 || !bp->rowsKept) {
     b.support = nullptr;

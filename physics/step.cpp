@@ -1,6 +1,7 @@
 // The physics step: set-up, broad phase, integration, rest and wake, and the
 // state-update, collision and time passes, on the calling thread or the pool.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -118,9 +119,9 @@ void CPhysic::SetBit(int i) {
     return;
   }
   if (FindCandidate(a, b)) return;
-  std::vector<Candidate>& la = candidates[static_cast<size_t>(a)];
+  PhysicLineVector<Candidate>& la = candidates[static_cast<size_t>(a)];
   la.push_back(Candidate{b, -1, 0, 0, -1, 0, 0, 0});
-  std::vector<Candidate>& lb = candidates[static_cast<size_t>(b)];
+  PhysicLineVector<Candidate>& lb = candidates[static_cast<size_t>(b)];
   for (size_t k = 0; k < lb.size(); ++k)
     if (lb[k].body == a) {
       lb[k].mirror = static_cast<int>(la.size() - 1);
@@ -283,7 +284,7 @@ void CPhysic::PrepareBody(int i, int) {
 }
 
 void CPhysic::SortCandidates(int i, int) {
-  std::vector<Candidate>& list = candidates[static_cast<size_t>(i)];
+  PhysicLineVector<Candidate>& list = candidates[static_cast<size_t>(i)];
   list.clear();
   for (int k = pairStart[static_cast<size_t>(i)]; k < pairStart[static_cast<size_t>(i) + 1]; ++k)
     list.push_back(Candidate{pairOther[static_cast<size_t>(k)], -1, 0, 0, -1, 0, 0, 0});
@@ -295,7 +296,7 @@ void CPhysic::SortCandidates(int i, int) {
 void CPhysic::MirrorCandidates(int i, int) {
   const int want = heightRank[static_cast<size_t>(i)];
   for (Candidate& c : candidates[static_cast<size_t>(i)]) {
-    const std::vector<Candidate>& other = candidates[static_cast<size_t>(c.body)];
+    const PhysicLineVector<Candidate>& other = candidates[static_cast<size_t>(c.body)];
     const auto it = std::lower_bound(other.begin(), other.end(), want, [this](const Candidate& e, int r) {
       return heightRank[static_cast<size_t>(e.body)] < r;
     });
@@ -494,14 +495,50 @@ void CPhysic::CalculateSceneNormal() {
   }
   heightRank.assign(static_cast<size_t>(n), -1);
   for (size_t k = 0; k < heightOrder.size(); ++k) heightRank[static_cast<size_t>(heightOrder[k].index)] = static_cast<int>(k);
+  // The pool's lists of the iterations: bodies by index, or by place along
+  // the list axis so that a worker's run is a slab of space. Either gives the
+  // same bytes; which one is faster depends on the scene and on how the
+  // processors share their caches, so the step keeps the one that has cost
+  // less lately and tries the other now and then.
+  int spatial = 0;
   if (pooled) {
-    // The collision passes take the bodies by index as the others do, so
-    // that a worker keeps the same bodies, whose tables lie side by side,
-    // from pass to pass: by height, neighbours in space would stay together,
-    // but the workers would write lines of each other's tables.
+    const bool tried = listCost[0] > 0 && listCost[1] > 0;
+    const int best = listCost[1] < listCost[0] ? 1 : 0;
+    spatial = !tried ? (listCost[0] > 0 ? 1 : 0) : listSteps % kListTrial == kListTrial - 1 ? 1 - best : best;
+    ++listSteps;
+    pool->Clear(PHYSIC_JOB_STATE);
     pool->Clear(PHYSIC_JOB_COLLISIONS);
+    if (spatial) {
+      // Along the axis that spreads the bodies in contact the most (the
+      // others meet no one), kept unless another spreads them twice as wide.
+      double sum[3] = {0, 0, 0}, square[3] = {0, 0, 0}, variance[3] = {0, 0, 0};
+      int touching = 0;
+      for (const SweepSpan& span : sweepSpans) {
+        const size_t i = static_cast<size_t>(span.index);
+        if (pairStart[i + 1] == pairStart[i]) continue;
+        const double c[3] = {span.at.x, span.at.y, span.at.z};
+        for (int a = 0; a < 3; ++a) sum[a] += c[a], square[a] += c[a] * c[a];
+        ++touching;
+      }
+      for (int a = 0; a < 3 && touching > 0; ++a) variance[a] = square[a] - sum[a] * sum[a] / touching;
+      const int widest = variance[0] >= variance[1] && variance[0] >= variance[2] ? 0 : variance[1] >= variance[2] ? 1 : 2;
+      if (listAxis < 0 || variance[listAxis] * 2 < variance[widest]) listAxis = widest;
+      listOrder.clear();
+      for (const SweepSpan& span : sweepSpans) {
+        const CVector& p = span.at;
+        listOrder.emplace_back(listAxis == 0 ? p.x : listAxis == 1 ? p.y : p.z, span.index);
+      }
+      std::sort(listOrder.begin(), listOrder.end());
+      for (const std::pair<float, int>& e : listOrder) {
+        pool->Post(PHYSIC_JOB_STATE, e.second);
+        pool->Post(PHYSIC_JOB_COLLISIONS, e.second);
+      }
+    }
     for (int i = 0; i < n; ++i)
-      if (objects[i]) pool->Post(PHYSIC_JOB_COLLISIONS, i);
+      if (objects[i] && (!spatial || !activeBodies[static_cast<size_t>(i)])) {
+        pool->Post(PHYSIC_JOB_STATE, i);
+        pool->Post(PHYSIC_JOB_COLLISIONS, i);
+      }
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
   } else {
@@ -525,6 +562,7 @@ void CPhysic::CalculateSceneNormal() {
       if (objects[i]) (this->*job)(i, 0);
   };
 
+  const auto iterationsStart = std::chrono::steady_clock::now();
   for (int k = 0; k < stepIterations; ++k) {
     ctx.enveloppe = 0;
     const float t = static_cast<float>(k) / static_cast<float>(stepIterations);
@@ -547,7 +585,7 @@ void CPhysic::CalculateSceneNormal() {
     if (pooled) {
       pool->Run(PHYSIC_JOB_STATE, fused ? &CPhysic::PooledPlaceIntegrate : &CPhysic::PooledPlace);
     } else {
-      for (std::vector<Candidate>& list : candidates)
+      for (PhysicLineVector<Candidate>& list : candidates)
         for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
       each(&CPhysic::PlaceBody);
     }
@@ -655,6 +693,11 @@ void CPhysic::CalculateSceneNormal() {
       pass(&CPhysic::ProcessBodyTime, false);
   }
 
+  if (pooled) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - iterationsStart).count();
+    double& cost = listCost[spatial];
+    cost = cost > 0 ? 0.75 * cost + 0.25 * took : took;
+  }
   ParticlesEndStep();
   for (int m = 0; m < nMeshes; ++m) {
     CCollisionMesh& mesh = meshes[m];

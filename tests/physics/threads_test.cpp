@@ -192,6 +192,28 @@ TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
   for (int workers : {1, 2, 8, 32}) EXPECT_EQ(StepBytes<NoMeshBodiesScene>(workers, 200), spheres) << workers;
 }
 
+// The pooled step lays its lists out by the bodies' index or by their place,
+// whichever has cost less lately: its first steps run both, and every step
+// gives the pool-off bytes.
+TEST(PhysicsThreads, TheListsByIndexAndByPlaceGiveThePoolOffBytes) {
+  std::vector<unsigned char> alone, pooled;
+  {
+    PoolToggle toggle(0);
+    ThreadsScene s(1);
+    for (int k = 0; k < 40; ++k) s.env->CalculateScene(), s.Record(alone);
+  }
+  PoolToggle toggle(1);
+  ThreadsScene s(2);
+  for (int k = 0; k < 40; ++k) {
+    s.env->CalculateScene(), s.Record(pooled);
+    if (k == 1) {
+      EXPECT_GT(s.env->listCost[0], 0);
+      EXPECT_GT(s.env->listCost[1], 0);
+    }
+  }
+  EXPECT_EQ(pooled, alone);
+}
+
 TEST(PhysicsThreads, ThePlainStepGivesTheSamePairsAndBytes) {
   PoolToggle toggle(0);
   ThreadsScene engine(1), plain(1);
