@@ -533,6 +533,11 @@ __attribute__((always_inline)) inline R Walk(Fonction* f, void* block, ScriptRel
         int depth = 0, i = pc + 1;
         for (; i < nops; i++) {
           int k = ops[i].kind;
+          // A run of code (a joined switch among them) holds no case of this one.
+          if (k == TYPE_OPGENERATED && ops[i].jump > i + 1) {
+            i = ops[i].jump - 1;
+            continue;
+          }
           if (k == TYPE_SWITCH) {
             depth++;
           } else if (k == TYPE_ENDSWITCH) {

@@ -1668,6 +1668,13 @@ TEST_F(NativeRuns, LoopBodiesOfCodeRunWholeAndStopWhereTheWalkStops) {
       {"int t[4];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<9;i++)\n{\nswitch (i % 2)\n{\ncase 0:\nt[i] = 1;\n"
        "break;\ncase 1:\ns = s + 1;\n}\n}\ns = 7;\n}\n",
        true},
+      // A switch that stays apart (a while in a case) around a switch of
+      // runs whose label matches the outer value: the outer one's cases are
+      // its own.
+      {"int s;\nint w;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<4;i++)\n{\nswitch (i % 2)\n{\ncase 0:\n"
+       "switch (i)\n{\ncase 1:\ns = s + 10;\nbreak;\n}\nw = 0;\nwhile (w < 1)\n{\nw++;\n}\nbreak;\ncase 1:\n"
+       "s = s + 1;\nbreak;\n}\n}\n}\n",
+       false},
       // A condition reading an element can fault: it stays apart.
       {"int t[8];\nint s;\nint i;\nvoid LOOP()\n{\ns = 0;\nfor (i=0;i<20;i++)\n{\nif (t[i] == 0) s = s + 1;\n}\n"
        "s = s + 100;\n}\n",
