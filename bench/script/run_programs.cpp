@@ -104,17 +104,24 @@ const char kRunPython[] =
 
 std::string OurRunName(int k) { return std::string("script/run ") + kRunPrograms[k].name; }
 
+bool PrepareProgramText(Program* p, const char* text, int mode, const TranslationVars* api, std::string* error) {
+  ActiveDebug(DEBUG_LIST);
+  CleanDebug();
+  p->compile_mode = uint8_t(mode);
+  VirtualTextFile f;
+  f.Mem(text);
+  const bool ok = p->ReadProgramFromFile(&f) && p->Prepare(api, nullptr) && list_debug_strings.Count() == 0;
+  f.Free();
+  if (!ok && error && list_debug_strings.First) *error = list_debug_strings.First->data;
+  ActiveDebug(DEBUG_OFF);
+  CleanDebug();
+  return ok;
+}
+
 bool RegisterOurRuns() {
   if (!program) {
-    ActiveDebug(DEBUG_LIST);
-    CleanDebug();
     program = new Program();
-    VirtualTextFile f;
-    f.Mem(kScript);
-    bool ok = program->ReadProgramFromFile(&f) && program->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
-    f.Free();
-    ActiveDebug(DEBUG_OFF);
-    CleanDebug();
+    const bool ok = PrepareProgramText(program, kScript, program->compile_mode, kApi);
     Fonction* fill = ok ? Find("FILL") : nullptr;
     if (!fill) return false;
     fill->floatExecute(nullptr, nullptr);
@@ -136,16 +143,8 @@ namespace {
 // against the tree walk, registered as "script/run <label> <name>".
 bool RegisterModeRuns(int mode, Program*& prepared, const char* label) {
   if (!prepared) {
-    ActiveDebug(DEBUG_LIST);
-    CleanDebug();
     prepared = new Program();
-    prepared->compile_mode = uint8_t(mode);
-    VirtualTextFile f;
-    f.Mem(kScript);
-    bool ok = prepared->ReadProgramFromFile(&f) && prepared->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
-    f.Free();
-    ActiveDebug(DEBUG_OFF);
-    CleanDebug();
+    const bool ok = PrepareProgramText(prepared, kScript, mode, kApi);
     Fonction* fill = ok ? Find("FILL", prepared) : nullptr;
     if (!fill) return false;
     fill->floatExecute(nullptr, nullptr);

@@ -6,6 +6,9 @@
 
 #include <string>
 
+class Program;
+struct TranslationVars;
+
 struct RunProgram {
   const char* name;   // benchmark label, e.g. "fib(27)"
   const char* entry;  // function to run, in every language
@@ -37,3 +40,7 @@ double OurRunResult(int k);
 void RegisterLongScriptCompile(const char* name, int mode);
 // Whether a peer's result agrees with ours.
 bool RunResultsAgree(int k, double ours, double peer);
+// Reads and prepares text into p in the given compile mode over api; false
+// when it does not read and prepare cleanly, the first message in *error.
+bool PrepareProgramText(Program* p, const char* text, int mode, const TranslationVars* api,
+                        std::string* error = nullptr);

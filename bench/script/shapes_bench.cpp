@@ -22,11 +22,10 @@
 
 #include "elapsed.h"
 #include "pairs.h"
+#include "run_programs.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 #include "statement_shapes.h"
 
 namespace {
@@ -60,18 +59,12 @@ struct Ours {
     std::string text = "{\n" + statement_shapes::OurGlobals() + statement_shapes::OurFill();
     for (int k = 0; k < kShapeCount; k++) text += statement_shapes::OurFunction(k, kIterations);
     text += "void OPEN()\n{\n}\nvoid LOOP()\n{\n}\nvoid CLOSE()\n{\n}\n}\n";
-    ActiveDebug(DEBUG_LIST);
-    CleanDebug();
     program = new Program();
-    program->compile_mode = uint8_t(mode);
-    VirtualTextFile f;
-    f.Mem(text.c_str());
-    bool ok = program->ReadProgramFromFile(&f) && program->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
-    f.Free();
-    if (!ok && list_debug_strings.First) printf("shapes: %s: %s\n", label, list_debug_strings.First->data);
-    ActiveDebug(DEBUG_OFF);
-    CleanDebug();
-    if (!ok) return false;
+    std::string error;
+    if (!PrepareProgramText(program, text.c_str(), mode, kApi, &error)) {
+      if (!error.empty()) printf("shapes: %s: %s\n", label, error.c_str());
+      return false;
+    }
     Fonction* fill = Find("FILL");
     if (!fill) return false;
     fill->floatExecute(nullptr, nullptr);

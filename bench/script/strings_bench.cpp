@@ -16,11 +16,10 @@
 
 #include "elapsed.h"
 #include "pairs.h"
+#include "run_programs.h"
 #include "script/execute.h"
 #include "script/expression.h"
 #include "script/program.h"
-#include "script/scriptlog.h"
-#include "script/virtualtextfile.h"
 
 namespace {
 
@@ -59,16 +58,8 @@ struct Ours {
   Fonction* build = nullptr;
 
   bool Prepare(const std::string& text) {
-    ActiveDebug(DEBUG_LIST);
-    CleanDebug();
     program = new Program();
-    program->compile_mode = uint8_t(mode);
-    VirtualTextFile f;
-    f.Mem(text.c_str());
-    bool ok = program->ReadProgramFromFile(&f) && program->Prepare(kApi, nullptr) && list_debug_strings.Count() == 0;
-    f.Free();
-    ActiveDebug(DEBUG_OFF);
-    CleanDebug();
+    const bool ok = PrepareProgramText(program, text.c_str(), mode, kApi);
     for (Fonction* fn = ok ? program->functions : nullptr; fn; fn = fn->next)
       if (fn->name && strcmp(fn->name, "BUILD") == 0) build = fn;
     return build != nullptr;
