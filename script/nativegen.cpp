@@ -2291,6 +2291,19 @@ void MoveRun(Fonction* f, int h, uint8_t* p, int* n) {
 
 void PutRel32(uint8_t* at, int32_t v) { memcpy(at, &v, 4); }
 
+// Makes op (an if or a switch) the head of the run of code p[0..n) that ends
+// at end, keeping the kind it takes back (kind) and its jump for when the
+// code is dropped.
+void MakeJoined(OperationScaned* op, uint8_t kind, uint8_t* p, int n, bool calls, int end) {
+  op->code = reinterpret_cast<void (*)()>(p);
+  op->code_a = int16_t(n);
+  op->code_calls = calls ? 1 : 0;
+  op->joined_kind = kind;
+  op->joined_jump = op->jump;
+  op->kind = TYPE_OPGENERATED;
+  op->jump = end;
+}
+
 // An if whose condition has code that cannot fault and whose branches are
 // each one run of code, made one run: the condition's flag tested in the
 // code, the branch not taken jumped over. Innermost first, so that an if
@@ -2348,13 +2361,7 @@ void JoinConditions(Fonction* f) {
     }
     p[n++] = 0xC3;
     free(reinterpret_cast<void*>(c.code));
-    c.code = reinterpret_cast<void (*)()>(p);
-    c.code_a = int16_t(n);
-    c.code_calls = calls ? 1 : 0;
-    c.joined_kind = TYPE_CONDITION;
-    c.joined_jump = c.jump;
-    c.kind = TYPE_OPGENERATED;
-    c.jump = end;
+    MakeJoined(&c, TYPE_CONDITION, p, n, calls, end);
   }
 }
 
@@ -2451,13 +2458,7 @@ bool JoinSwitch(Fonction* f, int k) {
     memcpy(p + at, &rel, 4);
   }
   p[n++] = 0xC3;
-  sw.code = reinterpret_cast<void (*)()>(p);
-  sw.code_a = int16_t(n);
-  sw.code_calls = calls ? 1 : 0;
-  sw.joined_kind = TYPE_SWITCH;
-  sw.joined_jump = sw.jump;
-  sw.kind = TYPE_OPGENERATED;
-  sw.jump = end + 1;
+  MakeJoined(&sw, TYPE_SWITCH, p, n, calls, end + 1);
   return true;
 }
 

@@ -128,6 +128,18 @@ CObject3D* SelectedThrough(CObject3D* obj, int percent, WholeEntry entry, bool l
   return rest;
 }
 
+// What face f carries to the result.
+Simplifyier::TriangleAttrs AttrsOf(const CFace& f) {
+  Simplifyier::TriangleAttrs a;
+  a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
+  a.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
+  a.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
+  a.texture = f.nT;
+  a.texture2 = f.nT2;
+  a.reference = f.ref;
+  return a;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -186,14 +198,7 @@ bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int prote
     t.v[0] = a, t.v[1] = b, t.v[2] = c;
     t.n = f.Norm;
     triangles.push_back(t);
-    TriangleAttrs m;
-    m.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
-    m.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
-    m.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
-    m.texture = f.nT;
-    m.texture2 = f.nT2;
-    m.reference = f.ref;
-    attrs.push_back(m);
+    attrs.push_back(AttrsOf(f));
   }
   // The faces with an open edge are marked by the border walk of the first pass.
   markBorderFaces = protectBorders != 0;
@@ -219,14 +224,7 @@ void Simplifyier::fill(const CObject3D* obj) {
     t.v[0] = f.v0, t.v[1] = f.v1, t.v[2] = f.v2;
     t.n = f.Norm;
     triangles.push_back(t);
-    TriangleAttrs a;
-    a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
-    a.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
-    a.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
-    a.texture = f.nT;
-    a.texture2 = f.nT2;
-    a.reference = f.ref;
-    attrs.push_back(a);
+    attrs.push_back(AttrsOf(f));
   }
 }
 
