@@ -17,6 +17,7 @@
 #include "mesh/object/object3d.h"
 #include "first_call.h"
 #include "pairs.h"
+#include "temp_files.h"
 #include "assimp_faces.h"
 
 namespace {
@@ -40,6 +41,7 @@ void MakeFile() {
     }
   fclose(f);
   obj_bench_path = name;
+  RemoveAtExit(obj_bench_path);
 }
 
 int OursFaces() {

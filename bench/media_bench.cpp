@@ -29,6 +29,7 @@
 #include "image/jpeg2000.h"
 #include "openjpeg_peer.h"
 #include "pairs.h"
+#include "temp_files.h"
 #include "platform/duzod/recording.h"  // Required for: DuzodInstallRecording()
 #include "render/api.h"
 #include "scene/qel.h"
@@ -312,6 +313,7 @@ void Register() {
   char made[] = "/tmp/velmora_media_benchXXXXXX";
   if (!mkdtemp(made)) return;
   folder = made;
+  RemoveAtExit(folder);
   for (int k = 0; k < kDistinct; ++k) codestreams.push_back(EncodeFrame(k));
   gifFile = Animation();
   movieFile = Movie();

@@ -36,6 +36,7 @@
 #include "first_call.h"
 #include "foundation/scriptfiles.h"
 #include "pairs.h"
+#include "temp_files.h"
 #include "script/program.h"
 #include "scriptapi/data/dictionaries.h"
 #include "scriptapi/data/floodfill.h"
@@ -61,6 +62,7 @@ struct Tree {
 bool MakeTree(Tree* t) {
   char base[] = "/tmp/velmora_paths_bench_XXXXXX";
   if (!mkdtemp(base)) return false;
+  RemoveAtExit(base);
   t->scene = std::string(base) + "/scene";
   t->user = std::string(base) + "/user";
   if (mkdir(t->scene.c_str(), 0700) || mkdir(t->user.c_str(), 0700)) return false;

@@ -25,6 +25,7 @@
 #include "foundation/scriptfiles.h"  // Required for: ScriptFilesOpen()
 #include "lua_runs.h"
 #include "pairs.h"
+#include "temp_files.h"
 #include "scene/savestate.h"  // Required for: str_directory_qel
 
 namespace {
@@ -66,6 +67,7 @@ Text MakeText() {
   char base[] = "/tmp/velmora_file_lines_XXXXXX";
   if (!mkdtemp(base)) return t;
   t.folder = base;
+  RemoveAtExit(t.folder);
   const std::string scene = t.folder + "/scene", user = t.folder + "/user";
   mkdir(scene.c_str(), 0700);
   mkdir(user.c_str(), 0700);
