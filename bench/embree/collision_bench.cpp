@@ -32,6 +32,7 @@
 
 #include "editor/text/editinput.h"  // Required for: RENDERX, RENDERY
 #include "elapsed.h"
+#include "embree/object_geometry.h"
 #include "first_call.h"
 #include "foundation/globals.h"  // Required for: Camera
 #include "mesh/object/object3d.h"
@@ -247,13 +248,7 @@ void Filter(const RTCFilterFunctionNArguments* args) {
 
 RTCScene ObjectScene(RTCDevice device, const CObject3D* o) {
   RTCScene s = rtcNewScene(device);
-  RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-  float* v = (float*)rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, o->nVertices);
-  unsigned* f = (unsigned*)rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, o->nFaces);
-  for (int i = 0; i < o->nVertices; ++i)
-    v[3 * i] = o->Vertices[i].Stok.x, v[3 * i + 1] = o->Vertices[i].Stok.y, v[3 * i + 2] = o->Vertices[i].Stok.z;
-  for (int i = 0; i < o->nFaces; ++i)
-    f[3 * i] = o->Faces[i].v0, f[3 * i + 1] = o->Faces[i].v1, f[3 * i + 2] = o->Faces[i].v2;
+  RTCGeometry g = ObjectGeometry(device, o, false);
   rtcSetGeometryIntersectFilterFunction(g, Filter);
   rtcCommitGeometry(g);
   rtcAttachGeometry(s, g);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "embree/object_geometry.h"
 #include "first_call.h"
 #include "mesh/object/object3d.h"
 #include "modelling/mapping/precalc.h"  // PrecalcDistFaces()
@@ -143,17 +144,7 @@ bool Peer(Grids& out) {
   CObject3D* o = fr.o;
   RTCDevice device = PeerDevice();
   RTCScene scene = rtcNewScene(device);
-  RTCGeometry t = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-  float* v = (float*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                             (size_t)o->nVertices);
-  for (int i = 0; i < o->nVertices; ++i) {
-    const CVector& p = o->Vertices[i].Calc;
-    v[3 * i] = p.x, v[3 * i + 1] = p.y, v[3 * i + 2] = p.z;
-  }
-  unsigned* ix = (unsigned*)rtcSetNewGeometryBuffer(t, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
-                                                    (size_t)o->nFaces);
-  for (int i = 0; i < o->nFaces; ++i)
-    ix[3 * i] = o->Faces[i].v0, ix[3 * i + 1] = o->Faces[i].v1, ix[3 * i + 2] = o->Faces[i].v2;
+  RTCGeometry t = ObjectGeometry(device, o, true);
   rtcSetGeometryIntersectFilterFunction(t, PeerFilter);
   rtcCommitGeometry(t);
   rtcAttachGeometry(scene, t);
