@@ -107,8 +107,8 @@ struct VolumField {
   // At a whole voxel the trilinear field is that voxel's byte.
   bool GridPoint(int i, int j, int k, float* v) const {
     if (step <= 0) return false;
-    const size_t n = (size_t)volum->Edge;
-    *v = (float)volum->Voxels[(size_t)i * step + n * ((size_t)j * step) + n * n * ((size_t)k * step)];
+    const size_t sy = (size_t)volum->Edge, sz = (size_t)volum->EdgeSquared;
+    *v = (float)volum->Voxels[(size_t)i * step + sy * ((size_t)j * step) + sz * ((size_t)k * step)];
     return true;
   }
   CVector Place(const CVector& P, float vP, const CVector& Q, float vQ, float) const {

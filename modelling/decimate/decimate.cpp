@@ -285,8 +285,7 @@ void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
           positions[(size_t)i0] = p;
           for (int k = 0; k < 10; ++k) v0.q[k] += v1.q[k];
           const int tstart = (int)refs.size();
-          fanErrors.clear();
-          update_fan(i0, v0, flags0, deletedTriangles);
+          update_triangles(i0, v0, flags0, deletedTriangles);
           update_fan(i0, v1, flags1, deletedTriangles);
           const int tcount = (int)refs.size() - tstart;
           if (tcount <= v0.tcount) {
