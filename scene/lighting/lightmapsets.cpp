@@ -5,12 +5,10 @@
 #include <string.h>  // Required for: memcpy()
 
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
+#include "mesh/booleans/workers.h"  // Required for: RunTasks()
 #include "mesh/object/object3d.h"  // Required for: SIZE_LIGHTMAPS, SetLightMapSize
 #include "render/api.h"
 #include "scene/lighting/bounds.h"
@@ -284,20 +282,7 @@ void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers
   if (threads <= 1) {
     for (int k = 0; k < count; ++k) records(k);
   } else {
-    std::atomic<size_t> next{0};
-    auto serve = [&] {
-      for (size_t j; (j = next.fetch_add(1)) < firsts.size();) records(firsts[j]);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-      try {
-        pool.emplace_back(serve);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    serve();
-    for (std::thread& t : pool) t.join();
+    RunTasks((int)firsts.size(), threads, [&](int j) { records(firsts[(size_t)j]); });
     for (int k : again) records(k);
   }
   for (int k = 0; k < count; ++k) {
