@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pairs.h"
+#include "temp_files.h"
 #include "publish/android_rename.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ fs::path Root(const char* side) {
     std::vector<char> t(pattern.begin(), pattern.end());
     t.push_back(0);
     if (!mkdtemp(t.data())) abort();
-    atexit([] { fs::remove_all(Root("").parent_path()); });
+    RemoveAtExit(t.data());
     return std::string(t.data());
   }();
   return fs::path(base) / side;

@@ -11,6 +11,7 @@
 // edge collapse of the welded 1M sphere to the same ratios is timed for the
 // report, without a pair.
 #include <benchmark/benchmark.h>
+#include <unistd.h>  // Required for: _exit()
 
 #if defined(VELMORA_MESHOPTIMIZER)
 #include <CGAL/AABB_traits.h>
@@ -283,21 +284,27 @@ void RegisterFirstCall(const char* tag, int n, int percent) {
   const std::string size = std::string(tag) + "/" + std::to_string(percent);
   const std::string ours = "reduce_simplyfier_first_call/" + size;
   const std::string peer = "meshopt_simplify_first_call/" + size;
+  // A child whose result misses the target fails, and the row with it.
   benchmark::RegisterBenchmark(ours.c_str(), [n, percent](benchmark::State& s) {
-    Source(n);
+    const int want = (int)((long long)percent * Source(n)->nFaces / 100);
     CObject3D* copy = nullptr;
     FirstCalls(
         s, [&] { copy = Source(n)->Duplicate2(); },
         [&] {
           CObject3D* r = ReduceSimplyfier(copy, percent, false);
+          const int faces = r ? r->nFaces : 0;
           if (r) DeleteObject(r);
+          if (!CountsWrong(faces, (size_t)want, want).empty()) _exit(1);
         });
   })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
   benchmark::RegisterBenchmark(peer.c_str(), [n, percent](benchmark::State& s) {
-    Source(n);
+    const int want = (int)((long long)percent * Source(n)->nFaces / 100);
     Soup soup;
     FirstCalls(
-        s, [&] { soup = MakeSoup(n); }, [&] { Peer(soup, percent); });
+        s, [&] { soup = MakeSoup(n); },
+        [&] {
+          if (!CountsWrong(want, Peer(soup, percent).indices.size() / 3, want).empty()) _exit(1);
+        });
   })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
   AddPair("ReduceSimplyfier " + size + " vs meshoptimizer remap + meshopt_simplify, first call",
           ours + "/iterations:3/manual_time", peer + "/iterations:3/manual_time", 1.5);
