@@ -4,6 +4,7 @@
 #include "modelling/scene/innergroups.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <math.h>
 
 #include <algorithm>
@@ -44,6 +45,9 @@ float MinX(const CObject3D* o) {
 class InsideScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Start from no selection, whatever an earlier case left.
+    TOGGLE_ADDED = TOGGLE_SELECTION = 0;
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
     for (int i = 0; i < 2; ++i) {
       Scene.World[i] = Blades();
       Scene.World[i]->Coo.Init(10.0f * i, 0, 0);

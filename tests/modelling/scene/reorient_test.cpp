@@ -71,6 +71,8 @@ TEST_F(SceneReorient, ChosenOrFlagged) {
   TOGGLE_SELECTION = 1;
   WorldObjectSelected[0] = 1;
   EXPECT_EQ(OrientationObjects(0), 0);
+  WorldObjectSelected[0] = 0;
+  TOGGLE_SELECTION = 0;
 }
 
 }  // namespace scene_reorient_test

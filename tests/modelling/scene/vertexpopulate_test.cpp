@@ -63,6 +63,8 @@ class PopulateVerticesTest : public ::testing::Test {
     Scene.nbAdded = Scene.nbAdded > 8192 ? 0 : Scene.nbAdded;
     EmptyScene(&Scene);
     TOGGLE_ADDED = 0;
+    // A copy is left selected, as the command leaves it.
+    memset(WorldObjectSelected, 0, sizeof WorldObjectSelected);
   }
   void World(CObject3D* o, int status) {
     o->Status = status;
