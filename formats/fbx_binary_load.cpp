@@ -13,6 +13,7 @@
 #include "formats/fbx_document.h"
 #include "formats/fbx_node.h"
 #include "image/imagedata.h"
+#include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
 #include "render/api.h"  // Required for: LIB3DLog()
 
@@ -178,16 +179,8 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
   const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
   const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
   for (int i = 0; i < nv; ++i) {
-    const CVertex& s = o->Vertices[i];
     CVertex v{};
-    v.Stok = s.Calc;
-    v.Norm = s.NormCalc;
-    v.Map = s.Map;
-    v.Map2 = s.Map2;
-    v.Diffuse = s.Diffuse;
-    v.tag = s.tag;
-    v.tag2 = s.tag2;
-    v.flags = s.flags;
+    CopyVertexCalc(v, o->Vertices[i]);
     memcpy(&vertices[i], &v, sizeof v);
   }
   int kept = 0;
@@ -196,21 +189,10 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
     if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
     CFace f;
     memset(&f, 0, sizeof f);
+    CopyFaceCalc(f, s);
     f.v0 = s.v0 + base;
     f.v1 = s.v1 + base;
     f.v2 = s.v2 + base;
-    f.Norm = s.NormCalc;
-    f.tag = s.tag;
-    f.nT = s.nT;
-    f.nT2 = s.nT2;
-    f.ref = s.ref;
-    f.nL = s.nL;
-    f.nLV = s.nLV;
-    f.mp0 = s.mp0;
-    f.mp1 = s.mp1;
-    f.mp2 = s.mp2;
-    f.shadow2 = s.shadow2;
-    f.tag2 = s.tag2;
     memcpy(&faces[kept++], &f, sizeof f);
   }
   return kept;

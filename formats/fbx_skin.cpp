@@ -224,11 +224,9 @@ class NodeOfBone {
   std::unordered_map<int, int> node_;
 };
 
-}  // namespace
-
-bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
-  if (!object || !object->Vertices || !doc) return false;
-  const NodeOfBone map(doc);
+// Maps every vertex's two bones to their nodes; true when some vertex keeps a
+// bone without node (tag2 set on those vertices).
+bool ReaffectWith(CObject3D* object, const NodeOfBone& map) {
   bool unmapped = false;
   for (int i = 0; i < object->nVertices; ++i) {
     CVertex& v = object->Vertices[i];
@@ -247,12 +245,8 @@ bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
   return unmapped;
 }
 
-namespace {
-
-// What ReaffectNodes would return for object, which is only read.
-bool ReaffectLeavesUnmapped(const CObject3D* object, FBXBinary* doc) {
-  if (!object || !object->Vertices || !doc) return false;
-  const NodeOfBone map(doc);
+// What ReaffectWith would return for object, which is only read.
+bool LeavesUnmapped(const CObject3D* object, const NodeOfBone& map) {
   for (int i = 0; i < object->nVertices; ++i) {
     int first, second;
     float w;
@@ -263,6 +257,11 @@ bool ReaffectLeavesUnmapped(const CObject3D* object, FBXBinary* doc) {
 }
 
 }  // namespace
+
+bool ReaffectNodes(CObject3D* object, FBXBinary* doc) {
+  if (!object || !object->Vertices || !doc) return false;
+  return ReaffectWith(object, NodeOfBone(doc));
+}
 
 // ---------------------------------------------------------------------------
 // Node lists and copied trees
@@ -510,10 +509,12 @@ void FBXSplitSkins(BASIC3D* model, FBXAssembly* s) {
     nb_FBX_array_nodes = 0;
     if (!FBXListRecursNodes(s->Roots[0]) || nb_FBX_array_nodes == 0) return;
     // The corrected copy is made only when some vertex has a bone without node.
-    if (!ReaffectLeavesUnmapped(S->object, doc)) return;
+    if (!S->object->Vertices) return;
+    const NodeOfBone map(doc);
+    if (!LeavesUnmapped(S->object, map)) return;
     CObject3D* O = S->object->Duplicate2();
     if (!O) return;
-    if (ReaffectNodes(O, doc)) {
+    if (O->Vertices && ReaffectWith(O, map)) {
       for (int v = 0; v < O->nVertices; ++v) {
         CVertex& x = O->Vertices[v];
         if (!x.tag2) continue;

@@ -319,20 +319,19 @@ void DeleteGenerator(CGenerator* g) {
 
 void CGenerator::Add(CObject3D* obj) { AppendWhole(*this, obj, false, CopyVertexAll, CopyFaceFields); }
 
-void CGenerator::AddCalc(CObject3D* obj) {
-  AppendWhole(
-      *this, obj, false,
-      [](CVertex& d, const CVertex& s) {
-        CopyVertexAll(d, s);
-        d.Stok = s.Calc;
-        d.Norm = s.NormCalc;
-      },
-      [](CFace& d, const CFace& s) {
-        CopyFaceFields(d, s);
-        d.Norm = s.NormCalc;
-        d.tag2 = s.tag2;
-      });
+void CopyVertexCalc(CVertex& d, const CVertex& s) {
+  CopyVertexAll(d, s);
+  d.Stok = s.Calc;
+  d.Norm = s.NormCalc;
 }
+
+void CopyFaceCalc(CFace& d, const CFace& s) {
+  CopyFaceFields(d, s);
+  d.Norm = s.NormCalc;
+  d.tag2 = s.tag2;
+}
+
+void CGenerator::AddCalc(CObject3D* obj) { AppendWhole(*this, obj, false, CopyVertexCalc, CopyFaceCalc); }
 
 void CGenerator::AddMatrix(CObject3D* obj, CMatrix M) {
   if (!obj) return;
@@ -349,16 +348,10 @@ void CGenerator::AddMatrix(CObject3D* obj, CMatrix M) {
       *this, obj, false,
       [](CVertex& d, const CVertex& s) {
         const short flags = d.flags;
-        CopyVertexAll(d, s);
-        d.Stok = s.Calc;
-        d.Norm = s.NormCalc;
+        CopyVertexCalc(d, s);
         d.flags = flags;
       },
-      [](CFace& d, const CFace& s) {
-        CopyFaceFields(d, s);
-        d.Norm = s.NormCalc;
-        d.tag2 = s.tag2;
-      });
+      CopyFaceCalc);
 }
 
 void CGenerator::AddInverse(CObject3D* obj) { AppendWhole(*this, obj, true, CopyVertexBasic, CopyFaceFields); }

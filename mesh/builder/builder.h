@@ -10,6 +10,12 @@ class CObject3D;
 struct CFace;
 struct CVertex;
 
+// The records of an AddCalc: the vertex's Calc and NormCalc as its position and
+// normal, with its mappings, colour and marks; the face's fields with its
+// NormCalc and tag2. Other fields of d are left as they are.
+void CopyVertexCalc(CVertex& d, const CVertex& s);
+void CopyFaceCalc(CFace& d, const CFace& s);
+
 // A plain record: whoever creates a generator allocates and releases its two
 // arrays (NewGenerator / DeleteGenerator do both); the members never grow them.
 struct CGenerator {
