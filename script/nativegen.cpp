@@ -905,7 +905,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         f_->n_float_temps = int16_t(k + 1);
       }
       if (!callee) return -1;
-      ScriptCallSite* site = f_->CallSite(callee);
+      ScriptCallSite* site = f_->CallSite(callee, true);
       count = Args(b, count, site, n->sub);
       if (count < 0 || !Room(count)) return -1;
       count += code_callfloat(f_, b + count, site, d);
@@ -1090,7 +1090,7 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
     case NODE_CALL: {
       Fonction* callee = AcceptedCallee(f_, n);
       if (!callee) return -1;
-      ScriptCallSite* site = f_->CallSite(callee);
+      ScriptCallSite* site = f_->CallSite(callee, true);
       count = Args(b, count, site, n->sub);
       if (count < 0 || !Room(count)) return -1;
       f_->n_int_temps = int16_t(j + 1);
@@ -1712,6 +1712,7 @@ void Revert(Fonction* f, bool choose = false) {
     op.code_calls = 0;
   }
   EndRun(f);
+  f->DropNativeCallSites();
 }
 
 // The member of the run headed by op that holds offset, finished by its tree
@@ -1938,6 +1939,7 @@ void NativeBegin(Fonction* f) {
     ReleaseRange(f->native_code);
     f->native_code = nullptr;
     f->native_size = 0;
+    f->DropNativeCallSites();
     for (int k = 0; k < f->nops && f->ops; k++) {
       OperationScaned& op = f->ops[k];
       op.code = nullptr;
@@ -2077,7 +2079,7 @@ void NativeCall(Fonction* f, int k, Fonction* callee) {
   static thread_local uint8_t work[NATIVE_WORK_BUFFER];
   InitGenCode(f);
   Gen g(f);
-  ScriptCallSite* site = f->CallSite(callee);
+  ScriptCallSite* site = f->CallSite(callee, true);
   int n = g.Args(work, 0, site, node->sub);
   float* result = g.FloatTemp(0);
   if (n < 0 || !result || !g.Room(n)) {

@@ -232,13 +232,27 @@ Fonction::~Fonction() {
   }
 }
 
-ScriptCallSite* Fonction::CallSite(Fonction* callee) {
+ScriptCallSite* Fonction::CallSite(Fonction* callee, bool native) {
   ScriptCallSite* site = new ScriptCallSite();
   site->callee = callee;
+  site->native = native;
   for (int i = 0; i < MAX_PARAMETERS; i++) site->params[i] = callee->params[i];
   site->next = call_sites;
   call_sites = site;
   return site;
+}
+
+void Fonction::DropNativeCallSites() {
+  ScriptCallSite** at = &call_sites;
+  while (*at) {
+    ScriptCallSite* site = *at;
+    if (site->native) {
+      *at = site->next;
+      delete site;
+    } else {
+      at = &site->next;
+    }
+  }
 }
 
 int Fonction::FindVar(const char* var_name) const {

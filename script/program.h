@@ -243,6 +243,7 @@ enum {
 struct ScriptCallSite {
   Fonction* callee = nullptr;
   ScriptCallSite* next = nullptr;
+  bool native = false;  // made for native code: dropped with it
   Variable params[MAX_PARAMETERS];
 };
 
@@ -352,7 +353,10 @@ class Fonction : public RSScript {
   ScriptCallSite* call_sites = nullptr;
   // New records for a call of the built-in callee from this function's
   // generated code: the callee's declared records copied.
-  ScriptCallSite* CallSite(Fonction* callee);
+  ScriptCallSite* CallSite(Fonction* callee, bool native = false);
+  // Frees the records made for native code, once no native code of the
+  // function can run.
+  void DropNativeCallSites();
 
   // Name lookups (names.cpp): 0-based index, or -1 / null when absent.
   int QuelleVariable(const char* var_name) const;

@@ -1294,6 +1294,35 @@ TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
   EXPECT_EQ(seen_top, 0);
 }
 
+// Native code that is given up frees the records of its built-in calls; the
+// tree walk then passes the arguments itself.
+TEST_F(NativeRuns, CodeGivenUpFreesItsCallRecords) {
+  if (!Native()) GTEST_SKIP();
+  const auto load = [this](bool fail) {
+    prog = std::make_unique<Program>();
+    prog->compile_mode = SCRIPT_COMPILE_NATIVE;
+    VirtualTextFile file;
+    file.Mem("{\nfloat x;\nfloat a;\nint i;\nvoid LOOP()\n{\na = 1.25;\nx = getf(a + 1);\ni = geti(2.7);\n}\n"
+             "void OPEN()\n{\n}\nvoid CLOSE()\n{\n}\n}\n");
+    if (!prog->ReadProgramFromFile(&file)) return -1;
+    file.Free();
+    NativeFailMappings(fail ? 1 : 0);
+    const bool ready = prog->Prepare(kCallApi, kClasses);
+    NativeFailMappings(0);
+    if (!ready) return -1;
+    int n = 0;
+    for (ScriptCallSite* s = prog->loop->call_sites; s; s = s->next) n += s->native;
+    return n;
+  };
+  EXPECT_EQ(load(false), 2);
+  EXPECT_EQ(load(true), 0);
+  EXPECT_EQ(prog->loop->native_code, nullptr);
+  seen_argument = 0;
+  RunLoop();
+  EXPECT_EQ(seen_argument, 2.25f);
+  EXPECT_EQ(prog->globals[2].ival, 3);
+}
+
 // The permissions, range and backing file of the mapping holding an address.
 std::string MappingOf(const void* p, uintptr_t* lo_out = nullptr, std::string* file = nullptr) {
   std::ifstream maps("/proc/self/maps");
