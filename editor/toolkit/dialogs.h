@@ -196,5 +196,12 @@ void ListBoxClear(bwListBox* list);
 // The folder above a file control's folder: cut at its last slash or backslash
 // after the first character; empty when there is none ("/a" gives "").
 void FileParentPath(const char* directory, char* out, int size);
+// How a file control lays out its listing in rows of height R: the listing's
+// height, the column width, and how many columns and rows it shows.
+struct FileListing {
+  float height;
+  int column_width, columns, rows;
+};
+FileListing FileControlListing(const bwFileCtrl* fc, float R);
 // Copies text into a fixed buffer of `size` bytes, cut, always terminated.
 void CopyCut(char* out, int size, const char* text);

@@ -88,12 +88,10 @@ kit::DriveViewAnswer FileRow(const bwDialog* d, bwFileCtrl* f, int row, SDL_Wind
   const int total = f->folder_count + f->file_count;
   if (row < 0 || row >= total) return kit::DRIVE_VIEW_REFUSED;
   const float R = (float)GI.main_font.bitmapHeight * GI.line_scale * d->label_scale;
-  const float LH = (float)f->size.h - 24 - 2.6667f * R;
-  const int rows = R > 0 ? (int)(LH / R) : 0;
+  const FileListing listing = FileControlListing(f, R);
+  const int rows = listing.rows, C = listing.column_width, columns = listing.columns;
   if (rows < 1) return kit::DRIVE_VIEW_REFUSED;  // too small to show an entry
-  int C = f->size.w / 2 - 24;
-  if (C < 1) C = 1;
-  const int columns = f->size.w / C, c = row / rows, r = row % rows;
+  const int c = row / rows, r = row % rows;
   if (c < f->first_column || c >= f->first_column + columns) f->first_column = c;
   float e[4];
   ItemRect(d, f, e);

@@ -523,6 +523,16 @@ void FileParentPath(const char* directory, char* out, int size) {
     out[0] = 0;
 }
 
+FileListing FileControlListing(const bwFileCtrl* fc, float R) {
+  FileListing l;
+  l.height = (float)fc->size.h - 24 - 2.6667f * R;
+  l.column_width = fc->size.w / 2 - 24;
+  if (l.column_width < 1) l.column_width = 1;
+  l.columns = fc->size.w / l.column_width;
+  l.rows = R > 0 ? (int)(l.height / R) : 0;
+  return l;
+}
+
 // Draws and runs a file control of a dialog; returns its id when a folder was
 // opened or a file chosen, else -1.
 int DrawFileControl(bwGraphicalInterface* gi, bwDialog* d, bwFileCtrl* fc, int x, int y, bool press_elsewhere) {
@@ -530,7 +540,8 @@ int DrawFileControl(bwGraphicalInterface* gi, bwDialog* d, bwFileCtrl* fc, int x
   const float t = d->label_scale, L = gi->line_scale, H = (float)gi->main_font.bitmapHeight;
   const float R = H * L * t, size = L * t;
   const int w = fc->size.w, h = fc->size.h;
-  const float LH = (float)h - 24 - 2.6667f * R;
+  const FileListing listing = FileControlListing(fc, R);
+  const float LH = listing.height;
   const float fx = (float)x, fy = (float)y, fw = (float)w;
   const float dw = d->design_size.w > 0 ? (float)d->design_size.w : 1.0f;
   const float dh = d->design_size.h > 0 ? (float)d->design_size.h : 1.0f;
@@ -596,10 +607,7 @@ int DrawFileControl(bwGraphicalInterface* gi, bwDialog* d, bwFileCtrl* fc, int x
     choice = 1;
   }
 
-  int C = w / 2 - 24;
-  if (C < 1) C = 1;
-  const int VC = w / C;
-  const int RC = R > 0 ? (int)(LH / R) : 0;
+  const int C = listing.column_width, VC = listing.columns, RC = listing.rows;
   const int total = fc->folder_count + fc->file_count;
   if (RC >= 1) {
     for (int n = 0; n < total; ++n) {
