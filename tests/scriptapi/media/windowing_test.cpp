@@ -368,15 +368,16 @@ bool waitGuardRan = false;
 TEST_F(Windowing, InAModuleFreeingEveryDialogLeavesEachToItsWait) {
   static int module;
   waitGuardRan = false;
-  kit::RegisterDriveKind(
+  kit::ClearDriveKinds();
+  ASSERT_TRUE(kit::RegisterDriveKind(
       "freealldialogs", [](const char*, kit::DriveStep*) { return true; },
-      [](const kit::DriveStep*) { script_freealldialog(nullptr); });
-  kit::RegisterDriveKind(
+      [](const kit::DriveStep*) { script_freealldialog(nullptr); }));
+  ASSERT_TRUE(kit::RegisterDriveKind(
       "endwaits", [](const char*, kit::DriveStep*) { return true; },
       [](const kit::DriveStep*) {
         waitGuardRan = true;
         ShellQuitRequested = 1;
-      });
+      }));
   const int outer = NewDialog(), inner = NewDialog(), later = NewDialog();
   ASSERT_EQ(EventAppend(events, &nevents, inner, 4, nullptr), 0);
   SCENEMODULE = &module;
@@ -392,6 +393,7 @@ TEST_F(Windowing, InAModuleFreeingEveryDialogLeavesEachToItsWait) {
   EXPECT_EQ(nevents, 1);  // freeAllDialog keeps the events
   EXPECT_EQ(kit::WindowCount(), 0);
   kit::ClearDrive();
+  kit::ClearDriveKinds();
   ShellQuitRequested = 0;
   SCENEMODULE = nullptr;
 }
