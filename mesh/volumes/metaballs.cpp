@@ -415,17 +415,42 @@ void Crossings(float iso, Values values, const CrossingAsk* ask, size_t n, int s
   }
 }
 
+// The seven points of a central difference at p (p first) and the unit
+// gradient their field values give.
+void DifferencePoints(const CVector& p, CVector* q) {
+  const float h = SMALLF2;
+  for (int k = 0; k < 7; ++k) q[k] = p;
+  q[1].x += h, q[2].x -= h, q[3].y += h, q[4].y -= h, q[5].z += h, q[6].z -= h;
+}
+CVector DifferenceGradient(const float* v) {
+  CVector g = {v[1] - v[2], v[3] - v[4], v[5] - v[6]};
+  g.Normalise();
+  return g;
+}
+
+// The direction of the balls' summed gradient at p, not yet normalised.
+CVector BallsGradient(const CMetaballs& m, const CVector& p) {
+  CVector g = {0, 0, 0};
+  const int nb = MetaballsCount(m.nBalls, METABALLS_MAX_BALLS);
+  for (int i = 0; i < nb; ++i) {
+    const CMetaBall& b = m.Balls[i];
+    const CVector d = p - b.centre;
+    const float d2 = d.dot(d);
+    const float k = 2 * b.radius / (d2 * d2);
+    g = b.negative ? g + k * d : g - k * d;
+  }
+  return g;
+}
+
 // The normal at p of a set with tubes: central differences, the seven points
 // read by values (p first), then the side the field falls to.
 template <class Values>
 CVector TubesNormal(Values values, const CVector& p) {
-  const float h = SMALLF2;
-  CVector q[7] = {p, p, p, p, p, p, p};
-  q[1].x += h, q[2].x -= h, q[3].y += h, q[4].y -= h, q[5].z += h, q[6].z -= h;
+  CVector q[7];
+  DifferencePoints(p, q);
   float v[8];
   values(q, 7, v);
-  CVector g = {v[1] - v[2], v[3] - v[4], v[5] - v[6]};
-  g.Normalise();
+  CVector g = DifferenceGradient(v);
   const CVector r = p + 0.1f * g;
   float w;
   values(&r, 1, &w);
@@ -459,17 +484,7 @@ CVector CMetaballs::Gradiant(const CVector& p) const {
         },
         p);
   const float f0 = Potentiel(p);
-  CVector g = {0, 0, 0};
-  {
-    const int nb = MetaballsCount(nBalls, METABALLS_MAX_BALLS);
-    for (int i = 0; i < nb; ++i) {
-      const CMetaBall& b = Balls[i];
-      const CVector d = p - b.centre;
-      const float d2 = d.dot(d);
-      const float k = 2 * b.radius / (d2 * d2);
-      g = b.negative ? g + k * d : g - k * d;
-    }
-  }
+  CVector g = BallsGradient(*this, p);
   g.Normalise();
   const CVector q = p + 0.1f * g;
   if (Potentiel(q) > f0) g.neg();
@@ -613,24 +628,17 @@ void VertexNormals(const CMetaballs& m, const PreparedField& sources, const CVec
   const size_t kRun = 256;
   std::vector<CVector> at;
   std::vector<float> v, w;
-  const float h = SMALLF2;
-  const int nb = MetaballsCount(m.nBalls, METABALLS_MAX_BALLS);
   for (size_t r0 = 0; r0 < n; r0 += kRun) {
     const size_t k = n - r0 < kRun ? n - r0 : kRun;
     at.clear();
     if (m.nTubes != 0) {
-      for (size_t i = 0; i < k; ++i) {
-        CVector q[7] = {p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i], p[r0 + i]};
-        q[1].x += h, q[2].x -= h, q[3].y += h, q[4].y -= h, q[5].z += h, q[6].z -= h;
-        at.insert(at.end(), q, q + 7);
-      }
+      at.resize(7 * k);
+      for (size_t i = 0; i < k; ++i) DifferencePoints(p[r0 + i], &at[7 * i]);
       v.resize(at.size());
       sources.Many(at.data(), at.size(), v.data());
       at.clear();
       for (size_t i = 0; i < k; ++i) {
-        const float* e = &v[7 * i];
-        CVector g = {e[1] - e[2], e[3] - e[4], e[5] - e[6]};
-        g.Normalise();
+        const CVector g = DifferenceGradient(&v[7 * i]);
         out[r0 + i] = g;
         at.push_back(p[r0 + i] + 0.1f * g);
       }
@@ -642,14 +650,7 @@ void VertexNormals(const CMetaballs& m, const PreparedField& sources, const CVec
     }
     for (size_t i = 0; i < k; ++i) {
       const CVector& q = p[r0 + i];
-      CVector g = {0, 0, 0};
-      for (int b = 0; b < nb; ++b) {
-        const CMetaBall& ball = m.Balls[b];
-        const CVector d = q - ball.centre;
-        const float d2 = d.dot(d);
-        const float s = 2 * ball.radius / (d2 * d2);
-        g = ball.negative ? g + s * d : g - s * d;
-      }
+      CVector g = BallsGradient(m, q);
       g.Normalise();
       out[r0 + i] = g;
       at.push_back(q);
