@@ -119,15 +119,24 @@ Bytes ZlibRaw(const Bytes& in, int level) {
   return out;
 }
 
-void ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
+// zlib's raw inflate of the stream into the size bytes at out: the bytes it
+// wrote, 0 on an error.
+size_t ZlibRawInflate(const Bytes& stream, unsigned char* out, size_t size) {
   z_stream z{};
-  inflateInit2(&z, -15);
+  if (inflateInit2(&z, -15) != Z_OK) return 0;
   z.next_in = const_cast<unsigned char*>(stream.data());
   z.avail_in = (uInt)stream.size();
   z.next_out = out;
   z.avail_out = (uInt)size;
-  inflate(&z, Z_SYNC_FLUSH);
+  const int rc = inflate(&z, Z_SYNC_FLUSH);
+  const size_t got = z.total_out;
   inflateEnd(&z);
+  return rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR ? got : 0;
+}
+
+// Whether the n bytes at out are those of in (out may be null).
+bool Same(const unsigned char* out, const Bytes& in, size_t n) {
+  return out && n == in.size() && memcmp(out, in.data(), n) == 0;
 }
 
 // Whether the raw stream inflates (by zlib) to exactly the n bytes at in. Our
@@ -213,7 +222,20 @@ void RegisterDecoding() {
       const std::string peer = "zlib_inflate/" + n + "/type" + std::to_string(k.type);
       const std::string ours = "own_decode_type" + std::to_string(k.type) + "/" + n;
       Bytes* zstream = new Bytes(ZlibRaw(*in, Z_DEFAULT_COMPRESSION));
-      benchmark::RegisterBenchmark(peer.c_str(), [in, zstream](benchmark::State& s) {
+      Inflate* record = k.pack(in->data(), (unsigned)in->size());
+      // Both sides give the input back before either is timed.
+      bool oursBack = false, zlibBack = false;
+      {
+        unsigned char* back = record ? DeflateDatas(record) : nullptr;
+        oursBack = Same(back, *in, record ? record->unpackedSize : 0);
+        delete[] back;
+        Bytes theirs(in->size());
+        zlibBack = Same(theirs.data(), *in, ZlibRawInflate(*zstream, theirs.data(), theirs.size()));
+      }
+      const std::string why = std::string(!oursBack ? "our record" : "zlib's stream") + " does not unpack to the input";
+      const bool back = oursBack && zlibBack;
+      benchmark::RegisterBenchmark(peer.c_str(), [in, zstream, back, why](benchmark::State& s) {
+        if (!back) return s.SkipWithError(why.c_str());
         // A new buffer each time, as the record unpackers return one.
         for (auto _ : s) {
           unsigned char* out = new unsigned char[in->size()];
@@ -223,8 +245,8 @@ void RegisterDecoding() {
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)zstream->size() / in->size();
       })->Unit(benchmark::kMillisecond);
-      Inflate* record = k.pack(in->data(), (unsigned)in->size());
-      benchmark::RegisterBenchmark(ours.c_str(), [record, in](benchmark::State& s) {
+      benchmark::RegisterBenchmark(ours.c_str(), [record, in, back, why](benchmark::State& s) {
+        if (!back) return s.SkipWithError(why.c_str());
         for (auto _ : s) delete[] DeflateDatas(record);
         s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         s.counters["ratio"] = (double)record->packedLength / in->size();
@@ -232,19 +254,28 @@ void RegisterDecoding() {
       AddPair("decode type " + std::to_string(k.type) + " " + n + " vs inflate", ours, peer, 1.5);
       if (k.type == 2) {
         // Own-coder streams hold complete codes and stored blocks, which zlib
-        // reads too: the same stream decoded by both (filter undo included on
-        // our side).
-        const std::string same = "zlib_inflate_same_stream/" + n + "/type2";
+        // reads too: the same stream decoded by both, each side taking the
+        // byte delta off (zlib's side by a running sum), checked to give the
+        // input back before timing.
+        const std::string same = "zlib_inflate_same_stream_delta_undone/" + n + "/type2";
         Bytes* stream = new Bytes(record->payload, record->payload + record->packedLength);
-        benchmark::RegisterBenchmark(same.c_str(), [in, stream](benchmark::State& s) {
+        auto peerDecode = [in, stream](unsigned char* out) {
+          const size_t got = ZlibRawInflate(*stream, out, in->size());
+          for (size_t i = 1; i < got; ++i) out[i] = (unsigned char)(out[i] + out[i - 1]);
+          return got;
+        };
+        Bytes theirs(in->size());
+        const bool sameBack = back && Same(theirs.data(), *in, peerDecode(theirs.data()));
+        benchmark::RegisterBenchmark(same.c_str(), [in, peerDecode, sameBack](benchmark::State& s) {
+          if (!sameBack) return s.SkipWithError("zlib's inflate of our stream, delta undone, is not the input");
           for (auto _ : s) {
             unsigned char* out = new unsigned char[in->size()];
-            ZlibRawInflate(*stream, out, in->size());
+            benchmark::DoNotOptimize(peerDecode(out));
             delete[] out;
           }
           s.SetBytesProcessed((int64_t)s.iterations() * in->size());
         })->Unit(benchmark::kMillisecond);
-        AddPair("decode type 2 " + n + " vs inflate of that stream", ours, same, 1.0);
+        AddPair("decode type 2 " + n + " vs inflate of that stream + delta undone", ours, same, 1.0);
       }
     }
   }
@@ -487,32 +518,43 @@ void RegisterCorpora() {
       Bytes* stream = new Bytes(compressBound(n));
       stream->resize(ZlibRawInto(in, n, stream->data(), stream->size()));
       const std::string own = "own_decode/" + tag, zi = "zlib_inflate/" + tag, ld = "libdeflate_decode/" + tag;
+      // Each decoder's output is checked against the input before its timing
+      // (the buffer cleared first, so a decoder writing nothing cannot pass).
       benchmark::RegisterBenchmark(own.c_str(), [in, n, stream](benchmark::State& s) {
-        Bytes out(n);
+        Bytes out(n, 0);
         LZCOMPRESS decoder;
+        decoder.outputLimit = (unsigned)n;
+        if (decoder.DEFLATE_block(stream->data(), (unsigned)stream->size(), out.data(), 0) != n ||
+            memcmp(out.data(), in, n) != 0)
+          return s.SkipWithError("our decoder does not give the input back");
         for (auto _ : s) {
           decoder.outputLimit = (unsigned)n;
           benchmark::DoNotOptimize(decoder.DEFLATE_block(stream->data(), (unsigned)stream->size(), out.data(), 0));
         }
-        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
         s.SetBytesProcessed((int64_t)s.iterations() * n);
       })->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(zi.c_str(), [in, n, stream](benchmark::State& s) {
-        Bytes out(n);
-        for (auto _ : s) ZlibRawInflate(*stream, out.data(), n);
-        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
+        Bytes out(n, 0);
+        if (ZlibRawInflate(*stream, out.data(), n) != n || memcmp(out.data(), in, n) != 0)
+          return s.SkipWithError("zlib's inflate does not give the input back");
+        for (auto _ : s) benchmark::DoNotOptimize(ZlibRawInflate(*stream, out.data(), n));
         s.SetBytesProcessed((int64_t)s.iterations() * n);
       })->Unit(benchmark::kMillisecond);
       AddPair("decode " + tag + " vs zlib inflate", own, zi, 1.0);
 #ifdef VELMORA_HAVE_LIBDEFLATE
       benchmark::RegisterBenchmark(ld.c_str(), [in, n, stream](benchmark::State& s) {
-        Bytes out(n);
+        Bytes out(n, 0);
         libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        if (libdeflate_deflate_decompress(d, stream->data(), stream->size(), out.data(), n, nullptr) !=
+                LIBDEFLATE_SUCCESS ||
+            memcmp(out.data(), in, n) != 0) {
+          libdeflate_free_decompressor(d);
+          return s.SkipWithError("libdeflate does not give the input back");
+        }
         for (auto _ : s)
           benchmark::DoNotOptimize(
               libdeflate_deflate_decompress(d, stream->data(), stream->size(), out.data(), n, nullptr));
         libdeflate_free_decompressor(d);
-        if (memcmp(out.data(), in, n) != 0) s.SkipWithError("wrong output");
         s.SetBytesProcessed((int64_t)s.iterations() * n);
       })->Unit(benchmark::kMillisecond);
       AddPair("decode " + tag + " vs libdeflate", own, ld, 1.0);
@@ -615,19 +657,7 @@ void Register() {
       compress(zfull->data(), &length, in->data(), in->size());
       zfull->resize(length);
     }
-    benchmark::RegisterBenchmark(read.c_str(), [chunk](benchmark::State& s) {
-      CDataReader r;
-      for (auto _ : s) r.getLZ(chunk->data(), (int)chunk->size());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(zu.c_str(), [in, zfull](benchmark::State& s) {
-      for (auto _ : s) {
-        unsigned char* out = new unsigned char[in->size()];
-        uLongf length = in->size();
-        uncompress(out, &length, zfull->data(), zfull->size());
-        delete[] out;
-      }
-    })->Unit(benchmark::kMillisecond);
-    // Both chunks give the bytes back before the pairs are kept.
+    // Both chunks give the bytes back before either side is timed.
     CDataReader back;
     const bool ours = back.getLZ(chunk->data(), (int)chunk->size()) > 0 && back.getSize() == (int)in->size() &&
                       memcmp(back.getData(), in->data(), in->size()) == 0;
@@ -635,6 +665,21 @@ void Register() {
     uLongf length = unpacked.size();
     const bool theirs = uncompress(unpacked.data(), &length, zfull->data(), zfull->size()) == Z_OK &&
                         length == in->size() && unpacked == *in;
+    const bool bothBack = ours && theirs;
+    benchmark::RegisterBenchmark(read.c_str(), [chunk, bothBack](benchmark::State& s) {
+      if (!bothBack) return s.SkipWithError("a chunk does not give its bytes back");
+      CDataReader r;
+      for (auto _ : s) r.getLZ(chunk->data(), (int)chunk->size());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(zu.c_str(), [in, zfull, bothBack](benchmark::State& s) {
+      if (!bothBack) return s.SkipWithError("a chunk does not give its bytes back");
+      for (auto _ : s) {
+        unsigned char* out = new unsigned char[in->size()];
+        uLongf length = in->size();
+        uncompress(out, &length, zfull->data(), zfull->size());
+        delete[] out;
+      }
+    })->Unit(benchmark::kMillisecond);
     if (!ours || !theirs) {
       fprintf(stderr, "compression_bench: the %s chunk of %s does not give its bytes back; pairs left out\n",
               ours ? "zlib" : "container", n.c_str());

@@ -24,9 +24,13 @@
 // Last, 20,000 particles poured onto the height field with its bodies
 // (interaction on), our step alone at pool off and 1, 2, 4 and 8 workers:
 // pooled runs must give the pool-off bytes over a few frames before the timed
-// run, and its end bytes after it.
+// run, and its end bytes after it. The pooled pairs' labels name the cores the
+// process may run on (its affinity) and, where the workers outnumber them, the
+// threads the pool really starts; each of those rows counts both, and stops if
+// the cores are not those of its label.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sched.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -52,6 +56,44 @@ namespace {
 namespace ps = physics_scenes;
 namespace pc = physics_chains;
 namespace p2 = physics_scenes2d;
+
+// The processors the process may run on (its affinity, as taskset sets it).
+int AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The cores the pair labels were made with, at registration.
+int LabelledCores() {
+  static const int cores = AllowedCores();
+  return cores;
+}
+
+// A pooled row's workers as they really run: the pool starts no more threads
+// than the process has processors, so more workers than cores share them.
+std::string WorkersOnCores(int workers) {
+  const int cores = LabelledCores();
+  const std::string on = std::to_string(cores) + (cores == 1 ? " core" : " cores");
+  if (workers <= cores) return std::to_string(workers) + " workers on " + on;
+  return std::to_string(workers) + " workers as " + std::to_string(cores) + " threads on " + on;
+}
+
+// Counters of the cores and threads a row really ran with (workers 0: pool
+// off); false, with the row stopped, when the process's cores are no longer
+// those its label names.
+bool NoteCores(benchmark::State& state, int workers) {
+  const int cores = AllowedCores();
+  if (cores != LabelledCores()) {
+    const std::string why = "runs on " + std::to_string(cores) + " cores, labelled for " +
+                            std::to_string(LabelledCores());
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  state.counters["cores"] = cores;
+  state.counters["threads"] = workers < 1 ? 1 : std::min(workers, cores);
+  return true;
+}
 
 // Bytes the allocator has handed out and not taken back.
 double HeapBytes() {
@@ -251,13 +293,15 @@ void CompareOutputs(const std::string& tag, const ps::Scene& s) {
 }
 
 // Registers the runs of one scene and its pairs.
+// pooled: the scene as the pool's pairs name it.
 void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool withOde, bool withWorkers,
-                   const std::string& label, double target) {
+                   const std::string& label, const std::string& pooled, double target) {
   const auto reg = [](const std::string& name, std::function<void(benchmark::State&)> fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     return name + "/iterations:1/manual_time";
   };
   const std::string ours = reg("physics_ours_" + tag, [scene](benchmark::State& st) {
+    if (!NoteCores(st, 0)) return;
     RunFrames<OurWorld>(st, scene(), [scene] { return std::make_unique<OurWorld>(scene(), 0); }, true,
                         &PoolOffStates(scene()));
   });
@@ -287,6 +331,7 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
     std::string one, eight;
     for (int n : {1, 2, 4, 8}) {
       const std::string name = reg("physics_ours_" + tag + "/workers:" + std::to_string(n), [scene, n](benchmark::State& st) {
+        if (!NoteCores(st, n)) return;
         RunFrames<OurWorld>(st, scene(), [scene, n] { return std::make_unique<OurWorld>(scene(), n); }, false,
                             &PoolOffStates(scene()));
       });
@@ -295,10 +340,10 @@ void RegisterScene(const std::string& tag, const ps::Scene& (*scene)(), bool wit
       // The pool against the pool-off step (the same end states): 2 workers at
       // least 1.3x as fast, 4 in at most half the time, 8 never slower.
       if (n > 1)
-        AddPair(label + ": our pool at " + std::to_string(n) + " workers vs pool off", name, ours,
+        AddPair(pooled + ": our pool at " + WorkersOnCores(n) + " vs pool off", name, ours,
                 n == 2 ? 1 / 1.3 : n == 4 ? 0.5 : 1.0);
     }
-    AddPair(label + ": our pool at 8 workers vs 1", eight, one, 1 / 3.5);
+    AddPair(pooled + ": our pool at " + WorkersOnCores(8) + " vs 1 worker", eight, one, 1 / 3.5);
   }
 }
 
@@ -379,6 +424,7 @@ std::vector<unsigned char>& PourPoolOffBytes() {
 }
 
 void RunPour(benchmark::State& state, int threads) {
+  if (!NoteCores(state, threads)) return;
   const ps::Scene& s = PourScene();
   // Before timing: a few frames pooled against pool off, byte for byte.
   if (threads > 0) {
@@ -436,8 +482,8 @@ void RegisterPour() {
     // The pool against the pool-off step (the same end bytes), with the goals
     // of the rigid scenes.
     if (n > 1)
-      AddPair("CalculateScene on 20,000 particles poured onto the field, 20 frames: our pool at " + std::to_string(n) +
-                  " workers vs pool off",
+      AddPair("CalculateScene on 20,000 particles poured onto the field, 20 frames: our pool at " + WorkersOnCores(n) +
+                  " vs pool off",
               name + "/iterations:1/manual_time", "physics_ours_particles_pour/20000/iterations:1/manual_time",
               n == 2 ? 1 / 1.3 : n == 4 ? 0.5 : 1.0);
   }
@@ -494,6 +540,7 @@ void RegisterChains() {
   });
   // The groups on a pool of two workers must end where the pool-off run ended.
   Reg("physics_ours_chains/32x16/workers:2", [](benchmark::State& st) {
+    if (!NoteCores(st, 2)) return;
     RunFrames<OurChains, pc::ChainScene>(st, ChainScene(),
                                          [] { return std::make_unique<OurChains>(ChainScene(), 2); }, false,
                                          &PoolOffStates(ChainScene()));
@@ -550,13 +597,15 @@ void RegisterDrop() {
 
 void Register() {
   RegisterScene("sphere_rain/1000", RainScene, true, true,
-                "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet", 1.0);
+                "CalculateScene on a rain of 1,000 spheres, 600 frames, pool off vs Bullet",
+                "CalculateScene on a rain of 1,000 spheres, 600 frames", 1.0);
   RegisterScene("box_pile/256", PileScene, true, true,
-                "CalculateScene on a pile of 256 boxes, 600 frames, pool off vs Bullet", 1.0);
+                "CalculateScene on a pile of 256 boxes, 600 frames, pool off vs Bullet",
+                "CalculateScene on a pile of 256 boxes, 600 frames", 1.0);
   RegisterScene("height_field/128k", TerrainScene, false, true,
                 "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames, vs Bullet's "
                 "btBvhTriangleMeshShape",
-                1.5);
+                "CalculateScene on 250 bodies over a 128k-triangle field, 600 frames", 1.5);
   RegisterChains();
   RegisterDrop();
   RegisterPour();
