@@ -23,6 +23,7 @@ namespace {
 enum : int32_t {
   kFormBoolStartPoints = 10000,
   kFormBoolMaxPoints = 1 << 24,  // 128 MiB of points: past it a boolean gives nothing
+  kFormBoolKeptPoints = 1 << 17,  // past it a push's working arrays are not kept for the next
 };
 
 int32_t formBoolCap = 0, formBoolCap1 = 0, formBoolCap2 = 0;
@@ -982,14 +983,34 @@ struct FormBoolMergeGrid {
 
 }  // namespace
 
+namespace {
+
+// Hands the working arrays back after a push that made very many points, so
+// that a thread keeps only what usual forms need.
+void FormBoolTrim(int32_t madePoints) {
+  if (madePoints <= kFormBoolKeptPoints && formBoolTree.cap <= kFormBoolKeptPoints) return;
+  formBoolBuild = FormBoolBuildScratch();
+  formBoolApply = FormBoolApplyScratch();
+  formBoolTree.bsp.Free();
+  free(formBoolTree.bsp.points);
+  formBoolTree.bsp.points = nullptr;
+  formBoolTree.bsp.nPointsMax = formBoolTree.cap = 0;
+  formBoolTree.outside = FormBoolSegs();
+  formBoolTree.inside = FormBoolSegs();
+}
+
+}  // namespace
+
 void Boolean1on2(CForm* a, CForm* b) {
   FormBoolAllocGlobals();
   FormBoolOneOnOther(a, b, BOOLEAN_ADD == 0, false, &seg_in2, &points2, &formBoolCap2, &npoints2);
+  FormBoolTrim(npoints2);
 }
 
 void Boolean2on1(CForm* a, CForm* b) {
   FormBoolAllocGlobals();
   FormBoolOneOnOther(b, a, false, false, &seg_in1, &points1, &formBoolCap1, &npoints1);
+  FormBoolTrim(npoints1);
 }
 
 namespace {
@@ -1080,6 +1101,8 @@ void Boolean(CForm* a, CForm* b) {
     join.SwapChain(&formBoolApply);
   }
   join.SwapRest(&formBoolApply, &formBoolTree);
+  if (npoints > kFormBoolKeptPoints) join = FormBoolJoin();
+  FormBoolTrim(std::max(npoints1, npoints2));
   Result.count = c;
   Result.optimize();
   Result.translation = CVector2{{0}, {0}};
