@@ -371,7 +371,6 @@ using FormBoolSegs = std::vector<CSegment2D0i>;
 // index finds that line without trying every line on the way.
 struct FormBoolChainRun {
   enum { kBlock = 32, kRows = 16 };
-  std::vector<CBSP2D0Node*> nodes;
   std::vector<float> a, b, d;
   CBSP2D0Node* exit = nullptr;  // back child of the last node
   // Per row line of a grid over the points, and per node of a binary tree
@@ -381,9 +380,8 @@ struct FormBoolChainRun {
   bool indexed = false;
   double y0 = 0, h = 1, xlo = 0, xhi = 0;
   int nb = 0, size = 1;
-  std::vector<double> lo, hi;
-  // lo and hi side by side, an empty range as +inf, -inf: a trapezoid with an
-  // empty side then compares with a not-a-number and holds no point.
+  // The x range of a row line, an empty one as +inf, -inf: a trapezoid with
+  // an empty side then compares with a not-a-number and holds no point.
   struct Span {
     double lo, hi;
   };
@@ -395,7 +393,7 @@ struct FormBoolChainRun {
     double f, x;
   };
 
-  int Count() const { return (int)nodes.size(); }
+  int Count() const { return (int)a.size(); }
 
   void Index(const CVector2* pts, int32_t n) {
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
@@ -417,36 +415,33 @@ struct FormBoolChainRun {
     nb = (L + kBlock - 1) / kBlock;
     size = 1;
     while (size < nb) size *= 2;
-    lo.assign((size_t)2 * size * (kRows + 1), xlo);
-    hi.assign((size_t)2 * size * (kRows + 1), xhi);
+    spans.assign((size_t)2 * size * (kRows + 1), Span{xlo, xhi});
     for (int k = 0; k < nb; ++k) {
-      double* l = &lo[(size_t)(size + k) * (kRows + 1)];
-      double* u = &hi[(size_t)(size + k) * (kRows + 1)];
+      Span* row = &spans[(size_t)(size + k) * (kRows + 1)];
       for (int j = k * kBlock; j < L && j < (k + 1) * kBlock; ++j) {
         const double aj = a[j], bj = b[j], dj = d[j];
         if (!isfinite(aj) || !isfinite(bj) || !isfinite(dj)) {
-          for (int r = 0; r <= kRows; ++r) l[r] = INFINITY, u[r] = -INFINITY;
+          for (int r = 0; r <= kRows; ++r) row[r] = Span{INFINITY, -INFINITY};
           break;
         }
         const double m = FormBoolRounding(aj, bj, dj, X, Y);
         const double inv = aj != 0 ? 1.0 / aj : 0;
         for (int r = 0; r <= kRows; ++r) {
           const double c = -m - dj - bj * (y0 + r * h), x = c * inv;
-          if (aj > 0) u[r] = x < u[r] ? x : u[r];
-          else if (aj < 0) l[r] = x > l[r] ? x : l[r];
-          else if (c < 0) l[r] = INFINITY, u[r] = -INFINITY;
+          if (aj > 0) row[r].hi = x < row[r].hi ? x : row[r].hi;
+          else if (aj < 0) row[r].lo = x > row[r].lo ? x : row[r].lo;
+          else if (c < 0) row[r] = Span{INFINITY, -INFINITY};
         }
       }
     }
     for (int t = size - 1; t >= 1; --t)
       for (int r = 0; r <= kRows; ++r) {
         const size_t i = (size_t)t * (kRows + 1) + r, f = (size_t)2 * t * (kRows + 1) + r, g = f + kRows + 1;
-        lo[i] = lo[f] > lo[g] ? lo[f] : lo[g];
-        hi[i] = hi[f] < hi[g] ? hi[f] : hi[g];
+        spans[i].lo = spans[f].lo > spans[g].lo ? spans[f].lo : spans[g].lo;
+        spans[i].hi = spans[f].hi < spans[g].hi ? spans[f].hi : spans[g].hi;
       }
-    spans.resize(lo.size());
-    for (size_t i = 0; i < lo.size(); ++i)
-      spans[i] = lo[i] <= hi[i] ? Span{lo[i], hi[i]} : Span{INFINITY, -INFINITY};
+    for (Span& sp : spans)
+      if (!(sp.lo <= sp.hi)) sp = Span{INFINITY, -INFINITY};
     indexed = true;
   }
 
@@ -536,14 +531,12 @@ void FormBoolFindRuns(CBSP2D0Node* node, FormBoolApplyScratch* work) {
     }
     if (work->nRuns == work->runs.size()) work->runs.emplace_back();
     FormBoolChainRun& run = work->runs[work->nRuns];
-    run.nodes.clear();
     run.a.clear();
     run.b.clear();
     run.d.clear();
     run.indexed = false;
     CBSP2D0Node* y = nd;
     for (; y && FormBoolChainNode(y); y = y->back) {
-      run.nodes.push_back(y);
       run.a.push_back(y->a);
       run.b.push_back(y->b);
       run.d.push_back(y->d);
