@@ -23,6 +23,7 @@ namespace {
 enum : int32_t {
   kFormBoolStartPoints = 10000,
   kFormBoolMaxPoints = 1 << 24,  // 128 MiB of points: past it a boolean gives nothing
+  kFormBoolKeptPoints = 1 << 17,  // past it a push's working arrays are not kept for the next
 };
 
 int32_t formBoolCap = 0, formBoolCap1 = 0, formBoolCap2 = 0;
@@ -64,6 +65,53 @@ struct FormBoolBuildWork {
   int behindRun = 0;        // levels in a row that sent the whole rest of this list back
 };
 
+using FormBoolPoint = std::pair<float, float>;  // compared and turned as doubles (exactly)
+
+// Sorts p as std::stable_sort would, merging its ascending runs (a descending
+// run is turned round first): an outline in order is a few such runs.
+void FormBoolSortRuns(std::vector<FormBoolPoint>* p, std::vector<FormBoolPoint>* tmp, std::vector<size_t>* runs) {
+  const size_t n = p->size();
+  FormBoolPoint* v = p->data();
+  runs->clear();
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    if (j < n && v[j] < v[j - 1]) {
+      while (j < n && v[j] < v[j - 1]) ++j;
+      std::reverse(v + i, v + j);  // strictly descending: no equal points change places
+    } else {
+      while (j < n && !(v[j] < v[j - 1])) ++j;
+    }
+    runs->push_back(i);
+    i = j;
+  }
+  runs->push_back(n);
+  tmp->resize(n);
+  while (runs->size() > 2) {
+    const FormBoolPoint* from = p->data();
+    FormBoolPoint* to = tmp->data();
+    size_t kept = 0;
+    size_t r = 0;
+    for (; r + 2 < runs->size(); r += 2) {
+      std::merge(from + (*runs)[r], from + (*runs)[r + 1], from + (*runs)[r + 1], from + (*runs)[r + 2],
+                 to + (*runs)[r]);
+      (*runs)[kept++] = (*runs)[r];
+    }
+    if (r + 1 < runs->size()) {  // an odd run left over
+      std::copy(from + (*runs)[r], from + (*runs)[r + 1], to + (*runs)[r]);
+      (*runs)[kept++] = (*runs)[r];
+    }
+    (*runs)[kept++] = n;
+    runs->resize(kept);
+    p->swap(*tmp);
+  }
+}
+
+// Working arrays of FormBoolHull::Make, kept from one hull to the next.
+struct FormBoolHullScratch {
+  std::vector<FormBoolPoint> p, tmp, h;
+  std::vector<size_t> runs;
+};
+
 // Convex hull (anticlockwise, no three points in a line) of points, with the
 // vertex found by the last support query: the splitters of a convex outline
 // turn steadily, so each query starts next to the answer of the one before.
@@ -73,8 +121,13 @@ struct FormBoolHull {
   size_t at = 0;
 
   // False when a point is not finite.
-  bool Make(const std::vector<CSegment2D0>& list, size_t begin) {
-    std::vector<std::pair<double, double>> p;
+  bool Make(const std::vector<CSegment2D0>& list, size_t begin, FormBoolHullScratch* work) {
+    x.clear();
+    y.clear();
+    maxX = maxY = 0;
+    at = 0;
+    std::vector<FormBoolPoint>& p = work->p;
+    p.clear();
     p.reserve((list.size() - begin) * 2);
     for (size_t i = begin; i < list.size(); ++i) {
       const CSegment2D0& g = list[i];
@@ -83,20 +136,27 @@ struct FormBoolHull {
       const bool chained = i + 1 < list.size() && list[i + 1].a.x == g.b.x && list[i + 1].a.y == g.b.y;
       if (!chained) p.emplace_back(g.b.x, g.b.y);  // else the next segment brings it
     }
-    std::stable_sort(p.begin(), p.end());  // an outline in order is a few sorted runs
+    FormBoolSortRuns(&p, &work->tmp, &work->runs);
     p.erase(std::unique(p.begin(), p.end()), p.end());
-    std::vector<std::pair<double, double>> h(p.size() * 2 + 1);
+    std::vector<FormBoolPoint>& h = work->h;
+    h.clear();
     size_t k = 0;
-    auto turn = [&](size_t i, size_t j, const std::pair<double, double>& c) {
-      return (h[j].first - h[i].first) * (c.second - h[i].second) - (h[j].second - h[i].second) * (c.first - h[i].first);
+    auto turn = [&](size_t i, size_t j, const FormBoolPoint& c) {
+      const double ix = h[i].first, iy = h[i].second;
+      return ((double)h[j].first - ix) * ((double)c.second - iy) - ((double)h[j].second - iy) * ((double)c.first - ix);
+    };
+    auto put = [&](const FormBoolPoint& c) {
+      if (k == h.size()) h.push_back(c);
+      else h[k] = c;
+      ++k;
     };
     for (size_t i = 0; i < p.size(); ++i) {
       while (k >= 2 && turn(k - 2, k - 1, p[i]) <= 0) --k;
-      h[k++] = p[i];
+      put(p[i]);
     }
     for (size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
       while (k >= t && turn(k - 2, k - 1, p[i]) <= 0) --k;
-      h[k++] = p[i];
+      put(p[i]);
     }
     if (k > 1) --k;  // the first point closes the loop
     x.resize(k);
@@ -148,17 +208,47 @@ struct FormBoolApplyWork {
   size_t begin;
 };
 
-}  // namespace
+// Emptied vectors kept with their room for the next lists: a few, none very large.
+template <class T>
+struct FormBoolPool {
+  enum : size_t { kKept = 8, kLargest = (size_t)1 << 18 };
+  std::vector<std::vector<T>> kept;
 
-namespace {
+  std::vector<T> Take() {
+    if (kept.empty()) return {};
+    std::vector<T> v = std::move(kept.back());
+    kept.pop_back();
+    return v;
+  }
+  void Give(std::vector<T>* v) {
+    if (kept.size() >= kKept || v->capacity() > kLargest || v->capacity() == 0) return;
+    v->clear();
+    kept.push_back(std::move(*v));
+  }
+};
+
+// The build's working arrays, kept between builds of one thread. Only the
+// work in hand has a hull (a split hands on lists without one), so one does.
+struct FormBoolBuildScratch {
+  FormBoolPool<CSegment2D0> lists;
+  std::vector<FormBoolBuildWork> stack;
+  FormBoolHull hull;
+  FormBoolHullScratch hullWork;
+};
+
+thread_local FormBoolBuildScratch formBoolBuild;
 
 CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, float sign) {
   auto FormBoolLeaf = [tree](unsigned char kind) { return tree->NewNode(CBSP2D0Node{kind, 0, 0, 0, nullptr, nullptr}); };
-  if (list.empty()) return nullptr;
+  FormBoolBuildScratch& work = formBoolBuild;
+  if (list.empty()) {
+    work.lists.Give(&list);
+    return nullptr;
+  }
   const float s = SMALLF3;
   CBSP2D0Node* top = nullptr;
-  std::vector<FormBoolBuildWork> stack;
-  std::vector<FormBoolHull> hulls;
+  std::vector<FormBoolBuildWork>& stack = work.stack;
+  stack.clear();
   stack.push_back(FormBoolBuildWork{std::move(list), 0, &top, 0});
 
   while (!stack.empty()) {
@@ -168,6 +258,7 @@ CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, flo
     for (;;) {
       if (w.list.size() <= w.begin) {
         *w.slot = FormBoolLeaf(w.emptyKind);
+        work.lists.Give(&w.list);
         break;
       }
       const CVector2 a0 = w.list[w.begin].a, b0 = w.list[w.begin].b;
@@ -178,17 +269,17 @@ CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, flo
       if (w.list.size() - w.begin == 1) {
         node->front = FormBoolLeaf(BSP2D_FRONT);
         node->back = FormBoolLeaf(BSP2D_BACK);
+        work.lists.Give(&w.list);
         break;
       }
       // Along a convex run every later segment lies behind the splitter: the
       // hull of the list's points shows it without a walk over the list.
       if (w.hull == -1 && w.behindRun >= 1 && w.list.size() - w.begin >= 64) {
-        hulls.emplace_back();
-        w.hull = hulls.back().Make(w.list, w.begin + 1) ? (int)hulls.size() - 1 : -2;
+        w.hull = work.hull.Make(w.list, w.begin + 1, &work.hullWork) ? 0 : -2;
       }
       bool allBack = false;
       if (w.hull >= 0) {
-        FormBoolHull& h = hulls[(size_t)w.hull];
+        FormBoolHull& h = work.hull;
         const double reach = h.Support(node->a, node->b) + node->d;
         allBack = reach + FormBoolRounding(node->a, node->b, node->d, h.maxX, h.maxY) <= s;
       }
@@ -211,7 +302,7 @@ CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, flo
       }
       // The back pieces are written over the list itself (never ahead of the
       // reading place: each segment gives at most one back piece).
-      std::vector<CSegment2D0> fl;
+      std::vector<CSegment2D0> fl = work.lists.Take();
       size_t nb = w.begin;
       for (size_t i = w.begin + 1; i < w.list.size(); ++i) {
         const CSegment2D0 g = w.list[i];
@@ -254,7 +345,7 @@ CBSP2D0Node* FormBoolBuildTree(CBSP2D0* tree, std::vector<CSegment2D0> list, flo
 
 CBSP2D0Node* CBSP2D0::BuildNode(CList<CSegment2D0>* list, float sign) {
   if (!list || list->Count() == 0) return nullptr;
-  std::vector<CSegment2D0> segs;
+  std::vector<CSegment2D0> segs = formBoolBuild.lists.Take();
   for (CElement<CSegment2D0>* e = list->First; e; e = e->next) segs.push_back(e->data);
   return FormBoolBuildTree(this, std::move(segs), sign);
 }
@@ -263,7 +354,8 @@ void CBSP2D0::Build(CForm* f, float sign) {
   FreeNode(root);
   root = nullptr;
   const int n = FormBoolUsed(f);
-  std::vector<CSegment2D0> segs((size_t)n);
+  std::vector<CSegment2D0> segs = formBoolBuild.lists.Take();
+  segs.resize((size_t)n);
   for (int i = 0; i < n; ++i)
     segs[(size_t)i] = CSegment2D0{f->points[i] + f->translation, f->points[(i + 1) % n] + f->translation};
   root = FormBoolBuildTree(this, std::move(segs), sign);
@@ -279,7 +371,6 @@ using FormBoolSegs = std::vector<CSegment2D0i>;
 // index finds that line without trying every line on the way.
 struct FormBoolChainRun {
   enum { kBlock = 32, kRows = 16 };
-  std::vector<CBSP2D0Node*> nodes;
   std::vector<float> a, b, d;
   CBSP2D0Node* exit = nullptr;  // back child of the last node
   // Per row line of a grid over the points, and per node of a binary tree
@@ -289,9 +380,20 @@ struct FormBoolChainRun {
   bool indexed = false;
   double y0 = 0, h = 1, xlo = 0, xhi = 0;
   int nb = 0, size = 1;
-  std::vector<double> lo, hi;
+  // The x range of a row line, an empty one as +inf, -inf: a trapezoid with
+  // an empty side then compares with a not-a-number and holds no point.
+  struct Span {
+    double lo, hi;
+  };
+  std::vector<Span> spans;
+  // A query point's row and place in it.
+  struct At {
+    bool in;  // inside the grid's rows
+    int r;
+    double f, x;
+  };
 
-  int Count() const { return (int)nodes.size(); }
+  int Count() const { return (int)a.size(); }
 
   void Index(const CVector2* pts, int32_t n) {
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
@@ -313,44 +415,47 @@ struct FormBoolChainRun {
     nb = (L + kBlock - 1) / kBlock;
     size = 1;
     while (size < nb) size *= 2;
-    lo.assign((size_t)2 * size * (kRows + 1), xlo);
-    hi.assign((size_t)2 * size * (kRows + 1), xhi);
+    spans.assign((size_t)2 * size * (kRows + 1), Span{xlo, xhi});
     for (int k = 0; k < nb; ++k) {
-      double* l = &lo[(size_t)(size + k) * (kRows + 1)];
-      double* u = &hi[(size_t)(size + k) * (kRows + 1)];
+      Span* row = &spans[(size_t)(size + k) * (kRows + 1)];
       for (int j = k * kBlock; j < L && j < (k + 1) * kBlock; ++j) {
         const double aj = a[j], bj = b[j], dj = d[j];
         if (!isfinite(aj) || !isfinite(bj) || !isfinite(dj)) {
-          for (int r = 0; r <= kRows; ++r) l[r] = INFINITY, u[r] = -INFINITY;
+          for (int r = 0; r <= kRows; ++r) row[r] = Span{INFINITY, -INFINITY};
           break;
         }
         const double m = FormBoolRounding(aj, bj, dj, X, Y);
         const double inv = aj != 0 ? 1.0 / aj : 0;
         for (int r = 0; r <= kRows; ++r) {
           const double c = -m - dj - bj * (y0 + r * h), x = c * inv;
-          if (aj > 0) u[r] = x < u[r] ? x : u[r];
-          else if (aj < 0) l[r] = x > l[r] ? x : l[r];
-          else if (c < 0) l[r] = INFINITY, u[r] = -INFINITY;
+          if (aj > 0) row[r].hi = x < row[r].hi ? x : row[r].hi;
+          else if (aj < 0) row[r].lo = x > row[r].lo ? x : row[r].lo;
+          else if (c < 0) row[r] = Span{INFINITY, -INFINITY};
         }
       }
     }
     for (int t = size - 1; t >= 1; --t)
       for (int r = 0; r <= kRows; ++r) {
         const size_t i = (size_t)t * (kRows + 1) + r, f = (size_t)2 * t * (kRows + 1) + r, g = f + kRows + 1;
-        lo[i] = lo[f] > lo[g] ? lo[f] : lo[g];
-        hi[i] = hi[f] < hi[g] ? hi[f] : hi[g];
+        spans[i].lo = spans[f].lo > spans[g].lo ? spans[f].lo : spans[g].lo;
+        spans[i].hi = spans[f].hi < spans[g].hi ? spans[f].hi : spans[g].hi;
       }
+    for (Span& sp : spans)
+      if (!(sp.lo <= sp.hi)) sp = Span{INFINITY, -INFINITY};
     indexed = true;
   }
 
-  bool Contains(int t, const CVector2& p) const {
+  At Place(const CVector2& p) const {
     const double fy = (p.y - y0) / h;
-    if (!(fy >= 0 && fy < kRows)) return false;
+    if (!(fy >= 0 && fy < kRows)) return At{false, 0, 0, 0};
     const int r = (int)fy;
-    const double f = fy - r;
-    const size_t i = (size_t)t * (kRows + 1) + r;
-    if (!(lo[i] <= hi[i]) || !(lo[i + 1] <= hi[i + 1])) return false;
-    return p.x >= lo[i] + f * (lo[i + 1] - lo[i]) && p.x <= hi[i] + f * (hi[i + 1] - hi[i]);
+    return At{true, r, fy - r, p.x};
+  }
+
+  bool Contains(int t, const At& q) const {
+    if (!q.in) return false;
+    const Span* s = &spans[(size_t)t * (kRows + 1) + q.r];
+    return q.x >= s[0].lo + q.f * (s[1].lo - s[0].lo) && q.x <= s[0].hi + q.f * (s[1].hi - s[0].hi);
   }
 
   // First line in [from, to) with p in front, as the push tests it; Count() when none.
@@ -362,13 +467,13 @@ struct FormBoolChainRun {
     return Count();
   }
 
-  int Search(int t, int l, int u, int k, const CVector2& p) const {
+  int Search(int t, int l, int u, int k, const CVector2& p, const At& q) const {
     if (u <= k || l >= nb) return Count();
-    if (l >= k && Contains(t, p)) return Count();
+    if (l >= k && Contains(t, q)) return Count();
     if (u - l == 1) return Scan(p, l * kBlock, std::min(Count(), (l + 1) * kBlock));
     const int mid = (l + u) / 2;
-    const int r = Search(2 * t, l, mid, k, p);
-    return r < Count() ? r : Search(2 * t + 1, mid, u, k, p);
+    const int r = Search(2 * t, l, mid, k, p, q);
+    return r < Count() ? r : Search(2 * t + 1, mid, u, k, p, q);
   }
 
   // First line from `from` on with p in front; Count() when none.
@@ -376,15 +481,16 @@ struct FormBoolChainRun {
     const int L = Count();
     if (from >= L) return L;
     if (!indexed || !isfinite(p.x) || !isfinite(p.y)) return Scan(p, from, L);
+    const At q = Place(p);
     int k = from / kBlock;
     if (from % kBlock) {
-      if (!Contains(size + k, p)) {
+      if (!Contains(size + k, q)) {
         const int r = Scan(p, from, std::min(L, (k + 1) * kBlock));
         if (r < L) return r;
       }
       ++k;
     }
-    return Search(1, 0, size, k, p);
+    return Search(1, 0, size, k, p, q);
   }
 };
 
@@ -392,11 +498,27 @@ bool FormBoolChainNode(const CBSP2D0Node* nd) {
   return nd->kind == BSP2D_SPLIT && nd->front && nd->front->kind == BSP2D_FRONT && nd->back;
 }
 
+// The push's working arrays, kept between pushes of one thread.
+struct FormBoolApplyScratch {
+  FormBoolPool<CSegment2D0i> lists;
+  std::vector<FormBoolApplyWork> stack;
+  std::vector<FormBoolChainRun> runs;  // the first nRuns in use
+  size_t nRuns = 0;
+  std::unordered_map<const CBSP2D0Node*, int> heads;
+  std::vector<CBSP2D0Node*> walk;
+  FormBoolSegs seg;
+  std::vector<int32_t> ffa, ffb, memo, head, tail, next, here;
+};
+
+thread_local FormBoolApplyScratch formBoolApply;
+
 // Finds the runs of at least kMin nodes below node.
-void FormBoolFindRuns(CBSP2D0Node* node, std::vector<FormBoolChainRun>* runs,
-                      std::unordered_map<const CBSP2D0Node*, int>* heads) {
+void FormBoolFindRuns(CBSP2D0Node* node, FormBoolApplyScratch* work) {
   enum { kMin = 64 };
-  std::vector<CBSP2D0Node*> stack;
+  std::vector<CBSP2D0Node*>& stack = work->walk;
+  stack.clear();
+  work->nRuns = 0;
+  work->heads.clear();
   if (node) stack.push_back(node);
   while (!stack.empty()) {
     CBSP2D0Node* nd = stack.back();
@@ -407,20 +529,21 @@ void FormBoolFindRuns(CBSP2D0Node* node, std::vector<FormBoolChainRun>* runs,
       if (nd->front) stack.push_back(nd->front);
       continue;
     }
-    FormBoolChainRun run;
+    if (work->nRuns == work->runs.size()) work->runs.emplace_back();
+    FormBoolChainRun& run = work->runs[work->nRuns];
+    run.a.clear();
+    run.b.clear();
+    run.d.clear();
+    run.indexed = false;
     CBSP2D0Node* y = nd;
     for (; y && FormBoolChainNode(y); y = y->back) {
-      run.nodes.push_back(y);
       run.a.push_back(y->a);
       run.b.push_back(y->b);
       run.d.push_back(y->d);
     }
     run.exit = y;
     if (y) stack.push_back(y);
-    if (run.Count() >= kMin) {
-      (*heads)[nd] = (int)runs->size();
-      runs->push_back(std::move(run));
-    }
+    if (run.Count() >= kMin) work->heads[nd] = (int)work->nRuns++;
   }
 }
 
@@ -428,19 +551,29 @@ void FormBoolFindRuns(CBSP2D0Node* node, std::vector<FormBoolChainRun>* runs,
 // the same pieces, new points and output order. What reaches the run's exit
 // is left in *rest in list order. False when the points cannot grow.
 bool FormBoolRunPush(CBSP2D0* bsp, const FormBoolChainRun& run, const FormBoolSegs& list, size_t begin,
-                     FormBoolSegs* outside, FormBoolSegs* rest) {
+                     FormBoolSegs* outside, FormBoolSegs* rest, FormBoolApplyScratch* work) {
   const int L = run.Count();
   const int S = (int)(list.size() - begin);
-  FormBoolSegs seg(list.begin() + (std::ptrdiff_t)begin, list.end());
-  std::vector<int32_t> ffa((size_t)S), ffb((size_t)S);
-  std::vector<int32_t> memo((size_t)bsp->nPoints, -1);
+  FormBoolSegs& seg = work->seg;
+  seg.assign(list.begin() + (std::ptrdiff_t)begin, list.end());
+  std::vector<int32_t>& ffa = work->ffa;
+  std::vector<int32_t>& ffb = work->ffb;
+  std::vector<int32_t>& memo = work->memo;
+  ffa.resize((size_t)S);
+  ffb.resize((size_t)S);
+  memo.assign((size_t)bsp->nPoints, -1);
   auto first = [&](int32_t idx) {
     int32_t& m = memo[(size_t)idx];
     if (m < 0) m = run.FirstFront(bsp->points[idx], 0);
     return m;
   };
   // Per node, the slots whose walk stops there (linked, sorted when taken).
-  std::vector<int32_t> head((size_t)L + 1, -1), tail((size_t)L + 1, -1), next((size_t)S, -1);
+  std::vector<int32_t>& head = work->head;
+  std::vector<int32_t>& tail = work->tail;
+  std::vector<int32_t>& next = work->next;
+  head.assign((size_t)L + 1, -1);
+  tail.assign((size_t)L + 1, -1);
+  next.assign((size_t)S, -1);
   auto file = [&](int32_t s, int e) {
     next[(size_t)s] = -1;
     if (head[(size_t)e] < 0) head[(size_t)e] = s;
@@ -452,7 +585,7 @@ bool FormBoolRunPush(CBSP2D0* bsp, const FormBoolChainRun& run, const FormBoolSe
     ffb[(size_t)s] = first(seg[(size_t)s].b);
     file(s, std::min(ffa[(size_t)s], ffb[(size_t)s]));
   }
-  std::vector<int32_t> here;
+  std::vector<int32_t>& here = work->here;
   auto take = [&](int e) {
     here.clear();
     for (int32_t s = head[(size_t)e]; s >= 0; s = next[(size_t)s]) here.push_back(s);
@@ -515,11 +648,12 @@ static int FormBoolApplyCore(CBSP2D0* bsp, CBSP2D0Node* node, FormBoolSegs list,
   if (!bsp->points) return 0;
   for (const CSegment2D0i& g : list)
     if (g.a < 0 || g.a >= bsp->nPoints || g.b < 0 || g.b >= bsp->nPoints) return 0;
-  std::vector<FormBoolChainRun> runs;
-  std::unordered_map<const CBSP2D0Node*, int> heads;
-  FormBoolFindRuns(node, &runs, &heads);
-  for (FormBoolChainRun& r : runs) r.Index(bsp->points, bsp->nPoints);
-  std::vector<FormBoolApplyWork> stack;
+  FormBoolApplyScratch& work = formBoolApply;
+  FormBoolFindRuns(node, &work);
+  for (size_t r = 0; r < work.nRuns; ++r) work.runs[r].Index(bsp->points, bsp->nPoints);
+  const std::unordered_map<const CBSP2D0Node*, int>& heads = work.heads;
+  std::vector<FormBoolApplyWork>& stack = work.stack;
+  stack.clear();
   stack.push_back(FormBoolApplyWork{node, std::move(list), 0});
 
   while (!stack.empty()) {
@@ -528,19 +662,23 @@ static int FormBoolApplyCore(CBSP2D0* bsp, CBSP2D0Node* node, FormBoolSegs list,
     CBSP2D0Node* nd = w.node;
     if (nd->kind == BSP2D_BACK) {
       inside->insert(inside->end(), w.list.begin() + (std::ptrdiff_t)w.begin, w.list.end());
+      work.lists.Give(&w.list);
       continue;
     }
     if (nd->kind == BSP2D_FRONT) {
       outside->insert(outside->end(), w.list.begin() + (std::ptrdiff_t)w.begin, w.list.end());
+      work.lists.Give(&w.list);
       continue;
     }
     if (!heads.empty()) {
       auto it = heads.find(nd);
       if (it != heads.end()) {
-        const FormBoolChainRun& run = runs[(size_t)it->second];
-        FormBoolSegs rest;
-        if (!FormBoolRunPush(bsp, run, w.list, w.begin, outside, &rest)) return 0;
+        const FormBoolChainRun& run = work.runs[(size_t)it->second];
+        FormBoolSegs rest = work.lists.Take();
+        if (!FormBoolRunPush(bsp, run, w.list, w.begin, outside, &rest, &work)) return 0;
+        work.lists.Give(&w.list);
         if (!rest.empty() && run.exit) stack.push_back(FormBoolApplyWork{run.exit, std::move(rest), 0});
+        else work.lists.Give(&rest);
         continue;
       }
     }
@@ -559,7 +697,7 @@ static int FormBoolApplyCore(CBSP2D0* bsp, CBSP2D0Node* node, FormBoolSegs list,
       continue;
     }
     // Back pieces overwrite the list, as in BuildNode.
-    FormBoolSegs fl;
+    FormBoolSegs fl = work.lists.Take();
     size_t nb = w.begin;
     for (size_t i = w.begin; i < w.list.size(); ++i) {
       const CSegment2D0i g = w.list[i];
@@ -592,7 +730,9 @@ static int FormBoolApplyCore(CBSP2D0* bsp, CBSP2D0Node* node, FormBoolSegs list,
     FormBoolSegs& bl = w.list;
     // The front subtree is walked before the back one.
     if (bl.size() > w.begin && nd->back) stack.push_back(FormBoolApplyWork{nd->back, std::move(bl), w.begin});
+    else work.lists.Give(&bl);
     if (!fl.empty() && nd->front) stack.push_back(FormBoolApplyWork{nd->front, std::move(fl), 0});
+    else work.lists.Give(&fl);
   }
   return 1;
 }
@@ -608,12 +748,18 @@ int CBSP2D0::Apply(CBSP2D0Node* node, CList<CSegment2D0i>* list) {
 }
 
 CBSP2D0Node* CBSP2D0::NewNode(const CBSP2D0Node& n) {
-  if (nodeBlocks.empty() || nodeBlockUsed == nodeBlockSize) {
-    nodeBlockSize = nodeBlocks.empty() ? 256 : std::min<size_t>(nodeBlockSize * 2, 8192);
-    nodeBlocks.emplace_back(new CBSP2D0Node[nodeBlockSize]);
+  if (nodeBlocks.empty() || nodeBlockUsed == nodeBlockSizes[nodeBlock]) {
+    if (!nodeBlocks.empty() && nodeBlock + 1 < nodeBlocks.size()) {
+      ++nodeBlock;  // a block kept by Clear
+    } else {
+      const size_t size = nodeBlocks.empty() ? 256 : std::min<size_t>(nodeBlockSizes.back() * 2, 8192);
+      nodeBlocks.emplace_back(new CBSP2D0Node[size]);
+      nodeBlockSizes.push_back(size);
+      nodeBlock = nodeBlocks.size() - 1;
+    }
     nodeBlockUsed = 0;
   }
-  CBSP2D0Node* p = &nodeBlocks.back()[nodeBlockUsed++];
+  CBSP2D0Node* p = &nodeBlocks[nodeBlock][nodeBlockUsed++];
   *p = n;
   return p;
 }
@@ -621,13 +767,22 @@ CBSP2D0Node* CBSP2D0::NewNode(const CBSP2D0Node& n) {
 void CBSP2D0::FreeNode(CBSP2D0Node* node) {
   if (node && node == root) {
     nodeBlocks.clear();
-    nodeBlockSize = nodeBlockUsed = 0;
+    nodeBlockSizes.clear();
+    nodeBlock = nodeBlockUsed = 0;
   }
 }
 
 void CBSP2D0::Free() {
   nodeBlocks.clear();
-  nodeBlockSize = nodeBlockUsed = 0;
+  nodeBlockSizes.clear();
+  nodeBlock = nodeBlockUsed = 0;
+  root = nullptr;
+  outside.Free();
+  inside.Free();
+}
+
+void CBSP2D0::Clear() {
+  nodeBlock = nodeBlockUsed = 0;
   root = nullptr;
   outside.Free();
   inside.Free();
@@ -645,43 +800,76 @@ int GetNext(int index, CList<CSegment2D0i>* list) {
 
 namespace {
 
-// Pushes src's closed chain (moved by its translation) through the tree of
-// against; keeps the outside pieces, or the inside ones reversed, in out and
-// the points with their splits in *dst. False when the points cannot grow.
-bool FormBoolOneOnOther(CForm* against, CForm* src, bool keepInside, CList<CSegment2D0i>* out, CVector2** dst,
-                        int32_t* dstCap, int32_t* dstCount) {
-  const int n = FormBoolUsed(src);
+// Writes the pieces into list (ends swapped when reversed), over its nodes
+// where it has them: the same list a Free and one Add a piece would make.
+void FormBoolFill(CList<CSegment2D0i>* list, const FormBoolSegs& pieces, bool reversed) {
+  CElement<CSegment2D0i>* e = list->First;
+  size_t i = 0;
+  for (; i < pieces.size() && e; ++i, e = e->next)
+    e->data = reversed ? CSegment2D0i{pieces[i].b, pieces[i].a, 0} : CSegment2D0i{pieces[i].a, pieces[i].b, 0};
+  for (; i < pieces.size(); ++i)
+    list->Add(reversed ? CSegment2D0i{pieces[i].b, pieces[i].a, 0} : CSegment2D0i{pieces[i].a, pieces[i].b, 0});
+  while (list->Count() > (int)pieces.size()) list->DelEl(list->Last);
+  list->Current = nullptr;
+  list->CachedIndex = -1;
+  list->CachedElement = nullptr;
+}
+
+// The tree of the boolean's two pushes, kept with its node blocks and its
+// point array between calls of one thread.
+struct FormBoolTree {
   CBSP2D0 bsp;
-  int32_t cap = 0;
-  if (!FormBoolReserve(&bsp.points, &cap, n > kFormBoolStartPoints ? n : kFormBoolStartPoints)) return false;
-  bsp.nPointsMax = cap;
+  int32_t cap = 0;  // of bsp.points
+  FormBoolSegs outside, inside;
+  ~FormBoolTree() { free(bsp.points); }
+};
+
+thread_local FormBoolTree formBoolTree;
+
+// Pushes src's closed chain (moved by its translation) through the tree of
+// against; keeps the outside pieces, or the inside ones reversed, in out
+// (after what it holds, or instead of it when replace) and the points with
+// their splits in *dst. False when the points cannot grow.
+bool FormBoolOneOnOther(CForm* against, CForm* src, bool keepInside, bool replace, CList<CSegment2D0i>* out,
+                        CVector2** dst, int32_t* dstCap, int32_t* dstCount) {
+  const int n = FormBoolUsed(src);
+  FormBoolTree& tree = formBoolTree;
+  CBSP2D0& bsp = tree.bsp;
+  if (!FormBoolReserve(&bsp.points, &tree.cap, n > kFormBoolStartPoints ? n : kFormBoolStartPoints)) {
+    if (replace) out->Free();
+    return false;
+  }
+  bsp.nPointsMax = tree.cap;
   for (int i = 0; i < n; ++i) bsp.points[i] = src->points[i] + src->translation;
   bsp.nPoints = n;
   lseg.Free();
-  FormBoolSegs chain((size_t)n), outside, inside;
+  FormBoolSegs chain = formBoolApply.lists.Take();
+  chain.resize((size_t)n);
   for (int i = 0; i < n; ++i) chain[(size_t)i] = CSegment2D0i{i, (i + 1) % n, 0};
+  tree.outside.clear();
+  tree.inside.clear();
   bsp.Build(against, 1.0f);
-  bool ok = FormBoolApplyCore(&bsp, bsp.root, std::move(chain), &outside, &inside) != 0;
+  const bool ok = FormBoolApplyCore(&bsp, bsp.root, std::move(chain), &tree.outside, &tree.inside) != 0;
+  tree.cap = bsp.nPointsMax;  // the splits may have grown the array
   if (ok) {
-    if (!keepInside) {
-      for (const CSegment2D0i& g : outside) out->Add(CSegment2D0i{g.a, g.b, 0});
+    const FormBoolSegs& kept = keepInside ? tree.inside : tree.outside;
+    if (replace) {
+      FormBoolFill(out, kept, keepInside);
     } else {
-      for (const CSegment2D0i& g : inside) out->Add(CSegment2D0i{g.b, g.a, 0});
+      for (const CSegment2D0i& g : kept) out->Add(keepInside ? CSegment2D0i{g.b, g.a, 0} : CSegment2D0i{g.a, g.b, 0});
     }
-    ok = FormBoolReserve(dst, dstCap, bsp.nPoints);
-    if (ok) {
-      for (int32_t i = 0; i < bsp.nPoints; ++i) (*dst)[i] = bsp.points[i];
-      *dstCount = bsp.nPoints;
-    }
-  }
-  if (!ok) {
+    // The points change places with *dst, whose array the next push fills.
+    std::swap(*dst, bsp.points);
+    std::swap(*dstCap, tree.cap);
+    *dstCount = bsp.nPoints;
+  } else {
     out->Free();
     *dstCount = 0;
   }
   lseg.Free();
-  bsp.Free();
-  free(bsp.points);
-  bsp.points = nullptr;
+  bsp.Clear();
+  bsp.nPoints = 0;
+  bsp.nPointsMax = tree.cap;
   return ok;
 }
 
@@ -690,6 +878,7 @@ struct FormBoolChain {
   std::vector<int32_t> head;   // per start index, the next place in order
   std::vector<int32_t> begin;  // per start index, its range in order
   std::vector<int32_t> order;  // segment places grouped by start index, list order kept
+  std::vector<int32_t> fill;
   std::vector<CSegment2D0i>* segs = nullptr;
 
   void Init(std::vector<CSegment2D0i>* list, int32_t nIndices) {
@@ -699,7 +888,7 @@ struct FormBoolChain {
     for (int32_t i = 0; i < nIndices; ++i) begin[(size_t)i + 1] += begin[i];
     head.assign(begin.begin(), begin.end() - 1);
     order.assign(list->size(), 0);
-    std::vector<int32_t> fill(head);
+    fill.assign(head.begin(), head.end());
     for (size_t k = 0; k < list->size(); ++k) order[(size_t)fill[(size_t)(*list)[k].a]++] = (int32_t)k;
     // Segments already used are skipped at once.
     for (int32_t i = 0; i < nIndices; ++i) Skip(i);
@@ -723,10 +912,12 @@ struct FormBoolChain {
 // along an outline read neighbouring memory).
 struct FormBoolMergeGrid {
   std::vector<int32_t> start, pointsOf;  // per cell its range in pointsOf
+  std::vector<int32_t> at, fill;
   double x0 = 0, y0 = 0, cell = 1;
   int64_t nx = 0, ny = 0;
 
   void Init(const CVector2* pts, int32_t n, float tol) {
+    start.clear();
     if (!(tol > 0) || n <= 0) return;  // nothing is ever close
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     for (int32_t k = 0; k < n; ++k) {
@@ -745,7 +936,7 @@ struct FormBoolMergeGrid {
     nx = (int64_t)(w / cell) + 1;
     ny = (int64_t)(h / cell) + 1;
     start.assign((size_t)(nx * ny + 1), 0);
-    std::vector<int32_t> at((size_t)n, -1);
+    at.assign((size_t)n, -1);
     for (int32_t k = 0; k < n; ++k) {
       if (!isfinite(pts[k].x) || !isfinite(pts[k].y)) continue;
       at[(size_t)k] = (int32_t)Cell(pts[k].x, pts[k].y);
@@ -753,7 +944,7 @@ struct FormBoolMergeGrid {
     }
     for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     pointsOf.assign((size_t)start.back(), 0);
-    std::vector<int32_t> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (int32_t k = 0; k < n; ++k)
       if (at[(size_t)k] >= 0) pointsOf[(size_t)fill[(size_t)at[(size_t)k]]++] = k;
   }
@@ -785,34 +976,90 @@ struct FormBoolMergeGrid {
 
 }  // namespace
 
+namespace {
+
+// Hands the working arrays back after a push that made very many points, so
+// that a thread keeps only what usual forms need.
+void FormBoolTrim(int32_t madePoints) {
+  if (madePoints <= kFormBoolKeptPoints && formBoolTree.cap <= kFormBoolKeptPoints) return;
+  formBoolBuild = FormBoolBuildScratch();
+  formBoolApply = FormBoolApplyScratch();
+  formBoolTree.bsp.Free();
+  free(formBoolTree.bsp.points);
+  formBoolTree.bsp.points = nullptr;
+  formBoolTree.bsp.nPointsMax = formBoolTree.cap = 0;
+  formBoolTree.outside = FormBoolSegs();
+  formBoolTree.inside = FormBoolSegs();
+}
+
+}  // namespace
+
 void Boolean1on2(CForm* a, CForm* b) {
   FormBoolAllocGlobals();
-  FormBoolOneOnOther(a, b, BOOLEAN_ADD == 0, &seg_in2, &points2, &formBoolCap2, &npoints2);
+  FormBoolOneOnOther(a, b, BOOLEAN_ADD == 0, false, &seg_in2, &points2, &formBoolCap2, &npoints2);
+  FormBoolTrim(npoints2);
 }
 
 void Boolean2on1(CForm* a, CForm* b) {
   FormBoolAllocGlobals();
-  FormBoolOneOnOther(b, a, false, &seg_in1, &points1, &formBoolCap1, &npoints1);
+  FormBoolOneOnOther(b, a, false, false, &seg_in1, &points1, &formBoolCap1, &npoints1);
+  FormBoolTrim(npoints1);
 }
+
+namespace {
+
+// The merge and the chain borrow the arrays of the pushes, which are done
+// by then: one set of pages serves both (a first call touches fewer).
+struct FormBoolJoin {
+  std::vector<int32_t> map;
+  std::vector<CSegment2D0i> kept;  // the pieces of both, as the chain reads them
+  FormBoolMergeGrid grid;
+  FormBoolChain chain;
+
+  void SwapGrid(FormBoolApplyScratch* a) {
+    std::swap(grid.start, a->ffa);
+    std::swap(grid.pointsOf, a->ffb);
+    std::swap(grid.at, a->memo);
+    std::swap(grid.fill, a->head);
+  }
+  void SwapChain(FormBoolApplyScratch* a) {
+    std::swap(chain.head, a->ffa);
+    std::swap(chain.begin, a->ffb);
+    std::swap(chain.order, a->memo);
+    std::swap(chain.fill, a->head);
+  }
+  void SwapRest(FormBoolApplyScratch* a, FormBoolTree* t) {
+    std::swap(map, a->tail);
+    std::swap(kept, t->outside);
+  }
+};
+
+thread_local FormBoolJoin formBoolJoin;
+
+}  // namespace
 
 void Boolean(CForm* a, CForm* b) {
   FormBoolAllocGlobals();
-  seg_in1.Free();
-  seg_in2.Free();
   lseg.Free();
   npoints = npoints1 = npoints2 = 0;
-  Boolean1on2(a, b);
-  Boolean2on1(a, b);
+  // The two pushes write the lists over their old nodes (as if freed first).
+  FormBoolOneOnOther(a, b, BOOLEAN_ADD == 0, true, &seg_in2, &points2, &formBoolCap2, &npoints2);
+  FormBoolOneOnOther(b, a, false, true, &seg_in1, &points1, &formBoolCap1, &npoints1);
 
   // Merge points2 into points1: the last close point of points1, else a new one.
   const float small = SMALLF;
-  std::vector<int32_t> map((size_t)npoints2);
-  std::vector<CSegment2D0i> kept;  // the pieces of both, as the chain reads them
+  FormBoolJoin& join = formBoolJoin;
+  join.SwapRest(&formBoolApply, &formBoolTree);
+  join.SwapGrid(&formBoolApply);
+  std::vector<int32_t>& map = join.map;
+  std::vector<CSegment2D0i>& kept = join.kept;
+  map.resize((size_t)npoints2);
+  kept.clear();
   bool ok = FormBoolReserve(&points, &formBoolCap, (int64_t)npoints1 + npoints2);
   if (ok) {
     for (int32_t i = 0; i < npoints1; ++i) points[i] = points1[i];
     npoints = npoints1;
-    FormBoolMergeGrid grid;
+    FormBoolMergeGrid& grid = join.grid;
     grid.Init(points1, npoints1, small);
     for (int32_t j = 0; j < npoints2; ++j) {
       int32_t found = grid.LastClose(points1, points2[j], small);
@@ -830,10 +1077,12 @@ void Boolean(CForm* a, CForm* b) {
     for (CElement<CSegment2D0i>* e = seg_in1.First; e; e = e->next) kept.push_back(e->data);
     for (CElement<CSegment2D0i>* e = seg_in2.First; e; e = e->next) kept.push_back(e->data);
   }
+  join.SwapGrid(&formBoolApply);
 
   int c = 0;
   if (ok && !kept.empty()) {
-    FormBoolChain chain;
+    join.SwapChain(&formBoolApply);
+    FormBoolChain& chain = join.chain;
     chain.Init(&kept, npoints);
     const int32_t s = kept.front().a;
     Result.points[c++] = points[s];
@@ -842,7 +1091,11 @@ void Boolean(CForm* a, CForm* b) {
       Result.points[c++] = points[next];
       next = chain.Next(next);
     }
+    join.SwapChain(&formBoolApply);
   }
+  join.SwapRest(&formBoolApply, &formBoolTree);
+  if (npoints > kFormBoolKeptPoints) join = FormBoolJoin();
+  FormBoolTrim(std::max(npoints1, npoints2));
   Result.count = c;
   Result.optimize();
   Result.translation = CVector2{{0}, {0}};

@@ -58,12 +58,16 @@ class CBSP2D0 {
   void FreeNode(CBSP2D0Node* node);
   // Releases the tree and the Apply outputs (not the point array).
   void Free();
+  // Forgets the tree and the Apply outputs but keeps the node blocks, which
+  // the next Build fills again.
+  void Clear();
   // A node in the tree's blocks, a copy of n.
   CBSP2D0Node* NewNode(const CBSP2D0Node& n);
 
  private:
   std::vector<std::unique_ptr<CBSP2D0Node[]>> nodeBlocks;
-  size_t nodeBlockSize = 0, nodeBlockUsed = 0;
+  std::vector<size_t> nodeBlockSizes;
+  size_t nodeBlock = 0, nodeBlockUsed = 0;  // the block being filled and its nodes in use
 };
 
 // The boolean's working state, kept between calls.
