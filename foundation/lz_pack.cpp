@@ -171,7 +171,7 @@ void BuildLengths(const uint32_t* freq, int count, int maxBits, uint8_t* lengths
     for (int k = 0; k < perLength[d]; k++) lengths[keys[i++] & 511] = (uint8_t)d;
 }
 
-// log2(x) within about 0.01; 0 for 0 and 1.
+// log2(x) within about 0.005 (0 counts as 1).
 inline float FastLog2(uint32_t x) {
   const float f = (float)(x | (x == 0));
   uint32_t bits;
@@ -477,7 +477,7 @@ uint64_t EstimatedBits(const Histogram& h) {
     used += f != 0;
   }
   sum += litTotal * FastLog2((uint32_t)litTotal) + distTotal * FastLog2((uint32_t)distTotal);
-  return (uint64_t)sum + h.extraBits + 4 * (uint64_t)used + kHeaderBits;
+  return (sum > 0 ? (uint64_t)sum : 0) + h.extraBits + 4 * (uint64_t)used + kHeaderBits;
 }
 
 void Packer::Flush() {
