@@ -1,5 +1,6 @@
-// LZCOMPRESS encoder: the greedy LZ77 matcher, the Huffman block writer and the
-// fixed tables of the format that the decoder shares.
+// LZCOMPRESS encoder: the greedy LZ77 matcher, the Huffman block writer, the
+// fixed tables of the format that the decoder shares, and the canonical and
+// fixed codes both encoders write with.
 #include "foundation/lzcompress.h"
 
 #include <assert.h>  // Required for: assert()
@@ -10,8 +11,9 @@
 #include <emmintrin.h>  // Required for: the four-wide scan of the exchange sort
 #endif
 
-#include "foundation/hugepages.h"
 #include "foundation/bytewords.h"  // Required for: LoadWord32(), LoadWord64()
+#include "foundation/hugepages.h"
+#include "foundation/lz_bits.h"    // Required for: LzBitWriter, LzCanonicalCodes(), LzFixed(), the symbols
 
 const int LENGTH_LENGTH[30] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27,
                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 259};
@@ -70,99 +72,24 @@ unsigned char* NewZeroed(size_t size) {
 // The first three bytes at p; needs four readable bytes.
 inline uint32_t Load24(const unsigned char* p) { return LoadWord32(p) & 0xFFFFFFu; }
 
-inline int HighBit(unsigned x) { return 31 - __builtin_clz(x); }
-
-// Length symbol offset w (0..28) of a match length 3..258.
-inline int LengthIndex(int length) {
-  if (length == 258) return 28;
-  int x = length - 3;
-  if (x < 8) return x;
-  int b = HighBit((unsigned)x);
-  return 4 * b - 4 + ((x >> (b - 2)) & 3);
-}
-
-// Distance symbol 0..29 of a distance 1..32768.
-inline int DistanceIndex(int distance) {
-  unsigned x = (unsigned)(distance - 1);
-  if (x < 4) return (int)x;
-  int b = HighBit(x);
-  return 2 * b + (int)((x >> (b - 1)) & 1);
-}
-
-unsigned ReverseBits(unsigned code, int length) {
-  unsigned r = code & 0xFFFFu;
-  r = ((r & 0x5555u) << 1) | ((r >> 1) & 0x5555u);
-  r = ((r & 0x3333u) << 2) | ((r >> 2) & 0x3333u);
-  r = ((r & 0x0F0Fu) << 4) | ((r >> 4) & 0x0F0Fu);
-  r = ((r & 0x00FFu) << 8) | ((r >> 8) & 0x00FFu);
-  return r >> (16 - length);
-}
-
 // Canonical codes of one table from its lengths; lengths outside 1..15 get no code.
 void CanonicalCodes(LZ_Code* codes, int count) {
-  int perLength[16] = {0};
+  uint8_t lengths[LZ_LITERALS];
+  uint16_t reversed[LZ_LITERALS];
   for (int s = 0; s < count; s++) {
     if (codes[s].length < 0 || codes[s].length > 15) codes[s].length = 0;
-    perLength[codes[s].length]++;
+    lengths[s] = (uint8_t)codes[s].length;
   }
-  perLength[0] = 0;
-  unsigned next[16];
-  unsigned code = 0;
-  for (int len = 1; len <= 15; len++) {
-    code = (code + perLength[len - 1]) << 1;
-    next[len] = code;
-  }
+  LzCanonicalCodes(lengths, count, reversed);
   for (int s = 0; s < count; s++) {
-    int len = codes[s].length;
-    if (len == 0) {
-      codes[s].code = 0;
-      codes[s].reversed = 0;
-      continue;
-    }
-    codes[s].code = next[len]++ & masks_shift[len];
-    codes[s].reversed = ReverseBits(codes[s].code, len);
+    codes[s].reversed = reversed[s];
+    codes[s].code = codes[s].length != 0 ? LzReverse(reversed[s], codes[s].length) : 0;
   }
 }
 
-// LSB-first bit writer into a zeroed buffer. Writing whole bytes from a 64-bit
-// accumulator sets the same bits as adding each field into the buffer, because
-// every field fits its width and lands on zero bits.
-struct BitWriter {
-  unsigned char* out;
-  size_t capacity;
-  size_t pos;     // byte that receives the accumulator's low bits
-  uint64_t acc;
-  unsigned bits;  // bits held in acc, < 32 between calls
-  bool overflow;
-
-  void Put(unsigned value, unsigned width) {
-    assert(width <= 16 && (uint64_t)value < (1ull << width));
-    acc |= (uint64_t)value << bits;
-    bits += width;
-    if (bits >= 32) {
-      if (pos + 4 <= capacity) {
-        uint32_t word = (uint32_t)acc;
-        memcpy(out + pos, &word, 4);  // little-endian targets only
-      } else {
-        overflow = true;
-      }
-      pos += 4;
-      acc >>= 32;
-      bits -= 32;
-    }
-  }
-  // Writes the partial tail; returns the bit position after the last field.
-  unsigned Finish() {
-    unsigned end = (unsigned)(pos * 8 + bits);
-    for (unsigned b = 0; b < bits; b += 8) {
-      if (pos + b / 8 < capacity)
-        out[pos + b / 8] = (unsigned char)(acc >> b);
-      else
-        overflow = true;
-    }
-    return end;
-  }
-};
+// Writing whole bytes from the writer's accumulator sets the same bits as adding
+// each field into the zeroed buffer: every field fits its width and lands on zero bits.
+typedef LzBitWriter BitWriter;
 
 // First index from `from` on whose frequency is above v, or c.
 inline int NextGreater(const int32_t* f, int from, int c, int32_t v) {
@@ -270,12 +197,12 @@ int RunTokens(const int* lengths, RunToken* tokens) {
 
 int LZCOMPRESS::CodeLength(int length) {
   if (length < 3 || length > 258) return 286;
-  return 257 + LengthIndex(length);
+  return 257 + kLzLengthSymbols.w[length];
 }
 
 int LZCOMPRESS::CodeDistance(int distance) {
   if (distance < 1 || distance > kMaxDistance) return 30;
-  return DistanceIndex(distance);
+  return LzDistanceSymbol((unsigned)distance);
 }
 
 void LZCOMPRESS::ALPHABETLITTERAL_encode() { CanonicalCodes(literalCodes, LZ_LITERALS); }
@@ -286,15 +213,22 @@ void LZCOMPRESS::ALPHABETCODELENGTHS_encode() { CanonicalCodes(codeLengthCodes, 
 
 namespace {
 
-// The fixed codes, built once.
+// The fixed codes as code tables, built once.
 struct FixedCodes {
   LZ_Code literal[LZ_LITERALS];
   LZ_Code distance[LZ_DISTANCES];
   FixedCodes() {
-    for (int s = 0; s < LZ_LITERALS; s++) literal[s].length = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    CanonicalCodes(literal, LZ_LITERALS);
-    for (int s = 0; s < LZ_DISTANCES; s++) distance[s].length = 5;
-    CanonicalCodes(distance, LZ_DISTANCES);
+    const LzFixedCodes& f = LzFixed();
+    for (int s = 0; s < LZ_LITERALS; s++) {
+      literal[s].length = f.literalLengths[s];
+      literal[s].reversed = f.literalCodes[s];
+      literal[s].code = LzReverse(f.literalCodes[s], f.literalLengths[s]);
+    }
+    for (int s = 0; s < LZ_DISTANCES; s++) {
+      distance[s].length = f.distanceLengths[s];
+      distance[s].reversed = f.distanceCodes[s];
+      distance[s].code = LzReverse(f.distanceCodes[s], f.distanceLengths[s]);
+    }
   }
 };
 
@@ -304,6 +238,42 @@ const FixedCodes& Fixed() {
 }
 
 }  // namespace
+
+void LzCanonicalCodes(const uint8_t* lengths, int count, uint16_t* reversed) {
+  int perLength[16] = {0};
+  for (int s = 0; s < count; s++) perLength[lengths[s] <= 15 ? lengths[s] : 0]++;
+  perLength[0] = 0;
+  unsigned next[16];
+  unsigned code = 0;
+  for (int len = 1; len <= 15; len++) {
+    code = (code + (unsigned)perLength[len - 1]) << 1;
+    next[len] = code;
+  }
+  for (int s = 0; s < count; s++) {
+    const int len = lengths[s];
+    reversed[s] = len >= 1 && len <= 15 ? (uint16_t)LzReverse(next[len]++, len) : 0;
+  }
+}
+
+namespace {
+
+// The fixed codes of the format, bit-reversed.
+struct FixedTables {
+  LzFixedCodes codes;
+  FixedTables() {
+    for (int s = 0; s < 288; s++) codes.literalLengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    LzCanonicalCodes(codes.literalLengths, 288, codes.literalCodes);
+    for (int s = 0; s < 32; s++) codes.distanceLengths[s] = 5;
+    LzCanonicalCodes(codes.distanceLengths, 32, codes.distanceCodes);
+  }
+};
+
+}  // namespace
+
+const LzFixedCodes& LzFixed() {
+  static const FixedTables tables;
+  return tables.codes;
+}
 
 void LZCOMPRESS::ALPHABETLITTERAL_encode_fixed() { memcpy(literalCodes, Fixed().literal, sizeof literalCodes); }
 
@@ -443,7 +413,8 @@ unsigned LZCOMPRESS::WriteBlock(const int* t, int count, unsigned* litFreq, cons
     e += 4;
   }
   w.Put(literalCodes[kEndOfBlock].reversed, (unsigned)literalCodes[kEndOfBlock].length);
-  unsigned end = w.Finish();
+  const unsigned end = (unsigned)w.BitPosition();
+  w.Align();
   assert(!w.overflow);
   return w.overflow ? bitPos : end;
 }
@@ -629,7 +600,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
         p += 1;
       } else {
         int distance = (int)(p - matchPos);
-        int w = LengthIndex(matchLen), d = DistanceIndex(distance);
+        int w = kLzLengthSymbols.w[matchLen], d = LzDistanceSymbol((unsigned)distance);
         direct.Put(fixed.literal[257 + w].reversed, (unsigned)fixed.literal[257 + w].length);
         direct.Put((unsigned)(matchLen - LENGTH_LENGTH[w]), (unsigned)LENGTH_EXTRABITS[w]);
         direct.Put(fixed.distance[d].reversed, 5);
@@ -650,7 +621,7 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
       p += 1;
     } else {
       int distance = (int)(p - matchPos);
-      int w = LengthIndex(matchLen), d = DistanceIndex(distance);
+      int w = kLzLengthSymbols.w[matchLen], d = LzDistanceSymbol((unsigned)distance);
       litFreq[257 + w]++;
       distFreq[d]++;
       tokens[entries++] = 257 + w;
@@ -671,7 +642,8 @@ unsigned char* LZCOMPRESS::LZ77_Huffman0(const unsigned char* s, unsigned n, int
   }
   if (fixedOnly) {
     if (blockTokens != 0) direct.Put(0, 7);
-    bitPos = direct.Finish();
+    bitPos = (unsigned)direct.BitPosition();
+    direct.Align();
     assert(!direct.overflow);
     dynamicBlock = 0;
     ALPHABETLITTERAL_encode_fixed();

@@ -1,17 +1,19 @@
-// The packers' DEFLATE encoder: hash chains with lazy matching (normal setting) or
-// a short greedy search (quick setting), then the tokens are cut into blocks by
-// their cost and each block is written stored, with the fixed codes or with
-// complete dynamic codes, whichever is smallest.
+// The packers' DEFLATE encoder: hash chains with lazy matching (normal setting,
+// greedy and short where matches are scarce) or a short greedy search (quick
+// setting), then the tokens are cut into blocks by their estimated cost and each
+// block is written stored, with the fixed codes or with complete dynamic codes,
+// whichever is smallest.
 #include "foundation/lzpack.h"
 
 #include <stdint.h>  // Required for: uint32_t, uint64_t
 #include <string.h>  // Required for: memcpy(), memset()
 
-#include <algorithm>  // Required for: std::sort(), std::min()
+#include <algorithm>  // Required for: std::min(), std::max(), std::swap()
 
+#include "foundation/bytewords.h"   // Required for: LoadWord32(), LoadWord64()
 #include "foundation/hugepages.h"   // Required for: AdviseHugePages()
-#include "foundation/lzcompress.h"  // Required for: LENGTH_LENGTH, DIST_DIST and their extra bits
-#include "foundation/bytewords.h"  // Required for: LoadWord32(), LoadWord64()
+#include "foundation/lz_bits.h"     // Required for: LzBitWriter, LzCanonicalCodes(), LzFixed(), the symbols
+#include "foundation/lzcompress.h"  // Required for: LENGTH_LENGTH, DIST_DIST and their extra bits, CODELENGTH_ORDER
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the matcher and the bit writer read and write little-endian words"
@@ -26,17 +28,18 @@ const unsigned kWindowMask = (1u << 15) - 1;
 const int kMaxDistance = 32767;
 const int kHashBits = 15;
 const int kMaxMatch = 258;
-// Tokens gathered before they are cut into blocks; pieces of a quarter of them
-// may become blocks of their own when each covers this many input bytes.
+// Tokens gathered before they are cut into blocks, and the pieces of them that
+// may become blocks of their own.
 const int kTokens = 16384;
-const unsigned kPieceBytes = 8192;
+const int kPiece = 1024;
+// A dynamic block's header bits besides its code lengths, as the splitter guesses.
+const uint64_t kHeaderBits = 5 + 5 + 4 + 3 * 16 + 20;
 const int kLitLen = 286, kDist = 30, kCodeLen = 19;
 const int kEndOfBlock = 256;
 const unsigned kStoredMax = 65535;
 const int32_t kNoPosition = -(1 << 30);
 // Matches up to this long are taken only when they cost fewer bits than their literals.
 const int kJudged = 16;
-const int kCodeLengthOrder[kCodeLen] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct Setting {
   int chain;  // candidates tried at a position
@@ -47,36 +50,47 @@ struct Setting {
 };
 const Setting kNormal = {128, 8, 16, 128, kMaxMatch};
 const Setting kQuick = {4, 4, 0, 16, 8};
-
+// The normal setting's search where matches are scarce (see Packer::Lazy).
+const Setting kSparse = {2, 4, 0, 16, 8};
+const unsigned kRegion = 4096;
+const unsigned kSparseIn = 50, kSparseOut = 30;
 
 inline uint32_t Hash(const unsigned char* p) { return ((LoadWord32(p) & 0xFFFFFFu) * 0x9E3779B1u) >> (32 - kHashBits); }
-
-inline int DistanceSymbol(unsigned distance) {
-  unsigned x = distance - 1;
-  if (x < 4) return (int)x;
-  int b = 31 - __builtin_clz(x);
-  return 2 * b + (int)((x >> (b - 1)) & 1);
-}
-
-// Length symbols (offset from 257) of the lengths 0..258 (3..258 used).
-struct LengthTable {
-  uint8_t symbol[kMaxMatch + 1];
-  LengthTable() {
-    memset(symbol, 0, sizeof symbol);
-    for (int w = 0; w < 29; w++)
-      for (int len = LENGTH_LENGTH[w]; len < LENGTH_LENGTH[w + 1] && len <= kMaxMatch; len++) symbol[len] = (uint8_t)w;
-    symbol[kMaxMatch] = 28;
-  }
-};
-
-const LengthTable& Lengths() {
-  static const LengthTable table;
-  return table;
-}
 
 // A token: distance << 9 | length, or a literal byte with distance 0.
 inline uint32_t LiteralToken(unsigned char c) { return c; }
 inline uint32_t MatchToken(unsigned length, unsigned distance) { return distance << 9 | length; }
+
+// Sorts keys of frequency << 9 | symbol (frequencies below 2^16) ascending:
+// few by insertion, more in stable passes over the frequency's bytes.
+void SortKeys(uint32_t* keys, int used) {
+  if (used <= 32) {
+    for (int i = 1; i < used; i++) {
+      const uint32_t k = keys[i];
+      int j = i;
+      for (; j > 0 && keys[j - 1] > k; j--) keys[j] = keys[j - 1];
+      keys[j] = k;
+    }
+    return;
+  }
+  uint32_t most = 0;
+  for (int i = 0; i < used; i++) most |= keys[i];
+  uint32_t other[kLitLen];
+  uint32_t *from = keys, *to = other;
+  for (unsigned shift = 9; shift < 25 && (most >> shift) != 0; shift += 8) {
+    unsigned start[256] = {0};
+    for (int i = 0; i < used; i++) start[(from[i] >> shift) & 255]++;
+    unsigned sum = 0;
+    for (unsigned& c : start) {
+      const unsigned count = c;
+      c = sum;
+      sum += count;
+    }
+    for (int i = 0; i < used; i++) to[start[(from[i] >> shift) & 255]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) memcpy(keys, from, (size_t)used * sizeof *keys);
+}
 
 // Lengths of a complete prefix code of at most maxBits bits over count symbols;
 // symbols of frequency 0 get none. With fewer than two used symbols, symbols 0
@@ -94,7 +108,7 @@ void BuildLengths(const uint32_t* freq, int count, int maxBits, uint8_t* lengths
     lengths[a == 0 ? 1 : 0] = 1;
     return;
   }
-  std::sort(keys, keys + used);
+  SortKeys(keys, used);
   // Depths of an optimal code, in place over the ascending frequencies
   // (Moffat and Katajainen): parents, then inner depths, then leaf depths.
   uint32_t a[kLitLen];
@@ -157,27 +171,17 @@ void BuildLengths(const uint32_t* freq, int count, int maxBits, uint8_t* lengths
     for (int k = 0; k < perLength[d]; k++) lengths[keys[i++] & 511] = (uint8_t)d;
 }
 
-// Canonical codes from lengths, bit-reversed for the LSB-first stream.
-void CanonicalCodes(const uint8_t* lengths, int count, uint16_t* codes) {
-  int perLength[16] = {0};
-  for (int s = 0; s < count; s++) perLength[lengths[s]]++;
-  perLength[0] = 0;
-  unsigned next[16];
-  unsigned code = 0;
-  for (int len = 1; len < 16; len++) {
-    code = (code + (unsigned)perLength[len - 1]) << 1;
-    next[len] = code;
-  }
-  for (int s = 0; s < count; s++) {
-    const int len = lengths[s];
-    if (len == 0) {
-      codes[s] = 0;
-      continue;
-    }
-    unsigned c = next[len]++, r = 0;
-    for (int b = 0; b < len; b++) r |= ((c >> b) & 1u) << (len - 1 - b);
-    codes[s] = (uint16_t)r;
-  }
+// log2(x) within about 0.005 (0 counts as 1).
+inline float FastLog2(uint32_t x) {
+  const float f = (float)(x | (x == 0));
+  uint32_t bits;
+  memcpy(&bits, &f, 4);
+  const float e = (float)((int)(bits >> 23) - 128);
+  const uint32_t mb = (bits & 0x7FFFFFu) | 0x3F800000u;
+  float m;
+  memcpy(&m, &mb, 4);
+  // 1 + log2 of the mantissa m in [1, 2).
+  return e + (-0.34484843f * m + 2.02466578f) * m - 0.67487759f;
 }
 
 // Frequencies of a run of tokens.
@@ -258,9 +262,9 @@ void BuildDynamic(const Histogram& h, DynamicCodes& c) {
   uint32_t clFreq[kCodeLen] = {0};
   for (int r = 0; r < c.runs; r++) clFreq[c.runSymbol[r]]++;
   BuildLengths(clFreq, kCodeLen, 7, c.clLengths);
-  CanonicalCodes(c.clLengths, kCodeLen, c.clCodes);
+  LzCanonicalCodes(c.clLengths, kCodeLen, c.clCodes);
   c.hclen = kCodeLen;
-  while (c.hclen > 4 && c.clLengths[kCodeLengthOrder[c.hclen - 1]] == 0) c.hclen--;
+  while (c.hclen > 4 && c.clLengths[CODELENGTH_ORDER[c.hclen - 1]] == 0) c.hclen--;
   uint64_t bits = 5 + 5 + 4 + 3 * (uint64_t)c.hclen;
   for (int r = 0; r < c.runs; r++) {
     const int s = c.runSymbol[r];
@@ -273,288 +277,12 @@ void BuildDynamic(const Histogram& h, DynamicCodes& c) {
   c.dataBits = data;
 }
 
-struct FixedTables {
-  uint8_t lengths[kLitLen + kDist];
-  uint16_t codes[kLitLen + kDist];
-  FixedTables() {
-    // The literal/length code is canonical over all 288 symbols (286 and 287
-    // are never sent).
-    uint8_t literal[288];
-    uint16_t literalCodes[288];
-    for (int s = 0; s < 288; s++) literal[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-    CanonicalCodes(literal, 288, literalCodes);
-    memcpy(lengths, literal, kLitLen);
-    memcpy(codes, literalCodes, kLitLen * sizeof(uint16_t));
-    for (int s = 0; s < kDist; s++) lengths[kLitLen + s] = 5;
-    CanonicalCodes(lengths + kLitLen, kDist, codes + kLitLen);
-  }
-};
-
-const FixedTables& Fixed() {
-  static const FixedTables tables;
-  return tables;
-}
-
 uint64_t FixedBits(const Histogram& h) {
-  const uint8_t* len = Fixed().lengths;
+  const uint8_t* len = LzFixed().literalLengths;
   uint64_t bits = h.extraBits;
   for (int s = 0; s < kLitLen; s++) bits += (uint64_t)h.lit[s] * len[s];
   for (int s = 0; s < kDist; s++) bits += (uint64_t)h.dist[s] * 5;
   return bits;
-}
-
-// LSB-first bit writer; fields of up to 32 bits.
-struct BitWriter {
-  unsigned char* out;
-  size_t pos;
-  uint64_t acc;
-  unsigned bits;
-  inline void Put(uint32_t value, unsigned width) {
-    acc |= (uint64_t)value << bits;
-    bits += width;
-    if (bits >= 32) {
-      const uint32_t word = (uint32_t)acc;
-      memcpy(out + pos, &word, 4);
-      pos += 4;
-      acc >>= 32;
-      bits -= 32;
-    }
-  }
-  uint64_t BitPosition() const { return (uint64_t)pos * 8 + bits; }
-  // Writes the held bits, padded with zeros to the next byte.
-  void Align() {
-    for (; bits > 0; bits = bits > 8 ? bits - 8 : 0) {
-      out[pos++] = (unsigned char)acc;
-      acc >>= 8;
-    }
-    acc = 0;
-  }
-};
-
-class Packer {
- public:
-  Packer(const unsigned char* s, unsigned n, unsigned char* out, bool quick)
-      : s_(s), n_(n), quick_(quick), w_{out, 0, 0, 0} {
-    memcpy(cost_, Fixed().lengths, sizeof cost_);
-  }
-
-  void Run(const Setting& set);
-  // Bit position after the last block.
-  uint64_t Finish() {
-    Flush();
-    WriteStored();
-    const uint64_t end = w_.BitPosition();
-    w_.Align();
-    return end;
-  }
-
- private:
-  void Emit(uint32_t token) {
-    tokens_[count_++] = token;
-    if (count_ == kTokens) Flush();
-  }
-  void Flush();
-  void Count(int first, int last, Histogram& h) const;
-  uint64_t BestBits(const Histogram& h);
-  // Tokens first..last - 1, covering the input from start on.
-  void WriteBlock(int first, int last, uint64_t start, const Histogram& h);
-  uint64_t StoredBits(uint64_t bytes) const;
-  void WriteStored();
-
-  const unsigned char* s_;
-  const unsigned n_;
-  const bool quick_;
-  BitWriter w_;
-  uint32_t tokens_[kTokens];
-  int count_ = 0;
-  uint64_t tokenStart_ = 0;  // input position of the first gathered token
-  uint64_t storedStart_ = 0, storedBytes_ = 0;  // input held for stored blocks
-  DynamicCodes dyn_;
-  // Bits of each literal/length and distance symbol in the last block written
-  // (the fixed codes' at first), by which short matches are judged.
-  uint8_t cost_[kLitLen + kDist];
-
-  // Whether a match of len bytes at distance from p costs fewer bits than its
-  // bytes as literals, by the last block's codes.
-  inline bool Worth(unsigned p, unsigned len, unsigned distance) const {
-    const int w = Lengths().symbol[len], d = DistanceSymbol(distance);
-    const unsigned match = cost_[257 + w] + (unsigned)LENGTH_EXTRABITS[w] + cost_[kLitLen + d] +
-                           (unsigned)DIST_EXTRABITS[d];
-    unsigned literals = 0;
-    for (unsigned i = 0; i < len; i++) literals += cost_[s_[p + i]];
-    return match < literals;
-  }
-};
-
-void Packer::Count(int first, int last, Histogram& h) const {
-  h.Clear();
-  const LengthTable& lengths = Lengths();
-  uint64_t bytes = 0, extra = 0;
-  for (int i = first; i < last; i++) {
-    const uint32_t t = tokens_[i];
-    const unsigned distance = t >> 9, x = t & 511;
-    if (distance == 0) {
-      h.lit[x]++;
-      bytes++;
-      continue;
-    }
-    const int w = lengths.symbol[x], d = DistanceSymbol(distance);
-    h.lit[257 + w]++;
-    h.dist[d]++;
-    extra += (unsigned)LENGTH_EXTRABITS[w] + (unsigned)DIST_EXTRABITS[d];
-    bytes += x;
-  }
-  h.extraBits = extra;
-  h.bytes = bytes;
-}
-
-// Stored blocks for bytes more input after what is held already, from the
-// current bit position: block bits, padding, LEN and NLEN of each new block.
-uint64_t Packer::StoredBits(uint64_t bytes) const {
-  const uint64_t held = storedBytes_, blocks = (held + bytes + kStoredMax - 1) / kStoredMax;
-  const uint64_t heldBlocks = (held + kStoredMax - 1) / kStoredMax;
-  uint64_t bits = 8 * bytes + 40 * (blocks - heldBlocks);
-  if (held == 0) bits += 3 + (8 - (w_.BitPosition() + 3) % 8) % 8 - 8;  // the first block's bits and padding
-  return bits;
-}
-
-uint64_t Packer::BestBits(const Histogram& piece) {
-  Histogram h = piece;
-  h.lit[kEndOfBlock] = 1;
-  BuildDynamic(h, dyn_);
-  const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
-  const uint64_t stored = 8 * h.bytes + 40 * ((h.bytes + kStoredMax - 1) / kStoredMax);
-  return std::min(std::min(dynamic, fixed), stored);
-}
-
-void Packer::Flush() {
-  if (count_ == 0) return;
-  // Quarters of the gathered tokens, kept apart where that is smaller; the
-  // quick setting writes them as one.
-  int cut[5] = {0, count_ / 4, count_ / 2, 3 * count_ / 4, count_};
-  Histogram q[4];
-  for (int k = 0; k < 4; k++) Count(cut[k], cut[k + 1], q[k]);
-  Histogram half[2], whole;
-  for (int k = 0; k < 2; k++) {
-    half[k] = q[2 * k];
-    half[k].Add(q[2 * k + 1]);
-  }
-  whole = half[0];
-  whole.Add(half[1]);
-  bool splitHalf = false, splitQuarter[2] = {false, false};
-  if (!quick_ && count_ >= 4 * 1024) {
-    uint64_t halves = 0;
-    for (int k = 0; k < 2; k++) {
-      uint64_t one = BestBits(half[k]);
-      if (q[2 * k].bytes >= kPieceBytes && q[2 * k + 1].bytes >= kPieceBytes) {
-        const uint64_t two = BestBits(q[2 * k]) + BestBits(q[2 * k + 1]);
-        if (two < one) {
-          splitQuarter[k] = true;
-          one = two;
-        }
-      }
-      halves += one;
-    }
-    splitHalf = half[0].bytes >= kPieceBytes && half[1].bytes >= kPieceBytes && halves < BestBits(whole);
-  }
-  if (!splitHalf) {
-    WriteBlock(0, count_, tokenStart_, whole);
-  } else {
-    uint64_t start = tokenStart_;
-    for (int k = 0; k < 2; k++) {
-      if (splitQuarter[k]) {
-        WriteBlock(cut[2 * k], cut[2 * k + 1], start, q[2 * k]);
-        WriteBlock(cut[2 * k + 1], cut[2 * k + 2], start + q[2 * k].bytes, q[2 * k + 1]);
-      } else {
-        WriteBlock(cut[2 * k], cut[2 * k + 2], start, half[k]);
-      }
-      start += half[k].bytes;
-    }
-  }
-  tokenStart_ += whole.bytes;
-  count_ = 0;
-}
-
-void Packer::WriteStored() {
-  const unsigned char* from = s_ + storedStart_;
-  uint64_t left = storedBytes_;
-  while (left > 0) {
-    const unsigned len = left > kStoredMax ? kStoredMax : (unsigned)left;
-    w_.Put(0, 3);  // final-block bit 0, block type 0
-    w_.Align();
-    unsigned char* o = w_.out + w_.pos;
-    o[0] = (unsigned char)len;
-    o[1] = (unsigned char)(len >> 8);
-    o[2] = (unsigned char)~len;
-    o[3] = (unsigned char)(~len >> 8);
-    memcpy(o + 4, from, len);
-    w_.pos += 4 + len;
-    from += len;
-    left -= len;
-  }
-  storedBytes_ = 0;
-}
-
-void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& piece) {
-  Histogram h = piece;
-  h.lit[kEndOfBlock] = 1;
-  BuildDynamic(h, dyn_);
-  const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
-  const uint64_t stored = StoredBits(h.bytes);
-  if (stored <= dynamic && stored <= fixed) {
-    // Stored bytes cost 8 bits each; matches keep their last costs.
-    memset(cost_, 8, 256);
-    if (storedBytes_ == 0) storedStart_ = start;
-    storedBytes_ += h.bytes;
-    return;
-  }
-  WriteStored();
-  const uint8_t* lengths;
-  const uint16_t* codes;
-  uint16_t dynamicCodes[kLitLen + kDist];
-  if (dynamic < fixed) {
-    w_.Put(2 << 1, 3);  // final-block bit 0, block type 2
-    w_.Put((unsigned)(dyn_.hlit - 257), 5);
-    w_.Put((unsigned)(dyn_.hdist - 1), 5);
-    w_.Put((unsigned)(dyn_.hclen - 4), 4);
-    for (int k = 0; k < dyn_.hclen; k++) w_.Put(dyn_.clLengths[kCodeLengthOrder[k]], 3);
-    for (int r = 0; r < dyn_.runs; r++) {
-      const int sym = dyn_.runSymbol[r];
-      w_.Put(dyn_.clCodes[sym], dyn_.clLengths[sym]);
-      if (sym >= 16) w_.Put(dyn_.runExtra[r], kRunExtraBits[sym - 16]);
-    }
-    CanonicalCodes(dyn_.lengths, kLitLen, dynamicCodes);
-    CanonicalCodes(dyn_.lengths + kLitLen, kDist, dynamicCodes + kLitLen);
-    lengths = dyn_.lengths;
-    codes = dynamicCodes;
-    // A symbol the block did not use would take about as long as the rarest.
-    uint8_t longest = 0;
-    for (int k = 0; k < kLitLen + kDist; k++) longest = std::max(longest, lengths[k]);
-    for (int k = 0; k < kLitLen + kDist; k++) cost_[k] = lengths[k] != 0 ? lengths[k] : longest;
-  } else {
-    w_.Put(1 << 1, 3);  // final-block bit 0, block type 1
-    lengths = Fixed().lengths;
-    memcpy(cost_, lengths, sizeof cost_);
-    codes = Fixed().codes;
-  }
-  const LengthTable& table = Lengths();
-  const uint8_t* distLengths = lengths + kLitLen;
-  const uint16_t* distCodes = codes + kLitLen;
-  for (int i = first; i < last; i++) {
-    const uint32_t t = tokens_[i];
-    const unsigned distance = t >> 9, x = t & 511;
-    if (distance == 0) {
-      w_.Put(codes[x], lengths[x]);
-      continue;
-    }
-    const int lw = table.symbol[x], d = DistanceSymbol(distance);
-    const int ls = 257 + lw;
-    w_.Put(codes[ls] | (uint32_t)(x - (unsigned)LENGTH_LENGTH[lw]) << lengths[ls],
-           lengths[ls] + (unsigned)LENGTH_EXTRABITS[lw]);
-    w_.Put(distCodes[d] | (distance - (unsigned)DIST_DIST[d]) << distLengths[d],
-           distLengths[d] + (unsigned)DIST_EXTRABITS[d]);
-  }
-  w_.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
 }
 
 // Hash chains over the window: the newest position of each hash, and for each
@@ -587,9 +315,15 @@ struct Chains {
     const unsigned char* sp = s + p;
     int found = 0;
     unsigned foundDistance = 0;
+    // Only a candidate that agrees on the first bytes and up to the byte after
+    // the best length can be longer: one or two word compares.
+    const uint32_t head = LoadWord32(sp);
+    uint32_t tail = best >= 3 ? LoadWord32(sp + best - 3) : 0;
     while (cand >= lowest) {
       const unsigned char* sk = s + cand;
-      if (sk[best] == sp[best] && sk[best - 1] == sp[best - 1] && sk[0] == sp[0] && sk[1] == sp[1]) {
+      const bool may = best < 3 ? ((LoadWord32(sk) ^ head) & 0xFFFFFFu) == 0
+                                : LoadWord32(sk + best - 3) == tail && LoadWord32(sk) == head;
+      if (may) {
         unsigned len = 2;
         for (;;) {
           if (len + 8 > maxLen) {
@@ -608,6 +342,7 @@ struct Chains {
           found = best;
           foundDistance = p - (unsigned)cand;
           if (len >= nice) break;
+          tail = LoadWord32(sp + best - 3);
         }
       }
       if (--chain == 0) break;
@@ -620,66 +355,362 @@ struct Chains {
   }
 };
 
-void Packer::Run(const Setting& set) {
+class Packer {
+ public:
+  Packer(const unsigned char* s, unsigned n, unsigned char* out, size_t capacity, bool quick)
+      : s_(s), n_(n), quick_(quick), w_{out, capacity, 0, 0, 0, false} {
+    SetFixedCosts();
+  }
+
+  void Run(const Setting& set);
+  // Bit position after the last block.
+  uint64_t Finish() {
+    Flush();
+    WriteStored();
+    const uint64_t end = w_.BitPosition();
+    w_.Align();
+    return end;
+  }
+
+ private:
+  // The searches from position p on; each returns the position reached. The
+  // lazy one stops after a region of kRegion bytes in which more than kSparseIn
+  // percent became literals; the greedy one, when sparse, after a region in
+  // which at most kSparseOut percent did.
+  unsigned Greedy(Chains& chains, const Setting& set, unsigned p, bool sparse);
+  unsigned Lazy(Chains& chains, const Setting& set, unsigned p);
+  void Emit(uint32_t token) {
+    tokens_[count_++] = token;
+    if (count_ == kTokens) Flush();
+  }
+  void Flush();
+  // The pieces lo..hi - 1 of the gathered tokens under a node of the tree:
+  // Plan sets h to their frequencies, decides the node's split and returns the
+  // least estimated bits; Write writes them as planned, from input position start on.
+  uint64_t Plan(int lo, int hi, int node, Histogram& h);
+  void Write(int lo, int hi, int node, uint64_t start);
+  void Count(int first, int last, Histogram& h) const;
+  // Tokens first..last - 1, covering the input from start on.
+  void WriteBlock(int first, int last, uint64_t start, const Histogram& h);
+  uint64_t StoredBits(uint64_t bytes) const;
+  void WriteStored();
+
+  const unsigned char* s_;
+  const unsigned n_;
+  const bool quick_;
+  LzBitWriter w_;
+  uint32_t tokens_[kTokens];
+  Histogram piece_[kTokens / kPiece];
+  bool split_[2 * kTokens / kPiece];  // by node: 1 the root, 2k and 2k + 1 the halves of k
+  int pieces_ = 0;
+  int count_ = 0;
+  uint64_t tokenStart_ = 0;  // input position of the first gathered token
+  uint64_t storedStart_ = 0, storedBytes_ = 0;  // input held for stored blocks
+  DynamicCodes dyn_;
+  // Bits of each literal/length and distance symbol in the last block written
+  // (the fixed codes' at first), by which short matches are judged.
+  uint8_t cost_[kLitLen + kDist];
+
+  void SetFixedCosts() {
+    memcpy(cost_, LzFixed().literalLengths, kLitLen);
+    memcpy(cost_ + kLitLen, LzFixed().distanceLengths, kDist);
+  }
+
+  // Whether a match of len bytes at distance from p costs fewer bits than its
+  // bytes as literals, by the last block's codes.
+  inline bool Worth(unsigned p, unsigned len, unsigned distance) const {
+    const int w = kLzLengthSymbols.w[len], d = LzDistanceSymbol(distance);
+    const unsigned match = cost_[257 + w] + (unsigned)LENGTH_EXTRABITS[w] + cost_[kLitLen + d] +
+                           (unsigned)DIST_EXTRABITS[d];
+    unsigned literals = 0;
+    for (unsigned i = 0; i < len; i++) literals += cost_[s_[p + i]];
+    return match < literals;
+  }
+};
+
+void Packer::Count(int first, int last, Histogram& h) const {
+  h.Clear();
+  uint64_t bytes = 0, extra = 0;
+  for (int i = first; i < last; i++) {
+    const uint32_t t = tokens_[i];
+    const unsigned distance = t >> 9, x = t & 511;
+    if (distance == 0) {
+      h.lit[x]++;
+      bytes++;
+      continue;
+    }
+    const int w = kLzLengthSymbols.w[x], d = LzDistanceSymbol(distance);
+    h.lit[257 + w]++;
+    h.dist[d]++;
+    extra += (unsigned)LENGTH_EXTRABITS[w] + (unsigned)DIST_EXTRABITS[d];
+    bytes += x;
+  }
+  h.extraBits = extra;
+  h.bytes = bytes;
+}
+
+// Stored blocks for bytes more input after what is held already, from the
+// current bit position: block bits, padding, LEN and NLEN of each new block.
+uint64_t Packer::StoredBits(uint64_t bytes) const {
+  const uint64_t held = storedBytes_, blocks = (held + bytes + kStoredMax - 1) / kStoredMax;
+  const uint64_t heldBlocks = (held + kStoredMax - 1) / kStoredMax;
+  uint64_t bits = 8 * bytes + 40 * (blocks - heldBlocks);
+  if (held == 0) bits += 3 + (8 - (w_.BitPosition() + 3) % 8) % 8 - 8;  // the first block's bits and padding
+  return bits;
+}
+
+// Bits of a block's symbols by their entropy, plus a header of about four bits
+// a used symbol: what a split is judged by before any code is built.
+uint64_t EstimatedBits(const Histogram& h) {
+  float litTotal = 1, distTotal = 0, sum = 0;  // the end of block counts 1
+  unsigned used = 1;
+  for (int s = 0; s < kLitLen; s++) {
+    const uint32_t f = h.lit[s];
+    litTotal += (float)f;
+    sum -= (float)f * FastLog2(f);
+    used += f != 0;
+  }
+  for (int s = 0; s < kDist; s++) {
+    const uint32_t f = h.dist[s];
+    distTotal += (float)f;
+    sum -= (float)f * FastLog2(f);
+    used += f != 0;
+  }
+  sum += litTotal * FastLog2((uint32_t)litTotal) + distTotal * FastLog2((uint32_t)distTotal);
+  return (sum > 0 ? (uint64_t)sum : 0) + h.extraBits + 4 * (uint64_t)used + kHeaderBits;
+}
+
+void Packer::Flush() {
+  if (count_ == 0) return;
+  // Pieces of kPiece tokens, in a binary tree: a node is written as one block
+  // or as its two halves' blocks, whichever the estimate says is smaller. The
+  // quick setting writes the gathered tokens as one block.
+  const int pieces = quick_ ? 1 : (count_ + kPiece - 1) / kPiece;
+  pieces_ = pieces;
+  for (int k = 0; k < pieces; k++) Count(k * count_ / pieces, (k + 1) * count_ / pieces, piece_[k]);
+  Histogram whole;
+  if (pieces > 1) {
+    Plan(0, pieces, 1, whole);
+  } else {
+    whole = piece_[0];
+    split_[1] = false;
+  }
+  Write(0, pieces, 1, tokenStart_);
+  tokenStart_ += whole.bytes;
+  count_ = 0;
+}
+
+uint64_t Packer::Plan(int lo, int hi, int node, Histogram& h) {
+  if (hi - lo == 1) {
+    h = piece_[lo];
+    split_[node] = false;
+    return EstimatedBits(h);
+  }
+  const int mid = (lo + hi) / 2;
+  Histogram right;
+  const uint64_t two = Plan(lo, mid, 2 * node, h) + Plan(mid, hi, 2 * node + 1, right);
+  h.Add(right);
+  const uint64_t one = EstimatedBits(h);
+  split_[node] = two < one;
+  return two < one ? two : one;
+}
+
+void Packer::Write(int lo, int hi, int node, uint64_t start) {
+  if (split_[node]) {
+    const int mid = (lo + hi) / 2;
+    Write(lo, mid, 2 * node, start);
+    uint64_t bytes = 0;
+    for (int k = lo; k < mid; k++) bytes += piece_[k].bytes;
+    Write(mid, hi, 2 * node + 1, start + bytes);
+    return;
+  }
+  Histogram h = piece_[lo];
+  for (int k = lo + 1; k < hi; k++) h.Add(piece_[k]);
+  WriteBlock(lo * count_ / pieces_, hi * count_ / pieces_, start, h);
+}
+
+void Packer::WriteStored() {
+  const unsigned char* from = s_ + storedStart_;
+  uint64_t left = storedBytes_;
+  while (left > 0) {
+    const unsigned len = left > kStoredMax ? kStoredMax : (unsigned)left;
+    w_.Put(0, 3);  // final-block bit 0, block type 0
+    w_.Align();
+    const unsigned char head[4] = {(unsigned char)len, (unsigned char)(len >> 8), (unsigned char)~len,
+                                   (unsigned char)(~len >> 8)};
+    w_.PutBytes(head, 4);
+    w_.PutBytes(from, len);
+    from += len;
+    left -= len;
+  }
+  storedBytes_ = 0;
+}
+
+void Packer::WriteBlock(int first, int last, uint64_t start, const Histogram& piece) {
+  Histogram h = piece;
+  h.lit[kEndOfBlock] = 1;
+  BuildDynamic(h, dyn_);
+  const uint64_t dynamic = 3 + dyn_.headerBits + dyn_.dataBits, fixed = 3 + FixedBits(h);
+  const uint64_t stored = StoredBits(h.bytes);
+  if (stored <= dynamic && stored <= fixed) {
+    // Stored bytes cost 8 bits each; matches keep their last costs.
+    memset(cost_, 8, 256);
+    if (storedBytes_ == 0) storedStart_ = start;
+    storedBytes_ += h.bytes;
+    return;
+  }
+  WriteStored();
+  const uint8_t *lengths, *distLengths;
+  const uint16_t *codes, *distCodes;
+  uint16_t dynamicCodes[kLitLen + kDist];
+  if (dynamic < fixed) {
+    w_.Put(2 << 1, 3);  // final-block bit 0, block type 2
+    w_.Put((unsigned)(dyn_.hlit - 257), 5);
+    w_.Put((unsigned)(dyn_.hdist - 1), 5);
+    w_.Put((unsigned)(dyn_.hclen - 4), 4);
+    for (int k = 0; k < dyn_.hclen; k++) w_.Put(dyn_.clLengths[CODELENGTH_ORDER[k]], 3);
+    for (int r = 0; r < dyn_.runs; r++) {
+      const int sym = dyn_.runSymbol[r];
+      w_.Put(dyn_.clCodes[sym], dyn_.clLengths[sym]);
+      if (sym >= 16) w_.Put(dyn_.runExtra[r], kRunExtraBits[sym - 16]);
+    }
+    LzCanonicalCodes(dyn_.lengths, kLitLen, dynamicCodes);
+    LzCanonicalCodes(dyn_.lengths + kLitLen, kDist, dynamicCodes + kLitLen);
+    lengths = dyn_.lengths;
+    codes = dynamicCodes;
+    distLengths = lengths + kLitLen;
+    distCodes = codes + kLitLen;
+    // A symbol the block did not use would take about as long as the rarest.
+    uint8_t longest = 0;
+    for (int k = 0; k < kLitLen + kDist; k++) longest = std::max(longest, lengths[k]);
+    for (int k = 0; k < kLitLen + kDist; k++) cost_[k] = lengths[k] != 0 ? lengths[k] : longest;
+  } else {
+    w_.Put(1 << 1, 3);  // final-block bit 0, block type 1
+    const LzFixedCodes& f = LzFixed();
+    lengths = f.literalLengths;
+    codes = f.literalCodes;
+    distLengths = f.distanceLengths;
+    distCodes = f.distanceCodes;
+    SetFixedCosts();
+  }
+  for (int i = first; i < last; i++) {
+    const uint32_t t = tokens_[i];
+    const unsigned distance = t >> 9, x = t & 511;
+    if (distance == 0) {
+      w_.Put(codes[x], lengths[x]);
+      continue;
+    }
+    const int lw = kLzLengthSymbols.w[x], d = LzDistanceSymbol(distance);
+    const int ls = 257 + lw;
+    w_.Put(codes[ls] | (uint32_t)(x - (unsigned)LENGTH_LENGTH[lw]) << lengths[ls],
+           lengths[ls] + (unsigned)LENGTH_EXTRABITS[lw]);
+    w_.Put(distCodes[d] | (distance - (unsigned)DIST_DIST[d]) << distLengths[d],
+           distLengths[d] + (unsigned)DIST_EXTRABITS[d]);
+  }
+  w_.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
+}
+
+unsigned Packer::Greedy(Chains& chains, const Setting& set, unsigned p, bool sparse) {
   const unsigned char* s = s_;
   const unsigned n = n_;
-  Chains chains{s, n, new int32_t[1u << kHashBits], new uint16_t[kWindowMask + 1]};
-  std::fill(chains.head, chains.head + (1u << kHashBits), kNoPosition);
   const unsigned nice = (unsigned)set.nice;
-
-  if (set.lazy == 0) {
-    // Greedy: the longest match at each position is taken.
-    unsigned p = 0;
-    while (p < n) {
-      int len = 0;
-      unsigned distance = 0;
-      if (p + 4 <= n) len = chains.Longest(p, chains.Insert(p), 2, set.chain, nice, &distance);
-      if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
-      if (len == 0) {
-        Emit(LiteralToken(s[p]));
-        p++;
-        continue;
-      }
-      Emit(MatchToken((unsigned)len, distance));
-      const unsigned end = p + (unsigned)len;
-      if (len <= set.insertLimit)
-        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
-      p = end;
+  unsigned single = 0, regionStart = p, regionEnd = sparse ? p + kRegion : n;
+  while (p < n) {
+    if (p >= regionEnd) {
+      if ((uint64_t)single * 100 <= (uint64_t)kSparseOut * (p - regionStart)) break;
+      regionStart = p;
+      regionEnd = p + kRegion;
+      single = 0;
     }
-  } else {
-    // Lazy: a match found at p is held while the search at p + 1 looks for a
-    // longer one; a longer one turns the byte at p into a literal.
-    unsigned p = 0;
-    int heldLen = 0;  // match held from p - 1 (0: none)
-    unsigned heldDistance = 0;
-    bool heldByte = false;  // the byte at p - 1 awaits its token
-    while (p < n) {
-      int len = 0;
-      unsigned distance = 0;
-      if (p + 4 <= n) {
-        const int32_t cand = chains.Insert(p);
-        if (heldLen < set.lazy) {
-          const int chain = heldLen >= set.good ? set.chain >> 2 : set.chain;
-          len = chains.Longest(p, cand, heldLen > 2 ? heldLen : 2, chain, nice, &distance);
-          if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
-        }
-      }
-      if (heldLen >= 3 && len <= heldLen) {
-        Emit(MatchToken((unsigned)heldLen, heldDistance));
-        const unsigned end = p - 1 + (unsigned)heldLen;
-        for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
-        p = end;
-        heldLen = 0;
-        heldByte = false;
-        continue;
-      }
-      if (heldByte) Emit(LiteralToken(s[p - 1]));
-      heldByte = true;
-      heldLen = len;
-      heldDistance = distance;
+    int len = 0;
+    unsigned distance = 0;
+    if (p + 4 <= n) len = chains.Longest(p, chains.Insert(p), 2, set.chain, nice, &distance);
+    if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
+    if (len == 0) {
+      Emit(LiteralToken(s[p]));
+      single++;
       p++;
+      continue;
     }
-    if (heldByte) Emit(LiteralToken(s[n - 1]));
+    Emit(MatchToken((unsigned)len, distance));
+    const unsigned end = p + (unsigned)len;
+    if (len <= set.insertLimit)
+      for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
+    p = end;
+  }
+  return p;
+}
+
+unsigned Packer::Lazy(Chains& chains, const Setting& set, unsigned p) {
+  const unsigned char* s = s_;
+  const unsigned n = n_;
+  const unsigned nice = (unsigned)set.nice;
+  unsigned single = 0, regionStart = p, regionEnd = p + kRegion;
+  int heldLen = 0;  // match held from p - 1 (0: none)
+  unsigned heldDistance = 0;
+  bool heldByte = false;  // the byte at p - 1 awaits its token
+  while (p < n) {
+    if (p >= regionEnd) {
+      if ((uint64_t)single * 100 > (uint64_t)kSparseIn * (p - regionStart)) break;
+      regionStart = p;
+      regionEnd = p + kRegion;
+      single = 0;
+    }
+    int len = 0;
+    unsigned distance = 0;
+    if (p + 4 <= n) {
+      const int32_t cand = chains.Insert(p);
+      if (heldLen < set.lazy) {
+        const int chain = heldLen >= set.good ? set.chain >> 2 : set.chain;
+        len = chains.Longest(p, cand, heldLen > 2 ? heldLen : 2, chain, nice, &distance);
+        if (len != 0 && len <= kJudged && !Worth(p, (unsigned)len, distance)) len = 0;
+      }
+    }
+    if (heldLen >= 3 && len <= heldLen) {
+      Emit(MatchToken((unsigned)heldLen, heldDistance));
+      const unsigned end = p - 1 + (unsigned)heldLen;
+      for (unsigned q = p + 1; q < end && q + 4 <= n; q++) chains.Insert(q);
+      p = end;
+      heldLen = 0;
+      heldByte = false;
+      continue;
+    }
+    if (heldByte) {
+      Emit(LiteralToken(s[p - 1]));
+      single++;
+    }
+    heldByte = true;
+    heldLen = len;
+    heldDistance = distance;
+    p++;
+  }
+  // The held token ends the run; position p is not entered yet.
+  if (heldLen >= 3) {
+    Emit(MatchToken((unsigned)heldLen, heldDistance));
+    const unsigned end = p - 1 + (unsigned)heldLen;
+    for (unsigned q = p; q < end && q + 4 <= n; q++) chains.Insert(q);
+    p = end;
+  } else if (heldByte) {
+    Emit(LiteralToken(s[p - 1]));
+  }
+  return p;
+}
+
+void Packer::Run(const Setting& set) {
+  const unsigned n = n_;
+  Chains chains{s_, n, new int32_t[1u << kHashBits], new uint16_t[kWindowMask + 1]};
+  std::fill(chains.head, chains.head + (1u << kHashBits), kNoPosition);
+  if (set.lazy == 0) {
+    Greedy(chains, set, 0, false);
+  } else {
+    // Where the lazy search leaves most bytes as literals (photos, packed data)
+    // it costs a long search at every byte for little: such a region takes the
+    // short greedy search, until matches cover more of a region again.
+    unsigned p = 0;
+    while (p < n) {
+      p = Lazy(chains, set, p);
+      if (p < n) p = Greedy(chains, kSparse, p, true);
+    }
   }
   delete[] chains.head;
   delete[] chains.link;
@@ -699,7 +730,7 @@ unsigned char* LZPack(const unsigned char* s, unsigned n, LZPackSetting setting,
   const size_t capacity = (size_t)n + n / 16 + 4096;
   unsigned char* out = new unsigned char[capacity];
   AdviseHugePages(out, capacity);
-  Packer* packer = new Packer(s, n, out, setting == LZ_PACK_QUICK);
+  Packer* packer = new Packer(s, n, out, capacity, setting == LZ_PACK_QUICK);
   packer->Run(setting == LZ_PACK_QUICK ? kQuick : kNormal);
   const uint64_t end = packer->Finish();
   delete packer;

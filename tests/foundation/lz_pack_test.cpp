@@ -9,6 +9,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,28 @@ Bytes Mixed(size_t n) {
   return b;
 }
 
+// Grey noise around a level that climbs every 2000 bytes: each stretch uses
+// values of its own, so blocks of a few thousand bytes code it in fewer bits.
+Bytes Drifting(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = (unsigned char)(20 + (i / 2000) * 7 % 200 + rng() % 17);
+  return b;
+}
+
+// Stretches of text and of photo in turns, so that the search changes its way
+// many times, in the middle of held matches too.
+Bytes TextAndPhotoInTurns(size_t n) {
+  const Bytes text = Text(n, 10), photo = Photo(n, 11);
+  Bytes b;
+  for (size_t turn = 0; b.size() < n; ++turn) {
+    const size_t from = b.size(), take = std::min(n - from, turn % 2 ? (size_t)9000 + turn * 37 : (size_t)5000);
+    const Bytes& source = turn % 2 ? photo : text;
+    b.insert(b.end(), source.begin() + (long)from, source.begin() + (long)(from + take));
+  }
+  return b;
+}
+
 struct Case {
   std::string name;
   Bytes input;
@@ -86,6 +109,8 @@ std::vector<Case> Inputs() {
       {"random 200 KB", Random(200000, 8)},
       {"run of 300 KB", Bytes(300000, 0)},
       {"mixed 1.2 MB", Mixed(1200000)},
+      {"drifting grey 200 KB", Drifting(200000, 12)},
+      {"text and photo in turns 400 KB", TextAndPhotoInTurns(400000)},
   };
   Bytes all(256 * 3);
   for (size_t i = 0; i < all.size(); ++i) all[i] = (unsigned char)(i * 7);
@@ -181,6 +206,57 @@ TEST(LzPack, BlockKinds) {
     }
     delete[] out;
   }
+}
+
+// The blocks of a raw stream: the ends of blocks zlib's inflater stops at.
+int BlocksOf(const unsigned char* stream, unsigned length, size_t n) {
+  Bytes out(n + 1);
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+  z.next_in = const_cast<unsigned char*>(stream);
+  z.avail_in = length;
+  z.next_out = out.data();
+  z.avail_out = (uInt)out.size();
+  int blocks = 0;
+  while (z.total_out < n) {
+    const uLong before = z.total_out;
+    const int rc = inflate(&z, Z_BLOCK);
+    if (rc != Z_OK) break;
+    if ((z.data_type & 128) != 0 && z.total_out > before) blocks++;  // stopped at the end of a block
+  }
+  inflateEnd(&z);
+  return blocks;
+}
+
+// The normal setting cuts the gathered tokens where the codes change; the
+// quick setting writes them as one block.
+TEST(LzPack, BlocksFollowTheStatistics) {
+  struct Row {
+    const char* name;
+    Bytes input;
+    LZPackSetting setting;
+    int fewest, most;
+  } rows[] = {
+      {"drifting grey, normal", Drifting(64 << 10, 13), LZ_PACK_NORMAL, 8, 64},
+      {"drifting grey, quick", Drifting(64 << 10, 13), LZ_PACK_QUICK, 1, 5},
+      {"text, normal", Text(64 << 10, 14), LZ_PACK_NORMAL, 1, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    unsigned packed = 0;
+    unsigned char* out = LZPack(r.input.data(), (unsigned)r.input.size(), r.setting, &packed);
+    ASSERT_NE(out, nullptr);
+    const int blocks = BlocksOf(out, packed, r.input.size());
+    EXPECT_GE(blocks, r.fewest);
+    EXPECT_LE(blocks, r.most);
+    delete[] out;
+  }
+  // Cut so, the drift takes fewer bytes than in the quick setting's one block a run.
+  const Bytes drift = Drifting(64 << 10, 13);
+  unsigned normal = 0, quick = 0;
+  delete[] LZPack(drift.data(), (unsigned)drift.size(), LZ_PACK_NORMAL, &normal);
+  delete[] LZPack(drift.data(), (unsigned)drift.size(), LZ_PACK_QUICK, &quick);
+  EXPECT_LT(normal, quick * 0.9);
 }
 
 TEST(LzPack, InputTooLargeOrMissing) {
