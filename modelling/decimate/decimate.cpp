@@ -167,7 +167,9 @@ bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int prote
   refs.clear();
   markBorderFaces = false;
   std::vector<int> where, from;
-  if (!WeldVertices(obj, dist, mapDist, where, from)) return false;
+  // The records move within obj's arrays: a second copy of a large mesh's
+  // records would outweigh the tables.
+  if (!WeldVertices(obj, dist, mapDist, where, from, true)) return false;
   const CVertex* V = obj->Vertices;
   for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag2 = where[(size_t)i];
   // The faces whose three welded corners differ stay, in order.
