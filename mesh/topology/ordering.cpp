@@ -115,33 +115,99 @@ int Positions(const HugeVector<float>& key, float lo, float inv, HugeVector<int>
   return fullest;
 }
 
-// Record i of a moves to at[i], along the cycles of the permutation, one record
-// held aside; set(record, i) runs on each record as it lands. placed is work room.
+// Record i of a moves to at[i] within a; set(record, i) runs on each record as
+// it lands. The permutation's cycles are cut at leaders (every 64th record): the
+// leaders' records are set aside, then sixteen walks, one from each of sixteen
+// leaders at a time, carry records along their cycles, each to the next
+// leader's empty place, so that the fetches of the walks overlap; the cycles
+// without a leader are walked after. placed is work room.
 template <class T, class Set>
 void Permute(T* a, int n, const HugeVector<int>& at, HugeVector<unsigned char>& placed, Set set) {
-  placed.assign((size_t)n, 0);
-  alignas(T) unsigned char held[sizeof(T)];
-  T* h = reinterpret_cast<T*>(held);
+  enum { kStride = 64, kLanes = 16, FREE = 0, DONE = 1, EMPTY = 2 };
+  struct Record {
+    alignas(T) unsigned char b[sizeof(T)];
+  };
+  auto copy = [](void* to, const void* from) { memcpy(to, from, sizeof(T)); };
+  auto fetch = [a, &at](int k) {
+    const char* c = reinterpret_cast<const char*>(&a[k]);
+    for (size_t o = 0; o < sizeof(T); o += 64) __builtin_prefetch(c + o, 1);
+    __builtin_prefetch(c + sizeof(T) - 1, 1);
+    __builtin_prefetch(&at[k]);
+  };
+  placed.assign((size_t)n, FREE);
+  std::vector<int> leaders;
+  std::vector<Record> held;
+  leaders.reserve((size_t)n / kStride + 1);
+  for (int i = 0; i < n; i += kStride) {
+    if (at[i] == i) continue;
+    leaders.push_back(i);
+    placed[i] = EMPTY;
+  }
+  held.resize(leaders.size());
+  for (size_t k = 0; k < leaders.size(); ++k) copy(held[k].b, &a[leaders[k]]);
+  struct Walk {
+    Record carry;
+    int from, to;
+  };
+  Walk lanes[kLanes];
+  int active = 0;
+  size_t next = 0;
+  // A lane takes the next leader's record; false when none is left.
+  auto start = [&](Walk& w) {
+    if (next >= leaders.size()) return false;
+    copy(w.carry.b, held[next].b);
+    w.from = leaders[next++];
+    w.to = at[w.from];
+    fetch(w.to);
+    return true;
+  };
+  for (Walk& w : lanes) active += start(w) ? 1 : 0;
+  bool live[kLanes];
+  for (int k = 0; k < kLanes; ++k) live[k] = k < active;
+  while (active > 0) {
+    for (int k = 0; k < kLanes; ++k) {
+      if (!live[k]) continue;
+      Walk& w = lanes[k];
+      T& carried = *reinterpret_cast<T*>(w.carry.b);
+      set(carried, w.from);
+      const int to = w.to;
+      if (placed[to] == EMPTY) {
+        copy(&a[to], w.carry.b);
+        placed[to] = DONE;
+        if (!start(w)) live[k] = false, --active;
+        continue;
+      }
+      Record out;
+      copy(out.b, &a[to]);
+      copy(&a[to], w.carry.b);
+      placed[to] = DONE;
+      copy(w.carry.b, out.b);
+      w.from = to;
+      w.to = at[to];
+      fetch(w.to);
+    }
+  }
+  // The cycles no leader cut.
+  Record carry, out;
   for (int i = 0; i < n; ++i) {
-    if (placed[i]) continue;
+    if (placed[i] != FREE) continue;
     if (at[i] == i) {
       set(a[i], i);
-      placed[i] = 1;
+      placed[i] = DONE;
       continue;
     }
-    memcpy(held, static_cast<const void*>(&a[i]), sizeof(T));
+    copy(carry.b, &a[i]);
     int from = i;
     for (int to = at[i];; to = at[to]) {
-      set(*h, from);
-      placed[to] = 1;
+      set(*reinterpret_cast<T*>(carry.b), from);
+      placed[to] = DONE;
       if (to == i) {
-        memcpy(static_cast<void*>(&a[i]), held, sizeof(T));
+        copy(&a[i], carry.b);
         break;
       }
-      alignas(T) unsigned char next[sizeof(T)];
-      memcpy(next, static_cast<const void*>(&a[to]), sizeof(T));
-      memcpy(static_cast<void*>(&a[to]), held, sizeof(T));
-      memcpy(held, next, sizeof(T));
+      copy(out.b, &a[to]);
+      copy(&a[to], carry.b);
+      copy(carry.b, out.b);
       from = to;
     }
   }
