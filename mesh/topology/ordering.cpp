@@ -90,6 +90,7 @@ struct Scratch {
   HugeVector<CVector> p;
   HugeVector<float> coord, key;
   HugeVector<int> uses, faceAt, vertexAt;
+  HugeVector<unsigned char> placed;
 };
 thread_local Scratch scratch;
 thread_local bool scratchTaken = false;
@@ -114,11 +115,110 @@ int Positions(const HugeVector<float>& key, float lo, float inv, HugeVector<int>
   return fullest;
 }
 
+// Record i of a moves to at[i] within a; set(record, i) runs on each record as
+// it lands. The permutation's cycles are cut at leaders (every 64th record): the
+// leaders' records are set aside, then sixteen walks, one from each of sixteen
+// leaders at a time, carry records along their cycles, each to the next
+// leader's empty place, so that the fetches of the walks overlap; the cycles
+// without a leader are walked after. placed is work room.
+template <class T, class Set>
+void Permute(T* a, int n, const HugeVector<int>& at, HugeVector<unsigned char>& placed, Set set) {
+  enum { kStride = 64, kLanes = 16, FREE = 0, DONE = 1, EMPTY = 2 };
+  struct Record {
+    alignas(T) unsigned char b[sizeof(T)];
+  };
+  auto copy = [](void* to, const void* from) { memcpy(to, from, sizeof(T)); };
+  auto fetch = [a, &at](int k) {
+    const char* c = reinterpret_cast<const char*>(&a[k]);
+    for (size_t o = 0; o < sizeof(T); o += 64) __builtin_prefetch(c + o, 1);
+    __builtin_prefetch(c + sizeof(T) - 1, 1);
+    __builtin_prefetch(&at[k]);
+  };
+  placed.assign((size_t)n, FREE);
+  std::vector<int> leaders;
+  std::vector<Record> held;
+  leaders.reserve((size_t)n / kStride + 1);
+  for (int i = 0; i < n; i += kStride) {
+    if (at[i] == i) continue;
+    leaders.push_back(i);
+    placed[i] = EMPTY;
+  }
+  held.resize(leaders.size());
+  for (size_t k = 0; k < leaders.size(); ++k) copy(held[k].b, &a[leaders[k]]);
+  struct Walk {
+    Record carry;
+    int from, to;
+  };
+  Walk lanes[kLanes];
+  int active = 0;
+  size_t next = 0;
+  // A lane takes the next leader's record; false when none is left.
+  auto start = [&](Walk& w) {
+    if (next >= leaders.size()) return false;
+    copy(w.carry.b, held[next].b);
+    w.from = leaders[next++];
+    w.to = at[w.from];
+    fetch(w.to);
+    return true;
+  };
+  for (Walk& w : lanes) active += start(w) ? 1 : 0;
+  bool live[kLanes];
+  for (int k = 0; k < kLanes; ++k) live[k] = k < active;
+  while (active > 0) {
+    for (int k = 0; k < kLanes; ++k) {
+      if (!live[k]) continue;
+      Walk& w = lanes[k];
+      T& carried = *reinterpret_cast<T*>(w.carry.b);
+      set(carried, w.from);
+      const int to = w.to;
+      if (placed[to] == EMPTY) {
+        copy(&a[to], w.carry.b);
+        placed[to] = DONE;
+        if (!start(w)) live[k] = false, --active;
+        continue;
+      }
+      Record out;
+      copy(out.b, &a[to]);
+      copy(&a[to], w.carry.b);
+      placed[to] = DONE;
+      copy(w.carry.b, out.b);
+      w.from = to;
+      w.to = at[to];
+      fetch(w.to);
+    }
+  }
+  // The cycles no leader cut.
+  Record carry, out;
+  for (int i = 0; i < n; ++i) {
+    if (placed[i] != FREE) continue;
+    if (at[i] == i) {
+      set(a[i], i);
+      placed[i] = DONE;
+      continue;
+    }
+    copy(carry.b, &a[i]);
+    int from = i;
+    for (int to = at[i];; to = at[to]) {
+      set(*reinterpret_cast<T*>(carry.b), from);
+      placed[to] = DONE;
+      if (to == i) {
+        copy(&a[i], carry.b);
+        break;
+      }
+      copy(out.b, &a[to]);
+      copy(&a[to], carry.b);
+      copy(carry.b, out.b);
+      from = to;
+    }
+  }
+}
+
 // Both orderings; with faceWindow the result is the window from the face slices
 // and the edge lengths, otherwise the fullest vertex slice. With into (an object
 // without records, o having no keys), o stays as it is and its records move
-// straight into new arrays of into; -1 when none move (into left empty).
-int Reorder(CObject3D* o, bool faceWindow, CObject3D* into = nullptr) {
+// straight into new arrays of into; -1 when none move (into left empty). With
+// inPlace the records move within o's own arrays (no second copy of them).
+int Reorder(CObject3D* o, bool faceWindow, CObject3D* into = nullptr, bool inPlace = false) {
   const int nv = o->nVertices, nf = o->nFaces;
   if (nv < SMALL_MESH || !o->Vertices) return into ? -1 : nv;
   CVertex* V = o->Vertices;
@@ -235,40 +335,52 @@ int Reorder(CObject3D* o, bool faceWindow, CObject3D* into = nullptr) {
     return faceWindow ? (int)window : fullest;
   }
 
-  // Move the records, renumbering the faces' corners on the way; every record
-  // goes to a place of its own, so large meshes move in ranges on the workers
-  // of the running call.
-  CVertex* vertices = spareVertices.Take(nv);
-  CFace* faces = spareFaces.Take(nf);
-  const int parts = nv + nf >= 65536 ? SharedWorkers() : 1;
-  RunRanges(nv, parts, 16384, [&](int, int from, int to) {
-    for (int i = from; i < to; ++i) {
-      CVertex& d = vertices[vertexAt[i]];
-      memcpy(static_cast<void*>(&d), &V[i], sizeof(CVertex));
+  if (inPlace && !into) {
+    Permute(V, nv, vertexAt, work.placed, [&](CVertex& d, int i) {
       if (faceWindow) d.coef = coord[i];
+    });
+    Permute(o->Faces, nf, faceAt, work.placed, [&](CFace& f, int i) {
+      const int a = vertexAt[f.v0], b = vertexAt[f.v1], c = vertexAt[f.v2];
+      f.coef = key[i];
+      f.v0 = a, f.v1 = b, f.v2 = c;
+      f.v[0] = V + a, f.v[1] = V + b, f.v[2] = V + c;
+    });
+  } else {
+    // Move the records, renumbering the faces' corners on the way; every record
+    // goes to a place of its own, so large meshes move in ranges on the workers
+    // of the running call.
+    CVertex* vertices = spareVertices.Take(nv);
+    CFace* faces = spareFaces.Take(nf);
+    const int parts = nv + nf >= 65536 ? SharedWorkers() : 1;
+    RunRanges(nv, parts, 16384, [&](int, int from, int to) {
+      for (int i = from; i < to; ++i) {
+        CVertex& d = vertices[vertexAt[i]];
+        memcpy(static_cast<void*>(&d), &V[i], sizeof(CVertex));
+        if (faceWindow) d.coef = coord[i];
+      }
+    });
+    CFace* F = o->Faces;
+    RunRanges(nf, parts, 16384, [&](int, int first, int last) {
+      for (int i = first; i < last; ++i) {
+        const CFace& from = F[i];
+        const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
+        CFace& to = faces[faceAt[i]];
+        memcpy(static_cast<void*>(&to), &from, sizeof(CFace));
+        to.coef = key[i];
+        to.v0 = a, to.v1 = b, to.v2 = c;
+        to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
+      }
+    });
+    if (into) {
+      into->Faces = faces, into->nFaces = nf;
+      into->Vertices = vertices, into->nVertices = nv;
+      return faceWindow ? (int)window : fullest;
     }
-  });
-  CFace* F = o->Faces;
-  RunRanges(nf, parts, 16384, [&](int, int first, int last) {
-    for (int i = first; i < last; ++i) {
-      const CFace& from = F[i];
-      const int a = vertexAt[from.v0], b = vertexAt[from.v1], c = vertexAt[from.v2];
-      CFace& to = faces[faceAt[i]];
-      memcpy(static_cast<void*>(&to), &from, sizeof(CFace));
-      to.coef = key[i];
-      to.v0 = a, to.v1 = b, to.v2 = c;
-      to.v[0] = vertices + a, to.v[1] = vertices + b, to.v[2] = vertices + c;
-    }
-  });
-  if (into) {
-    into->Faces = faces, into->nFaces = nf;
-    into->Vertices = vertices, into->nVertices = nv;
-    return faceWindow ? (int)window : fullest;
+    spareFaces.Keep(o->Faces, nf);
+    o->Faces = faces;
+    spareVertices.Keep(o->Vertices, nv);
+    o->Vertices = vertices;
   }
-  spareFaces.Keep(o->Faces, nf);
-  o->Faces = faces;
-  spareVertices.Keep(o->Vertices, nv);
-  o->Vertices = vertices;
   const int nk = o->nKeys < 0 ? 0 : o->nKeys > MAX_KEYS ? MAX_KEYS : o->nKeys;
   for (int k = 0; k < nk; ++k) {
     CShortVertex* old = o->Keys[k];
@@ -284,6 +396,8 @@ int Reorder(CObject3D* o, bool faceWindow, CObject3D* into = nullptr) {
 }  // namespace
 
 int CObject3D::ReorderY() { return Reorder(this, false); }
+
+int ReorderYInPlace(CObject3D* o) { return Reorder(o, false, nullptr, true); }
 
 CObject3D* Duplicate2ReorderY(CObject3D* o) {
   if (o->nKeys <= 0 && o->Vertices && o->Faces) {

@@ -131,9 +131,9 @@ CObject3D* SelectedThrough(CObject3D* obj, int percent, WholeEntry entry, bool l
 // What face f carries to the result.
 Simplifyier::TriangleAttrs AttrsOf(const CFace& f) {
   Simplifyier::TriangleAttrs a;
-  a.uvs[0] = CVector{f.mp0.x, f.mp0.y, 0};
-  a.uvs[1] = CVector{f.mp1.x, f.mp1.y, 0};
-  a.uvs[2] = CVector{f.mp2.x, f.mp2.y, 0};
+  a.uvs[0] = f.mp0;
+  a.uvs[1] = f.mp1;
+  a.uvs[2] = f.mp2;
   a.texture = f.nT;
   a.texture2 = f.nT2;
   a.reference = f.ref;
@@ -151,7 +151,7 @@ void Simplifyier::load(CObject3D* obj, int protectBorders) {
   vertices.clear();
   refs.clear();
   markBorderFaces = false;
-  if (!obj || !AllFaceCornersValid(*obj)) return;
+  if (!obj || !AllFaceCornersValid(*obj) || obj->nFaces >= kMaxTriangles) return;
   if (protectBorders) obj->SetF012();
   fill(obj);
   for (size_t i = 0; i < triangles.size(); ++i) {
@@ -167,7 +167,9 @@ bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int prote
   refs.clear();
   markBorderFaces = false;
   std::vector<int> where, from;
-  if (!WeldVertices(obj, dist, mapDist, where, from)) return false;
+  // The records move within obj's arrays: a second copy of a large mesh's
+  // records would outweigh the tables.
+  if (!WeldVertices(obj, dist, mapDist, where, from, true)) return false;
   const CVertex* V = obj->Vertices;
   for (int i = 0; i < obj->nVertices; ++i) obj->Vertices[i].tag2 = where[(size_t)i];
   // The faces whose three welded corners differ stay, in order.
@@ -177,7 +179,7 @@ bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int prote
     const int a = where[(size_t)f.v0], b = where[(size_t)f.v1], c = where[(size_t)f.v2];
     faces += a != b && b != c && c != a;
   }
-  if (faces == 0) return false;
+  if (faces == 0 || faces >= kMaxTriangles) return false;
   triangles.reserve((size_t)faces);
   attrs.reserve((size_t)faces);
   vertices.reserve(from.size());
@@ -353,7 +355,7 @@ void Simplifyier::update_mesh(int pass) {
   refs.resize(triangles.size() * 3);
   for (size_t i = 0; i < triangles.size(); ++i) {
     const Triangle& t = triangles[i];
-    for (int c = 0; c < 3; ++c) refs[(size_t)at[(size_t)t.v[c]]++] = TriangleRef{(int)i, c};
+    for (int c = 0; c < 3; ++c) refs[(size_t)at[(size_t)t.v[c]]++] = TriangleRef{(unsigned)i, (unsigned)c};
   }
   if (pass == 0) {
     // A vertex is on a border when another vertex shows up in only one of its
@@ -471,7 +473,7 @@ void Simplifyier::update_uvs_at(At at, const Vertex& v, const CVector& p, const 
     const TriangleRef& r = refs[(size_t)(v.tstart + k)];
     const Triangle& t = triangles[(size_t)r.tid];
     if (t.deleted || flags[(size_t)k]) continue;
-    CVector* uvs = attrs[(size_t)r.tid].uvs;
+    CVector2* uvs = attrs[(size_t)r.tid].uvs;
     const CVector a = at(t.v[0]), b = at(t.v[1]), c = at(t.v[2]);
     const CVector e0 = b - a, e1 = c - a, e2 = p - a;
     const float d00 = e0.dot(e0), d01 = e0.dot(e1), d11 = e1.dot(e1), d20 = e2.dot(e0), d21 = e2.dot(e1);
@@ -588,7 +590,7 @@ CObject3D* Simplifyier::get() {
     const TriangleAttrs& a = attrs[i];
     for (int j = 0; j < 3; ++j) {
       int id = t.v[j];
-      const CVector2 uv = {{a.uvs[j].x}, {a.uvs[j].y}};
+      const CVector2 uv = a.uvs[j];
       Use& u = use[(size_t)id];
       if (u.count > 0 && (u.map - uv).Norme() > SMALLF2) {
         source.push_back(id);
@@ -623,9 +625,9 @@ CObject3D* Simplifyier::get() {
     f.mp0 = out[f.v0].Map;
     f.mp1 = out[f.v1].Map;
     f.mp2 = out[f.v2].Map;
-    f.ref = (unsigned char)t.reference;
-    f.nT = (short)t.texture;
-    f.nT2 = (short)t.texture2;
+    f.ref = t.reference;
+    f.nT = t.texture;
+    f.nT2 = t.texture2;
     memcpy(static_cast<void*>(&faces[i]), &f, sizeof f);
   }
   r->Vertices = out;

@@ -17,36 +17,41 @@ class Simplifyier {
   struct Vertex {
     CVector p;
     int tstart = 0, tcount = 0;
-    double q[10] = {};  // a2, ab, ac, ad, b2, bc, bd, c2, cd, d2
     int border = 0;
+    double q[10] = {};  // a2, ab, ac, ad, b2, bc, bd, c2, cd, d2
     short bones[4] = {};
     float weights[4] = {};
   };
   struct Triangle {
     int v[3] = {};
     float err[4] = {};  // edges 0-1, 1-2, 2-0 and the smallest
-    int deleted = 0, dirty = 0;
-    int borderFace = 0;
     CVector n = {0, 0, 0};
+    unsigned char deleted = 0, dirty = 0;
+    unsigned char borderFace = 0;
   };
   // What a triangle carries to the result, in a table beside the triangles
   // (same index) so that the collapse tests read compact records.
   struct TriangleAttrs {
-    CVector uvs[3] = {};
-    int texture = 0, texture2 = 0;
-    int reference = 0;
+    CVector2 uvs[3] = {};
+    short texture = 0, texture2 = 0;
+    unsigned char reference = 0;
   };
+  // A triangle and one of its corners (0-2), in one word: the tables hold
+  // fewer than kMaxTriangles triangles.
   struct TriangleRef {
-    int tid, tvertex;
+    unsigned tid : 30, tvertex : 2;
   };
+  static const int kMaxTriangles = 1 << 30;
 
-  // Fills the tables from obj (corners inside its vertex array); with
-  // protectBorders the faces with an open edge never change.
+  // Fills the tables from obj (corners inside its vertex array, fewer than
+  // kMaxTriangles faces, else the tables stay empty); with protectBorders the
+  // faces with an open edge never change.
   void load(CObject3D* obj, int protectBorders);
   // The tables of ConvertLinear (obj, dist, mapDist), filled straight from the
   // weld of obj's vertices without making the welded object (obj is changed
   // as that weld changes it); the faces with an open edge are found by the
-  // first pass. False, with empty tables, when the weld leaves no face.
+  // first pass. False, with empty tables, when the weld leaves no face or
+  // kMaxTriangles or more.
   bool load_weld(CObject3D* obj, float dist, float mapDist, int protectBorders);
   // Collapses until at most target triangles live, the 100 passes run out or
   // no edge passes the tests. The verbosity flag is not read.

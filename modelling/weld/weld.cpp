@@ -13,6 +13,7 @@
 #include "foundation/rsqrt.h"   // Required for: RsqrtEstimate()
 #include "foundation/vector.h"  // Required for: SMALLF, SMALLF2
 #include "mesh/object/object3d.h"
+#include "mesh/topology/ordering.h"  // Required for: ReorderYInPlace()
 #include "mesh/weld/weld_search.h"
 
 namespace {
@@ -189,7 +190,8 @@ int CleanNaN(CObject3D* obj) {
   return CleanNaN(obj, AllFaceCornersValid(*obj));
 }
 
-bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from) {
+bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from,
+                  bool inPlace) {
   if (!obj || obj->nFaces < 0 || obj->nVertices < 0) return false;
   if ((obj->nFaces > 0 && !obj->Faces) || (obj->nVertices > 0 && !obj->Vertices)) return false;
   // The corner test (AllFaceCornersValid) and the selection in one pass; the
@@ -206,7 +208,7 @@ bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& w
     for (int i = 0; i < obj->nFaces && !anySelected; ++i) anySelected = obj->Faces[i].tag2 != 0;
   }
   const int nv = obj->nVertices;
-  const int slice = obj->ReorderY();
+  const int slice = inPlace ? ReorderYInPlace(obj) : obj->ReorderY();
   const int w = std::min(nv, slice);
   CVertex* V = obj->Vertices;
   for (int i = 0; i < nv; ++i) V[i].tag = anySelected ? 0 : 1;

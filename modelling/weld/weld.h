@@ -22,8 +22,10 @@ CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmap
 // tag2, which the caller sets to where[i] once it has read the old marks. Vertex
 // i becomes welded vertex where[i]; welded vertex j keeps vertex from[j]; a face
 // stays where its three welded corners differ. False where a face corner lies
-// outside the vertex array.
-bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from);
+// outside the vertex array. With inPlace the reordering moves the records within
+// obj's arrays (ReorderYInPlace), for a caller that holds a large mesh.
+bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& where, std::vector<int>& from,
+                  bool inPlace = false);
 // The same without computing the normals: the result keeps the normals of the
 // vertices and faces it was made from, for a caller that recomputes them.
 CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag);

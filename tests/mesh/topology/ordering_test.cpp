@@ -277,7 +277,7 @@ std::vector<CFace> Relative(const CObject3D* o) {
   return f;
 }
 
-TEST(MeshOrdering, ReorderedCopyIsTheCopyReordered) {
+TEST(MeshOrdering, ReorderedCopyAndOrderInPlaceAreTheCopyReordered) {
   struct Row {
     const char* name;
     int vertices, faces;
@@ -314,7 +314,19 @@ TEST(MeshOrdering, ReorderedCopyIsTheCopyReordered) {
     const std::vector<CFace> faces(m->Faces, m->Faces + r.faces);
     CObject3D* once = Duplicate2ReorderY(m.o);
     CObject3D* twice = m->Duplicate2();
-    twice->ReorderY();
+    const int window = twice->ReorderY();
+    // Moved within its own arrays: the same records, the same window.
+    CObject3D* inPlace = m->Duplicate2();
+    const CVertex* own = inPlace->Vertices;
+    EXPECT_EQ(ReorderYInPlace(inPlace), window);
+    EXPECT_EQ(inPlace->Vertices, own);
+    ASSERT_EQ(inPlace->nVertices, twice->nVertices);
+    EXPECT_EQ(memcmp(inPlace->Vertices, twice->Vertices, sizeof(CVertex) * (size_t)twice->nVertices), 0);
+    const std::vector<CFace> c = Relative(inPlace), d = Relative(twice);
+    ASSERT_EQ(c.size(), d.size());
+    EXPECT_EQ(memcmp(c.data(), d.data(), sizeof(CFace) * c.size()), 0);
+    if (r.key) EXPECT_EQ(memcmp(inPlace->Keys[0], twice->Keys[0], sizeof(CShortVertex) * (size_t)r.vertices), 0);
+    DeleteObject(inPlace);
     // The source as it was, bit for bit.
     EXPECT_EQ(memcmp(m->Vertices, vertices.data(), sizeof(CVertex) * vertices.size()), 0);
     EXPECT_EQ(memcmp(m->Faces, faces.data(), sizeof(CFace) * faces.size()), 0);
