@@ -231,7 +231,7 @@ Bench& Prepared() {
         ++unindexed;
     }
     printf("  %s %2d: ours %.1f ms, peer %.1f ms; %.1f trees listed a point, %ld points walk every tree;"
-           " index of %zu entries and %zu nodes\n",
+           " index of %zu entries and %zu blocks of up to three nodes\n",
            s.day ? "day light" : "light    ", s.day ? 0 : i, 1e3 * oursSeconds, 1e3 * peerSeconds,
            (double)listed / (double)std::max<size_t>(1, s.end - s.first), unindexed,
            s.bsp->QueryIndex ? s.bsp->QueryIndex->Entries.size() : 0,

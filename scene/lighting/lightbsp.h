@@ -23,21 +23,25 @@ struct CBSPLightExtent {
   bool known;
 };
 
-// One node of an index's packed copy of the trees: the plane and the two
-// children (front, back) as node numbers. Nodes SHADOW and LIT come first and
-// lead to themselves: the ends of the walks (SHADOW for a shadow leaf, another
-// leaf type or a missing child).
-struct CBSPLightPacked {
+// Two levels of a tree in an index's packed copy, one cache line: the planes
+// of a node (lane 0) and of its front and back children (lanes 1 and 2), and
+// the four ways out as packed numbers (front-front, front-back, back-front,
+// back-back). A child that is no inner node has a zero plane and both its ways
+// lead to its end. Numbers SHADOW and LIT come first and lead to themselves:
+// the ends of the walks (SHADOW for a shadow leaf, another leaf type or a
+// missing child).
+struct alignas(64) CBSPLightPacked {
   enum Ends { SHADOW = 0, LIT = 1, INNER = 2 };
-  float a, b, c, d;
-  int Child[2];
+  float a[3], b[3], c[3], d[3];
+  int Next[4];
 };
 
 // Cells of the points around a light, each listing (in Roots order) the trees
 // that can send some point of the cell to a shadow leaf; the others answer lit
 // there. Each listed tree is entered at the node where the walks of the cell's
-// points part (every node above it sends the whole cell one way), in a packed
-// copy of the trees that keeps each tree's nodes together. Built for one set of
+// points part (every node above it sends the whole cell one way), or at its
+// parent when that node is a child in its parent's two levels, in a packed copy
+// of the trees that keeps each tree's nodes together. Built for one set of
 // trees and shared by the copies of that set.
 struct CBSPLightIndex {
   enum Kinds { POINT_LIGHT, DAY_LIGHT };
@@ -50,7 +54,7 @@ struct CBSPLightIndex {
   double Lo[3], Hi[3];  // day light: the box of the cells, in Axis coordinates
   double Reach;         // day light: the outer cells reach this far past the box
   std::vector<unsigned> Start;  // cell c lists Entries[Start[c]] .. Entries[Start[c + 1] - 1]
-  std::vector<int> Entries;     // per listed tree, the node its walk starts at
+  std::vector<int> Entries;     // per listed tree, the packed number its walk starts at
   std::vector<CBSPLightPacked> Nodes;
 
   // The entries of the trees to walk for p, or false when p must walk every

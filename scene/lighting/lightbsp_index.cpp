@@ -88,13 +88,16 @@ const CBSPLightNode* StartNode(const CBSPLightNode* n, const Region& r, double t
   return n;
 }
 
-// The packed copy of the trees: after the two end nodes, each tree's inner
-// nodes in preorder (front first); and the number of every node (a leaf's is
-// its end's).
+// The packed copy of the trees: after the two ends, each tree's two-level
+// blocks in preorder (front first), a block at every second level from the
+// root; and the number of every node (a leaf's is its end's, a child's its
+// block's).
 struct Packer {
   std::vector<CBSPLightPacked>* nodes;
   std::unordered_map<const CBSPLightNode*, int> number;
-  std::vector<std::pair<const CBSPLightNode*, long long>> stack;  // node, parent's child slot (-1: none)
+  std::vector<std::pair<const CBSPLightNode*, long long>> stack;  // node, parent's way slot (-1: none)
+
+  static bool Inner(const CBSPLightNode* n) { return n && n->Type == 255; }
 
   static int End(const CBSPLightNode* n) {
     return n && n->Type == 1 ? CBSPLightPacked::LIT : CBSPLightPacked::SHADOW;
@@ -108,16 +111,34 @@ struct Packer {
       const long long slot = stack.back().second;
       stack.pop_back();
       int code;
-      if (!n || n->Type != 255) {
+      if (!Inner(n)) {
         code = End(n);
       } else {
         code = (int)nodes->size();
-        nodes->push_back({n->a, n->b, n->c, n->d, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
-        stack.push_back({n->Child[1], 2LL * code + 1});
-        stack.push_back({n->Child[0], 2LL * code});
+        CBSPLightPacked t = {};
+        const CBSPLightNode* lane[3] = {n, n->Child[0], n->Child[1]};
+        for (int k = 0; k < 3; ++k) {
+          if (!Inner(lane[k])) continue;
+          t.a[k] = lane[k]->a, t.b[k] = lane[k]->b, t.c[k] = lane[k]->c, t.d[k] = lane[k]->d;
+        }
+        for (int k = 0; k < 2; ++k) {
+          const CBSPLightNode* child = lane[1 + k];
+          if (Inner(child)) {
+            number.emplace(child, code);
+          } else {
+            t.Next[2 * k] = t.Next[2 * k + 1] = End(child);
+            if (child) number.emplace(child, End(child));
+          }
+        }
+        nodes->push_back(t);
+        // Back ways first on the stack, so that the front ones come out first.
+        for (int w = 3; w >= 0; --w) {
+          const CBSPLightNode* child = lane[1 + w / 2];
+          if (Inner(child)) stack.push_back({child->Child[w % 2], 4LL * code + w});
+        }
       }
       if (n) number.emplace(n, code);
-      if (slot >= 0) (*nodes)[(size_t)slot / 2].Child[slot % 2] = code;
+      if (slot >= 0) (*nodes)[(size_t)slot / 4].Next[slot % 4] = code;
     }
   }
 };
@@ -167,12 +188,15 @@ std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
 
 // Packs every tree of the list; false when the nodes outgrow the numbers.
 bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
-  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
-  b->packer.nodes->push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
+  for (int end : {CBSPLightPacked::SHADOW, CBSPLightPacked::LIT}) {
+    CBSPLightPacked t = {};
+    for (int& w : t.Next) w = end;
+    b->packer.nodes->push_back(t);
+  }
   for (const CElement<CBSPLightNode*>* e = roots.First; e; e = e->next)
     if (e->data) {
       b->packer.Tree(e->data);
-      if (b->packer.nodes->size() > (size_t)INT32_MAX / 2) return false;
+      if (b->packer.nodes->size() > (size_t)INT32_MAX / 4) return false;
     }
   return true;
 }

@@ -4,6 +4,9 @@
 #include "mesh/topology/edges.h"    // Required for: EdgeListD
 
 #include <math.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>  // Required for: the four-lane plane tests
+#endif
 
 #include <vector>
 
@@ -39,37 +42,76 @@ inline bool TreeLit(const CBSPLightNode* n, const CVector& p) {
   return n->Type == 1;
 }
 
-inline bool Front(const CBSPLightPacked& n, const CVector& p) {
-  return n.a * p.x + n.b * p.y + n.c * p.z + n.d >= -SMALLF;
-}
+// The way out of a packed block: bit 0 of the mask is the node's test, bits 1
+// and 2 its children's (set for the front side); bit 3 is not used. Two bits a
+// mask: front-front 0, front-back 1, back-front 2, back-back 3.
+constexpr unsigned kWay = [] {
+  unsigned w = 0;
+  for (unsigned m = 0; m < 16; ++m) {
+    const unsigned way = m & 1 ? (m & 2 ? 0 : 1) : (m & 4 ? 2 : 3);
+    w |= way << (2 * m);
+  }
+  return w;
+}();
 
-inline int Step(const CBSPLightPacked* nodes, int e, const CVector& p) {
+#if defined(__SSE2__)
+// The point spread over the lanes, and the tolerance.
+struct Probe {
+  __m128 x, y, z, lim, keep;
+  explicit Probe(const CVector& p)
+      : x(_mm_set1_ps(p.x)), y(_mm_set1_ps(p.y)), z(_mm_set1_ps(p.z)), lim(_mm_set1_ps(-SMALLF)),
+        keep(_mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))) {}
+};
+
+// Two levels down from block e. Each lane rounds a·x + b·y + c·z + d as the
+// tree walk does, term by term in that order; the fourth lane reads the next
+// fields and is not used (its d is cleared so no stray bits are added).
+inline int Step(const CBSPLightPacked* nodes, int e, const Probe& q) {
   const CBSPLightPacked& n = nodes[e];
-  return n.Child[Front(n, p) ? 0 : 1];
+  const __m128 a = _mm_loadu_ps(n.a), b = _mm_loadu_ps(n.b), c = _mm_loadu_ps(n.c);
+  const __m128 d = _mm_and_ps(_mm_loadu_ps(n.d), q.keep);
+  const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a, q.x), _mm_mul_ps(b, q.y)), _mm_mul_ps(c, q.z)), d);
+  const unsigned m = (unsigned)_mm_movemask_ps(_mm_cmpge_ps(s, q.lim));
+  return n.Next[(kWay >> (2 * m)) & 3];
 }
+#else
+struct Probe {
+  CVector p;
+  float lim;
+  explicit Probe(const CVector& v) : p(v), lim(-SMALLF) {}
+};
 
-// The same walk over an index's packed nodes, from node e.
-inline bool PackedLit(const CBSPLightPacked* nodes, int e, const CVector& p) {
-  while (e >= CBSPLightPacked::INNER) e = Step(nodes, e, p);
+inline int Step(const CBSPLightPacked* nodes, int e, const Probe& q) {
+  const CBSPLightPacked& n = nodes[e];
+  unsigned m = 0;
+  for (int k = 0; k < 3; ++k)
+    m |= (unsigned)(n.a[k] * q.p.x + n.b[k] * q.p.y + n.c[k] * q.p.z + n.d[k] >= q.lim) << k;
+  return n.Next[(kWay >> (2 * m)) & 3];
+}
+#endif
+
+// The same walk over an index's packed blocks, from block e.
+inline bool PackedLit(const CBSPLightPacked* nodes, int e, const Probe& q) {
+  while (e >= CBSPLightPacked::INNER) e = Step(nodes, e, q);
   return e == CBSPLightPacked::LIT;
 }
 
 // Two walks in step (an end leads to itself), so that their chains of loads
 // overlap: both lit.
-inline bool PackedLit2(const CBSPLightPacked* nodes, int e, int f, const CVector& p) {
-  // Node numbers are not negative: some is INNER or more when their bits are.
+inline bool PackedLit2(const CBSPLightPacked* nodes, int e, int f, const Probe& q) {
+  // Numbers are not negative: some is INNER or more when their bits are.
   while ((e | f) >= CBSPLightPacked::INNER) {
-    e = Step(nodes, e, p);
-    f = Step(nodes, f, p);
+    e = Step(nodes, e, q);
+    f = Step(nodes, f, q);
   }
   return e == CBSPLightPacked::LIT && f == CBSPLightPacked::LIT;
 }
 
-inline bool PackedLit3(const CBSPLightPacked* nodes, int e, int f, int g, const CVector& p) {
+inline bool PackedLit3(const CBSPLightPacked* nodes, int e, int f, int g, const Probe& q) {
   while ((e | f | g) >= CBSPLightPacked::INNER) {
-    e = Step(nodes, e, p);
-    f = Step(nodes, f, p);
-    g = Step(nodes, g, p);
+    e = Step(nodes, e, q);
+    f = Step(nodes, f, q);
+    g = Step(nodes, g, q);
   }
   return (e & f & g) == CBSPLightPacked::LIT;
 }
@@ -84,10 +126,11 @@ bool CBSPLight::Lighted(const CVector& p) const {
     const int* end;
     if (ix->Find(p, &t, &end)) {
       const CBSPLightPacked* nodes = ix->Nodes.data();
-      if (end - t == 3) return PackedLit3(nodes, t[0], t[1], t[2], p);
+      const Probe q(p);
+      if (end - t == 3) return PackedLit3(nodes, t[0], t[1], t[2], q);
       for (; end - t >= 2; t += 2)
-        if (!PackedLit2(nodes, t[0], t[1], p)) return false;
-      return t == end || PackedLit(nodes, *t, p);
+        if (!PackedLit2(nodes, t[0], t[1], q)) return false;
+      return t == end || PackedLit(nodes, *t, q);
     }
   }
   for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
