@@ -106,6 +106,12 @@ class CBSPLight {
   // others; normals point into the shadow) and appends it to Roots. A null or
   // empty list appends nothing and gives null.
   CBSPLightNode* Add(CList<CTriangles>* groups, CVector& light);
+  // Add in two steps: the box of the groups' triangle corners (unknown when
+  // some corner is not finite), and a tree built from them appended with it.
+  // BuildNode and ExtentOf only read the object, so that several threads may
+  // build trees of one light at once.
+  static CBSPLightExtent ExtentOf(const CList<CTriangles>* groups);
+  void AddBuilt(CBSPLightNode* root, const CBSPLightExtent& box);
   // The same tree kept in Root (replacing and freeing an earlier one that Roots
   // does not list); Roots is left alone.
   CBSPLightNode* Build(CList<CTriangles>* groups, CVector& light);
