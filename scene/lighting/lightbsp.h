@@ -129,8 +129,8 @@ class CBSPLight {
   void IndexPointLight(const CVector& light);
   // The same for the day light travelling along `direction` (trees built with
   // side planes parallel to it): a grid across the direction over the box of
-  // the trees added here.
-  void IndexDayLight(const CVector& direction);
+  // the trees added here. Runs of trees are indexed on up to `workers` threads.
+  void IndexDayLight(const CVector& direction, int workers = 1);
 
   // Stored form: tree count, then per tree its node count and its nodes in
   // preorder. A tree of more than 65535 nodes is written as an empty one.

@@ -4,11 +4,13 @@
 // plane test) one child is followed, else both. A tree whose walk reaches no
 // shadow leaf answers lit at every point of the cell and is left out of it.
 #include "scene/lighting/lightbsp.h"
+#include "mesh/booleans/workers.h"  // Required for: RunTasks()
 
 #include <math.h>
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -127,6 +129,9 @@ struct Builder {
   Packer packer;
   std::vector<std::vector<int>> cells;
   std::vector<const CBSPLightNode*> stack;
+  const Packer* numbers = nullptr;  // another builder's packed trees, or null: this one's
+
+  int Number(const CBSPLightNode* n) const { return (numbers ? numbers : &packer)->number.at(n); }
 };
 
 // Lists the tree in every cell of the square block (i0, j0, size) of one face
@@ -140,7 +145,7 @@ void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, in
   const CBSPLightNode* start = StartNode(tree, r, b->tol);
   if (!CanShadow(start, r, b->tol, &b->stack)) return;
   if (size == 1) {
-    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
+    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->Number(start));
     return;
   }
   const int h = size / 2;
@@ -275,7 +280,7 @@ void CBSPLight::IndexPointLight(const CVector& light) {
   QueryIndex = Flatten(&b, &head);
 }
 
-void CBSPLight::IndexDayLight(const CVector& direction) {
+void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
   QueryIndex.reset();
   double D[3] = {direction.x, direction.y, direction.z};
   const double len = sqrt(Dot3(D, D));
@@ -362,7 +367,27 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
         }
     return r;
   };
+  // The trees in contiguous runs, each listed in cells of its own; every cell
+  // then takes the runs' entries in run order, as one pass over all would.
+  std::vector<const CBSPLightNode*> trees;
   for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-    if (e->data) Cover(&b, e->data, 0, kDaySide, 0, 0, kDaySide, regionOf);
+    if (e->data) trees.push_back(e->data);
+  const int kLeast = 64;
+  int parts = std::min(workers, (int)(trees.size() / kLeast));
+  if (parts <= 1) {
+    for (const CBSPLightNode* t : trees) Cover(&b, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
+  } else {
+    std::vector<Builder> runs((size_t)parts);
+    RunRanges((int)trees.size(), parts, kLeast, [&](int k, int first, int last) {
+      Builder& r = runs[(size_t)k];
+      r.tol = b.tol;
+      r.numbers = &b.packer;
+      r.cells.resize(b.cells.size());
+      for (int t = first; t < last; ++t) Cover(&r, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
+    });
+    for (size_t c = 0; c < b.cells.size(); ++c)
+      for (const Builder& r : runs)
+        if (!r.cells.empty()) b.cells[c].insert(b.cells[c].end(), r.cells[c].begin(), r.cells[c].end());
+  }
   QueryIndex = Flatten(&b, &head);
 }

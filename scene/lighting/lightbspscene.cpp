@@ -447,8 +447,8 @@ void TagDay(CGenerator* g, const CVector& D) {
 
 // Faces are neighbours only within one gathered object, so the patches of a
 // light's generator are those of its objects taken one by one, in order: each
-// object is a piece of work of its own. Trees are built from the kept lists
-// afterwards and joined in the order a single thread adds them.
+// object is a piece of work of its own, its trees built as its patches come.
+// The trees are then joined in the order a single thread adds them.
 struct Construction {
   CBSPLight* bsp;
   bool day;
@@ -459,8 +459,7 @@ struct Piece {
   int construction;
   Source source;
   CGenerator* filled = nullptr;  // placed meshes: gathered before the workers start
-  std::vector<CList<CTriangles>> lists;
-  std::vector<CBSPLightNode*> roots;
+  std::vector<CBSPLightNode*> roots;  // one per qualifying patch, in order
   std::vector<CBSPLightExtent> boxes;
 };
 
@@ -495,7 +494,11 @@ void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
     TagPoint(g, c.at);
   g->SetTopo();
   CList<OutlineEdge> outline;
-  auto take = [&piece](CList<CTriangles>& groups) { piece.lists.push_back(std::move(groups)); };
+  auto take = [&piece, &c](CList<CTriangles>& groups) {
+    CVector at = c.day ? CVector{0, 0, 0} : c.at;
+    piece.roots.push_back(c.bsp->BuildNode(&groups, at));
+    piece.boxes.push_back(CBSPLight::ExtentOf(&groups));
+  };
   if (c.day)
     Patches(g, outline, [&c](CList<OutlineEdge>& o, CList<CTriangles>* groups) { DirectionSides(o, groups, c.at); },
             take);
@@ -622,7 +625,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
     if (GeneratorRoom(&p.filled, Vertices(o), Faces(o))) p.filled->AddCalc(o);
   }
 
-  // The patches, largest objects first.
+  // The patches and their trees, largest objects first.
   std::vector<int> order(pieces.size());
   for (size_t k = 0; k < order.size(); ++k) order[k] = (int)k;
   std::stable_sort(order.begin(), order.end(),
@@ -640,37 +643,13 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   });
   for (CGenerator* g : scratch) DeleteGenerator(g);
 
-  // The trees, in runs of patches; then each light's in order.
-  struct Run {
-    int piece, first, last;
-  };
-  std::vector<Run> runs;
-  const int kRun = 64;
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    const int n = (int)pieces[k].lists.size();
-    pieces[k].roots.assign((size_t)n, nullptr);
-    pieces[k].boxes.resize((size_t)n);
-    for (int first = 0; first < n; first += kRun) runs.push_back({(int)k, first, std::min(n, first + kRun)});
-  }
-  RunTasks((int)runs.size(), workers, [&](int r) {
-    Piece& p = pieces[(size_t)runs[(size_t)r].piece];
-    const Construction& c = builds[(size_t)p.construction];
-    for (int i = runs[(size_t)r].first; i < runs[(size_t)r].last; ++i) {
-      CList<CTriangles>& groups = p.lists[(size_t)i];
-      CVector at = c.day ? CVector{0, 0, 0} : c.at;
-      p.roots[(size_t)i] = c.bsp->BuildNode(&groups, at);
-      p.boxes[(size_t)i] = CBSPLight::ExtentOf(&groups);
-      groups.Free();
-    }
-  });
   for (Piece& p : pieces)
     for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
 
+  // The day light's index on every worker, then the lights' one each.
+  if (day) BSPDayLight->IndexDayLight(DayLightVector, workers);
   RunTasks((int)builds.size(), workers, [&](int k) {
     const Construction& c = builds[(size_t)k];
-    if (c.day)
-      c.bsp->IndexDayLight(c.at);
-    else
-      c.bsp->IndexPointLight(c.at);
+    if (!c.day) c.bsp->IndexPointLight(c.at);
   });
 }

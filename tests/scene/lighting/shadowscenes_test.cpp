@@ -229,6 +229,9 @@ TEST_F(ShadowScenes, TreesBuiltOnWorkersAreThoseOfOneThread) {
        [](QEL* s, C3DAPIBASE* a) {
          ls::BuildTownScene(s, a, 3, 0.1f);
          ls::AddTownTrees(s, 3);
+         // Tree 1 stands where it is but casts tree 0's meshes: one mesh
+         // gathered at two places.
+         s->Vegetals[1].Far = s->Vegetals[0].Far;
          s->Boxes();
        },
        0, true},
@@ -253,6 +256,10 @@ TEST_F(ShadowScenes, TreesBuiltOnWorkersAreThoseOfOneThread) {
         ASSERT_EQ(pooled.size(), serial.size());
         for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(pooled[k] == serial[k]) << "record " << k;
       }
+    }
+    if (q->nbVegetals > 0) {
+      q->Vegetals[1].Far = q->Vegetals[1].Near;
+      ls::ReleaseTownExtras(q);
     }
     NextScene();
   }
