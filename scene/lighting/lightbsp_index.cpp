@@ -129,9 +129,6 @@ struct Builder {
   Packer packer;
   std::vector<std::vector<int>> cells;
   std::vector<const CBSPLightNode*> stack;
-  const Packer* numbers = nullptr;  // another builder's packed trees, or null: this one's
-
-  int Number(const CBSPLightNode* n) const { return (numbers ? numbers : &packer)->number.at(n); }
 };
 
 // Lists the tree in every cell of the square block (i0, j0, size) of one face
@@ -145,7 +142,7 @@ void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, in
   const CBSPLightNode* start = StartNode(tree, r, b->tol);
   if (!CanShadow(start, r, b->tol, &b->stack)) return;
   if (size == 1) {
-    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->Number(start));
+    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
     return;
   }
   const int h = size / 2;
@@ -341,12 +338,17 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
   }
   head.Reach = 1e6 + 16 * far;
   const double reach = head.Reach;
+  std::vector<const CBSPLightNode*> trees;
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
+    if (e->data) trees.push_back(e->data);
+  const int kLeast = 64;
+  const int parts = std::max(1, std::min(workers, (int)(trees.size() / kLeast)));
   std::vector<CBSPLightPacked> packed;
   Builder b;
   b.tol = SMALLF;
   b.packer.nodes = &packed;
-  if (!PackTrees(Roots, &b)) return;
   b.cells.resize((size_t)kDaySide * kDaySide);
+  if (parts == 1 && !PackTrees(Roots, &b)) return;
   double grow[3];
   for (int k = 0; k < 3; ++k) grow[k] = 1e-9 * (head.Hi[k] - head.Lo[k]) + 1e-12 * far;
   auto regionOf = [&](int i0, int j0, int size) {
@@ -367,27 +369,49 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
         }
     return r;
   };
-  // The trees in contiguous runs, each listed in cells of its own; every cell
-  // then takes the runs' entries in run order, as one pass over all would.
-  std::vector<const CBSPLightNode*> trees;
-  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-    if (e->data) trees.push_back(e->data);
-  const int kLeast = 64;
-  int parts = std::min(workers, (int)(trees.size() / kLeast));
-  if (parts <= 1) {
+  if (parts == 1) {
     for (const CBSPLightNode* t : trees) Cover(&b, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
-  } else {
-    std::vector<Builder> runs((size_t)parts);
-    RunRanges((int)trees.size(), parts, kLeast, [&](int k, int first, int last) {
-      Builder& r = runs[(size_t)k];
-      r.tol = b.tol;
-      r.numbers = &b.packer;
-      r.cells.resize(b.cells.size());
-      for (int t = first; t < last; ++t) Cover(&r, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
-    });
-    for (size_t c = 0; c < b.cells.size(); ++c)
-      for (const Builder& r : runs)
-        if (!r.cells.empty()) b.cells[c].insert(b.cells[c].end(), r.cells[c].begin(), r.cells[c].end());
+    QueryIndex = Flatten(&b, &head);
+    return;
   }
+  // The trees in contiguous runs, each packed and listed in cells of its own
+  // (inner nodes numbered from 2 as if the run came first); then the runs'
+  // nodes follow one another, their inner numbers moved past the earlier
+  // runs', and every cell takes the runs' entries in run order: what one pass
+  // over all the trees gives.
+  struct Run {
+    Builder b;
+    std::vector<CBSPLightPacked> nodes;
+    int shift = 0;
+  };
+  std::vector<Run> runs((size_t)parts);
+  RunRanges((int)trees.size(), parts, kLeast, [&](int k, int first, int last) {
+    Run& r = runs[(size_t)k];
+    r.b.tol = b.tol;
+    r.b.packer.nodes = &r.nodes;
+    r.nodes.resize(2);
+    for (int t = first; t < last; ++t) r.b.packer.Tree(trees[(size_t)t]);
+    r.b.cells.resize(b.cells.size());
+    for (int t = first; t < last; ++t) Cover(&r.b, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
+  });
+  size_t total = CBSPLightPacked::INNER;
+  for (const Run& r : runs) total += r.nodes.size() - CBSPLightPacked::INNER;
+  if (total > (size_t)INT32_MAX / 2) return;
+  packed.reserve(total);
+  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
+  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
+  for (Run& r : runs) {
+    r.shift = (int)packed.size() - CBSPLightPacked::INNER;
+    auto moved = [&r](int code) { return code >= CBSPLightPacked::INNER ? code + r.shift : code; };
+    for (size_t n = CBSPLightPacked::INNER; n < r.nodes.size(); ++n) {
+      CBSPLightPacked node = r.nodes[n];
+      node.Child[0] = moved(node.Child[0]);
+      node.Child[1] = moved(node.Child[1]);
+      packed.push_back(node);
+    }
+  }
+  for (size_t c = 0; c < b.cells.size(); ++c)
+    for (const Run& r : runs)
+      for (int code : r.b.cells[c]) b.cells[c].push_back(code >= CBSPLightPacked::INNER ? code + r.shift : code);
   QueryIndex = Flatten(&b, &head);
 }

@@ -600,18 +600,20 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   // On this thread, in the order of the one-thread constructions: the sources,
   // the marks they set, and the world positions of the objects gathered as they
   // are (a placed mesh is gathered at once: one mesh may serve several trees).
-  if (day) {
-    if (!BSPDayLight) BSPDayLight = new CBSPLight;
-    BSPDayLight->Free();
-    add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
-  }
   const int lights = Renderer ? std::min(Renderer->lightCount, (int)SCENE_LIGHTS) : 0;
-  for (int l = 0; l < lights; ++l) {
+  if (day && !BSPDayLight) BSPDayLight = new CBSPLight;
+  for (int l = 0; l < lights; ++l)
     if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
+  // The old trees go first, each light's on a worker.
+  RunTasks(lights + 1, workers, [&](int l) {
+    if (l < lights) BSPLights[l]->Free();
+    if (l == lights && day) BSPDayLight->Free();
+  });
+  if (day) add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
+  for (int l = 0; l < lights; ++l) {
     CBSPLight* bsp = BSPLights[l];
     const CVector L = LightPosition(Renderer, l);
     const int h = Host(this, L);
-    bsp->Free();
     bsp->LightObject = h;
     add(bsp, false, L, PointSources(this, h, L, f * 2 * LightFadeRadius, kLinkDepth));
   }
