@@ -648,10 +648,18 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   for (Piece& p : pieces)
     for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
 
-  // The day light's index on every worker, then the lights' one each.
-  if (day) BSPDayLight->IndexDayLight(DayLightVector, workers);
-  RunTasks((int)builds.size(), workers, [&](int k) {
-    const Construction& c = builds[(size_t)k];
-    if (!c.day) c.bsp->IndexPointLight(c.at);
+  // The indexes, the largest sets of trees first; the day light's runs of
+  // trees share the workers with the lights.
+  std::vector<int> sets(builds.size());
+  for (size_t k = 0; k < sets.size(); ++k) sets[k] = (int)k;
+  std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
+    return builds[(size_t)a].bsp->Roots.Count() > builds[(size_t)b].bsp->Roots.Count();
+  });
+  RunTasks((int)sets.size(), workers, [&](int k) {
+    const Construction& c = builds[(size_t)sets[(size_t)k]];
+    if (c.day)
+      c.bsp->IndexDayLight(c.at, workers);
+    else
+      c.bsp->IndexPointLight(c.at);
   });
 }
