@@ -492,6 +492,10 @@ void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
     TagDay(g, c.at);
   else
     TagPoint(g, c.at);
+  // Without an occluder candidate there is no group.
+  bool candidate = false;
+  for (int i = 0, nf = HeldFaces(*g); i < nf && !candidate; ++i) candidate = g->Faces[i].tag == 0;
+  if (!candidate) return;
   g->SetTopo();
   CList<OutlineEdge> outline;
   auto take = [&piece, &c](CList<CTriangles>& groups) {
@@ -604,10 +608,25 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   if (day && !BSPDayLight) BSPDayLight = new CBSPLight;
   for (int l = 0; l < lights; ++l)
     if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
-  // The old trees go first, each light's on a worker.
-  RunTasks(lights + 1, workers, [&](int l) {
-    if (l < lights) BSPLights[l]->Free();
-    if (l == lights && day) BSPDayLight->Free();
+  // The old trees go first, in runs on the workers.
+  std::vector<CBSPLightNode*> old;
+  for (int l = 0; l <= lights; ++l) {
+    CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
+    if (!bsp) continue;
+    if (!bsp->SharedTrees) {
+      bool listed = false;
+      for (CElement<CBSPLightNode*>* e = bsp->Roots.First; e; e = e->next) {
+        listed = listed || e->data == bsp->Root;
+        old.push_back(e->data);
+      }
+      if (!listed) old.push_back(bsp->Root);
+    }
+    bsp->Roots.Free();
+    bsp->Root = nullptr;
+    bsp->Free();
+  }
+  RunRanges((int)old.size(), workers, 256, [&](int, int first, int last) {
+    for (int k = first; k < last; ++k) CBSPLight::FreeNode(old[(size_t)k]);
   });
   if (day) add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
   for (int l = 0; l < lights; ++l) {
