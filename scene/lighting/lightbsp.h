@@ -125,8 +125,9 @@ class CBSPLight {
   void SetTesselateValue(float v) { TesselateValue = v; }
 
   // Index of the trees by the directions from the light at `light` that each
-  // can shadow. Answers of Lighted stay those of the walk over every tree.
-  void IndexPointLight(const CVector& light);
+  // can shadow. Answers of Lighted stay those of the walk over every tree. The
+  // six cube faces are indexed on up to `workers` threads.
+  void IndexPointLight(const CVector& light, int workers = 1);
   // The same for the day light travelling along `direction` (trees built with
   // side planes parallel to it): a grid across the direction over the box of
   // the trees added here. Runs of trees are indexed on up to `workers` threads.

@@ -136,20 +136,20 @@ struct Builder {
 // the node the walks of an enclosing block's points part at: the block's points
 // reach it the same way.
 template <class RegionOf>
-void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, int j0, int size,
-           const RegionOf& regionOf) {
+void Cover(Builder* b, std::vector<const CBSPLightNode*>* stack, const CBSPLightNode* tree, int base, int side, int i0,
+           int j0, int size, const RegionOf& regionOf) {
   const Region r = regionOf(i0, j0, size);
   const CBSPLightNode* start = StartNode(tree, r, b->tol);
-  if (!CanShadow(start, r, b->tol, &b->stack)) return;
+  if (!CanShadow(start, r, b->tol, stack)) return;
   if (size == 1) {
     b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
     return;
   }
   const int h = size / 2;
-  Cover(b, start, base, side, i0, j0, h, regionOf);
-  Cover(b, start, base, side, i0 + h, j0, h, regionOf);
-  Cover(b, start, base, side, i0, j0 + h, h, regionOf);
-  Cover(b, start, base, side, i0 + h, j0 + h, h, regionOf);
+  Cover(b, stack, start, base, side, i0, j0, h, regionOf);
+  Cover(b, stack, start, base, side, i0 + h, j0, h, regionOf);
+  Cover(b, stack, start, base, side, i0, j0 + h, h, regionOf);
+  Cover(b, stack, start, base, side, i0 + h, j0 + h, h, regionOf);
 }
 
 std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
@@ -225,7 +225,7 @@ bool CBSPLightIndex::Find(const CVector& p, const int** first, const int** end) 
   return true;
 }
 
-void CBSPLight::IndexPointLight(const CVector& light) {
+void CBSPLight::IndexPointLight(const CVector& light, int workers) {
   QueryIndex.reset();
   const double L[3] = {light.x, light.y, light.z};
   if (!isfinite(L[0]) || !isfinite(L[1]) || !isfinite(L[2])) return;
@@ -250,7 +250,9 @@ void CBSPLight::IndexPointLight(const CVector& light) {
   // kNear / sqrt(3); the bounds are widened against the rounding of d, u, v.
   const double s0 = kNear / sqrt(3.0) * (1 - 1e-9), s1 = kFar * (1 + 1e-9);
   const double grow = 1e-7;
-  for (int face = 0; face < 6; ++face) {
+  // Each cube face fills cells of its own: the faces run on the workers.
+  RunTasks(6, workers, [&](int face) {
+    std::vector<const CBSPLightNode*> stack;
     const int axis = face / 2;
     const double sign = face % 2 ? -1.0 : 1.0;
     auto regionOf = [&](int i0, int j0, int size) {
@@ -271,9 +273,9 @@ void CBSPLight::IndexPointLight(const CVector& light) {
       return r;
     };
     for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-      if (e->data) Cover(&b, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
-  }
-  // Cells were filled face by face; each cell's list is in Roots order.
+      if (e->data) Cover(&b, &stack, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
+  });
+  // Each cell's list is in Roots order.
   QueryIndex = Flatten(&b, &head);
 }
 
@@ -370,7 +372,7 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
     return r;
   };
   if (parts == 1) {
-    for (const CBSPLightNode* t : trees) Cover(&b, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
+    for (const CBSPLightNode* t : trees) Cover(&b, &b.stack, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
     QueryIndex = Flatten(&b, &head);
     return;
   }
@@ -392,7 +394,8 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
     r.nodes.resize(2);
     for (int t = first; t < last; ++t) r.b.packer.Tree(trees[(size_t)t]);
     r.b.cells.resize(b.cells.size());
-    for (int t = first; t < last; ++t) Cover(&r.b, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
+    for (int t = first; t < last; ++t)
+      Cover(&r.b, &r.b.stack, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
   });
   size_t total = CBSPLightPacked::INNER;
   for (const Run& r : runs) total += r.nodes.size() - CBSPLightPacked::INNER;

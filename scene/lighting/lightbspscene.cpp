@@ -668,7 +668,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
     for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
 
   // The indexes, the largest sets of trees first; the day light's runs of
-  // trees share the workers with the lights.
+  // trees and the lights' cube faces share the workers.
   std::vector<int> sets(builds.size());
   for (size_t k = 0; k < sets.size(); ++k) sets[k] = (int)k;
   std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
@@ -679,6 +679,6 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
     if (c.day)
       c.bsp->IndexDayLight(c.at, workers);
     else
-      c.bsp->IndexPointLight(c.at);
+      c.bsp->IndexPointLight(c.at, workers);
   });
 }
