@@ -601,14 +601,12 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
       pieces.back().source = s;
     }
   };
-  // On this thread, in the order of the one-thread constructions: the sources,
-  // the marks they set, and the world positions of the objects gathered as they
-  // are (a placed mesh is gathered at once: one mesh may serve several trees).
   const int lights = Renderer ? std::min(Renderer->lightCount, (int)SCENE_LIGHTS) : 0;
   if (day && !BSPDayLight) BSPDayLight = new CBSPLight;
   for (int l = 0; l < lights; ++l)
     if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
-  // The old trees go first, in runs on the workers.
+  // The old trees are taken from their lights here and freed by the workers
+  // once no object is left to gather.
   std::vector<CBSPLightNode*> old;
   for (int l = 0; l <= lights; ++l) {
     CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
@@ -625,9 +623,9 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
     bsp->Root = nullptr;
     bsp->Free();
   }
-  RunRanges((int)old.size(), workers, 256, [&](int, int first, int last) {
-    for (int k = first; k < last; ++k) CBSPLight::FreeNode(old[(size_t)k]);
-  });
+  // On this thread, in the order of the one-thread constructions: the sources,
+  // the marks they set, and the world positions of the objects gathered as they
+  // are (a placed mesh is gathered at once: one mesh may serve several trees).
   if (day) add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
   for (int l = 0; l < lights; ++l) {
     CBSPLight* bsp = BSPLights[l];
@@ -654,6 +652,9 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   const int threads = std::max(1, std::min(workers, (int)pieces.size()));
   std::vector<CGenerator*> scratch((size_t)threads, nullptr);
   std::atomic<int> next{0};
+  const int kFreed = 256;
+  const int runs = (int)((old.size() + kFreed - 1) / kFreed);
+  std::atomic<int> nextRun{0};
   RunTasks(threads, threads, [&](int w) {
     for (int k; (k = next.fetch_add(1)) < (int)order.size();) {
       Piece& p = pieces[(size_t)order[(size_t)k]];
@@ -661,7 +662,11 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
       DeleteGenerator(p.filled);
       p.filled = nullptr;
     }
+    for (int r; (r = nextRun.fetch_add(1)) < runs;)
+      for (size_t t = (size_t)r * kFreed; t < old.size() && t < (size_t)(r + 1) * kFreed; ++t)
+        CBSPLight::FreeNode(old[t]);
   });
+
   for (CGenerator* g : scratch) DeleteGenerator(g);
 
   for (Piece& p : pieces)
