@@ -482,6 +482,7 @@ void AppendPrepared(CGenerator* g, const Source& p) {
 
 void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
   CGenerator* g = piece.filled;
+  if (!g && piece.source.entry == kPlaced) return;  // no memory for its copy
   if (!g) {
     if (!GeneratorRoom(&scratch, Vertices(piece.source.object), Faces(piece.source.object))) return;
     g = scratch;
