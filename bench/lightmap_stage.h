@@ -16,13 +16,12 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// The stage's seconds, the light-map coordinates computed on as many threads
-// as the pool has workers; given phases (five), those of the BSPs, the
+// The stage's seconds, the shadow trees and the light-map coordinates computed
+// on as many threads as the pool has workers; given phases (five), those of the BSPs, the
 // reservation, the pool up to its last job, the upload and the joins.
 inline double TimedLightmapStage(QEL* q, int workers, double* phases) {
   const auto start = std::chrono::steady_clock::now();
-  q->CalculeBSPDayLight(0);
-  for (int l = 0; l < q->Renderer->lightCount; ++l) q->CalculeBSPLight(l, 1, 1);
+  q->CalculeShadowTrees(true, 0, 1, workers);
   q->DuplicateBaseBSP();
   const double bsps = SecondsSince(start);
   q->InitLightmaps();

@@ -2,8 +2,10 @@
 // and 10 windows (no peer), over the recording back end:
 //
 // Light-map stage (light-map size 16, shadows in the light maps) with 1, 2, 4
-// and 8 workers: the day light's BSP and every point light's (CalculeBSPLight(l, 1, 1)),
-// as the load orders them, DuplicateBaseBSP, the reservation in table order
+// and 8 workers: the day light's BSP and every point light's built on as many
+// threads as the pool has workers (CalculeShadowTrees, the trees that
+// CalculeBSPDayLight(0) and CalculeBSPLight(l, 1, 1) give one after another, as
+// the load builds them), DuplicateBaseBSP, the reservation in table order
 // (CreateLightmapWorldObjects1, its coordinates on as many threads as the pool
 // has workers), PrepareLightmapWorkers, the light-map pool
 // (LM_THStart, LM_THGive for every world object, LM_THFinish, LM_THWaitThreads)

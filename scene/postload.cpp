@@ -91,9 +91,7 @@ void Bake(QEL* q, unsigned options) {
   int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
   if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
   const bool shadows = q->DayLightMode != 1 || q->ShadowsInLightmaps;
-  if (exterior && shadows) q->CalculeBSPDayLight(q->DayLightMode);
-  if (shadows)
-    for (int l = 0; q->Renderer && l < q->Renderer->lightCount && l < SCENE_LIGHTS; ++l) q->CalculeBSPLight(l, 1, 1);
+  if (shadows) q->CalculeShadowTrees(exterior, q->DayLightMode, 1, workers < 1 ? 1 : workers);
   q->DuplicateBaseBSP();
 
   std::vector<int> reserved;

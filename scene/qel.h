@@ -1844,6 +1844,11 @@ class QEL : public QELFields {
   // The day-light BSP; daylight is the day-light BSP argument (1: no vegetation,
   // -2: each entry's first tree, other values its second tree).
   void CalculeBSPDayLight(int daylight);
+  // The trees of CalculeBSPDayLight(daylight) (when day) followed by those of
+  // CalculeBSPLight(l, 1, f) for every light, built on up to `workers` threads
+  // (each object's patches and each run of trees a job). The gathering
+  // generator and outline list are left alone: every job has its own.
+  void CalculeShadowTrees(bool day, int daylight, float f, int workers);
   // Empties the generator and appends the world objects near the light at L and
   // seen from host h (the visibility table's column h, or links within depth).
   void Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth);

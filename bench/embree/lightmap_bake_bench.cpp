@@ -2,8 +2,9 @@
 // light-map size 16 with the shadows in the light maps, on 8 workers, beside a
 // ray-cast bake of the same texels.
 //
-// Ours: the day light's BSP (CalculeBSPDayLight) and every point light's
-// (CalculeBSPLight(l, 1, 1)), the per-worker copies (DuplicateBaseBSP), the light-map
+// Ours: the day light's BSP and every point light's built on 8 threads
+// (CalculeShadowTrees, the trees of CalculeBSPDayLight and CalculeBSPLight(l, 1, 1)),
+// the per-worker copies (DuplicateBaseBSP), the light-map
 // numbers reserved in table order (CreateLightmapWorldObjects1, the coordinates
 // on 8 threads),
 // PrepareLightmapWorkers, the light-map pool with 8 workers (LM_THStart,

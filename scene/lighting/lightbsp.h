@@ -110,6 +110,12 @@ class CBSPLight {
   // others; normals point into the shadow) and appends it to Roots. A null or
   // empty list appends nothing and gives null.
   CBSPLightNode* Add(CList<CTriangles>* groups, CVector& light);
+  // Add in two steps: the box of the groups' triangle corners (unknown when
+  // some corner is not finite), and a tree built from them appended with it.
+  // BuildNode and ExtentOf only read the object, so that several threads may
+  // build trees of one light at once.
+  static CBSPLightExtent ExtentOf(const CList<CTriangles>* groups);
+  void AddBuilt(CBSPLightNode* root, const CBSPLightExtent& box);
   // The same tree kept in Root (replacing and freeing an earlier one that Roots
   // does not list); Roots is left alone.
   CBSPLightNode* Build(CList<CTriangles>* groups, CVector& light);
@@ -123,12 +129,13 @@ class CBSPLight {
   void SetTesselateValue(float v) { TesselateValue = v; }
 
   // Index of the trees by the directions from the light at `light` that each
-  // can shadow. Answers of Lighted stay those of the walk over every tree.
-  void IndexPointLight(const CVector& light);
+  // can shadow. Answers of Lighted stay those of the walk over every tree. The
+  // six cube faces are indexed on up to `workers` threads.
+  void IndexPointLight(const CVector& light, int workers = 1);
   // The same for the day light travelling along `direction` (trees built with
   // side planes parallel to it): a grid across the direction over the box of
-  // the trees added here.
-  void IndexDayLight(const CVector& direction);
+  // the trees added here. Runs of trees are indexed on up to `workers` threads.
+  void IndexDayLight(const CVector& direction, int workers = 1);
 
   // Stored form: tree count, then per tree its node count and its nodes in
   // preorder. A tree of more than 65535 nodes is written as an empty one.

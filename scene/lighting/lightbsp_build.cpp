@@ -45,26 +45,32 @@ struct BuildTask {
 
 CBSPLightNode* CBSPLight::Add(CList<CTriangles>* groups, CVector& light) {
   CBSPLightNode* root = BuildNode(groups, light);
-  if (!root) return root;
-  if (Extents.size() == (size_t)Roots.Count()) {
-    CBSPLightExtent box = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}, true};
-    for (const CElement<CTriangles>* g = groups->First; g; g = g->next)
-      for (const CElement<CTriangle>* t = g->data.List.First; t; t = t->next)
-        for (const CVector& v : t->data.p) {
-          const float c[3] = {v.x, v.y, v.z};
-          for (int k = 0; k < 3; ++k) {
-            box.lo[k] = fminf(box.lo[k], c[k]);
-            box.hi[k] = fmaxf(box.hi[k], c[k]);
-          }
+  if (root) AddBuilt(root, ExtentOf(groups));
+  return root;
+}
+
+CBSPLightExtent CBSPLight::ExtentOf(const CList<CTriangles>* groups) {
+  CBSPLightExtent box = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}, true};
+  for (const CElement<CTriangles>* g = groups ? groups->First : nullptr; g; g = g->next)
+    for (const CElement<CTriangle>* t = g->data.List.First; t; t = t->next)
+      for (const CVector& v : t->data.p) {
+        const float c[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+          box.lo[k] = fminf(box.lo[k], c[k]);
+          box.hi[k] = fmaxf(box.hi[k], c[k]);
         }
-    for (int k = 0; k < 3; ++k)
-      if (!(box.lo[k] <= box.hi[k]) || !isfinite(box.lo[k]) || !isfinite(box.hi[k])) box.known = false;
-    Extents.push_back(box);
-  }
+      }
+  for (int k = 0; k < 3; ++k)
+    if (!(box.lo[k] <= box.hi[k]) || !isfinite(box.lo[k]) || !isfinite(box.hi[k])) box.known = false;
+  return box;
+}
+
+void CBSPLight::AddBuilt(CBSPLightNode* root, const CBSPLightExtent& box) {
+  if (!root) return;
+  if (Extents.size() == (size_t)Roots.Count()) Extents.push_back(box);
   Roots.Add(root);
   // A tree added after indexing: the index no longer covers the set.
   QueryIndex.reset();
-  return root;
 }
 
 CBSPLightNode* CBSPLight::Build(CList<CTriangles>* groups, CVector& light) {

@@ -4,11 +4,13 @@
 // plane test) one child is followed, else both. A tree whose walk reaches no
 // shadow leaf answers lit at every point of the cell and is left out of it.
 #include "scene/lighting/lightbsp.h"
+#include "mesh/booleans/workers.h"  // Required for: RunTasks()
 
 #include <math.h>
 
 #include <stdint.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -155,20 +157,20 @@ struct Builder {
 // the node the walks of an enclosing block's points part at: the block's points
 // reach it the same way.
 template <class RegionOf>
-void Cover(Builder* b, const CBSPLightNode* tree, int base, int side, int i0, int j0, int size,
-           const RegionOf& regionOf) {
+void Cover(Builder* b, std::vector<const CBSPLightNode*>* stack, const CBSPLightNode* tree, int base, int side, int i0,
+           int j0, int size, const RegionOf& regionOf) {
   const Region r = regionOf(i0, j0, size);
   const CBSPLightNode* start = StartNode(tree, r, b->tol);
-  if (!CanShadow(start, r, b->tol, &b->stack)) return;
+  if (!CanShadow(start, r, b->tol, stack)) return;
   if (size == 1) {
     b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
     return;
   }
   const int h = size / 2;
-  Cover(b, start, base, side, i0, j0, h, regionOf);
-  Cover(b, start, base, side, i0 + h, j0, h, regionOf);
-  Cover(b, start, base, side, i0, j0 + h, h, regionOf);
-  Cover(b, start, base, side, i0 + h, j0 + h, h, regionOf);
+  Cover(b, stack, start, base, side, i0, j0, h, regionOf);
+  Cover(b, stack, start, base, side, i0 + h, j0, h, regionOf);
+  Cover(b, stack, start, base, side, i0, j0 + h, h, regionOf);
+  Cover(b, stack, start, base, side, i0 + h, j0 + h, h, regionOf);
 }
 
 std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
@@ -247,7 +249,7 @@ bool CBSPLightIndex::Find(const CVector& p, const int** first, const int** end) 
   return true;
 }
 
-void CBSPLight::IndexPointLight(const CVector& light) {
+void CBSPLight::IndexPointLight(const CVector& light, int workers) {
   QueryIndex.reset();
   const double L[3] = {light.x, light.y, light.z};
   if (!isfinite(L[0]) || !isfinite(L[1]) || !isfinite(L[2])) return;
@@ -272,7 +274,9 @@ void CBSPLight::IndexPointLight(const CVector& light) {
   // kNear / sqrt(3); the bounds are widened against the rounding of d, u, v.
   const double s0 = kNear / sqrt(3.0) * (1 - 1e-9), s1 = kFar * (1 + 1e-9);
   const double grow = 1e-7;
-  for (int face = 0; face < 6; ++face) {
+  // Each cube face fills cells of its own: the faces run on the workers.
+  RunTasks(6, workers, [&](int face) {
+    std::vector<const CBSPLightNode*> stack;
     const int axis = face / 2;
     const double sign = face % 2 ? -1.0 : 1.0;
     auto regionOf = [&](int i0, int j0, int size) {
@@ -293,13 +297,13 @@ void CBSPLight::IndexPointLight(const CVector& light) {
       return r;
     };
     for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-      if (e->data) Cover(&b, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
-  }
-  // Cells were filled face by face; each cell's list is in Roots order.
+      if (e->data) Cover(&b, &stack, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
+  });
+  // Each cell's list is in Roots order.
   QueryIndex = Flatten(&b, &head);
 }
 
-void CBSPLight::IndexDayLight(const CVector& direction) {
+void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
   QueryIndex.reset();
   double D[3] = {direction.x, direction.y, direction.z};
   const double len = sqrt(Dot3(D, D));
@@ -360,12 +364,17 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
   }
   head.Reach = 1e6 + 16 * far;
   const double reach = head.Reach;
+  std::vector<const CBSPLightNode*> trees;
+  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
+    if (e->data) trees.push_back(e->data);
+  const int kLeast = 64;
+  const int parts = std::max(1, std::min(workers, (int)(trees.size() / kLeast)));
   std::vector<CBSPLightPacked> packed;
   Builder b;
   b.tol = SMALLF;
   b.packer.nodes = &packed;
-  if (!PackTrees(Roots, &b)) return;
   b.cells.resize((size_t)kDaySide * kDaySide);
+  if (parts == 1 && !PackTrees(Roots, &b)) return;
   double grow[3];
   for (int k = 0; k < 3; ++k) grow[k] = 1e-9 * (head.Hi[k] - head.Lo[k]) + 1e-12 * far;
   auto regionOf = [&](int i0, int j0, int size) {
@@ -386,7 +395,50 @@ void CBSPLight::IndexDayLight(const CVector& direction) {
         }
     return r;
   };
-  for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-    if (e->data) Cover(&b, e->data, 0, kDaySide, 0, 0, kDaySide, regionOf);
+  if (parts == 1) {
+    for (const CBSPLightNode* t : trees) Cover(&b, &b.stack, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
+    QueryIndex = Flatten(&b, &head);
+    return;
+  }
+  // The trees in contiguous runs, each packed and listed in cells of its own
+  // (inner nodes numbered from 2 as if the run came first); then the runs'
+  // nodes follow one another, their inner numbers moved past the earlier
+  // runs', and every cell takes the runs' entries in run order: what one pass
+  // over all the trees gives.
+  struct Run {
+    Builder b;
+    std::vector<CBSPLightPacked> nodes;
+    int shift = 0;
+  };
+  std::vector<Run> runs((size_t)parts);
+  RunRanges((int)trees.size(), parts, kLeast, [&](int k, int first, int last) {
+    Run& r = runs[(size_t)k];
+    r.b.tol = b.tol;
+    r.b.packer.nodes = &r.nodes;
+    r.nodes.resize(2);
+    for (int t = first; t < last; ++t) r.b.packer.Tree(trees[(size_t)t]);
+    r.b.cells.resize(b.cells.size());
+    for (int t = first; t < last; ++t)
+      Cover(&r.b, &r.b.stack, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
+  });
+  size_t total = CBSPLightPacked::INNER;
+  for (const Run& r : runs) total += r.nodes.size() - CBSPLightPacked::INNER;
+  if (total > (size_t)INT32_MAX / 2) return;
+  packed.reserve(total);
+  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
+  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
+  for (Run& r : runs) {
+    r.shift = (int)packed.size() - CBSPLightPacked::INNER;
+    auto moved = [&r](int code) { return code >= CBSPLightPacked::INNER ? code + r.shift : code; };
+    for (size_t n = CBSPLightPacked::INNER; n < r.nodes.size(); ++n) {
+      CBSPLightPacked node = r.nodes[n];
+      node.Child[0] = moved(node.Child[0]);
+      node.Child[1] = moved(node.Child[1]);
+      packed.push_back(node);
+    }
+  }
+  for (size_t c = 0; c < b.cells.size(); ++c)
+    for (const Run& r : runs)
+      for (int code : r.b.cells[c]) b.cells[c].push_back(code >= CBSPLightPacked::INNER ? code + r.shift : code);
   QueryIndex = Flatten(&b, &head);
 }

@@ -7,12 +7,14 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "foundation/list.h"
 #include "foundation/vector.h"             // Required for: SMALLF2
 #include "mesh/booleans/volumebsp.h"       // Required for: CTriangles, CTriangle
+#include "mesh/booleans/workers.h"         // Required for: RunTasks()
 #include "mesh/builder/builder.h"          // Required for: CGenerator
 #include "mesh/object/object3d.h"
 #include "render/api.h"                    // Required for: the light table
@@ -188,11 +190,11 @@ bool Held(const CFace& f, int nv) {
   return f.v0 >= 0 && f.v0 < nv && f.v1 >= 0 && f.v1 < nv && f.v2 >= 0 && f.v2 < nv;
 }
 
-// Groups and patches of the faces tagged 0, each qualifying patch's volume added
-// to bsp (null: built and dropped). The outline walk is the scene's point or
-// directional one.
-template <class Walk>
-void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
+// Groups and patches of the faces tagged 0, each qualifying patch's list of
+// groups handed to take (which may keep it). The outline walk gets the patch's
+// outline edges and appends the side groups.
+template <class Walk, class Take>
+void Patches(CGenerator* g, CList<OutlineEdge>& outline, Walk walk, Take take) {
   const int nf = HeldFaces(*g), nv = HeldVertices(*g);
   const EdgeFaces edges(*g);
   // Patch numbers as ints: a 16-bit field would wrap in a group of more than
@@ -233,11 +235,11 @@ void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
           const int across = edges.Holding(b, a, i);
           if (across >= 0 && patch[across] == p) continue;
           if (a < 0 || a >= nv || b < 0 || b >= nv) continue;
-          q->OutlineEdges.Add(OutlineEdge{g->Vertices[a].Stok, g->Vertices[b].Stok, across, a, b, 0});
+          outline.Add(OutlineEdge{g->Vertices[a].Stok, g->Vertices[b].Stok, across, a, b, 0});
         }
       }
       CList<CTriangles> groups;
-      walk(&groups);
+      walk(outline, &groups);
       // A side with no normal (the light on the line of an outline edge, so in
       // the patch's plane) would give the tree a plane of no direction; such a
       // patch shades nothing and adds no tree.
@@ -256,11 +258,11 @@ void Patches(QEL* q, CGenerator* g, CBSPLight* bsp, CVector light, Walk walk) {
             const CFace& face = g->Faces[i];
             cap->List.Add(CTriangle{{g->Vertices[face.v0].Stok, g->Vertices[face.v1].Stok, g->Vertices[face.v2].Stok}});
           }
-          if (bsp) bsp->Add(&groups, light);
+          take(groups);
         }
       }
       groups.Free();
-      q->OutlineEdges.Free();
+      outline.Free();
     }
     // Back to 0 for the next group, as every face was at its start.
     for (int i : group) patch[i] = 0;
@@ -315,6 +317,201 @@ void AddSide(CList<CTriangles>* groups, const CVector& A, const CVector& EA, con
   s->List.Add(CTriangle{{A, EB, B}});
 }
 
+// The side groups of every closed loop of the outline, for a point light at L.
+void PointSides(CList<OutlineEdge>& outline, CList<CTriangles>* groups, const CVector& L) {
+  if (!groups) return;
+  Loops(outline, [groups, L](const CVector& A, const CVector& B) {
+    const CVector EA = A + Normalised(A - L), EB = B + Normalised(B - L);
+    CVector n;
+    n.cross(B - L, A - L);
+    AddSide(groups, A, EA, EB, B, Normalised(n));
+  });
+}
+
+// The same for light travelling along D.
+void DirectionSides(CList<OutlineEdge>& outline, CList<CTriangles>* groups, const CVector& D) {
+  if (!groups) return;
+  Loops(outline, [groups, D](const CVector& A, const CVector& B) {
+    const CVector EA = A + D, EB = B + D;
+    CVector n;
+    n.cross(EB - A, D);
+    AddSide(groups, A, EA, EB, B, Normalised(n));
+  });
+}
+
+// The world objects near the light at L and seen from host h (the visibility
+// table's column h, or links within depth); sets the gather marks to 0 and,
+// without a table, the visibility marks.
+std::vector<Source> PointSources(QEL* q, int h, const CVector& L, float reach, int depth) {
+  std::vector<Source> sources;
+  const int n = WorldCount(q);
+  if (n == 0) return sources;
+  for (int i = 0; i < n; ++i) q->WorldGather[i] = 0;
+  const float t = 0.65f * q->LightFadeRadius;
+  if (q->VisibilityTable) {
+    const int side = q->VisibilityTableSize;
+    for (int j = 0; h >= 0 && h < side && j < n && j < side; ++j) {
+      CObject3D* o = q->World[j];
+      if (!o || !q->VisibilityTable[(size_t)j * side + h] || HasBones(q, j)) continue;
+      if (Near(o, L, reach, t)) AddLit(sources, o);
+    }
+    return sources;
+  }
+  q->Recurs_CheckVisibility(-1, h, 0, depth);
+  for (int i = 0; i < n; ++i) {
+    if (!q->World[i] || q->World[i]->InView <= 0 || HasBones(q, i)) continue;
+    const float* b = q->World[i]->Bounds;
+    for (int k = 0; k < n; ++k) {
+      CObject3D* o = q->World[k];
+      if (k == i || !o || o->InView != 0) continue;
+      if (b[0] - 0.3f < o->Coo.x && o->Coo.x < b[1] + 0.3f && b[4] - 0.3f < o->Coo.z && o->Coo.z < b[5] + 0.3f)
+        o->InView = -1;
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    CObject3D* o = q->World[j];
+    if (!o || o->InView == 0 || HasBones(q, j)) continue;
+    if (Near(o, L, reach, t)) AddLit(sources, o);
+  }
+  return sources;
+}
+
+// The day light's objects: the exterior ones, the interior ones standing in
+// them or linked to them (gather marks), and the vegetation meshes unless
+// daylight is 1 or the full vegetal shadow maps are on.
+std::vector<Source> DaySources(QEL* q, int daylight) {
+  const int n = WorldCount(q);
+  for (int i = 0; i < n; ++i) q->WorldGather[i] = 0;
+  std::vector<Source> sources;
+  for (int e = 0; e < n; ++e) {
+    CObject3D* o = q->World[e];
+    if (!o || o->Status != 2 || HasBones(q, e) || o->EnvPhysic != 0 || o->nKeys != 0) continue;
+    for (int k = 0; k < n; ++k)
+      if (q->World[k] && (q->World[k]->Status == 0 || q->World[k]->Status == 1) &&
+          StrictlyInside(q->World[k]->Coo, o->Bounds))
+        q->WorldGather[k] = 1;
+    for (int a = 0; a < LinkCount(q, e); ++a) {
+      const int k = q->worldAdjacency[e][a];
+      if (k < 0 || k >= n) continue;
+      q->WorldGather[k] = 1;
+      for (int b = 0; b < LinkCount(q, k); ++b) {
+        const int m = q->worldAdjacency[k][b];
+        if (m >= 0 && m < n) q->WorldGather[m] = 1;
+      }
+    }
+    sources.push_back({o, kInverted, {}});
+  }
+  for (int i = 0; i < n; ++i) {
+    CObject3D* o = q->World[i];
+    if (!o || !q->WorldGather[i] || HasBones(q, i) || o->nKeys != 0) continue;
+    if (o->Status == 0) sources.push_back({o, kCopy, {}});
+    if (o->Status == 1) sources.push_back({o, kInverted, {}});
+  }
+  if (daylight != 1 && q->VegetalFullShadowMaps == 0) {
+    const int count = q->nbVegetals < 0 ? 0 : std::min(q->nbVegetals, (int)SCENE_OBJECTS);
+    for (int v = 0; v < count; ++v) {
+      const CVegetal* first = q->Vegetals[v].Near;
+      if (!first || first->converted != 0) continue;
+      CVegetal* tree = daylight == -2 ? q->Vegetals[v].Near : q->Vegetals[v].Far;
+      if (!tree || !tree->params || tree->params->levels < 2) continue;
+      const int last = std::min(tree->params->levels - 2, (int)VEGETAL_LEVELS - 1);
+      for (int m = 0; m <= last; ++m)
+        if (tree->objects[m]) sources.push_back({tree->objects[m], kPlaced, first->position});
+    }
+  }
+  return sources;
+}
+
+// Occluder candidates of a point light at L get tag 0: faces with all corners
+// held, a normal of length 0.5 or more, facing away from L at every corner.
+void TagPoint(CGenerator* g, const CVector& L) {
+  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
+  for (int i = 0; i < nf; ++i) {
+    CFace& face = g->Faces[i];
+    face.tag = Held(face, nv) ? 0 : 1;  // a face without its corners casts nothing
+    if (face.tag || face.Norm.Norme() < 0.5f) continue;
+    const int v[3] = {face.v0, face.v1, face.v2};
+    for (int k = 0; k < 3 && !face.tag; ++k)
+      if (face.Norm.dot(L - g->Vertices[v[k]].Stok) > 0) face.tag = 1;
+  }
+}
+
+// The same for light travelling along D: faces held and not facing along D.
+void TagDay(CGenerator* g, const CVector& D) {
+  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
+  for (int i = 0; i < nf; ++i) {
+    CFace& face = g->Faces[i];
+    face.tag = !Held(face, nv) || face.Norm.dot(D) <= 0 ? 1 : 0;
+  }
+}
+
+// Faces are neighbours only within one gathered object, so the patches of a
+// light's generator are those of its objects taken one by one, in order: each
+// object is a piece of work of its own, its trees built as its patches come.
+// The trees are then joined in the order a single thread adds them.
+struct Construction {
+  CBSPLight* bsp;
+  bool day;
+  CVector at;  // the light's position, or the day light's direction
+};
+
+struct Piece {
+  int construction;
+  Source source;
+  CGenerator* filled = nullptr;  // placed meshes: gathered before the workers start
+  std::vector<CBSPLightNode*> roots;  // one per qualifying patch, in order
+  std::vector<CBSPLightExtent> boxes;
+};
+
+// Appends p to g with the world positions it already has (kItself) or gets on
+// a copy; touches neither p's object nor any other shared record.
+void AppendPrepared(CGenerator* g, const Source& p) {
+  CObject3D* o = p.object;
+  if (p.entry == kItself) {
+    g->AddCalc(o);
+    return;
+  }
+  CObject3D* c = p.entry == kInverted ? o->Inverse2() : o->Duplicate2();
+  if (!c) return;
+  c->Coo = o->Coo;
+  c->Rot = o->Rot;
+  c->Calculate();
+  g->AddCalc(c);
+  DeleteObject(c);
+}
+
+void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
+  CGenerator* g = piece.filled;
+  if (!g && piece.source.entry == kPlaced) return;  // no memory for its copy
+  if (!g) {
+    if (!GeneratorRoom(&scratch, Vertices(piece.source.object), Faces(piece.source.object))) return;
+    g = scratch;
+    AppendPrepared(g, piece.source);
+  }
+  g->SetFaces();
+  if (c.day)
+    TagDay(g, c.at);
+  else
+    TagPoint(g, c.at);
+  // Without an occluder candidate there is no group.
+  bool candidate = false;
+  for (int i = 0, nf = HeldFaces(*g); i < nf && !candidate; ++i) candidate = g->Faces[i].tag == 0;
+  if (!candidate) return;
+  g->SetTopo();
+  CList<OutlineEdge> outline;
+  auto take = [&piece, &c](CList<CTriangles>& groups) {
+    CVector at = c.day ? CVector{0, 0, 0} : c.at;
+    piece.roots.push_back(c.bsp->BuildNode(&groups, at));
+    piece.boxes.push_back(CBSPLight::ExtentOf(&groups));
+  };
+  if (c.day)
+    Patches(g, outline, [&c](CList<OutlineEdge>& o, CList<CTriangles>* groups) { DirectionSides(o, groups, c.at); },
+            take);
+  else
+    Patches(g, outline, [&c](CList<OutlineEdge>& o, CList<CTriangles>* groups) { PointSides(o, groups, c.at); },
+            take);
+}
+
 }  // namespace
 
 OutlineEdge* QEL::Suivante(int v) {
@@ -329,61 +526,15 @@ OutlineEdge* QEL::GetEdge() {
   return nullptr;
 }
 
-void QEL::AddPortion(CList<CTriangles>* groups, CVector L) {
-  if (!groups) return;
-  Loops(OutlineEdges, [groups, L](const CVector& A, const CVector& B) {
-    const CVector EA = A + Normalised(A - L), EB = B + Normalised(B - L);
-    CVector n;
-    n.cross(B - L, A - L);
-    AddSide(groups, A, EA, EB, B, Normalised(n));
-  });
-}
+void QEL::AddPortion(CList<CTriangles>* groups, CVector L) { PointSides(OutlineEdges, groups, L); }
 
-void QEL::AddPortionDirectionnal(CList<CTriangles>* groups) {
-  if (!groups) return;
-  const CVector D = DayLightVector;
-  Loops(OutlineEdges, [groups, D](const CVector& A, const CVector& B) {
-    const CVector EA = A + D, EB = B + D;
-    CVector n;
-    n.cross(EB - A, D);
-    AddSide(groups, A, EA, EB, B, Normalised(n));
-  });
-}
+void QEL::AddPortionDirectionnal(CList<CTriangles>* groups) { DirectionSides(OutlineEdges, groups, DayLightVector); }
 
 void QEL::Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth) {
-  const int n = WorldCount(this);
   if (!Generator) Reserve(Generator, 0, 0);
   if (Generator) Generator->nVertices = Generator->nFaces = 0;
-  if (n == 0) return;
-  for (int i = 0; i < n; ++i) WorldGather[i] = 0;
-  const float t = 0.65f * LightFadeRadius;
-  std::vector<Source> sources;
-  if (VisibilityTable) {
-    const int side = VisibilityTableSize;
-    for (int j = 0; h >= 0 && h < side && j < n && j < side; ++j) {
-      CObject3D* o = World[j];
-      if (!o || !VisibilityTable[(size_t)j * side + h] || HasBones(this, j)) continue;
-      if (Near(o, L, reach, t)) AddLit(sources, o);
-    }
-  } else {
-    Recurs_CheckVisibility(-1, h, 0, depth);
-    for (int i = 0; i < n; ++i) {
-      if (!World[i] || World[i]->InView <= 0 || HasBones(this, i)) continue;
-      const float* b = World[i]->Bounds;
-      for (int k = 0; k < n; ++k) {
-        CObject3D* o = World[k];
-        if (k == i || !o || o->InView != 0) continue;
-        if (b[0] - 0.3f < o->Coo.x && o->Coo.x < b[1] + 0.3f && b[4] - 0.3f < o->Coo.z && o->Coo.z < b[5] + 0.3f)
-          o->InView = -1;
-      }
-    }
-    for (int j = 0; j < n; ++j) {
-      CObject3D* o = World[j];
-      if (!o || o->InView == 0 || HasBones(this, j)) continue;
-      if (Near(o, L, reach, t)) AddLit(sources, o);
-    }
-  }
-  Gather(Generator, sources);
+  const std::vector<Source> sources = PointSources(this, h, L, reach, depth);
+  if (WorldCount(this) > 0) Gather(Generator, sources);
 }
 
 void QEL::CalculeBSPLight(int light, float r) { CalculeBSPLight(light, r, 1.0f); }
@@ -406,17 +557,14 @@ void QEL::CalculeBSPLight(int light, float r, float f) {
   CGenerator* g = Generator;
   if (!g) return;
   g->SetFaces();
-  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
-  for (int i = 0; i < nf; ++i) {
-    CFace& face = g->Faces[i];
-    face.tag = Held(face, nv) ? 0 : 1;  // a face without its corners casts nothing
-    if (face.tag || face.Norm.Norme() < 0.5f) continue;
-    const int v[3] = {face.v0, face.v1, face.v2};
-    for (int k = 0; k < 3 && !face.tag; ++k)
-      if (face.Norm.dot(L - g->Vertices[v[k]].Stok) > 0) face.tag = 1;
-  }
+  TagPoint(g, L);
   g->SetTopo();
-  Patches(this, g, r > 0 ? bsp : nullptr, L, [this, L](CList<CTriangles>* groups) { AddPortion(groups, L); });
+  CBSPLight* keep = r > 0 ? bsp : nullptr;
+  Patches(g, OutlineEdges, [L](CList<OutlineEdge>& o, CList<CTriangles>* groups) { PointSides(o, groups, L); },
+          [keep, L](CList<CTriangles>& groups) {
+            CVector at = L;
+            if (keep) keep->Add(&groups, at);
+          });
   if (r > 0) bsp->IndexPointLight(L);
 }
 
@@ -426,56 +574,117 @@ void QEL::CalculeBSPDayLight(int daylight) {
   if (!Generator) Reserve(Generator, 0, 0);
   if (!Generator) return;
   Generator->nVertices = Generator->nFaces = 0;
-  const int n = WorldCount(this);
-  for (int i = 0; i < n; ++i) WorldGather[i] = 0;
-
-  std::vector<Source> sources;
-  for (int e = 0; e < n; ++e) {
-    CObject3D* o = World[e];
-    if (!o || o->Status != 2 || HasBones(this, e) || o->EnvPhysic != 0 || o->nKeys != 0) continue;
-    for (int k = 0; k < n; ++k)
-      if (World[k] && (World[k]->Status == 0 || World[k]->Status == 1) && StrictlyInside(World[k]->Coo, o->Bounds))
-        WorldGather[k] = 1;
-    for (int a = 0; a < LinkCount(this, e); ++a) {
-      const int k = worldAdjacency[e][a];
-      if (k < 0 || k >= n) continue;
-      WorldGather[k] = 1;
-      for (int b = 0; b < LinkCount(this, k); ++b) {
-        const int m = worldAdjacency[k][b];
-        if (m >= 0 && m < n) WorldGather[m] = 1;
-      }
-    }
-    sources.push_back({o, kInverted, {}});
-  }
-  for (int i = 0; i < n; ++i) {
-    CObject3D* o = World[i];
-    if (!o || !WorldGather[i] || HasBones(this, i) || o->nKeys != 0) continue;
-    if (o->Status == 0) sources.push_back({o, kCopy, {}});
-    if (o->Status == 1) sources.push_back({o, kInverted, {}});
-  }
-  if (daylight != 1 && VegetalFullShadowMaps == 0) {
-    const int count = nbVegetals < 0 ? 0 : std::min(nbVegetals, (int)SCENE_OBJECTS);
-    for (int v = 0; v < count; ++v) {
-      const CVegetal* first = Vegetals[v].Near;
-      if (!first || first->converted != 0) continue;
-      CVegetal* tree = daylight == -2 ? Vegetals[v].Near : Vegetals[v].Far;
-      if (!tree || !tree->params || tree->params->levels < 2) continue;
-      const int last = std::min(tree->params->levels - 2, (int)VEGETAL_LEVELS - 1);
-      for (int m = 0; m <= last; ++m)
-        if (tree->objects[m]) sources.push_back({tree->objects[m], kPlaced, first->position});
-    }
-  }
+  const std::vector<Source> sources = DaySources(this, daylight);
   Gather(Generator, sources);
   CGenerator* g = Generator;
   if (!g) return;
   g->SetFaces();
   const CVector D = DayLightVector;
-  const int nf = HeldFaces(*g), nv = HeldVertices(*g);
-  for (int i = 0; i < nf; ++i) {
-    CFace& face = g->Faces[i];
-    face.tag = !Held(face, nv) || face.Norm.dot(D) <= 0 ? 1 : 0;
-  }
+  TagDay(g, D);
   g->SetTopo();
-  Patches(this, g, BSPDayLight, CVector{0, 0, 0}, [this](CList<CTriangles>* groups) { AddPortionDirectionnal(groups); });
+  CBSPLight* bsp = BSPDayLight;
+  Patches(g, OutlineEdges, [D](CList<OutlineEdge>& o, CList<CTriangles>* groups) { DirectionSides(o, groups, D); },
+          [bsp](CList<CTriangles>& groups) {
+            CVector origin = {0, 0, 0};
+            bsp->Add(&groups, origin);
+          });
   BSPDayLight->IndexDayLight(D);
+}
+
+void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
+  std::vector<Construction> builds;
+  std::vector<Piece> pieces;
+  auto add = [&](CBSPLight* bsp, bool isDay, const CVector& at, const std::vector<Source>& sources) {
+    builds.push_back({bsp, isDay, at});
+    for (const Source& s : sources) {
+      pieces.emplace_back();
+      pieces.back().construction = (int)builds.size() - 1;
+      pieces.back().source = s;
+    }
+  };
+  const int lights = Renderer ? std::min(Renderer->lightCount, (int)SCENE_LIGHTS) : 0;
+  if (day && !BSPDayLight) BSPDayLight = new CBSPLight;
+  for (int l = 0; l < lights; ++l)
+    if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
+  // The old trees are taken from their lights here and freed by the workers
+  // once no object is left to gather.
+  std::vector<CBSPLightNode*> old;
+  for (int l = 0; l <= lights; ++l) {
+    CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
+    if (!bsp) continue;
+    if (!bsp->SharedTrees) {
+      bool listed = false;
+      for (CElement<CBSPLightNode*>* e = bsp->Roots.First; e; e = e->next) {
+        listed = listed || e->data == bsp->Root;
+        old.push_back(e->data);
+      }
+      if (!listed) old.push_back(bsp->Root);
+    }
+    bsp->Roots.Free();
+    bsp->Root = nullptr;
+    bsp->Free();
+  }
+  // On this thread, in the order of the one-thread constructions: the sources,
+  // the marks they set, and the world positions of the objects gathered as they
+  // are (a placed mesh is gathered at once: one mesh may serve several trees).
+  if (day) add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
+  for (int l = 0; l < lights; ++l) {
+    CBSPLight* bsp = BSPLights[l];
+    const CVector L = LightPosition(Renderer, l);
+    const int h = Host(this, L);
+    bsp->LightObject = h;
+    add(bsp, false, L, PointSources(this, h, L, f * 2 * LightFadeRadius, kLinkDepth));
+  }
+  for (Piece& p : pieces) {
+    CObject3D* o = p.source.object;
+    if (p.source.entry == kItself) o->Calculate();
+    if (p.source.entry != kPlaced) continue;
+    o->Rot.Init(0, 0, 0);
+    o->Coo = p.source.position;
+    o->Calculate();
+    if (GeneratorRoom(&p.filled, Vertices(o), Faces(o))) p.filled->AddCalc(o);
+  }
+
+  // The patches and their trees, largest objects first.
+  std::vector<int> order(pieces.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = (int)k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return Faces(pieces[a].source.object) > Faces(pieces[b].source.object); });
+  const int threads = std::max(1, std::min(workers, (int)pieces.size()));
+  std::vector<CGenerator*> scratch((size_t)threads, nullptr);
+  std::atomic<int> next{0};
+  const int kFreed = 256;
+  const int runs = (int)((old.size() + kFreed - 1) / kFreed);
+  std::atomic<int> nextRun{0};
+  RunTasks(threads, threads, [&](int w) {
+    for (int k; (k = next.fetch_add(1)) < (int)order.size();) {
+      Piece& p = pieces[(size_t)order[(size_t)k]];
+      PatchesOf(p, builds[(size_t)p.construction], scratch[(size_t)w]);
+      DeleteGenerator(p.filled);
+      p.filled = nullptr;
+    }
+    for (int r; (r = nextRun.fetch_add(1)) < runs;)
+      for (size_t t = (size_t)r * kFreed; t < old.size() && t < (size_t)(r + 1) * kFreed; ++t)
+        CBSPLight::FreeNode(old[t]);
+  });
+
+  for (CGenerator* g : scratch) DeleteGenerator(g);
+
+  for (Piece& p : pieces)
+    for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
+
+  // The indexes, the largest sets of trees first; the day light's runs of
+  // trees and the lights' cube faces share the workers.
+  std::vector<int> sets(builds.size());
+  for (size_t k = 0; k < sets.size(); ++k) sets[k] = (int)k;
+  std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
+    return builds[(size_t)a].bsp->Roots.Count() > builds[(size_t)b].bsp->Roots.Count();
+  });
+  RunTasks((int)sets.size(), workers, [&](int k) {
+    const Construction& c = builds[(size_t)sets[(size_t)k]];
+    if (c.day)
+      c.bsp->IndexDayLight(c.at, workers);
+    else
+      c.bsp->IndexPointLight(c.at, workers);
+  });
 }

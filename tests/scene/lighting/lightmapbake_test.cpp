@@ -389,60 +389,75 @@ TEST_F(LightmapBake, TerrainFacesTheDayLightAndTheCubesShadeIt) {
 }
 
 // The pool (and the reservation's threads) with 1, 2, 4, 8 and 32 workers,
-// twenty runs each: the texels and numbers of one worker.
+// twenty runs each: the texels and numbers of one worker. Then the same with
+// the shadow trees built from the slabs on as many workers (five runs each).
 TEST_F(LightmapBake, ThreadsGiveTheSameBytesAtAnyPoolSize) {
-  std::vector<Texels> runs[2];
-  std::vector<int> numbers[2];
-  std::vector<int> sizes{1};
-  for (int workers : {2, 4, 8, 32})
-    for (int r = 0; r < 20; ++r) sizes.push_back(workers);
-  for (size_t s = 0; s < sizes.size(); ++s) {
-    SCOPED_TRACE(testing::Message() << sizes[s] << " workers, run " << s);
-    const int k = s == 0 ? 0 : 1;
-    runs[1].clear();
-    numbers[1].clear();
-    q->LightmapSize = 8;
-    q->ShadowsInLightmaps = 1;
-    q->InitLightmaps();
-    SetLight(0, {2, 2, 3}, {0.6f, 0.5f, 0.4f}, 0.3f, 30);
-    SetLight(1, {-3, 1, 2}, {0.2f, 0.4f, 0.6f}, 0.2f, 30);
-    q->DayLightVector.Init(0.3f, 0.2f, -1.0f);
-    q->BSPLights[0] = Tree(1, 0, 0, -1.3f);
-    q->BSPLights[1] = Tree(0, 1, 0, -0.7f);
-    q->BSPDayLight = Tree(1, 1, 0, -2.5f);
-    for (int k = 0; k < 12; ++k) {
-      const float w = 1.5f + (float)(k % 4) * 2.0f;
-      const int i = AddWorld(MakeQuads(k == 5 ? "POOLUNDERWATER" : "slab",
-                                       {{{0, 0, 0}, {w, 0, 0}, {0, 3, 0}}, {{0, 0, 0}, {0, 0, 2}, {w, 0, 0}}}));
-      q->World[i]->Status = k % 3;
-      q->World[i]->Coo.Init((float)k, 0.5f, 0);
-      q->World[i]->Rot.Init(0, 0, (float)(15 * k));
-      const int slots[6] = {0, 1, -666, k % 2 ? 1 : -1, -1, 0};
-      for (int j = 0; j < 6; ++j) q->World[i]->Properties[j] = slots[j];
-    }
-    // Object 7 is under physics with an emitter texture: every job reads it.
-    q->World[7]->EnvPhysic = 1;
-    for (int f = 0; f < q->World[7]->nFaces; ++f) q->World[7]->Faces[f].nT = 3;
-    TextureSlot& t = q->Textures[3];
-    t.Present = 1;
-    t.TextureKind = 2;
-    t.Width = t.Height = 2;
-    t.Pixels = (unsigned char*)calloc(2 * 2 * 4, 1);
-    for (int b = 0; b < 16; ++b) t.Pixels[b] = (unsigned char)(40 + 13 * b);
-    RunPool(sizes[s]);
-    for (int m = 0; m < Maps(); ++m) runs[k].push_back(Bytes(m));
-    for (int i = 0; i < q->nbWorld; ++i)
-      for (int f = 0; f < q->World[i]->nFaces; ++f) numbers[k].push_back(q->World[i]->Faces[f].nL);
-    q->CleanGenerators();
-    EmptyScene(q);
-    q->Renderer = api;
-    delete q->BSPDayLight;
-    q->BSPDayLight = nullptr;
-    for (CBSPLight*& b : q->BSPLights) delete b, b = nullptr;
-    ASSERT_EQ(runs[0].size(), 8u + 12 * 16);
-    if (k == 1) {
-      ASSERT_EQ(runs[1], runs[0]);
-      ASSERT_EQ(numbers[1], numbers[0]);
+  for (const bool built : {false, true}) {
+    SCOPED_TRACE(built ? "trees built from the scene" : "trees given");
+    std::vector<Texels> runs[2];
+    std::vector<int> numbers[2];
+    std::vector<int> sizes{1};
+    for (int workers : {2, 4, 8, 32})
+      for (int r = 0; r < (built ? 5 : 20); ++r) sizes.push_back(workers);
+    for (size_t s = 0; s < sizes.size(); ++s) {
+      SCOPED_TRACE(testing::Message() << sizes[s] << " workers, run " << s);
+      const int k = s == 0 ? 0 : 1;
+      runs[1].clear();
+      numbers[1].clear();
+      q->LightmapSize = 8;
+      q->ShadowsInLightmaps = 1;
+      q->InitLightmaps();
+      SetLight(0, {2, 2, 3}, {0.6f, 0.5f, 0.4f}, 0.3f, 30);
+      SetLight(1, {-3, 1, 2}, {0.2f, 0.4f, 0.6f}, 0.2f, 30);
+      q->DayLightVector.Init(0.3f, 0.2f, -1.0f);
+      if (!built) {
+        q->BSPLights[0] = Tree(1, 0, 0, -1.3f);
+        q->BSPLights[1] = Tree(0, 1, 0, -0.7f);
+        q->BSPDayLight = Tree(1, 1, 0, -2.5f);
+      }
+      for (int k = 0; k < 12; ++k) {
+        const float w = 1.5f + (float)(k % 4) * 2.0f;
+        const int i = AddWorld(MakeQuads(k == 5 ? "POOLUNDERWATER" : "slab",
+                                         {{{0, 0, 0}, {w, 0, 0}, {0, 3, 0}}, {{0, 0, 0}, {0, 0, 2}, {w, 0, 0}}}));
+        q->World[i]->Status = k % 3;
+        q->World[i]->Coo.Init((float)k, 0.5f, 0);
+        q->World[i]->Rot.Init(0, 0, (float)(15 * k));
+      }
+      if (built) {
+        q->Boxes();
+        q->CalculeShadowTrees(true, 0, 1, sizes[s]);
+        int trees = q->BSPDayLight->Roots.Count();
+        for (int l = 0; l < 2; ++l) trees += q->BSPLights[l]->Roots.Count();
+        ASSERT_GT(trees, 0);
+      }
+      for (int k = 0; k < 12; ++k) {
+        const int slots[6] = {0, 1, -666, k % 2 ? 1 : -1, -1, 0};
+        for (int j = 0; j < 6; ++j) q->World[k]->Properties[j] = slots[j];
+      }
+      // Object 7 is under physics with an emitter texture: every job reads it.
+      q->World[7]->EnvPhysic = 1;
+      for (int f = 0; f < q->World[7]->nFaces; ++f) q->World[7]->Faces[f].nT = 3;
+      TextureSlot& t = q->Textures[3];
+      t.Present = 1;
+      t.TextureKind = 2;
+      t.Width = t.Height = 2;
+      t.Pixels = (unsigned char*)calloc(2 * 2 * 4, 1);
+      for (int b = 0; b < 16; ++b) t.Pixels[b] = (unsigned char)(40 + 13 * b);
+      RunPool(sizes[s]);
+      for (int m = 0; m < Maps(); ++m) runs[k].push_back(Bytes(m));
+      for (int i = 0; i < q->nbWorld; ++i)
+        for (int f = 0; f < q->World[i]->nFaces; ++f) numbers[k].push_back(q->World[i]->Faces[f].nL);
+      q->CleanGenerators();
+      EmptyScene(q);
+      q->Renderer = api;
+      delete q->BSPDayLight;
+      q->BSPDayLight = nullptr;
+      for (CBSPLight*& b : q->BSPLights) delete b, b = nullptr;
+      ASSERT_EQ(runs[0].size(), 8u + 12 * 16);
+      if (k == 1) {
+        ASSERT_EQ(runs[1], runs[0]);
+        ASSERT_EQ(numbers[1], numbers[0]);
+      }
     }
   }
 }

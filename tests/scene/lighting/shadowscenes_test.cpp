@@ -11,6 +11,7 @@
 #include "../../support/lightbsp_floorcheck.h"
 #include "../../support/lightbsp_literal.h"
 #include "../../support/lightbsp_segment.h"
+#include "../../support/town_extras.h"
 #include "../scene_fixture.h"
 #include "foundation/datacontainer.h"
 #include "mesh/builder/builder.h"
@@ -161,6 +162,107 @@ void ExpectRoundTrip(CBSPLight* bsp) {
   const CElement<CBSPLightNode*>* e = bsp->Roots.First;
   for (const CElement<CBSPLightNode*>* f = back.Roots.First; e && f; e = e->next, f = f->next)
     ExpectSameTree(e->data, f->data);
+}
+
+void Put(std::vector<unsigned char>& out, const void* p, size_t n) {
+  out.insert(out.end(), (const unsigned char*)p, (const unsigned char*)p + n);
+}
+
+// What a light's BSP holds for its queries and its stored form: the trees in
+// preorder, their boxes, the host and the query index.
+std::vector<unsigned char> Snapshot(CBSPLight* bsp) {
+  std::vector<unsigned char> out;
+  if (!bsp) return out;
+  CDataContainer data;
+  data.setRaw();
+  bsp->SaveBsp(&data);
+  Put(out, data.getData(), (size_t)data.getLength());
+  Put(out, &bsp->LightObject, sizeof bsp->LightObject);
+  for (const CBSPLightExtent& x : bsp->Extents) {
+    Put(out, x.lo, sizeof x.lo);
+    Put(out, x.hi, sizeof x.hi);
+    out.push_back(x.known);
+  }
+  const CBSPLightIndex* ix = bsp->QueryIndex.get();
+  out.push_back(ix != nullptr);
+  if (!ix) return out;
+  Put(out, &ix->Kind, sizeof ix->Kind);
+  Put(out, &ix->TreeCount, sizeof ix->TreeCount);
+  Put(out, &ix->Side, sizeof ix->Side);
+  Put(out, ix->Lo, sizeof ix->Lo);
+  Put(out, ix->Hi, sizeof ix->Hi);
+  Put(out, ix->Start.data(), ix->Start.size() * sizeof(unsigned));
+  Put(out, ix->Entries.data(), ix->Entries.size() * sizeof(int));
+  for (const CBSPLightPacked& n : ix->Nodes) {
+    const float plane[4] = {n.a, n.b, n.c, n.d};
+    Put(out, plane, sizeof plane);
+    Put(out, n.Child, sizeof n.Child);
+  }
+  return out;
+}
+
+// Every light's snapshot, then the marks the construction leaves on the world
+// objects and the placed vegetation meshes' positions.
+std::vector<std::vector<unsigned char>> SceneTrees(QEL* q, int lights) {
+  std::vector<std::vector<unsigned char>> all;
+  all.push_back(Snapshot(q->BSPDayLight));
+  for (int l = 0; l < lights; ++l) all.push_back(Snapshot(q->BSPLights[l]));
+  std::vector<unsigned char> marks;
+  for (int i = 0; i < q->nbWorld; ++i) {
+    Put(marks, &q->WorldGather[i], sizeof(int));
+    Put(marks, &q->World[i]->InView, sizeof q->World[i]->InView);
+  }
+  for (int v = 0; v < q->nbVegetals; ++v)
+    for (CVegetal* t : {q->Vegetals[v].Near, q->Vegetals[v].Far})
+      for (int m = 0; t && m < VEGETAL_LEVELS; ++m)
+        if (t->objects[m]) Put(marks, &t->objects[m]->Coo, sizeof(CVector));
+  all.push_back(marks);
+  return all;
+}
+
+TEST_F(ShadowScenes, TreesBuiltOnWorkersAreThoseOfOneThread) {
+  const IndexedScene scenes[] = {
+      {"room", ls::BuildRoomScene, 0, false},
+      {"terrain", ls::BuildTerrainScene, 0, true},
+      {"chain", ls::BuildChainScene, 0, false},
+      {"town with trees",
+       [](QEL* s, C3DAPIBASE* a) {
+         ls::BuildTownScene(s, a, 3, 0.1f);
+         ls::AddTownTrees(s, 3);
+         // Tree 1 stands where it is but casts tree 0's meshes: one mesh
+         // gathered at two places.
+         s->Vegetals[1].Far = s->Vegetals[0].Far;
+         s->Boxes();
+       },
+       0, true},
+  };
+  for (const IndexedScene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    s.build(q, api);
+    const int lights = api->lightCount;
+    for (int daylight : {0, 1}) {
+      SCOPED_TRACE(daylight);
+      q->CalculeBSPDayLight(daylight);
+      for (int l = 0; l < lights; ++l) q->CalculeBSPLight(l, 1, 1);
+      const std::vector<std::vector<unsigned char>> serial = SceneTrees(q, lights);
+      int trees = 0;
+      for (int l = 0; l < lights; ++l) trees += q->BSPLights[l]->Roots.Count();
+      EXPECT_GT(trees + q->BSPDayLight->Roots.Count(), 0);
+      EXPECT_EQ(q->BSPDayLight->Roots.Count() > 0, s.dayTrees);
+      for (int workers : {1, 2, 3, 8}) {
+        SCOPED_TRACE(workers);
+        q->CalculeShadowTrees(true, daylight, 1, workers);
+        const std::vector<std::vector<unsigned char>> pooled = SceneTrees(q, lights);
+        ASSERT_EQ(pooled.size(), serial.size());
+        for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(pooled[k] == serial[k]) << "record " << k;
+      }
+    }
+    if (q->nbVegetals > 0) {
+      q->Vegetals[1].Far = q->Vegetals[1].Near;
+      ls::ReleaseTownExtras(q);
+    }
+    NextScene();
+  }
 }
 
 TEST_F(ShadowScenes, EveryTreeStoresAndLoadsWhole) {
