@@ -188,13 +188,18 @@ std::shared_ptr<CBSPLightIndex> Flatten(Builder* b, CBSPLightIndex* head) {
   return ix;
 }
 
-// Packs every tree of the list; false when the nodes outgrow the numbers.
-bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
+// The two end blocks SHADOW and LIT, which lead to themselves.
+void PushEnds(std::vector<CBSPLightPacked>* nodes) {
   for (int end : {CBSPLightPacked::SHADOW, CBSPLightPacked::LIT}) {
     CBSPLightPacked t = {};
     for (int& w : t.Next) w = end;
-    b->packer.nodes->push_back(t);
+    nodes->push_back(t);
   }
+}
+
+// Packs every tree of the list; false when the nodes outgrow the numbers.
+bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
+  PushEnds(b->packer.nodes);
   for (const CElement<CBSPLightNode*>* e = roots.First; e; e = e->next)
     if (e->data) {
       b->packer.Tree(e->data);
@@ -423,18 +428,16 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
   });
   size_t total = CBSPLightPacked::INNER;
   for (const Run& r : runs) total += r.nodes.size() - CBSPLightPacked::INNER;
-  if (total > (size_t)INT32_MAX / 2) return;
+  if (total > (size_t)INT32_MAX / 4) return;
   packed.reserve(total);
-  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::SHADOW, CBSPLightPacked::SHADOW}});
-  packed.push_back({0, 0, 0, 0, {CBSPLightPacked::LIT, CBSPLightPacked::LIT}});
+  PushEnds(&packed);
   for (Run& r : runs) {
     r.shift = (int)packed.size() - CBSPLightPacked::INNER;
     auto moved = [&r](int code) { return code >= CBSPLightPacked::INNER ? code + r.shift : code; };
     for (size_t n = CBSPLightPacked::INNER; n < r.nodes.size(); ++n) {
-      CBSPLightPacked node = r.nodes[n];
-      node.Child[0] = moved(node.Child[0]);
-      node.Child[1] = moved(node.Child[1]);
-      packed.push_back(node);
+      CBSPLightPacked block = r.nodes[n];
+      for (int& w : block.Next) w = moved(w);
+      packed.push_back(block);
     }
   }
   for (size_t c = 0; c < b.cells.size(); ++c)

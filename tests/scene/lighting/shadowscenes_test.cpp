@@ -194,9 +194,8 @@ std::vector<unsigned char> Snapshot(CBSPLight* bsp) {
   Put(out, ix->Start.data(), ix->Start.size() * sizeof(unsigned));
   Put(out, ix->Entries.data(), ix->Entries.size() * sizeof(int));
   for (const CBSPLightPacked& n : ix->Nodes) {
-    const float plane[4] = {n.a, n.b, n.c, n.d};
-    Put(out, plane, sizeof plane);
-    Put(out, n.Child, sizeof n.Child);
+    for (const float* lanes : {n.a, n.b, n.c, n.d}) Put(out, lanes, 3 * sizeof(float));
+    Put(out, n.Next, sizeof n.Next);
   }
   return out;
 }
