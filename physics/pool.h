@@ -28,7 +28,8 @@ enum {
   PHYSIC_JOB_TIME = 3,
   PHYSIC_JOB_JOINTS = 4,
   PHYSIC_JOB_PARTICLES = 5,
-  PHYSIC_JOB_KINDS = 5,
+  PHYSIC_JOB_CELLS = 6,
+  PHYSIC_JOB_KINDS = 6,
 };
 
 class PhysicThread {
