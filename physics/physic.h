@@ -645,6 +645,13 @@ class CPhysic {
   void PooledFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
+  // Mesh m's world data, its ranges of vertices and faces on the pool when
+  // the step holds one and the mesh is large.
+  void ActualiseMesh(int m);
+  void ActualiseRange(int range, int slot);
+  CCollisionMesh* actualising = nullptr;
+  int actualiseStage = 0;  // 0 vertices, 1 faces
+  std::vector<CCollisionMesh::ActualisePart> actualiseParts;
   // The rounds that answer each body's contacts again once every body's
   // answer of the round before is in its velocities.
   void ApplyAnswer(int body, int slot);

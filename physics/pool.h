@@ -29,7 +29,8 @@ enum {
   PHYSIC_JOB_JOINTS = 4,
   PHYSIC_JOB_PARTICLES = 5,
   PHYSIC_JOB_CELLS = 6,
-  PHYSIC_JOB_KINDS = 6,
+  PHYSIC_JOB_MESH = 7,
+  PHYSIC_JOB_KINDS = 7,
 };
 
 class PhysicThread {
