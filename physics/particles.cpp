@@ -561,8 +561,7 @@ void CPhysic::ParticleAnswer(CParticle& p, const CContact* begin, const CContact
   p.pos = p.start + p.move;
 }
 
-void CPhysic::ParticleCell(int first, int slot) {
-  (void)slot;
+void CPhysic::ParticleCell(int first, int) {
   CParticle* ps = Particles();
   const CParticleGrid& grid = *particleGrid;
   const std::vector<int>& entries = grid.entries;

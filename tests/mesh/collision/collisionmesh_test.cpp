@@ -179,13 +179,15 @@ std::vector<unsigned char> WorldBytes(const CObject3D& o, const CCollisionMesh& 
     const unsigned char* b = static_cast<const unsigned char*>(p);
     out.insert(out.end(), b, b + n);
   };
-  for (int i = 0; i < o.nVertices; ++i) put(&o.Vertices[i].Calc, sizeof(CVector)), put(&o.Vertices[i].NormCalc, sizeof(CVector));
+  for (int i = 0; i < o.nVertices; ++i)
+    put(&o.Vertices[i].Calc, sizeof(CVector)), put(&o.Vertices[i].NormCalc, sizeof(CVector));
   for (int f = 0; f < o.nFaces; ++f) {
     const CFace& face = o.Faces[f];
     put(&face.NormCalc, sizeof(CVector)), put(&face.mp0, sizeof face.mp0), put(&face.mp1, sizeof face.mp1);
     put(&face.mp2, sizeof face.mp2);
   }
-  put(&c.Mini, sizeof c.Mini), put(&c.Maxi, sizeof c.Maxi), put(&c.Extent, sizeof c.Extent), put(&c.Radius, sizeof c.Radius);
+  put(&c.Mini, sizeof c.Mini), put(&c.Maxi, sizeof c.Maxi);
+  put(&c.Extent, sizeof c.Extent), put(&c.Radius, sizeof c.Radius);
   put(&c.M, sizeof c.M);
   if (const CCollisionMesh::FacePlane* planes = c.FacePlanes()) put(planes, sizeof *planes * size_t(o.nFaces));
   return out;
