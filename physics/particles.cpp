@@ -387,6 +387,7 @@ void CPhysic::ParticlesPlaceInGrid() {
   for (size_t k = 0; k < entries.size();) {
     size_t e = k;
     while (e < entries.size() && entries[e].cell == entries[k].cell) ++e;
+    grid.starts.push_back(static_cast<int>(k));
     for (size_t q = k; q < e; ++q) {
       grid.entries[q] = entries[q].index;
       grid.place[static_cast<size_t>(entries[q].index)] = static_cast<int>(q);
@@ -438,204 +439,185 @@ bool StaticSurface(const CPhysic& env, const CContact& c, float* e, float* f) {
 void CPhysic::ParticlesIterate() {
   CParticle* ps = Particles();
   if (nParticles <= 0 || !ps) return;
-  const float dt = subStep;
-  const float smallf = ctx.smallf;
-  CContactList& list = contacts[0];
-  list.Empty();
+  contacts[0].Empty();
 
-  // Integration.
-  for (int i = 0; i < nParticles; ++i) {
-    CParticle& p = ps[i];
-    if (!p.active) continue;
-    p.time += dt;
-    p.start = p.pos;
-    p.vitPrev = p.vitStart = p.vit;
-    const float f = p.dt * dt;
-    p.pos += p.vit * f;
-    // Added particles have a positive mass; one made active by hand without
-    // it is moved but not accelerated.
-    if (p.mass > 0) p.vit += p.force * f / p.mass;
-    p.prev = p.pos;
-    p.move = p.pos - p.start;
-    // The force is used up: a particle that stops keeps none of it, and one
-    // that moves again takes part again.
-    p.stopped = p.vit.Norme2() < ctx.staticVelocitySquare ? 1 : 0;
-    if (p.stopped) p.vit.Init(0, 0, 0);
-    p.force.Init(0, p.gravity ? gravity * p.mass : 0, 0);
-  }
-
-  // Interaction of the particles of one cell, relaxed a few times.
+  // Integration, then the interaction of the particles of one cell, relaxed
+  // a few times. A cell's particles read and write only each other's
+  // records, so that each cell runs all its rounds on its own.
   const float R = interactionRadius;
-  if (R > 0 && std::isfinite(R)) {
-    const float mul = interactionMul, top = interactionMax;
-    const float band = top * R - mul * R;
-    const bool cohesion = mul > 0 && band != 0 && std::isfinite(band);
-    const CParticleGrid* grid = particleGrid;
-    const bool cells = grid && grid->place.size() == static_cast<size_t>(nParticles);
-    const auto target = [](CParticle& p, const CVector& c, float sign, CVector& sum, int& count) {
-      CVector b;
-      b.Base(p.vit, 0);
-      sum += p.pos + (c + CVector{b.z * c.y, 0, b.x * c.y}) * sign;
-      count++;
-    };
-    for (int rep = 0; rep < interactionCount; ++rep) {
-      for (int i = 0; i < nParticles; ++i) {
-        CParticle& p = ps[i];
-        if (!p.active || p.stopped) continue;
-        p.sepSum.Init(0, 0, 0), p.cohSum.Init(0, 0, 0);
-        p.sepCount = p.cohCount = 0;
-      }
-      for (int i = 0; cells && i < nParticles; ++i) {
-        CParticle& a = ps[i];
-        if (!a.active || a.stopped || a.cellIndex < 0) continue;
-        const int from = grid->place[static_cast<size_t>(i)], to = grid->end[static_cast<size_t>(i)];
-        if (from < 0) continue;
-        for (int q = from + 1; q < to; ++q) {
-          CParticle& b = ps[grid->entries[static_cast<size_t>(q)]];
-          const CVector d = a.pos - b.pos;
-          const float L = PhysicLength(d);
-          if (L < R) {
-            CVector c = d;
-            PhysicNormalise(c);
-            c *= (R - L) / 2;
-            target(a, c, 1, a.sepSum, a.sepCount);
-            if (!b.stopped) target(b, c, -1, b.sepSum, b.sepCount);
-          } else if (cohesion && (mul * R) * (mul * R) < L * L && L * L < (mul * R * top) * (mul * R * top)) {
-            const CVector c = d * ((top * R - L) / 2 / band);
-            target(a, c, 1, a.cohSum, a.cohCount);
-            if (!b.stopped) target(b, c, -1, b.cohSum, b.cohCount);
-          }
-        }
-      }
-      for (int i = 0; i < nParticles; ++i) {
-        CParticle& p = ps[i];
-        if (!p.active || p.stopped) continue;
-        if (p.sepCount > 0) {
-          if (p.force.y > 0) p.force.y = 0;
-          p.pos += (p.sepSum / static_cast<float>(p.sepCount) - p.pos) * viscosity[1];
-          p.vit *= viscosity[0];
-        }
-        if (p.cohCount > 0) {
-          if (p.force.y > 0) p.force.y = 0;
-          p.pos += (p.cohSum / static_cast<float>(p.cohCount) - p.pos) * viscosity[2];
-          p.vit *= viscosity[0];
-        }
+  particleRelax = R > 0 && std::isfinite(R) && interactionCount > 0;
+  const CParticleGrid* grid = particleGrid;
+  particleCells = particleRelax && grid && grid->place.size() == static_cast<size_t>(nParticles);
+  ParticleChunks(0);
+  if (particleRelax) {
+    if (particleCells) {
+      const std::vector<int>& runs = grid->starts;
+      if (pool) {
+        pool->Clear(PHYSIC_JOB_CELLS);
+        for (const int first : runs) pool->Post(PHYSIC_JOB_CELLS, first);
+        pool->Run(PHYSIC_JOB_CELLS, &CPhysic::ParticleCell, 2);  // a cell is worth a wake
+      } else {
+        for (const int first : runs) ParticleCell(first, 0);
       }
     }
     // The interaction must not push a particle through a plane or a mesh.
     ParticleChunks(1);
   }
-  ParticleChunks(2);
 
   // Collisions with planes, meshes and bodies. The bodies are looked up by x
   // (none moves in this phase); those in a path's reach are tested in table
   // order, as a loop over all of them would test them.
   const int nb = std::min(nObjects, static_cast<int>(PHYSIC_BODIES));
-  struct Along {
-    float x;
-    int index;
-  };
-  std::vector<Along> byX;
-  std::vector<int> near;
-  float widest = 0;
+  particleBodiesX.clear();
+  particleBodyReach = 0;
   for (int k = 0; k < nb; ++k) {
     const CPhysicObject* b = objects[k];
     if (!b || !b->position.finite() || !std::isfinite(b->radius)) continue;
-    byX.push_back(Along{b->position.x, k});
-    widest = std::fmax(widest, b->radius * 1.001f + 1e-3f);
+    particleBodiesX.push_back(BodyAlongX{b->position.x, k});
+    particleBodyReach = std::fmax(particleBodyReach, b->radius * 1.001f + 1e-3f);
   }
-  std::sort(byX.begin(), byX.end(), [](const Along& a, const Along& b) { return a.x < b.x || (a.x == b.x && a.index < b.index); });
-  for (int i = 0; i < nParticles; ++i) {
-    CParticle& p = ps[i];
-    // A particle that stopped in this iteration has still moved in it.
-    if (!p.active || (p.stopped && p.move.x == 0 && p.move.y == 0 && p.move.z == 0)) continue;
-    p.hit = 0;
-    list.Empty();
-    const ParticleStatics& found = particleStatics[static_cast<size_t>(i)];
-    const std::vector<CContact>& kept = particleChunkContacts[static_cast<size_t>(i / PARTICLE_CHUNK)];
-    for (int k = 0; k < found.count; ++k) *list.Append() = kept[static_cast<size_t>(found.first + k)];
-    bool hit = found.hit != 0;
-    near.clear();
-    const float x0 = std::fmin(p.start.x, p.pos.x) - widest, x1 = std::fmax(p.start.x, p.pos.x) + widest;
-    if (!(x0 <= x1)) {
-      // A path that is not a number: every body, as the plain loop goes.
-      for (const Along& a : byX) near.push_back(a.index);
-    } else {
-      auto it = std::lower_bound(byX.begin(), byX.end(), x0, [](const Along& a, float x) { return a.x < x; });
-      for (; it != byX.end() && it->x <= x1; ++it) near.push_back(it->index);
-    }
-    std::sort(near.begin(), near.end());
-    for (const int k : near) {
-      CPhysicObject* b = objects[k];
-      CVector centre = b->position;
-      // Bodies whose centre lies clearly farther than their radius from the
-      // path's box are passed over before the ball test.
-      const float reach = b->radius * 1.001f + 1e-3f;
-      if (centre.x < std::fmin(p.start.x, p.pos.x) - reach || centre.x > std::fmax(p.start.x, p.pos.x) + reach ||
-          centre.y < std::fmin(p.start.y, p.pos.y) - reach || centre.y > std::fmax(p.start.y, p.pos.y) + reach ||
-          centre.z < std::fmin(p.start.z, p.pos.z) - reach || centre.z > std::fmax(p.start.z, p.pos.z) + reach)
-        continue;
-      if (!ParticleCollisionBall(p.start, p.pos, centre, b->radius)) continue;
-      if (!ParticleCollisionProp(p.start, p.pos, k, 1, 0)) continue;
-      hit = true;
-      b->resting = 0;
-      b->restCount = staticCount;
-    }
-    if (!hit) continue;
-    p.hit = 1;
-    const float f = p.dt * dt;
-    const bool respond = f > 0 && std::isfinite(f);
-    for (const CContact& c : list) {
-      const CVector n = c.normal;
-      const float along = p.move.dot(n);
-      if (along < 0) p.move -= n * along;
-      if (!respond) continue;
-      if (c.kind == CONTACT_BODY) {
-        if (c.other < 0 || c.other >= nb || !objects[c.other]) continue;
-        CPhysicObject& b = *objects[c.other];
-        const CVector r = c.point - b.position;
-        const CVector vrel = p.vit - (b.velocity + PhysicCross(b.angularVelocity, r));
-        const float vn = vrel.dot(n);
-        if (!(vn < -smallf)) continue;
-        const CVector d = BentDirection(n, vrel, vn, b.friction);
-        const float nd = n.dot(d);
-        // An immovable body (no inverse mass) only stops the particle.
-        const bool movable = b.inverseMass > 0 && std::isfinite(b.inverseMass);
-        if (!(p.mass > 0)) continue;
-        float K = nd / p.mass;
-        if (movable) {
-          const float turn = n.dot(PhysicCross(PhysicTurn(PhysicCross(r, d), b.worldInverseInertia), r));
-          K += nd * b.inverseMass + (std::isfinite(turn) ? turn : 0);
-        }
-        if (!Usable(K)) continue;
-        const float j = (-1 - b.restitution) * vn / K;
-        const CVector F = d * (j / f);
-        p.force += F;
-        if (!movable) continue;
-        // The body's share acts at once: its force would be reset before the
-        // next integration.
-        const CVector dv = F * (-b.inverseMass * dt);
-        const CVector dw = PhysicTurn(PhysicCross(r, F), b.worldInverseInertia) * -dt;
-        if (dv.finite() && dw.finite()) {
-          b.velocity += dv;
-          b.angularVelocity += dw;
-        }
-        continue;
+  std::sort(particleBodiesX.begin(), particleBodiesX.end(), [](const BodyAlongX& a, const BodyAlongX& b) {
+    return a.x < b.x || (a.x == b.x && a.index < b.index);
+  });
+  ParticleChunks(2);
+  // A particle that met a body answers here, in particle order: its answer
+  // reads the velocities of the bodies that the particles before it pushed.
+  const int chunks = (nParticles + PARTICLE_CHUNK - 1) / PARTICLE_CHUNK;
+  for (int c = 0; c < chunks; ++c) {
+    const std::vector<CContact>& kept = particleChunkContacts[static_cast<size_t>(c)];
+    if (kept.empty()) continue;
+    const int from = c * PARTICLE_CHUNK, to = std::min(nParticles, from + PARTICLE_CHUNK);
+    for (int i = from; i < to; ++i) {
+      const ParticleStatics& found = particleStatics[static_cast<size_t>(i)];
+      if (!found.later) continue;
+      const CContact* list = kept.data() + found.first;
+      for (int k = 0; k < found.count; ++k) {
+        if (list[k].kind != CONTACT_BODY) continue;
+        CPhysicObject* b = objects[list[k].other];
+        b->resting = 0;
+        b->restCount = staticCount;
       }
-      float e, fr;
-      if (!StaticSurface(*this, c, &e, &fr)) continue;
-      const float vn = p.vit.dot(n);
-      if (vn < -smallf) {
-        const CVector d = BentDirection(n, p.vit, vn, fr);
-        const float K = n.dot(d) * f;
-        if (!Usable(K)) continue;
-        p.force += d * (vn * p.mass * (-1 - e) / K);
-      } else if (vn < 0) {
-        p.force.Init(0, 0, 0);
+      ParticleAnswer(ps[i], list, list + found.count);
+    }
+  }
+}
+
+void CPhysic::ParticleAnswer(CParticle& p, const CContact* begin, const CContact* end) {
+  const float dt = subStep;
+  const float smallf = ctx.smallf;
+  const int nb = std::min(nObjects, static_cast<int>(PHYSIC_BODIES));
+  const float f = p.dt * dt;
+  const bool respond = f > 0 && std::isfinite(f);
+  for (const CContact* at = begin; at != end; ++at) {
+    const CContact& c = *at;
+    const CVector n = c.normal;
+    const float along = p.move.dot(n);
+    if (along < 0) p.move -= n * along;
+    if (!respond) continue;
+    if (c.kind == CONTACT_BODY) {
+      if (c.other < 0 || c.other >= nb || !objects[c.other]) continue;
+      CPhysicObject& b = *objects[c.other];
+      const CVector r = c.point - b.position;
+      const CVector vrel = p.vit - (b.velocity + PhysicCross(b.angularVelocity, r));
+      const float vn = vrel.dot(n);
+      if (!(vn < -smallf)) continue;
+      const CVector d = BentDirection(n, vrel, vn, b.friction);
+      const float nd = n.dot(d);
+      // An immovable body (no inverse mass) only stops the particle.
+      const bool movable = b.inverseMass > 0 && std::isfinite(b.inverseMass);
+      if (!(p.mass > 0)) continue;
+      float K = nd / p.mass;
+      if (movable) {
+        const float turn = n.dot(PhysicCross(PhysicTurn(PhysicCross(r, d), b.worldInverseInertia), r));
+        K += nd * b.inverseMass + (std::isfinite(turn) ? turn : 0);
+      }
+      if (!Usable(K)) continue;
+      const float j = (-1 - b.restitution) * vn / K;
+      const CVector F = d * (j / f);
+      p.force += F;
+      if (!movable) continue;
+      // The body's share acts at once: its force would be reset before the
+      // next integration.
+      const CVector dv = F * (-b.inverseMass * dt);
+      const CVector dw = PhysicTurn(PhysicCross(r, F), b.worldInverseInertia) * -dt;
+      if (dv.finite() && dw.finite()) {
+        b.velocity += dv;
+        b.angularVelocity += dw;
+      }
+      continue;
+    }
+    float e, fr;
+    if (!StaticSurface(*this, c, &e, &fr)) continue;
+    const float vn = p.vit.dot(n);
+    if (vn < -smallf) {
+      const CVector d = BentDirection(n, p.vit, vn, fr);
+      const float K = n.dot(d) * f;
+      if (!Usable(K)) continue;
+      p.force += d * (vn * p.mass * (-1 - e) / K);
+    } else if (vn < 0) {
+      p.force.Init(0, 0, 0);
+    }
+  }
+  p.pos = p.start + p.move;
+}
+
+void CPhysic::ParticleCell(int first, int) {
+  CParticle* ps = Particles();
+  const CParticleGrid& grid = *particleGrid;
+  const std::vector<int>& entries = grid.entries;
+  const int last = grid.end[static_cast<size_t>(entries[static_cast<size_t>(first)])];
+  const float R = interactionRadius;
+  const float mul = interactionMul, top = interactionMax;
+  const float band = top * R - mul * R;
+  const bool cohesion = mul > 0 && band != 0 && std::isfinite(band);
+  const auto target = [](CParticle& p, const CVector& c, float sign, CVector& sum, int& count) {
+    CVector b;
+    b.Base(p.vit, 0);
+    sum += p.pos + (c + CVector{b.z * c.y, 0, b.x * c.y}) * sign;
+    count++;
+  };
+  const auto at = [&](int q) -> CParticle& { return ps[entries[static_cast<size_t>(q)]]; };
+  for (int rep = 0; rep < interactionCount; ++rep) {
+    for (int q = first; q < last; ++q) {
+      CParticle& p = at(q);
+      if (!p.active || p.stopped) continue;
+      p.sepSum.Init(0, 0, 0), p.cohSum.Init(0, 0, 0);
+      p.sepCount = p.cohCount = 0;
+    }
+    for (int qa = first; qa < last; ++qa) {
+      CParticle& a = at(qa);
+      if (!a.active || a.stopped || a.cellIndex < 0) continue;
+      for (int q = qa + 1; q < last; ++q) {
+        CParticle& b = at(q);
+        const CVector d = a.pos - b.pos;
+        const float L = PhysicLength(d);
+        if (L < R) {
+          CVector c = d;
+          PhysicNormalise(c);
+          c *= (R - L) / 2;
+          target(a, c, 1, a.sepSum, a.sepCount);
+          if (!b.stopped) target(b, c, -1, b.sepSum, b.sepCount);
+        } else if (cohesion && (mul * R) * (mul * R) < L * L && L * L < (mul * R * top) * (mul * R * top)) {
+          const CVector c = d * ((top * R - L) / 2 / band);
+          target(a, c, 1, a.cohSum, a.cohCount);
+          if (!b.stopped) target(b, c, -1, b.cohSum, b.cohCount);
+        }
       }
     }
-    p.pos = p.start + p.move;
-    list.Empty();
+    for (int q = first; q < last; ++q) {
+      CParticle& p = at(q);
+      if (!p.active || p.stopped) continue;
+      if (p.sepCount > 0) {
+        if (p.force.y > 0) p.force.y = 0;
+        p.pos += (p.sepSum / static_cast<float>(p.sepCount) - p.pos) * viscosity[1];
+        p.vit *= viscosity[0];
+      }
+      if (p.cohCount > 0) {
+        if (p.force.y > 0) p.force.y = 0;
+        p.pos += (p.cohSum / static_cast<float>(p.cohCount) - p.pos) * viscosity[2];
+        p.vit *= viscosity[0];
+      }
+    }
   }
 }
 
@@ -665,6 +647,35 @@ void CPhysic::ParticleChunk(int chunk, int slot) {
   if (!ps || !ValidSlot(slot) || chunk < 0) return;
   CContactList& list = contacts[slot];
   const int from = chunk * PARTICLE_CHUNK, to = std::min(nParticles, from + PARTICLE_CHUNK);
+  if (particlePhase == 0) {
+    // Integration; a particle that no cell holds has no neighbour, and its
+    // sums stay empty through the interaction's rounds.
+    const float dt = subStep;
+    for (int i = from; i < to; ++i) {
+      CParticle& p = ps[i];
+      if (!p.active) continue;
+      p.time += dt;
+      p.start = p.pos;
+      p.vitPrev = p.vitStart = p.vit;
+      const float f = p.dt * dt;
+      p.pos += p.vit * f;
+      // Added particles have a positive mass; one made active by hand without
+      // it is moved but not accelerated.
+      if (p.mass > 0) p.vit += p.force * f / p.mass;
+      p.prev = p.pos;
+      p.move = p.pos - p.start;
+      // The force is used up: a particle that stops keeps none of it, and one
+      // that moves again takes part again.
+      p.stopped = p.vit.Norme2() < ctx.staticVelocitySquare ? 1 : 0;
+      if (p.stopped) p.vit.Init(0, 0, 0);
+      p.force.Init(0, p.gravity ? gravity * p.mass : 0, 0);
+      if (!particleRelax || p.stopped) continue;
+      if (particleCells && particleGrid->place[static_cast<size_t>(i)] >= 0) continue;
+      p.sepSum.Init(0, 0, 0), p.cohSum.Init(0, 0, 0);
+      p.sepCount = p.cohCount = 0;
+    }
+    return;
+  }
   if (particlePhase == 1) {
     ImpactShare* share = &impactShares[static_cast<size_t>(chunk) * static_cast<size_t>(impactStride)];
     for (int i = from; i < to; ++i) {
@@ -683,18 +694,57 @@ void CPhysic::ParticleChunk(int chunk, int slot) {
     list.Empty();
     return;
   }
+  // The collisions: the planes and meshes, then the bodies near the path.
+  // A particle that met no body answers here; the contacts of one that did
+  // are kept for its answer in particle order.
   std::vector<CContact>& kept = particleChunkContacts[static_cast<size_t>(chunk)];
   kept.clear();
+  const std::vector<BodyAlongX>& byX = particleBodiesX;
+  const float widest = particleBodyReach;
+  std::vector<int> near;
   for (int i = from; i < to; ++i) {
     CParticle& p = ps[i];
     ParticleStatics& found = particleStatics[static_cast<size_t>(i)];
     found = ParticleStatics{static_cast<int>(kept.size()), 0, 0};
     // A particle that stopped in this iteration has still moved in it.
     if (!p.active || (p.stopped && p.move.x == 0 && p.move.y == 0 && p.move.z == 0)) continue;
+    p.hit = 0;
     list.Empty();
-    found.hit = ParticleStaticsHit(*this, p, slot, nullptr) ? 1 : 0;
-    for (const CContact& c : list) kept.push_back(c);
-    found.count = static_cast<int>(kept.size()) - found.first;
+    bool hit = ParticleStaticsHit(*this, p, slot, nullptr);
+    bool bodies = false;
+    near.clear();
+    const float x0 = std::fmin(p.start.x, p.pos.x) - widest, x1 = std::fmax(p.start.x, p.pos.x) + widest;
+    if (!(x0 <= x1)) {
+      // A path that is not a number: every body, as the plain loop goes.
+      for (const BodyAlongX& a : byX) near.push_back(a.index);
+    } else {
+      auto it = std::lower_bound(byX.begin(), byX.end(), x0, [](const BodyAlongX& a, float x) { return a.x < x; });
+      for (; it != byX.end() && it->x <= x1; ++it) near.push_back(it->index);
+    }
+    std::sort(near.begin(), near.end());
+    for (const int k : near) {
+      const CPhysicObject* b = objects[k];
+      CVector centre = b->position;
+      // Bodies whose centre lies clearly farther than their radius from the
+      // path's box are passed over before the ball test.
+      const float reach = b->radius * 1.001f + 1e-3f;
+      if (centre.x < std::fmin(p.start.x, p.pos.x) - reach || centre.x > std::fmax(p.start.x, p.pos.x) + reach ||
+          centre.y < std::fmin(p.start.y, p.pos.y) - reach || centre.y > std::fmax(p.start.y, p.pos.y) + reach ||
+          centre.z < std::fmin(p.start.z, p.pos.z) - reach || centre.z > std::fmax(p.start.z, p.pos.z) + reach)
+        continue;
+      if (!ParticleCollisionBall(p.start, p.pos, centre, b->radius)) continue;
+      if (!ParticleCollisionProp(p.start, p.pos, k, 1, slot)) continue;
+      hit = bodies = true;
+    }
+    if (!hit) continue;
+    p.hit = 1;
+    if (bodies) {
+      for (const CContact& c : list) kept.push_back(c);
+      found.count = static_cast<int>(kept.size()) - found.first;
+      found.later = 1;
+      continue;
+    }
+    ParticleAnswer(p, list.begin(), list.end());
   }
   list.Empty();
 }
@@ -706,7 +756,7 @@ void CPhysic::ParticleChunks(int phase) {
   if (phase == 1) {
     const ImpactShare none = {0, {100000, 100000, 100000}, {-100000, -100000, -100000}};
     impactShares.assign(static_cast<size_t>(chunks) * static_cast<size_t>(impactStride), none);
-  } else {
+  } else if (phase == 2) {
     particleStatics.resize(static_cast<size_t>(nParticles));
     particleChunkContacts.resize(static_cast<size_t>(chunks));
   }

@@ -47,9 +47,11 @@ struct CParticleGrid {
   std::vector<int> entries;  // particle indices, by cell then index
   // Per particle in a cell: its place in entries and the end of its cell's run.
   std::vector<int> place, end;
+  std::vector<int> starts;  // the first entry of each cell's run
   void Empty() {
     entries.clear();
     place.clear();
     end.clear();
+    starts.clear();
   }
 };

@@ -452,23 +452,35 @@ class CPhysic {
   void ParticlesApplyPush(float inv);
   void ParticlesIterate();
   void ParticlesEndStep();
-  // The static tests of an iteration's particles, chunk by chunk (on the pool
-  // in a pooled step): first the check that the interaction pushed no
-  // particle through a plane or a mesh, then the planes and meshes each path
-  // meets, kept for the collision loop, which meets the bodies in order.
+  // An iteration's particles chunk by chunk (on the pool in a pooled step),
+  // in three passes: the integration; after the interaction, the check that
+  // it pushed no particle through a plane or a mesh; and the collisions
+  // with planes, meshes and bodies, each particle answering its contacts
+  // unless it met a body (those answer after the pass, in particle order).
   enum { PARTICLE_CHUNK = 64 };
   void ParticleChunk(int chunk, int slot);
   void ParticleChunks(int phase);
+  // The interaction's rounds in the cell whose run starts at entry first.
+  void ParticleCell(int first, int slot);
+  // The particle's answers to the contacts from begin to end, then its move.
+  void ParticleAnswer(CParticle& p, const CContact* begin, const CContact* end);
   struct ParticleStatics {
     int first, count;  // in the chunk's contacts
-    unsigned char hit;
+    unsigned char later;  // met a body: answers after the pass
   };
   // What a chunk's checks added to a mesh's impact record.
   struct ImpactShare {
     int count;
     CVector min, max;
   };
+  struct BodyAlongX {
+    float x;
+    int index;
+  };
   int particlePhase = 0, impactStride = 1;
+  bool particleRelax = false, particleCells = false;  // the iteration's interaction, through the cells
+  std::vector<BodyAlongX> particleBodiesX;  // the bodies by x, then index
+  float particleBodyReach = 0;              // the largest radius, with its margin
   std::vector<ParticleStatics> particleStatics;
   std::vector<std::vector<CContact>> particleChunkContacts;
   std::vector<ImpactShare> impactShares;  // by chunk, then mesh (impactStride a chunk)
@@ -633,6 +645,13 @@ class CPhysic {
   void PooledFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
+  // Mesh m's world data, its ranges of vertices and faces on the pool when
+  // the step holds one and the mesh is large.
+  void ActualiseMesh(int m);
+  void ActualiseRange(int range, int slot);
+  CCollisionMesh* actualising = nullptr;
+  int actualiseStage = 0;  // 0 vertices, 1 faces
+  std::vector<CCollisionMesh::ActualisePart> actualiseParts;
   // The rounds that answer each body's contacts again once every body's
   // answer of the round before is in its velocities.
   void ApplyAnswer(int body, int slot);

@@ -258,6 +258,43 @@ void CPhysic::PooledSecondHalf(int i, int slot) {
   if (InPass(i)) CollideSecondHalf(i, slot);
 }
 
+namespace {
+
+// Vertices or faces a range of a mesh's world data holds on the pool.
+constexpr int kMeshRange = 4096;
+
+}  // namespace
+
+void CPhysic::ActualiseMesh(int m) {
+  CCollisionMesh& mesh = meshes[m];
+  const CObject3D* o = mesh.Object;
+  if (!pool || !o || std::max(o->nVertices, o->nFaces) < 2 * kMeshRange) {
+    mesh.Actualise(m + 1);
+    return;
+  }
+  mesh.ActualiseStart();
+  actualising = &mesh;
+  const int vertices = (std::max(o->nVertices, 0) + kMeshRange - 1) / kMeshRange;
+  const int faces = (std::max(o->nFaces, 0) + kMeshRange - 1) / kMeshRange;
+  actualiseParts.assign(static_cast<size_t>(std::max(vertices, faces)), CCollisionMesh::ActualisePart{});
+  for (int stage = 0; stage < 2; ++stage) {
+    actualiseStage = stage;
+    pool->Clear(PHYSIC_JOB_MESH);
+    for (int r = 0, ranges = stage == 0 ? vertices : faces; r < ranges; ++r) pool->Post(PHYSIC_JOB_MESH, r);
+    pool->Run(PHYSIC_JOB_MESH, &CPhysic::ActualiseRange, 2);  // a range is worth a wake
+  }
+  mesh.ActualiseEnd(actualiseParts.data(), static_cast<int>(actualiseParts.size()));
+  actualising = nullptr;
+}
+
+void CPhysic::ActualiseRange(int range, int) {
+  CCollisionMesh::ActualisePart& part = actualiseParts[static_cast<size_t>(range)];
+  if (actualiseStage == 0)
+    actualising->ActualiseVertices(range * kMeshRange, (range + 1) * kMeshRange, part);
+  else
+    actualising->ActualiseFaces(range * kMeshRange, (range + 1) * kMeshRange, part);
+}
+
 void CPhysic::PooledTime(int i, int slot) {
   // The velocities the water left come in with the answer.
   if (InPass(i)) ProcessBodyTime(i, slot);
@@ -343,6 +380,17 @@ void CPhysic::CalculateSceneNormal() {
     m.iterations = stepIterations;
     m.hit = 0;
   }
+  if (pooled) {
+    if (nThreads < 0) nThreads = getNumThreads();
+    nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
+    // While another environment's step holds the pool this one runs here.
+    pooled = TakePool(nThreads) != nullptr;
+  }
+  // The pool goes back however the step ends.
+  struct PoolBack {
+    CPhysic* p;
+    ~PoolBack() { p->GivePoolBack(); }
+  } back{this};
   ParticlesPlaceInGrid();
   // The pose each mesh's world data was last made at in this step: nothing
   // else changes a mesh object while the step runs, so the same pose gives the
@@ -352,7 +400,7 @@ void CPhysic::CalculateSceneNormal() {
     CCollisionMesh& mesh = meshes[m];
     if (!mesh.Object) continue;
     if (!mesh.Fixed || nParticles > 0 || !mesh.Ready) {
-      mesh.Actualise(m + 1);
+      ActualiseMesh(m);
       placed[static_cast<size_t>(m)] = {mesh.Object->Coo, mesh.Object->Rot, true};
     }
     mesh.Coo = mesh.Object->Coo;
@@ -368,17 +416,6 @@ void CPhysic::CalculateSceneNormal() {
   activeBodies.assign(static_cast<size_t>(n), 0);
   bodyPass.resize(static_cast<size_t>(n));
   prepared.assign(static_cast<size_t>(n), BodyPrep{});
-  if (pooled) {
-    if (nThreads < 0) nThreads = getNumThreads();
-    nThreads = std::max(1, std::min(nThreads, static_cast<int>(PHYSIC_SLOTS)));
-    // While another environment's step holds the pool this one runs here.
-    pooled = TakePool(nThreads) != nullptr;
-  }
-  // The pool goes back however the step ends.
-  struct PoolBack {
-    CPhysic* p;
-    ~PoolBack() { p->GivePoolBack(); }
-  } back{this};
   if (pooled) {
     // Every body of the step, by index: the lists of every pass but the
     // collision pass's.
@@ -573,7 +610,7 @@ void CPhysic::CalculateSceneNormal() {
       mesh.Object->Rot = mesh.OldRot * (1 - t) + mesh.Rot * t;
       MeshPose& at = placed[static_cast<size_t>(m)];
       if (at.made && SameBits(at.coo, mesh.Object->Coo) && SameBits(at.rot, mesh.Object->Rot)) continue;
-      mesh.Actualise(m + 1);
+      ActualiseMesh(m);
       at = {mesh.Object->Coo, mesh.Object->Rot, true};
     }
     topLimit = MeshTopLimit(*this);

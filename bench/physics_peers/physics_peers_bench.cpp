@@ -467,6 +467,10 @@ void RunPour(benchmark::State& state, int threads) {
     int stopped = 0;
     for (int i = 0; i < w.o.env->nParticles; ++i) stopped += w.o.env->Particles()[i].stopped;
     state.counters["stopped"] = stopped;
+    // The end bytes' FNV-1a hash, to compare runs of different builds.
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : end) hash = (hash ^ c) * 16777619u;
+    state.counters["end_hash"] = hash;
   }
   state.counters["ms_per_frame"] = 1000.0 * seconds / (double(s.frames) * double(state.iterations()));
   state.counters["particles"] = kPourParticles;

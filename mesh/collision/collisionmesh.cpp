@@ -90,6 +90,15 @@ const CCollisionMesh::FacePlane* CCollisionMesh::FacePlanes() const {
 }
 
 void CCollisionMesh::Actualise(int) {
+  if (!Object) return;
+  ActualiseStart();
+  ActualisePart part;
+  ActualiseVertices(0, Object->nVertices, part);
+  ActualiseFaces(0, Object->nFaces, part);
+  ActualiseEnd(&part, 1);
+}
+
+void CCollisionMesh::ActualiseStart() {
   CObject3D* o = Object;
   if (!o) return;
   CMatrix R;
@@ -102,17 +111,26 @@ void CCollisionMesh::Actualise(int) {
     R = M;
     R.m[12] = R.m[13] = R.m[14] = 0.0f;
   }
+  turn_ = R;
+  planes_.resize(o->Faces && o->nFaces > 0 ? size_t(o->nFaces) : 0);
+  planesObject_ = o;
+  planesFaces_ = o->Faces;
+}
 
-  // One pass over the vertices: world positions and normals (a key out of range
-  // reads the rest positions, as Calculate does with these matrices), and the
-  // extent, in object space about the origin.
+void CCollisionMesh::ActualiseVertices(int from, int to, ActualisePart& part) {
+  CObject3D* o = Object;
+  if (!o) return;
+  // World positions and normals (a key out of range reads the rest positions,
+  // as Calculate does with these matrices), and the extent, in object space
+  // about the origin.
+  const CMatrix& R = turn_;
   const bool keyed = KeysUsable(o);
   const CShortVertex* A = keyed ? o->Keys[o->Key1] : nullptr;
   const CShortVertex* B = keyed ? o->Keys[o->Key2] : nullptr;
   const float t = o->KeyRatio;
   const Columns place(M), turn(R);
   Float4 extent = Splat(-10000000.0f);
-  for (int i = 0; i < o->nVertices; ++i) {
+  for (int i = from < 0 ? 0 : from; i < to && i < o->nVertices; ++i) {
     CVertex& v = o->Vertices[i];
     if (keyed) {
       const CVector P = (B[i].Stok - A[i].Stok) * t + A[i].Stok;
@@ -127,26 +145,24 @@ void CCollisionMesh::Actualise(int) {
     const CVector& s = v.Stok;
     extent = Upper(extent, Float4{fabsf(s.x), fabsf(s.y), fabsf(s.z), 0.0f});
   }
-  Extent = Stored(extent);
-  const float r2 = Extent.x * Extent.x + Extent.y * Extent.y + Extent.z * Extent.z;
-  Radius = r2 < 1.1754944e-38f ? 0.0f : sqrtf(r2);
-  if (Extent.x < SMALLF2) Extent.x = SMALLF2;
-  if (Extent.y < SMALLF2) Extent.y = SMALLF2;
-  if (Extent.z < SMALLF2) Extent.z = SMALLF2;
-  Ready = 1;
+  part.extent = Stored(extent);
+}
 
-  // One pass over the faces: world normals (from the corners' with keys), centres,
-  // half-sizes and the box, which starts at the first corner of the first face.
+void CCollisionMesh::ActualiseFaces(int from, int to, ActualisePart& part) {
+  CObject3D* o = Object;
+  if (!o) return;
+  // World normals (from the corners' with keys), centres, half-sizes and the
+  // box, which starts at the first corner of the first face.
+  const bool keyed = KeysUsable(o);
+  const Columns turn(turn_);
   const CVertex* V = o->Vertices;
   const int nv = o->nVertices;
   const Float4 third = Splat(0.33333334f);
-  Float4 lo = Splat(0.0f), hi = Splat(0.0f);
+  const float inf = std::numeric_limits<float>::infinity();
+  Float4 lo = Splat(0.0f), hi = Splat(0.0f), restLo = Splat(inf), restHi = Splat(-inf);
   bool first = true;
-  planes_.resize(o->Faces && o->nFaces > 0 ? size_t(o->nFaces) : 0);
-  planesObject_ = o;
-  planesFaces_ = o->Faces;
   const float none = std::numeric_limits<float>::quiet_NaN();
-  for (int f = 0; f < o->nFaces; ++f) {
+  for (int f = from < 0 ? 0 : from; f < to && f < o->nFaces; ++f) {
     CFace& c = o->Faces[f];
     if (!keyed) c.NormCalc = Stored(turn.Direction(c.Norm));
     FacePlane& plane = planes_[size_t(f)];
@@ -179,6 +195,39 @@ void CCollisionMesh::Actualise(int) {
     if (first) lo = hi = a, first = false;
     lo = Lower(Lower(Lower(lo, a), b), d);
     hi = Upper(Upper(Upper(hi, a), b), d);
+    restLo = Lower(Lower(Lower(restLo, a), b), d);
+    restHi = Upper(Upper(Upper(restHi, a), b), d);
+  }
+  part.has = !first;
+  part.lo = Stored(lo), part.hi = Stored(hi);
+  part.restLo = Stored(restLo), part.restHi = Stored(restHi);
+}
+
+void CCollisionMesh::ActualiseEnd(const ActualisePart* parts, int count) {
+  if (!Object) return;
+  // The parts folded in order as one pass would have folded their values:
+  // the largest (smallest) value met first wins, and a box already begun
+  // passes over values that are not numbers, as the comparisons do.
+  Float4 extent = Splat(-10000000.0f);
+  for (int k = 0; k < count; ++k) extent = Upper(extent, Load(parts[k].extent));
+  Extent = Stored(extent);
+  const float r2 = Extent.x * Extent.x + Extent.y * Extent.y + Extent.z * Extent.z;
+  Radius = r2 < 1.1754944e-38f ? 0.0f : sqrtf(r2);
+  if (Extent.x < SMALLF2) Extent.x = SMALLF2;
+  if (Extent.y < SMALLF2) Extent.y = SMALLF2;
+  if (Extent.z < SMALLF2) Extent.z = SMALLF2;
+  Ready = 1;
+  Float4 lo = Splat(0.0f), hi = Splat(0.0f);
+  bool first = true;
+  for (int k = 0; k < count; ++k) {
+    const ActualisePart& p = parts[k];
+    if (!p.has) continue;
+    if (first) {
+      lo = Load(p.lo), hi = Load(p.hi), first = false;
+    } else {
+      lo = Lower(lo, Load(p.restLo));
+      hi = Upper(hi, Load(p.restHi));
+    }
   }
   Mini = Stored(lo);
   Maxi = Stored(hi);

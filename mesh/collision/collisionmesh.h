@@ -54,10 +54,27 @@ struct CCollisionMesh {
   void OwnerMatrix(const CMatrix& m);
   // World data from the object's current state (key frames blended).
   void Actualise(int mode);
+  // Actualise in stages, for a caller that spreads the ranges over threads:
+  // ActualiseStart; ActualiseVertices on ranges that cover the vertices;
+  // ActualiseFaces on ranges that cover the faces (once every vertex is
+  // done); ActualiseEnd with the ranges' parts in order. Ranges write only
+  // their own vertices, faces and part, and any cut gives Actualise's data.
+  struct ActualisePart {
+    CVector extent{-10000000.0f, -10000000.0f, -10000000.0f};  // of the range's vertices
+    // The box of the range's faces, from its first face's first corner and
+    // from infinities; has: the range holds a face with its corners.
+    CVector lo{0, 0, 0}, hi{0, 0, 0}, restLo{0, 0, 0}, restHi{0, 0, 0};
+    bool has = false;
+  };
+  void ActualiseStart();
+  void ActualiseVertices(int from, int to, ActualisePart& part);
+  void ActualiseFaces(int from, int to, ActualisePart& part);
+  void ActualiseEnd(const ActualisePart* parts, int count);
 
  private:
   bool Start(CObject3D* obj, float response, float friction);
 
+  CMatrix turn_;  // M without its translation, for the stages
   std::vector<FacePlane> planes_;
   const CObject3D* planesObject_ = nullptr;
   const CFace* planesFaces_ = nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/runtime.h"
+#include "mesh/collision/collisionmesh.h"
 #include "mesh/object/object3d.h"
 #include "physics/particles.h"
 #include "physics/physic.h"
@@ -40,7 +41,9 @@ struct PtThreadsScene {
     return b;
   }
 
-  explicit PtThreadsScene(int workers) {
+  // fine: the step is a grid of 10,000 faces, large enough that the pooled
+  // step places it on the workers.
+  explicit PtThreadsScene(int workers, bool fine = false) {
     env->nThreads = workers;
     env->SetIterations(6);
     env->SetTimeInterval(1.0f / 60);
@@ -57,7 +60,7 @@ struct PtThreadsScene {
     env->gridSize[0] = env->gridSize[1] = env->gridSize[2] = 6;
 
     // A raised step of the floor: x 4..9, y = -1.
-    step = physics_bodies::NewUpwardQuad(4, 9, -4, 4, -1);
+    step = fine ? physics_bodies::NewUpwardGrid(4, 9, -4, 4, -1, 71) : physics_bodies::NewUpwardQuad(4, 9, -4, 4, -1);
     env->AddMesh(step, 0.3f, 0.3f, 1);
 
     unsigned seed = 777;
@@ -128,6 +131,9 @@ struct PtThreadsScene {
       put(&mi.count, sizeof mi.count);
       put(&mi.min, sizeof mi.min);
       put(&mi.max, sizeof mi.max);
+      const CCollisionMesh& mesh = env->meshes[m];
+      put(&mesh.Mini, sizeof mesh.Mini), put(&mesh.Maxi, sizeof mesh.Maxi);
+      put(&mesh.Extent, sizeof mesh.Extent), put(&mesh.Radius, sizeof mesh.Radius);
     }
     PutEvents(*env, out);
   }
@@ -156,6 +162,16 @@ TEST(PhysicsThreadsParticles, TheParticlesMeetTheFloorTheStepAndTheBodies) {
 TEST(PhysicsThreadsParticles, EveryWorkerCountGivesThePoolOffBytes) {
   const std::vector<unsigned char> alone = StepBytes<PtThreadsScene>(0, 45);
   for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<PtThreadsScene>(workers, 45), alone) << workers;
+}
+
+struct FineStepScene : PtThreadsScene {
+  explicit FineStepScene(int workers) : PtThreadsScene(workers, true) {}
+};
+
+TEST(PhysicsThreadsParticles, AFineMeshPlacedOnTheWorkersGivesThePoolOffBytes) {
+  const std::vector<unsigned char> alone = StepBytes<FineStepScene>(0, 20);
+  EXPECT_NE(alone, StepBytes<PtThreadsScene>(0, 20));
+  for (int workers : {2, 4, 32}) EXPECT_EQ(StepBytes<FineStepScene>(workers, 20), alone) << workers;
 }
 
 }  // namespace

@@ -100,4 +100,23 @@ inline CObject3D* NewUpwardQuad(float x0, float x1, float z0, float z1, float y)
   return q;
 }
 
+// The same quad cut into n x n cells of two triangles each.
+inline CObject3D* NewUpwardGrid(float x0, float x1, float z0, float z1, float y, int n) {
+  CObject3D* q = new CObject3D;
+  q->Init((n + 1) * (n + 1), 2 * n * n);
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      q->Vertices[j * (n + 1) + i].Stok.Init(x0 + (x1 - x0) * float(i) / float(n), y,
+                                             z0 + (z1 - z0) * float(j) / float(n));
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+      q->Faces[2 * (j * n + i)].Init(a, c, b);
+      q->Faces[2 * (j * n + i) + 1].Init(a, d, c);
+    }
+  q->SetFaces();
+  q->CalculateNormals(-1);
+  return q;
+}
+
 }  // namespace physics_bodies

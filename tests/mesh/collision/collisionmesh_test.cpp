@@ -169,3 +169,97 @@ TEST(CollisionMesh, WorldDataIsCalculateBitForBit) {
   }
   o.Free();
 }
+
+namespace {
+
+// The world data Actualise leaves in the object and the mesh, as bytes.
+std::vector<unsigned char> WorldBytes(const CObject3D& o, const CCollisionMesh& c) {
+  std::vector<unsigned char> out;
+  const auto put = [&out](const void* p, size_t n) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  for (int i = 0; i < o.nVertices; ++i)
+    put(&o.Vertices[i].Calc, sizeof(CVector)), put(&o.Vertices[i].NormCalc, sizeof(CVector));
+  for (int f = 0; f < o.nFaces; ++f) {
+    const CFace& face = o.Faces[f];
+    put(&face.NormCalc, sizeof(CVector)), put(&face.mp0, sizeof face.mp0), put(&face.mp1, sizeof face.mp1);
+    put(&face.mp2, sizeof face.mp2);
+  }
+  put(&c.Mini, sizeof c.Mini), put(&c.Maxi, sizeof c.Maxi);
+  put(&c.Extent, sizeof c.Extent), put(&c.Radius, sizeof c.Radius);
+  put(&c.M, sizeof c.M);
+  if (const CCollisionMesh::FacePlane* planes = c.FacePlanes()) put(planes, sizeof *planes * size_t(o.nFaces));
+  return out;
+}
+
+}  // namespace
+
+// Ranges of any size, run in stages, give Actualise's bytes: with a face
+// without its corners first, corners that are not numbers in the first face
+// or in a later range's first face, keys, and an imposed matrix.
+TEST(CollisionMesh, StagesOverAnyCutGiveActualiseBytes) {
+  struct Case {
+    const char* name;
+    int nanVertex;  // -1: none
+    bool keyed, owner;
+  };
+  const Case cases[] = {{"plain", -1, false, false}, {"first corner not a number", 3, false, false},
+                        {"later corner not a number", 20, false, true}, {"keys", 11, true, false}};
+  for (const Case& k : cases) {
+    CObject3D o;
+    const int nv = 42, nf = 61;
+    o.Init(nv, nf);
+    for (int i = 0; i < nv; ++i)
+      o.Vertices[i].Stok = CVector{float((i * 7) % 11) - 5.5f, float((i * 5) % 13) * 0.5f - 3, float(i % 6) - 2.5f};
+    o.Faces[0].Init(0, 1, nv + 3);  // a corner outside the vertex array
+    for (int f = 1; f < nf; ++f) o.Faces[f].Init((f * 3 + 3) % 40, (f * 7 + 1) % 40, (f * 11 + 2) % 40);
+    o.Faces[1].Init(3, 4, 5);
+    // The box's far corners only in a face whose first corner is vertex 20.
+    o.Faces[19].Init(20, 40, 41);
+    o.Vertices[40].Stok = CVector{-50, 40, -30};
+    o.Vertices[41].Stok = CVector{60, -45, 35};
+    o.CalculateNormals(-1);
+    if (k.nanVertex >= 0) o.Vertices[k.nanVertex].Stok.y = NAN;
+    std::vector<CShortVertex> a(nv), b(nv);
+    if (k.keyed) {
+      for (int i = 0; i < nv; ++i) {
+        a[size_t(i)].Stok = o.Vertices[i].Stok, a[size_t(i)].Norm = o.Vertices[i].Norm;
+        b[size_t(i)].Stok = o.Vertices[i].Stok * 1.5f, b[size_t(i)].Norm = o.Vertices[i].Norm;
+      }
+      o.Keys[0] = a.data(), o.Keys[1] = b.data();
+      o.nKeys = 2, o.Key1 = 0, o.Key2 = 1, o.KeyRatio = 0.3f;
+    }
+    o.Coo = CVector{1.5f, -2.25f, 0.5f};
+    o.Rot = CVector{21, -40, 63};
+    CCollisionMesh c;
+    c.Init(&o, 0, 0, 4);
+    if (k.owner) {
+      CMatrix m;
+      m.Id();
+      m.RotationDegre(-12.0f, 48.0f, 5.0f);
+      m.Translation(CVector{-2, 6, 1.5f});
+      c.OwnerMatrix(m);
+    }
+    c.Actualise(0);
+    const std::vector<unsigned char> whole = WorldBytes(o, c);
+    for (int size : {1, 2, 3, 7, 16, 64}) {
+      CCollisionMesh& s = c;
+      s.Mini = s.Maxi = s.Extent = CVector{0, 0, 0};
+      s.Radius = 0;
+      for (int i = 0; i < nv; ++i) o.Vertices[i].Calc = o.Vertices[i].NormCalc = CVector{0, 0, 0};
+      for (int f = 0; f < nf; ++f) o.Faces[f].NormCalc = CVector{0, 0, 0};
+      s.ActualiseStart();
+      const int ranges = (std::max(nv, nf) + size - 1) / size;
+      std::vector<CCollisionMesh::ActualisePart> parts(static_cast<size_t>(ranges));
+      // The ranges out of order, as threads may run them.
+      for (int r = ranges - 1; r >= 0; --r) s.ActualiseVertices(r * size, (r + 1) * size, parts[size_t(r)]);
+      for (int r = 0; r < ranges; ++r) s.ActualiseFaces(r * size, (r + 1) * size, parts[size_t(r)]);
+      s.ActualiseEnd(parts.data(), ranges);
+      EXPECT_EQ(WorldBytes(o, s), whole) << k.name << ", ranges of " << size;
+    }
+    o.Keys[0] = o.Keys[1] = nullptr;
+    o.nKeys = 0;
+    o.Free();
+  }
+}
