@@ -14,6 +14,7 @@
 #include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
+#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
@@ -45,6 +46,8 @@ bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
   if (!f) return false;
   bool ok = length >= 0 && length <= IMAGE_MAX_BYTES;
   if (ok && length > 0) {
+    out->reserve((size_t)length);
+    PopulateLargeBlock(out->data(), (size_t)length);
     out->resize((size_t)length);
     ok = fread(out->data(), 1, (size_t)length, f) == (size_t)length;
   }
@@ -133,13 +136,16 @@ struct View {
   }
 };
 
-// Records of an object that are each written whole below: no clearing pass.
+// Records of an object that are each written whole below: no clearing pass,
+// their pages made in one call.
 void UnclearedRecords(CObject3D* o, int nv, int nf) {
   static_assert(std::is_trivially_default_constructible<CVertex>::value &&
                     std::is_trivially_default_constructible<CFace>::value,
                 "records left unwritten by new[]");
   o->Vertices = new CVertex[nv];
   o->Faces = new CFace[nf];
+  PopulateLargeBlock(o->Vertices, sizeof(CVertex) * (size_t)nv);
+  PopulateLargeBlock(o->Faces, sizeof(CFace) * (size_t)nf);
   o->nVertices = nv;
   o->nFaces = nf;
   o->Status = 0;
