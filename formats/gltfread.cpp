@@ -7,14 +7,17 @@
 #include <string.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
 #include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
+#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
+#include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
@@ -36,13 +39,21 @@ constexpr int kFixedKey = 666;
 constexpr long long kMaxVertices = 1LL << 23;
 constexpr long long kMaxTriangles = 1LL << 24;
 
+// The whole file (at most IMAGE_MAX_BYTES) read straight into out.
 bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
-  size_t size = 0;
-  unsigned char* data = ReadWholeFile(path, &size);
-  if (!data) return false;
-  out->assign(data, data + size);
-  free(data);
-  return true;
+  long long length = 0;
+  FILE* f = OpenRegularFile(path, &length);
+  if (!f) return false;
+  bool ok = length >= 0 && length <= IMAGE_MAX_BYTES;
+  if (ok && length > 0) {
+    out->reserve((size_t)length);
+    PopulateLargeBlock(out->data(), (size_t)length);
+    out->resize((size_t)length);
+    ok = fread(out->data(), 1, (size_t)length, f) == (size_t)length;
+  }
+  fclose(f);
+  if (!ok) out->clear();
+  return ok;
 }
 
 bool ReadOutside(const std::string& path, std::vector<unsigned char>* out) {
@@ -99,6 +110,54 @@ float Component(const unsigned char* p, int type) {
   }
 }
 
+// An accessor's elements where they lie in the buffer: element i at
+// p + i * stride, its components cs bytes apart; count 0 when unreadable.
+struct View {
+  const unsigned char* p = nullptr;
+  long long stride = 0;
+  int count = 0;
+  int type = 0;  // component type
+  int cs = 0;    // component size
+
+  float Float(int i, int k) const { return Component(p + i * stride + k * cs, type); }
+  unsigned Integer(int i, int k) const {
+    const unsigned char* q = p + i * stride + k * cs;
+    if (cs == 4) {
+      unsigned v;
+      memcpy(&v, q, 4);
+      return v;
+    }
+    if (cs == 2) {
+      unsigned short v;
+      memcpy(&v, q, 2);
+      return v;
+    }
+    return q[0];
+  }
+};
+
+// Records of an object that are each written whole below: no clearing pass,
+// their pages made in one call.
+void UnclearedRecords(CObject3D* o, int nv, int nf) {
+  static_assert(std::is_trivially_default_constructible<CVertex>::value &&
+                    std::is_trivially_default_constructible<CFace>::value,
+                "records left unwritten by new[]");
+  o->Vertices = new CVertex[nv];
+  o->Faces = new CFace[nf];
+  PopulateLargeBlock(o->Vertices, sizeof(CVertex) * (size_t)nv);
+  PopulateLargeBlock(o->Faces, sizeof(CFace) * (size_t)nf);
+  o->nVertices = nv;
+  o->nFaces = nf;
+  o->Status = 0;
+}
+
+// A record as a new zeroed array holds it.
+template <class T>
+inline void Blank(T& r) {
+  static const T kBlank{};
+  memcpy(static_cast<void*>(&r), &kBlank, sizeof(T));
+}
+
 struct Loader {
   Document doc;
   std::vector<unsigned char> bin;
@@ -108,110 +167,99 @@ struct Loader {
   std::vector<int> meshNode;  // last node showing each mesh, -1 none
   std::vector<CVector> pivots;  // per node, kept from one skin to the next
 
-  std::vector<float> Floats(int accessor, int n, int* count) const {
-    return gltf::AccessorFloats(doc, bin, accessor, n, count);
+  // An accessor of n float components (normalised integers scaled), as
+  // AccessorFloats reads it.
+  View Floats(int accessor, int n) const {
+    View v;
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return v;
+    v.type = doc.accessors[accessor].componentType;
+    v.cs = ComponentSize(v.type);
+    v.p = AccessorData(doc, bin, accessor, v.cs * n, &v.stride, &v.count);
+    if (!v.p) v.count = 0;
+    return v;
   }
 
-  // Triangle corner indices; empty when unreadable or of another type.
-  std::vector<unsigned int> Indices(int accessor) const {
-    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
-    const int type = doc.accessors[accessor].componentType;
-    const int cs = type == 5125 ? 4 : type == 5123 ? 2 : type == 5121 ? 1 : 0;
-    if (!cs) return {};
-    long long stride;
-    int c;
-    const unsigned char* p = AccessorData(doc, bin, accessor, cs, &stride, &c);
-    if (!p) return {};
-    std::vector<unsigned int> out((size_t)c);
-    for (int i = 0; i < c; i++) {
-      const unsigned char* q = p + i * stride;
-      if (cs == 4) {
-        memcpy(&out[i], q, 4);
-      } else if (cs == 2) {
-        unsigned short v;
-        memcpy(&v, q, 2);
-        out[i] = v;
-      } else {
-        out[i] = q[0];
-      }
-    }
-    return out;
+  // Triangle corner indices (32, 16 or 8 bits); count 0 when unreadable or of another type.
+  View Indices(int accessor) const {
+    View v;
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return v;
+    v.type = doc.accessors[accessor].componentType;
+    v.cs = v.type == 5125 ? 4 : v.type == 5123 ? 2 : v.type == 5121 ? 1 : 0;
+    if (v.cs) v.p = AccessorData(doc, bin, accessor, v.cs, &v.stride, &v.count);
+    if (!v.p) v.count = 0;
+    return v;
   }
 
-  // Four joint numbers a vertex (16 or 8 bits); empty when unreadable or of another type.
-  std::vector<unsigned short> Joints(int accessor, int* count) const {
-    *count = 0;
-    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return {};
-    const int type = doc.accessors[accessor].componentType;
-    if (type != 5123 && type != 5121) return {};
-    const int cs = type == 5123 ? 2 : 1;
-    long long stride;
-    int c;
-    const unsigned char* p = AccessorData(doc, bin, accessor, cs * 4, &stride, &c);
-    if (!p) return {};
-    std::vector<unsigned short> out((size_t)c * 4);
-    for (int i = 0; i < c; i++)
-      for (int k = 0; k < 4; k++) {
-        const unsigned char* q = p + i * stride + k * cs;
-        if (cs == 2) {
-          memcpy(&out[(size_t)i * 4 + k], q, 2);
-        } else {
-          out[(size_t)i * 4 + k] = q[0];
-        }
-      }
-    *count = c;
-    return out;
+  // Four joint numbers a vertex (16 or 8 bits); count 0 when unreadable or of another type.
+  View Joints(int accessor) const {
+    View v;
+    if (accessor < 0 || accessor >= (int)doc.accessors.size()) return v;
+    v.type = doc.accessors[accessor].componentType;
+    if (v.type != 5123 && v.type != 5121) return v;
+    v.cs = v.type == 5123 ? 2 : 1;
+    v.p = AccessorData(doc, bin, accessor, v.cs * 4, &v.stride, &v.count);
+    if (!v.p) v.count = 0;
+    return v;
   }
+
+  // The objects made, whose normals wait until the buffer is released (the
+  // fixed object is then centred on its first primitive).
+  struct Made {
+    CObject3D* obj;
+    bool centred;
+    CVector centre;
+  };
+  std::vector<Made> made;
 
   CObject3D* Get(int skin);
+  void Finish();
 };
 
-// The primitives of one skin (or the unskinned ones, skin -1) as one object.
+// The primitives of one skin (or the unskinned ones, skin -1) as one object,
+// its records written once, straight from the buffer; Finish gives it its
+// normals.
 CObject3D* Loader::Get(int skin) {
   struct Part {
     const Primitive* p;
-    std::vector<float> pos, uv, weights;
-    std::vector<unsigned short> joints;
-    std::vector<unsigned int> idx;
-    int nv, nuv, nw, nj;
+    View pos, uv, weights, joints, idx;
+    int triangles;  // those whose corners are all vertices of the primitive
   };
   std::vector<Part> parts;
   long long nv = 0, nf = 0;
   const bool skinData = skin >= 0 && !doc.nodeOverflow;
+  // A triangle whose corners are all vertices of the primitive.
+  auto inside = [](const View& idx, int t, int n) {
+    return idx.Integer(3 * t, 0) < (unsigned)n && idx.Integer(3 * t + 1, 0) < (unsigned)n &&
+           idx.Integer(3 * t + 2, 0) < (unsigned)n;
+  };
   for (const Primitive& p : doc.primitives) {
     if (p.skin != skin) continue;
     Part part;
     part.p = &p;
-    part.pos = Floats(p.position, 3, &part.nv);
-    if (part.nv <= 0) {
+    part.pos = Floats(p.position, 3);
+    if (part.pos.count <= 0) {
       if (p.position >= 0 && !damage) damage = "a primitive's positions lie outside its buffer";
       continue;
     }
     part.idx = Indices(p.indices);
-    if (p.indices >= 0 && part.idx.empty() && !damage) damage = "a primitive's corners lie outside its buffer";
-    // Triangles whose corners are all vertices of the primitive (in place).
-    size_t kept = 0;
-    for (size_t i = 0; i + 2 < part.idx.size(); i += 3)
-      if (part.idx[i] < (unsigned)part.nv && part.idx[i + 1] < (unsigned)part.nv &&
-          part.idx[i + 2] < (unsigned)part.nv) {
-        if (kept != i) std::copy(part.idx.begin() + i, part.idx.begin() + i + 3, part.idx.begin() + kept);
-        kept += 3;
-      }
-    part.idx.resize(kept);
-    if (part.idx.empty()) continue;
-    if (nv + part.nv > kMaxVertices || nf + (long long)part.idx.size() / 3 > kMaxTriangles) break;
-    part.uv = Floats(p.texcoord0, 2, &part.nuv);
-    if (p.texcoord0 >= 0 && part.nuv <= 0 && !damage) damage = "a primitive's texture pairs lie outside its buffer";
-    part.nj = part.nw = 0;
+    if (p.indices >= 0 && part.idx.count <= 0 && !damage) damage = "a primitive's corners lie outside its buffer";
+    part.triangles = 0;
+    for (int t = 0; t < part.idx.count / 3; t++) part.triangles += inside(part.idx, t, part.pos.count);
+    if (part.triangles == 0) continue;
+    if (nv + part.pos.count > kMaxVertices || nf + part.triangles > kMaxTriangles) break;
+    part.uv = Floats(p.texcoord0, 2);
+    if (p.texcoord0 >= 0 && part.uv.count <= 0 && !damage) damage = "a primitive's texture pairs lie outside its buffer";
     if (skinData) {
-      part.joints = Joints(p.joints0, &part.nj);
-      if (part.nj > 0) part.weights = Floats(p.weights0, 4, &part.nw);
-      if (((p.joints0 >= 0 && part.nj <= 0) || (p.weights0 >= 0 && part.nj > 0 && part.nw <= 0)) && !damage)
+      part.joints = Joints(p.joints0);
+      if (part.joints.count > 0) part.weights = Floats(p.weights0, 4);
+      if (((p.joints0 >= 0 && part.joints.count <= 0) ||
+           (p.weights0 >= 0 && part.joints.count > 0 && part.weights.count <= 0)) &&
+          !damage)
         damage = "a primitive's skin lies outside its buffer";
     }
-    nv += part.nv;
-    nf += (long long)part.idx.size() / 3;
-    parts.push_back(std::move(part));
+    nv += part.pos.count;
+    nf += part.triangles;
+    parts.push_back(part);
   }
   if (nv == 0 || nf == 0) return nullptr;
 
@@ -231,12 +279,13 @@ CObject3D* Loader::Get(int skin) {
   const int nNodes = (int)doc.nodes.size();
 
   CObject3D* obj = new CObject3D;
-  obj->Init((int)nv, (int)nf);
+  UnclearedRecords(obj, (int)nv, (int)nf);
   snprintf(obj->Name, sizeof obj->Name, "%.32s", doc.title.c_str());
   int base = 0, face = 0;
   CVector sum{0, 0, 0};
   for (size_t pi = 0; pi < parts.size(); pi++) {
     const Part& part = parts[pi];
+    const int n = part.pos.count;
     const int mesh = part.p->mesh;
     const int node = mesh >= 0 && mesh < (int)meshNode.size() ? meshNode[mesh] : -1;
     CMatrix m;
@@ -248,27 +297,28 @@ CObject3D* Loader::Get(int skin) {
     if (mat >= 0 && mat < (int)doc.materialImage.size() && doc.materialImage[mat] >= 0)
       texture = doc.images[doc.materialImage[mat]].id;
     const unsigned short rigid[4] = {(unsigned short)(node > 0 ? node : 0), 0, 0, 0};
-    for (int i = 0; i < part.nv; i++) {
+    for (int i = 0; i < n; i++) {
       CVertex& v = obj->Vertices[base + i];
-      v.Calc = CVector{part.pos[i * 3], part.pos[i * 3 + 1], part.pos[i * 3 + 2]};
+      Blank(v);
+      v.Calc = CVector{part.pos.Float(i, 0), part.pos.Float(i, 1), part.pos.Float(i, 2)};
       v.Stok = placed ? v.Calc * m : v.Calc;
       if (pi == 0) sum = sum + v.Stok;
-      if (i < part.nuv) {
-        v.Map.x = part.uv[i * 2];
-        v.Map.y = 1.0f - part.uv[i * 2 + 1];
+      if (i < part.uv.count) {
+        v.Map.x = part.uv.Float(i, 0);
+        v.Map.y = 1.0f - part.uv.Float(i, 1);
       }
-      if (i < part.nj) {
+      if (i < part.joints.count) {
         // A joint number outside the skin, or naming no node, gives node 0.
         unsigned short bones[4];
         for (int k = 0; k < 4; k++) {
-          const int j = part.joints[(size_t)i * 4 + k];
-          const int n = j < (int)joints.size() ? joints[j] : 0;
-          bones[k] = (unsigned short)(n >= 0 && n < nNodes ? n : 0);
+          const int j = (int)part.joints.Integer(i, k);
+          const int b = j < (int)joints.size() ? joints[j] : 0;
+          bones[k] = (unsigned short)(b >= 0 && b < nNodes ? b : 0);
         }
         SetBoneIndices(v, bones);
-        if (i < part.nw) {
-          const float* w = &part.weights[(size_t)i * 4];
-          v.Diffuse.Init(w[0], w[1], w[2], w[3]);
+        if (i < part.weights.count) {
+          v.Diffuse.Init(part.weights.Float(i, 0), part.weights.Float(i, 1), part.weights.Float(i, 2),
+                         part.weights.Float(i, 3));
         } else {
           v.Diffuse.Init(1, 0, 0, 0);
         }
@@ -277,24 +327,36 @@ CObject3D* Loader::Get(int skin) {
         v.Diffuse.Init(1, 0, 0, 0);
       }
     }
-    for (size_t i = 0; i < part.idx.size(); i += 3, face++) {
-      CFace& f = obj->Faces[face];
-      f.Init(base + (int)part.idx[i], base + (int)part.idx[i + 1], base + (int)part.idx[i + 2]);
+    for (int t = 0; t < part.idx.count / 3; t++) {
+      if (!inside(part.idx, t, n)) continue;
+      CFace& f = obj->Faces[face++];
+      Blank(f);
+      f.Init(base + (int)part.idx.Integer(3 * t, 0), base + (int)part.idx.Integer(3 * t + 1, 0),
+             base + (int)part.idx.Integer(3 * t + 2, 0));
+      f.v[0] = obj->Vertices + f.v0;
+      f.v[1] = obj->Vertices + f.v1;
+      f.v[2] = obj->Vertices + f.v2;
       f.nT = (short)texture;
-      f.nT2 = 0;
-      f.tag = 0;
     }
-    base += part.nv;
+    base += n;
   }
-  obj->SetFaces();
-  obj->CalculateNormals(-1);
-  if (skin < 0 && !doc.sceneMode) {
-    const int first = parts[0].nv;
-    const CVector centre{sum.x / first, sum.y / first, sum.z / first};
-    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
-    obj->Coo = obj->Coo + centre;
-  }
+  const int first = parts[0].pos.count;
+  made.push_back({obj, skin < 0 && !doc.sceneMode, CVector{sum.x / first, sum.y / first, sum.z / first}});
   return obj;
+}
+
+// The normals of the objects made, once the buffer is no longer needed (the
+// normal pass's work arrays then take its place).
+void Loader::Finish() {
+  std::vector<unsigned char>().swap(bin);
+  for (const Made& m : made) {
+    CObject3D* obj = m.obj;
+    obj->CalculateNormals(-1);
+    if (!m.centred) continue;
+    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - m.centre;
+    obj->Coo = obj->Coo + m.centre;
+  }
+  made.clear();
 }
 
 // The made-up white texture: a 16 x 16 white PNG kept in the import's private
@@ -534,6 +596,7 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
     free(mesh->name);
     mesh->name = strdup(obj->Name);
   }
+  l.Finish();
   return l.damage ? Refused(l.damage) : 0;
 }
 

@@ -16,6 +16,18 @@ void AdviseHugePages(void* block, size_t bytes) {
 #endif
 }
 
+void PopulateLargeBlock(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  const uintptr_t page = 4096;
+  if (!block || bytes < ((size_t)8 << 20)) return;
+  const uintptr_t lo = ((uintptr_t)block + page - 1) & ~(page - 1), hi = ((uintptr_t)block + bytes) & ~(page - 1);
+  if (hi > lo) madvise((void*)lo, hi - lo, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 bool KeepLargeBlocksInHeap() {
 #if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && defined(M_TOP_PAD)
   // A fixed threshold also ends glibc's own raising of it, which follows the

@@ -14,6 +14,11 @@
 // (none in a small block). Only advice: nothing changes where it fails.
 void AdviseHugePages(void* block, size_t bytes);
 
+// Makes the pages of a block of 8 MB or more in one call, rather than one fault
+// at a time by its first writes (the whole 4 KB pages inside it; a smaller block
+// is left alone). Only advice: nothing changes where it fails.
+void PopulateLargeBlock(void* block, size_t bytes);
+
 // Sets the heap for large blocks, once at a program's start: blocks up to 64 MB
 // come from the heap instead of mappings of their own, and up to 256 MB of freed
 // heap stays with the process, so that a command that frees arrays of tens of

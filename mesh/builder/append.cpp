@@ -2,20 +2,16 @@
 // the untagged part of this one, and single triangles. The arrays are always
 // rebuilt at their final sizes, never grown.
 #include <math.h>    // Required for: sqrtf()
-#include <stdint.h>  // Required for: uintptr_t
 #include <string.h>  // Required for: memcpy()
 
 #include <algorithm>  // Required for: std::sort(), std::lower_bound()
 #include <utility>    // Required for: std::pair
 #include <vector>     // Required for: std::vector (remap tables)
 
+#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock()
 #include "mesh/builder/partfields.h"
 #include "mesh/object/object3d.h"
 #include "mesh/topology/normals.h"  // Required for: PlainNormalsBegin()
-
-#if defined(__linux__)
-#include <sys/mman.h>  // Required for: madvise()
-#endif
 
 namespace {
 
@@ -24,14 +20,7 @@ namespace {
 template <class T>
 T* NewRecords(int n) {
   T* a = new T[n > 0 ? n : 1];
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  const size_t page = 4096, bytes = sizeof(T) * (size_t)(n > 0 ? n : 1);
-  if (bytes >= ((size_t)8 << 20)) {
-    const uintptr_t lo = ((uintptr_t)a + page - 1) & ~(uintptr_t)(page - 1);
-    const uintptr_t hi = ((uintptr_t)a + bytes) & ~(uintptr_t)(page - 1);
-    if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
-  }
-#endif
+  PopulateLargeBlock(a, sizeof(T) * (size_t)(n > 0 ? n : 1));
   return a;
 }
 

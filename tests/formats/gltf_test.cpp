@@ -15,10 +15,12 @@
 #include "fixture.h"
 #include "formats/basic3d.h"
 #include "formats/gltf.h"
+#include "formats/import.h"  // Required for: ReleaseImportTrees()
 #include "formats/importmedia.h"
 #include "foundation/globals.h"
 #include "limited_child.h"
 #include "mesh/object/object3d.h"
+#include "modelling/bones/bonetree.h"
 #include "temp_dir.h"
 
 namespace {
@@ -307,6 +309,159 @@ TEST(GltfRead, DataOutsideTheBufferRefusesTheDocument) {
     EXPECT_FLOAT_EQ(mesh->object->Vertices[1].Map.x, r.u);
   }
   GltfReadFileHook = nullptr;
+  GltfWriteWhiteTexture = true;
+}
+
+// FNV-1a over the whole imported model: each mesh's key, name and flags, its
+// object's vertex and face records byte for byte (the corner pointers as vertex
+// numbers), and its bone tree with every key; textures by file name.
+struct GltfDigest {
+  unsigned long long h = 1469598103934665603ULL;
+  void Add(const void* p, size_t n) {
+    for (size_t i = 0; i < n; i++) h = (h ^ ((const unsigned char*)p)[i]) * 1099511628211ULL;
+  }
+  template <class T>
+  void Value(const T& v) {
+    Add(&v, sizeof v);
+  }
+  void Text(const char* t) {
+    if (t) Add(t, strlen(t) + 1);
+  }
+  void Node(const CNode* n) {
+    Value(n->Id);
+    Text(n->Name);
+    Value(n->Pivot);
+    Add(n->KeyQuaternion, sizeof n->KeyQuaternion);
+    Add(n->KeyEuler, sizeof n->KeyEuler);
+    Add(n->KeyTranslate, sizeof n->KeyTranslate);
+    Add(n->KeyScale, sizeof n->KeyScale);
+    Value(n->NbChilds);
+    for (int k = 0; k < n->NbChilds; k++) Node(n->Childs[k]);
+  }
+  void Model(BASIC3D& m) {
+    for (int i = 0; i < m.textures.Count(); i++) {
+      const char* name = m.textures[i]->fileName;
+      const char* slash = name ? strrchr(name, '/') : nullptr;
+      Text(slash ? slash + 1 : name);
+    }
+    for (const CMapElement<int, BASIC3D_Mesh>* e = m.meshes.First; e; e = e->next) {
+      const BASIC3D_Mesh& mesh = e->value;
+      Value(e->key);
+      Text(mesh.name);
+      Value(mesh.flags);
+      if (const CObject3D* o = mesh.object) {
+        Text(o->Name);
+        Value(o->Coo);
+        Value(o->Rot);
+        Value(o->nVertices);
+        Value(o->nFaces);
+        Add(o->Vertices, sizeof(CVertex) * (size_t)o->nVertices);
+        for (int i = 0; i < o->nFaces; i++) {
+          CFace f = o->Faces[i];
+          long long corner[3];
+          for (int k = 0; k < 3; k++) {
+            corner[k] = f.v[k] ? f.v[k] - o->Vertices : -1;
+            f.v[k] = nullptr;
+          }
+          Value(f);
+          Value(corner);
+        }
+      }
+      if (mesh.tree) {
+        Value(mesh.tree->SceneMode);
+        Node(mesh.tree->Root);
+      }
+    }
+  }
+};
+
+// Four vertices with their positions and 16-bit normalised texture pairs in one
+// view of stride 20, 8-bit joints and normalised 8-bit weights, 8-bit corners
+// of two triangles and 16-bit corners of two more, one of which leaves the
+// vertices.
+GltfBytes GltfPackedBin() {
+  GltfBytes b(80 + 16 + 16 + 6 + 2 + 12);
+  const float p[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5f}, {0, 1, 0.25f}};
+  for (int i = 0; i < 4; i++) {
+    memcpy(&b[i * 20], p[i], 12);
+    const unsigned short uv[2] = {(unsigned short)(i * 20000), (unsigned short)(65535 - i * 9000)};
+    memcpy(&b[i * 20 + 12], uv, 4);
+  }
+  const unsigned char joints[16] = {0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
+  const unsigned char weights[16] = {200, 55, 0, 0, 255, 0, 0, 0, 100, 155, 0, 0, 128, 127, 0, 0};
+  memcpy(&b[80], joints, 16);
+  memcpy(&b[96], weights, 16);
+  const unsigned char small[6] = {0, 1, 2, 0, 2, 3};
+  memcpy(&b[112], small, 6);
+  const unsigned short wide[6] = {2, 1, 3, 0, 7, 1};
+  memcpy(&b[120], wide, 12);
+  return b;
+}
+
+std::string GltfPackedDoc(bool skinned) {
+  return std::string(
+             "{\"buffers\":[{\"uri\":\"p.bin\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteStride\":20},"
+             "{\"buffer\":0,\"byteOffset\":80},{\"buffer\":0,\"byteOffset\":96},{\"buffer\":0,\"byteOffset\":112},"
+             "{\"buffer\":0,\"byteOffset\":120}],\"accessors\":["
+             "{\"bufferView\":0,\"componentType\":5126,\"count\":4,\"type\":\"VEC3\"},"
+             "{\"bufferView\":0,\"byteOffset\":12,\"componentType\":5123,\"normalized\":true,\"count\":4,"
+             "\"type\":\"VEC2\"},"
+             "{\"bufferView\":1,\"componentType\":5121,\"count\":4,\"type\":\"VEC4\"},"
+             "{\"bufferView\":2,\"componentType\":5121,\"normalized\":true,\"count\":4,\"type\":\"VEC4\"},"
+             "{\"bufferView\":3,\"componentType\":5121,\"count\":6,\"type\":\"SCALAR\"},"
+             "{\"bufferView\":4,\"componentType\":5123,\"count\":6,\"type\":\"SCALAR\"}],"
+             "\"meshes\":[{\"primitives\":["
+             "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"JOINTS_0\":2,\"WEIGHTS_0\":3},\"indices\":4},"
+             "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,\"JOINTS_0\":2,\"WEIGHTS_0\":3},\"indices\":5}]}],"
+             "\"nodes\":[{\"mesh\":0") +
+         (skinned ? ",\"skin\":0},{\"name\":\"root\",\"children\":[2]},{\"name\":\"tip\",\"translation\":[1,0,0]}],"
+                    "\"skins\":[{\"skeleton\":1,\"joints\":[1,2]}]}"
+                  : "}]}");
+}
+
+// The imported models of the fixtures and of two packed documents keep the
+// digests of the reader they were first read with.
+TEST(GltfRead, ImportedModelsKeepTheirDigests) {
+  const struct {
+    const char* file;  // a fixture, or "packed" / "packed-skinned"
+    unsigned long long digest;
+  } rows[] = {
+      {"scene.gltf", 0xfbfbbd09a429e310ULL},
+      {"box.gltf", 0x7c28329812d6ef79ULL},
+      {"cylinder.gltf", 0x92b56da4c7a7c696ULL},
+      {"anims.gltf", 0x8dbc565b405093bcULL},
+      {"skins.gltf", 0xdabe3df00c5b3a33ULL},
+      {"keys30.gltf", 0xb532768efeabd792ULL},
+      {"packed", 0x8e0dbb19416330c0ULL},
+      {"packed-skinned", 0x259c671a7df77cc9ULL},
+  };
+  GltfWriteWhiteTexture = false;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    BASIC3D model;
+    const std::string name = r.file;
+    if (name.rfind("packed", 0) == 0) {
+      gltf_Bin = GltfPackedBin();
+      GltfReadFileHook = GltfMemoryBin;
+      const std::string doc = GltfPackedDoc(name == "packed-skinned");
+      ASSERT_EQ(GLTF_LoadMemory(doc.data(), doc.size(), "", &model), 0);
+      GltfReadFileHook = nullptr;
+    } else {
+      ASSERT_EQ(GLTF_Load(FixturePath("formats/gltf/" + name).c_str(), &model), 0);
+    }
+    ASSERT_GT(model.meshes.Count(), 0);
+    if (name.rfind("packed", 0) == 0) {
+      const BASIC3D_Mesh* mesh = model.meshes.Find(name == "packed" ? 666 : 0);
+      ASSERT_TRUE(mesh && mesh->object);
+      EXPECT_EQ(mesh->object->nVertices, 8);
+      EXPECT_EQ(mesh->object->nFaces, 3);  // the triangle past the vertices is left out
+      EXPECT_EQ(mesh->tree != nullptr, name == "packed-skinned");
+    }
+    GltfDigest d;
+    d.Model(model);
+    EXPECT_EQ(d.h, r.digest) << std::hex << d.h;
+    ReleaseImportTrees(&model);
+  }
   GltfWriteWhiteTexture = true;
 }
 
