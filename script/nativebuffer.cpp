@@ -305,9 +305,11 @@ void NativeLastCallOut(uint32_t* rsp_mod16, uint16_t* fpu_status) {
 #endif
 
 extern "C" __attribute__((visibility("hidden"))) float velmora_native_call_float(ScriptCallSite* site) {
+  if (site->intrinsic) return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
   return ScriptRunBuiltinFloat(site->callee, site->params);
 }
 extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(ScriptCallSite* site) {
+  if (site->intrinsic) return ScriptNodeIntrinsic(site->callee, site->intrinsic);
   return ScriptRunBuiltinInt(site->callee, site->params);
 }
 #if !defined(__x86_64__)

@@ -183,6 +183,7 @@ bool AcceptsInt(Fonction* f, const OpNode* n) {
       return AcceptsInt(f, last->right);
     }
     case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
+    case NODE_INTRINSIC: return ScriptIntrinsicOnlyReads(f, n);
     default: return (IsElement(n) && AcceptsElement(f, n)) || AcceptsStringByte(f, n);
   }
 }
@@ -201,7 +202,7 @@ bool HoldsElement(const OpNode* n) {
 }
 bool HoldsCall(const OpNode* n) {
   if (!n) return false;
-  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || HoldsCall(n->left) || HoldsCall(n->right) ||
+  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || n->kind == NODE_INTRINSIC || HoldsCall(n->left) || HoldsCall(n->right) ||
          HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
 }
 
@@ -231,6 +232,7 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
       return AcceptsFloat(f, last->right);
     }
     case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
+    case NODE_INTRINSIC: return ScriptIntrinsicOnlyReads(f, n);
     case NODE_MATH: return MathLetter(n) && AcceptsFloat(f, n->sub);
     default: {
       FieldAccess a;
@@ -913,6 +915,19 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
     }
+    case NODE_INTRINSIC: {
+      float* d = target;
+      if (!d) {
+        d = FloatTemp(k);
+        if (!d) return -1;
+        f_->n_float_temps = int16_t(k + 1);
+      }
+      if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
+      count += code_callfloat(f_, b + count, f_->IntrinsicSite(n), d);
+      calls_ = true;
+      f_->n_float_temps = int16_t(target ? k : k + 1);
+      return count;
+    }
     default: {
       FieldAccess field;
       const bool is_field = FieldOf(f_, n, &field);
@@ -1096,6 +1111,12 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       f_->n_int_temps = int16_t(j + 1);
       calls_ = true;
       return count + code_callint(f_, b + count, site, d);
+    }
+    case NODE_INTRINSIC: {
+      if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
+      f_->n_int_temps = int16_t(j + 1);
+      calls_ = true;
+      return count + code_callint(f_, b + count, f_->IntrinsicSite(n), d);
     }
     default: {
       if (!IsElement(n) && !StringOf(f_, n)) return -1;
@@ -2232,7 +2253,8 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
 namespace {
 
 // A condition side nothing in which can fault or raise an error: cells,
-// literals, sums and products, quotients and remainders by non-zero literals.
+// literals, sums and products, quotients and remainders by non-zero literals,
+// lengths and comparisons of texts.
 bool CannotFault(const OpNode* n, int depth) {
   if (!n) return true;
   if (depth > 32) return false;
@@ -2259,6 +2281,8 @@ bool CannotFault(const OpNode* n, int depth) {
     case NATIVE_LT:
     case NATIVE_NE:
       return CannotFault(n->left, depth + 1) && CannotFault(n->right, depth + 1) && CannotFault(n->sub, depth + 1);
+    // The generators take only intrinsics that read texts (which cannot fault).
+    case NODE_INTRINSIC: return n->intrinsicArgs != nullptr;
     case NODE_DIV:
     case NODE_MOD: {
       const OpNode* r = n->right;
