@@ -305,13 +305,15 @@ void NativeLastCallOut(uint32_t* rsp_mod16, uint16_t* fpu_status) {
 #endif
 
 extern "C" __attribute__((visibility("hidden"))) float velmora_native_call_float(ScriptCallSite* site) {
-  if (site->intrinsic) return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
   return ScriptRunBuiltinFloat(site->callee, site->params);
 }
 extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(ScriptCallSite* site) {
-  if (site->intrinsic) return ScriptNodeIntrinsic(site->callee, site->intrinsic);
   return ScriptRunBuiltinInt(site->callee, site->params);
 }
+extern "C" float NativeCallIntrinsicFloat(ScriptCallSite* site) {
+  return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
+}
+extern "C" int NativeCallIntrinsicInt(ScriptCallSite* site) { return ScriptNodeIntrinsic(site->callee, site->intrinsic); }
 #if !defined(__x86_64__)
 extern "C" float NativeCallFloat(ScriptCallSite* site) { return velmora_native_call_float(site); }
 extern "C" int NativeCallInt(ScriptCallSite* site) { return velmora_native_call_int(site); }

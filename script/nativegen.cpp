@@ -923,7 +923,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         f_->n_float_temps = int16_t(k + 1);
       }
       if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
-      count += code_callfloat(f_, b + count, f_->IntrinsicSite(n), d);
+      count += code_callintrinsicfloat(f_, b + count, f_->IntrinsicSite(n), d);
       calls_ = true;
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
@@ -1116,7 +1116,7 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
       f_->n_int_temps = int16_t(j + 1);
       calls_ = true;
-      return count + code_callint(f_, b + count, f_->IntrinsicSite(n), d);
+      return count + code_callintrinsicint(f_, b + count, f_->IntrinsicSite(n), d);
     }
     default: {
       if (!IsElement(n) && !StringOf(f_, n)) return -1;

@@ -72,7 +72,7 @@ inline const NativeFormRow kNativeFormRows[] = {
      "strcpy(line, \"xyz\");\ntotal = strlen(word) * 100 + strlen(line) * 10 + strcmp(word, \"ab\");\nalloc(word, 20);\n"
      "strcpy(word, \"0123456789\");\nn = strlen(word) * 10 + strcmp(line, word);\nx = strlen(\"abcd\") * 0.5;\n"
      "if (strcmp(word, \"0123456789\") == 0)\n{\ntotal = total + 1000;\n}\nif (strlen(line) > 2)\n{\nn = n + 1000;\n}\n"
-     "emit(total);\nemit(n);\nemitf(x);\n}\n",
+     "total = total + strlen(word);\nemit(total);\nemit(n);\nemitf(x);\n}\n",
      {"code_callfloat"}},
 };
 
