@@ -200,10 +200,19 @@ bool HoldsElement(const OpNode* n) {
   if (!n || IsCell(n)) return false;
   return SseElement(n) || HoldsElement(n->left) || HoldsElement(n->right) || HoldsElement(n->sub);
 }
+// A call out of the code (which takes the registers): a built-in, a script
+// function or an intrinsic.
 bool HoldsCall(const OpNode* n) {
   if (!n) return false;
-  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || n->kind == NODE_INTRINSIC || HoldsCall(n->left) || HoldsCall(n->right) ||
-         HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
+  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || n->kind == NODE_INTRINSIC || HoldsCall(n->left) ||
+         HoldsCall(n->right) || HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
+}
+// A call that must not run twice: a built-in or a script function (the
+// intrinsics the code calls only read).
+bool HoldsEffect(const OpNode* n) {
+  if (!n) return false;
+  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || HoldsEffect(n->left) || HoldsEffect(n->right) ||
+         HoldsEffect(n->sub) || HoldsEffect(n->fieldIndex);
 }
 
 // Float generator.
@@ -1749,7 +1758,7 @@ void FinishFaultedMember(Fonction* f, OperationScaned* head, int offset) {
   SCRIPT_RUNTIME_ERROR_LINE = op.line;
   const OpNode* t = op.tree_target;
   // A call in it would run twice.
-  if (HoldsCall(op.tree) || HoldsCall(op.tree_target)) t = nullptr;
+  if (HoldsEffect(op.tree) || HoldsEffect(op.tree_target)) t = nullptr;
   const char c = op.op2 ? op.op2[0] : 0;
   const int by = t && t->intPtr ? 0 : t && t->floatPtr ? 1 : 2;
   if (t && op.tree) array_fnops_tree[c == '+' ? 3 + by : c == '-' ? 6 + by : by](&op);
