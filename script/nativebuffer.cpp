@@ -313,7 +313,9 @@ extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(Scr
 extern "C" float NativeCallIntrinsicFloat(ScriptCallSite* site) {
   return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
 }
-extern "C" int NativeCallIntrinsicInt(ScriptCallSite* site) { return ScriptNodeIntrinsic(site->callee, site->intrinsic); }
+extern "C" int NativeCallIntrinsicInt(ScriptCallSite* site) {
+  return ScriptNodeIntrinsic(site->callee, site->intrinsic);
+}
 #if !defined(__x86_64__)
 extern "C" float NativeCallFloat(ScriptCallSite* site) { return velmora_native_call_float(site); }
 extern "C" int NativeCallInt(ScriptCallSite* site) { return velmora_native_call_int(site); }
