@@ -52,6 +52,9 @@ int NoHash(Fonction*, Variable*, const int*) {
 
 TextCallHook ScriptTextCall = NoCall;
 TextIntrinsicHook ScriptTextIntrinsic = NoIntrinsic;
+NodeIntrinsicHook ScriptNodeIntrinsic = [](Fonction* caller, const OpNode* node) {
+  return ScriptTextIntrinsic(caller, node->index, node->text ? node->text : "()");
+};
 TextHashHook ScriptTextHash = NoHash;
 
 namespace {

@@ -704,7 +704,7 @@ __attribute__((noinline)) int IntWalk(Fonction* f, OpNode* n) {
       }
       case 42: return Add(sum, int(uint32_t(f->IntNodeRecursEvalueSymbolicExpression(n->left)) << Shift(n)));
       case 43: return Add(sum, f->IntNodeRecursEvalueSymbolicExpression(n->left) >> Shift(n));
-      case NODE_INTRINSIC: return Add(sum, ScriptTextIntrinsic(f, n->index, n->text ? n->text : "()"));
+      case NODE_INTRINSIC: return Add(sum, ScriptNodeIntrinsic(f, n));
       default: return Add(sum, IntLeaf(f, n));
     }
   }
@@ -760,7 +760,7 @@ __attribute__((noinline)) float FloatWalk(Fonction* f, OpNode* n) {
       }
       case 42:
       case 43: return done(float(f->IntNodeRecursEvalueSymbolicExpression(n)));
-      case NODE_INTRINSIC: return done(float(ScriptTextIntrinsic(f, n->index, n->text ? n->text : "()")));
+      case NODE_INTRINSIC: return done(float(ScriptNodeIntrinsic(f, n)));
       default: return done(FloatLeaf(f, n));
     }
   }

@@ -10,6 +10,7 @@
 
 class Fonction;
 struct Variable;
+struct IntrinsicArgs;
 
 // Node kinds of numeric trees. The evaluators and generators switch on these
 // numbers: do not renumber.
@@ -86,6 +87,7 @@ struct OpNode {
   float* floatPtr = nullptr;
   float (*mathFunc)(float) = nullptr;
   Variable* argVars = nullptr;  // 16 argument records of a variable-list call
+  IntrinsicArgs* intrinsicArgs = nullptr;  // an intrinsic's argument list, split once
   int32_t slot = 100000;
 };
 
@@ -156,4 +158,17 @@ typedef int (*TextIntrinsicHook)(Fonction* caller, int code, const char* args);
 typedef int (*TextHashHook)(Fonction* caller, Variable* hash, const int* values);
 extern TextCallHook ScriptTextCall;
 extern TextIntrinsicHook ScriptTextIntrinsic;
+// An intrinsic node of a tree: by default the text hook with the node's
+// argument text; the library runs the list the node split when it was built.
+typedef int (*NodeIntrinsicHook)(Fonction* caller, const OpNode* node);
+extern NodeIntrinsicHook ScriptNodeIntrinsic;
+// The argument list "(a,b,...)" of an intrinsic split at its top-level
+// commas, for its node to keep (null when the list is not closed); each
+// call still reads its operands afresh.
+IntrinsicArgs* ScriptSplitIntrinsicArgs(const char* list);
+void ScriptFreeIntrinsicArgs(IntrinsicArgs* args);
+// Whether an intrinsic node of fn only reads, and nothing in it can fault or
+// raise an error: strlen of one, strcmp of two operands, each a char string
+// variable or a quoted literal.
+bool ScriptIntrinsicOnlyReads(Fonction* fn, const OpNode* node);
 extern TextHashHook ScriptTextHash;

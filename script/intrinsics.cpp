@@ -508,6 +508,118 @@ thread_local std::unique_ptr<SplitList[]> split_lists;
 
 }  // namespace
 
+namespace {
+
+// An operand of a text-reading intrinsic as its text names it: a quoted
+// literal's bytes, or the table and number of a variable read at each call.
+struct TextOperand {
+  char letter = 0;  // 'V', 'G' or 'P'; 0 for a literal
+  int number = 0;
+  const char* literal = "";
+  size_t length = 0;
+};
+
+}  // namespace
+
+struct IntrinsicArgs {
+  Arguments a;
+  TextOperand text[2];
+  bool plain = false;  // the first two arguments are literals or plain variables
+};
+
+IntrinsicArgs* ScriptSplitIntrinsicArgs(const char* list) {
+  std::unique_ptr<IntrinsicArgs> split(new IntrinsicArgs);
+  if (!Split(list, &split->a)) return nullptr;
+  split->plain = split->a.count <= 2;
+  for (int k = 0; k < split->a.count && k < 2; k++) {
+    const std::string& t = split->a.text[k];
+    TextOperand& o = split->text[k];
+    if (t.size() == 2 && IsVariable(t)) {
+      o.letter = t[0];
+      o.number = (unsigned char)t[1] - 128;
+    } else if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
+      o.literal = t.data() + 1;
+      o.length = std::min<size_t>(t.size() - 2, kLiteral);
+    } else {
+      split->plain = false;
+    }
+  }
+  return split.release();
+}
+
+void ScriptFreeIntrinsicArgs(IntrinsicArgs* args) { delete args; }
+
+namespace {
+
+Variable* TableOf(Fonction* fn, char letter, int number) {
+  if (number < 0) return nullptr;
+  if (letter == 'V') return fn->vars && number < fn->nvars ? &fn->vars[number] : nullptr;
+  if (letter == 'G') return fn->globals && number < fn->nglobals ? &fn->globals[number] : nullptr;
+  if (letter == 'P') return number < fn->nparams && number < MAX_PARAMETERS ? &fn->params[number] : nullptr;
+  return nullptr;
+}
+
+// The bytes an operand holds now, as Intrinsic::View reads them; false for
+// a variable that is not a char string (the general path reads it).
+bool ReadText(Fonction* fn, const TextOperand& o, const char** p, size_t* n) {
+  if (!o.letter) {
+    *p = o.literal;
+    *n = o.length;
+    return true;
+  }
+  Variable* v = TableOf(fn, o.letter, o.number);
+  if (!v || v->type != VAR_STRING) return false;
+  if (!v->text) {
+    *p = "";
+    *n = 0;
+    return true;
+  }
+  *p = v->text;
+  *n = strnlen(v->text, v->size > 0 ? size_t(v->size) : strlen(v->text) + 1);
+  return true;
+}
+
+}  // namespace
+
+bool ScriptIntrinsicOnlyReads(Fonction* fn, const OpNode* node) {
+  if (!fn || !node || node->kind != NODE_INTRINSIC || !node->intrinsicArgs) return false;
+  const Arguments& a = node->intrinsicArgs->a;
+  if (!((node->index == 8 && a.count == 1) || (node->index == 4 && a.count == 2))) return false;
+  for (int k = 0; k < a.count; k++) {
+    const std::string& t = a.text[k];
+    if (t.size() >= 2 && t.front() == '"' && t.back() == '"') continue;
+    if (t.size() != 2 || !IsVariable(t)) return false;
+    Variable* v = TableOf(fn, t[0], (unsigned char)t[1] - 128);
+    if (!v || v->type != VAR_STRING) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A tree's intrinsic node runs the list it split when it was built; a host
+// that installed a text hook of its own still gets every call through it.
+int NodeIntrinsic(Fonction* caller, const OpNode* node) {
+  if (ScriptTextIntrinsic != TextIntrinsic || !node->intrinsicArgs)
+    return ScriptTextIntrinsic(caller, node->index, node->text ? node->text : "()");
+  const int number = node->index;
+  if (!caller || number < 0 || number > 17) return 0;
+  const IntrinsicArgs& args = *node->intrinsicArgs;
+  // strlen and strcmp of literals and char strings: the bytes read directly.
+  if (args.plain && (number == 8 || number == 4)) {
+    const char* a = "";
+    const char* b = "";
+    size_t na = 0, nb = 0;
+    if (number == 8 && args.a.count == 1 && ReadText(caller, args.text[0], &a, &na)) return int(na);
+    if (number == 4 && ReadText(caller, args.text[0], &a, &na) &&
+        (args.a.count < 2 || ReadText(caller, args.text[1], &b, &nb)))
+      return na == nb && memcmp(a, b, na) == 0 ? 0 : 1;
+  }
+  return Intrinsic(caller, number, args.a).Run();
+}
+
+}  // namespace
+
 int Fonction::DoXFunction(int number, const char* args) {
   if (number < 0 || number > 17 || !args) return 0;
   if (!split_lists) split_lists.reset(new SplitList[kSplitLists]);
@@ -536,6 +648,7 @@ void ScriptInstallLibraryHooks() {
   static std::atomic<bool> installed{false};
   if (installed.load(std::memory_order_relaxed) || installed.exchange(true)) return;
   ScriptTextIntrinsic = TextIntrinsic;
+  ScriptNodeIntrinsic = NodeIntrinsic;
   SceneRunFunctionHook = RunSceneFunction;
   ScriptInstallTextureHooks();
   ScriptInstallParallelHooks();

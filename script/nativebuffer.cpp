@@ -310,6 +310,12 @@ extern "C" __attribute__((visibility("hidden"))) float velmora_native_call_float
 extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(ScriptCallSite* site) {
   return ScriptRunBuiltinInt(site->callee, site->params);
 }
+extern "C" float NativeCallIntrinsicFloat(ScriptCallSite* site) {
+  return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
+}
+extern "C" int NativeCallIntrinsicInt(ScriptCallSite* site) {
+  return ScriptNodeIntrinsic(site->callee, site->intrinsic);
+}
 #if !defined(__x86_64__)
 extern "C" float NativeCallFloat(ScriptCallSite* site) { return velmora_native_call_float(site); }
 extern "C" int NativeCallInt(ScriptCallSite* site) { return velmora_native_call_int(site); }

@@ -183,6 +183,7 @@ bool AcceptsInt(Fonction* f, const OpNode* n) {
       return AcceptsInt(f, last->right);
     }
     case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
+    case NODE_INTRINSIC: return ScriptIntrinsicOnlyReads(f, n);
     default: return (IsElement(n) && AcceptsElement(f, n)) || AcceptsStringByte(f, n);
   }
 }
@@ -199,10 +200,19 @@ bool HoldsElement(const OpNode* n) {
   if (!n || IsCell(n)) return false;
   return SseElement(n) || HoldsElement(n->left) || HoldsElement(n->right) || HoldsElement(n->sub);
 }
+// A call out of the code (which takes the registers): a built-in, a script
+// function or an intrinsic.
 bool HoldsCall(const OpNode* n) {
   if (!n) return false;
-  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || HoldsCall(n->left) || HoldsCall(n->right) ||
-         HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
+  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || n->kind == NODE_INTRINSIC || HoldsCall(n->left) ||
+         HoldsCall(n->right) || HoldsCall(n->sub) || HoldsCall(n->fieldIndex);
+}
+// A call that must not run twice: a built-in or a script function (the
+// intrinsics the code calls only read).
+bool HoldsEffect(const OpNode* n) {
+  if (!n) return false;
+  return n->kind == NODE_CALL || n->kind == NODE_CALL_SELF || HoldsEffect(n->left) || HoldsEffect(n->right) ||
+         HoldsEffect(n->sub) || HoldsEffect(n->fieldIndex);
 }
 
 // Float generator.
@@ -231,6 +241,7 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
       return AcceptsFloat(f, last->right);
     }
     case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
+    case NODE_INTRINSIC: return ScriptIntrinsicOnlyReads(f, n);
     case NODE_MATH: return MathLetter(n) && AcceptsFloat(f, n->sub);
     default: {
       FieldAccess a;
@@ -913,6 +924,19 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
     }
+    case NODE_INTRINSIC: {
+      float* d = target;
+      if (!d) {
+        d = FloatTemp(k);
+        if (!d) return -1;
+        f_->n_float_temps = int16_t(k + 1);
+      }
+      if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
+      count += code_callintrinsicfloat(f_, b + count, f_->IntrinsicSite(n), d);
+      calls_ = true;
+      f_->n_float_temps = int16_t(target ? k : k + 1);
+      return count;
+    }
     default: {
       FieldAccess field;
       const bool is_field = FieldOf(f_, n, &field);
@@ -1096,6 +1120,12 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       f_->n_int_temps = int16_t(j + 1);
       calls_ = true;
       return count + code_callint(f_, b + count, site, d);
+    }
+    case NODE_INTRINSIC: {
+      if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
+      f_->n_int_temps = int16_t(j + 1);
+      calls_ = true;
+      return count + code_callintrinsicint(f_, b + count, f_->IntrinsicSite(n), d);
     }
     default: {
       if (!IsElement(n) && !StringOf(f_, n)) return -1;
@@ -1728,7 +1758,7 @@ void FinishFaultedMember(Fonction* f, OperationScaned* head, int offset) {
   SCRIPT_RUNTIME_ERROR_LINE = op.line;
   const OpNode* t = op.tree_target;
   // A call in it would run twice.
-  if (HoldsCall(op.tree) || HoldsCall(op.tree_target)) t = nullptr;
+  if (HoldsEffect(op.tree) || HoldsEffect(op.tree_target)) t = nullptr;
   const char c = op.op2 ? op.op2[0] : 0;
   const int by = t && t->intPtr ? 0 : t && t->floatPtr ? 1 : 2;
   if (t && op.tree) array_fnops_tree[c == '+' ? 3 + by : c == '-' ? 6 + by : by](&op);
@@ -2232,7 +2262,8 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
 namespace {
 
 // A condition side nothing in which can fault or raise an error: cells,
-// literals, sums and products, quotients and remainders by non-zero literals.
+// literals, sums and products, quotients and remainders by non-zero literals,
+// lengths and comparisons of texts.
 bool CannotFault(const OpNode* n, int depth) {
   if (!n) return true;
   if (depth > 32) return false;
@@ -2259,6 +2290,8 @@ bool CannotFault(const OpNode* n, int depth) {
     case NATIVE_LT:
     case NATIVE_NE:
       return CannotFault(n->left, depth + 1) && CannotFault(n->right, depth + 1) && CannotFault(n->sub, depth + 1);
+    // The generators take only intrinsics that read texts (which cannot fault).
+    case NODE_INTRINSIC: return n->intrinsicArgs != nullptr;
     case NODE_DIV:
     case NODE_MOD: {
       const OpNode* r = n->right;

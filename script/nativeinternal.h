@@ -23,6 +23,9 @@ void NativeModuloByZero();
 // with rsp aligned.
 float NativeCallFloat(ScriptCallSite* site);
 int NativeCallInt(ScriptCallSite* site);
+// Runs an intrinsic site's node as the walk does (nothing recorded on the way).
+float NativeCallIntrinsicFloat(ScriptCallSite* site);
+int NativeCallIntrinsicInt(ScriptCallSite* site);
 }
 
 // Offset in the piece at code just after the check that faulted last.

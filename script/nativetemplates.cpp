@@ -1204,6 +1204,12 @@ int code_callfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d) {
 int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d) {
   return EMIT(callint, A(site), A(reinterpret_cast<const void*>(&NativeCallInt)), A(d));
 }
+int code_callintrinsicfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d) {
+  return EMIT(callfloat, A(site), A(reinterpret_cast<const void*>(&NativeCallIntrinsicFloat)), A(d));
+}
+int code_callintrinsicint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d) {
+  return EMIT(callint, A(site), A(reinterpret_cast<const void*>(&NativeCallIntrinsicInt)), A(d));
+}
 int code_floatstructvalueint(Fonction* f, uint8_t* out, float* d, void* const* data_cell, int field, const int* index,
                              int stride, const int32_t* count) {
   return EMIT(floatstructvalueint, A(index), A(count), FAULT_EXIT, I(stride), I(field), A(data_cell), A(d));

@@ -232,8 +232,10 @@ void Fonction::OptimiseNodeRecursEvalueSymbolicExpression(int depth, OpNode* nod
         return;
       }
       case NODE_CALL_SELF:
-      case NODE_INTRINSIC:
         gen_kind = 0;
+        return;
+      case NODE_INTRINSIC:
+        if (!ScriptIntrinsicOnlyReads(this, node)) gen_kind = 0;
         return;
       case NODE_MATH: {
         char letter = node->text ? node->text[0] : 0;

@@ -18,6 +18,7 @@ void FreeOpNode(OpNode* node) {
     FreeOpNode(node->fieldIndex);
     free(node->text);
     delete[] node->argVars;
+    ScriptFreeIntrinsicArgs(node->intrinsicArgs);
     OpNode* next = node->sub;  // chains and argument lists run long: walk them
     delete node;
     node = next;
@@ -348,6 +349,7 @@ OpNode* TreeBuilder::Operand(int start, int end, int mode) {
     OpNode* n = NewNode(NODE_INTRINSIC);
     n->index = (unsigned char)s_[start + 1] - 128;
     n->text = CopyRange(s_, start + 2, close - start - 1);
+    n->intrinsicArgs = ScriptSplitIntrinsicArgs(n->text);
     return n;
   }
   if (c == 'H') {

@@ -242,6 +242,16 @@ ScriptCallSite* Fonction::CallSite(Fonction* callee, bool native) {
   return site;
 }
 
+ScriptCallSite* Fonction::IntrinsicSite(const OpNode* node) {
+  ScriptCallSite* site = new ScriptCallSite();
+  site->callee = this;
+  site->native = true;
+  site->intrinsic = node;
+  site->next = call_sites;
+  call_sites = site;
+  return site;
+}
+
 void Fonction::DropNativeCallSites() {
   ScriptCallSite** at = &call_sites;
   while (*at) {

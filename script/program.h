@@ -244,6 +244,7 @@ struct ScriptCallSite {
   Fonction* callee = nullptr;
   ScriptCallSite* next = nullptr;
   bool native = false;  // made for native code: dropped with it
+  const OpNode* intrinsic = nullptr;  // an intrinsic node the callee (the caller) runs instead
   Variable params[MAX_PARAMETERS];
 };
 
@@ -354,6 +355,8 @@ class Fonction : public RSScript {
   // New records for a call of the built-in callee from this function's
   // generated code: the callee's declared records copied.
   ScriptCallSite* CallSite(Fonction* callee, bool native = false);
+  // A record through which this function's native code runs an intrinsic node.
+  ScriptCallSite* IntrinsicSite(const OpNode* node);
   // Frees the records made for native code, once no native code of the
   // function can run.
   void DropNativeCallSites();

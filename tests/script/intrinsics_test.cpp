@@ -109,6 +109,23 @@ TEST_F(Intrinsics, KeptArgumentListsReadEachCallsOwnOperands) {
   }
 }
 
+// A call site's list is split once, but each call reads its operands as they
+// are then: a text whose block was replaced since the last call, a char
+// field of the record the index names now, a literal and a missing argument.
+TEST_F(Intrinsics, SplitListsReadTheOperandsOfEachCall) {
+  const char* text =
+      "struct P\n{\nint n;\nchar name[8];\n}\nstruct P p[2];\nchar s[4];\nint k;\nvoid LOOP()\n{\n"
+      "strcpy(s, \"ab\");\nstrcpy(p[1].name, \"abcdef\");\nfor (k=0;k<2;k++)\n{\n"
+      "emit(strlen(s));\nif (strcmp(s, \"ab\") == 0) emit(1);\nelse emit(0);\n"
+      "emit(strlen(p[k].name) + 10 * strcmp(p[1].name, \"abcdef\"));\n"
+      "emit(strlen(\"xyz\") + 10 * strcmp(s));\nalloc(s, 20);\nstrcpy(s, \"0123456789\");\n}\n}\n";
+  const char* expected = "2\n1\n0\n13\n10\n0\n6\n13\n";
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+    EXPECT_EQ(RunIn(text, mode), expected) << "mode " << mode;
+    EXPECT_EQ(Error(), "");
+  }
+}
+
 // Every write that would pass the end of its destination is refused whole,
 // with the error naming the intrinsic, the function, the last byte it would
 // touch (or the negative count) and the last byte there is.

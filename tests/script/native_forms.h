@@ -65,6 +65,15 @@ inline const NativeFormRow kNativeFormRows[] = {
      {"code_substoreintdii"}},
     {"int t[4];\nfloat u[3];\nint r;\nvoid LOOP()\n{\nint i = 0 - 1;\nfloat h = 2;\nr = 1;\nu[i] -= h;\nr = 2;\n}\n",
      {"code_substorefloatdif"}},
+    // Lengths and comparisons of char strings and literals in values and
+    // conditions: each call reads the text as it is then (a block replaced
+    // between two calls, a local, a global).
+    {"char word[4];\nint total;\nint n;\nfloat x;\nvoid LOOP()\n{\nchar line[8];\nstrcpy(word, \"ab\");\n"
+     "strcpy(line, \"xyz\");\ntotal = strlen(word) * 100 + strlen(line) * 10 + strcmp(word, \"ab\");\nalloc(word, 20);\n"
+     "strcpy(word, \"0123456789\");\nn = strlen(word) * 10 + strcmp(line, word);\nx = strlen(\"abcd\") * 0.5;\n"
+     "if (strcmp(word, \"0123456789\") == 0)\n{\ntotal = total + 1000;\n}\nif (strlen(line) > 2)\n{\nn = n + 1000;\n}\n"
+     "total = total + strlen(word);\nemit(total);\nemit(n);\nemitf(x);\n}\n",
+     {"code_callfloat"}},
 };
 
 }  // namespace run_test

@@ -1469,6 +1469,9 @@ TEST_F(NativeRuns, KnownAnswersAndFaultsAgreeWithTheTreeWalk) {
       "x = u[i - 1] * 2 + t[2];\nr = u[1];\n}\n",
       "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 4;\nx = 2;\nr = t[i] + 1;\nx = 3;\n}\n",
       "int t[4];\nint r;\nfloat x;\nvoid LOOP()\n{\nint i = 0 - 1;\nx = 2;\nr = t[i * 2] + 1;\nx = 3;\n}\n",
+      // The same beside reads of texts, which the walk then reads again.
+      "int t[4];\nint r;\nchar s0[8];\nchar s1[8];\nvoid LOOP()\n{\nint i = 4;\nstrcpy(s0, \"ab\");\n"
+      "r = 3 + t[i] + strcmp(s0, s1) + strlen(s0);\nr = r + 1;\n}\n",
       // Float elements in the single-precision form, in and out of bounds.
       "float u[3];\nfloat x;\nfloat y;\nvoid LOOP()\n{\nint i = 1;\nu[1] = 2.5;\nu[2] = 0.1;\nx = 1.7;\n"
       "y = x * u[i] + u[2] - x;\nemitf(y);\nx = u[i] + x * 0.999 - u[0];\ny += u[2];\n}\n",
