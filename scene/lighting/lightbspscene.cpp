@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -480,6 +481,44 @@ void AppendPrepared(CGenerator* g, const Source& p) {
   DeleteObject(c);
 }
 
+// The workers' scratch generators, kept from one construction to the next so
+// that their arrays are not mapped and touched anew on every call.
+struct SpareGenerators {
+  std::mutex lock;
+  std::vector<CGenerator*> kept;
+};
+
+SpareGenerators& Spares() {
+  static SpareGenerators* s = new SpareGenerators;
+  return *s;
+}
+
+void TakeSpares(std::vector<CGenerator*>* scratch) {
+  SpareGenerators& s = Spares();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (CGenerator*& g : *scratch) {
+    if (s.kept.empty()) break;
+    g = s.kept.back();
+    s.kept.pop_back();
+  }
+}
+
+// Keeps at most a few, the largest ones.
+void GiveSpares(std::vector<CGenerator*>* scratch) {
+  const size_t kKept = 16;
+  SpareGenerators& s = Spares();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (CGenerator*& g : *scratch)
+    if (g) s.kept.push_back(g), g = nullptr;
+  std::sort(s.kept.begin(), s.kept.end(), [](const CGenerator* a, const CGenerator* b) {
+    return (long long)a->nFacesMax + a->nVerticesMax < (long long)b->nFacesMax + b->nVerticesMax;
+  });
+  while (s.kept.size() > kKept) {
+    DeleteGenerator(s.kept.front());
+    s.kept.erase(s.kept.begin());
+  }
+}
+
 void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
   CGenerator* g = piece.filled;
   if (!g && piece.source.entry == kPlaced) return;  // no memory for its copy
@@ -652,6 +691,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
                    [&](int a, int b) { return Faces(pieces[a].source.object) > Faces(pieces[b].source.object); });
   const int threads = std::max(1, std::min(workers, (int)pieces.size()));
   std::vector<CGenerator*> scratch((size_t)threads, nullptr);
+  TakeSpares(&scratch);
   std::atomic<int> next{0};
   const int kFreed = 256;
   const int runs = (int)((old.size() + kFreed - 1) / kFreed);
@@ -668,7 +708,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
         CBSPLight::FreeNode(old[t]);
   });
 
-  for (CGenerator* g : scratch) DeleteGenerator(g);
+  GiveSpares(&scratch);
 
   for (Piece& p : pieces)
     for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
