@@ -631,6 +631,8 @@ void QEL::CalculeBSPDayLight(int daylight) {
 }
 
 void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
+  // One set of threads for the trees and the indexes, nested runs included.
+  CWorkerScope scope(workers);
   std::vector<Construction> builds;
   std::vector<Piece> pieces;
   auto add = [&](CBSPLight* bsp, bool isDay, const CVector& at, const std::vector<Source>& sources) {
@@ -646,7 +648,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   for (int l = 0; l < lights; ++l)
     if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
   // The old trees are taken from their lights here and freed by the workers
-  // once no object is left to gather.
+  // once the indexes are handed out.
   std::vector<CBSPLightNode*> old;
   for (int l = 0; l <= lights; ++l) {
     CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
@@ -695,7 +697,6 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   std::atomic<int> next{0};
   const int kFreed = 256;
   const int runs = (int)((old.size() + kFreed - 1) / kFreed);
-  std::atomic<int> nextRun{0};
   RunTasks(threads, threads, [&](int w) {
     for (int k; (k = next.fetch_add(1)) < (int)order.size();) {
       Piece& p = pieces[(size_t)order[(size_t)k]];
@@ -703,9 +704,6 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
       DeleteGenerator(p.filled);
       p.filled = nullptr;
     }
-    for (int r; (r = nextRun.fetch_add(1)) < runs;)
-      for (size_t t = (size_t)r * kFreed; t < old.size() && t < (size_t)(r + 1) * kFreed; ++t)
-        CBSPLight::FreeNode(old[t]);
   });
 
   GiveSpares(&scratch);
@@ -720,7 +718,13 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
     return builds[(size_t)a].bsp->Roots.Count() > builds[(size_t)b].bsp->Roots.Count();
   });
-  RunTasks((int)sets.size(), workers, [&](int k) {
+  // Then the old trees, in runs.
+  RunTasks((int)sets.size() + runs, workers, [&](int k) {
+    if (k >= (int)sets.size()) {
+      const size_t r = (size_t)(k - (int)sets.size());
+      for (size_t t = r * kFreed; t < old.size() && t < (r + 1) * kFreed; ++t) CBSPLight::FreeNode(old[t]);
+      return;
+    }
     const Construction& c = builds[(size_t)sets[(size_t)k]];
     if (c.day)
       c.bsp->IndexDayLight(c.at, workers);

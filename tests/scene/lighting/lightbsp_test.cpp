@@ -172,6 +172,28 @@ TEST(LightBsp, DuplicateSharesAndFreeingTheCopyKeepsTheSource) {
   EXPECT_TRUE(source.Lighted(V(4, 0, 0)));
 }
 
+// A copy made again from sets of other sizes lists each set's trees alone, in
+// order, and walks them.
+TEST(LightBsp, DuplicateAgainFollowsTheNewSource) {
+  CBSPLight three, one, none;
+  three.Roots.Add(Slab(0, 1));
+  three.Roots.Add(Slab(2, 3));
+  three.Roots.Add(Slab(4, 5));
+  one.Roots.Add(Slab(6, 7));
+  CBSPLight copy;
+  CBSPLight* order[] = {&one, &three, &one, &none, &three};
+  for (CBSPLight* s : order) {
+    copy.Duplicate(s);
+    ASSERT_EQ(copy.Roots.Count(), s->Roots.Count());
+    const CElement<CBSPLightNode*>* a = copy.Roots.First;
+    for (const CElement<CBSPLightNode*>* b = s->Roots.First; b; b = b->next, a = a->next) EXPECT_EQ(a->data, b->data);
+    ASSERT_EQ(copy.Roots.Last == nullptr, s->Roots.Last == nullptr);
+    if (s->Roots.Last) EXPECT_EQ(copy.Roots.Last->data, s->Roots.Last->data);
+    EXPECT_EQ(copy.Lighted(V(6.5f, 0, 0)), s != &one);
+    EXPECT_EQ(copy.Lighted(V(2.5f, 0, 0)), s != &three);
+  }
+}
+
 struct ChainRun {
   bool built = false;
   bool deepShadow = true;
