@@ -311,7 +311,8 @@ void CBSPLight::IndexPointLight(const CVector& light, int workers) {
           }
       return r;
     };
-    for (const Packed& t : b.trees) Cover(&b, &stack, t, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
+    for (const Packed& t : b.trees)
+      Cover(&b, &stack, t, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
   });
   // Each cell's list is in Roots order.
   QueryIndex = Flatten(&b, &head);
