@@ -17,25 +17,18 @@ CBSPLight::CBSPLight()
 CBSPLight::~CBSPLight() { Free(); }
 
 void CBSPLight::FreeNode(CBSPLightNode* n) {
-  // Explicit stack: front tree, back tree, then the node itself.
-  if (!n) return;
-  struct Item {
-    CBSPLightNode* node;
-    bool expanded;
-  };
-  std::vector<Item> stack;
-  stack.push_back({n, false});
-  while (!stack.empty()) {
-    Item& top = stack.back();
-    CBSPLightNode* node = top.node;
-    if (top.expanded) {
-      stack.pop_back();
-      delete node;
-      continue;
+  // No stack: a node with a front child is turned below it (the child's back
+  // side takes the node), one without is deleted and its back tree follows.
+  while (n) {
+    if (CBSPLightNode* front = n->Child[0]) {
+      n->Child[0] = front->Child[1];
+      front->Child[1] = n;
+      n = front;
+    } else {
+      CBSPLightNode* back = n->Child[1];
+      delete n;
+      n = back;
     }
-    top.expanded = true;
-    if (node->Child[1]) stack.push_back({node->Child[1], false});
-    if (node->Child[0]) stack.push_back({node->Child[0], false});
   }
 }
 

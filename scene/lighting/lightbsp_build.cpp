@@ -33,12 +33,81 @@ int WholeSide(const CTriangle& t, float a, float b, float c, float d, float tol)
   return k == 3 ? 0 : (k == 0 ? 1 : -1);
 }
 
-// One node still to build: its groups (owned unless they are the caller's) and
-// the pointer that receives it.
+// The centroid of t is in front of the plane (within SMALLF behind it).
+bool CentreInFront(const CTriangle& t, float a, float b, float c, float d) {
+  const float sx = t.p[0].x + t.p[1].x + t.p[2].x;
+  const float sy = t.p[0].y + t.p[1].y + t.p[2].y;
+  const float sz = t.p[0].z + t.p[1].z + t.p[2].z;
+  return (a * sx + b * sy + c * sz) * (1.0f / 3.0f) + d > -SMALLF;
+}
+
+// Splits t by the plane: emit(front, piece, whole) for t itself (whole) or for
+// each of its three pieces, in order.
+template <class Emit>
+void Split(const CTriangle& t, float factor, float a, float b, float c, float d, const Emit& emit) {
+  float D[3];
+  const float tol = factor * SMALLF;
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    D[i] = Distance(t.p[i], a, b, c, d);
+    if (D[i] >= tol) ++k;
+  }
+  if (k == 3 || k == 0) {
+    emit(k == 3, t, true);
+    return;
+  }
+  // The lone corner: the one on the side holding a single corner, farthest from
+  // the plane, the earlier one on a tie.
+  const float s = k == 1 ? 1.0f : -1.0f;
+  int L = 0;
+  for (int i = 1; i < 3; ++i)
+    if (s * D[i] > s * D[L]) L = i;
+  const int N = (L + 1) % 3;
+  const int P = (L + 2) % 3;
+  const float den1 = D[N] - D[L];
+  const float den2 = D[P] - D[L];
+  float t1 = den1 != 0.0f ? -D[L] / den1 : 0.0f;
+  float t2 = den2 != 0.0f ? -D[L] / den2 : 0.0f;
+  t1 = t1 < 0.0f ? 0.0f : (t1 > 1.0f ? 1.0f : t1);
+  t2 = t2 < 0.0f ? 0.0f : (t2 > 1.0f ? 1.0f : t2);
+  const float e = SMALLF2;
+  const bool end1 = t1 < e || t1 > 1.0f - e;
+  const bool end2 = t2 < e || t2 > 1.0f - e;
+  if (end1 && end2) {
+    emit(CentreInFront(t, a, b, c, d), t, true);
+    return;
+  }
+  const CVector I1 = Lerp(t.p[L], t.p[N], t1);
+  const CVector I2 = Lerp(t.p[L], t.p[P], t2);
+  const CTriangle pieces[3] = {{{t.p[L], I1, I2}}, {{I1, t.p[N], t.p[P]}}, {{I1, t.p[P], I2}}};
+  for (const CTriangle& piece : pieces) emit(CentreInFront(piece, a, b, c, d), piece, false);
+}
+
+// A group of the build: its plane and the triangles Tris[begin, end) of the
+// build's pool.
+struct FlatGroup {
+  CVector Normal;
+  CVector Point;
+  int Flag;
+  size_t begin, end;
+};
+
+// One node still to build: its groups Groups[first, last) of the build's pool
+// and the pointer that receives it.
 struct BuildTask {
-  CList<CTriangles>* groups;
-  bool owned;
+  size_t first, last;
   CBSPLightNode** slot;
+};
+
+// The groups and triangles of the nodes still to build. A node's children are
+// appended above its own, back then front, and the front one is built first:
+// when a task is taken, everything above its own groups is done with.
+struct BuildPool {
+  std::vector<FlatGroup> Groups;
+  std::vector<CTriangle> Tris;
+  std::vector<BuildTask> Stack;
+  std::vector<FlatGroup> SideGroups[2];  // one node's split, per side
+  std::vector<CTriangle> SideTris[2];
 };
 
 }  // namespace
@@ -85,15 +154,27 @@ CBSPLightNode* CBSPLight::Build(CList<CTriangles>* groups, CVector& light) {
 CBSPLightNode* CBSPLight::BuildNode(CList<CTriangles>* groups, CVector& light) {
   (void)light;
   if (!groups || !groups->First) return nullptr;
+  // Reused by the builds of one thread.
+  static thread_local BuildPool pool;
+  BuildPool& w = pool;
+  w.Groups.clear();
+  w.Tris.clear();
+  w.Stack.clear();
+  // The first group only gives its plane.
+  for (const CElement<CTriangles>* g = groups->First; g; g = g->next) {
+    const size_t begin = w.Tris.size();
+    if (g != groups->First)
+      for (const CElement<CTriangle>* t = g->data.List.First; t; t = t->next) w.Tris.push_back(t->data);
+    w.Groups.push_back({g->data.Normal, g->data.Point, g->data.Flag, begin, w.Tris.size()});
+  }
   CBSPLightNode* root = nullptr;
-  std::vector<BuildTask> stack;
-  stack.push_back({groups, false, &root});
-  CList<CTriangle*> front, back;
-  std::vector<CTriangle> kept[2];
-  while (!stack.empty()) {
-    BuildTask task = stack.back();
-    stack.pop_back();
-    const CTriangles& g0 = task.groups->First->data;
+  w.Stack.push_back({0, w.Groups.size(), &root});
+  while (!w.Stack.empty()) {
+    const BuildTask task = w.Stack.back();
+    w.Stack.pop_back();
+    w.Groups.resize(task.last);
+    w.Tris.resize(w.Groups.back().end);
+    const FlatGroup& g0 = w.Groups[task.first];
     CBSPLightNode* node = new CBSPLightNode();
     *task.slot = node;
     node->Type = 255;
@@ -106,62 +187,48 @@ CBSPLightNode* CBSPLight::BuildNode(CList<CTriangles>* groups, CVector& light) {
     node->b = n0.y * r;
     node->c = n0.z * r;
     node->d = -(node->a * g0.Point.x + node->b * g0.Point.y + node->c * g0.Point.z);
-
-    if (!task.groups->First->next) {
+    if (task.last - task.first == 1) {
       node->Child[0] = NewLeaf(0);
       node->Child[1] = NewLeaf(1);
-      if (task.owned) delete task.groups;
       continue;
     }
-    CList<CTriangles>* sides[2] = {new CList<CTriangles>, new CList<CTriangles>};
-    for (CElement<CTriangles>* e = task.groups->First->next; e; e = e->next) {
-      CTriangles& g = e->data;
-      bool split = false;
-      for (CElement<CTriangle>* t = g.List.First; t; t = t->next) {
-        // Whole triangles skip the pointer lists of the split.
-        const int whole = WholeSide(t->data, node->a, node->b, node->c, node->d, -SMALLF);
+    const float a = node->a, b = node->b, c = node->c, d = node->d;
+    for (int side = 0; side < 2; ++side) {
+      w.SideGroups[side].clear();
+      w.SideTris[side].clear();
+    }
+    for (size_t e = task.first + 1; e < task.last; ++e) {
+      const FlatGroup& g = w.Groups[e];
+      const size_t begin[2] = {w.SideTris[0].size(), w.SideTris[1].size()};
+      for (size_t i = g.begin; i < g.end; ++i) {
+        const CTriangle& t = w.Tris[i];
+        const int whole = WholeSide(t, a, b, c, d, -SMALLF);
         if (whole >= 0) {
-          kept[whole].push_back(t->data);
+          w.SideTris[whole].push_back(t);
           continue;
         }
-        split = true;
-        DecoupeTRIANGLE3(-1.0f, &g, &g, &t->data, node->a, node->b, node->c, node->d, &front, &back);
-        // Pieces of a split are new; the triangle itself stays the group's.
-        CList<CTriangle*>* parts[2] = {&front, &back};
-        for (int side = 0; side < 2; ++side) {
-          for (CElement<CTriangle*>* p = parts[side]->First; p; p = p->next) {
-            kept[side].push_back(*p->data);
-            if (p->data != &t->data) delete p->data;
-          }
-          parts[side]->Free();
-        }
+        Split(t, -1.0f, a, b, c, d,
+              [&w](bool front, const CTriangle& piece, bool) { w.SideTris[front ? 0 : 1].push_back(piece); });
       }
-      // A temporary group that went whole to one side hands its list over.
-      const bool whole = task.owned && !split && (kept[0].empty() || kept[1].empty());
-      for (int side = 0; side < 2; ++side) {
-        if (kept[side].empty()) continue;
-        CTriangles* copy = sides[side]->InsertLast();
-        copy->Normal = g.Normal;
-        copy->Point = g.Point;
-        copy->Flag = g.Flag;
-        if (whole)
-          copy->List = std::move(g.List);
-        else
-          for (const CTriangle& k : kept[side]) copy->List.Add(k);
-        kept[side].clear();
-      }
+      for (int side = 0; side < 2; ++side)
+        if (w.SideTris[side].size() > begin[side])
+          w.SideGroups[side].push_back({g.Normal, g.Point, g.Flag, begin[side], w.SideTris[side].size()});
     }
-    if (task.owned) delete task.groups;
-    for (int side = 0; side < 2; ++side) {
-      if (!sides[side]->First) {
+    // Back first, so that the front is on top.
+    for (int side = 1; side >= 0; --side) {
+      if (w.SideGroups[side].empty()) {
         node->Child[side] = NewLeaf(side == 0 ? 0 : 1);
-        delete sides[side];
-        sides[side] = nullptr;
+        continue;
       }
+      const size_t base = w.Tris.size(), first = w.Groups.size();
+      w.Tris.insert(w.Tris.end(), w.SideTris[side].begin(), w.SideTris[side].end());
+      for (FlatGroup h : w.SideGroups[side]) {
+        h.begin += base;
+        h.end += base;
+        w.Groups.push_back(h);
+      }
+      w.Stack.push_back({first, w.Groups.size(), &node->Child[side]});
     }
-    // Front first: it goes on top.
-    if (sides[1]) stack.push_back({sides[1], true, &node->Child[1]});
-    if (sides[0]) stack.push_back({sides[0], true, &node->Child[0]});
   }
   return root;
 }
@@ -170,56 +237,13 @@ void CBSPLight::DecoupeTRIANGLE3(float factor, CTriangles* g1, CTriangles* g2, C
                                  float c, float d, CList<CTriangle*>* front, CList<CTriangle*>* back) {
   (void)g1;
   (void)g2;
-  float D[3];
-  const float tol = factor * SMALLF;
-  int k = 0;
-  for (int i = 0; i < 3; ++i) {
-    D[i] = Distance(t->p[i], a, b, c, d);
-    if (D[i] >= tol) ++k;
-  }
-  if (k == 3) {
-    front->Add(t);
-    return;
-  }
-  if (k == 0) {
-    back->Add(t);
-    return;
-  }
-  // The lone corner: the one on the side holding a single corner, farthest from
-  // the plane, the earlier one on a tie.
-  const float s = k == 1 ? 1.0f : -1.0f;
-  int L = 0;
-  for (int i = 1; i < 3; ++i)
-    if (s * D[i] > s * D[L]) L = i;
-  const int N = (L + 1) % 3;
-  const int P = (L + 2) % 3;
-  const float den1 = D[N] - D[L];
-  const float den2 = D[P] - D[L];
-  float t1 = den1 != 0.0f ? -D[L] / den1 : 0.0f;
-  float t2 = den2 != 0.0f ? -D[L] / den2 : 0.0f;
-  t1 = t1 < 0.0f ? 0.0f : (t1 > 1.0f ? 1.0f : t1);
-  t2 = t2 < 0.0f ? 0.0f : (t2 > 1.0f ? 1.0f : t2);
-  const float e = SMALLF2;
-  const bool end1 = t1 < e || t1 > 1.0f - e;
-  const bool end2 = t2 < e || t2 > 1.0f - e;
-  if (end1 && end2) {
-    (CotePlusTriangle(t, a, b, c, d) ? front : back)->Add(t);
-    return;
-  }
-  const CVector I1 = Lerp(t->p[L], t->p[N], t1);
-  const CVector I2 = Lerp(t->p[L], t->p[P], t2);
-  const CTriangle pieces[3] = {{{t->p[L], I1, I2}}, {{I1, t->p[N], t->p[P]}}, {{I1, t->p[P], I2}}};
-  for (const CTriangle& piece : pieces) {
-    CTriangle* n = new CTriangle(piece);
-    (CotePlusTriangle(n, a, b, c, d) ? front : back)->Add(n);
-  }
+  Split(*t, factor, a, b, c, d, [&](bool ahead, const CTriangle& piece, bool whole) {
+    (ahead ? front : back)->Add(whole ? t : new CTriangle(piece));
+  });
 }
 
 bool CBSPLight::CotePlusTriangle(const CTriangle* t, float a, float b, float c, float d) const {
-  const float sx = t->p[0].x + t->p[1].x + t->p[2].x;
-  const float sy = t->p[0].y + t->p[1].y + t->p[2].y;
-  const float sz = t->p[0].z + t->p[1].z + t->p[2].z;
-  return (a * sx + b * sy + c * sz) * (1.0f / 3.0f) + d > -SMALLF;
+  return CentreInFront(*t, a, b, c, d);
 }
 
 int CBSPLight::TestSurface(CTriangles* g, CTriangles* h) const {

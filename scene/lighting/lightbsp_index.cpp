@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -76,36 +75,51 @@ bool CanShadow(const CBSPLightNode* root, const Region& r, double tol, std::vect
   return false;
 }
 
+// A node of a packed tree with its packed number: its block's when it heads
+// the block (Lane 0) or is its front or back child (Lane 1 or 2), its end's
+// when it is a leaf.
+struct Packed {
+  const CBSPLightNode* n;
+  int code;
+  int lane;
+};
+
+bool Inner(const CBSPLightNode* n) { return n && n->Type == 255; }
+
+int End(const CBSPLightNode* n) { return n && n->Type == 1 ? CBSPLightPacked::LIT : CBSPLightPacked::SHADOW; }
+
+// Child k of an inner node, numbered from the node's block.
+Packed ChildOf(const Packed& p, int k, const std::vector<CBSPLightPacked>& nodes) {
+  const CBSPLightNode* c = p.n->Child[k];
+  if (!Inner(c)) return {c, End(c), 0};
+  if (p.lane == 0) return {c, p.code, 1 + k};
+  return {c, nodes[(size_t)p.code].Next[2 * (p.lane - 1) + k], 0};
+}
+
 // The node where the walks of the region's points part: above it every point
 // of the region takes the same child. A missing child or a leaf ends the
 // descent (the walk from there answers as it would from the root).
-const CBSPLightNode* StartNode(const CBSPLightNode* n, const Region& r, double tol) {
-  while (n->Type == 255) {
-    const int sides = Classify(n, r, tol);
+Packed StartNode(Packed p, const Region& r, double tol, const std::vector<CBSPLightPacked>& nodes) {
+  while (p.n->Type == 255) {
+    const int sides = Classify(p.n, r, tol);
     if (sides == BOTH) break;
-    const CBSPLightNode* next = n->Child[sides == FRONT ? 0 : 1];
-    if (!next) break;
-    n = next;
+    const int k = sides == FRONT ? 0 : 1;
+    if (!p.n->Child[k]) break;
+    p = ChildOf(p, k, nodes);
   }
-  return n;
+  return p;
 }
 
 // The packed copy of the trees: after the two ends, each tree's two-level
 // blocks in preorder (front first), a block at every second level from the
-// root; and the number of every node (a leaf's is its end's, a child's its
-// block's).
+// root.
 struct Packer {
   std::vector<CBSPLightPacked>* nodes;
-  std::unordered_map<const CBSPLightNode*, int> number;
   std::vector<std::pair<const CBSPLightNode*, long long>> stack;  // node, parent's way slot (-1: none)
 
-  static bool Inner(const CBSPLightNode* n) { return n && n->Type == 255; }
-
-  static int End(const CBSPLightNode* n) {
-    return n && n->Type == 1 ? CBSPLightPacked::LIT : CBSPLightPacked::SHADOW;
-  }
-
-  void Tree(const CBSPLightNode* root) {
+  // Packs the tree; gives its root with its number.
+  Packed Tree(const CBSPLightNode* root) {
+    const Packed top = {root, Inner(root) ? (int)nodes->size() : End(root), 0};
     stack.clear();
     stack.push_back({root, -1});
     while (!stack.empty()) {
@@ -125,12 +139,7 @@ struct Packer {
         }
         for (int k = 0; k < 2; ++k) {
           const CBSPLightNode* child = lane[1 + k];
-          if (Inner(child)) {
-            number.emplace(child, code);
-          } else {
-            t.Next[2 * k] = t.Next[2 * k + 1] = End(child);
-            if (child) number.emplace(child, End(child));
-          }
+          if (!Inner(child)) t.Next[2 * k] = t.Next[2 * k + 1] = End(child);
         }
         nodes->push_back(t);
         // Back ways first on the stack, so that the front ones come out first.
@@ -139,9 +148,9 @@ struct Packer {
           if (Inner(child)) stack.push_back({child->Child[w % 2], 4LL * code + w});
         }
       }
-      if (n) number.emplace(n, code);
       if (slot >= 0) (*nodes)[(size_t)slot / 4].Next[slot % 4] = code;
     }
+    return top;
   }
 };
 
@@ -150,6 +159,7 @@ struct Builder {
   Packer packer;
   std::vector<std::vector<int>> cells;
   std::vector<const CBSPLightNode*> stack;
+  std::vector<Packed> trees;  // the packed trees' roots, in packing order
 };
 
 // Lists the tree in every cell of the square block (i0, j0, size) of one face
@@ -157,13 +167,13 @@ struct Builder {
 // the node the walks of an enclosing block's points part at: the block's points
 // reach it the same way.
 template <class RegionOf>
-void Cover(Builder* b, std::vector<const CBSPLightNode*>* stack, const CBSPLightNode* tree, int base, int side, int i0,
+void Cover(Builder* b, std::vector<const CBSPLightNode*>* stack, const Packed& tree, int base, int side, int i0,
            int j0, int size, const RegionOf& regionOf) {
   const Region r = regionOf(i0, j0, size);
-  const CBSPLightNode* start = StartNode(tree, r, b->tol);
-  if (!CanShadow(start, r, b->tol, stack)) return;
+  const Packed start = StartNode(tree, r, b->tol, *b->packer.nodes);
+  if (!CanShadow(start.n, r, b->tol, stack)) return;
   if (size == 1) {
-    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(b->packer.number.at(start));
+    b->cells[(size_t)base + (size_t)j0 * side + i0].push_back(start.code);
     return;
   }
   const int h = size / 2;
@@ -202,7 +212,7 @@ bool PackTrees(const CList<CBSPLightNode*>& roots, Builder* b) {
   PushEnds(b->packer.nodes);
   for (const CElement<CBSPLightNode*>* e = roots.First; e; e = e->next)
     if (e->data) {
-      b->packer.Tree(e->data);
+      b->trees.push_back(b->packer.Tree(e->data));
       if (b->packer.nodes->size() > (size_t)INT32_MAX / 4) return false;
     }
   return true;
@@ -301,8 +311,8 @@ void CBSPLight::IndexPointLight(const CVector& light, int workers) {
           }
       return r;
     };
-    for (const CElement<CBSPLightNode*>* e = Roots.First; e; e = e->next)
-      if (e->data) Cover(&b, &stack, e->data, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
+    for (const Packed& t : b.trees)
+      Cover(&b, &stack, t, face * kCubeSide * kCubeSide, kCubeSide, 0, 0, kCubeSide, regionOf);
   });
   // Each cell's list is in Roots order.
   QueryIndex = Flatten(&b, &head);
@@ -401,7 +411,7 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
     return r;
   };
   if (parts == 1) {
-    for (const CBSPLightNode* t : trees) Cover(&b, &b.stack, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
+    for (const Packed& t : b.trees) Cover(&b, &b.stack, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
     QueryIndex = Flatten(&b, &head);
     return;
   }
@@ -421,10 +431,9 @@ void CBSPLight::IndexDayLight(const CVector& direction, int workers) {
     r.b.tol = b.tol;
     r.b.packer.nodes = &r.nodes;
     r.nodes.resize(2);
-    for (int t = first; t < last; ++t) r.b.packer.Tree(trees[(size_t)t]);
+    for (int t = first; t < last; ++t) r.b.trees.push_back(r.b.packer.Tree(trees[(size_t)t]));
     r.b.cells.resize(b.cells.size());
-    for (int t = first; t < last; ++t)
-      Cover(&r.b, &r.b.stack, trees[(size_t)t], 0, kDaySide, 0, 0, kDaySide, regionOf);
+    for (const Packed& t : r.b.trees) Cover(&r.b, &r.b.stack, t, 0, kDaySide, 0, 0, kDaySide, regionOf);
   });
   size_t total = CBSPLightPacked::INNER;
   for (const Run& r : runs) total += r.nodes.size() - CBSPLightPacked::INNER;

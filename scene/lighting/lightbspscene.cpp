@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -480,6 +481,44 @@ void AppendPrepared(CGenerator* g, const Source& p) {
   DeleteObject(c);
 }
 
+// The workers' scratch generators, kept from one construction to the next so
+// that their arrays are not mapped and touched anew on every call.
+struct SpareGenerators {
+  std::mutex lock;
+  std::vector<CGenerator*> kept;
+};
+
+SpareGenerators& Spares() {
+  static SpareGenerators* s = new SpareGenerators;
+  return *s;
+}
+
+void TakeSpares(std::vector<CGenerator*>* scratch) {
+  SpareGenerators& s = Spares();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (CGenerator*& g : *scratch) {
+    if (s.kept.empty()) break;
+    g = s.kept.back();
+    s.kept.pop_back();
+  }
+}
+
+// Keeps at most a few, the largest ones.
+void GiveSpares(std::vector<CGenerator*>* scratch) {
+  const size_t kKept = 16;
+  SpareGenerators& s = Spares();
+  std::lock_guard<std::mutex> hold(s.lock);
+  for (CGenerator*& g : *scratch)
+    if (g) s.kept.push_back(g), g = nullptr;
+  std::sort(s.kept.begin(), s.kept.end(), [](const CGenerator* a, const CGenerator* b) {
+    return (long long)a->nFacesMax + a->nVerticesMax < (long long)b->nFacesMax + b->nVerticesMax;
+  });
+  while (s.kept.size() > kKept) {
+    DeleteGenerator(s.kept.front());
+    s.kept.erase(s.kept.begin());
+  }
+}
+
 void PatchesOf(Piece& piece, const Construction& c, CGenerator*& scratch) {
   CGenerator* g = piece.filled;
   if (!g && piece.source.entry == kPlaced) return;  // no memory for its copy
@@ -592,6 +631,8 @@ void QEL::CalculeBSPDayLight(int daylight) {
 }
 
 void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
+  // One set of threads for the trees and the indexes, nested runs included.
+  CWorkerScope scope(workers);
   std::vector<Construction> builds;
   std::vector<Piece> pieces;
   auto add = [&](CBSPLight* bsp, bool isDay, const CVector& at, const std::vector<Source>& sources) {
@@ -607,7 +648,7 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   for (int l = 0; l < lights; ++l)
     if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
   // The old trees are taken from their lights here and freed by the workers
-  // once no object is left to gather.
+  // once the indexes are handed out.
   std::vector<CBSPLightNode*> old;
   for (int l = 0; l <= lights; ++l) {
     CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
@@ -652,10 +693,10 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
                    [&](int a, int b) { return Faces(pieces[a].source.object) > Faces(pieces[b].source.object); });
   const int threads = std::max(1, std::min(workers, (int)pieces.size()));
   std::vector<CGenerator*> scratch((size_t)threads, nullptr);
+  TakeSpares(&scratch);
   std::atomic<int> next{0};
   const int kFreed = 256;
   const int runs = (int)((old.size() + kFreed - 1) / kFreed);
-  std::atomic<int> nextRun{0};
   RunTasks(threads, threads, [&](int w) {
     for (int k; (k = next.fetch_add(1)) < (int)order.size();) {
       Piece& p = pieces[(size_t)order[(size_t)k]];
@@ -663,12 +704,9 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
       DeleteGenerator(p.filled);
       p.filled = nullptr;
     }
-    for (int r; (r = nextRun.fetch_add(1)) < runs;)
-      for (size_t t = (size_t)r * kFreed; t < old.size() && t < (size_t)(r + 1) * kFreed; ++t)
-        CBSPLight::FreeNode(old[t]);
   });
 
-  for (CGenerator* g : scratch) DeleteGenerator(g);
+  GiveSpares(&scratch);
 
   for (Piece& p : pieces)
     for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
@@ -680,7 +718,13 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
     return builds[(size_t)a].bsp->Roots.Count() > builds[(size_t)b].bsp->Roots.Count();
   });
-  RunTasks((int)sets.size(), workers, [&](int k) {
+  // Then the old trees, in runs.
+  RunTasks((int)sets.size() + runs, workers, [&](int k) {
+    if (k >= (int)sets.size()) {
+      const size_t r = (size_t)(k - (int)sets.size());
+      for (size_t t = r * kFreed; t < old.size() && t < (r + 1) * kFreed; ++t) CBSPLight::FreeNode(old[t]);
+      return;
+    }
     const Construction& c = builds[(size_t)sets[(size_t)k]];
     if (c.day)
       c.bsp->IndexDayLight(c.at, workers);

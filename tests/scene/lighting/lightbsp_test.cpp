@@ -76,6 +76,50 @@ TEST(LightBsp, SingleGroupGivesUnitPlaneWithShadowFrontAndLitBack) {
   EXPECT_EQ(light.Roots.Count(), 1);
 }
 
+// A group crossing the first plane goes to both sides; one behind it only to
+// the back, where the crossing group's piece splits it in turn.
+TEST(LightBsp, CrossingGroupsSplitIntoBothChildren) {
+  CBSPLight light;
+  CList<CTriangles> groups;
+  AddGroup(&groups, V(0, 0, 1), V(0, 0, 0), 0, {});
+  AddGroup(&groups, V(2, 0, 0), V(0, 0, 0), 1, {{{V(0, 0, -1), V(0, 1, 1), V(0, -1, 1)}}});
+  AddGroup(&groups, V(0, 1, 0), V(0, 0, 0), 0, {{{V(1, 0, -1), V(2, 0, -1), V(1, 0, -2)}}});
+  CVector lp = V(0, 0, 10);
+  CBSPLightNode* root = light.Add(&groups, lp);
+  ASSERT_NE(root, nullptr);
+  struct Want {
+    const CBSPLightNode* node;
+    int type, side;
+    float a, b, c;
+  };
+  const CBSPLightNode* front = root->Child[0];
+  const CBSPLightNode* back = root->Child[1];
+  ASSERT_TRUE(front && back);
+  ASSERT_TRUE(front->Child[0] && front->Child[1] && back->Child[0] && back->Child[1]);
+  const CBSPLightNode* last = back->Child[0];
+  ASSERT_TRUE(last->Child[0] && last->Child[1]);
+  const Want want[] = {
+      {root, 255, 0, 0, 0, 1},         {front, 255, 1, 1, 0, 0},          {front->Child[0], 0, 0, 0, 0, 0},
+      {front->Child[1], 1, 0, 0, 0, 0}, {back, 255, 1, 1, 0, 0},           {last, 255, 0, 0, 1, 0},
+      {back->Child[1], 1, 0, 0, 0, 0},  {last->Child[0], 0, 0, 0, 0, 0}, {last->Child[1], 1, 0, 0, 0, 0},
+  };
+  for (size_t k = 0; k < sizeof(want) / sizeof(want[0]); ++k) {
+    const Want& w = want[k];
+    EXPECT_EQ(w.node->Type, w.type) << k;
+    if (w.type != 255) {
+      EXPECT_TRUE(!w.node->Child[0] && !w.node->Child[1]) << k;
+      continue;
+    }
+    EXPECT_EQ(w.node->SidePlane, w.side) << k;
+    EXPECT_NEAR(w.node->a, w.a, 1e-6f) << k;
+    EXPECT_NEAR(w.node->b, w.b, 1e-6f) << k;
+    EXPECT_NEAR(w.node->c, w.c, 1e-6f) << k;
+    EXPECT_NEAR(w.node->d, 0.0f, 1e-6f) << k;
+  }
+  EXPECT_EQ(groups.Count(), 3);  // the input is only read
+  EXPECT_EQ(groups[1]->List.Count(), 1);
+}
+
 TEST(LightBsp, EmptyListAddsNothingAndNullRootsAreSkipped) {
   CBSPLight light;
   CList<CTriangles> empty;
@@ -170,6 +214,28 @@ TEST(LightBsp, DuplicateSharesAndFreeingTheCopyKeepsTheSource) {
   EXPECT_EQ(copy.SharedTrees, 0);
   EXPECT_FALSE(source.Lighted(V(0.5f, 0, 0)));
   EXPECT_TRUE(source.Lighted(V(4, 0, 0)));
+}
+
+// A copy made again from sets of other sizes lists each set's trees alone, in
+// order, and walks them.
+TEST(LightBsp, DuplicateAgainFollowsTheNewSource) {
+  CBSPLight three, one, none;
+  three.Roots.Add(Slab(0, 1));
+  three.Roots.Add(Slab(2, 3));
+  three.Roots.Add(Slab(4, 5));
+  one.Roots.Add(Slab(6, 7));
+  CBSPLight copy;
+  CBSPLight* order[] = {&one, &three, &one, &none, &three};
+  for (CBSPLight* s : order) {
+    copy.Duplicate(s);
+    ASSERT_EQ(copy.Roots.Count(), s->Roots.Count());
+    const CElement<CBSPLightNode*>* a = copy.Roots.First;
+    for (const CElement<CBSPLightNode*>* b = s->Roots.First; b; b = b->next, a = a->next) EXPECT_EQ(a->data, b->data);
+    ASSERT_EQ(copy.Roots.Last == nullptr, s->Roots.Last == nullptr);
+    if (s->Roots.Last) EXPECT_EQ(copy.Roots.Last->data, s->Roots.Last->data);
+    EXPECT_EQ(copy.Lighted(V(6.5f, 0, 0)), s != &one);
+    EXPECT_EQ(copy.Lighted(V(2.5f, 0, 0)), s != &three);
+  }
 }
 
 struct ChainRun {
