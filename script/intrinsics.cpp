@@ -551,14 +551,6 @@ void ScriptFreeIntrinsicArgs(IntrinsicArgs* args) { delete args; }
 
 namespace {
 
-Variable* TableOf(Fonction* fn, char letter, int number) {
-  if (number < 0) return nullptr;
-  if (letter == 'V') return fn->vars && number < fn->nvars ? &fn->vars[number] : nullptr;
-  if (letter == 'G') return fn->globals && number < fn->nglobals ? &fn->globals[number] : nullptr;
-  if (letter == 'P') return number < fn->nparams && number < MAX_PARAMETERS ? &fn->params[number] : nullptr;
-  return nullptr;
-}
-
 // The bytes an operand holds now, as Intrinsic::View reads them; false for
 // a variable that is not a char string (the general path reads it).
 bool ReadText(Fonction* fn, const TextOperand& o, const char** p, size_t* n) {
@@ -567,7 +559,7 @@ bool ReadText(Fonction* fn, const TextOperand& o, const char** p, size_t* n) {
     *n = o.length;
     return true;
   }
-  Variable* v = TableOf(fn, o.letter, o.number);
+  Variable* v = fn->NamedVariable(o.letter, o.number);
   if (!v || v->type != VAR_STRING) return false;
   if (!v->text) {
     *p = "";
@@ -589,7 +581,7 @@ bool ScriptIntrinsicOnlyReads(Fonction* fn, const OpNode* node) {
     const std::string& t = a.text[k];
     if (t.size() >= 2 && t.front() == '"' && t.back() == '"') continue;
     if (t.size() != 2 || !IsVariable(t)) return false;
-    Variable* v = TableOf(fn, t[0], (unsigned char)t[1] - 128);
+    Variable* v = fn->NamedVariable(t[0], (unsigned char)t[1] - 128);
     if (!v || v->type != VAR_STRING) return false;
   }
   return true;

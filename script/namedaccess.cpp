@@ -23,13 +23,7 @@ struct Named {
   int sub = 0;
 };
 
-Variable* Table(Fonction* f, char letter, int number) {
-  if (number < 0) return nullptr;
-  if (letter == 'V') return f->vars && number < f->nvars ? &f->vars[number] : nullptr;
-  if (letter == 'G') return f->globals && number < f->nglobals ? &f->globals[number] : nullptr;
-  if (letter == 'P') return number < f->nparams && number < MAX_PARAMETERS ? &f->params[number] : nullptr;
-  return nullptr;
-}
+Variable* Table(Fonction* f, char letter, int number) { return f->NamedVariable(letter, number); }
 
 // Parses [start, start + len) of text; false for a text of no known form.
 bool Parse(Fonction* f, const char* t, int start, int len, Named* out) {
@@ -278,6 +272,14 @@ char* Fonction::IfStructureChar(const char* text, int start, int length, int* ca
   if (at < 0) return nullptr;
   if (capacity) *capacity = int(room);
   return Block(*v) + at;
+}
+
+Variable* Fonction::NamedVariable(char letter, int number) {
+  if (number < 0) return nullptr;
+  if (letter == 'V') return vars && number < nvars ? &vars[number] : nullptr;
+  if (letter == 'G') return globals && number < nglobals ? &globals[number] : nullptr;
+  if (letter == 'P') return number < nparams && number < MAX_PARAMETERS ? &params[number] : nullptr;
+  return nullptr;
 }
 
 char* Fonction::CharPtr(const char* text, int* capacity) {

@@ -438,6 +438,8 @@ class Fonction : public RSScript {
   void AffectationFloats(const char* text, const float* values, int count);
   void VariableFloatsRead(const char* text, float* out, int count);
   char* CharPtr(const char* text, int* capacity = nullptr);
+  // The local ('V'), global ('G') or parameter ('P') of that number, or null.
+  Variable* NamedVariable(char letter, int number);
   char* IfStructureChar(const char* text, int start, int length, int* capacity = nullptr);
   // Whether a plain name is a char string local, parameter or global.
   bool TypeVariableChar2(const char* var_name);

@@ -58,6 +58,19 @@ void Reserve(CGenerator*& g, long long nv, long long nf) {
   if (g) g->nVertices = g->nFaces = 0;
 }
 
+// Appends a placed copy of p's object (turned inside out for kInverted), the
+// object itself left as it is.
+void AppendCopy(CGenerator* g, const Source& p) {
+  CObject3D* o = p.object;
+  CObject3D* c = p.entry == kInverted ? o->Inverse2() : o->Duplicate2();
+  if (!c) return;
+  c->Coo = o->Coo;
+  c->Rot = o->Rot;
+  c->Calculate();
+  g->AddCalc(c);
+  DeleteObject(c);
+}
+
 void Append(CGenerator* g, const Source& p) {
   CObject3D* o = p.object;
   if (p.entry == kItself || p.entry == kPlaced) {
@@ -69,13 +82,7 @@ void Append(CGenerator* g, const Source& p) {
     g->AddCalc(o);
     return;
   }
-  CObject3D* c = p.entry == kInverted ? o->Inverse2() : o->Duplicate2();
-  if (!c) return;
-  c->Coo = o->Coo;
-  c->Rot = o->Rot;
-  c->Calculate();
-  g->AddCalc(c);
-  DeleteObject(c);
+  AppendCopy(g, p);
 }
 
 // Empties the generator, grown first to hold every source whole, and appends them.
@@ -472,13 +479,7 @@ void AppendPrepared(CGenerator* g, const Source& p) {
     g->AddCalc(o);
     return;
   }
-  CObject3D* c = p.entry == kInverted ? o->Inverse2() : o->Duplicate2();
-  if (!c) return;
-  c->Coo = o->Coo;
-  c->Rot = o->Rot;
-  c->Calculate();
-  g->AddCalc(c);
-  DeleteObject(c);
+  AppendCopy(g, p);
 }
 
 // The workers' scratch generators, kept from one construction to the next so
