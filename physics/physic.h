@@ -706,6 +706,11 @@ class CPhysic {
   // calling thread: those a swept test may move and those that read them.
   std::vector<unsigned char> sweptLate;
   std::vector<int> collisionSlot;  // each body's list in the collision passes
+  // Set by a pooled answer round's list when one of its bodies changed.
+  struct alignas(64) SlotFlag {
+    int value;
+  };
+  SlotFlag answerBusy[PHYSIC_SLOTS] = {};
   int answerRound = 0;             // 0 in the collision pass, then the round answering again
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.

@@ -753,7 +753,13 @@ void CPhysic::CalculateSceneNormal() {
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
+        for (SlotFlag& f : answerBusy) f.value = 0;
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        bool busy = false;
+        for (const SlotFlag& f : answerBusy) busy = busy || f.value != 0;
+        // No body would answer again, and the rounds left would add nothing
+        // but zeros, as the time pass's answer does.
+        if (!busy) break;
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
