@@ -692,7 +692,8 @@ void CPhysic::CalculateSceneNormal() {
       for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
       for (int i = 0; i < n && meshes_respond; ++i) {
         const CPhysicObject* b = objects[i];
-        if (!(InPass(i) && !b->resting && b->collidesStatic && PhysicLength(b->velocity) * timeInterval > b->radius)) continue;
+        if (!InPass(i) || b->resting || !b->collidesStatic) continue;
+        if (!(PhysicLength(b->velocity) * timeInterval > b->radius)) continue;
         if (sweptLate.empty()) sweptLate.assign(static_cast<size_t>(n), 0);
         sweptLate[static_cast<size_t>(i)] = 1;
         for (const Candidate& c : candidates[static_cast<size_t>(i)]) sweptLate[static_cast<size_t>(c.body)] = 1;
@@ -714,7 +715,7 @@ void CPhysic::CalculateSceneNormal() {
         const std::vector<int>& entries = pool->Entries(PHYSIC_JOB_COLLISIONS);
         collisionSlot.assign(static_cast<size_t>(n), 0);
         for (int l = 0; l < pool->Lists(); ++l)
-          for (size_t e = pool->Begin(PHYSIC_JOB_COLLISIONS, l), end = pool->Begin(PHYSIC_JOB_COLLISIONS, l + 1); e < end; ++e)
+          for (size_t e = pool->Begin(PHYSIC_JOB_COLLISIONS, l); e < pool->Begin(PHYSIC_JOB_COLLISIONS, l + 1); ++e)
             collisionSlot[static_cast<size_t>(entries[e])] = l;
         for (const HeightEntry& e : heightOrder)
           if (sweptLate[static_cast<size_t>(e.index)] && InPass(e.index))
