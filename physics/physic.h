@@ -645,6 +645,9 @@ class CPhysic {
   void PooledFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
+  // The time pass of one iteration and the placing and integration of the
+  // next as one pass: each touches only its own body.
+  void PooledTimePlaceIntegrate(int body, int slot);
   // Mesh m's world data, its ranges of vertices and faces on the pool when
   // the step holds one and the mesh is large.
   void ActualiseMesh(int m);
@@ -699,6 +702,15 @@ class CPhysic {
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
   std::vector<int> jointedBodies;  // bodies of the step held by joints
   bool collideInHalves = false;    // the iteration's collision pass runs in two halves
+  // Bodies whose second half runs after the pooled one, in heightOrder on the
+  // calling thread: those a swept test may move and those that read them.
+  std::vector<unsigned char> sweptLate;
+  std::vector<int> collisionSlot;  // each body's list in the collision passes
+  // Set by a pooled answer round's list when one of its bodies changed.
+  struct alignas(64) SlotFlag {
+    int value;
+  };
+  SlotFlag answerBusy[PHYSIC_SLOTS] = {};
   int answerRound = 0;             // 0 in the collision pass, then the round answering again
   // Fluid and water forces; the velocities are scaled in v and w, forces and
   // torques go to the body only when apply is set.

@@ -55,6 +55,8 @@ class PhysicThread {
   void Clear(int kind);
   // Appends index to the entries of the kind.
   void Post(int kind, int index);
+  // The posted entries of the kind.
+  const std::vector<int>& Entries(int kind) const { return jobs[kind - 1]; }
   // The first entry of the list (list = Lists(): the entry count).
   size_t Begin(int kind, int list) const {
     return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(lists);

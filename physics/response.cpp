@@ -356,7 +356,14 @@ void CPhysic::AnswerAgain(int i, int slot) {
 }
 
 void CPhysic::PooledApplyAnswer(int i, int slot) {
-  if (InPass(i)) ApplyAnswer(i, slot);
+  if (!InPass(i)) return;
+  ApplyAnswer(i, slot);
+  // Whether the body or a neighbour's test in the answer that follows may
+  // find work: AnswerAgain leaves alone a body whose kept rows and whose
+  // neighbours' answers did not change.
+  const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
+  const bool rows = !bp.answered.empty() && !objects[i]->resting;
+  if (!(bp.change <= kUnchanged) || (rows && !bp.rowsKept)) answerBusy[slot].value = 1;
 }
 
 void CPhysic::PooledAnswerAgain(int i, int slot) {

@@ -255,6 +255,7 @@ void CPhysic::PooledFirstHalf(int i, int slot) {
 }
 
 void CPhysic::PooledSecondHalf(int i, int slot) {
+  if (!sweptLate.empty() && sweptLate[static_cast<size_t>(i)]) return;
   if (InPass(i)) CollideSecondHalf(i, slot);
 }
 
@@ -298,6 +299,11 @@ void CPhysic::ActualiseRange(int range, int) {
 void CPhysic::PooledTime(int i, int slot) {
   // The velocities the water left come in with the answer.
   if (InPass(i)) ProcessBodyTime(i, slot);
+}
+
+void CPhysic::PooledTimePlaceIntegrate(int i, int slot) {
+  PooledTime(i, slot);
+  PooledPlaceIntegrate(i, slot);
 }
 
 void CPhysic::PrepareBody(int i, int) {
@@ -599,6 +605,11 @@ void CPhysic::CalculateSceneNormal() {
       if (objects[i]) (this->*job)(i, 0);
   };
 
+  // With no mesh that moves and no mesh body, nothing between an iteration's
+  // time pass and the next one's placing reads a body: they are one pass.
+  bool timeJoins = pooled && meshBodies.empty();
+  for (int m = 0; m < nMeshes && timeJoins; ++m) timeJoins = !meshes[m].Object || meshes[m].Fixed;
+  bool timeWaits = false;  // the last iteration's time pass runs with this one's placing
   const auto iterationsStart = std::chrono::steady_clock::now();
   for (int k = 0; k < stepIterations; ++k) {
     ctx.enveloppe = 0;
@@ -620,7 +631,10 @@ void CPhysic::CalculateSceneNormal() {
     // With no mesh body between them, placing and integrating are one pass.
     const bool fused = pooled && meshBodies.empty();
     if (pooled) {
-      pool->Run(PHYSIC_JOB_STATE, fused ? &CPhysic::PooledPlaceIntegrate : &CPhysic::PooledPlace);
+      pool->Run(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
+                                  : fused   ? &CPhysic::PooledPlaceIntegrate
+                                            : &CPhysic::PooledPlace);
+      timeWaits = false;
     } else {
       for (PhysicLineVector<Candidate>& list : candidates)
         for (Candidate& c : list) c.settled = c.linked = 0, c.answer = -1, c.split = -1;
@@ -667,15 +681,26 @@ void CPhysic::CalculateSceneNormal() {
     JointSpringForces();
 
     // Collision pass, in one go on this thread in heightOrder when there is a
-    // single worker, or when a swept test may move a body while others read
-    // it; otherwise in two halves on the pool.
-    bool serial = !pooled || workers == 1;
+    // single worker; otherwise in two halves on the pool. A swept test may
+    // move a body in its second half, which the bodies after it in heightOrder
+    // read: such bodies and every body that has one among its candidates run
+    // their second halves after the others, in heightOrder here.
+    const bool serial = !pooled || workers == 1;
+    sweptLate.clear();
     if (!serial) {
       bool meshes_respond = false;
       for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
-      for (int i = 0; i < n && meshes_respond && !serial; ++i) {
+      for (int i = 0; i < n && meshes_respond; ++i) {
         const CPhysicObject* b = objects[i];
-        serial = InPass(i) && !b->resting && b->collidesStatic && PhysicLength(b->velocity) * timeInterval > b->radius;
+        if (!InPass(i) || b->resting || !b->collidesStatic) continue;
+        if (!(PhysicLength(b->velocity) * timeInterval > b->radius)) continue;
+        if (sweptLate.empty()) sweptLate.assign(static_cast<size_t>(n), 0);
+        sweptLate[static_cast<size_t>(i)] = 1;
+        for (const Candidate& c : candidates[static_cast<size_t>(i)]) sweptLate[static_cast<size_t>(c.body)] = 1;
+        // The fluid forces read every fluid body's place.
+        if (b->fluid)
+          for (int j = 0; j < n; ++j)
+            if (objects[j] && objects[j]->fluid) sweptLate[static_cast<size_t>(j)] = 1;
       }
     }
     collideInHalves = !serial;
@@ -684,6 +709,19 @@ void CPhysic::CalculateSceneNormal() {
     } else {
       pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledFirstHalf);
       pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledSecondHalf);
+      if (!sweptLate.empty()) {
+        // Each late body on its own list's slot, so that its events join the
+        // list's as the pooled ones do.
+        const std::vector<int>& entries = pool->Entries(PHYSIC_JOB_COLLISIONS);
+        collisionSlot.assign(static_cast<size_t>(n), 0);
+        for (int l = 0; l < pool->Lists(); ++l)
+          for (size_t e = pool->Begin(PHYSIC_JOB_COLLISIONS, l); e < pool->Begin(PHYSIC_JOB_COLLISIONS, l + 1); ++e)
+            collisionSlot[static_cast<size_t>(entries[e])] = l;
+        for (const HeightEntry& e : heightOrder)
+          if (sweptLate[static_cast<size_t>(e.index)] && InPass(e.index))
+            CollideSecondHalf(e.index, collisionSlot[static_cast<size_t>(e.index)]);
+        sweptLate.clear();
+      }
     }
     // Events in the order of the bodies, whichever slot recorded them.
     {
@@ -716,7 +754,13 @@ void CPhysic::CalculateSceneNormal() {
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
+        for (SlotFlag& f : answerBusy) f.value = 0;
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        bool busy = false;
+        for (const SlotFlag& f : answerBusy) busy = busy || f.value != 0;
+        // No body would answer again, and the rounds left would add nothing
+        // but zeros, as the time pass's answer does.
+        if (!busy) break;
         pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
@@ -724,7 +768,9 @@ void CPhysic::CalculateSceneNormal() {
       }
     }
     answerRound = 0;
-    if (pooled)
+    if (timeJoins && k + 1 < stepIterations)
+      timeWaits = true;
+    else if (pooled)
       pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
       pass(&CPhysic::ProcessBodyTime, false);

@@ -371,8 +371,11 @@ struct PourWorld {
     seed = seed * 1103515245u + 12345u;
     return float((seed >> 8) & 0xFFFF) / 65536.0f;
   }
+  int frame = 0;
   void Frame() {
-    const int per = kPourParticles / (kPourFrames / 2);
+    // The particles arrive over the first half of the frames; the table is
+    // full after them (an add past that would scan every particle and fail).
+    const int per = frame++ < kPourFrames / 2 ? kPourParticles / (kPourFrames / 2) : 0;
     for (int k = 0; k < per; ++k) {
       const float x = 2 + 36 * Rnd(), z = 2 + 36 * Rnd();
       CVector p = {x, float(scene.terrain.SurfaceY(x, z)) - 4 - Rnd(), z};

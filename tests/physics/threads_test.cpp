@@ -75,7 +75,9 @@ struct ThreadsScene {
     return b;
   }
 
-  explicit ThreadsScene(int workers, bool meshBodies = true) {
+  // fastGroup: three balls falling through the mesh floor in one step, two
+  // of them fast and touching, below a slow one touching both.
+  explicit ThreadsScene(int workers, bool meshBodies = true, bool fastGroup = false) {
     env->nThreads = workers;
     env->SetIterations(10);
     env->SetTimeInterval(1.0f / 60);
@@ -122,6 +124,12 @@ struct ThreadsScene {
     for (int i = 0; i < 3; ++i) Add({-12, -0.5f - 0.98f * static_cast<float>(i), 0}, 0.5f);
     Add({-12, -3.6f, 0}, 0.5f);
     Add({25, -8, 0}, 0.3f);
+    if (fastGroup) {
+      Add({22, -8, 0}, 0.5f).velocity.Init(0, 90, 0);
+      Add({22.9f, -8, 0}, 0.5f).velocity.Init(0.5f, 95, 0);
+      Add({22.45f, -8.85f, 0}, 0.5f).velocity.Init(0, 1, 0);
+      std::rotate(bodies.end() - 8, bodies.end() - 3, bodies.end());  // the last five stay last
+    }
     for (auto& b : bodies) env->NewObject(b.get());
     env->Init();
     const size_t n = bodies.size();
@@ -182,6 +190,26 @@ TEST(PhysicsThreads, TheSceneMeetsTheStackAndCatchesTheFastBall) {
 struct NoMeshBodiesScene : ThreadsScene {
   explicit NoMeshBodiesScene(int workers) : ThreadsScene(workers, false) {}
 };
+
+// Fast balls that touch others meet the mesh floor: their swept tests move
+// them in the collision pass, and the bodies that read them follow them.
+struct FastGroupScene : ThreadsScene {
+  explicit FastGroupScene(int workers) : ThreadsScene(workers, false, true) {}
+};
+
+TEST(PhysicsThreads, FastBodiesThatTouchOthersGiveThePoolOffBytes) {
+  {
+    PoolToggle toggle(0);
+    FastGroupScene s(1);
+    const size_t n = s.bodies.size();
+    for (int k = 0; k < 5; ++k) {
+      s.env->CalculateScene();
+      for (size_t b = n - 8; b < n - 5; ++b) EXPECT_LT(s.bodies[b]->position.y, -2.0f) << k << " " << b;
+    }
+  }
+  const std::vector<unsigned char> alone = StepBytes<FastGroupScene>(0, 60);
+  for (int workers : {1, 2, 4, 8, 32}) EXPECT_EQ(StepBytes<FastGroupScene>(workers, 60), alone) << workers;
+}
 
 TEST(PhysicsThreads, EveryWorkerCountGivesThePoolOffBytes) {
   const std::vector<unsigned char> alone = StepBytes<ThreadsScene>(0, 200);
