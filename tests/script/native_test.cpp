@@ -1296,8 +1296,9 @@ TEST_F(NativeRuns, CallsPassParametersWithTheStackAligned) {
 
 // Native code that is given up frees the records of its built-in calls; the
 // tree walk then passes the arguments itself.
+// Without the processor feature the program runs by tree walk from the start
+// and makes no such records.
 TEST_F(NativeRuns, CodeGivenUpFreesItsCallRecords) {
-  if (!Native()) GTEST_SKIP();
   const auto load = [this](bool fail) {
     prog = std::make_unique<Program>();
     prog->compile_mode = SCRIPT_COMPILE_NATIVE;
@@ -1314,7 +1315,7 @@ TEST_F(NativeRuns, CodeGivenUpFreesItsCallRecords) {
     for (ScriptCallSite* s = prog->loop->call_sites; s; s = s->next) n += s->native;
     return n;
   };
-  EXPECT_EQ(load(false), 2);
+  EXPECT_EQ(load(false), Native() ? 2 : 0);
   EXPECT_EQ(load(true), 0);
   EXPECT_EQ(prog->loop->native_code, nullptr);
   seen_argument = 0;
