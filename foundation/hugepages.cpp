@@ -4,12 +4,21 @@
 #include <stdint.h>  // Required for: uintptr_t
 #include <sys/mman.h>  // Required for: madvise()
 
+#if defined(__linux__)
+namespace {
+
+// Gives the whole units of `unit` bytes within [block, block + bytes) the advice.
+void AdviseWithin(void* block, size_t bytes, uintptr_t unit, int advice) {
+  const uintptr_t lo = ((uintptr_t)block + unit - 1) & ~(unit - 1), hi = ((uintptr_t)block + bytes) & ~(unit - 1);
+  if (hi > lo) madvise((void*)lo, hi - lo, advice);
+}
+
+}  // namespace
+#endif
+
 void AdviseHugePages(void* block, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const uintptr_t huge = (uintptr_t)2 << 20;
-  if (!block) return;
-  const uintptr_t lo = ((uintptr_t)block + huge - 1) & ~(huge - 1), hi = ((uintptr_t)block + bytes) & ~(huge - 1);
-  if (hi > lo) madvise((void*)lo, hi - lo, MADV_HUGEPAGE);
+  if (block) AdviseWithin(block, bytes, (uintptr_t)2 << 20, MADV_HUGEPAGE);
 #else
   (void)block;
   (void)bytes;
@@ -18,10 +27,7 @@ void AdviseHugePages(void* block, size_t bytes) {
 
 void PopulateLargeBlock(void* block, size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  const uintptr_t page = 4096;
-  if (!block || bytes < ((size_t)8 << 20)) return;
-  const uintptr_t lo = ((uintptr_t)block + page - 1) & ~(page - 1), hi = ((uintptr_t)block + bytes) & ~(page - 1);
-  if (hi > lo) madvise((void*)lo, hi - lo, MADV_POPULATE_WRITE);
+  if (block && bytes >= ((size_t)8 << 20)) AdviseWithin(block, bytes, 4096, MADV_POPULATE_WRITE);
 #else
   (void)block;
   (void)bytes;
