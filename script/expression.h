@@ -171,4 +171,19 @@ void ScriptFreeIntrinsicArgs(IntrinsicArgs* args);
 // raise an error: strlen of one, strcmp of two operands, each a char string
 // variable or a quoted literal.
 bool ScriptIntrinsicOnlyReads(Fonction* fn, const OpNode* node);
+// What native code reads in place for an intrinsic node: the length of a
+// char string variable (literal null), or the comparison of such a variable
+// with a quoted literal, in either order (the literal's bytes and length).
+// False for any other node, or while the tree's intrinsic hook is not the
+// library's.
+struct ScriptTextRead {
+  Variable* var = nullptr;
+  const char* literal = nullptr;
+  int length = 0;
+};
+bool ScriptTextReadInPlace(Fonction* fn, const OpNode* node, ScriptTextRead* read);
+// The library's text hook (null until its hooks are installed): code
+// reading texts in place calls the intrinsic while ScriptTextIntrinsic is
+// another.
+TextIntrinsicHook ScriptLibraryTextHook();
 extern TextHashHook ScriptTextHash;

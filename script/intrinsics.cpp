@@ -612,6 +612,30 @@ int NodeIntrinsic(Fonction* caller, const OpNode* node) {
 
 }  // namespace
 
+bool ScriptTextReadInPlace(Fonction* fn, const OpNode* node, ScriptTextRead* read) {
+  if (ScriptNodeIntrinsic != NodeIntrinsic || !ScriptIntrinsicOnlyReads(fn, node) || !node->intrinsicArgs->plain)
+    return false;
+  const IntrinsicArgs& args = *node->intrinsicArgs;
+  const TextOperand& a = args.text[0];
+  const TextOperand& b = args.text[1];
+  if (node->index == 8) {
+    read->var = a.letter ? fn->NamedVariable(a.letter, a.number) : nullptr;
+    read->literal = nullptr;
+    read->length = 0;
+    return read->var != nullptr;
+  }
+  // One variable and one literal.
+  if (!a.letter == !b.letter) return false;
+  const TextOperand& v = a.letter ? a : b;
+  const TextOperand& l = a.letter ? b : a;
+  read->var = fn->NamedVariable(v.letter, v.number);
+  read->literal = l.literal;
+  read->length = int(l.length);
+  return read->var != nullptr;
+}
+
+TextIntrinsicHook ScriptLibraryTextHook() { return ScriptNodeIntrinsic == NodeIntrinsic ? TextIntrinsic : nullptr; }
+
 int Fonction::DoXFunction(int number, const char* args) {
   if (number < 0 || number > 17 || !args) return 0;
   if (!split_lists) split_lists.reset(new SplitList[kSplitLists]);

@@ -184,6 +184,16 @@ int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
 // The same calls of an intrinsic site, straight into the intrinsic.
 int code_callintrinsicfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
 int code_callintrinsicint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
+// Text intrinsics read in place (the intrinsic called through site while
+// the host's text hook is another than the library's): the length of a
+// char string variable into *d; the same length alone in rax for exact int
+// code (-1 while the hook is another); the comparison of such a variable
+// with a literal of length bytes into *d, 0 when equal, else 1.
+int code_textlength(Fonction* f, uint8_t* out, ScriptCallSite* site, char* const* text_cell, const int32_t* size,
+                    int* d);
+int code_exacttextlength(Fonction* f, uint8_t* out, char* const* text_cell, const int32_t* size);
+int code_textequal(Fonction* f, uint8_t* out, ScriptCallSite* site, char* const* text_cell, const int32_t* size,
+                   const char* literal, int length, int* d);
 
 // A field (word offset field) of element *index (stride words) of a
 // structure array into a float cell, checked against the element count.

@@ -422,10 +422,18 @@ bool ExactElement(Fonction* f, const OpNode* n) {
          !StringOf(f, n) && ArrayOf(f, n);
 }
 
+// The length of a char string variable, read in place: its variable, else null.
+Variable* TextLengthOf(Fonction* f, const OpNode* n) {
+  ScriptTextRead read;
+  if (n->kind != NODE_INTRINSIC || !ScriptTextReadInPlace(f, n, &read) || read.literal) return nullptr;
+  return read.var;
+}
+
 bool ExactAccepts(Fonction* f, OpNode* n, int depth, int* budget) {
   if (!n || depth >= kExactDepth || --*budget < 0) return false;
   if (n->intPtr) return n->intPtr != &n->index || (n->index >= -kExactLimit && n->index <= kExactLimit);
   if (n->floatPtr) return false;
+  if (TextLengthOf(f, n)) return true;
   // An int element: its index at the same level, then the checked read.
   if (IsElement(n)) return ExactElement(f, n) && ExactAccepts(f, n->sub, depth, budget);
   if (n->kind != NODE_ADD && n->kind != NODE_SUB && n->kind != NODE_MUL && n->kind != NODE_MOD) return false;
@@ -516,9 +524,23 @@ struct Emit {
     RR({0x0F, 0x48}, bd, v);
     Check(bd);
   }
+  // A text's length (rax, -1 while the host's hook is another): its own
+  // bound, past 2^24 to the slow code.
+  void TextLength(OpNode* x, int level) {
+    Variable* s = TextLengthOf(f, x);
+    const int v = kExactValue[level], bd = kExactBound[level];
+    n += code_exacttextlength(f, o + n, &s->text, &s->size);
+    RR({0x89}, 0, v);   // mov v, rax
+    RR({0x89}, 0, bd);  // mov bd, rax
+    Check(bd);
+  }
   void Tree(OpNode* x, int level) {
     if (x->intPtr) {
       Leaf(x, level);
+      return;
+    }
+    if (x->kind == NODE_INTRINSIC) {
+      TextLength(x, level);
       return;
     }
     if (IsElement(x)) {
@@ -638,6 +660,9 @@ class Gen {
   // 2^24: the left side alone, its cell in *result, the literal in *divisor.
   int Remainder(uint8_t* b, int count, OpNode* n, const int** result, int32_t* divisor = nullptr);
   int Int(uint8_t* b, int count, OpNode* n);
+  // A text intrinsic's int into *d: read in place when it can be, else by a
+  // call of the intrinsic.
+  int TextIntrinsic(uint8_t* b, int count, OpNode* n, int* d);
   int Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v);
   // for_int: the value ends in an int, truncated as the tree walk truncates
   // it, so it takes the memory form.
@@ -932,8 +957,20 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         f_->n_float_temps = int16_t(k + 1);
       }
       if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
-      count += code_callintrinsicfloat(f_, b + count, f_->IntrinsicSite(n), d);
-      calls_ = true;
+      ScriptTextRead read;
+      if (ScriptTextReadInPlace(f_, n, &read)) {
+        // Read in place into int temporary j, then converted as the walk's
+        // float(int).
+        const int j = f_->n_int_temps;
+        int* t = IntTemp(j);
+        if (!t) return -1;
+        count = TextIntrinsic(b, count, n, t);
+        if (count < 0 || !Room(count)) return -1;
+        count += code_floatintptr(f_, b + count, d, t);
+      } else {
+        count += code_callintrinsicfloat(f_, b + count, f_->IntrinsicSite(n), d);
+        calls_ = true;
+      }
       f_->n_float_temps = int16_t(target ? k : k + 1);
       return count;
     }
@@ -1122,10 +1159,8 @@ int Gen::Int(uint8_t* b, int count, OpNode* n) {
       return count + code_callint(f_, b + count, site, d);
     }
     case NODE_INTRINSIC: {
-      if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
       f_->n_int_temps = int16_t(j + 1);
-      calls_ = true;
-      return count + code_callintrinsicint(f_, b + count, f_->IntrinsicSite(n), d);
+      return TextIntrinsic(b, count, n, d);
     }
     default: {
       if (!IsElement(n) && !StringOf(f_, n)) return -1;
@@ -1385,6 +1420,22 @@ int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow s
   const int32_t rel = n - (count + to_end + 4);
   memcpy(b + count + to_end, &rel, 4);
   return n;
+}
+
+int Gen::TextIntrinsic(uint8_t* b, int count, OpNode* n, int* d) {
+  if (!ScriptIntrinsicOnlyReads(f_, n) || !Room(count)) return -1;
+  uint8_t* o = b + count;
+  ScriptCallSite* site = f_->IntrinsicSite(n);
+  ScriptTextRead read;
+  if (!ScriptTextReadInPlace(f_, n, &read)) {
+    calls_ = true;
+    return count + code_callintrinsicint(f_, o, site, d);
+  }
+  // The code calls the intrinsic only while the host's text hook is not
+  // the library's (which only reads): no built-in runs.
+  Variable* v = read.var;
+  if (!read.literal) return count + code_textlength(f_, o, site, &v->text, &v->size, d);
+  return count + code_textequal(f_, o, site, &v->text, &v->size, read.literal, read.length, d);
 }
 
 int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
@@ -2191,6 +2242,22 @@ int MemoryComparison(Fonction* f, Gen& g, uint8_t* work, int kind, uint8_t* flag
   return n + code_fcompare(f, work + n, kind, flag, lf, rf);
 }
 
+// A text intrinsic read in place against an int literal within 2^24 of zero:
+// the walk's float compare (== and != of the truncated values) of any int
+// with such a literal decides as the int compare does.
+bool TextAgainstLiteral(Fonction* f, const OpNode* l, const OpNode* r) {
+  ScriptTextRead read;
+  return l->kind == NODE_INTRINSIC && r->kind == NODE_INT_LITERAL && r->intPtr == &r->index &&
+         r->index > -kExactLimit && r->index < kExactLimit && ScriptTextReadInPlace(f, l, &read);
+}
+int TextComparison(Fonction* f, Gen& g, uint8_t* o, int kind, uint8_t* flag, OpNode* l, const OpNode* r) {
+  const int j = f->n_int_temps;
+  int n = g.Int(o, 0, l);
+  const int* value = g.IntTemp(j);
+  if (n <= 0 || !value || !g.Room(n)) return 0;
+  return n + IntComparison(f, o + n, kind, flag, value, r);
+}
+
 }  // namespace
 
 namespace {
@@ -2228,6 +2295,8 @@ int ConditionCode(Fonction* f, Gen& g, uint8_t* work, int at, OpNode* t, int dep
   int n = 0;
   if (l->intPtr && r->intPtr) {
     n = IntComparison(f, o, t->kind, flag, l->intPtr, r);
+  } else if (TextAgainstLiteral(f, l, r)) {
+    n = TextComparison(f, g, o, t->kind, flag, l, r);
   } else if (lf && rf) {
     n = FloatComparison(f, o, t->kind, flag, lf, rf);
   } else {

@@ -73,7 +73,32 @@ inline const NativeFormRow kNativeFormRows[] = {
      "strcpy(word, \"0123456789\");\nn = strlen(word) * 10 + strcmp(line, word);\nx = strlen(\"abcd\") * 0.5;\n"
      "if (strcmp(word, \"0123456789\") == 0)\n{\ntotal = total + 1000;\n}\nif (strlen(line) > 2)\n{\nn = n + 1000;\n}\n"
      "total = total + strlen(word);\nemit(total);\nemit(n);\nemitf(x);\n}\n",
-     {"code_callfloat"}},
+     {"code_callfloat", "code_textequal", "code_textlength", "code_exacttextlength"}},
+    // Lengths read in place: storage filled to its size without a zero, an
+    // empty text, no text, a block replaced and refilled between the calls
+    // of one operation, a sum crossing 2^24 (the walk's float steps), in an
+    // int target, a float value and a condition.
+    {"char s[4];\nchar t[40];\nint total;\nint n;\nfloat x;\nvoid LOOP()\n{\nchar line[24];\nint k;\n"
+     "alloc(s, 4);\nmemset(s, 65, 4);\ntotal = total + strlen(s);\nstrcpy(line, \"\");\nn = strlen(line) * 10 + 1;\n"
+     "memset(t, 66, 39);\ntotal = total + strlen(t) * 100;\nx = strlen(t) * 0.5 + strlen(line);\n"
+     "for (k=0;k<3;k++)\n{\ntotal = total + strlen(s) * 1000;\nalloc(s, 20 + k * 9);\nmemset(s, 67, 19 + k * 9);\n}\n"
+     "free(s);\ntotal = total + strlen(s);\nif (strlen(s) == 0)\n{\nn = n + 100;\n}\nstrcpy(line, \"ab\");\n"
+     "n = 16777215;\nn = n + strlen(line);\nemit(total);\nemit(n);\nemitf(x);\n}\n",
+     {"code_exacttextlength", "code_textlength"}},
+    // Comparisons with literals in either order: equal, a prefix either
+    // way, storage the literal fills, an empty text and no text, texts of
+    // more than eight bytes differing at their last; as values and in
+    // conditions of every comparison.
+    {"char s[8];\nchar u[3];\nint n;\nint r;\nvoid LOOP()\n{\nchar v[16];\nalloc(s, 8);\nstrcpy(s, \"abc\");\n"
+     "if (strcmp(s, \"abc\") == 0)\n{\nn = n + 1;\n}\nif (strcmp(\"abc\", s) == 0)\n{\nn = n + 2;\n}\n"
+     "if (strcmp(s, \"ab\") == 0)\n{\nn = n + 4;\n}\nif (strcmp(s, \"abcd\") != 0)\n{\nn = n + 8;\n}\n"
+     "memset(u, 120, 3);\nif (strcmp(u, \"xxx\") == 0)\n{\nn = n + 16;\n}\nif (strcmp(u, \"xxxx\") == 0)\n{\n"
+     "n = n + 32;\n}\nstrcpy(v, \"\");\nif (strcmp(v, \"\") == 0)\n{\nn = n + 64;\n}\n"
+     "strcpy(v, \"0123456789abcde\");\nif (strcmp(v, \"0123456789abcde\") == 0)\n{\nn = n + 128;\n}\n"
+     "if (strcmp(v, \"0123456789abcdf\") >= 1)\n{\nn = n + 256;\n}\nr = strcmp(s, \"abc\") * 10 + strcmp(s, \"x\");\n"
+     "if (strcmp(s, \"abc\") < 1)\n{\nn = n + 512;\n}\nfree(s);\nif (strcmp(s, \"\") <= 0)\n{\nn = n + 1024;\n}\n"
+     "if (strcmp(s, \"a\") > 0)\n{\nn = n + 2048;\n}\nemit(n);\nemit(r);\n}\n",
+     {"code_textequal", "code_equalstatic", "code_supiistaticeq"}},
 };
 
 }  // namespace run_test

@@ -830,6 +830,100 @@ TEST_F(NativeCells, MathTemplatesKnownAnswers) {
   EXPECT_EQ(X87Top(), 0);
 }
 
+// A host's text hook in place of the library's: lengths and comparisons
+// come back as 40 + the intrinsic's number.
+int HostTextHook(Fonction*, int number, const char*) { return 40 + number; }
+
+// The text templates read a char string in place: its length bounded by its
+// size (sixteen, eight and one byte at a time), unbounded without a size, 0
+// without text; its comparison with a literal 0 when equal, else 1. Each
+// answer is the intrinsic's (strnlen within the size, then the lengths and
+// the bytes compared). While a host's hook replaces the library's they call
+// the intrinsic (which calls the hook); the exact form gives -1 instead.
+TEST_F(NativeCells, TextTemplatesReadTheBytesInPlace) {
+  ScriptInstallLibraryHooks();
+  ASSERT_EQ(ScriptTextIntrinsic, ScriptLibraryTextHook());
+  struct Text {
+    const char* bytes;  // null: no text
+    int stored;         // bytes copied into the block (no zero added)
+    int size;           // the variable's size; 0 or less: none
+    int length;         // strlen's answer
+  };
+  const std::string a16(16, 'a'), b39(39, 'b');
+  const Text texts[] = {
+      {nullptr, 0, 16, 0},         {"", 1, 16, 0},           {"abcdefgh", 9, 16, 8},
+      {a16.c_str(), 16, 16, 16},   {b39.c_str(), 23, 23, 23}, {b39.c_str(), 24, 24, 24},
+      {b39.c_str(), 40, 40, 39},   {"abcdefghijklmno", 16, 16, 15}, {"abcde", 6, 10, 5},
+      {"hello", 6, 0, 5},          {"hello", 6, -1, 5},      {"abcdef", 6, 3, 3},
+      {"abcdefghijklmnopq", 18, 40, 17}, {"abcdefghijk", 12, 12, 11},
+  };
+  const char* literals[] = {"", "a", "abc", "abcde", "abcdefgh", "abcdefghi", "aaaaaaaaaaaaaaaa", "abcdefghijklmno",
+                            "abcdefghijklmnop", "hello", "abcdefghijklmnopq", "abcdefghijk", b39.c_str()};
+  OpNode node;
+  node.kind = NODE_INTRINSIC;
+  ScriptCallSite site;
+  site.callee = &f;
+  site.intrinsic = &node;
+  int answers[2] = {0, 0};
+  for (const Text& t : texts) {
+    SCOPED_TRACE(std::string(t.bytes ? t.bytes : "(none)") + " size " + std::to_string(t.size));
+    // The text's stored bytes, then bytes that are no zero.
+    std::vector<char> block(64, 'z');
+    if (t.bytes) memcpy(block.data(), t.bytes, size_t(t.stored));
+    char* text = t.bytes ? block.data() : nullptr;
+    int32_t size = t.size;
+    const int length = t.length;
+    if (text) {
+      EXPECT_EQ(strnlen(text, t.size > 0 ? size_t(t.size) : 64), size_t(length));
+    }
+    int d = -7;
+    node.index = 8;
+    ASSERT_TRUE(p.Run([&](uint8_t* o) { return code_textlength(&f, o, &site, &text, &size, &d); }));
+    EXPECT_EQ(d, length);
+    int64_t rax = -7;
+    ASSERT_TRUE(p.Run([&](uint8_t* o) {
+      int n = code_exacttextlength(&f, o, &text, &size);
+      o[n++] = 0x48;  // movabs [rax's cell], rax
+      o[n++] = 0xA3;
+      const uint64_t cell = uint64_t(uintptr_t(&rax));
+      memcpy(o + n, &cell, 8);
+      return n + 8;
+    }));
+    EXPECT_EQ(rax, length);
+    node.index = 4;
+    for (const char* literal : literals) {
+      const int l = int(strlen(literal));
+      const int equal = length == l && memcmp(text ? text : "", literal, size_t(l)) == 0 ? 0 : 1;
+      d = -7;
+      ASSERT_TRUE(p.Run([&](uint8_t* o) { return code_textequal(&f, o, &site, &text, &size, literal, l, &d); }));
+      EXPECT_EQ(d, equal) << literal;
+      answers[equal]++;
+    }
+    // Through the host's hook.
+    ScriptTextIntrinsic = HostTextHook;
+    node.index = 8;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_textlength(&f, o, &site, &text, &size, &d); }));
+    EXPECT_EQ(d, 48);
+    EXPECT_TRUE(p.Run([&](uint8_t* o) {
+      int n = code_exacttextlength(&f, o, &text, &size);
+      o[n++] = 0x48;
+      o[n++] = 0xA3;
+      const uint64_t cell = uint64_t(uintptr_t(&rax));
+      memcpy(o + n, &cell, 8);
+      return n + 8;
+    }));
+    EXPECT_EQ(rax, -1);
+    node.index = 4;
+    EXPECT_TRUE(p.Run([&](uint8_t* o) { return code_textequal(&f, o, &site, &text, &size, "abc", 3, &d); }));
+    EXPECT_EQ(d, 44);
+    ScriptTextIntrinsic = ScriptLibraryTextHook();
+  }
+  // Both answers met, each many times.
+  EXPECT_GT(answers[0], 10);
+  EXPECT_GT(answers[1], 60);
+  EXPECT_EQ(X87Top(), 0);
+}
+
 // Pieces of x87 stack code, built from the stack templates in order.
 TEST_F(NativeCells, StackTemplatesCompose) {
   float a = 7.5f, b = 2.5f, c = 0.5f, d = 0;
@@ -1830,6 +1924,32 @@ TEST_F(NativeRuns, ConditionsStoresAndSinesRunAsCode) {
   ScriptRunCode = native_run;
   EXPECT_EQ(prog->globals[0].ival, 55);
   EXPECT_EQ(code_runs[TYPE_CONDITIONCODE], 177);
+}
+
+// While a host's text hook replaces the library's, the lengths and
+// comparisons that native code reads in place come from the hook, as they
+// do in the walk and in byte code: the exact int code leaves for its slow
+// code, which calls the intrinsic.
+TEST_F(NativeRuns, TextReadsInPlaceGiveWayToAHostsHook) {
+  const char* text =
+      "char s[8];\nint n;\nint r;\nvoid LOOP()\n{\nn = n + strlen(s);\nif (strcmp(s, \"abc\") == 0)\n{\n"
+      "r = r + 1;\n}\nr = r + strcmp(s, \"abc\") * 10;\nemit(n);\nemit(r);\n}\n";
+  for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+    SCOPED_TRACE(mode);
+    emitted.clear();
+    ASSERT_TRUE(LoadIn(text, mode));
+    if (mode == SCRIPT_COMPILE_NATIVE && Native()) {
+      EXPECT_TRUE(Holds(prog->loop, "code_exacttextlength"));
+      EXPECT_TRUE(Holds(prog->loop, "code_textequal"));
+    }
+    const TextIntrinsicHook library = ScriptTextIntrinsic;
+    ScriptTextIntrinsic = HostTextHook;
+    prog->open->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    prog->loop->intExecute(nullptr, nullptr);
+    ScriptTextIntrinsic = library;
+    EXPECT_EQ(Emitted(), "48\n440\n96\n880\n");
+  }
 }
 
 TEST_F(NativeRuns, WholeProgramsAgreeWithTheTreeWalk) {
