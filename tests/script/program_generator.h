@@ -220,7 +220,8 @@ class Generator {
       case 5: return param_int_.empty() ? "gi" : param_int_;
       case 6:
         if (helpers_ == 2) return prefix_ + "rec(" + std::to_string(s_.Next(5)) + ")";
-        return Choose({"i0", "strlen(s0)", "strchar(s0,58)", "strcmp(s0,s1)", "strmatch(s0,s1)"});
+        return Choose({"i0", "strlen(s0)", "strchar(s0,58)", "strcmp(s0,s1)", "strmatch(s0,s1)", "strcmp(s1,\"0:0|\")",
+                       "strcmp(\"\",s0)"});
       default: return "i" + std::to_string(s_.Next(3));
     }
   }
