@@ -14,13 +14,14 @@
 #include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
-#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock()
+#include "foundation/hugepages.h"  // Required for: AdviseHugePages(), PopulateLargeBlock()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainVertexNormal()
 #include "modelling/bones/bonetree.h"    // Required for: CTree, DeleteTree()
 #include "modelling/bones/reducestrict.h"  // Required for: ReduceTreeStrict()
 #include "modelling/bones/skinnodes.h"     // Required for: REC_NODES
@@ -47,6 +48,7 @@ bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
   bool ok = length >= 0 && length <= IMAGE_MAX_BYTES;
   if (ok && length > 0) {
     out->reserve((size_t)length);
+    AdviseHugePages(out->data(), (size_t)length);
     PopulateLargeBlock(out->data(), (size_t)length);
     out->resize((size_t)length);
     ok = fread(out->data(), 1, (size_t)length, f) == (size_t)length;
@@ -137,13 +139,15 @@ struct View {
 };
 
 // Records of an object that are each written whole below: no clearing pass,
-// their pages made in one call.
+// their pages made in one call, in 2 MB pages where the kernel allows it.
 void UnclearedRecords(CObject3D* o, int nv, int nf) {
   static_assert(std::is_trivially_default_constructible<CVertex>::value &&
                     std::is_trivially_default_constructible<CFace>::value,
                 "records left unwritten by new[]");
   o->Vertices = new CVertex[nv];
   o->Faces = new CFace[nf];
+  AdviseHugePages(o->Vertices, sizeof(CVertex) * (size_t)nv);
+  AdviseHugePages(o->Faces, sizeof(CFace) * (size_t)nf);
   PopulateLargeBlock(o->Vertices, sizeof(CVertex) * (size_t)nv);
   PopulateLargeBlock(o->Faces, sizeof(CFace) * (size_t)nf);
   o->nVertices = nv;
@@ -202,22 +206,14 @@ struct Loader {
     return v;
   }
 
-  // The objects made, whose normals wait until the buffer is released (the
-  // fixed object is then centred on its first primitive).
-  struct Made {
-    CObject3D* obj;
-    bool centred;
-    CVector centre;
-  };
-  std::vector<Made> made;
-
   CObject3D* Get(int skin);
-  void Finish();
 };
 
 // The primitives of one skin (or the unskinned ones, skin -1) as one object,
-// its records written once, straight from the buffer; Finish gives it its
-// normals.
+// its records written once, straight from the buffer, the normals of the plain
+// pass given as the faces are written (a face's corners are all vertices of
+// its own primitive, written before it), the fixed object then centred on its
+// first primitive.
 CObject3D* Loader::Get(int skin) {
   struct Part {
     const Primitive* p;
@@ -327,36 +323,36 @@ CObject3D* Loader::Get(int skin) {
         v.Diffuse.Init(1, 0, 0, 0);
       }
     }
+    // The vertex normals sum their faces' normals in face order, from zero.
     for (int t = 0; t < part.idx.count / 3; t++) {
       if (!inside(part.idx, t, n)) continue;
       CFace& f = obj->Faces[face++];
       Blank(f);
       f.Init(base + (int)part.idx.Integer(3 * t, 0), base + (int)part.idx.Integer(3 * t + 1, 0),
              base + (int)part.idx.Integer(3 * t + 2, 0));
-      f.v[0] = obj->Vertices + f.v0;
-      f.v[1] = obj->Vertices + f.v1;
-      f.v[2] = obj->Vertices + f.v2;
+      CVertex* a = obj->Vertices + f.v0;
+      CVertex* b = obj->Vertices + f.v1;
+      CVertex* c = obj->Vertices + f.v2;
+      f.v[0] = a;
+      f.v[1] = b;
+      f.v[2] = c;
       f.nT = (short)texture;
+      if (PlainFaceNormal(a->Stok, b->Stok, c->Stok, f.Norm)) {
+        a->Norm += f.Norm;
+        b->Norm += f.Norm;
+        c->Norm += f.Norm;
+      }
     }
+    for (int i = 0; i < n; i++) PlainVertexNormal(obj->Vertices[base + i].Norm);
     base += n;
   }
-  const int first = parts[0].pos.count;
-  made.push_back({obj, skin < 0 && !doc.sceneMode, CVector{sum.x / first, sum.y / first, sum.z / first}});
-  return obj;
-}
-
-// The normals of the objects made, once the buffer is no longer needed (the
-// normal pass's work arrays then take its place).
-void Loader::Finish() {
-  std::vector<unsigned char>().swap(bin);
-  for (const Made& m : made) {
-    CObject3D* obj = m.obj;
-    obj->CalculateNormals(-1);
-    if (!m.centred) continue;
-    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - m.centre;
-    obj->Coo = obj->Coo + m.centre;
+  if (skin < 0 && !doc.sceneMode) {
+    const int first = parts[0].pos.count;
+    const CVector centre{sum.x / first, sum.y / first, sum.z / first};
+    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
+    obj->Coo = obj->Coo + centre;
   }
-  made.clear();
+  return obj;
 }
 
 // The made-up white texture: a 16 x 16 white PNG kept in the import's private
@@ -590,13 +586,13 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
   }
 
   CObject3D* obj = l.Get(-1);
+  std::vector<unsigned char>().swap(l.bin);  // the last object made: the buffer is no longer needed
   if (obj) {
     BASIC3D_Mesh* mesh = place(kFixedKey, obj);
     snprintf(obj->Name, sizeof obj->Name, "FIXED");
     free(mesh->name);
     mesh->name = strdup(obj->Name);
   }
-  l.Finish();
   return l.damage ? Refused(l.damage) : 0;
 }
 
