@@ -34,6 +34,15 @@ void PopulateLargeBlock(void* block, size_t bytes) {
 #endif
 }
 
+void ReleasePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  if (block) AdviseWithin(block, bytes, 4096, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 bool KeepLargeBlocksInHeap() {
 #if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && defined(M_TOP_PAD)
   // A fixed threshold also ends glibc's own raising of it, which follows the
