@@ -14,7 +14,7 @@
 #include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
-#include "foundation/hugepages.h"  // Required for: AdviseHugePages(), PopulateLargeBlock(), ReleasePages()
+#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock(), ReleasePages()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
@@ -48,7 +48,6 @@ bool ReadDisk(const char* path, std::vector<unsigned char>* out) {
   bool ok = length >= 0 && length <= IMAGE_MAX_BYTES;
   if (ok && length > 0) {
     out->reserve((size_t)length);
-    AdviseHugePages(out->data(), (size_t)length);
     PopulateLargeBlock(out->data(), (size_t)length);
     out->resize((size_t)length);
     ok = fread(out->data(), 1, (size_t)length, f) == (size_t)length;
@@ -139,16 +138,13 @@ struct View {
 };
 
 // Records of an object that are each written whole below: no clearing pass,
-// in 2 MB pages where the kernel allows it, the vertices' pages made in one
-// call (the faces' as they are reached).
+// the vertices' pages made in one call (the faces' as they are reached).
 void UnclearedRecords(CObject3D* o, int nv, int nf) {
   static_assert(std::is_trivially_default_constructible<CVertex>::value &&
                     std::is_trivially_default_constructible<CFace>::value,
                 "records left unwritten by new[]");
   o->Vertices = new CVertex[nv];
   o->Faces = new CFace[nf];
-  AdviseHugePages(o->Vertices, sizeof(CVertex) * (size_t)nv);
-  AdviseHugePages(o->Faces, sizeof(CFace) * (size_t)nf);
   PopulateLargeBlock(o->Vertices, sizeof(CVertex) * (size_t)nv);
   o->nVertices = nv;
   o->nFaces = nf;
