@@ -25,10 +25,11 @@ void PopulateLargeBlock(void* block, size_t bytes);
 // advice: where it fails the pages stay as they were.
 void ReleasePages(void* block, size_t bytes);
 
-// Sets the heap for large blocks, once at a program's start: blocks up to 64 MB
-// come from the heap instead of mappings of their own, and up to 256 MB of freed
-// heap stays with the process, so that a command that frees arrays of tens of
-// megabytes and makes them again reuses pages already faulted in. The heaps
+// Sets the heap for large blocks, once at a program's start: blocks up to 128 MB
+// (the faces of half a million triangles are 72 MB) come from the heap instead
+// of mappings of their own, and up to 256 MB of freed heap stays with the
+// process, so that a command that frees arrays of tens of megabytes and makes
+// them again reuses pages already faulted in. The heaps
 // grow 64 MB at a time. False where the allocator takes no such settings (a
 // sanitizer's).
 bool KeepLargeBlocksInHeap();
