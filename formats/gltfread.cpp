@@ -356,7 +356,7 @@ CObject3D* Loader::Get(int skin, bool lastReader) {
   // The faces' pages are made a run ahead of the writes, their corner indices
   // handed back a run behind.
   const int kRun = 1 << 16;
-  int made = 0;
+  int paged = 0;  // faces whose pages are made
   base = 0;
   int face = 0;
   for (size_t pi = 0; pi < parts.size(); pi++) {
@@ -370,9 +370,9 @@ CObject3D* Loader::Get(int skin, bool lastReader) {
     // The vertex normals sum their faces' normals in face order, from zero.
     for (int t = 0; t < part.idx.count / 3; t++) {
       if (!inside(part.idx, t, n)) continue;
-      if (face == made) {
-        made = nf - face < 2 * kRun ? (int)nf : face + kRun;
-        PopulateLargeBlock(obj->Faces + face, sizeof(CFace) * (size_t)(made - face));
+      if (face == paged) {
+        paged = nf - face < 2 * kRun ? (int)nf : face + kRun;
+        PopulateLargeBlock(obj->Faces + face, sizeof(CFace) * (size_t)(paged - face));
         if (lastReader) Release(lo(part), std::min(later, lo(part) + 3 * t * part.idx.stride));
       }
       CFace& f = obj->Faces[face++];
