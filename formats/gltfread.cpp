@@ -14,13 +14,14 @@
 #include "formats/importmedia.h"  // Required for: KeepImportMedia()
 #include "foundation/debuglog.h"  // Required for: Logg()
 #include "foundation/hostwindows.h"  // Required for: POK_INFO()
-#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock()
+#include "foundation/hugepages.h"  // Required for: PopulateLargeBlock(), ReleasePages()
 #include "foundation/matrix.h"
 #include "foundation/quaternion.h"
 #include "foundation/regularfile.h"  // Required for: OpenRegularFile()
 #include "image/imagedata.h"
 #include "image/png.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"  // Required for: PlainFaceNormal(), PlainVertexNormal()
 #include "modelling/bones/bonetree.h"    // Required for: CTree, DeleteTree()
 #include "modelling/bones/reducestrict.h"  // Required for: ReduceTreeStrict()
 #include "modelling/bones/skinnodes.h"     // Required for: REC_NODES
@@ -137,7 +138,7 @@ struct View {
 };
 
 // Records of an object that are each written whole below: no clearing pass,
-// their pages made in one call.
+// the vertices' pages made in one call (the faces' as they are reached).
 void UnclearedRecords(CObject3D* o, int nv, int nf) {
   static_assert(std::is_trivially_default_constructible<CVertex>::value &&
                     std::is_trivially_default_constructible<CFace>::value,
@@ -145,7 +146,6 @@ void UnclearedRecords(CObject3D* o, int nv, int nf) {
   o->Vertices = new CVertex[nv];
   o->Faces = new CFace[nf];
   PopulateLargeBlock(o->Vertices, sizeof(CVertex) * (size_t)nv);
-  PopulateLargeBlock(o->Faces, sizeof(CFace) * (size_t)nf);
   o->nVertices = nv;
   o->nFaces = nf;
   o->Status = 0;
@@ -202,27 +202,33 @@ struct Loader {
     return v;
   }
 
-  // The objects made, whose normals wait until the buffer is released (the
-  // fixed object is then centred on its first primitive).
-  struct Made {
-    CObject3D* obj;
-    bool centred;
-    CVector centre;
-  };
-  std::vector<Made> made;
-
-  CObject3D* Get(int skin);
-  void Finish();
+  CObject3D* Get(int skin, bool lastReader);
+  void Release(long long from, long long to);
 };
 
+// Hands back the whole pages of the buffer within [from, to), read by nothing
+// after this (they read as zeros).
+void Loader::Release(long long from, long long to) {
+  from = std::max(from, 0LL);
+  to = std::min(to, (long long)bin.size());
+  if (to > from) ReleasePages(bin.data() + from, (size_t)(to - from));
+}
+
 // The primitives of one skin (or the unskinned ones, skin -1) as one object,
-// its records written once, straight from the buffer; Finish gives it its
-// normals.
-CObject3D* Loader::Get(int skin) {
+// its records written once, straight from the buffer, the normals of the plain
+// pass given as the faces are written (a face's corners are all vertices of
+// its own primitive, written before it), the fixed object then centred on its
+// first primitive. With lastReader (nothing reads the buffer after this call)
+// the buffer is handed back as it is read: all but the corner indices once the
+// vertices are written, then the indices as the faces are written, the faces'
+// pages made as they are reached, so the records and the buffer are not all
+// held at once.
+CObject3D* Loader::Get(int skin, bool lastReader) {
   struct Part {
     const Primitive* p;
     View pos, uv, weights, joints, idx;
     int triangles;  // those whose corners are all vertices of the primitive
+    int texture;
   };
   std::vector<Part> parts;
   long long nv = 0, nf = 0;
@@ -281,10 +287,10 @@ CObject3D* Loader::Get(int skin) {
   CObject3D* obj = new CObject3D;
   UnclearedRecords(obj, (int)nv, (int)nf);
   snprintf(obj->Name, sizeof obj->Name, "%.32s", doc.title.c_str());
-  int base = 0, face = 0;
+  int base = 0;
   CVector sum{0, 0, 0};
   for (size_t pi = 0; pi < parts.size(); pi++) {
-    const Part& part = parts[pi];
+    Part& part = parts[pi];
     const int n = part.pos.count;
     const int mesh = part.p->mesh;
     const int node = mesh >= 0 && mesh < (int)meshNode.size() ? meshNode[mesh] : -1;
@@ -296,6 +302,7 @@ CObject3D* Loader::Get(int skin) {
                                                                  doc.materialImage[0] == doc.whiteImage ? 0 : -1);
     if (mat >= 0 && mat < (int)doc.materialImage.size() && doc.materialImage[mat] >= 0)
       texture = doc.images[doc.materialImage[mat]].id;
+    part.texture = texture;
     const unsigned short rigid[4] = {(unsigned short)(node > 0 ? node : 0), 0, 0, 0};
     for (int i = 0; i < n; i++) {
       CVertex& v = obj->Vertices[base + i];
@@ -327,36 +334,75 @@ CObject3D* Loader::Get(int skin) {
         v.Diffuse.Init(1, 0, 0, 0);
       }
     }
+    base += n;
+  }
+
+  // Each part's corner indices [lo, hi) in the buffer.
+  auto lo = [this](const Part& part) { return (long long)(part.idx.p - bin.data()); };
+  auto hi = [&lo](const Part& part) {
+    return lo(part) + (long long)(part.idx.count - 1) * part.idx.stride + part.idx.cs;
+  };
+  if (lastReader) {
+    std::vector<std::pair<long long, long long>> kept;
+    for (const Part& part : parts) kept.push_back({lo(part), hi(part)});
+    std::sort(kept.begin(), kept.end());
+    long long from = 0;
+    for (const auto& k : kept) {
+      Release(from, k.first);
+      from = std::max(from, k.second);
+    }
+    Release(from, (long long)bin.size());
+  }
+  // The faces' pages are made a run ahead of the writes, their corner indices
+  // handed back a run behind.
+  const int kRun = 1 << 16;
+  int paged = 0;  // faces whose pages are made
+  base = 0;
+  int face = 0;
+  for (size_t pi = 0; pi < parts.size(); pi++) {
+    const Part& part = parts[pi];
+    const int n = part.pos.count;
+    const int texture = part.texture;
+    // Where the indices read by a later part begin: this part's go back only below it.
+    long long later = (long long)bin.size();
+    for (size_t pj = pi + 1; pj < parts.size(); pj++)
+      if (hi(parts[pj]) > lo(part)) later = std::min(later, lo(parts[pj]));
+    // The vertex normals sum their faces' normals in face order, from zero.
     for (int t = 0; t < part.idx.count / 3; t++) {
       if (!inside(part.idx, t, n)) continue;
+      if (face == paged) {
+        paged = nf - face < 2 * kRun ? (int)nf : face + kRun;
+        PopulateLargeBlock(obj->Faces + face, sizeof(CFace) * (size_t)(paged - face));
+        if (lastReader) Release(lo(part), std::min(later, lo(part) + 3 * t * part.idx.stride));
+      }
       CFace& f = obj->Faces[face++];
       Blank(f);
       f.Init(base + (int)part.idx.Integer(3 * t, 0), base + (int)part.idx.Integer(3 * t + 1, 0),
              base + (int)part.idx.Integer(3 * t + 2, 0));
-      f.v[0] = obj->Vertices + f.v0;
-      f.v[1] = obj->Vertices + f.v1;
-      f.v[2] = obj->Vertices + f.v2;
+      CVertex* a = obj->Vertices + f.v0;
+      CVertex* b = obj->Vertices + f.v1;
+      CVertex* c = obj->Vertices + f.v2;
+      f.v[0] = a;
+      f.v[1] = b;
+      f.v[2] = c;
       f.nT = (short)texture;
+      if (PlainFaceNormal(a->Stok, b->Stok, c->Stok, f.Norm)) {
+        a->Norm += f.Norm;
+        b->Norm += f.Norm;
+        c->Norm += f.Norm;
+      }
     }
+    for (int i = 0; i < n; i++) PlainVertexNormal(obj->Vertices[base + i].Norm);
+    if (lastReader) Release(lo(part), std::min(later, hi(part)));
     base += n;
   }
-  const int first = parts[0].pos.count;
-  made.push_back({obj, skin < 0 && !doc.sceneMode, CVector{sum.x / first, sum.y / first, sum.z / first}});
-  return obj;
-}
-
-// The normals of the objects made, once the buffer is no longer needed (the
-// normal pass's work arrays then take its place).
-void Loader::Finish() {
-  std::vector<unsigned char>().swap(bin);
-  for (const Made& m : made) {
-    CObject3D* obj = m.obj;
-    obj->CalculateNormals(-1);
-    if (!m.centred) continue;
-    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - m.centre;
-    obj->Coo = obj->Coo + m.centre;
+  if (skin < 0 && !doc.sceneMode) {
+    const int first = parts[0].pos.count;
+    const CVector centre{sum.x / first, sum.y / first, sum.z / first};
+    for (int i = 0; i < obj->nVertices; i++) obj->Vertices[i].Stok = obj->Vertices[i].Stok - centre;
+    obj->Coo = obj->Coo + centre;
   }
-  made.clear();
+  return obj;
 }
 
 // The made-up white texture: a 16 x 16 white PNG kept in the import's private
@@ -540,7 +586,7 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
 
   l.pivots.assign(doc.nodes.size(), CVector{0, 0, 0});
   for (int s = 0; s < (int)doc.skins.size() && !doc.nodeOverflow; s++) {
-    CObject3D* obj = l.Get(s);
+    CObject3D* obj = l.Get(s, false);
     if (!obj) continue;
     obj->Coo = CVector{0, 0, 0};
     BASIC3D_Mesh* mesh = place(s, obj);
@@ -589,14 +635,14 @@ int GLTF_LoadMemory(const char* text, size_t size, const char* folder, BASIC3D* 
     mesh->name = strdup(obj->Name);
   }
 
-  CObject3D* obj = l.Get(-1);
+  CObject3D* obj = l.Get(-1, true);
+  std::vector<unsigned char>().swap(l.bin);  // the last object made: the buffer is no longer needed
   if (obj) {
     BASIC3D_Mesh* mesh = place(kFixedKey, obj);
     snprintf(obj->Name, sizeof obj->Name, "FIXED");
     free(mesh->name);
     mesh->name = strdup(obj->Name);
   }
-  l.Finish();
   return l.damage ? Refused(l.damage) : 0;
 }
 

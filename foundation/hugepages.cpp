@@ -34,11 +34,20 @@ void PopulateLargeBlock(void* block, size_t bytes) {
 #endif
 }
 
+void ReleasePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  if (block) AdviseWithin(block, bytes, 4096, MADV_DONTNEED);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 bool KeepLargeBlocksInHeap() {
 #if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) && defined(M_TOP_PAD)
   // A fixed threshold also ends glibc's own raising of it, which follows the
   // blocks freed so far and so differs from one run to the next.
-  const bool mmap = mallopt(M_MMAP_THRESHOLD, 64 << 20) == 1;
+  const bool mmap = mallopt(M_MMAP_THRESHOLD, 128 << 20) == 1;
   const bool trim = mallopt(M_TRIM_THRESHOLD, 256 << 20) == 1;
   // A thread's heap is made writable whole (64 MB) when it is made, and the
   // main heap grows by 64 MB at a time: growing them a little at a time

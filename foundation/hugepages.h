@@ -19,10 +19,17 @@ void AdviseHugePages(void* block, size_t bytes);
 // is left alone). Only advice: nothing changes where it fails.
 void PopulateLargeBlock(void* block, size_t bytes);
 
-// Sets the heap for large blocks, once at a program's start: blocks up to 64 MB
-// come from the heap instead of mappings of their own, and up to 256 MB of freed
-// heap stays with the process, so that a command that frees arrays of tens of
-// megabytes and makes them again reuses pages already faulted in. The heaps
+// Hands the whole 4 KB pages inside [block, block + bytes) back to the system
+// while the block stays allocated, for a part of a block that nothing reads
+// again before the block is freed (those pages then read as zeros). Only
+// advice: where it fails the pages stay as they were.
+void ReleasePages(void* block, size_t bytes);
+
+// Sets the heap for large blocks, once at a program's start: blocks up to 128 MB
+// (the faces of half a million triangles are 72 MB) come from the heap instead
+// of mappings of their own, and up to 256 MB of freed heap stays with the
+// process, so that a command that frees arrays of tens of megabytes and makes
+// them again reuses pages already faulted in. The heaps
 // grow 64 MB at a time. False where the allocator takes no such settings (a
 // sanitizer's).
 bool KeepLargeBlocksInHeap();

@@ -465,6 +465,61 @@ TEST(GltfRead, ImportedModelsKeepTheirDigests) {
   GltfWriteWhiteTexture = true;
 }
 
+// Primitives whose corner indices overlap in a buffer of many pages: a later
+// one reading the second half of the indices of the others, one reading them
+// all twice. Every face keeps its corners, however the buffer is handed back
+// while the faces are written.
+TEST(GltfRead, PrimitivesSharingCornersKeepThem) {
+  const int n = 64, T = 4000;
+  GltfBytes bin((size_t)n * 12 + (size_t)T * 12);
+  for (int i = 0; i < n; i++) {
+    const float p[3] = {(float)(i % 8), (float)(i / 8), (float)((i * 5) % 3)};
+    memcpy(&bin[(size_t)i * 12], p, 12);
+  }
+  auto corner = [n](int t, int k) { return (unsigned)((t * 5 + k) % n); };
+  for (int t = 0; t < T; t++)
+    for (int k = 0; k < 3; k++) {
+      const unsigned c = corner(t, k);
+      memcpy(&bin[(size_t)n * 12 + ((size_t)t * 3 + k) * 4], &c, 4);
+    }
+  char doc[1024];
+  snprintf(doc, sizeof doc,
+           "{\"buffers\":[{\"uri\":\"s.bin\"}],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0},"
+           "{\"buffer\":0,\"byteOffset\":%d}],\"accessors\":["
+           "{\"bufferView\":0,\"componentType\":5126,\"count\":%d,\"type\":\"VEC3\"},"
+           "{\"bufferView\":1,\"componentType\":5125,\"count\":%d,\"type\":\"SCALAR\"},"
+           "{\"bufferView\":1,\"byteOffset\":%d,\"componentType\":5125,\"count\":%d,\"type\":\"SCALAR\"}],"
+           "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":2},"
+           "{\"attributes\":{\"POSITION\":0},\"indices\":1},{\"attributes\":{\"POSITION\":0},\"indices\":1}]}],"
+           "\"nodes\":[{\"mesh\":0}]}",
+           n * 12, n, 3 * T, T / 2 * 12, 3 * T / 2);
+  gltf_Bin = bin;
+  GltfWriteWhiteTexture = false;
+  GltfReadFileHook = GltfMemoryBin;
+  BASIC3D model;
+  EXPECT_EQ(GLTF_LoadMemory(doc, strlen(doc), "", &model), 0);
+  GltfReadFileHook = nullptr;
+  GltfWriteWhiteTexture = true;
+  const BASIC3D_Mesh* mesh = model.meshes.Find(666);
+  ASSERT_TRUE(mesh && mesh->object);
+  const CObject3D* o = mesh->object;
+  ASSERT_EQ(o->nVertices, 3 * n);
+  ASSERT_EQ(o->nFaces, T / 2 + 2 * T);
+  const struct {
+    int first, triangles, base;
+  } parts[] = {{T / 2, T / 2, 0}, {0, T, n}, {0, T, 2 * n}};
+  int f = 0;
+  for (const auto& part : parts)
+    for (int t = part.first; t < part.first + part.triangles; t++, f++) {
+      const CFace& face = o->Faces[f];
+      const int v[3] = {face.v0, face.v1, face.v2};
+      for (int k = 0; k < 3; k++) {
+        ASSERT_EQ(v[k], part.base + (int)corner(t, k)) << "face " << f;
+        ASSERT_EQ(face.v[k], o->Vertices + v[k]);
+      }
+    }
+}
+
 // Small documents whose counts claim far more data than their buffer holds.
 bool GltfHostileRead(const std::string& doc) {
   gltf_Bin = GltfTriangleBin();

@@ -61,6 +61,27 @@ TEST(HugePages, AdviceCoversTheWholeLargePagesInsideTheBlock) {
 #endif
 }
 
+// Only the whole pages inside the range are handed back (they read as zeros);
+// the bytes of the pages it cuts stay.
+TEST(HugePages, ReleaseHandsBackOnlyTheWholePagesInside) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  const size_t page = 4096;
+  char* map = (char*)mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  memset(map, 1, 4 * page);
+  ReleasePages(map + 100, 3 * page);  // [100, 3 pages + 100): pages 1 and 2 are whole inside
+  const struct {
+    size_t at;
+    char value;
+  } rows[] = {{0, 1}, {100, 1}, {page - 1, 1}, {page, 0}, {3 * page - 1, 0}, {3 * page, 1}, {4 * page - 1, 1}};
+  for (const auto& r : rows) EXPECT_EQ(map[r.at], r.value) << r.at;
+  ReleasePages(map + 1, page);  // no whole page inside
+  ReleasePages(nullptr, page);
+  EXPECT_EQ(map[page - 1], 1);
+  munmap(map, 4 * page);
+#endif
+}
+
 TEST(HugePages, VectorOfTheAllocatorHoldsItsValues) {
   HugeVector<int> v(3 << 20, 7);
   v.push_back(9);
