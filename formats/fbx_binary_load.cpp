@@ -198,6 +198,58 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
   return kept;
 }
 
+// CObject3D::Calculate's sums: p·M as a point, and as a direction.
+inline CVector PlacedPoint(const CVector& p, const CMatrix& M) {
+  const float* m = M.m;
+  CVector r;
+  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
+  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
+  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
+  return r;
+}
+inline CVector PlacedDirection(const CVector& p, const CMatrix& M) {
+  const float* m = M.m;
+  CVector r;
+  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
+  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
+  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
+  return r;
+}
+
+// o placed by a and b and made the merged mesh in its own records, in one walk
+// over each array: what Calculate(&a, &b), then AppendMerged(o->Vertices,
+// o->Faces, 0, o) and SetFaces give. Returns the faces kept.
+int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
+  const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
+  const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
+  CVertex* V = o->Vertices;
+  for (int i = 0; i < nv; ++i) {
+    CVertex& s = V[i];
+    s.Calc = PlacedPoint(s.Stok, a);
+    s.NormCalc = PlacedDirection(s.Norm, b);
+    CVertex v{};
+    CopyVertexCalc(v, s);
+    memcpy(static_cast<void*>(&s), &v, sizeof v);
+  }
+  int kept = 0;
+  for (int k = 0; k < nf; ++k) {
+    CFace& s = o->Faces[k];
+    if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
+    s.NormCalc = PlacedDirection(s.Norm, b);
+    CFace f;
+    memset(static_cast<void*>(&f), 0, sizeof f);
+    CopyFaceCalc(f, s);
+    f.v0 = s.v0;
+    f.v1 = s.v1;
+    f.v2 = s.v2;
+    f.v[0] = V + s.v0;
+    f.v[1] = V + s.v1;
+    f.v[2] = V + s.v2;
+    memcpy(static_cast<void*>(&o->Faces[kept++]), &f, sizeof f);
+  }
+  return kept;
+}
+
 void ResolveSkins(FBXBinary& d, int skinFlag) {
   if (d.LastNullModel >= 0) {
     bool other = false;
@@ -376,10 +428,9 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
       const CVector v = m.Translation * RotationFromIdentity(-m.PreRotation.x, -m.PreRotation.y, m.PreRotation.z);
       a.Translation(v);
     }
-    g->Calculate(&a, &b);
-    for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
     if (inPlace) {
-      const int kept = AppendMerged(g->Vertices, g->Faces, 0, g);
+      // The mesh's group number, which the merged records do not keep, is not set.
+      const int kept = MergeInPlace(g, a, b);
       result->Vertices = g->Vertices;
       result->Faces = g->Faces;
       result->nVertices = g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
@@ -388,6 +439,8 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
       g->Faces = nullptr;
       g->nVertices = g->nFaces = 0;
     } else {
+      g->Calculate(&a, &b);
+      for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
       nf += AppendMerged(result->Vertices + nv, result->Faces + nf, nv, g);
       nv += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
     }
@@ -398,7 +451,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   result->Status = 0;
   result->Coo.Init(0, 0, 0);
   result->Rot.Init(0, 0, 0);
-  result->SetFaces();
+  if (!inPlace) result->SetFaces();
   *slot = result;
   if (!d.KeepMergedSources)
     for (int k : sources) {

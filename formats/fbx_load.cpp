@@ -573,11 +573,50 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
 
 namespace {
 
-float SampleAt(FBXModel& m, int list, int take, float t) {
-  CList<ANM>* keys = const_cast<CList<ANM>*>(m.FindKeys(list, take));
-  if (!keys || keys->Count() == 0) return m.Default(list, take);
-  return FBXSampleKeys(keys, t);
-}
+// FBXSampleKeys over one key list at times that mostly grow: the search starts
+// after the last key found before the previous time when the time has not gone
+// back (every key up to it lies before that time, so before this one too), which
+// finds the keys and gives the value FBXSampleKeys gives.
+struct KeySampler {
+  CList<ANM>* keys = nullptr;
+  float fallback = 0;
+  CElement<ANM>* before = nullptr;  // the last key before `last`
+  float last = 0;
+
+  KeySampler(FBXModel& m, int list, int take) {
+    keys = const_cast<CList<ANM>*>(m.FindKeys(list, take));
+    if (!keys || keys->Count() == 0) keys = nullptr, fallback = m.Default(list, take);
+  }
+  float At(float t) {
+    if (!keys) return fallback;
+    CElement<ANM>* e = keys->First;
+    if (!e) return 0.0f;
+    if (!e->next) {
+      keys->Current = e;
+      return e->data.value;
+    }
+    CElement<ANM>* b = nullptr;
+    if (before && t >= last) b = before, e = before->next;
+    while (e && t > e->data.time) {
+      b = e;
+      e = e->next;
+    }
+    before = b;
+    last = t;
+    if (!b) {
+      keys->Current = keys->First;
+      return keys->First->data.value;
+    }
+    if (!e) {
+      keys->Current = keys->Last;
+      return keys->Last->data.value;
+    }
+    keys->Current = e;
+    const ANM& pa = b->data;
+    const ANM& pb = e->data;
+    return pa.value + (pb.value - pa.value) * (t - pa.time) / (pb.time - pa.time);
+  }
+};
 
 int RotKeys(FBXModel& m, int take) {
   int c = 0;
@@ -620,14 +659,14 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
           for (CElement<ANM>* e = keys->First; e; e = e->next) D = e->data.time > D ? e->data.time : D;
       n->ImportMatrix[0] = Rotated(-m.PreRotation.x, -m.PreRotation.y, -m.PreRotation.z);
       n->ImportMatrix[1] = Rotated(m.Rotation.x, m.Rotation.y, m.Rotation.z);
+      KeySampler tx(m, FBX_KEYS_TX, i), ty(m, FBX_KEYS_TY, i), tz(m, FBX_KEYS_TZ, i);
+      KeySampler rx(m, FBX_KEYS_RX, i), ry(m, FBX_KEYS_RY, i), rz(m, FBX_KEYS_RZ, i);
       for (int j = 0; j < c; ++j) {
         const int key = F + j;
         if (key > NODE_KEYS - 1) break;
         const float t = c > 1 ? (float)j * D / (float)(c - 1) : 0;
-        const CVector tr{SampleAt(m, FBX_KEYS_TX, i, t), SampleAt(m, FBX_KEYS_TY, i, t),
-                         SampleAt(m, FBX_KEYS_TZ, i, t)};
-        const CVector ro{SampleAt(m, FBX_KEYS_RX, i, t), SampleAt(m, FBX_KEYS_RY, i, t),
-                         SampleAt(m, FBX_KEYS_RZ, i, t)};
+        const CVector tr{tx.At(t), ty.At(t), tz.At(t)};
+        const CVector ro{rx.At(t), ry.At(t), rz.At(t)};
         if (n->Name[0] != '!') n->KeyEuler[key].Init(-ro.x, -ro.y, -ro.z);
         n->KeyScale[key].Init(1, 1, 1);
         n->KeyQuaternion[key].Id();
