@@ -198,24 +198,6 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
   return kept;
 }
 
-// CObject3D::Calculate's sums: p·M as a point, and as a direction.
-inline CVector PlacedPoint(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
-  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
-  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
-  return r;
-}
-inline CVector PlacedDirection(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
-  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
-  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
-  return r;
-}
-
 // o placed by a and b and made the merged mesh in its own records, in one walk
 // over each array: what Calculate(&a, &b), then AppendMerged(o->Vertices,
 // o->Faces, 0, o) and SetFaces give. Returns the faces kept.
@@ -225,8 +207,8 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
   CVertex* V = o->Vertices;
   for (int i = 0; i < nv; ++i) {
     CVertex& s = V[i];
-    s.Calc = PlacedPoint(s.Stok, a);
-    s.NormCalc = PlacedDirection(s.Norm, b);
+    s.Calc = FBXPlacedPoint(s.Stok, a);
+    s.NormCalc = FBXPlacedDirection(s.Norm, b);
     CVertex v{};
     CopyVertexCalc(v, s);
     memcpy(static_cast<void*>(&s), &v, sizeof v);
@@ -235,7 +217,7 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
   for (int k = 0; k < nf; ++k) {
     CFace& s = o->Faces[k];
     if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
-    s.NormCalc = PlacedDirection(s.Norm, b);
+    s.NormCalc = FBXPlacedDirection(s.Norm, b);
     CFace f;
     memset(static_cast<void*>(&f), 0, sizeof f);
     CopyFaceCalc(f, s);

@@ -487,27 +487,70 @@ void FBXLinkLimbsByName(BASIC3D* model, BASIC3D_Mesh* mesh, bool text) {
   }
 }
 
+namespace {
+
+// What the faces' marks (1), g->Apply(M1, M2), then the taking of g by a mesh
+// placed by M (Apply(M, M without its move), the faces pointed at the
+// vertices) give, in one walk over each array. g holds no morph keys.
+void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatrix& M) {
+  CMatrix D = M;
+  D.m[12] = D.m[13] = D.m[14] = 0.0f;
+  CVertex* V = g->Vertices;
+  for (int i = 0; i < g->nVertices; ++i) {
+    CVertex& v = V[i];
+    v.Stok = FBXPlacedPoint(FBXPlacedPoint(v.Stok, M1), M);
+    v.Norm = FBXPlacedDirection(FBXPlacedDirection(v.Norm, M2), D);
+  }
+  for (int i = 0; i < g->nFaces; ++i) {
+    CFace& f = g->Faces[i];
+    f.tag = 1;
+    f.Norm = FBXPlacedDirection(FBXPlacedDirection(f.Norm, M2), D);
+    f.v[0] = V + f.v0;
+    f.v[1] = V + f.v1;
+    f.v[2] = V + f.v2;
+  }
+  g->Modified = 1;
+}
+
+}  // namespace
+
 void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
   FBXBinary* doc = FBX;
   if (!model || !s || !doc) return;
   FBXBinary& d = *doc;
+  // A geometry of one model, which takes its records, gets its geometric
+  // placement and the mesh's placement in one walk (see PlaceTwice).
+  std::unordered_map<int, int> users;
+  for (int k = 0; k < d.nModels; ++k) {
+    const FBXModel& m = d.Models(k);
+    CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
+    if (g && g->Faces) ++users[m.MeshIndex];
+  }
+  std::vector<char> placed((size_t)d.nModels, 0);
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
     if (!g || !g->Faces) continue;
-    for (int f = 0; f < g->nFaces; ++f) g->Faces[f].tag = 1;
+    CMatrix M1 = Identity();
+    M1.Scaling(m.GeoScaling);
+    M1.RotationDegre(-m.GeoRotation.x, -m.GeoRotation.y, -m.GeoRotation.z);
+    M1.Translation(m.GeoTranslation);
+    CMatrix M2 = Rotated(m.GeoRotation.x, m.GeoRotation.y, m.GeoRotation.z);
+    const bool once = users[m.MeshIndex] == 1 && !m.Merged && !g->Packed && KeyCount(g) == 0;
+    if (once) {
+      const CMatrix M = d.TreeElements[k] ? d.CalcMatrixAncestor(d.TreeElements[k]) : Identity();
+      PlaceTwice(g, M1, M2, M);
+      placed[(size_t)k] = 1;
+    } else {
+      for (int f = 0; f < g->nFaces; ++f) g->Faces[f].tag = 1;
+    }
     for (int i = 0; i < m.nTextMaterials && i < FBX_MAX_TEXT_MATERIALS; ++i)
       for (CElement<BASIC3D_TEXTURE>* t = model->textures.First; t; t = t->next) {
         if (t->data.id != m.TextMaterials[i]) continue;
         for (int f = 0; f < g->nFaces; ++f)
           if (g->Faces[f].tag == 1 && g->Faces[f].nT == i) g->Faces[f].tag = 0, g->Faces[f].nT = (short)t->data.id;
       }
-    CMatrix M1 = Identity();
-    M1.Scaling(m.GeoScaling);
-    M1.RotationDegre(-m.GeoRotation.x, -m.GeoRotation.y, -m.GeoRotation.z);
-    M1.Translation(m.GeoTranslation);
-    CMatrix M2 = Rotated(m.GeoRotation.x, m.GeoRotation.y, m.GeoRotation.z);
-    g->Apply(M1, M2);
+    if (!once) g->Apply(M1, M2);
   }
   // The last model listing a geometry takes its records; the ones before copy them.
   std::unordered_map<int, int> lastUser;
@@ -519,6 +562,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     FBXModel& m = d.Models(k);
     if (lastUser[m.MeshIndex] != k) return ADD2BASIC3D(model, s->MeshCounter, m.Name, g, M);
     *d.Geometries.At(m.MeshIndex) = nullptr;
+    if (placed[(size_t)k]) return ADD2BASIC3DTakingPlaced(model, s->MeshCounter, m.Name, g);
     return ADD2BASIC3DTaking(model, s->MeshCounter, m.Name, g, M);
   };
   for (int k = 0; k < d.nModels; ++k) {
