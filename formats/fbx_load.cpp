@@ -869,14 +869,14 @@ CQuaternion ToEditorFrame(const CQuaternion& q, int up, int sign) {
   return r;
 }
 
-// A skinned mesh from the file's frame into the editor's: its vertices and the
-// nodes of its tree (each moved by its shift first), the nodes' rotations and
-// moves of every key. The object then stands at the origin unturned, as the
-// scene import places a mesh with a tree.
-void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign) {
+// A skinned mesh from the file's frame into the editor's: the nodes of its tree
+// (each moved by its shift first), the nodes' rotations and moves of every key,
+// then its vertices, whose world copies (Calculate) are made in the same walk,
+// which returns their mean and their largest y. The object then stands at the
+// origin unturned, as the scene import places a mesh with a tree.
+void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign,
+                          CVector* mean, float* foot) {
   CObject3D* o = mesh->object;
-  for (int v = 0; v < o->nVertices; ++v)
-    o->Vertices[v].Stok = ToEditorFrame(o->Vertices[v].Stok + vertexShift, up, sign);
   std::vector<CNode*> nodes;
   std::unordered_set<CNode*> seen;
   for (int k = 0; k < BASIC3D_MESH_NODES && mesh->nodes[k]; ++k)
@@ -896,6 +896,26 @@ void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeS
   }
   o->Coo.Init(0, 0, 0);
   o->Rot.Init(0, 0, 0);
+  // Calculate's matrices of the placement just set.
+  CMatrix M, R;
+  M.Id();
+  M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
+  R = M;
+  M.Translation(o->Coo);
+  CVector sum{0, 0, 0};
+  float high = 0;
+  for (int v = 0; v < o->nVertices; ++v) {
+    CVertex& x = o->Vertices[v];
+    x.Stok = ToEditorFrame(x.Stok + vertexShift, up, sign);
+    x.Calc = FBXPlacedPoint(x.Stok, M);
+    x.NormCalc = FBXPlacedDirection(x.Norm, R);
+    if (v == 0) high = x.Calc.y;
+    sum = sum + x.Calc;
+    high = fmaxf(high, x.Calc.y);
+  }
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = FBXPlacedDirection(o->Faces[i].Norm, R);
+  *mean = sum;
+  *foot = high;
 }
 
 // Placement, skeleton and axis passes over the meshes.
@@ -951,16 +971,11 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
           FBXCompileANMMesh(model, &mesh, t, mesh.nodes, t * FBX_TAKE_KEYS);
       // Binary form: vertices and nodes centred on Coo; text form: vertices
       // about the model's translation (Coo), nodes where the file has them.
-      SkinnedToEditorFrame(&mesh, o->Coo, s->Text ? CVector{0, 0, 0} : o->Coo, upAxis, upSign);
-      o->Calculate();
+      CVector mean{0, 0, 0};
+      float foot = 0;
+      SkinnedToEditorFrame(&mesh, o->Coo, s->Text ? CVector{0, 0, 0} : o->Coo, upAxis, upSign, &mean, &foot);
       // The root stands at the foot of the body (the editor's y points down).
       if (mesh.tree && mesh.tree->Root && o->nVertices > 0) {
-        CVector mean{0, 0, 0};
-        float foot = o->Vertices[0].Calc.y;
-        for (int v = 0; v < o->nVertices; ++v) {
-          mean = mean + o->Vertices[v].Calc;
-          foot = fmaxf(foot, o->Vertices[v].Calc.y);
-        }
         mean = mean * (1.0f / (float)o->nVertices);
         mesh.tree->Root->Pivot = CVector{mean.x, foot, mean.z};
       }
