@@ -247,7 +247,6 @@ struct FBXCurveNode {
 struct FBXTempFace {
   int v0, v1, v2;
   int uvIndex[3];
-  CVector2 mapping[3];
   int nT;
 };
 
