@@ -5,6 +5,7 @@
 #include <stdlib.h>  // Required for: free
 #include <string.h>  // Required for: strcmp, memcmp
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -265,7 +266,10 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   }
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
-    if (CObject3D* g = GeometryOf(d, m))
+    CObject3D* g = GeometryOf(d, m);
+    const bool blank =
+        g && std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+    if (g && !blank)
       for (int v = 0; v < g->nVertices; ++v) {
         CVertex& x = g->Vertices[v];
         x.Diffuse.Init(0, 0, 0, 0);

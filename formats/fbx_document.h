@@ -264,6 +264,8 @@ class FBXBinary {
   FBXTable<FBXName> GeometryNames;
   FBXTable<CObject3D*> Geometries;  // owned
   FBXTable<unsigned char> GeometryHasSkin;
+  // The compiled geometries, whose vertices have no bones, colour or mark yet.
+  std::vector<const CObject3D*> BlankGeometries;
   int nGeometries;
   FBXTable<FBXTexture*> Textures;  // owned
   int nTextures;

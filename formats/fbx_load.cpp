@@ -173,9 +173,9 @@ int NumberNodes(FBXBinary& d, const std::vector<char>& inMesh, int n) {
   return n;
 }
 
-// Per bone, the weight sum of WeightIndex, in one pass.
-std::unordered_map<int, float> WeightSums(CObject3D* o) {
-  std::unordered_map<int, float> sums;
+// Per bone (a 16-bit number), the weight sum of WeightIndex, in one pass.
+std::vector<float> WeightSums(CObject3D* o) {
+  std::vector<float> sums(65536, 0.0f);
   if (!o || !o->Vertices) return sums;
   for (int i = 0; i < o->nVertices; ++i) {
     const CVertex& v = o->Vertices[i];
@@ -191,11 +191,9 @@ std::unordered_map<int, float> WeightSums(CObject3D* o) {
 // Merges the lightest leaves into their parents until fewer than 256 nodes remain.
 int ReduceNodes(FBXBinary& d, CObject3D* o, const std::vector<char>& inMesh, int n) {
   int threshold = 1;
-  std::unordered_map<int, float> sums = WeightSums(o);
-  auto weight = [&](int bone) {
-    auto it = sums.find((unsigned short)bone);
-    return it == sums.end() ? 0.0f : it->second;
-  };
+  std::vector<float> sums;
+  if (n >= 256) sums = WeightSums(o);
+  auto weight = [&](int bone) { return sums[(unsigned short)bone]; };
   while (n >= 256) {
     int parent = -1, slot = -1;
     float best = 1000000;
