@@ -189,15 +189,15 @@ void FBXBinary::ReadUVIndex(FBXnode* node) {
   const std::vector<int>& list = PolygonVertexIndex;
   size_t u = 0;  // next UV index
   int t = 0;     // next triangle
-  std::vector<int> g;  // one polygon's UV indexes
   EachPolygon(list, [&](size_t, size_t corners) {
     if (u >= v.size()) {
       for (size_t k = 0; k < corners; ++k) UVIndexes.push_back(1);
       return;
     }
-    g.clear();
-    for (size_t k = 0; k < corners && u < v.size(); ++k) g.push_back((int)v[u++]);
-    const int n = (int)g.size();
+    // The polygon's UV indexes: its corners' count, or those left.
+    const int* g = v.data() + u;
+    const int n = (int)(corners < v.size() - u ? corners : v.size() - u);
+    u += (size_t)n;
     if (n >= 3) {
       for (int k = 1; k + 1 < n; ++k) {
         if (t + k - 1 >= nTempFaces) break;  // the UV polygons outrun the triangles

@@ -206,11 +206,16 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
   const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
   const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
   CVertex* V = o->Vertices;
+  // Blank records copied in (all bytes zero, as a cleared one's), without a
+  // clearing call for each.
+  static const CVertex kBlankVertex{};
+  static const CFace kBlankFace{};
   for (int i = 0; i < nv; ++i) {
     CVertex& s = V[i];
     s.Calc = FBXPlacedPoint(s.Stok, a);
     s.NormCalc = FBXPlacedDirection(s.Norm, b);
-    CVertex v{};
+    CVertex v;
+    memcpy(static_cast<void*>(&v), &kBlankVertex, sizeof v);
     CopyVertexCalc(v, s);
     memcpy(static_cast<void*>(&s), &v, sizeof v);
   }
@@ -220,7 +225,7 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
     if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
     s.NormCalc = FBXPlacedDirection(s.Norm, b);
     CFace f;
-    memset(static_cast<void*>(&f), 0, sizeof f);
+    memcpy(static_cast<void*>(&f), &kBlankFace, sizeof f);
     CopyFaceCalc(f, s);
     f.v0 = s.v0;
     f.v1 = s.v1;

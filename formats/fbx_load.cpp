@@ -730,6 +730,24 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
   }
   tree->GrowMatrices(FBX_TABLE);
   for (int j = 0; j < tree->MatrixCount; ++j) tree->Matrices[j].Id();
+  // The entries of W read at a key are those of the nodes the walks from the
+  // root reach, each written at that key first: only they are multiplied.
+  std::vector<int> reached;
+  {
+    std::vector<char> in(FBX_TABLE, 0);
+    std::unordered_set<CNode*> seen;
+    std::vector<CNode*> work;
+    if (tree->Root) work.push_back(tree->Root), seen.insert(tree->Root);
+    while (!work.empty()) {
+      CNode* n = work.back();
+      work.pop_back();
+      if (n->Id >= 0 && n->Id < FBX_TABLE && !in[(size_t)n->Id]) in[(size_t)n->Id] = 1, reached.push_back(n->Id);
+      const int children = n->NbChilds < 0 ? 0 : n->NbChilds < NODE_CHILD_SLOTS ? n->NbChilds : NODE_CHILD_SLOTS;
+      for (int i = 0; i < children; ++i)
+        if (CNode* c = n->Childs[i])
+          if (seen.insert(c).second) work.push_back(c);
+    }
+  }
   for (int key = 0; key < F; ++key) {
     mesh->nodes[0]->KeyEuler[key].Init(0, 0, 0);
     mesh->nodes[0]->KeyQuaternion[key].Id();
@@ -740,7 +758,7 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
       n->Translate = n->KeyTranslate[key];
       n->Quaternion.Id();
     }
-    for (int j = 0; j < FBX_TABLE; ++j) W[j] = B[j] * W[j];
+    for (int j : reached) W[(size_t)j] = B[(size_t)j] * W[(size_t)j];
     FBXrecursSkinUnBindMatrix(tree, tree->Root, W.data());
     for (int i = 0; i < count; ++i) {
       CNode* n = mesh->nodes[i];
