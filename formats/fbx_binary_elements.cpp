@@ -105,14 +105,14 @@ void FBXBinary::ReadKeyTime(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "ldfLDF", &v);
   if (!CurrentCurve) return;
-  for (double x : v) CurrentCurve->KeyTimes.Add(x);
+  CurrentCurve->KeyTimes.insert(CurrentCurve->KeyTimes.end(), v.begin(), v.end());
 }
 
 void FBXBinary::ReadKeyValueFloat(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<float> v;
   ReadNumbers(*this, node, "DFdf", &v);
   if (!CurrentCurve) return;
-  for (double x : v) CurrentCurve->KeyValues.Add((float)x);
+  CurrentCurve->KeyValues.insert(CurrentCurve->KeyValues.end(), v.begin(), v.end());
 }
 
 void FBXBinary::ReadMatrix(FBXnode* node, CMatrix* m) {

@@ -496,13 +496,13 @@ void ResolveCurves(FBXBinary& d) {
       FBXCurve* c = d.CurveFromId(ids[axis]);
       if (!c) continue;
       m.SetDefault(base + axis, slot, c->Default);
-      if (c->KeyValues.Count() == 0) continue;  // times without values give no keys
+      if (c->KeyValues.empty()) continue;  // times without values give no keys
       CList<ANM>* keys = m.Keys(base + axis, slot);
-      CElement<float>* v = c->KeyValues.First;
-      for (CElement<double>* t = c->KeyTimes.First; t; t = t->next) {
-        ANM a = {(float)t->data, v->data};
+      size_t v = 0;  // the last value serves the times past the values
+      for (double t : c->KeyTimes) {
+        ANM a = {(float)t, c->KeyValues[v]};
         keys->Add(a);
-        if (v->next) v = v->next;
+        if (v + 1 < c->KeyValues.size()) ++v;
       }
     }
   }

@@ -231,8 +231,8 @@ struct FBXVideo {
 struct FBXCurve {
   long long Id = -1;
   float Default = 0;
-  CList<double> KeyTimes;
-  CList<float> KeyValues;
+  std::vector<double> KeyTimes;
+  std::vector<float> KeyValues;
 };
 
 struct FBXCurveNode {
