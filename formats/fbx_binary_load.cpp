@@ -201,16 +201,33 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
 
 // o placed by a and b and made the merged mesh in its own records, in one walk
 // over each array: what Calculate(&a, &b), then AppendMerged(o->Vertices,
-// o->Faces, 0, o) and SetFaces give. Returns the faces kept.
-int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
+// o->Faces, 0, o) and SetFaces give. Returns the faces kept. A compiled
+// geometry (blank) holds zero bytes in every field the merge clears and its
+// faces point at its vertices already: only its positions and normals change
+// while its faces are all kept.
+int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b, bool blank) {
   const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
   const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
   CVertex* V = o->Vertices;
+  int start = 0;  // the first face of the full merge
+  if (blank) {
+    for (int i = 0; i < nv; ++i) {
+      CVertex& s = V[i];
+      s.Stok = FBXPlacedPoint(s.Stok, a);
+      s.Norm = FBXPlacedDirection(s.Norm, b);
+    }
+    for (; start < nf; ++start) {
+      CFace& s = o->Faces[start];
+      if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) break;
+      s.Norm = FBXPlacedDirection(s.Norm, b);
+    }
+    if (start == nf) return nf;
+  }
   // Blank records copied in (all bytes zero, as a cleared one's), without a
   // clearing call for each.
   static const CVertex kBlankVertex{};
   static const CFace kBlankFace{};
-  for (int i = 0; i < nv; ++i) {
+  for (int i = 0; i < nv && !blank; ++i) {
     CVertex& s = V[i];
     s.Calc = FBXPlacedPoint(s.Stok, a);
     s.NormCalc = FBXPlacedDirection(s.Norm, b);
@@ -219,8 +236,8 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b) {
     CopyVertexCalc(v, s);
     memcpy(static_cast<void*>(&s), &v, sizeof v);
   }
-  int kept = 0;
-  for (int k = 0; k < nf; ++k) {
+  int kept = start;
+  for (int k = start; k < nf; ++k) {
     CFace& s = o->Faces[k];
     if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
     s.NormCalc = FBXPlacedDirection(s.Norm, b);
@@ -421,7 +438,9 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     }
     if (inPlace) {
       // The mesh's group number, which the merged records do not keep, is not set.
-      const int kept = MergeInPlace(g, a, b);
+      const bool blank =
+          std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+      const int kept = MergeInPlace(g, a, b, blank);
       result->Vertices = g->Vertices;
       result->Faces = g->Faces;
       result->nVertices = g->Vertices && g->nVertices > 0 ? g->nVertices : 0;

@@ -204,24 +204,28 @@ void ReplaceIndex(CObject3D* object, int a, int b) {
 namespace {
 
 // LimbIndex -> NodeIndex of the first limb model (mesh models hold no bone).
+// A vertex names its bones in 16 bits: a table of those numbers.
 class NodeOfBone {
  public:
-  explicit NodeOfBone(FBXBinary* doc) {
+  explicit NodeOfBone(FBXBinary* doc) : node_(65536), has_(65536, 0) {
     for (int k = 0; k < doc->nModels; ++k) {
       FBXModel& m = doc->Models(k);
-      if (m.MeshIndex < 0) node_.emplace(m.LimbIndex, m.NodeIndex);
+      if (m.MeshIndex < 0 && m.LimbIndex >= 0 && m.LimbIndex < 65536 && !has_[(size_t)m.LimbIndex]) {
+        has_[(size_t)m.LimbIndex] = 1;
+        node_[(size_t)m.LimbIndex] = m.NodeIndex;
+      }
     }
   }
   int operator()(int bone) const {
-    if (bone < 0) return bone;  // no bone: not a limb's number
-    auto it = node_.find(bone);
-    return it == node_.end() ? bone : it->second;
+    if (bone < 0 || bone >= 65536) return bone;  // no bone: not a limb's number
+    return has_[(size_t)bone] ? node_[(size_t)bone] : bone;
   }
   // -1 (no bone) is not a bone without node.
   static bool Unmapped(int first, int second) { return first > 1024 || second > 1024; }
 
  private:
-  std::unordered_map<int, int> node_;
+  std::vector<int> node_;
+  std::vector<char> has_;
 };
 
 // Maps every vertex's two bones to their nodes; true when some vertex keeps a
