@@ -380,13 +380,17 @@ void FBXrecursSkinMatrix(int k, CMatrix* W, CMatrix*, CNode* node, CMatrix paren
 
 namespace {
 
-// A bone's matrix as the tree's palette builds it.
-CMatrix PaletteLocal(const CNode* n) {
+// A bone's matrix as the tree's palette builds it, in two parts: the steps
+// before the node's quaternion, then the quaternion and the moves.
+CMatrix PaletteBefore(const CNode* n) {
   CMatrix local = Identity();
   local.Translation(-n->Pivot.x, -n->Pivot.y, -n->Pivot.z);
   local.Scaling(n->Scale);
   local.RotationDegre(n->Euler);
   local.RotationDegre(n->Alteration);
+  return local;
+}
+CMatrix PaletteAfter(CMatrix local, const CNode* n) {
   local.Mq(n->Quaternion);
   local.Translation(n->Pivot);
   local.Translation(n->Translate);
@@ -405,9 +409,11 @@ void FBXrecursSkinUnBindMatrix(CTree* tree, CNode* node, CMatrix* W) {
   while (!work.empty()) {
     auto [n, parent] = work.back();
     work.pop_back();
-    const CMatrix palette = PaletteLocal(n) * parent;
+    // Only the quaternion changes between the two matrices: the first steps are shared.
+    const CMatrix before = PaletteBefore(n);
+    const CMatrix palette = PaletteAfter(before, n) * parent;
     if (n->Id >= 0 && n->Id < FBX_TABLE) n->Quaternion.From((W[n->Id] * palette.Inverse4x4()).unScale());
-    const CMatrix world = PaletteLocal(n) * parent;
+    const CMatrix world = PaletteAfter(before, n) * parent;
     if (n->Id >= 0 && n->Id < tree->MatrixCount) tree->Matrices[n->Id] = world;
     for (int i = ChildCount(n) - 1; i >= 0; --i)
       if (CNode* c = n->Childs[i])
