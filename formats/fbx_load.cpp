@@ -351,7 +351,6 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     s->Degenerate = same > 0.8f * limbs;
   }
 
-  o->CalculateRadius();
   if (s->SkeletonOnly) {
     recLimbPos(0, root);
   } else {
@@ -429,7 +428,10 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     }
     mesh->nodes[0]->Pivot = s->Roots.empty() ? CVector{0, 0, 0} : sum * (1.0f / (float)s->Roots.size());
   }
-  for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = 0;
+  // The binary form's skeleton pass marks every vertex again (ReaffectNodes)
+  // before anything reads the marks.
+  if (s->Text || s->SkeletonOnly)
+    for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = 0;
   if (n >= 2) {
     std::vector<CNode*> loose;
     for (int k = 1; k < n; ++k)
