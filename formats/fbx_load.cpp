@@ -235,14 +235,36 @@ int ReduceNodes(FBXBinary& d, CObject3D* o, const std::vector<char>& inMesh, int
   return n;
 }
 
+// The box of an object's vertex positions as BoundingCenter measures it.
+struct PositionBox {
+  CVector min{10000000.0f, 10000000.0f, 10000000.0f}, max{-10000000.0f, -10000000.0f, -10000000.0f};
+  void Add(const CVector& p) {
+    if (p.x < min.x) min.x = p.x;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.z > max.z) max.z = p.z;
+  }
+};
+
+// BoundingCentered of an object without morph keys whose box is known.
+CVector CentredIn(CObject3D* o, const PositionBox& b) {
+  o->Modified = 1;
+  const CVector c{(b.max.x + b.min.x) * 0.5f, (b.max.y + b.min.y) * 0.5f, (b.max.z + b.min.z) * 0.5f};
+  if (is_nan(c.x) || is_nan(c.y) || is_nan(c.z)) return CVector{0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok -= c;
+  return c;
+}
+
 // Clusters, limbs, their links and positions, the node numbers and the bone
-// tree of a skinned mesh.
-void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
+// tree of a skinned mesh; box: its vertices' box when known.
+void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh, const PositionBox* box) {
   FBXBinary& d = *FBX;
   CObject3D* o = mesh->object;
   mesh->fbxFlag = 0;
   mesh->flags = 4;
-  o->Coo = o->BoundingCentered();
+  o->Coo = box && KeyCount(o) == 0 ? CentredIn(o, *box) : o->BoundingCentered();
   int position = 0;
   for (CElement<FBXCluster>* e = d.Clusters.First; e; e = e->next, ++position) {
     BASIC3D_Cluster* c = mesh->clusters.InsertLast();
@@ -491,8 +513,9 @@ namespace {
 
 // What the faces' marks (1), g->Apply(M1, M2), then the taking of g by a mesh
 // placed by M (Apply(M, M without its move), the faces pointed at the
-// vertices) give, in one walk over each array. g holds no morph keys.
-void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatrix& M) {
+// vertices) give, in one walk over each array, which also measures the box of
+// the placed positions. g holds no morph keys.
+void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatrix& M, PositionBox* box) {
   CMatrix D = M;
   D.m[12] = D.m[13] = D.m[14] = 0.0f;
   CVertex* V = g->Vertices;
@@ -500,6 +523,7 @@ void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatri
     CVertex& v = V[i];
     v.Stok = FBXPlacedPoint(FBXPlacedPoint(v.Stok, M1), M);
     v.Norm = FBXPlacedDirection(FBXPlacedDirection(v.Norm, M2), D);
+    box->Add(v.Stok);
   }
   for (int i = 0; i < g->nFaces; ++i) {
     CFace& f = g->Faces[i];
@@ -527,6 +551,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     if (g && g->Faces) ++users[m.MeshIndex];
   }
   std::vector<char> placed((size_t)d.nModels, 0);
+  std::vector<PositionBox> boxes((size_t)d.nModels);
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
@@ -539,7 +564,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     const bool once = users[m.MeshIndex] == 1 && !m.Merged && !g->Packed && KeyCount(g) == 0;
     if (once) {
       const CMatrix M = d.TreeElements[k] ? d.CalcMatrixAncestor(d.TreeElements[k]) : Identity();
-      PlaceTwice(g, M1, M2, M);
+      PlaceTwice(g, M1, M2, M, &boxes[(size_t)k]);
       placed[(size_t)k] = 1;
     } else {
       for (int f = 0; f < g->nFaces; ++f) g->Faces[f].tag = 1;
@@ -607,7 +632,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     if (s->GeometryMesh[m.MeshIndex] < 0) s->GeometryMesh[m.MeshIndex] = s->MeshCounter;
     mesh->ModelId = m.Id;
     if (s->SkeletonOnly) mesh->fbxFlag = 0;
-    if (m.HasCluster >= 0) SkinnedMesh(model, s, mesh);
+    if (m.HasCluster >= 0) SkinnedMesh(model, s, mesh, placed[(size_t)k] ? &boxes[(size_t)k] : nullptr);
     ++s->MeshCounter;
   }
 }
