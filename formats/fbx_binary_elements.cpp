@@ -161,11 +161,14 @@ void FBXBinary::ReadFaces(FBXnode* node) {
   EachPolygon(list, [&](size_t, size_t n) { triangles += n > 2 ? n - 2 : 0; });
   delete[] TempFaces;
   nTempFaceSlots = (int)triangles;
-  TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1]();
+  // Every triangle counted is written whole below.
+  TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1];
+  if (nTempFaceSlots <= 0) TempFaces[0] = FBXTempFace();
   nTempFaces = 0;
   EachPolygon(list, [&](size_t first, size_t n) {
     for (size_t k = 1; k + 1 < n; ++k) {
       FBXTempFace& f = TempFaces[nTempFaces++];
+      f = FBXTempFace();
       f.v0 = Corner(list[first]);
       f.v1 = Corner(list[first + k]);
       f.v2 = Corner(list[first + k + 1]);
