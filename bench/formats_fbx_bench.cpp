@@ -295,6 +295,63 @@ struct ImportCounts {
   long long triangles = 0, vertices = 0, skinTriangles = 0, skinVertices = 0, bones = 0;
 };
 
+// FNV-1a over what an import gives: each mesh's key, name, flags, its object's
+// vertex and face records byte for byte (corners as vertex numbers) and its
+// bone tree with every key. Printed, so a change to the reader shows whether
+// the model stayed the same.
+struct ModelDigest {
+  unsigned long long h = 1469598103934665603ULL;
+  void Add(const void* p, size_t n) {
+    for (size_t i = 0; i < n; i++) h = (h ^ ((const unsigned char*)p)[i]) * 1099511628211ULL;
+  }
+  template <class T>
+  void Value(const T& v) {
+    Add(&v, sizeof v);
+  }
+  void Text(const char* t) {
+    if (t) Add(t, strlen(t) + 1);
+  }
+  void Node(const CNode* n) {
+    Value(n->Id);
+    Text(n->Name);
+    Value(n->Pivot);
+    Add(n->KeyQuaternion, sizeof n->KeyQuaternion);
+    Add(n->KeyEuler, sizeof n->KeyEuler);
+    Add(n->KeyTranslate, sizeof n->KeyTranslate);
+    Add(n->KeyScale, sizeof n->KeyScale);
+    Value(n->NbChilds);
+    for (int k = 0; k < n->NbChilds; k++) Node(n->Childs[k]);
+  }
+  void Model(BASIC3D& m) {
+    for (const CMapElement<int, BASIC3D_Mesh>* e = m.meshes.First; e; e = e->next) {
+      const BASIC3D_Mesh& mesh = e->value;
+      Value(e->key);
+      Text(mesh.name);
+      Value(mesh.flags);
+      if (const CObject3D* o = mesh.object) {
+        Value(o->Coo);
+        Value(o->Rot);
+        Value(o->nVertices);
+        Value(o->nFaces);
+        Add(o->Vertices, sizeof(CVertex) * (size_t)o->nVertices);
+        for (int i = 0; i < o->nFaces; i++) {
+          CFace f = o->Faces[i];
+          long long corner[3];
+          for (int k = 0; k < 3; k++) {
+            corner[k] = f.v[k] ? f.v[k] - o->Vertices : -1;
+            f.v[k] = nullptr;
+          }
+          Value(f);
+          Value(corner);
+        }
+      }
+      if (mesh.tree) Node(mesh.tree->Root);
+    }
+  }
+};
+unsigned long long fbximport_digest = 0;
+double fbximport_first_ms = 0;  // the import alone, in the call that keeps the records
+
 void ReleaseModel(BASIC3D& model) {
   for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) FBXReleaseMeshTree(&e->value);
   model.Free();
@@ -303,7 +360,14 @@ void ReleaseModel(BASIC3D& model) {
 ImportCounts OursImport(const std::string& image, bool keepRecords = false) {
   ImportCounts c;
   BASIC3D model;
+  const auto start = std::chrono::steady_clock::now();
   c.status = FBX_LoadMemory(image.data(), image.size(), &model, false);
+  if (keepRecords) {
+    fbximport_first_ms = MillisSince(start);
+    ModelDigest d;
+    d.Model(model);
+    fbximport_digest = d.h;
+  }
   for (CMapElement<int, BASIC3D_Mesh>* e = model.meshes.First; e; e = e->next) {
     const BASIC3D_Mesh& m = e->value;
     if (!m.object) continue;
@@ -381,10 +445,9 @@ void RegisterImport() {
     return;
   }
   // The output check is each side's first call in the process; its time is shown.
-  auto start = std::chrono::steady_clock::now();
   const ImportCounts ours = OursImport(fbximport_binary, true);
-  const double oursFirst = MillisSince(start);
-  start = std::chrono::steady_clock::now();
+  const double oursFirst = fbximport_first_ms;
+  auto start = std::chrono::steady_clock::now();
   const aiScene* scene = PeerImport(fbximport_binary);
   const double peerFirst = MillisSince(start);
   const ImportCounts peer = PeerCounts(scene);
@@ -397,10 +460,10 @@ void RegisterImport() {
          oursFirst, peerFirst, textFirst);
   printf("fbx import bench: ours status %d, %lld triangles, %lld vertices, skinned %lld triangles, %lld vertices, "
          "%lld bones; assimp %lld triangles, %lld distinct positions, %lld bones; text form status %d, %lld "
-         "triangles, %lld vertices\n",
+         "triangles, %lld vertices; digest of ours %016llx\n",
          ours.status, ours.triangles, ours.vertices, ours.skinTriangles, ours.skinVertices, ours.bones,
          peer.triangles, peer.vertices, peer.bones, text.status, text.triangles + text.skinTriangles,
-         text.vertices + text.skinVertices);
+         text.vertices + text.skinVertices, fbximport_digest);
   // The scene's one mesh is skinned: ours makes it as one skinned object.
   if (ours.status != 0 || peer.status != 0 || ours.triangles != 0 || peer.triangles != kFaces ||
       ours.skinTriangles != kFaces || ours.vertices != 0 || ours.skinVertices != kVertices ||

@@ -245,6 +245,10 @@ BASIC3D_Mesh* ADD2BASIC3D(BASIC3D* model, int id, const char* name, CObject3D* o
 // The same taking obj: its records become the mesh's, with no copy made, and
 // obj is deleted (also when nothing is added).
 BASIC3D_Mesh* ADD2BASIC3DTaking(BASIC3D* model, int id, const char* name, CObject3D* obj, CMatrix m);
+// ADD2BASIC3DTaking of an object that is not packed, whose vertices already hold
+// the placement (Apply(m, m without its move) done) and whose faces point at
+// its vertices.
+BASIC3D_Mesh* ADD2BASIC3DTakingPlaced(BASIC3D* model, int id, const char* name, CObject3D* obj);
 // Appends a material and a texture record naming fileName, both numbered id.
 void ADD2BASIC3DMATERIAL(BASIC3D* model, int id, const char* fileName);
 // A texture of that file (options 1 and 1) and a white material on it, both

@@ -43,7 +43,8 @@ BASIC3D_Limb::~BASIC3D_Limb() {
 
 namespace {
 
-BASIC3D_Mesh* AddMesh(BASIC3D* model, int id, const char* name, CObject3D* obj, const CMatrix& m, bool take) {
+BASIC3D_Mesh* AddMesh(BASIC3D* model, int id, const char* name, CObject3D* obj, const CMatrix& m, bool take,
+                      bool placed = false) {
   if (!model || !obj) return nullptr;
   CMatrix position = m, directions = m;
   directions.m[12] = directions.m[13] = directions.m[14] = 0.0f;
@@ -51,9 +52,12 @@ BASIC3D_Mesh* AddMesh(BASIC3D* model, int id, const char* name, CObject3D* obj, 
   BASIC3D_Mesh* mesh = model->meshes.Find(id);
   if (!mesh) mesh = model->meshes.Add(id);
 
-  CObject3D* copy = take ? DuplicateTaking(obj) : obj->Duplicate2();
+  CObject3D* copy = take ? DuplicateTaking(obj, !placed || obj->Packed) : obj->Duplicate2();
   if (!copy) return nullptr;
-  copy->Apply(position, directions);
+  if (placed)
+    copy->Modified = 1;
+  else
+    copy->Apply(position, directions);
   if (mesh->object) DeleteObject(mesh->object);
   mesh->object = copy;
 
@@ -86,6 +90,16 @@ BASIC3D_Mesh* ADD2BASIC3DTaking(BASIC3D* model, int id, const char* name, CObjec
     return nullptr;
   }
   return AddMesh(model, id, name, obj, m, true);
+}
+
+BASIC3D_Mesh* ADD2BASIC3DTakingPlaced(BASIC3D* model, int id, const char* name, CObject3D* obj) {
+  if (!model) {
+    DeleteObject(obj);
+    return nullptr;
+  }
+  CMatrix id4;
+  id4.Id();
+  return AddMesh(model, id, name, obj, id4, true, true);
 }
 
 namespace {

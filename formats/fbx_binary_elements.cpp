@@ -10,10 +10,22 @@
 
 namespace {
 
-// The node's values: one array of an allowed array code, or a run of scalar
-// records of an allowed scalar code (a record of another code ends the run).
-// Codes are given as a text of letters, e.g. "Ii".
-void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<double>* out) {
+// Each element of an array of `count` elements of E at data, as a double, then as T.
+template <class E, class T>
+void Decode(const unsigned char* data, int count, T* out) {
+  for (int i = 0; i < count; ++i) {
+    E v;
+    memcpy(&v, data + (size_t)i * sizeof(E), sizeof(E));
+    out[i] = (T)(double)v;
+  }
+}
+
+// The node's values, each read as a double and then made a T: one array of an
+// allowed array code, or a run of scalar records of an allowed scalar code (a
+// record of another code ends the run). Codes are given as a text of letters,
+// e.g. "Ii".
+template <class T>
+void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<T>* out) {
   out->clear();
   doc.Pos = node->PropertyStart;
   const size_t end = node->PropertyEnd;
@@ -34,33 +46,18 @@ void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<d
       unsigned char* data = fbxArrayData(p, size, &count, &doc.InflateBudget);
       if (data) {
         out->resize(count);
-        for (int i = 0; i < count; ++i) {
-          const unsigned char* e = data + (size_t)i * size;
-          switch (first) {
-            case 'd': {
-              double v;
-              memcpy(&v, e, 8);
-              (*out)[i] = v;
-              break;
-            }
-            case 'l': {
-              long long v;
-              memcpy(&v, e, 8);
-              (*out)[i] = (double)v;
-              break;
-            }
-            case 'f': {
-              float v;
-              memcpy(&v, e, 4);
-              (*out)[i] = v;
-              break;
-            }
-            default: {
-              int v;
-              memcpy(&v, e, 4);
-              (*out)[i] = v;
-            }
-          }
+        switch (first) {
+          case 'd':
+            Decode<double>(data, count, out->data());
+            break;
+          case 'l':
+            Decode<long long>(data, count, out->data());
+            break;
+          case 'f':
+            Decode<float>(data, count, out->data());
+            break;
+          default:
+            Decode<int>(data, count, out->data());
         }
       }
       delete[] data;
@@ -69,7 +66,7 @@ void ReadNumbers(FBXBinary& doc, FBXnode* node, const char* codes, std::vector<d
     for (unsigned k = 0; k < node->NumProperties; ++k) {
       if (doc.Pos >= end || (char)doc.Image[doc.Pos] != first) break;
       if (!fbxNextProperty(doc, end, &p)) break;
-      out->push_back(first == 'I' || first == 'L' ? (double)p.i : p.d);
+      out->push_back((T)(first == 'I' || first == 'L' ? (double)p.i : p.d));
     }
   }
   doc.Pos = node->EndOffset;
@@ -91,31 +88,31 @@ void FBXBinary::ReadNewCluster(const char* name, long long id) {
 }
 
 void FBXBinary::ReadIndexes(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
   if (!CurrentCluster) return;
-  CurrentCluster->Indexes.assign(v.begin(), v.end());
+  CurrentCluster->Indexes = std::move(v);
 }
 
 void FBXBinary::ReadWeights(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<float> v;
   ReadNumbers(*this, node, "DFdf", &v);
   if (!CurrentCluster) return;
-  CurrentCluster->Weights.assign(v.begin(), v.end());
+  CurrentCluster->Weights = std::move(v);
 }
 
 void FBXBinary::ReadKeyTime(FBXnode* node) {
   std::vector<double> v;
   ReadNumbers(*this, node, "ldfLDF", &v);
   if (!CurrentCurve) return;
-  for (double x : v) CurrentCurve->KeyTimes.Add(x);
+  CurrentCurve->KeyTimes.insert(CurrentCurve->KeyTimes.end(), v.begin(), v.end());
 }
 
 void FBXBinary::ReadKeyValueFloat(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<float> v;
   ReadNumbers(*this, node, "DFdf", &v);
   if (!CurrentCurve) return;
-  for (double x : v) CurrentCurve->KeyValues.Add((float)x);
+  CurrentCurve->KeyValues.insert(CurrentCurve->KeyValues.end(), v.begin(), v.end());
 }
 
 void FBXBinary::ReadMatrix(FBXnode* node, CMatrix* m) {
@@ -127,12 +124,12 @@ void FBXBinary::ReadMatrix(FBXnode* node, CMatrix* m) {
 }
 
 void FBXBinary::ReadVertices(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<float> v;
   ReadNumbers(*this, node, "DdfF", &v);
   const int n = (int)(v.size() / 3);
   delete[] TempVertices;
   TempVertices = new CVector[n > 0 ? n : 1];
-  for (int i = 0; i < n; ++i) TempVertices[i].Init((float)v[3 * i], (float)v[3 * i + 1], (float)v[3 * i + 2]);
+  for (int i = 0; i < n; ++i) TempVertices[i].Init(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
   nTempVertices = n;
 }
 
@@ -153,19 +150,25 @@ static void EachPolygon(const std::vector<int>& list, F f) {
 static int Corner(int e) { return e < 0 ? ~e : e; }
 
 void FBXBinary::ReadFaces(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
-  for (double x : v) PolygonVertexIndex.push_back((int)x);
+  if (PolygonVertexIndex.empty())
+    PolygonVertexIndex = std::move(v);
+  else
+    PolygonVertexIndex.insert(PolygonVertexIndex.end(), v.begin(), v.end());
   const std::vector<int>& list = PolygonVertexIndex;
   size_t triangles = 0;
   EachPolygon(list, [&](size_t, size_t n) { triangles += n > 2 ? n - 2 : 0; });
   delete[] TempFaces;
   nTempFaceSlots = (int)triangles;
-  TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1]();
+  // Every triangle counted is written whole below.
+  TempFaces = new FBXTempFace[nTempFaceSlots > 0 ? nTempFaceSlots : 1];
+  if (nTempFaceSlots <= 0) TempFaces[0] = FBXTempFace();
   nTempFaces = 0;
   EachPolygon(list, [&](size_t first, size_t n) {
     for (size_t k = 1; k + 1 < n; ++k) {
       FBXTempFace& f = TempFaces[nTempFaces++];
+      f = FBXTempFace();
       f.v0 = Corner(list[first]);
       f.v1 = Corner(list[first + k]);
       f.v2 = Corner(list[first + k + 1]);
@@ -174,30 +177,30 @@ void FBXBinary::ReadFaces(FBXnode* node) {
 }
 
 void FBXBinary::ReadUV(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<float> v;
   ReadNumbers(*this, node, "DdfF", &v);
   const int n = (int)(v.size() / 2);
   delete[] TempUV;
   TempUV = new CVector2[n > 0 ? n : 1];
-  for (int i = 0; i < n; ++i) TempUV[i].Init((float)v[2 * i], (float)v[2 * i + 1]);
+  for (int i = 0; i < n; ++i) TempUV[i].Init(v[2 * i], v[2 * i + 1]);
   nTempUV = n;
 }
 
 void FBXBinary::ReadUVIndex(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<int> v;
   ReadNumbers(*this, node, "iI", &v);
   const std::vector<int>& list = PolygonVertexIndex;
   size_t u = 0;  // next UV index
   int t = 0;     // next triangle
-  std::vector<int> g;  // one polygon's UV indexes
   EachPolygon(list, [&](size_t, size_t corners) {
     if (u >= v.size()) {
       for (size_t k = 0; k < corners; ++k) UVIndexes.push_back(1);
       return;
     }
-    g.clear();
-    for (size_t k = 0; k < corners && u < v.size(); ++k) g.push_back((int)v[u++]);
-    const int n = (int)g.size();
+    // The polygon's UV indexes: its corners' count, or those left.
+    const int* g = v.data() + u;
+    const int n = (int)(corners < v.size() - u ? corners : v.size() - u);
+    u += (size_t)n;
     if (n >= 3) {
       for (int k = 1; k + 1 < n; ++k) {
         if (t + k - 1 >= nTempFaces) break;  // the UV polygons outrun the triangles
@@ -214,14 +217,14 @@ void FBXBinary::ReadUVIndex(FBXnode* node) {
 }
 
 void FBXBinary::ReadTexture(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
   if (TextureIndexes.Count()) return;
   for (double x : v) TextureIndexes.Add((int)x);
 }
 
 void FBXBinary::ReadMaterial(FBXnode* node) {
-  std::vector<double> v;
+  std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
   for (double x : v) MaterialIndexes.Add((int)x);
 }

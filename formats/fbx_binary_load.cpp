@@ -5,6 +5,7 @@
 #include <stdlib.h>  // Required for: free
 #include <string.h>  // Required for: strcmp, memcmp
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -198,6 +199,62 @@ int AppendMerged(CVertex* vertices, CFace* faces, int base, const CObject3D* o) 
   return kept;
 }
 
+// o placed by a and b and made the merged mesh in its own records, in one walk
+// over each array: what Calculate(&a, &b), then AppendMerged(o->Vertices,
+// o->Faces, 0, o) and SetFaces give. Returns the faces kept. A compiled
+// geometry (blank) holds zero bytes in every field the merge clears and its
+// faces point at its vertices already: only its positions and normals change
+// while its faces are all kept.
+int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b, bool blank) {
+  const int nv = o->Vertices && o->nVertices > 0 ? o->nVertices : 0;
+  const int nf = o->Faces && o->nFaces > 0 ? o->nFaces : 0;
+  CVertex* V = o->Vertices;
+  int start = 0;  // the first face of the full merge
+  if (blank) {
+    for (int i = 0; i < nv; ++i) {
+      CVertex& s = V[i];
+      s.Stok = FBXPlacedPoint(s.Stok, a);
+      s.Norm = FBXPlacedDirection(s.Norm, b);
+    }
+    for (; start < nf; ++start) {
+      CFace& s = o->Faces[start];
+      if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) break;
+      s.Norm = FBXPlacedDirection(s.Norm, b);
+    }
+    if (start == nf) return nf;
+  }
+  // Blank records copied in (all bytes zero, as a cleared one's), without a
+  // clearing call for each.
+  static const CVertex kBlankVertex{};
+  static const CFace kBlankFace{};
+  for (int i = 0; i < nv && !blank; ++i) {
+    CVertex& s = V[i];
+    s.Calc = FBXPlacedPoint(s.Stok, a);
+    s.NormCalc = FBXPlacedDirection(s.Norm, b);
+    CVertex v;
+    memcpy(static_cast<void*>(&v), &kBlankVertex, sizeof v);
+    CopyVertexCalc(v, s);
+    memcpy(static_cast<void*>(&s), &v, sizeof v);
+  }
+  int kept = start;
+  for (int k = start; k < nf; ++k) {
+    CFace& s = o->Faces[k];
+    if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
+    s.NormCalc = FBXPlacedDirection(s.Norm, b);
+    CFace f;
+    memcpy(static_cast<void*>(&f), &kBlankFace, sizeof f);
+    CopyFaceCalc(f, s);
+    f.v0 = s.v0;
+    f.v1 = s.v1;
+    f.v2 = s.v2;
+    f.v[0] = V + s.v0;
+    f.v[1] = V + s.v1;
+    f.v[2] = V + s.v2;
+    memcpy(static_cast<void*>(&o->Faces[kept++]), &f, sizeof f);
+  }
+  return kept;
+}
+
 void ResolveSkins(FBXBinary& d, int skinFlag) {
   if (d.LastNullModel >= 0) {
     bool other = false;
@@ -231,7 +288,10 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   }
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
-    if (CObject3D* g = GeometryOf(d, m))
+    CObject3D* g = GeometryOf(d, m);
+    const bool blank =
+        g && std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+    if (g && !blank)
       for (int v = 0; v < g->nVertices; ++v) {
         CVertex& x = g->Vertices[v];
         x.Diffuse.Init(0, 0, 0, 0);
@@ -376,10 +436,11 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
       const CVector v = m.Translation * RotationFromIdentity(-m.PreRotation.x, -m.PreRotation.y, m.PreRotation.z);
       a.Translation(v);
     }
-    g->Calculate(&a, &b);
-    for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
     if (inPlace) {
-      const int kept = AppendMerged(g->Vertices, g->Faces, 0, g);
+      // The mesh's group number, which the merged records do not keep, is not set.
+      const bool blank =
+          std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+      const int kept = MergeInPlace(g, a, b, blank);
       result->Vertices = g->Vertices;
       result->Faces = g->Faces;
       result->nVertices = g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
@@ -388,6 +449,8 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
       g->Faces = nullptr;
       g->nVertices = g->nFaces = 0;
     } else {
+      g->Calculate(&a, &b);
+      for (int v = 0; v < g->nVertices; ++v) g->Vertices[v].Group = (short)m.MeshIndex;
       nf += AppendMerged(result->Vertices + nv, result->Faces + nf, nv, g);
       nv += g->Vertices && g->nVertices > 0 ? g->nVertices : 0;
     }
@@ -398,7 +461,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   result->Status = 0;
   result->Coo.Init(0, 0, 0);
   result->Rot.Init(0, 0, 0);
-  result->SetFaces();
+  if (!inPlace) result->SetFaces();
   *slot = result;
   if (!d.KeepMergedSources)
     for (int k : sources) {
@@ -452,13 +515,13 @@ void ResolveCurves(FBXBinary& d) {
       FBXCurve* c = d.CurveFromId(ids[axis]);
       if (!c) continue;
       m.SetDefault(base + axis, slot, c->Default);
-      if (c->KeyValues.Count() == 0) continue;  // times without values give no keys
+      if (c->KeyValues.empty()) continue;  // times without values give no keys
       CList<ANM>* keys = m.Keys(base + axis, slot);
-      CElement<float>* v = c->KeyValues.First;
-      for (CElement<double>* t = c->KeyTimes.First; t; t = t->next) {
-        ANM a = {(float)t->data, v->data};
+      size_t v = 0;  // the last value serves the times past the values
+      for (double t : c->KeyTimes) {
+        ANM a = {(float)t, c->KeyValues[v]};
         keys->Add(a);
-        if (v->next) v = v->next;
+        if (v + 1 < c->KeyValues.size()) ++v;
       }
     }
   }

@@ -36,7 +36,8 @@ CVector2 UVAt(const CVector2* uv, int n, int i) {
 
 // Records of an object that the compilation writes whole, each once: every
 // record is set blank (as a new array's) where it is first written, with no
-// clearing pass before.
+// clearing pass before. The blank vertex has no bones, colour or mark, as the
+// compiled mesh's vertices must; faces point at their corners as written.
 void UnclearedRecords(CObject3D* o, int nv, int nf) {
   o->Vertices = nv > 0 ? new CVertex[nv] : nullptr;
   o->Faces = nf > 0 ? new CFace[nf] : nullptr;
@@ -49,16 +50,6 @@ template <class T>
 inline void Blank(T& r) {
   static const T kBlank{};
   memcpy(static_cast<void*>(&r), &kBlank, sizeof(T));
-}
-
-void FinishVertices(CObject3D* o) {
-  for (int i = 0; i < o->nVertices; ++i) {
-    CVertex& v = o->Vertices[i];
-    v.tag = 0;
-    const unsigned short none[4] = {0, 0, 0, 0};
-    SetBoneIndices(v, none);
-    v.Diffuse.Init(0, 0, 0, 0);
-  }
 }
 
 }  // namespace
@@ -87,6 +78,9 @@ CObject3D* FBXBinary::CompileMesh() {
       CFace& f = result->Faces[k++];
       Blank(f);
       f.Init(t.v0, t.v1, t.v2);
+      f.v[0] = result->Vertices + t.v0;
+      f.v[1] = result->Vertices + t.v1;
+      f.v[2] = result->Vertices + t.v2;
       f.nT = (short)materials[i];
       f.nT2 = (short)textures[i];
     }
@@ -95,8 +89,6 @@ CObject3D* FBXBinary::CompileMesh() {
       for (int i = 0; i < nf; ++i)
         for (int c = 0; c < 3; ++c) TempFaces[i].uvIndex[c] = 3 * i + c;
     }
-    for (int i = 0; i < nf; ++i)
-      for (int c = 0; c < 3; ++c) TempFaces[i].mapping[c] = UVAt(TempUV, nTempUV, TempFaces[i].uvIndex[c]);
     // The vertices the seams add, counted first: the comparisons are always with
     // a control point's own vertex, so its UV and use count tell.
     std::vector<CVector2> seen(nv);
@@ -109,11 +101,12 @@ CObject3D* FBXBinary::CompileMesh() {
       ++kept;
       const int corner[3] = {t.v0, t.v1, t.v2};
       for (int c = 0; c < 3; ++c) {
-        const float du = seen[corner[c]].u - t.mapping[c].u, dv = seen[corner[c]].v - t.mapping[c].v;
+        const CVector2 m = UVAt(TempUV, nTempUV, t.uvIndex[c]);
+        const float du = seen[corner[c]].u - m.u, dv = seen[corner[c]].v - m.v;
         if (uses[corner[c]] > 0 && du * du + dv * dv > SMALLF) {
           ++splits;
         } else {
-          seen[corner[c]] = t.mapping[c];
+          seen[corner[c]] = m;
           ++uses[corner[c]];
         }
       }
@@ -126,9 +119,12 @@ CObject3D* FBXBinary::CompileMesh() {
       CVertex& v = work->Vertices[i];
       Blank(v);
       v.Stok = TempVertices[i];
-      v.tag = 0;
       v.tag2 = i;
     }
+    // The same walk again, writing: the uses of each control point's own vertex
+    // counted anew (the records' marks stay blank).
+    std::fill(uses.begin(), uses.end(), 0);
+    CVertex* const V = work->Vertices;
     int p = 0;
     size_t marker = 0;
     int k = 0;
@@ -138,25 +134,27 @@ CObject3D* FBXBinary::CompileMesh() {
         int corner[3] = {t.v0, t.v1, t.v2};
         for (int c = 0; c < 3; ++c) {
           const int v = corner[c];
-          const CVector2 m = t.mapping[c];
-          CVertex& vv = work->Vertices[v];
+          const CVector2 m = UVAt(TempUV, nTempUV, t.uvIndex[c]);
+          CVertex& vv = V[v];
           const float du = vv.Map.u - m.u, dv = vv.Map.v - m.v;
-          if (vv.tag > 0 && du * du + dv * dv > SMALLF) {
+          if (uses[v] > 0 && du * du + dv * dv > SMALLF) {
             const int w = work->nVertices++;
-            CVertex& nw = work->Vertices[w];
+            CVertex& nw = V[w];
             Blank(nw);
-            nw.Stok = work->Vertices[v].Stok;
-            nw.tag = 0;
+            nw.Stok = V[v].Stok;
             nw.tag2 = v;
             corner[c] = w;
+          } else {
+            ++uses[v];
           }
-          CVertex& used = work->Vertices[corner[c]];
-          used.Map = m;
-          used.tag += 1;
+          V[corner[c]].Map = m;
         }
         CFace& f = work->Faces[k++];
         Blank(f);
         f.Init(corner[0], corner[1], corner[2]);
+        f.v[0] = V + corner[0];
+        f.v[1] = V + corner[1];
+        f.v[2] = V + corner[2];
         f.tag = 0;
         f.tag2 = 0;
         f.tag3 = 0;
@@ -168,14 +166,13 @@ CObject3D* FBXBinary::CompileMesh() {
     if (work->nVertices == nv + splits) {
       result = work;  // sized exactly by the count above
     } else {
-      result = work->Duplicate2();
+      result = work->Duplicate2();  // its faces point at its own vertices
       DeleteObject(work);
     }
   }
-  result->SetFaces();
   if (MeshNormals) result->CalculateNormals(-1);
   UVIndexes = std::vector<int>();
-  FinishVertices(result);
+  BlankGeometries.push_back(result);
   return result;
 }
 

@@ -196,6 +196,7 @@ void FBXBinary::ReleaseRecords() {
   GeometryIds.Clear();
   GeometryNames.Clear();
   GeometryHasSkin.Clear();
+  BlankGeometries.clear();
   for (int i = 0; i < Curves.Made(); ++i) delete Curves[i];
   Curves.Clear();
   for (int i = 0; i < CurveNodes.Made(); ++i) delete CurveNodes[i];

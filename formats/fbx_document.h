@@ -231,8 +231,8 @@ struct FBXVideo {
 struct FBXCurve {
   long long Id = -1;
   float Default = 0;
-  CList<double> KeyTimes;
-  CList<float> KeyValues;
+  std::vector<double> KeyTimes;
+  std::vector<float> KeyValues;
 };
 
 struct FBXCurveNode {
@@ -247,7 +247,6 @@ struct FBXCurveNode {
 struct FBXTempFace {
   int v0, v1, v2;
   int uvIndex[3];
-  CVector2 mapping[3];
   int nT;
 };
 
@@ -265,6 +264,8 @@ class FBXBinary {
   FBXTable<FBXName> GeometryNames;
   FBXTable<CObject3D*> Geometries;  // owned
   FBXTable<unsigned char> GeometryHasSkin;
+  // The compiled geometries, whose vertices have no bones, colour or mark yet.
+  std::vector<const CObject3D*> BlankGeometries;
   int nGeometries;
   FBXTable<FBXTexture*> Textures;  // owned
   int nTextures;
@@ -417,6 +418,25 @@ void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight);
 // For every face: a texture slot above c becomes one less, a slot equal to c
 // becomes d.
 void ReplaceTextureObj(CObject3D* object, int c, int d);
+
+// The sums of CObject3D::Calculate and Apply, term for term: p·M as a point,
+// and as a direction (no move, no renormalising).
+inline CVector FBXPlacedPoint(const CVector& p, const CMatrix& M) {
+  const float* m = M.m;
+  CVector r;
+  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
+  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
+  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
+  return r;
+}
+inline CVector FBXPlacedDirection(const CVector& p, const CMatrix& M) {
+  const float* m = M.m;
+  CVector r;
+  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
+  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
+  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
+  return r;
+}
 
 // Debug lines, written only while LOGING is set.
 void LOG2(const char* title, const char* text);

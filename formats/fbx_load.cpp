@@ -173,9 +173,9 @@ int NumberNodes(FBXBinary& d, const std::vector<char>& inMesh, int n) {
   return n;
 }
 
-// Per bone, the weight sum of WeightIndex, in one pass.
-std::unordered_map<int, float> WeightSums(CObject3D* o) {
-  std::unordered_map<int, float> sums;
+// Per bone (a 16-bit number), the weight sum of WeightIndex, in one pass.
+std::vector<float> WeightSums(CObject3D* o) {
+  std::vector<float> sums(65536, 0.0f);
   if (!o || !o->Vertices) return sums;
   for (int i = 0; i < o->nVertices; ++i) {
     const CVertex& v = o->Vertices[i];
@@ -191,11 +191,9 @@ std::unordered_map<int, float> WeightSums(CObject3D* o) {
 // Merges the lightest leaves into their parents until fewer than 256 nodes remain.
 int ReduceNodes(FBXBinary& d, CObject3D* o, const std::vector<char>& inMesh, int n) {
   int threshold = 1;
-  std::unordered_map<int, float> sums = WeightSums(o);
-  auto weight = [&](int bone) {
-    auto it = sums.find((unsigned short)bone);
-    return it == sums.end() ? 0.0f : it->second;
-  };
+  std::vector<float> sums;
+  if (n >= 256) sums = WeightSums(o);
+  auto weight = [&](int bone) { return sums[(unsigned short)bone]; };
   while (n >= 256) {
     int parent = -1, slot = -1;
     float best = 1000000;
@@ -237,14 +235,36 @@ int ReduceNodes(FBXBinary& d, CObject3D* o, const std::vector<char>& inMesh, int
   return n;
 }
 
+// The box of an object's vertex positions as BoundingCenter measures it.
+struct PositionBox {
+  CVector min{10000000.0f, 10000000.0f, 10000000.0f}, max{-10000000.0f, -10000000.0f, -10000000.0f};
+  void Add(const CVector& p) {
+    if (p.x < min.x) min.x = p.x;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.z > max.z) max.z = p.z;
+  }
+};
+
+// BoundingCentered of an object without morph keys whose box is known.
+CVector CentredIn(CObject3D* o, const PositionBox& b) {
+  o->Modified = 1;
+  const CVector c{(b.max.x + b.min.x) * 0.5f, (b.max.y + b.min.y) * 0.5f, (b.max.z + b.min.z) * 0.5f};
+  if (is_nan(c.x) || is_nan(c.y) || is_nan(c.z)) return CVector{0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < o->nVertices; ++i) o->Vertices[i].Stok -= c;
+  return c;
+}
+
 // Clusters, limbs, their links and positions, the node numbers and the bone
-// tree of a skinned mesh.
-void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
+// tree of a skinned mesh; box: its vertices' box when known.
+void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh, const PositionBox* box) {
   FBXBinary& d = *FBX;
   CObject3D* o = mesh->object;
   mesh->fbxFlag = 0;
   mesh->flags = 4;
-  o->Coo = o->BoundingCentered();
+  o->Coo = box && KeyCount(o) == 0 ? CentredIn(o, *box) : o->BoundingCentered();
   int position = 0;
   for (CElement<FBXCluster>* e = d.Clusters.First; e; e = e->next, ++position) {
     BASIC3D_Cluster* c = mesh->clusters.InsertLast();
@@ -353,7 +373,6 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     s->Degenerate = same > 0.8f * limbs;
   }
 
-  o->CalculateRadius();
   if (s->SkeletonOnly) {
     recLimbPos(0, root);
   } else {
@@ -431,7 +450,10 @@ void SkinnedMesh(BASIC3D* model, FBXAssembly* s, BASIC3D_Mesh* mesh) {
     }
     mesh->nodes[0]->Pivot = s->Roots.empty() ? CVector{0, 0, 0} : sum * (1.0f / (float)s->Roots.size());
   }
-  for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = 0;
+  // The binary form's skeleton pass marks every vertex again (ReaffectNodes)
+  // before anything reads the marks.
+  if (s->Text || s->SkeletonOnly)
+    for (int v = 0; v < o->nVertices; ++v) o->Vertices[v].tag2 = 0;
   if (n >= 2) {
     std::vector<CNode*> loose;
     for (int k = 1; k < n; ++k)
@@ -487,27 +509,73 @@ void FBXLinkLimbsByName(BASIC3D* model, BASIC3D_Mesh* mesh, bool text) {
   }
 }
 
+namespace {
+
+// What the faces' marks (1), g->Apply(M1, M2), then the taking of g by a mesh
+// placed by M (Apply(M, M without its move), the faces pointed at the
+// vertices) give, in one walk over each array, which also measures the box of
+// the placed positions. g holds no morph keys.
+void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatrix& M, PositionBox* box) {
+  CMatrix D = M;
+  D.m[12] = D.m[13] = D.m[14] = 0.0f;
+  CVertex* V = g->Vertices;
+  for (int i = 0; i < g->nVertices; ++i) {
+    CVertex& v = V[i];
+    v.Stok = FBXPlacedPoint(FBXPlacedPoint(v.Stok, M1), M);
+    v.Norm = FBXPlacedDirection(FBXPlacedDirection(v.Norm, M2), D);
+    box->Add(v.Stok);
+  }
+  for (int i = 0; i < g->nFaces; ++i) {
+    CFace& f = g->Faces[i];
+    f.tag = 1;
+    f.Norm = FBXPlacedDirection(FBXPlacedDirection(f.Norm, M2), D);
+    f.v[0] = V + f.v0;
+    f.v[1] = V + f.v1;
+    f.v[2] = V + f.v2;
+  }
+  g->Modified = 1;
+}
+
+}  // namespace
+
 void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
   FBXBinary* doc = FBX;
   if (!model || !s || !doc) return;
   FBXBinary& d = *doc;
+  // A geometry of one model, which takes its records, gets its geometric
+  // placement and the mesh's placement in one walk (see PlaceTwice).
+  std::unordered_map<int, int> users;
+  for (int k = 0; k < d.nModels; ++k) {
+    const FBXModel& m = d.Models(k);
+    CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
+    if (g && g->Faces) ++users[m.MeshIndex];
+  }
+  std::vector<char> placed((size_t)d.nModels, 0);
+  std::vector<PositionBox> boxes((size_t)d.nModels);
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = m.MeshIndex >= 0 ? d.Geometries[m.MeshIndex] : nullptr;
     if (!g || !g->Faces) continue;
-    for (int f = 0; f < g->nFaces; ++f) g->Faces[f].tag = 1;
+    CMatrix M1 = Identity();
+    M1.Scaling(m.GeoScaling);
+    M1.RotationDegre(-m.GeoRotation.x, -m.GeoRotation.y, -m.GeoRotation.z);
+    M1.Translation(m.GeoTranslation);
+    CMatrix M2 = Rotated(m.GeoRotation.x, m.GeoRotation.y, m.GeoRotation.z);
+    const bool once = users[m.MeshIndex] == 1 && !m.Merged && !g->Packed && KeyCount(g) == 0;
+    if (once) {
+      const CMatrix M = d.TreeElements[k] ? d.CalcMatrixAncestor(d.TreeElements[k]) : Identity();
+      PlaceTwice(g, M1, M2, M, &boxes[(size_t)k]);
+      placed[(size_t)k] = 1;
+    } else {
+      for (int f = 0; f < g->nFaces; ++f) g->Faces[f].tag = 1;
+    }
     for (int i = 0; i < m.nTextMaterials && i < FBX_MAX_TEXT_MATERIALS; ++i)
       for (CElement<BASIC3D_TEXTURE>* t = model->textures.First; t; t = t->next) {
         if (t->data.id != m.TextMaterials[i]) continue;
         for (int f = 0; f < g->nFaces; ++f)
           if (g->Faces[f].tag == 1 && g->Faces[f].nT == i) g->Faces[f].tag = 0, g->Faces[f].nT = (short)t->data.id;
       }
-    CMatrix M1 = Identity();
-    M1.Scaling(m.GeoScaling);
-    M1.RotationDegre(-m.GeoRotation.x, -m.GeoRotation.y, -m.GeoRotation.z);
-    M1.Translation(m.GeoTranslation);
-    CMatrix M2 = Rotated(m.GeoRotation.x, m.GeoRotation.y, m.GeoRotation.z);
-    g->Apply(M1, M2);
+    if (!once) g->Apply(M1, M2);
   }
   // The last model listing a geometry takes its records; the ones before copy them.
   std::unordered_map<int, int> lastUser;
@@ -519,6 +587,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     FBXModel& m = d.Models(k);
     if (lastUser[m.MeshIndex] != k) return ADD2BASIC3D(model, s->MeshCounter, m.Name, g, M);
     *d.Geometries.At(m.MeshIndex) = nullptr;
+    if (placed[(size_t)k]) return ADD2BASIC3DTakingPlaced(model, s->MeshCounter, m.Name, g);
     return ADD2BASIC3DTaking(model, s->MeshCounter, m.Name, g, M);
   };
   for (int k = 0; k < d.nModels; ++k) {
@@ -563,7 +632,7 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
     if (s->GeometryMesh[m.MeshIndex] < 0) s->GeometryMesh[m.MeshIndex] = s->MeshCounter;
     mesh->ModelId = m.Id;
     if (s->SkeletonOnly) mesh->fbxFlag = 0;
-    if (m.HasCluster >= 0) SkinnedMesh(model, s, mesh);
+    if (m.HasCluster >= 0) SkinnedMesh(model, s, mesh, placed[(size_t)k] ? &boxes[(size_t)k] : nullptr);
     ++s->MeshCounter;
   }
 }
@@ -573,11 +642,50 @@ void FBXAssembleModels(BASIC3D* model, FBXAssembly* s) {
 
 namespace {
 
-float SampleAt(FBXModel& m, int list, int take, float t) {
-  CList<ANM>* keys = const_cast<CList<ANM>*>(m.FindKeys(list, take));
-  if (!keys || keys->Count() == 0) return m.Default(list, take);
-  return FBXSampleKeys(keys, t);
-}
+// FBXSampleKeys over one key list at times that mostly grow: the search starts
+// after the last key found before the previous time when the time has not gone
+// back (every key up to it lies before that time, so before this one too), which
+// finds the keys and gives the value FBXSampleKeys gives.
+struct KeySampler {
+  CList<ANM>* keys = nullptr;
+  float fallback = 0;
+  CElement<ANM>* before = nullptr;  // the last key before `last`
+  float last = 0;
+
+  KeySampler(FBXModel& m, int list, int take) {
+    keys = const_cast<CList<ANM>*>(m.FindKeys(list, take));
+    if (!keys || keys->Count() == 0) keys = nullptr, fallback = m.Default(list, take);
+  }
+  float At(float t) {
+    if (!keys) return fallback;
+    CElement<ANM>* e = keys->First;
+    if (!e) return 0.0f;
+    if (!e->next) {
+      keys->Current = e;
+      return e->data.value;
+    }
+    CElement<ANM>* b = nullptr;
+    if (before && t >= last) b = before, e = before->next;
+    while (e && t > e->data.time) {
+      b = e;
+      e = e->next;
+    }
+    before = b;
+    last = t;
+    if (!b) {
+      keys->Current = keys->First;
+      return keys->First->data.value;
+    }
+    if (!e) {
+      keys->Current = keys->Last;
+      return keys->Last->data.value;
+    }
+    keys->Current = e;
+    const ANM& pa = b->data;
+    const ANM& pb = e->data;
+    return pa.value + (pb.value - pa.value) * (t - pa.time) / (pb.time - pa.time);
+  }
+};
 
 int RotKeys(FBXModel& m, int take) {
   int c = 0;
@@ -620,14 +728,14 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
           for (CElement<ANM>* e = keys->First; e; e = e->next) D = e->data.time > D ? e->data.time : D;
       n->ImportMatrix[0] = Rotated(-m.PreRotation.x, -m.PreRotation.y, -m.PreRotation.z);
       n->ImportMatrix[1] = Rotated(m.Rotation.x, m.Rotation.y, m.Rotation.z);
+      KeySampler tx(m, FBX_KEYS_TX, i), ty(m, FBX_KEYS_TY, i), tz(m, FBX_KEYS_TZ, i);
+      KeySampler rx(m, FBX_KEYS_RX, i), ry(m, FBX_KEYS_RY, i), rz(m, FBX_KEYS_RZ, i);
       for (int j = 0; j < c; ++j) {
         const int key = F + j;
         if (key > NODE_KEYS - 1) break;
         const float t = c > 1 ? (float)j * D / (float)(c - 1) : 0;
-        const CVector tr{SampleAt(m, FBX_KEYS_TX, i, t), SampleAt(m, FBX_KEYS_TY, i, t),
-                         SampleAt(m, FBX_KEYS_TZ, i, t)};
-        const CVector ro{SampleAt(m, FBX_KEYS_RX, i, t), SampleAt(m, FBX_KEYS_RY, i, t),
-                         SampleAt(m, FBX_KEYS_RZ, i, t)};
+        const CVector tr{tx.At(t), ty.At(t), tz.At(t)};
+        const CVector ro{rx.At(t), ry.At(t), rz.At(t)};
         if (n->Name[0] != '!') n->KeyEuler[key].Init(-ro.x, -ro.y, -ro.z);
         n->KeyScale[key].Init(1, 1, 1);
         n->KeyQuaternion[key].Id();
@@ -649,6 +757,24 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
   }
   tree->GrowMatrices(FBX_TABLE);
   for (int j = 0; j < tree->MatrixCount; ++j) tree->Matrices[j].Id();
+  // The entries of W read at a key are those of the nodes the walks from the
+  // root reach, each written at that key first: only they are multiplied.
+  std::vector<int> reached;
+  {
+    std::vector<char> in(FBX_TABLE, 0);
+    std::unordered_set<CNode*> seen;
+    std::vector<CNode*> work;
+    if (tree->Root) work.push_back(tree->Root), seen.insert(tree->Root);
+    while (!work.empty()) {
+      CNode* n = work.back();
+      work.pop_back();
+      if (n->Id >= 0 && n->Id < FBX_TABLE && !in[(size_t)n->Id]) in[(size_t)n->Id] = 1, reached.push_back(n->Id);
+      const int children = n->NbChilds < 0 ? 0 : n->NbChilds < NODE_CHILD_SLOTS ? n->NbChilds : NODE_CHILD_SLOTS;
+      for (int i = 0; i < children; ++i)
+        if (CNode* c = n->Childs[i])
+          if (seen.insert(c).second) work.push_back(c);
+    }
+  }
   for (int key = 0; key < F; ++key) {
     mesh->nodes[0]->KeyEuler[key].Init(0, 0, 0);
     mesh->nodes[0]->KeyQuaternion[key].Id();
@@ -659,7 +785,7 @@ int FBXSampleTakes(BASIC3D_Mesh* mesh) {
       n->Translate = n->KeyTranslate[key];
       n->Quaternion.Id();
     }
-    for (int j = 0; j < FBX_TABLE; ++j) W[j] = B[j] * W[j];
+    for (int j : reached) W[(size_t)j] = B[(size_t)j] * W[(size_t)j];
     FBXrecursSkinUnBindMatrix(tree, tree->Root, W.data());
     for (int i = 0; i < count; ++i) {
       CNode* n = mesh->nodes[i];
@@ -786,14 +912,14 @@ CQuaternion ToEditorFrame(const CQuaternion& q, int up, int sign) {
   return r;
 }
 
-// A skinned mesh from the file's frame into the editor's: its vertices and the
-// nodes of its tree (each moved by its shift first), the nodes' rotations and
-// moves of every key. The object then stands at the origin unturned, as the
-// scene import places a mesh with a tree.
-void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign) {
+// A skinned mesh from the file's frame into the editor's: the nodes of its tree
+// (each moved by its shift first), the nodes' rotations and moves of every key,
+// then its vertices, whose world copies (Calculate) are made in the same walk,
+// which returns their mean and their largest y. The object then stands at the
+// origin unturned, as the scene import places a mesh with a tree.
+void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign,
+                          CVector* mean, float* foot) {
   CObject3D* o = mesh->object;
-  for (int v = 0; v < o->nVertices; ++v)
-    o->Vertices[v].Stok = ToEditorFrame(o->Vertices[v].Stok + vertexShift, up, sign);
   std::vector<CNode*> nodes;
   std::unordered_set<CNode*> seen;
   for (int k = 0; k < BASIC3D_MESH_NODES && mesh->nodes[k]; ++k)
@@ -813,6 +939,26 @@ void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeS
   }
   o->Coo.Init(0, 0, 0);
   o->Rot.Init(0, 0, 0);
+  // Calculate's matrices of the placement just set.
+  CMatrix M, R;
+  M.Id();
+  M.RotationDegre(o->Rot.x, o->Rot.y, o->Rot.z);
+  R = M;
+  M.Translation(o->Coo);
+  CVector sum{0, 0, 0};
+  float high = 0;
+  for (int v = 0; v < o->nVertices; ++v) {
+    CVertex& x = o->Vertices[v];
+    x.Stok = ToEditorFrame(x.Stok + vertexShift, up, sign);
+    x.Calc = FBXPlacedPoint(x.Stok, M);
+    x.NormCalc = FBXPlacedDirection(x.Norm, R);
+    if (v == 0) high = x.Calc.y;
+    sum = sum + x.Calc;
+    high = fmaxf(high, x.Calc.y);
+  }
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = FBXPlacedDirection(o->Faces[i].Norm, R);
+  *mean = sum;
+  *foot = high;
 }
 
 // Placement, skeleton and axis passes over the meshes.
@@ -868,16 +1014,11 @@ void FinalPasses(BASIC3D* model, FBXAssembly* s) {
           FBXCompileANMMesh(model, &mesh, t, mesh.nodes, t * FBX_TAKE_KEYS);
       // Binary form: vertices and nodes centred on Coo; text form: vertices
       // about the model's translation (Coo), nodes where the file has them.
-      SkinnedToEditorFrame(&mesh, o->Coo, s->Text ? CVector{0, 0, 0} : o->Coo, upAxis, upSign);
-      o->Calculate();
+      CVector mean{0, 0, 0};
+      float foot = 0;
+      SkinnedToEditorFrame(&mesh, o->Coo, s->Text ? CVector{0, 0, 0} : o->Coo, upAxis, upSign, &mean, &foot);
       // The root stands at the foot of the body (the editor's y points down).
       if (mesh.tree && mesh.tree->Root && o->nVertices > 0) {
-        CVector mean{0, 0, 0};
-        float foot = o->Vertices[0].Calc.y;
-        for (int v = 0; v < o->nVertices; ++v) {
-          mean = mean + o->Vertices[v].Calc;
-          foot = fmaxf(foot, o->Vertices[v].Calc.y);
-        }
         mean = mean * (1.0f / (float)o->nVertices);
         mesh.tree->Root->Pivot = CVector{mean.x, foot, mean.z};
       }

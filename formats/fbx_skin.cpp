@@ -204,24 +204,28 @@ void ReplaceIndex(CObject3D* object, int a, int b) {
 namespace {
 
 // LimbIndex -> NodeIndex of the first limb model (mesh models hold no bone).
+// A vertex names its bones in 16 bits: a table of those numbers.
 class NodeOfBone {
  public:
-  explicit NodeOfBone(FBXBinary* doc) {
+  explicit NodeOfBone(FBXBinary* doc) : node_(65536), has_(65536, 0) {
     for (int k = 0; k < doc->nModels; ++k) {
       FBXModel& m = doc->Models(k);
-      if (m.MeshIndex < 0) node_.emplace(m.LimbIndex, m.NodeIndex);
+      if (m.MeshIndex < 0 && m.LimbIndex >= 0 && m.LimbIndex < 65536 && !has_[(size_t)m.LimbIndex]) {
+        has_[(size_t)m.LimbIndex] = 1;
+        node_[(size_t)m.LimbIndex] = m.NodeIndex;
+      }
     }
   }
   int operator()(int bone) const {
-    if (bone < 0) return bone;  // no bone: not a limb's number
-    auto it = node_.find(bone);
-    return it == node_.end() ? bone : it->second;
+    if (bone < 0 || bone >= 65536) return bone;  // no bone: not a limb's number
+    return has_[(size_t)bone] ? node_[(size_t)bone] : bone;
   }
   // -1 (no bone) is not a bone without node.
   static bool Unmapped(int first, int second) { return first > 1024 || second > 1024; }
 
  private:
-  std::unordered_map<int, int> node_;
+  std::vector<int> node_;
+  std::vector<char> has_;
 };
 
 // Maps every vertex's two bones to their nodes; true when some vertex keeps a
@@ -376,13 +380,17 @@ void FBXrecursSkinMatrix(int k, CMatrix* W, CMatrix*, CNode* node, CMatrix paren
 
 namespace {
 
-// A bone's matrix as the tree's palette builds it.
-CMatrix PaletteLocal(const CNode* n) {
+// A bone's matrix as the tree's palette builds it, in two parts: the steps
+// before the node's quaternion, then the quaternion and the moves.
+CMatrix PaletteBefore(const CNode* n) {
   CMatrix local = Identity();
   local.Translation(-n->Pivot.x, -n->Pivot.y, -n->Pivot.z);
   local.Scaling(n->Scale);
   local.RotationDegre(n->Euler);
   local.RotationDegre(n->Alteration);
+  return local;
+}
+CMatrix PaletteAfter(CMatrix local, const CNode* n) {
   local.Mq(n->Quaternion);
   local.Translation(n->Pivot);
   local.Translation(n->Translate);
@@ -401,9 +409,11 @@ void FBXrecursSkinUnBindMatrix(CTree* tree, CNode* node, CMatrix* W) {
   while (!work.empty()) {
     auto [n, parent] = work.back();
     work.pop_back();
-    const CMatrix palette = PaletteLocal(n) * parent;
+    // Only the quaternion changes between the two matrices: the first steps are shared.
+    const CMatrix before = PaletteBefore(n);
+    const CMatrix palette = PaletteAfter(before, n) * parent;
     if (n->Id >= 0 && n->Id < FBX_TABLE) n->Quaternion.From((W[n->Id] * palette.Inverse4x4()).unScale());
-    const CMatrix world = PaletteLocal(n) * parent;
+    const CMatrix world = PaletteAfter(before, n) * parent;
     if (n->Id >= 0 && n->Id < tree->MatrixCount) tree->Matrices[n->Id] = world;
     for (int i = ChildCount(n) - 1; i >= 0; --i)
       if (CNode* c = n->Childs[i])

@@ -9,5 +9,6 @@ class CObject3D;
 CObject3D* DuplicateWithoutRecords(const CObject3D& o);
 
 // What Duplicate2 of o gives, made by taking o's vertex and face records
-// instead of copying them; o is deleted.
-CObject3D* DuplicateTaking(CObject3D* o);
+// instead of copying them; o is deleted. Without pointFaces the faces' corner
+// pointers are left as they are (the caller has them point at the vertices).
+CObject3D* DuplicateTaking(CObject3D* o, bool pointFaces = true);

@@ -207,7 +207,7 @@ CObject3D* CObject3D::Duplicate2() {
   return r;
 }
 
-CObject3D* DuplicateTaking(CObject3D* o) {
+CObject3D* DuplicateTaking(CObject3D* o, bool pointFaces) {
   if (!o) return nullptr;
   CObject3D* r;
   if (o->Packed) {
@@ -231,7 +231,7 @@ CObject3D* DuplicateTaking(CObject3D* o) {
         if (o->Keys[k] && r->nVertices > 0) memcpy(r->Keys[k], o->Keys[k], sizeof(CShortVertex) * r->nVertices);
       }
     }
-    r->SetFaces();
+    if (pointFaces) r->SetFaces();
   }
   DeleteObject(o);
   return r;

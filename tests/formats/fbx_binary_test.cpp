@@ -153,8 +153,8 @@ TEST(FbxElements, ClusterListsReplaceAndCurveTimesAppend) {
   k.doc->ReadKeyTime(&k.node);
   k.Rewind();
   k.doc->ReadKeyTime(&k.node);
-  ASSERT_EQ(curve.KeyTimes.Count(), 4);
-  EXPECT_EQ(*curve.KeyTimes[3], 46186158000.0);
+  ASSERT_EQ(curve.KeyTimes.size(), 4u);
+  EXPECT_EQ(curve.KeyTimes[3], 46186158000.0);
   k.doc->CurrentCurve = nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "foundation/globals.h"
 #include "keyed_trees.h"
 #include "mesh/object/object3d.h"
+#include "model_digest.h"
 #include "modelling/bones/bonetree.h"
 #include "scene/qel.h"
 #include "temp_dir.h"
@@ -94,6 +95,30 @@ std::map<std::string, int> AssimpCounts(const std::string& file, const std::stri
     if (inside && colon != std::string::npos) counts[line.substr(0, colon)] = atoi(line.c_str() + colon + 1);
   }
   return counts;
+}
+
+// The imported models of the fixtures, of either form and record width, keep
+// the digests of the reader they were first read with.
+TEST(FbxImport, ImportedModelsKeepTheirDigests) {
+  const struct {
+    const char* file;
+    unsigned long long digest;
+  } rows[] = {
+      {"binary/skinned.fbx", 0x97d56f4a909e1e40ULL}, {"binary/skinned_7400.fbx", 0x97d56f4a909e1e40ULL},
+      {"binary/plain_quad.fbx", 0x69747c8871f8640dULL}, {"binary/packed_quad.fbx", 0x69747c8871f8640dULL},
+      {"binary/fbx6_takes.fbx", 0x147b8a15b848c610ULL}, {"forms/forms_binary.fbx", 0x398fc55cd048989fULL},
+      {"forms/forms_7400.fbx", 0x398fc55cd048989fULL}, {"forms/forms_text.fbx", 0x890874be1911c51fULL},
+      {"ascii/skinned_fbxa.fbx", 0xb70b4447fb4d2c65ULL}, {"ascii/scene6.fbx", 0x18a29594b338d04cULL},
+      {"ascii/mesh2013.fbx", 0x2bc1766183ec6ee5ULL},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    Import im(Fixture(r.file));
+    ASSERT_EQ(im.status, 0);
+    ModelDigest d;
+    d.Model(im.model);
+    EXPECT_EQ(d.h, r.digest) << std::hex << d.h;
+  }
 }
 
 TEST(FbxImport, StatusOfTheFormAndTheFile) {
