@@ -1486,10 +1486,10 @@ void QuotientStep(Emit& e, char form, const OpNode* b) {
   }
   // |s| * |b| + 3 |a| above 2^24: to the slow code.
   for (int r : {1, 7, 9}) {
-    const int abs = r == 1 ? 6 : r == 7 ? 8 : 10;
-    e.RR({0x89}, r, abs);          // mov abs, r
-    e.RR({0xF7}, 3, abs);          // neg abs
-    e.RR({0x0F, 0x48}, abs, r);    // cmovs abs, r
+    const int mag = r == 1 ? 6 : r == 7 ? 8 : 10;
+    e.RR({0x89}, r, mag);        // mov mag, r
+    e.RR({0xF7}, 3, mag);        // neg mag
+    e.RR({0x0F, 0x48}, mag, r);  // cmovs mag, r: |r|
   }
   e.RR({0x0F, 0xAF}, 6, 10);  // imul rsi, r10
   e.RR({0x89}, 8, 0);         // mov rax, r8
