@@ -1038,5 +1038,3 @@ void Fonction::AffectationFloatStructureChar(float value, const char* op, OpNode
   else if (op[0] == '-')
     StoreInt(d, Sub(old, v));
 }
-
-float ScriptCallFloat(Fonction* caller, Fonction* callee) { return RunCallee<float>(callee, caller->class_block); }

@@ -58,14 +58,6 @@ float ScriptPlainFloat(Fonction* f, OpNode* n);
 // return of plain arithmetic.
 float ScriptRunPlainFloat(Fonction* f, void* block);
 int ScriptRunPlainInt(Fonction* f, void* block);
-// Whether a script function, as compiled, runs one return of plain
-// arithmetic or an int test of two cells choosing between two such returns:
-// a run that calls nothing, raises no error and stores nothing its caller
-// reads.
-bool ScriptPlainCallee(const Fonction* callee);
-// The call of a script function from a caller's value, its parameters set:
-// its run as the tree evaluation runs it, for the float result.
-float ScriptCallFloat(Fonction* caller, Fonction* callee);
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);

@@ -868,20 +868,6 @@ int ScriptRunBuiltinInt(Fonction* f, Variable* params) { return RunBuiltin<int>(
 
 float ScriptRunPlainFloat(Fonction* f, void* block) { return RunPlainReturn<float>(f, block); }
 
-bool ScriptPlainCallee(const Fonction* c) {
-  if (!c || c->builtin || !c->ops || IsMainFunction(c, c->program) || (c->class_values && c->nclasses > 0))
-    return false;
-  const OperationScaned* ops = c->ops;
-  if (c->nops == 1) return ops[0].kind == TYPE_RETOUR && ops[0].tree && PlainArithmetic(ops[0].tree, 0);
-  const OperationScaned& cond = ops[0];
-  const OpNode* t = cond.tree;
-  const int j = cond.jump;
-  return c->nops >= 3 && cond.kind == TYPE_CONDITIONQ && t && t->kind >= kEq && t->kind <= kNe && t->left &&
-         t->right && t->left->intPtr && t->right->intPtr && ops[1].kind == TYPE_RETOUR && j >= 2 && j < c->nops &&
-         ops[j].kind == TYPE_RETOUR && ops[1].tree && PlainArithmetic(ops[1].tree, 0) && ops[j].tree &&
-         PlainArithmetic(ops[j].tree, 0);
-}
-
 int ScriptRunPlainInt(Fonction* f, void* block) { return RunPlainReturn<int>(f, block); }
 
 int Fonction::intExecute(void* block, const char*) { return ::Run<int>(this, block); }

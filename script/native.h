@@ -183,7 +183,6 @@ int code_callfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
 int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
 // The same calls of an intrinsic site, straight into the intrinsic.
 int code_callintrinsicfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
-int code_callscriptfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
 int code_callintrinsicint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
 
 // A field (word offset field) of element *index (stride words) of a

@@ -313,7 +313,6 @@ extern "C" __attribute__((visibility("hidden"))) int velmora_native_call_int(Scr
 extern "C" float NativeCallIntrinsicFloat(ScriptCallSite* site) {
   return float(ScriptNodeIntrinsic(site->callee, site->intrinsic));
 }
-extern "C" float NativeCallScriptFloat(ScriptCallSite* site) { return ScriptCallFloat(site->caller, site->callee); }
 extern "C" int NativeCallIntrinsicInt(ScriptCallSite* site) {
   return ScriptNodeIntrinsic(site->callee, site->intrinsic);
 }

@@ -153,30 +153,6 @@ Fonction* AcceptedCallee(Fonction* f, const OpNode* n) {
   return c;
 }
 
-// A script function of the plain kind (ScriptPlainCallee), not the caller,
-// whose arguments each go to an int or float parameter and are expressions
-// of the float generator; the code sets its parameters as the walk's call
-// does, each as its argument is read, and runs it as the walk runs it.
-Fonction* PlainScriptCallee(Fonction* f, const OpNode* n) {
-  if (!n || n->kind != NODE_CALL) return nullptr;
-  Fonction* c = ScriptCallee(f, n->index);
-  if (!c || c == f || c->builtin || c->variadic || c->has_string_param || c->parallel || !ScriptPlainCallee(c))
-    return nullptr;
-  int i = 0;
-  for (const OpNode* a = n->sub; a; a = a->sub, i++) {
-    if (i >= c->nparams || i >= MAX_PARAMETERS) return nullptr;
-    const int type = c->params[i].type;
-    if ((type != VAR_INT && type != VAR_FLOAT) || !a->right || !AcceptsFloat(f, a->right)) return nullptr;
-  }
-  return c;
-}
-
-bool HoldsScriptCall(Fonction* f, const OpNode* n) {
-  if (!n) return false;
-  return PlainScriptCallee(f, n) || HoldsScriptCall(f, n->left) || HoldsScriptCall(f, n->right) ||
-         HoldsScriptCall(f, n->sub);
-}
-
 // An element whose storage the code can reach and check: one-dimensional,
 // with data, its index an int expression.
 bool AcceptsElement(Fonction* f, const OpNode* n) {
@@ -264,7 +240,7 @@ bool AcceptsFloat(Fonction* f, const OpNode* n) {
       }
       return AcceptsFloat(f, last->right);
     }
-    case NODE_CALL: return AcceptedCallee(f, n) != nullptr || PlainScriptCallee(f, n) != nullptr;
+    case NODE_CALL: return AcceptedCallee(f, n) != nullptr;
     case NODE_INTRINSIC: return ScriptIntrinsicOnlyReads(f, n);
     case NODE_MATH: return MathLetter(n) && AcceptsFloat(f, n->sub);
     default: {
@@ -686,9 +662,6 @@ class Gen {
   // The arguments of a call into the callee's parameter records, in order.
   // The arguments' stores into records of a new call site of callee.
   int Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args);
-  // A call of a plain script function (PlainScriptCallee) into d, the
-  // float temporaries then in use being temps.
-  int ScriptCall(uint8_t* b, int count, OpNode* n, float* d, int temps);
   // Some code written calls a built-in.
   bool calls() const { return calls_; }
 
@@ -948,7 +921,7 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
         if (!d) return -1;
         f_->n_float_temps = int16_t(k + 1);
       }
-      if (!callee) return ScriptCall(b, count, n, d, target ? k : k + 1);
+      if (!callee) return -1;
       ScriptCallSite* site = f_->CallSite(callee, true);
       count = Args(b, count, site, n->sub);
       if (count < 0 || !Room(count)) return -1;
@@ -1687,31 +1660,6 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
                            : code_intaddfloat(f_, b + count, t->intPtr, value));
 }
 
-int Gen::ScriptCall(uint8_t* b, int count, OpNode* n, float* d, int temps) {
-  Fonction* callee = PlainScriptCallee(f_, n);
-  if (!callee) return -1;
-  ScriptCallSite* site = f_->CallSite(callee, true);
-  site->caller = f_;
-  int i = 0;
-  for (OpNode* a = n->sub; a && count >= 0; a = a->sub, i++) {
-    Variable& p = callee->params[i];
-    const int m = f_->n_float_temps;
-    const float* v = FloatCell(a->right);
-    if (!v) {
-      count = Float(nullptr, b, count, a->right);
-      v = FloatTemp(m);
-    }
-    if (count < 0 || !v || !Room(count)) return -1;
-    count += p.type == VAR_INT ? code_intfloatptr(f_, b + count, &p.ival, v) : code_floatfloatptr(f_, b + count, &p.fval, v);
-    f_->n_float_temps = int16_t(m);
-  }
-  if (count < 0 || !Room(count)) return -1;
-  count += code_callscriptfloat(f_, b + count, site, d);
-  calls_ = true;
-  f_->n_float_temps = int16_t(temps);
-  return count;
-}
-
 int Gen::Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args) {
   int i = 0;
   for (OpNode* a = args; a && count >= 0; a = a->sub, i++) {
@@ -2205,29 +2153,6 @@ void NativeBegin(Fonction* f) {
   }
 }
 
-namespace {
-
-bool CannotFault(const OpNode* n, int depth);
-
-// Nothing but a call of a plain script function can fault or raise an error
-// in n: a fault after the call would hand the operation to the walk, which
-// would call it again.
-bool FaultlessBesideScriptCalls(Fonction* f, const OpNode* n, int depth) {
-  if (!n || depth > 32) return !n;
-  if (n->kind == NODE_CALL) {
-    if (!PlainScriptCallee(f, n)) return false;
-    for (const OpNode* a = n->sub; a; a = a->sub)
-      if (!FaultlessBesideScriptCalls(f, a->right, depth + 1)) return false;
-    return true;
-  }
-  if (!HoldsCall(n)) return CannotFault(n, depth);
-  if (n->kind != NODE_ADD && n->kind != NODE_SUB && n->kind != NODE_MUL) return false;
-  return FaultlessBesideScriptCalls(f, n->left, depth + 1) && FaultlessBesideScriptCalls(f, n->right, depth + 1) &&
-         FaultlessBesideScriptCalls(f, n->sub, depth + 1);
-}
-
-}  // namespace
-
 void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   OperationScaned& op = f->ops[k];
   const char c = op.op2 ? op.op2[0] : 0;
@@ -2236,7 +2161,6 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
       (c != '=' && c != '+' && c != '-') || (c != '=' && op.op2[1] != '=') || !AcceptsFloat(f, op.tree)) {
     return;
   }
-  if (HoldsScriptCall(f, op.tree) && !FaultlessBesideScriptCalls(f, op.tree, 0)) return;
   // A plain int or float cell, a checked element of an int or float array,
   // or a checked field of a structure array element.
   FieldAccess field;

@@ -25,9 +25,6 @@ float NativeCallFloat(ScriptCallSite* site);
 int NativeCallInt(ScriptCallSite* site);
 // Runs an intrinsic site's node as the walk does (nothing recorded on the way).
 float NativeCallIntrinsicFloat(ScriptCallSite* site);
-// Runs a script callee whose parameters the code has set, as the walk's
-// call does, for its float result.
-float NativeCallScriptFloat(ScriptCallSite* site);
 int NativeCallIntrinsicInt(ScriptCallSite* site);
 }
 

@@ -247,7 +247,6 @@ struct ScriptCallSite {
   ScriptCallSite* next = nullptr;
   bool native = false;  // made for native code: dropped with it
   const OpNode* intrinsic = nullptr;  // an intrinsic node the callee (the caller) runs instead
-  Fonction* caller = nullptr;  // for a script callee: whose block its run is given
   Variable params[MAX_PARAMETERS];
 };
 

@@ -1675,51 +1675,6 @@ TEST_F(NativeRuns, IntQuotientsTruncateAsTheWalkRoundsThem) {
   EXPECT_EQ(Emitted(), std::string(known_answers) + known_answers);  // the loop runs twice
 }
 
-bool HoldsCallNode(const OpNode* n) {
-  return n && (n->kind == NODE_CALL || HoldsCallNode(n->left) || HoldsCallNode(n->right) || HoldsCallNode(n->sub));
-}
-
-// Calls of script functions that only return plain arithmetic, or choose
-// between two such returns by an int test, in native values: arguments
-// truncated for int parameters (past 2^24 through a float, NaN and values
-// past the int range as the walk truncates them), read from the left, the
-// callee's result in the caller's float steps; a value that could fault
-// beside the call stays with the walk.
-TEST_F(NativeRuns, PlainScriptCallsInValuesAgreeWithTheWalk) {
-  if (!Native()) GTEST_SKIP();
-  const std::string functions =
-      "int g;\nint r;\nfloat x;\nint t[4];\nint sq(int k)\n{\nreturn k * k;\n}\n"
-      "int mx(int p, int q)\n{\nif (p > q)\n{\nreturn p;\n}\nreturn q;\n}\n"
-      "float half(float f, int n)\n{\nreturn f * 0.5 + n;\n}\nint top(int a)\n{\nreturn a / 3 + g;\n}\n";
-  const struct {
-    const char* loop;
-    bool native;  // the calling assignments become code
-  } rows[] = {
-      {"int i;\nint a;\nfloat y;\nfor (i=0;i<40;i++)\n{\na = i - 20;\nr = r + sq(i % 4) - mx(a, 0 - a * 2);\n"
-       "x = x * 0.5 + half(y, a) + mx(i, 7) / 3;\ny = y + 0.3;\nemit(r);\nemitf(x);\n}\n",
-       true},
-      {"int a;\nfloat y;\na = 16777217;\ny = 3000000000.0;\nr = sq(a % 5000) + mx(a, a + 1);\nemit(r);\n"
-       "r = mx(y, 1) + 0;\nemit(r);\ny = 0;\ny = y / y;\nr = mx(y, 0 - 5) + 1;\nemit(r);\nx = half(2.75, 2.75) * 3;\n"
-       "emitf(x);\nr = mx(0 - 2.5, 0 - 2.7) * 2;\nemit(r);\n",
-       true},
-      // The callee reads a global the caller stores around the call.
-      {"g = 5;\nr = g + top(10);\nemit(r);\ng = top(g) + g;\nemit(g);\n", true},
-      // An element read beside the call: the walk's.
-      {"int k = 5;\nr = t[k] + sq(3);\nr = 7;\n", false},
-  };
-  for (const auto& row : rows) {
-    const std::string text = functions + "void LOOP()\n{\n" + row.loop + "}\n";
-    const std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
-    EXPECT_EQ(RunIn(text, SCRIPT_COMPILE_NATIVE), tree) << text;
-    int coded = 0;
-    for (int k = 0; k < prog->loop->nops; k++) {
-      const OperationScaned& op = prog->loop->ops[k];
-      coded += (op.kind == TYPE_OPGENERATED || op.kind == TYPE_MERGED) && op.tree && HoldsCallNode(op.tree);
-    }
-    EXPECT_EQ(coded > 0, row.native) << text;
-  }
-}
-
 // The installed loop hook, counted: how many loops it ran whole.
 RunCodeLoopHook native_loop = nullptr;
 int whole_loops = 0;
