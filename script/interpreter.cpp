@@ -630,6 +630,10 @@ __attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& fir
   if (k == TYPE_CONDITIONQ && t && t->kind >= kEq && t->kind <= kNe && t->left && t->right && t->left->intPtr &&
       t->right->intPtr)
     facts |= SCRIPT_FACT_INT_TEST;
+  if ((facts & SCRIPT_FACT_ORDINARY) && (facts & SCRIPT_FACT_GUARDED) && (facts & SCRIPT_FACT_INT_TEST) &&
+      f->ops[1].tree && PlainTree(f->ops[1].tree) && f->ops[j].tree && PlainTree(f->ops[j].tree) &&
+      (!f->class_values || f->nclasses <= 0))
+    facts |= SCRIPT_FACT_PLAIN_GUARD;
   __atomic_store_n(&first.run_facts, facts, __ATOMIC_RELAXED);
   return facts;
 }
@@ -789,6 +793,41 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
   return result;
 }
 
+// A guarded return whose facts show an int test and plain arithmetic on
+// both sides, when no error is pending: as for RunPlainReturn, neither the
+// test nor the evaluation can see the records a run sets and restores.
+// Otherwise the run's two steps.
+template <class R>
+__attribute__((noinline)) R RunPlainGuarded(Fonction* f, void* block, uint8_t facts) {
+  if (__builtin_expect(
+          f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(),
+          0))
+    return Run<R, kGuarded>(f, block, facts);
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  f->class_block = block;
+  ResetVariables(f);
+  const OperationScaned& cond = f->ops[0];
+  const OperationScaned& op = f->ops[IntTest(cond.tree) ? 1 : cond.jump];
+  SCRIPT_RUNTIME_ERROR_LINE = op.line;
+  Program* program = f->program;
+  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
+  if (nested_runs == 0) {
+    running = f;
+    function_in_execution = f;
+    return PlainValue<R>(f, op.tree);
+  }
+  Fonction* const outer_running = running;
+  Fonction* const outer = function_in_execution;
+  running = f;
+  function_in_execution = f;
+  const R result = PlainValue<R>(f, op.tree);
+  running = outer_running;
+  function_in_execution = outer;
+  return result;
+}
+
 template <class R>
 R RunFinding(Fonction* f, void* block);
 
@@ -802,7 +841,7 @@ inline R Run(Fonction* f, void* block) {
     return facts & SCRIPT_FACT_PLAIN_RETURN ? RunPlainReturn<R>(f, block) : Run<R, kReturn>(f, block, facts);
   // The walk reports its progress after each step of an int run.
   if ((facts & SCRIPT_FACT_GUARDED) && !(std::is_same<R, int>::value && f->progress))
-    return Run<R, kGuarded>(f, block, facts);
+    return facts & SCRIPT_FACT_PLAIN_GUARD ? RunPlainGuarded<R>(f, block, facts) : Run<R, kGuarded>(f, block, facts);
   return Run<R, kWalk>(f, block, facts);
 }
 

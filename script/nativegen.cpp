@@ -675,6 +675,16 @@ class Gen {
   // else by the code that slow() writes. -1 when v is not such a tree.
   template <typename Slow>
   int ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow);
+  // Ends fast code written by e at b + count: a jump past the code that
+  // slow() writes next, which e's exits to the slow code reach.
+  template <typename Slow>
+  int WithSlow(Emit& e, uint8_t* b, int count, Slow slow);
+  // The same for a value with one quotient of int trees at its top (the
+  // quotient, or a sum or difference of it and an exact tree; with op, the
+  // quotient alone), where the walk's rounded quotient and sum truncate as
+  // the exact rational does (see QuotientForm).
+  template <typename Slow>
+  int ExactQuotient(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow);
   // An element target: the value, then the index, then the checked store.
   int Store(OpNode* t, char op, uint8_t* b, OpNode* v);
   int FieldStore(OpNode* t, const FieldAccess& field, char op, uint8_t* b, OpNode* v);
@@ -1388,6 +1398,23 @@ int Gen::ValueCell(uint8_t* b, int count, OpNode* v, const float** cell, bool fo
 }
 
 template <typename Slow>
+int Gen::WithSlow(Emit& e, uint8_t* b, int count, Slow slow) {
+  e.B(0xE9);  // jmp past the slow code
+  const int to_end = e.n;
+  e.D(0);
+  const int fast = count + e.n;
+  const int n = slow(fast);
+  if (n < 0 || !Room(n)) return -1;
+  for (int at : e.to_slow) {
+    const int32_t rel = fast - (count + at + 4);
+    memcpy(b + count + at, &rel, 4);
+  }
+  const int32_t rel = n - (count + to_end + 4);
+  memcpy(b + count + to_end, &rel, 4);
+  return n;
+}
+
+template <typename Slow>
 int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow) {
   int budget = 24;
   if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 4096)) return -1;
@@ -1407,19 +1434,7 @@ int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow s
   e.B(uint8_t(0x40 | ((v0 >> 3) << 2) | 1));  // mov [r11], v0 (32 bits)
   e.B(0x89);
   e.B(uint8_t(((v0 & 7) << 3) | 3));
-  e.B(0xE9);  // jmp past the slow code
-  const int to_end = e.n;
-  e.D(0);
-  const int fast = count + e.n;
-  const int n = slow(fast);
-  if (n < 0 || !Room(n)) return -1;
-  for (int at : e.to_slow) {
-    const int32_t rel = fast - (count + at + 4);
-    memcpy(b + count + at, &rel, 4);
-  }
-  const int32_t rel = n - (count + to_end + 4);
-  memcpy(b + count + to_end, &rel, 4);
-  return n;
+  return WithSlow(e, b, count, slow);
 }
 
 int Gen::TextIntrinsic(uint8_t* b, int count, OpNode* n, int* d) {
@@ -1436,6 +1451,150 @@ int Gen::TextIntrinsic(uint8_t* b, int count, OpNode* n, int* d) {
   Variable* v = read.var;
   if (!read.literal) return count + code_textlength(f_, o, site, &v->text, &v->size, d);
   return count + code_textequal(f_, o, site, &v->text, &v->size, read.literal, read.length, d);
+}
+
+// A value whose top is a quotient of int trees: s + a / b (form '+'),
+// s - a / b ('-'), a / b - s ('r') or a / b alone ('q'). With s, a and b
+// within 2^24 of zero and 3|a| + |b||s| <= 2^24 (checked when the code runs),
+// the walk's float steps truncate to trunc(x) for the exact x = s + a / b (or
+// the others): s, a and b are exact floats; the quotient is rounded with a
+// relative error of at most 2^-24, and so is the sum, so that the float
+// result lies within 2^-24 (|s| + (2 + 2^-24) |a / b|) < 1 / |b| of x. When b
+// divides a every step is exact; else x lies at least 1 / |b| from every
+// integer, and the result lies strictly between the same two integers as x.
+struct QuotientForm {
+  char form = 0;
+  OpNode* s = nullptr;
+  OpNode* a = nullptr;
+  OpNode* b = nullptr;
+};
+
+bool IsQuotient(const OpNode* n) {
+  return n && !IsCell(n) && n->kind == NODE_DIV && !n->sub && n->left && n->right;
+}
+
+// v as a quotient form whose trees fit the exact code's levels: s the first,
+// a the second, b the third (a cell, or an element at a cell). With a target
+// (an add-store), v must be the quotient alone.
+bool FindQuotient(Fonction* f, OpNode* v, bool add_store, QuotientForm* q) {
+  if (!v || IsCell(v)) return false;
+  OpNode* quotient = nullptr;
+  if (IsQuotient(v)) {
+    q->form = 'q';
+    quotient = v;
+  } else if (add_store || (v->kind != NODE_ADD && v->kind != NODE_SUB) || v->sub || !v->left || !v->right) {
+    return false;
+  } else if (IsQuotient(v->right)) {
+    // Two operands: the walk rounds their sum once.
+    q->form = v->kind == NODE_ADD ? '+' : '-';
+    q->s = v->left;
+    quotient = v->right;
+  } else if (IsQuotient(v->left) && !(v->kind == NODE_ADD && v->right->kind == NODE_ADD && !IsCell(v->right))) {
+    q->form = v->kind == NODE_ADD ? '+' : 'r';
+    q->s = v->right;
+    quotient = v->left;
+  } else {
+    return false;
+  }
+  q->a = quotient->left;
+  q->b = quotient->right;
+  // A literal zero divisor: the slow code alone.
+  if (q->b->intPtr == &q->b->index && q->b->index == 0) return false;
+  int budget = 24;
+  return (!q->s || ExactAccepts(f, q->s, 0, &budget)) && ExactAccepts(f, q->a, 1, &budget) &&
+         ExactAccepts(f, q->b, 2, &budget);
+}
+
+// With s in rcx, a in rdi and b in r9 (and their bounds beside them): the
+// checks of QuotientForm, then trunc(s + a / b) (or its form's) in rcx. The
+// quotient a / b truncated and its remainder come from idiv, or from shifts
+// for a literal power of two; the sum is then moved one toward zero when the
+// remainder's fraction has the other sign.
+void QuotientStep(Emit& e, char form, const OpNode* b) {
+  const bool literal = b->intPtr == &b->index;
+  const int32_t d = literal ? b->index : 0;
+  if (!literal) {
+    e.RR({0x85}, 9, 9);  // test r9, r9: a zero divisor leaves for the slow code
+    e.JumpSlow(0x84);
+  }
+  // |s| * |b| + 3 |a| above 2^24: to the slow code.
+  for (int r : {1, 7, 9}) {
+    const int mag = r == 1 ? 6 : r == 7 ? 8 : 10;
+    e.RR({0x89}, r, mag);        // mov mag, r
+    e.RR({0xF7}, 3, mag);        // neg mag
+    e.RR({0x0F, 0x48}, mag, r);  // cmovs mag, r: |r|
+  }
+  e.RR({0x0F, 0xAF}, 6, 10);  // imul rsi, r10
+  e.RR({0x89}, 8, 0);         // mov rax, r8
+  e.RR({0x01}, 8, 0);         // add rax, r8
+  e.RR({0x01}, 8, 0);
+  e.RR({0x01}, 6, 0);  // add rax, rsi
+  e.Check(0);
+  if (d > 0 && (d & (d - 1)) == 0) {
+    int k = 0;
+    while ((1 << k) < d) k++;
+    e.RR({0x89}, 7, 0);  // mov rax, rdi
+    for (uint8_t c : {0x48, 0xC1, 0xF8, 0x3F, 0x48, 0x25}) e.B(c);  // sar rax, 63; and rax, d - 1
+    e.D(d - 1);
+    e.RR({0x01}, 7, 0);  // add rax, rdi
+    for (uint8_t c : {0x48, 0xC1, 0xF8}) e.B(c);  // sar rax, k
+    e.B(uint8_t(k));
+    e.RR({0x89}, 0, 2);  // mov rdx, rax
+    for (uint8_t c : {0x48, 0xC1, 0xE2}) e.B(c);  // shl rdx, k
+    e.B(uint8_t(k));
+    e.RR({0xF7}, 3, 2);  // neg rdx
+    e.RR({0x01}, 7, 2);  // add rdx, rdi: the remainder
+  } else {
+    for (uint8_t c : {0x89, 0xF8, 0x99, 0x41, 0xF7, 0xF9}) e.B(c);  // mov eax, edi; cdq; idiv r9d
+    e.RR({0x63}, 0, 0);  // movsxd rax, eax
+    e.RR({0x63}, 2, 2);  // movsxd rdx, edx
+  }
+  if (form == 'r') e.RR({0xF7}, 3, 1);      // neg rcx
+  e.RR({uint8_t(form == '-' ? 0x29 : 0x01)}, 0, 1);  // sub / add rcx, rax
+  // No remainder, or a sum of 0: rcx is the value. Else the fraction's sign
+  // (the remainder's times the divisor's, negated for '-') against the sum's.
+  std::vector<int> to_done;
+  auto Skip = [&](uint8_t cc) {
+    e.B(cc);
+    to_done.push_back(e.n);
+    e.B(0);
+  };
+  e.RR({0x85}, 2, 2);  // test rdx, rdx
+  Skip(0x74);
+  e.RR({0x85}, 1, 1);  // test rcx, rcx
+  Skip(0x74);
+  e.RR({0x31}, 9, 2);                  // xor rdx, r9
+  if (form == '-') e.RR({0xF7}, 2, 2);  // not rdx
+  e.RR({0x31}, 1, 2);                  // xor rdx, rcx
+  Skip(0x79);                          // jns: the same signs
+  e.RR({0x89}, 1, 0);                  // mov rax, rcx
+  for (uint8_t c : {0x48, 0xC1, 0xF8, 0x3F, 0x48, 0x83, 0xC8, 0x01}) e.B(c);  // sar rax, 63; or rax, 1
+  e.RR({0x29}, 0, 1);                  // sub rcx, rax: one toward zero
+  for (int at : to_done) e.o[at] = uint8_t(e.n - (at + 1));
+}
+
+template <typename Slow>
+int Gen::ExactQuotient(uint8_t* b, int count, int* target, char op, OpNode* v, Slow slow) {
+  QuotientForm q;
+  if (!target || !FindQuotient(f_, v, op != 0, &q) || !Room(count + 4096)) return -1;
+  if (op) q.form = op;
+  Emit e{b + count, f_, 0, {}};
+  if (op) {
+    OpNode self;
+    self.intPtr = target;
+    e.Leaf(&self, 0);
+    self.intPtr = nullptr;
+  } else if (q.s) {
+    e.Tree(q.s, 0);
+  } else {
+    for (uint8_t c : {0x31, 0xC9}) e.B(c);  // xor ecx, ecx
+  }
+  e.Tree(q.a, 1);
+  e.Tree(q.b, 2);
+  QuotientStep(e, q.form, q.b);
+  e.Address(target);
+  for (uint8_t c : {0x41, 0x89, 0x0B}) e.B(c);  // mov [r11], ecx
+  return WithSlow(e, b, count, slow);
 }
 
 int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
@@ -1472,7 +1631,9 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
   }
   if (t->intPtr && !exact_inside_) {
     exact_inside_ = true;
-    const int n = ExactInt(b, count, t->intPtr, 0, v, [&](int at) { return Assign(op, b, at, v); });
+    const auto rest = [&](int at) { return Assign(op, b, at, v); };
+    int n = ExactInt(b, count, t->intPtr, 0, v, rest);
+    if (n < 0) n = ExactQuotient(b, count, t->intPtr, 0, v, rest);
     exact_inside_ = false;
     if (n >= 0) return n;
   }
@@ -1508,14 +1669,16 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
   int count = 0;
   if (t->intPtr && !exact_inside_) {
     exact_inside_ = true;
-    const int n = ExactInt(b, 0, t->intPtr, subtract ? '-' : '+', v, [&](int at) {
+    const auto slow = [&](int at) {
       // The slow code, written apart, then after the fast one.
       static thread_local uint8_t rest[NATIVE_WORK_BUFFER];
       const int m = AddAssign(t, subtract, rest, v);
       if (m < 0 || at + m + kLargestTemplate > NATIVE_WORK_BUFFER) return -1;
       memcpy(b + at, rest, size_t(m));
       return at + m;
-    });
+    };
+    int n = ExactInt(b, 0, t->intPtr, subtract ? '-' : '+', v, slow);
+    if (n < 0) n = ExactQuotient(b, 0, t->intPtr, subtract ? '-' : '+', v, slow);
     exact_inside_ = false;
     if (n >= 0) return n;
   }
@@ -2568,6 +2731,26 @@ bool JoinSwitch(Fonction* f, int k) {
 
 }  // namespace
 
+namespace {
+
+// A lone comparison of two int cells that no run took in: the walk compares
+// them in place, which is quicker than a call into its code.
+void QuickConditionsBack(Fonction* f) {
+  for (int k = 0; k < f->nops && f->ops; k++) {
+    OperationScaned& op = f->ops[k];
+    const OpNode* t = op.tree;
+    if (op.kind != TYPE_CONDITIONCODE || !t || t->kind < NATIVE_EQ || t->kind > NATIVE_NE || !t->left || !t->right ||
+        !t->left->intPtr || !t->right->intPtr)
+      continue;
+    free(reinterpret_cast<void*>(op.code));
+    op.code = nullptr;
+    op.code_a = 0;
+    op.kind = TYPE_CONDITIONQ;
+  }
+}
+
+}  // namespace
+
 bool NativeFinish(Fonction* f) {
   const char* name = f->name ? f->name : "";
   if (limit_reason) {
@@ -2578,6 +2761,8 @@ bool NativeFinish(Fonction* f) {
   }
   if (PiecesSize(f) == 0) return true;
   JoinConditions(f);
+  QuickConditionsBack(f);
+  if (PiecesSize(f) == 0) return true;
   if (batch_depth > 0) {
     pending.push_back(f);
     return true;

@@ -234,7 +234,9 @@ enum {
   SCRIPT_FACT_ORDINARY = 2,
   SCRIPT_FACT_PLAIN_RETURN = 4,
   SCRIPT_FACT_GUARDED = 8,
-  SCRIPT_FACT_INT_TEST = 16
+  SCRIPT_FACT_INT_TEST = 16,
+  // A guarded return of plain arithmetic on both sides, its test an int one.
+  SCRIPT_FACT_PLAIN_GUARD = 32
 };
 
 // Argument records of one call site of a built-in in byte code or native

@@ -258,6 +258,50 @@ TEST_F(ScriptRun, ReturnsOfPlainArithmeticLeaveARunsRecords) {
   mad->compile_stopped = 0;
 }
 
+TEST_F(ScriptRun, GuardedReturnsOfPlainArithmeticLeaveARunsRecords) {
+  ASSERT_TRUE(
+      Load("int mx(int p, int q)\n{\nif (p > q)\n{\nreturn p;\n}\nreturn q * 2 - 1;\n}\n"
+           "float half(float f, int n)\n{\nif (n == 0)\n{\nreturn f * 3;\n}\nreturn f / 2;\n}\n"
+           "void LOOP()\n{\nint i;\nfor (i=0;i<3;i++)\n{\nemit(mx(i, 1) + mx(1, i));\nemitf(half(i, i));\n}\n}\n"));
+  std::string out;
+  RunLoop(&out);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(Emitted(), "2\n0\n2\n0.5\n5\n1\n");
+  EXPECT_TRUE(Function("mx")->ops[0].run_facts & SCRIPT_FACT_PLAIN_GUARD);
+  EXPECT_TRUE(Function("half")->ops[0].run_facts & SCRIPT_FACT_PLAIN_GUARD);
+  // Entered directly, on either side of the test, the records name the
+  // callee and the return it ran; the depths are back where they were.
+  Fonction* mx = Function("mx");
+  const int depth = prog->call_depth;
+  for (int p : {5, -5}) {
+    SCRIPT_RUNTIME_ERROR = nullptr;
+    SCRIPT_RUNTIME_ERROR_FN_CALLED = nullptr;
+    SCRIPT_RUNTIME_ERROR_BOUNDS = 1;
+    SCRIPT_RUNTIME_ERROR_LINE = -1;
+    function_in_execution = nullptr;
+    mx->params[0].ival = p;
+    mx->params[1].ival = 3;
+    EXPECT_EQ(mx->intExecute(nullptr, nullptr), 5);
+    EXPECT_STREQ(SCRIPT_RUNTIME_ERROR_FN_CALLED, "mx");
+    EXPECT_EQ(SCRIPT_RUNTIME_ERROR_BOUNDS, 0);
+    EXPECT_EQ(SCRIPT_RUNTIME_ERROR_LINE, mx->ops[p > 3 ? 1 : mx->ops[0].jump].line);
+    EXPECT_EQ(function_in_execution, mx);
+    EXPECT_EQ(static_cast<Fonction*>(prog->running), mx);
+    EXPECT_EQ(prog->call_depth, depth);
+  }
+  // With an error pending it stops before its first step, as a walk does.
+  emitted.clear();
+  testing::internal::CaptureStdout();
+  SCRIPT_RUNTIME_ERROR = "Faces index error.";
+  EXPECT_EQ(mx->intExecute(nullptr, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "mx[0]: Faces index error.\n");
+  SCRIPT_RUNTIME_ERROR = nullptr;
+  mx->compile_stopped = 1;
+  EXPECT_EQ(mx->floatExecute(nullptr, nullptr), 0.0f);
+  EXPECT_STREQ(SCRIPT_RUNTIME_ERROR, "Function not compiled.");
+  mx->compile_stopped = 0;
+}
+
 TEST_F(ScriptRun, RunShortcutsBelongToTheOperationList) {
   ASSERT_TRUE(
       Load("int pick(int n)\n{\nif (n>0)\n{\nreturn 1;\n}\nreturn 2;\n}\n"

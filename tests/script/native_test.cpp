@@ -1709,6 +1709,66 @@ TEST_F(NativeRuns, IntTargetsAgreeWithTheWalkAcrossTwoToThe24) {
   }
 }
 
+// Int targets of a quotient of int trees alone, or summed with or taken
+// from an int tree (in =, += and -=): the walk's rounded quotient and sum,
+// truncated, for divisors of every sign, zero (999999), literal powers of
+// two, values past 2^24 and the int range's ends, and sums around the bound
+// where the rounding reaches the next integer; byte code and native code
+// against the walk, and known answers.
+// The first line where two outcomes differ, with both lines; empty when equal.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int line = 1;; line++) {
+    const bool ra = bool(std::getline(sa, la)), rb = bool(std::getline(sb, lb));
+    if (!ra && !rb) return "";
+    if (ra != rb || la != lb)
+      return "line " + std::to_string(line) + ": " + (ra ? la : "(end)") + " against " + (rb ? lb : "(end)");
+  }
+}
+
+TEST_F(NativeRuns, IntQuotientsTruncateAsTheWalkRoundsThem) {
+  if (!Native()) GTEST_SKIP();
+  const std::string sweep =
+      "int av[14];\nint bv[12];\nint sv[10];\nvoid LOOP()\n{\nint i;\nint j;\nint k;\nint a;\nint b;\nint s;\nint r;\n"
+      "av[0] = 0;\nav[1] = 1;\nav[2] = 0 - 1;\nav[3] = 7;\nav[4] = 0 - 7;\nav[5] = 13;\nav[6] = 0 - 13;\n"
+      "av[7] = 5592405;\nav[8] = 5592406;\nav[9] = 16777215;\nav[10] = 0 - 16777216;\nav[11] = 16777217;\n"
+      "av[12] = 2147483647;\nav[13] = 0 - 2147483647 - 1;\nbv[0] = 1;\nbv[1] = 0 - 1;\nbv[2] = 2;\nbv[3] = 0 - 2;\n"
+      "bv[4] = 4;\nbv[5] = 7;\nbv[6] = 0 - 7;\nbv[7] = 3;\nbv[8] = 0;\nbv[9] = 1000;\nbv[10] = 16777216;\n"
+      "bv[11] = 65536;\nsv[0] = 0;\nsv[1] = 1;\nsv[2] = 0 - 1;\nsv[3] = 999;\nsv[4] = 0 - 999;\nsv[5] = 4194304;\n"
+      "sv[6] = 0 - 4194305;\nsv[7] = 5592404;\nsv[8] = 16777217;\nsv[9] = 8388608;\n"
+      "for (i=0;i<14;i++)\n{\nfor (j=0;j<12;j++)\n{\nfor (k=0;k<10;k++)\n{\na = av[i];\nb = bv[j];\ns = sv[k];\n"
+      "r = s + a / b;\nemit(r);\nr = s - a / b;\nemit(r);\nr = a / b - s;\nemit(r);\nr = a / b + s;\nemit(r);\n"
+      "r = a / b;\nemit(r);\nr = s;\nr += a / b;\nemit(r);\nr = s;\nr -= a / b;\nemit(r);\n"
+      "r = s % 1000 + a * 3 / b;\nemit(r);\nr = sv[k] - av[i] / bv[j];\nemit(r);\n"
+      "r = s + a / 4;\nemit(r);\nr = a / 2 - s;\nemit(r);\nr = s - a / 8;\nemit(r);\nr = (s + a) / 2;\nemit(r);\n"
+      "r = s + a / 7;\nemit(r);\nr = a / 1 + s;\nemit(r);\nr = s;\nr += a / 16;\nemit(r);\n"
+      // One past the float-made values: 16777217, -2147483647.
+      "a++;\nr = s + a / b;\nemit(r);\nr = a / b - s;\nemit(r);\nr = a / 4 + s;\nemit(r);\n}\n}\n}\n}\n";
+  // Known answers: -1 + 1 / 4 is -0.75, truncated to 0 (not -1 + 0); 5 -
+  // 7 / 2 is 1.5; a zero divisor of ints gives 999999; 16777217 is 16777216
+  // in float; 2147483647 is stored through a float as -2^31; 2^23 + 2 / 3
+  // rounds to 2^23 + 1.
+  const std::string known =
+      "int r;\nvoid LOOP()\n{\nint a;\nint b;\nint s;\ns = 0 - 1;\na = 1;\nb = 4;\nr = s + a / b;\nemit(r);\n"
+      "s = 5;\na = 7;\nb = 2;\nr = s - a / b;\nemit(r);\nr = a / b - s;\nemit(r);\nb = 0;\nr = s + a / b;\nemit(r);\n"
+      "a = 16777216;\na++;\nb = 1;\nr = a / b;\nemit(r);\na = 2147483647;\nb = 2;\nr = a / b;\nemit(r);\n"
+      "s = 8388608;\na = 2;\nb = 3;\nr = s + a / b;\nemit(r);\ns = 5592404;\na = 1;\nr = s + a / b;\nemit(r);\n"
+      "a = 0 - 7;\nr = a / 2;\nemit(r);\nr = 1 + a / 4;\nemit(r);\n}\n";
+  const char* known_answers = "0\n1\n-1\n1000004\n16777216\n-1073741824\n8388609\n5592404\n-3\n0\n";
+  // A divisor read outside its array: the walk's fault, the run stopping.
+  const std::string fault =
+      "int t[2];\nint r;\nvoid LOOP()\n{\nint k = 2;\nt[0] = 3;\nr = 1 + 7 / t[k];\nr = 5;\n}\n";
+  for (const std::string& text : {sweep, known, fault}) {
+    const std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
+    EXPECT_EQ(FirstDifference(RunIn(text, SCRIPT_COMPILE_BYTECODE), tree), "") << text;
+    EXPECT_EQ(FirstDifference(RunIn(text, SCRIPT_COMPILE_NATIVE), tree), "") << text;
+    EXPECT_GT(Count(TYPE_OPGENERATED), 0) << text;
+  }
+  RunIn(known, SCRIPT_COMPILE_NATIVE);
+  EXPECT_EQ(Emitted(), std::string(known_answers) + known_answers);  // the loop runs twice
+}
+
 // The installed loop hook, counted: how many loops it ran whole.
 RunCodeLoopHook native_loop = nullptr;
 int whole_loops = 0;
@@ -1911,19 +1971,26 @@ TEST_F(NativeRuns, ConditionsStoresAndSinesRunAsCode) {
     EXPECT_GT(code_runs[TYPE_OPGENERATED], 0);
     EXPECT_EQ(code_runs[TYPE_CONDITIONCODE] > 0, Count(TYPE_CONDITIONCODE) > 0);
   }
-  // A function that returns early on a comparison runs its condition code
-  // on every call.
-  ASSERT_TRUE(LoadIn("int r;\nint fib(int n)\n{\nif (n < 2)\n{\nreturn n;\n}\nreturn fib(n - 1) + fib(n - 2);\n}\n"
-                     "void LOOP()\n{\nr = fib(10);\n}\n",
-                     SCRIPT_COMPILE_NATIVE));
-  EXPECT_EQ(Function("fib")->ops[0].kind, TYPE_CONDITIONCODE);
-  memset(code_runs, 0, sizeof code_runs);
-  native_run = ScriptRunCode;
-  ScriptRunCode = CountedRun;
-  RunLoop();
-  ScriptRunCode = native_run;
-  EXPECT_EQ(prog->globals[0].ival, 55);
-  EXPECT_EQ(code_runs[TYPE_CONDITIONCODE], 177);
+  // A function that returns early on a comparison of a computed side runs
+  // its condition code on every call; on a lone comparison of two int cells
+  // that no run takes in, the walk compares them in place as in tree mode.
+  const struct {
+    const char* test;
+    int kind, runs;
+  } guards[] = {{"n - 1 < 1", TYPE_CONDITIONCODE, 177}, {"n < 2", TYPE_CONDITIONQ, 0}};
+  for (const auto& guard : guards) {
+    ASSERT_TRUE(LoadIn(std::string("int r;\nint fib(int n)\n{\nif (") + guard.test +
+                           ")\n{\nreturn n;\n}\nreturn fib(n - 1) + fib(n - 2);\n}\nvoid LOOP()\n{\nr = fib(10);\n}\n",
+                       SCRIPT_COMPILE_NATIVE));
+    EXPECT_EQ(Function("fib")->ops[0].kind, guard.kind) << guard.test;
+    memset(code_runs, 0, sizeof code_runs);
+    native_run = ScriptRunCode;
+    ScriptRunCode = CountedRun;
+    RunLoop();
+    ScriptRunCode = native_run;
+    EXPECT_EQ(prog->globals[0].ival, 55) << guard.test;
+    EXPECT_EQ(code_runs[TYPE_CONDITIONCODE], guard.runs) << guard.test;
+  }
 }
 
 // While a host's text hook replaces the library's, the lengths and
