@@ -701,10 +701,12 @@ class ReadyItems {
 };
 
 // Expected costs, in microseconds, from profiles of the seeded town: a
-// piece's patches, an object's records, a light's index (from its trees, or
-// before they are built from the faces its pieces gather).
+// piece's patches, an object's records with its bake that waits on them, a
+// light's index (from its trees, or before they are built from the faces its
+// pieces gather), a run of old trees freed.
 double PieceCost(const CObject3D* o) { return 0.5 * Faces(o); }
-double RecordsCost(const CObject3D* o) { return 1.2 * Faces(o); }
+double RecordsCost(const CObject3D* o) { return 1.8 * Faces(o); }
+const double kFreedCost = 2000;
 double IndexCost(const Construction& c) { return (c.day ? 5.0 : 13.0) * c.bsp->Roots.Count(); }
 double IndexCost(long long gathered) { return 0.4 * (double)gathered; }
 
@@ -803,7 +805,7 @@ void BuildShadowTrees(QEL* q, bool day, int daylight, float f, int workers, Reco
     if (piecesLeft[c] == 0) first.push_back({Item::INDEX, (int)c, 0});
   const int kFreed = 256;
   const int runs = (int)((old.size() + kFreed - 1) / kFreed);
-  for (int r = 0; r < runs; ++r) first.push_back({Item::FREED, r, 1});
+  for (int r = 0; r < runs; ++r) first.push_back({Item::FREED, r, kFreedCost});
   const int items = (int)pieces.size() + (int)builds.size() + runs + (records ? (int)records->firsts.size() : 0);
   ReadyItems work(items);
   work.Add(first);
