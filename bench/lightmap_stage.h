@@ -16,22 +16,24 @@ inline double SecondsSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-// The stage's seconds, the shadow trees and the light-map coordinates computed
-// on as many threads as the pool has workers; given phases (five), those of the BSPs, the
-// reservation, the pool up to its last job, the upload and the joins.
+// The stage's seconds as the load runs it: the shadow trees and the
+// light-map coordinates computed together on as many threads as the pool has
+// workers, the copies of the trees for those workers, the light-map pool (the
+// objects with the most sets given first) and the upload; given phases (five),
+// those of the trees with the reservation, the copies with the workers'
+// preparation, the pool up to its last job, the upload and the joins.
 inline double TimedLightmapStage(QEL* q, int workers, double* phases) {
   const auto start = std::chrono::steady_clock::now();
-  q->CalculeShadowTrees(true, 0, 1, workers);
-  q->DuplicateBaseBSP();
-  const double bsps = SecondsSince(start);
   q->InitLightmaps();
   std::vector<int> objects;
   for (int i = 0; i < q->nbWorld; ++i) objects.push_back(i);
-  q->CreateLightmapWorldObjects1(objects.data(), (int)objects.size(), workers);
+  q->CalculeShadowTreesAndReserve(true, 0, 1, workers, objects.data(), (int)objects.size());
+  const double bsps = SecondsSince(start);
+  q->DuplicateBaseBSP(workers);
   q->PrepareLightmapWorkers();
   const double reserved = SecondsSince(start);
   LM_THStart(q, workers);
-  for (int i = 0; i < q->nbWorld; ++i) LM_THGive(i);
+  for (int i : LightmapJobOrder(q, objects.data(), (int)objects.size())) LM_THGive(i);
   LM_THFinish();
   const double pooled = SecondsSince(start);
   LM_THREADS.store(0);

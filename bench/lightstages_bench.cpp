@@ -2,15 +2,15 @@
 // and 10 windows (no peer), over the recording back end:
 //
 // Light-map stage (light-map size 16, shadows in the light maps) with 1, 2, 4
-// and 8 workers: the day light's BSP and every point light's built on as many
-// threads as the pool has workers (CalculeShadowTrees, the trees that
-// CalculeBSPDayLight(0) and CalculeBSPLight(l, 1, 1) give one after another, as
-// the load builds them), DuplicateBaseBSP, the reservation in table order
-// (CreateLightmapWorldObjects1, its coordinates on as many threads as the pool
-// has workers), PrepareLightmapWorkers, the light-map pool
-// (LM_THStart, LM_THGive for every world object, LM_THFinish, LM_THWaitThreads)
-// and UploadLightmapWorldObjects. The light maps' RGBA copies of every worker
-// count must be those of one worker.
+// and 8 workers, as the load runs it: the day light's BSP and every point
+// light's with the reservation in table order, on as many threads as the pool
+// has workers (CalculeShadowTreesAndReserve: the trees that
+// CalculeBSPDayLight(0) and CalculeBSPLight(l, 1, 1) give one after another,
+// and CreateLightmapWorldObjects1's coordinates and numbers),
+// DuplicateBaseBSP for the workers, PrepareLightmapWorkers, the light-map pool
+// (LM_THStart, LM_THGive for every world object, the most light-map sets
+// first, LM_THFinish, LM_THWaitThreads) and UploadLightmapWorldObjects. The
+// light maps' RGBA copies of every worker count must be those of one worker.
 // Vertex-buffer stage (BSP shadows: ShadowsInLightmaps 0) with 1, 2, 4 and 8
 // workers, over the BSPs built once: DuplicateBaseBSP, the vertex-buffer pool
 // (THStart, THGive for every world object, THFinish, THWaitThreads),
@@ -57,6 +57,13 @@ struct Town {
   bool ready = false;
 };
 
+
+// FNV-1a of the bytes, to compare runs of different builds.
+unsigned long long Digest(const std::vector<unsigned char>& bytes) {
+  unsigned long long h = 1469598103934665603ull;
+  for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
 
 void Load(const char* when) {
   double l[3] = {};
@@ -120,10 +127,10 @@ Town& Prepared() {
     double phases[5];
     const double s = LightmapStage(q, kCounts[k], phases);
     t.maps[k] = LightmapBytes(t.api);
-    printf("  light-map stage, %d workers: %.3f s (BSPs %.3f, reservation %.3f, pool %.3f, joins %.4f, upload %.3f),"
-           " %zu light-map bytes%s\n",
+    printf("  light-map stage, %d workers: %.3f s (BSPs and reservation %.3f, copies and preparation %.3f, pool %.3f,"
+           " joins %.4f, upload %.3f), %zu light-map bytes (digest %016llx)%s\n",
            kCounts[k], s, phases[0], phases[1], phases[2], phases[4], phases[3], t.maps[k].size(),
-           k == 0 || t.maps[k] == t.maps[0] ? "" : ", NOT those of one worker");
+           Digest(t.maps[k]), k == 0 || t.maps[k] == t.maps[0] ? "" : ", NOT those of one worker");
     fflush(stdout);
     if (k > 0 && t.maps[k] != t.maps[0])
       t.mapError = std::to_string(kCounts[k]) + " workers do not give the light maps of one worker";
@@ -136,8 +143,9 @@ Town& Prepared() {
     long buffers = 0, triangles = 0;
     t.buffers[k] = WorldBufferBytes(q, &buffers, &triangles);
     printf("  vertex-buffer stage, %d workers: %.3f s (pool %.3f, joins %.4f, CleanGenerators %.4f, buffers %.3f),"
-           " %ld buffers, %ld triangles, %zu bytes%s\n",
+           " %ld buffers, %ld triangles, %zu bytes (digest %016llx)%s\n",
            kCounts[k], s, phases[0], phases[1], phases[2], phases[3], buffers, triangles, t.buffers[k].size(),
+           Digest(t.buffers[k]),
            k == 0 || t.buffers[k] == t.buffers[0] ? "" : ", NOT those of one worker");
     fflush(stdout);
     if (k > 0 && t.buffers[k] != t.buffers[0])

@@ -262,11 +262,20 @@ void DeleteBSP(CBSPLight*& copy) {
 
 }  // namespace
 
-void QEL::DuplicateBaseBSP() {
-  for (int k = 0; k < SCENE_THREADS; ++k) CopyBSP(DayLightBSPCopies[k], BSPDayLight);
+void QEL::DuplicateBaseBSP() { DuplicateBaseBSP(SCENE_THREADS); }
+
+void QEL::DuplicateBaseBSP(int threads) {
+  threads = threads < 0 ? 0 : threads > SCENE_THREADS ? SCENE_THREADS : threads;
   const int lights = LightsOf(this);
-  for (int i = 0; i < lights; ++i)
-    for (int k = 0; k < SCENE_THREADS; ++k) CopyBSP(LightBSPCopies[k][i], BSPLights[i]);
+  for (int k = 0; k < threads; ++k) {
+    CopyBSP(DayLightBSPCopies[k], BSPDayLight);
+    for (int i = 0; i < lights; ++i) CopyBSP(LightBSPCopies[k][i], BSPLights[i]);
+  }
+  // Copies of other threads would outlive the trees they list.
+  for (int k = threads; k < SCENE_THREADS; ++k) {
+    DeleteBSP(DayLightBSPCopies[k]);
+    for (int i = 0; i < SCENE_LIGHTS; ++i) DeleteBSP(LightBSPCopies[k][i]);
+  }
 }
 
 void QEL::CleanGenerators() {

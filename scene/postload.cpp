@@ -91,12 +91,10 @@ void Bake(QEL* q, unsigned options) {
   int workers = cores < 1 ? 1 : cores > SCENE_THREADS ? SCENE_THREADS : (int)cores;
   if (workers > SceneLightmapWorkerCap) workers = SceneLightmapWorkerCap < 0 ? 0 : SceneLightmapWorkerCap;
   const bool shadows = q->DayLightMode != 1 || q->ShadowsInLightmaps;
-  if (shadows) q->CalculeShadowTrees(exterior, q->DayLightMode, 1, workers < 1 ? 1 : workers);
-  q->DuplicateBaseBSP();
-
-  std::vector<int> reserved;
+  std::vector<int> reserved, baked;
   for (int i = 0; i < n; ++i) {
     if (!Eligible(q, i)) continue;
+    baked.push_back(i);
     if (Faces(q->World[i]) <= SceneBakeFaceCap) {
       reserved.push_back(i);
     } else {
@@ -104,12 +102,18 @@ void Bake(QEL* q, unsigned options) {
       q->WorldLightGroup[i][1] = 0;
     }
   }
-  q->CreateLightmapWorldObjects1(reserved.data(), (int)reserved.size(), workers);
+  // The trees and the reservation share the workers.
+  if (shadows)
+    q->CalculeShadowTreesAndReserve(exterior, q->DayLightMode, 1, workers < 1 ? 1 : workers, reserved.data(),
+                                    (int)reserved.size());
+  else
+    q->CreateLightmapWorldObjects1(reserved.data(), (int)reserved.size(), workers);
+  // Copies for the workers (slot 0 serves the loading thread when none starts).
+  q->DuplicateBaseBSP(workers < 1 ? 1 : workers);
   q->PrepareLightmapWorkers();
   // With no worker started the loading thread bakes.
   LM_THStart(q, workers);
-  for (int i = 0; i < n; ++i)
-    if (Eligible(q, i)) LM_THGive(i);
+  for (int i : LightmapJobOrder(q, baked.data(), (int)baked.size())) LM_THGive(i);
   LM_THFinish();
   LM_THREADS.store(0, std::memory_order_release);
   LM_THWaitThreads();

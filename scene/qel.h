@@ -722,6 +722,8 @@ class QEL : public QELFields {
   // Per-thread copies of the day-light and light BSPs (sharing their nodes), made
   // or refreshed; CleanGenerators frees them and the generator records.
   void DuplicateBaseBSP();
+  // The same for the first `threads` threads; the copies of the others are freed.
+  void DuplicateBaseBSP(int threads);
   void CleanGenerators();
   void resetClone(int n);
   void resetClones();
@@ -1846,9 +1848,13 @@ class QEL : public QELFields {
   void CalculeBSPDayLight(int daylight);
   // The trees of CalculeBSPDayLight(daylight) (when day) followed by those of
   // CalculeBSPLight(l, 1, f) for every light, built on up to `workers` threads
-  // (each object's patches and each run of trees a job). The gathering
+  // (each object's patches and each light's index a job). The gathering
   // generator and outline list are left alone: every job has its own.
   void CalculeShadowTrees(bool day, int daylight, float f, int workers);
+  // The same trees, and CreateLightmapWorldObjects1(objects, count, workers)'s
+  // records and numbers, on the same workers: an object's records are computed
+  // once every tree that gathers it has read it.
+  void CalculeShadowTreesAndReserve(bool day, int daylight, float f, int workers, const int* objects, int count);
   // Empties the generator and appends the world objects near the light at L and
   // seen from host h (the visibility table's column h, or links within depth).
   void Recurs_MergeObjectsLightGen(int h, CVector L, float reach, int depth);
@@ -1871,6 +1877,15 @@ class QEL : public QELFields {
   // coordinates are computed on up to `workers` threads first (each touches
   // only its object), the numbers then follow the list on this thread.
   void CreateLightmapWorldObjects1(const int* objects, int count, int workers);
+  // Its parts. The object-local one: world object i's records and face groups
+  // (touching only that object and its entries); its highest group, -1 when it
+  // takes no numbers.
+  int LightmapRecordsOf(int i);
+  // The entries of the list whose object no earlier entry holds; the others
+  // (computed again after them, in list order) go to *again.
+  std::vector<int> FirstLightmapEntries(const int* objects, int count, std::vector<int>* again) const;
+  // The numbers, in list order, from each entry's highest group.
+  void NumberLightmapObjects(const int* objects, int count, const int* highest);
   // Bakes and uploads world object i at once, on the calling thread.
   void CreateLightmapWorldObject(int i);
   // Lays out world object i's sets without baking; the next light-map number.

@@ -2,14 +2,14 @@
 // light-map size 16 with the shadows in the light maps, on 8 workers, beside a
 // ray-cast bake of the same texels.
 //
-// Ours: the day light's BSP and every point light's built on 8 threads
-// (CalculeShadowTrees, the trees of CalculeBSPDayLight and CalculeBSPLight(l, 1, 1)),
-// the per-worker copies (DuplicateBaseBSP), the light-map
-// numbers reserved in table order (CreateLightmapWorldObjects1, the coordinates
-// on 8 threads),
-// PrepareLightmapWorkers, the light-map pool with 8 workers (LM_THStart,
-// LM_THGive for every world object, LM_THFinish, LM_THWaitThreads) and the
-// upload (UploadLightmapWorldObjects).
+// Ours, as the load runs it: the day light's BSP and every point light's with
+// the light-map numbers reserved in table order, on 8 threads
+// (CalculeShadowTreesAndReserve: the trees of CalculeBSPDayLight and
+// CalculeBSPLight(l, 1, 1), CreateLightmapWorldObjects1's coordinates and
+// numbers), the workers' copies (DuplicateBaseBSP), PrepareLightmapWorkers,
+// the light-map pool with 8 workers (LM_THStart, LM_THGive for every world
+// object, the most sets first, LM_THFinish, LM_THWaitThreads) and the upload
+// (UploadLightmapWorldObjects).
 // Peer: one Embree 3 scene a light (built on a device of 8 threads) over the
 // faces our construction gathered as that light's occluders (taken once before
 // timing: our side gathers them on every run, the peer does not), the same
@@ -114,8 +114,9 @@ void Reserve(QEL* q) {
 }
 
 
-// Our whole stage; the seconds it took (and, given phases, those of the BSPs,
-// the reservation, the pool and the upload).
+// Our whole stage; the seconds it took (and, given phases, those of the BSPs
+// with the reservation, the copies with the workers' preparation, the pool and
+// the upload).
 double RunOurs(QEL* q, double* phases = nullptr) {
   double p[5];
   const double s = TimedLightmapStage(q, kWorkers, p);
@@ -222,7 +223,7 @@ Bench& Prepared() {
            " within 1/255 %ld, within 16/255 %ld, further %ld: %.3f%% agree\n",
            q->nbWorld, faces, q->nbVegetals, b.maps, b.texels, occluderFaces, oursSeconds, peerSeconds, differ[0],
            differ[1], differ[2], differ[3], 100 * b.agreeShare);
-    printf("  ours: BSPs and copies %.3f s, reservation %.3f s, pool %.3f s, upload %.3f s\n"
+    printf("  ours: BSPs and reservation %.3f s, copies and preparation %.3f s, pool %.3f s, upload %.3f s\n"
            "  peer: BVHs %.3f s, reservation %.3f s, bake %.3f s, upload %.3f s\n",
            phases[0], phases[1], phases[2], phases[3], peerPhases[0], peerPhases[1], peerPhases[2], peerPhases[3]);
     if (b.agreeShare < 0.99) b.error = "fewer than 99% of the texels agree within 1/255";

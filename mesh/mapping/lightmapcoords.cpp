@@ -222,18 +222,34 @@ CVector* LightmapCoordinates(CObject3D& o, int six, bool avg) {
   DirectedEdgeIndex index;
   if (!avg) index.Build(o);
 
-  std::vector<int> faces;
+  // The plain fill reads only the faces' tags and normals, which the mapping
+  // leaves alone: its groups are kept for the mapping instead of formed again.
+  std::vector<int> faces, seeds, members;
+  std::vector<size_t> starts;
   int groups = 0;
-  for (int seed = NextSeed(o, 0); seed >= 0; seed = NextSeed(o, seed + 1))
+  for (int seed = NextSeed(o, 0); seed >= 0; seed = NextSeed(o, seed + 1)) {
     FormGroup(o, index, seed, ++groups, avg, &faces);
+    if (avg) continue;
+    seeds.push_back(seed);
+    starts.push_back(members.size());
+    members.insert(members.end(), faces.begin(), faces.end());
+  }
+  starts.push_back(members.size());
 
   const int entries = six ? 6 : 4;
   CVector* frames = new (std::nothrow) CVector[((size_t)groups + 2) * (size_t)entries]();
   if (!frames) return nullptr;
 
+  VertexMarks marks;
+  if (!avg) {
+    for (int g = 1; g <= groups; ++g) {
+      faces.assign(members.begin() + (long)starts[(size_t)g - 1], members.begin() + (long)starts[(size_t)g]);
+      MapGroup(o, seeds[(size_t)g - 1], faces, avg, six != 0, frames + (size_t)g * (size_t)entries, marks);
+    }
+    return frames;
+  }
   for (int i = 0; i < o.nFaces; ++i) o.Faces[i].tag = 0;
   int g = 0;
-  VertexMarks marks;
   for (int seed = NextSeed(o, 0); seed >= 0 && g < groups; seed = NextSeed(o, seed + 1)) {
     FormGroup(o, index, seed, ++g, avg, &faces);
     MapGroup(o, seed, faces, avg, six != 0, frames + (size_t)g * (size_t)entries, marks);

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -631,9 +633,93 @@ void QEL::CalculeBSPDayLight(int daylight) {
   BSPDayLight->IndexDayLight(D);
 }
 
-void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
-  // One set of threads for the trees and the indexes, nested runs included.
-  CWorkerScope scope(workers);
+namespace {
+
+// The items of the construction (and of the light-map records given with it),
+// each run by one worker: the patches of one gathered object, the index of one
+// light's trees, the records of one world object, a run of old trees to free.
+struct Item {
+  enum Kinds { PIECE, INDEX, RECORDS, FREED };
+  int kind;
+  int arg;
+  double cost;  // expected microseconds of the item and of what waits on it: the longest first
+};
+
+bool Shorter(const Item& a, const Item& b) {
+  if (a.cost != b.cost) return a.cost < b.cost;
+  if (a.kind != b.kind) return a.kind > b.kind;
+  return a.arg > b.arg;  // the earlier first among equals
+}
+
+// Items taken by the workers as they become ready; an item finished makes
+// ready those that waited on it.
+class ReadyItems {
+ public:
+  explicit ReadyItems(int items) : left_(items) {}
+  void Add(const Item& item) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Push(item);
+  }
+  void Add(const std::vector<Item>& items) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (const Item& item : items) Push(item);
+  }
+  // The next item, or false once every item has run. A worker waits only
+  // while another runs an item, whose end may make more ready.
+  bool Take(Item* item) {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      if (!ready_.empty()) {
+        std::pop_heap(ready_.begin(), ready_.end(), Shorter);
+        *item = ready_.back();
+        ready_.pop_back();
+        ++running_;
+        return true;
+      }
+      if (left_ == 0 || running_ == 0) return false;
+      changed_.wait(hold);
+    }
+  }
+  void Finished() {
+    std::lock_guard<std::mutex> hold(lock_);
+    --running_;
+    --left_;
+    changed_.notify_all();
+  }
+
+ private:
+  void Push(const Item& item) {
+    ready_.push_back(item);
+    std::push_heap(ready_.begin(), ready_.end(), Shorter);
+    changed_.notify_one();
+  }
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<Item> ready_;
+  int left_;
+  int running_ = 0;
+};
+
+// Expected costs, in microseconds, from profiles of the seeded town: a
+// piece's patches, an object's records with its bake that waits on them, a
+// light's index (from its trees, or before they are built from the faces its
+// pieces gather), a run of old trees freed.
+double PieceCost(const CObject3D* o) { return 0.5 * Faces(o); }
+double RecordsCost(const CObject3D* o) { return 1.8 * Faces(o); }
+const double kFreedCost = 2000;
+double IndexCost(const Construction& c) { return (c.day ? 5.0 : 13.0) * c.bsp->Roots.Count(); }
+double IndexCost(long long gathered) { return 0.4 * (double)gathered; }
+
+// The records asked with the construction: the entries of a list whose
+// objects are computed on the workers, and each entry's highest group.
+struct Records {
+  QEL* scene;
+  const int* objects;
+  std::vector<int> firsts;  // entries computed on the workers
+  std::vector<int>* highest;
+};
+
+void BuildShadowTrees(QEL* q, bool day, int daylight, float f, int workers, Records* records) {
   std::vector<Construction> builds;
   std::vector<Piece> pieces;
   auto add = [&](CBSPLight* bsp, bool isDay, const CVector& at, const std::vector<Source>& sources) {
@@ -644,15 +730,14 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
       pieces.back().source = s;
     }
   };
-  const int lights = Renderer ? std::min(Renderer->lightCount, (int)SCENE_LIGHTS) : 0;
-  if (day && !BSPDayLight) BSPDayLight = new CBSPLight;
+  const int lights = q->Renderer ? std::min(q->Renderer->lightCount, (int)SCENE_LIGHTS) : 0;
+  if (day && !q->BSPDayLight) q->BSPDayLight = new CBSPLight;
   for (int l = 0; l < lights; ++l)
-    if (!BSPLights[l]) BSPLights[l] = new CBSPLight;
-  // The old trees are taken from their lights here and freed by the workers
-  // once the indexes are handed out.
+    if (!q->BSPLights[l]) q->BSPLights[l] = new CBSPLight;
+  // The old trees are taken from their lights here and freed by the workers.
   std::vector<CBSPLightNode*> old;
   for (int l = 0; l <= lights; ++l) {
-    CBSPLight* bsp = l < lights ? BSPLights[l] : day ? BSPDayLight : nullptr;
+    CBSPLight* bsp = l < lights ? q->BSPLights[l] : day ? q->BSPDayLight : nullptr;
     if (!bsp) continue;
     if (!bsp->SharedTrees) {
       bool listed = false;
@@ -669,13 +754,13 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
   // On this thread, in the order of the one-thread constructions: the sources,
   // the marks they set, and the world positions of the objects gathered as they
   // are (a placed mesh is gathered at once: one mesh may serve several trees).
-  if (day) add(BSPDayLight, true, DayLightVector, DaySources(this, daylight));
+  if (day) add(q->BSPDayLight, true, q->DayLightVector, DaySources(q, daylight));
   for (int l = 0; l < lights; ++l) {
-    CBSPLight* bsp = BSPLights[l];
-    const CVector L = LightPosition(Renderer, l);
-    const int h = Host(this, L);
+    CBSPLight* bsp = q->BSPLights[l];
+    const CVector L = LightPosition(q->Renderer, l);
+    const int h = Host(q, L);
     bsp->LightObject = h;
-    add(bsp, false, L, PointSources(this, h, L, f * 2 * LightFadeRadius, kLinkDepth));
+    add(bsp, false, L, PointSources(q, h, L, f * 2 * q->LightFadeRadius, kLinkDepth));
   }
   for (Piece& p : pieces) {
     CObject3D* o = p.source.object;
@@ -687,49 +772,113 @@ void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
     if (GeneratorRoom(&p.filled, Vertices(o), Faces(o))) p.filled->AddCalc(o);
   }
 
-  // The patches and their trees, largest objects first.
-  std::vector<int> order(pieces.size());
-  for (size_t k = 0; k < order.size(); ++k) order[k] = (int)k;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return Faces(pieces[a].source.object) > Faces(pieces[b].source.object); });
-  const int threads = std::max(1, std::min(workers, (int)pieces.size()));
-  std::vector<CGenerator*> scratch((size_t)threads, nullptr);
-  TakeSpares(&scratch);
-  std::atomic<int> next{0};
+  // What waits: each light's index on its patches; an object's records on
+  // every patch work that reads the object.
+  std::vector<int> piecesLeft(builds.size(), 0);
+  std::unordered_map<const CObject3D*, int> readers;
+  for (const Piece& p : pieces) {
+    ++piecesLeft[(size_t)p.construction];
+    ++readers[p.source.object];
+  }
+  std::unordered_map<const CObject3D*, std::vector<int>> waiting;  // entries by object
+  std::vector<Item> first;
+  if (records)
+    for (int e : records->firsts) {
+      const CObject3D* o = q->World[records->objects[e]];
+      if (readers.count(o))
+        waiting[o].push_back(e);
+      else
+        first.push_back({Item::RECORDS, e, RecordsCost(o)});
+    }
+  // A piece goes by the longest work it holds back: its light's index, or
+  // the records of its object.
+  std::vector<long long> gathered(builds.size(), 0);
+  for (const Piece& p : pieces) gathered[(size_t)p.construction] += Faces(p.source.object);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Piece& p = pieces[k];
+    const auto held = waiting.find(p.source.object);
+    const double after = std::max(IndexCost(gathered[(size_t)p.construction]),
+                                  held == waiting.end() ? 0.0 : RecordsCost(p.source.object));
+    first.push_back({Item::PIECE, (int)k, PieceCost(p.source.object) + after});
+  }
+  for (size_t c = 0; c < builds.size(); ++c)
+    if (piecesLeft[c] == 0) first.push_back({Item::INDEX, (int)c, 0});
   const int kFreed = 256;
   const int runs = (int)((old.size() + kFreed - 1) / kFreed);
+  for (int r = 0; r < runs; ++r) first.push_back({Item::FREED, r, kFreedCost});
+  const int items = (int)pieces.size() + (int)builds.size() + runs + (records ? (int)records->firsts.size() : 0);
+  ReadyItems work(items);
+  work.Add(first);
+  std::mutex counts;  // piecesLeft, readers, waiting
+
+  const int threads = std::max(1, std::min(workers, items));
+  std::vector<CGenerator*> scratch((size_t)threads, nullptr);
+  TakeSpares(&scratch);
   RunTasks(threads, threads, [&](int w) {
-    for (int k; (k = next.fetch_add(1)) < (int)order.size();) {
-      Piece& p = pieces[(size_t)order[(size_t)k]];
-      PatchesOf(p, builds[(size_t)p.construction], scratch[(size_t)w]);
-      DeleteGenerator(p.filled);
-      p.filled = nullptr;
+    for (Item item; work.Take(&item);) {
+      // An item that throws makes nothing ready: the others end, and RunTasks
+      // throws again.
+      struct Done {
+        ReadyItems& work;
+        ~Done() { work.Finished(); }
+      } done{work};
+      if (item.kind == Item::PIECE) {
+        Piece& p = pieces[(size_t)item.arg];
+        PatchesOf(p, builds[(size_t)p.construction], scratch[(size_t)w]);
+        DeleteGenerator(p.filled);
+        p.filled = nullptr;
+        std::vector<Item> next;
+        bool joined = false;
+        {
+          std::lock_guard<std::mutex> hold(counts);
+          joined = --piecesLeft[(size_t)p.construction] == 0;
+          if (--readers[p.source.object] == 0) {
+            auto it = waiting.find(p.source.object);
+            if (it != waiting.end())
+              for (int e : it->second) next.push_back({Item::RECORDS, e, RecordsCost(p.source.object)});
+          }
+        }
+        if (joined) {
+          // The light's trees in the order a single thread adds them.
+          const Construction& c = builds[(size_t)p.construction];
+          for (const Piece& o : pieces)
+            if (o.construction == p.construction)
+              for (size_t i = 0; i < o.roots.size(); ++i) c.bsp->AddBuilt(o.roots[i], o.boxes[i]);
+          next.push_back({Item::INDEX, p.construction, IndexCost(c)});
+        }
+        work.Add(next);
+      } else if (item.kind == Item::INDEX) {
+        const Construction& c = builds[(size_t)item.arg];
+        if (c.day)
+          c.bsp->IndexDayLight(c.at, 1);
+        else
+          c.bsp->IndexPointLight(c.at, 1);
+      } else if (item.kind == Item::RECORDS) {
+        (*records->highest)[(size_t)item.arg] = records->scene->LightmapRecordsOf(records->objects[item.arg]);
+      } else {
+        for (size_t t = (size_t)item.arg * kFreed; t < old.size() && t < (size_t)(item.arg + 1) * kFreed; ++t)
+          CBSPLight::FreeNode(old[t]);
+      }
     }
   });
-
   GiveSpares(&scratch);
+}
 
-  for (Piece& p : pieces)
-    for (size_t i = 0; i < p.roots.size(); ++i) builds[(size_t)p.construction].bsp->AddBuilt(p.roots[i], p.boxes[i]);
+}  // namespace
 
-  // The indexes, the largest sets of trees first; the day light's runs of
-  // trees and the lights' cube faces share the workers.
-  std::vector<int> sets(builds.size());
-  for (size_t k = 0; k < sets.size(); ++k) sets[k] = (int)k;
-  std::stable_sort(sets.begin(), sets.end(), [&](int a, int b) {
-    return builds[(size_t)a].bsp->Roots.Count() > builds[(size_t)b].bsp->Roots.Count();
-  });
-  // Then the old trees, in runs.
-  RunTasks((int)sets.size() + runs, workers, [&](int k) {
-    if (k >= (int)sets.size()) {
-      const size_t r = (size_t)(k - (int)sets.size());
-      for (size_t t = r * kFreed; t < old.size() && t < (r + 1) * kFreed; ++t) CBSPLight::FreeNode(old[t]);
-      return;
-    }
-    const Construction& c = builds[(size_t)sets[(size_t)k]];
-    if (c.day)
-      c.bsp->IndexDayLight(c.at, workers);
-    else
-      c.bsp->IndexPointLight(c.at, workers);
-  });
+void QEL::CalculeShadowTrees(bool day, int daylight, float f, int workers) {
+  BuildShadowTrees(this, day, daylight, f, workers, nullptr);
+}
+
+void QEL::CalculeShadowTreesAndReserve(bool day, int daylight, float f, int workers, const int* objects, int count) {
+  if (count <= 0) {
+    BuildShadowTrees(this, day, daylight, f, workers, nullptr);
+    return;
+  }
+  std::vector<int> highest((size_t)count, -1);
+  std::vector<int> again;
+  Records r{this, objects, FirstLightmapEntries(objects, count, &again), &highest};
+  BuildShadowTrees(this, day, daylight, f, workers, &r);
+  for (int k : again) highest[(size_t)k] = LightmapRecordsOf(objects[k]);
+  NumberLightmapObjects(objects, count, highest.data());
 }

@@ -249,45 +249,35 @@ void QEL::FreeLightmapPending(int i) {
 
 void QEL::CreateLightmapWorldObject1(int i) { CreateLightmapWorldObjects1(&i, 1, 0); }
 
-void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers) {
-  if (count <= 0) return;
-  // Object-local part: the records and the highest group (-1: no numbers).
-  std::vector<int> highest((size_t)count, -1);
-  auto records = [this, objects, &highest](int k) {
-    const int i = objects[k];
-    if (i < 0 || i >= SCENE_OBJECTS || !World[i]) return;
-    CObject3D* o = World[i];
-    o->Properties[6] = o->Properties[7] = o->Properties[8] = 0;
-    WorldLightGroup[i][1] = 0;
-    if (WorldLightingMode[i] == 1) return;
-    FreeLightmapPending(i);
-    delete[] WorldLightmapRecords[i];
-    WorldLightmapRecords[i] = Sound(o) ? o->CalculateLightmapCoordinates(1) : nullptr;
-    // Records that memory refused still leave the groups in the face tags.
-    highest[(size_t)k] = Sound(o) ? Highest(o) : 0;
-  };
-  // An object listed twice (or two slots holding one object) is computed by
-  // its first entry on the threads, then again in list order for the others.
-  std::vector<int> firsts, again;
-  {
-    std::unordered_set<const void*> seen;
-    for (int k = 0; k < count; ++k) {
-      const int i = objects[k];
-      const bool valid = i >= 0 && i < SCENE_OBJECTS && World[i];
-      if (!valid) continue;
-      (seen.insert(World[i]).second ? firsts : again).push_back(k);
-    }
-  }
-  const int threads = std::min<int>(workers, (int)firsts.size());
-  if (threads <= 1) {
-    for (int k = 0; k < count; ++k) records(k);
-  } else {
-    RunTasks((int)firsts.size(), threads, [&](int j) { records(firsts[(size_t)j]); });
-    for (int k : again) records(k);
-  }
+int QEL::LightmapRecordsOf(int i) {
+  if (i < 0 || i >= SCENE_OBJECTS || !World[i]) return -1;
+  CObject3D* o = World[i];
+  o->Properties[6] = o->Properties[7] = o->Properties[8] = 0;
+  WorldLightGroup[i][1] = 0;
+  if (WorldLightingMode[i] == 1) return -1;
+  FreeLightmapPending(i);
+  delete[] WorldLightmapRecords[i];
+  WorldLightmapRecords[i] = Sound(o) ? o->CalculateLightmapCoordinates(1) : nullptr;
+  // Records that memory refused still leave the groups in the face tags.
+  return Sound(o) ? Highest(o) : 0;
+}
+
+std::vector<int> QEL::FirstLightmapEntries(const int* objects, int count, std::vector<int>* again) const {
+  std::vector<int> firsts;
+  std::unordered_set<const void*> seen;
   for (int k = 0; k < count; ++k) {
     const int i = objects[k];
-    const int h = highest[(size_t)k];
+    const bool valid = i >= 0 && i < SCENE_OBJECTS && World[i];
+    if (!valid) continue;
+    (seen.insert(World[i]).second ? firsts : *again).push_back(k);
+  }
+  return firsts;
+}
+
+void QEL::NumberLightmapObjects(const int* objects, int count, const int* highest) {
+  for (int k = 0; k < count; ++k) {
+    const int i = objects[k];
+    const int h = highest[k];
     if (h < 0) continue;
     const long long next = (long long)LightmapGroupCounter + 8LL * h;
     WorldLightGroup[i][0] = LightmapGroupCounter;
@@ -295,6 +285,25 @@ void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers
     WorldLightGroup[i][1] = h;
     LightmapGroupCounter = (int)next;
   }
+}
+
+void QEL::CreateLightmapWorldObjects1(const int* objects, int count, int workers) {
+  if (count <= 0) return;
+  // Object-local part: the records and the highest group (-1: no numbers).
+  std::vector<int> highest((size_t)count, -1);
+  auto records = [this, objects, &highest](int k) { highest[(size_t)k] = LightmapRecordsOf(objects[k]); };
+  // An object listed twice (or two slots holding one object) is computed by
+  // its first entry on the threads, then again in list order for the others.
+  std::vector<int> again;
+  const std::vector<int> firsts = FirstLightmapEntries(objects, count, &again);
+  const int threads = std::min<int>(workers, (int)firsts.size());
+  if (threads <= 1) {
+    for (int k = 0; k < count; ++k) records(k);
+  } else {
+    RunTasks((int)firsts.size(), threads, [&](int j) { records(firsts[(size_t)j]); });
+    for (int k : again) records(k);
+  }
+  NumberLightmapObjects(objects, count, highest.data());
 }
 
 unsigned char* QEL::scale1mt(unsigned char* image) { return Sample(image, 1, image ? NewImage(1) : nullptr); }

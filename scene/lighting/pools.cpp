@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "render/api.h"  // Required for: getNumCores()
@@ -151,6 +152,13 @@ int LightmapWorkerCount(int cores) {
 int VertexBufferWorkerCount(int cores) {
   if (cores < 3) return 2;
   return cores > SCENE_THREADS ? SCENE_THREADS : cores;
+}
+
+std::vector<int> LightmapJobOrder(const QEL* scene, const int* objects, int count) {
+  std::vector<int> order(objects, objects + (count > 0 ? count : 0));
+  auto sets = [scene](int i) { return i >= 0 && i < SCENE_OBJECTS ? scene->WorldLightGroup[i][1] : 0; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sets(a) > sets(b); });
+  return order;
 }
 
 void VertexBufferJob(QEL* scene, int k, int w) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "scene/qel.h"
 
@@ -37,6 +38,12 @@ int PoolProcessorCount();
 // the vertex-buffer pool 2 below three cores, else the cores, at most 32.
 int LightmapWorkerCount(int cores);
 int VertexBufferWorkerCount(int cores);
+
+// The order in which the count objects' light-map jobs are given: the most
+// light-map sets first, so that the longest jobs start first and the others
+// fill around them; ties in list order. Each job writes only its object, so
+// the maps are those of any order.
+std::vector<int> LightmapJobOrder(const QEL* scene, const int* objects, int count);
 
 // Worker i serves its cell until the run flag is 0, then sets its exit flag.
 void LM_ThreadObj(int* index);

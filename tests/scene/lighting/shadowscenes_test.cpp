@@ -264,6 +264,85 @@ TEST_F(ShadowScenes, TreesBuiltOnWorkersAreThoseOfOneThread) {
   }
 }
 
+// What the reservation leaves on each listed object: its numbers, records,
+// face groups and normals, and its vertices' light-map coordinates and tags.
+std::vector<unsigned char> Reserved(QEL* q) {
+  std::vector<unsigned char> out;
+  for (int i = 0; i < q->nbWorld; ++i) {
+    const CObject3D* o = q->World[i];
+    Put(out, q->WorldLightGroup[i], sizeof q->WorldLightGroup[i]);
+    const int h = q->WorldLightGroup[i][1];
+    if (q->WorldLightmapRecords[i]) Put(out, q->WorldLightmapRecords[i], 6 * ((size_t)h + 1) * sizeof(CVector));
+    for (int f = 0; f < o->nFaces; ++f) {
+      Put(out, &o->Faces[f].tag, sizeof o->Faces[f].tag);
+      Put(out, &o->Faces[f].Norm, sizeof(CVector));
+    }
+    for (int v = 0; v < o->nVertices; ++v) {
+      Put(out, &o->Vertices[v].Map2, sizeof o->Vertices[v].Map2);
+      Put(out, &o->Vertices[v].tag, sizeof o->Vertices[v].tag);
+      Put(out, &o->Vertices[v].Norm, sizeof(CVector));
+    }
+  }
+  return out;
+}
+
+// The trees built with the reservation on the same workers are those built
+// before it, and the reservation that of CreateLightmapWorldObjects1 after
+// them: the faces' normals are tilted first, so that a reservation (which
+// computes them again) running before a tree has read its object changes the
+// planes of that tree's caps. The list holds an object twice and an empty entry.
+TEST_F(ShadowScenes, TreesWithTheReservationAreTheTreesThenTheReservation) {
+  const IndexedScene scenes[] = {
+      {"terrain", ls::BuildTerrainScene, 0, true},
+      {"town with trees",
+       [](QEL* s, C3DAPIBASE* a) {
+         ls::BuildTownScene(s, a, 5, 0.1f);
+         ls::AddTownTrees(s, 5);
+         s->Boxes();
+       },
+       0, true},
+  };
+  for (const IndexedScene& s : scenes) {
+    SCOPED_TRACE(s.name);
+    s.build(q, api);
+    const int lights = api->lightCount;
+    std::vector<int> list;
+    for (int i = 0; i < q->nbWorld; ++i) list.push_back(i);
+    list.push_back(1);
+    list.push_back(-1);
+    std::vector<std::vector<CVector>> normals((size_t)q->nbWorld);
+    for (int i = 0; i < q->nbWorld; ++i)
+      for (int f = 0; f < q->World[i]->nFaces; ++f)
+        normals[(size_t)i].push_back(q->World[i]->Faces[f].Norm + CVector{0.002f, 0.001f, -0.0015f});
+    auto tilted = [&] {
+      for (int i = 0; i < q->nbWorld; ++i)
+        for (int f = 0; f < q->World[i]->nFaces; ++f) q->World[i]->Faces[f].Norm = normals[(size_t)i][(size_t)f];
+      q->LightmapGroupCounter = 8;
+    };
+    tilted();
+    q->CalculeShadowTrees(true, 0, 1, 1);
+    q->CreateLightmapWorldObjects1(list.data(), (int)list.size(), 1);
+    std::vector<std::vector<unsigned char>> serial = SceneTrees(q, lights);
+    serial.push_back(Reserved(q));
+    EXPECT_GT(q->BSPDayLight->Roots.Count(), 0);
+    for (int workers : {1, 2, 3, 8}) {
+      SCOPED_TRACE(workers);
+      tilted();
+      q->CalculeShadowTreesAndReserve(true, 0, 1, workers, list.data(), (int)list.size());
+      std::vector<std::vector<unsigned char>> pooled = SceneTrees(q, lights);
+      pooled.push_back(Reserved(q));
+      ASSERT_EQ(pooled.size(), serial.size());
+      for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(pooled[k] == serial[k]) << "record " << k;
+    }
+    for (int i = 0; i < q->nbWorld; ++i) {
+      delete[] q->WorldLightmapRecords[i];
+      q->WorldLightmapRecords[i] = nullptr;
+    }
+    if (q->nbVegetals > 0) ls::ReleaseTownExtras(q);
+    NextScene();
+  }
+}
+
 TEST_F(ShadowScenes, EveryTreeStoresAndLoadsWhole) {
   const IndexedScene scenes[] = {
       {"room", ls::BuildRoomScene, 0, false},
