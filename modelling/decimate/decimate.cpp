@@ -753,7 +753,11 @@ CVector interpolate(const CVector& p, const CVector& a, const CVector& b, const 
 
 void LinearMappingApprox(CObject3D* obj, bool leftShift) {
   if (!obj) return;
-  CObject3D* welded = ConvertLinear(obj, SMALLF, leftShift ? SMALLF3 * 4 : SMALLF2 * 0.5f);
+  // Within the object's arrays where it has no key frames: a large result's
+  // records are not copied twice more.
+  const float mapDist = leftShift ? SMALLF3 * 4 : SMALLF2 * 0.5f;
+  if (ConvertLinearInPlace(obj, SMALLF, mapDist)) return;
+  CObject3D* welded = ConvertLinear(obj, SMALLF, mapDist);
   if (!welded) return;
   ReplaceArrays(obj, welded->Vertices, welded->nVertices, welded->Faces, welded->nFaces);
   welded->Vertices = nullptr;
