@@ -63,6 +63,38 @@ void CarryValues(CObject3D* d, const CObject3D* s) {
   }
 }
 
+// The tables of a decimation, kept per thread from call to call: a large
+// mesh's tables are hundreds of megabytes, whose fresh pages the kernel would
+// clear on every call. Tables far larger than a call needed are handed back
+// after it. A decimation started while another one on the same thread is
+// under way (a task taken meanwhile) has tables of its own.
+class KeptTables {
+ public:
+  KeptTables() : own_(taken_) {
+    if (!own_) {
+      taken_ = true;
+      s.swap_tables(spare_);
+    }
+  }
+  ~KeptTables() {
+    if (own_) return;
+    s.swap_tables(spare_);
+    taken_ = false;
+    if (need && spare_.table_bytes() > 4 * need + ((size_t)64 << 20)) spare_ = Simplifyier();
+  }
+  KeptTables(const KeptTables&) = delete;
+  KeptTables& operator=(const KeptTables&) = delete;
+  Simplifyier s;
+  size_t need = 0;  // the bytes of the call's tables, once they are filled
+
+ private:
+  bool own_;
+  static thread_local Simplifyier spare_;
+  static thread_local bool taken_;
+};
+thread_local Simplifyier KeptTables::spare_;
+thread_local bool KeptTables::taken_ = false;
+
 // The decimation of a whole object (borders protected or not).
 CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness, bool leftShift) {
   if (!obj || !AllFaceCornersValid(*obj)) return nullptr;
@@ -75,9 +107,13 @@ CObject3D* Whole(CObject3D* obj, int percent, int protect, float aggressiveness,
   CObject3D* r;
   {
     // Vertices at one place merge whatever their mapping; each corner keeps its own.
-    Simplifyier s;
+    KeptTables kept;
+    Simplifyier& s = kept.s;
     if (!s.load_weld(obj, SMALLF, 100.0f, protect)) return obj->Duplicate2();
     const int faces = (int)s.triangles.size();
+    kept.need = (size_t)faces * (sizeof(Simplifyier::Triangle) + sizeof(Simplifyier::TriangleAttrs) +
+                                 6 * sizeof(Simplifyier::TriangleRef)) +
+                s.vertices.size() * sizeof(Simplifyier::Vertex);
     int64_t target = (int64_t)percent * faces / 100;
     if (target > faces) target = faces;
     if (target < 0) target = 0;
@@ -166,7 +202,6 @@ bool Simplifyier::load_weld(CObject3D* obj, float dist, float mapDist, int prote
   vertices.clear();
   refs.clear();
   markBorderFaces = false;
-  std::vector<int> where, from;
   // The records move within obj's arrays: a second copy of a large mesh's
   // records would outweigh the tables.
   if (!WeldVertices(obj, dist, mapDist, where, from, true)) return false;
@@ -228,14 +263,6 @@ void Simplifyier::fill(const CObject3D* obj) {
     triangles.push_back(t);
     attrs.push_back(AttrsOf(f));
   }
-}
-
-void Simplifyier::triangle_errors(Triangle& t) {
-  CVector p;
-  t.err[0] = calculate_error(t.v[0], t.v[1], p);
-  t.err[1] = calculate_error(t.v[1], t.v[2], p);
-  t.err[2] = calculate_error(t.v[2], t.v[0], p);
-  t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
 }
 
 void Simplifyier::simplify_mesh(int target, float aggressiveness, bool) {
@@ -332,11 +359,6 @@ void Simplifyier::update_mesh(int pass) {
       for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 10; ++k) vertices[t.v[c]].q[k] += plane[k];
     }
-    for (size_t i = 0; i < triangles.size(); ++i) {
-      if (i + kAhead < triangles.size())
-        for (int c = 0; c < 3; ++c) Prefetch(vertices[(size_t)triangles[i + kAhead].v[c]]);
-      triangle_errors(triangles[i]);
-    }
   }
   // The counts and fill positions go through a compact table: the corners
   // reach the vertices at random.
@@ -358,10 +380,13 @@ void Simplifyier::update_mesh(int pass) {
     for (int c = 0; c < 3; ++c) refs[(size_t)at[(size_t)t.v[c]]++] = TriangleRef{(unsigned)i, (unsigned)c};
   }
   if (pass == 0) {
+    edge_errors();
     // A vertex is on a border when another vertex shows up in only one of its
     // triangles; counts are kept by id, stamped with the vertex counting.
     const size_t nv = vertices.size();
-    std::vector<int> stamp(nv, -1), count(nv, 0), ids;
+    stamp.assign(nv, -1);
+    count.assign(nv, 0);
+    std::vector<int> ids;
     for (Vertex& v : vertices) v.border = 0;
     for (size_t i = 0; i < nv; ++i) {
       const Vertex& v = vertices[i];
@@ -391,6 +416,42 @@ void Simplifyier::update_mesh(int pass) {
     }
     markBorderFaces = false;
   }
+}
+
+void Simplifyier::edge_errors() {
+  // An edge's error does not depend on its direction: each edge takes it once,
+  // at its lower end, for the two (or more) triangles holding it. The errors
+  // are taken before the first pass marks the borders.
+  const size_t nv = vertices.size();
+  stamp.assign(nv, -1);
+  edgeErrors.resize(nv);
+  auto error = [this](int v, int w) {
+    if (stamp[(size_t)w] != v) {
+      CVector p;
+      stamp[(size_t)w] = v;
+      edgeErrors[(size_t)w] = calculate_error(v, w, p);
+    }
+    return edgeErrors[(size_t)w];
+  };
+  for (size_t i = 0; i < nv; ++i) {
+    const int v = (int)i, start = vertices[i].tstart, n = vertices[i].tcount;
+    if (i + kAhead < nv) Prefetch(vertices[i + kAhead]);
+    for (int j = 0; j < n; ++j) {
+      const TriangleRef r = refs[(size_t)(start + j)];
+      Triangle& t = triangles[(size_t)r.tid];
+      if (j + 2 < n) {
+        const TriangleRef& a = refs[(size_t)(start + j + 2)];
+        const Triangle& u = triangles[(size_t)a.tid];
+        Prefetch(vertices[(size_t)u.v[(a.tvertex + 1) % 3]]);
+        Prefetch(vertices[(size_t)u.v[(a.tvertex + 2) % 3]]);
+      }
+      // The edge leaving v at corner s, and the one coming into it.
+      const int s = r.tvertex, out = t.v[(s + 1) % 3], in = t.v[(s + 2) % 3];
+      if (out >= v) t.err[s] = error(v, out);
+      if (in > v) t.err[(s + 2) % 3] = error(v, in);
+    }
+  }
+  for (Triangle& t : triangles) t.err[3] = f_min(t.err[0], f_min(t.err[1], t.err[2]));
 }
 
 float Simplifyier::calculate_error(int a, int b, CVector& result) {
@@ -584,7 +645,7 @@ CObject3D* Simplifyier::get() {
   std::vector<Use> use(nv, Use{CVector2{}, 0});
   std::vector<int> source;  // the vertex of each copy
   std::vector<CVector2> copyMap;
-  std::vector<int> corners(nt * 3);
+  corners.resize(nt * 3);
   for (size_t i = 0; i < nt; ++i) {
     const Triangle& t = triangles[i];
     const TriangleAttrs& a = attrs[i];
@@ -607,6 +668,7 @@ CObject3D* Simplifyier::get() {
   CObject3D* r = new CObject3D;
   // Every record is written whole, so the arrays are not zeroed first.
   CVertex* out = total ? new CVertex[total] : nullptr;
+  if (out) AdviseHugePages(out, total * sizeof(CVertex));
   for (size_t i = 0; i < total; ++i) {
     const bool copy = i >= nv;
     const Vertex& v = vertices[copy ? (size_t)source[i - nv] : i];
@@ -618,6 +680,7 @@ CObject3D* Simplifyier::get() {
     memcpy(static_cast<void*>(&out[i]), &d, sizeof d);
   }
   CFace* faces = nt ? new CFace[nt] : nullptr;
+  if (faces) AdviseHugePages(faces, nt * sizeof(CFace));
   for (size_t i = 0; i < nt; ++i) {
     const TriangleAttrs& t = attrs[i];
     CFace f = CFace();
@@ -639,6 +702,32 @@ CObject3D* Simplifyier::get() {
   r->SetFaces();
   r->CalculateNormals(-1);
   return r;
+}
+
+void Simplifyier::swap_tables(Simplifyier& o) {
+  triangles.swap(o.triangles);
+  attrs.swap(o.attrs);
+  vertices.swap(o.vertices);
+  refs.swap(o.refs);
+  fanErrors.swap(o.fanErrors);
+  scratch.swap(o.scratch);
+  positions.swap(o.positions);
+  where.swap(o.where);
+  from.swap(o.from);
+  stamp.swap(o.stamp);
+  count.swap(o.count);
+  corners.swap(o.corners);
+  edgeErrors.swap(o.edgeErrors);
+}
+
+size_t Simplifyier::table_bytes() const {
+  return triangles.capacity() * sizeof(Triangle) + attrs.capacity() * sizeof(TriangleAttrs) +
+         vertices.capacity() * sizeof(Vertex) + refs.capacity() * sizeof(TriangleRef) +
+         fanErrors.capacity() * sizeof(EdgeError) + positions.capacity() * sizeof(CVector) +
+         (scratch.capacity() + where.capacity() + from.capacity() + stamp.capacity() + count.capacity() +
+          corners.capacity()) *
+             sizeof(int) +
+         edgeErrors.capacity() * sizeof(float);
 }
 
 // ---------------------------------------------------------------------------
@@ -664,7 +753,11 @@ CVector interpolate(const CVector& p, const CVector& a, const CVector& b, const 
 
 void LinearMappingApprox(CObject3D* obj, bool leftShift) {
   if (!obj) return;
-  CObject3D* welded = ConvertLinear(obj, SMALLF, leftShift ? SMALLF3 * 4 : SMALLF2 * 0.5f);
+  // Within the object's arrays where it has no key frames: a large result's
+  // records are not copied twice more.
+  const float mapDist = leftShift ? SMALLF3 * 4 : SMALLF2 * 0.5f;
+  if (ConvertLinearInPlace(obj, SMALLF, mapDist)) return;
+  CObject3D* welded = ConvertLinear(obj, SMALLF, mapDist);
   if (!welded) return;
   ReplaceArrays(obj, welded->Vertices, welded->nVertices, welded->Faces, welded->nFaces);
   welded->Vertices = nullptr;

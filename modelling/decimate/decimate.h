@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "foundation/hugepages.h"
 #include "foundation/vector.h"
 
 class CObject3D;
@@ -58,11 +59,17 @@ class Simplifyier {
   void simplify_mesh(int target, float aggressiveness, bool verbose);
   // A new object of the tables, vertices split where corner mappings differ.
   CObject3D* get();
+  // Trades the tables and work arrays, their room included, with o's.
+  void swap_tables(Simplifyier& o);
+  // The room of the tables and work arrays in bytes.
+  size_t table_bytes() const;
 
-  std::vector<Triangle> triangles;
-  std::vector<TriangleAttrs> attrs;
-  std::vector<Vertex> vertices;
-  std::vector<TriangleRef> refs;
+  // In large pages where the kernel allows it: a large mesh's tables are
+  // hundreds of megabytes of fresh pages.
+  HugeVector<Triangle> triangles;
+  HugeVector<TriangleAttrs> attrs;
+  HugeVector<Vertex> vertices;
+  HugeVector<TriangleRef> refs;
   // Whether the first pass took its errors with border marks already set (a
   // second run): then every error of a moved triangle is taken again.
   bool staleBorders = true;
@@ -76,7 +83,8 @@ class Simplifyier {
   void update_uvs(int ia, const Vertex& v, const CVector& p, const std::vector<int>& flags);
   void update_triangles(int ia, const Vertex& v, const std::vector<int>& flags, int& deletedTriangles);
   void compact_mesh();
-  void triangle_errors(Triangle& t);
+  // The errors of every triangle's edges, with the reference table filled.
+  void edge_errors();
 
  private:
   void fill(const CObject3D* obj);
@@ -96,6 +104,9 @@ class Simplifyier {
   void update_uvs_at(At at, const Vertex& v, const CVector& p, const std::vector<int>& flags);
   std::vector<int> scratch;
   std::vector<CVector> positions;
+  // The weld's maps, the border walk's counts and the result's corners.
+  std::vector<int> where, from, stamp, count, corners;
+  std::vector<float> edgeErrors;
 };
 
 // The barycentric weights (u, v, w) of p in the triangle a, b, c.

@@ -257,6 +257,49 @@ bool WeldVertices(CObject3D* obj, float dist, float mapDist, std::vector<int>& w
 
 namespace {
 
+// The welded face of s, its corners a, b and c of the array vertices. Written
+// whole from a copy, so that d may be s itself or a record before it.
+void WriteWeldedFace(CFace& d, const CFace& s, int a, int b, int c, CVertex* vertices, int nL) {
+  CFace w;
+  memset(static_cast<void*>(&w), 0, sizeof w);
+  w.v0 = a;
+  w.v1 = b;
+  w.v2 = c;
+  w.v[0] = vertices + a;
+  w.v[1] = vertices + b;
+  w.v[2] = vertices + c;
+  w.Norm = s.Norm;
+  w.tag = s.tag;
+  w.tag2 = s.tag2;
+  w.ref = s.ref;
+  w.shadow = s.shadow;
+  w.nT = s.nT;
+  w.nT2 = s.nT2;
+  w.nL = nL;
+  w.nLV = s.nLV;
+  w.mp0 = s.mp0;
+  w.mp1 = s.mp1;
+  w.mp2 = s.mp2;
+  w.coef = s.coef;
+  memcpy(static_cast<void*>(&d), &w, sizeof w);
+}
+
+// The welded vertex of s, written whole from a copy as above.
+void WriteWeldedVertex(CVertex& d, const CVertex& s) {
+  CVertex w;
+  memset(static_cast<void*>(&w), 0, sizeof w);
+  w.Stok = s.Stok;
+  w.Stok0 = s.Stok0;
+  w.Norm = s.Norm;
+  w.Map = s.Map;
+  w.Diffuse = s.Diffuse;
+  w.Map2 = s.Map2;
+  w.tag = s.tag;
+  w.tag2 = s.tag2;
+  w.flags = s.flags;
+  memcpy(static_cast<void*>(&d), &w, sizeof w);
+}
+
 CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, bool normals) {
   // Work lists kept between calls: fresh pages cost more than the pass.
   thread_local std::vector<int> where, keptFrom;
@@ -272,27 +315,7 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
     const CFace& s = obj->Faces[i];
     const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
     if (a == b || b == c || c == a) continue;
-    CFace& d = built[faces++];
-    memset(static_cast<void*>(&d), 0, sizeof d);
-    d.v0 = a;
-    d.v1 = b;
-    d.v2 = c;
-    d.v[0] = vertices + a;
-    d.v[1] = vertices + b;
-    d.v[2] = vertices + c;
-    d.Norm = s.Norm;
-    d.tag = s.tag;
-    d.tag2 = s.tag2;
-    d.ref = s.ref;
-    d.shadow = s.shadow;
-    d.nT = s.nT;
-    d.nT2 = s.nT2;
-    d.nL = lightmapFlag == 0 ? i : s.nL;
-    d.nLV = s.nLV;
-    d.mp0 = s.mp0;
-    d.mp1 = s.mp1;
-    d.mp2 = s.mp2;
-    d.coef = s.coef;
+    WriteWeldedFace(built[faces++], s, a, b, c, vertices, lightmapFlag == 0 ? i : s.nL);
   }
   if (faces == 0) {
     delete[] vertices;
@@ -306,20 +329,7 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
   r->nVertices = kept;
   r->nFaces = faces;
   r->Status = 0;
-  for (int j = 0; j < kept; ++j) {
-    const CVertex& s = V[keptFrom[j]];
-    CVertex& d = r->Vertices[j];
-    memset(static_cast<void*>(&d), 0, sizeof d);
-    d.Stok = s.Stok;
-    d.Stok0 = s.Stok0;
-    d.Norm = s.Norm;
-    d.Map = s.Map;
-    d.Diffuse = s.Diffuse;
-    d.Map2 = s.Map2;
-    d.tag = s.tag;
-    d.tag2 = s.tag2;
-    d.flags = s.flags;
-  }
+  for (int j = 0; j < kept; ++j) WriteWeldedVertex(r->Vertices[j], V[keptFrom[j]]);
   for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
   CopyKeys(r, obj, keptFrom.data());
   if (normals) r->CalculateNormals(-1);
@@ -331,6 +341,35 @@ CObject3D* Weld(CObject3D* obj, float dist, float mapDist, int lightmapFlag, boo
 
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {
   return Weld(obj, dist, mapDist, lightmapFlag, true);
+}
+
+bool ConvertLinearInPlace(CObject3D* obj, float dist, float mapDist) {
+  if (!obj || KeyCount(obj) > 0) return false;
+  // Work lists kept between calls: fresh pages cost more than the pass.
+  thread_local std::vector<int> where, keptFrom;
+  if (!WeldVertices(obj, dist, mapDist, where, keptFrom, true)) return true;
+  const int nv = obj->nVertices;
+  CVertex* V = obj->Vertices;
+  CFace* F = obj->Faces;
+  // A record is written at or before the place it is read from: the kept
+  // faces and vertices keep their order.
+  int faces = 0;
+  for (int i = 0; i < obj->nFaces; ++i) {
+    const CFace& s = F[i];
+    const int a = where[s.v0], b = where[s.v1], c = where[s.v2];
+    if (a == b || b == c || c == a) continue;
+    WriteWeldedFace(F[faces++], s, a, b, c, V, s.nL);
+  }
+  if (faces == 0) {
+    for (int i = 0; i < nv; ++i) V[i].tag2 = where[i];
+    return true;
+  }
+  const int kept = (int)keptFrom.size();
+  for (int j = 0; j < kept; ++j) WriteWeldedVertex(V[j], V[keptFrom[j]]);
+  ReplaceArrays(obj, V, kept, F, faces);
+  DropKeys(obj);
+  obj->CalculateNormals(-1);
+  return true;
 }
 
 CObject3D* ConvertLinearKeepNormals(CObject3D* obj, float dist, float mapDist, int lightmapFlag) {

@@ -17,6 +17,12 @@ class CObject3D;
 // index of the source face it came from. Null when no face survives or a face
 // corner lies outside the vertex array.
 CObject3D* ConvertLinear(CObject3D* obj, float dist, float mapDist, int lightmapFlag);
+// The same weld (lightmapFlag 1) within obj's own arrays, for an object without
+// key frames: obj ends as it would after its arrays were replaced by those of
+// ConvertLinear's result (the arrays keep their room), or as ConvertLinear
+// leaves its argument where no face survives. False, with obj unchanged, for
+// an object with key frames.
+bool ConvertLinearInPlace(CObject3D* obj, float dist, float mapDist);
 // The vertex half of that weld, for a caller that builds its own result: obj is
 // repaired, reordered and marked as ConvertLinear leaves it but for the vertex
 // tag2, which the caller sets to where[i] once it has read the old marks. Vertex

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "foundation/vector.h"
@@ -119,6 +121,78 @@ TEST(Weld, CollapsedTrianglesGoAndNothingLeftGivesNull) {
   EXPECT_EQ(ConvertLinear(flat.o), nullptr);
   EXPECT_EQ(Optimize(flat.o), nullptr);
   EXPECT_EQ(Degen(flat.o), nullptr);
+}
+
+// The weld within the object's arrays leaves it as ConvertLinear's result would,
+// record for record (the faces' corner pointers into its own array), and its
+// argument as ConvertLinear leaves it where no face survives; an object with
+// key frames is refused untouched.
+TEST(Weld, InPlaceGivesTheRecordsOfTheCopy) {
+  auto soup = [](CObject3D& o, int seed) {
+    Rng rng{(unsigned)seed};
+    std::vector<CVector> p;
+    std::vector<Tri> f;
+    for (int i = 0; i < 3000; ++i) {
+      // Some within half SMALLF of a recent vertex, and chains of them.
+      const int kind = p.empty() ? 0 : int(rng.Below(3));
+      const CVector q = kind == 0 ? CVector{0.01f * float(rng.Below(300)), 0.01f * float(rng.Below(30)), 0.5f}
+                                  : p[p.size() - 1 - rng.Below(std::min<size_t>(p.size(), 20))];
+      p.push_back(kind == 0 ? q : CVector{q.x + 0.4f * SMALLF, q.y, q.z});
+    }
+    for (int i = 0; i < 4000; ++i) f.push_back({int(rng.Below(3000)), int(rng.Below(3000)), int(rng.Below(3000))});
+    Build(o, p, f);
+    for (int i = 0; i < 3000; ++i) o.Vertices[i].Map = {0.0004f * float(i % 3), 0.25f};
+    for (int i = 0; i < 4000; ++i) o.Faces[i].nL = i, o.Faces[i].tag2 = i % 9 == 0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CObject3D&)> make;
+    float map;
+  } cases[] = {
+      {"merged", [](CObject3D& o) { TwoTriangles(o, {0.01f, 0}); }, 100},
+      {"mapping apart", [](CObject3D& o) { TwoTriangles(o, {0.01f, 0}); }, 0.005f},
+      {"collapsed face",
+       [](CObject3D& o) { Build(o, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1e-6f}}, {{0, 2, 1}, {1, 2, 3}}); }, 0.001f},
+      {"nothing left",
+       [](CObject3D& o) { Build(o, {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {{0, 1, 2}, {2, 3, 0}}); }, 0.001f},
+      {"broken position",
+       [](CObject3D& o) {
+         TwoTriangles(o);
+         o.Vertices[5].Stok.x = NAN;
+       },
+       SMALLF2},
+      {"soup", [&soup](CObject3D& o) { soup(o, 3); }, 0.0005f},
+      {"soup, selected faces", [&soup](CObject3D& o) { soup(o, 5); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeapObj copy, in;
+    c.make(*copy.o);
+    c.make(*in.o);
+    CObject3D* w = ConvertLinear(copy.o, SMALLF, c.map);
+    ASSERT_TRUE(ConvertLinearInPlace(in.o, SMALLF, c.map));
+    const CObject3D* want = w ? w : copy.o;
+    ASSERT_EQ(in->nVertices, want->nVertices);
+    ASSERT_EQ(in->nFaces, want->nFaces);
+    EXPECT_EQ(memcmp(in->Vertices, want->Vertices, sizeof(CVertex) * (size_t)want->nVertices), 0);
+    for (int i = 0; i < want->nFaces; ++i) {
+      CFace a = in->Faces[i], b = want->Faces[i];
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(a.v[k] - in->Vertices, b.v[k] - want->Vertices) << i;
+        a.v[k] = b.v[k] = nullptr;
+      }
+      ASSERT_EQ(memcmp(&a, &b, sizeof a), 0) << i;
+    }
+    if (w) DeleteObject(w);
+  }
+  HeapObj keyed;
+  TwoTriangles(*keyed.o);
+  keyed->nKeys = 1;
+  keyed->Keys[0] = new CShortVertex[6]();
+  std::vector<CVertex> before(keyed->Vertices, keyed->Vertices + 6);
+  EXPECT_FALSE(ConvertLinearInPlace(keyed.o, SMALLF, 100));
+  EXPECT_EQ(keyed->nVertices, 6);
+  EXPECT_EQ(memcmp(before.data(), keyed->Vertices, sizeof(CVertex) * 6), 0);
 }
 
 TEST(Weld, ChainsOfNearVerticesWeldIntoTheFirst) {
