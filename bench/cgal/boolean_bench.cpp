@@ -65,8 +65,7 @@ void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D
     DeleteObject(r);
     r = t;
   }
-  *out = r ? OptimizeBooleanPart(r) : nullptr;
-  DeleteObject(r);
+  *out = OptimizeBooleanPartOf(r);  // frees r, as the builder script's cut does
 }
 
 // Union, intersection and difference; threaded: each half on its own thread

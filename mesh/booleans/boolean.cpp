@@ -736,11 +736,17 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
     ok = ok && !(twoParts && inside.Empty());
   }
   bsp->Free();
+  // B's records have no reader left: the inside test holds what it asks of
+  // them.
+  if (!(*B)->Packed) ReplaceArrays(*B, nullptr, 0, nullptr, 0);
   if (ok) {
     // Mode 1 keeps the pieces inside, any other mode those outside.
     const bool keep = mode == 1;
     std::vector<unsigned char> sides;
     Sides(bsp, *A, inside, bias, polygon, probes, &sides);
+    inside = CInsideTest();
+    std::vector<int>().swap(polygon);
+    std::vector<CVector>().swap(probes);
     int kept = 0;
     for (unsigned char s : sides) kept += bool(s) == keep;
     if (kept) {

@@ -33,6 +33,10 @@ void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // faces, so the surface moves by SMALLF at most and the seams stay as they
 // were. The part is only read, apart from work fields.
 CObject3D* OptimizeBooleanPart(CObject3D* part);
+// The same on a part the call takes over and frees, with the same result: its
+// records are reordered where they are and go once welded, so that neither a
+// copy nor the part stays beside the new triangles.
+CObject3D* OptimizeBooleanPartOf(CObject3D* part);
 // The orientation under which the volume tree of o's faces holds o's solid:
 // the volume its closed surface bounds, whichever way its faces are wound
 // (+1 when they look out of it, -1 when they look in). For a surface that
