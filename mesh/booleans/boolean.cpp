@@ -9,7 +9,10 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <string.h>  // Required for: memcpy
+
 #include <algorithm>  // Required for: std::sort, std::min, std::max
+#include <memory>  // Required for: std::unique_ptr
 #include <new>  // Required for: std::bad_alloc
 #include <unordered_map>
 #include <utility>  // Required for: std::swap, std::move
@@ -17,7 +20,9 @@
 #include "mesh/booleans/doublevec.h"
 #include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"
 
 namespace {
 
@@ -171,6 +176,38 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
   r->Status4 = a->Status4;
 }
 
+// A copy of o with the normals CalculateNormals(-1) gives, the faces copied
+// a run at a time and given their normals while the run is in the cache.
+CObject3D* CopyWithNormals(CObject3D* o) {
+  if (KeyCount(o) > 0 || o->Packed || o->nVertices <= 0 || o->nFaces <= 0 || !o->Vertices || !o->Faces) {
+    CObject3D* r = o->Duplicate2();
+    r->CalculateNormals(-1);
+    return r;
+  }
+  const int nv = o->nVertices, nf = o->nFaces;
+  std::unique_ptr<CVertex[]> vertices(new CVertex[size_t(nv)]);
+  std::unique_ptr<CFace[]> faces(new CFace[size_t(nf)]);
+  CVertex* V = vertices.get();
+  CFace* F = faces.get();
+  memcpy(static_cast<void*>(V), o->Vertices, sizeof(CVertex) * size_t(nv));
+  PlainNormalsBegin(V, nv);
+  const int run = 256;
+  for (int first = 0; first < nf; first += run) {
+    const int n = std::min(run, nf - first);
+    CFace* f = F + first;
+    memcpy(static_cast<void*>(f), o->Faces + first, sizeof(CFace) * size_t(n));
+    for (int i = 0; i < n; ++i) f[i].v[0] = V + f[i].v0, f[i].v[1] = V + f[i].v1, f[i].v[2] = V + f[i].v2;
+    PlainNormalsFaces(f, n);
+  }
+  PlainNormalsFinish(V);
+  CObject3D* r = DuplicateWithoutRecords(*o);
+  r->Vertices = vertices.release();
+  r->Faces = faces.release();
+  r->nVertices = nv;
+  r->nFaces = nf;
+  return r;
+}
+
 // Steps shared by the booleans and the plane count: the copies with world
 // positions and normals, and the collision pass. False (copies freed) when b
 // has no face or nothing meets. Only the plane count merges b's coplanar
@@ -194,17 +231,18 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
   };
   try {
     RunTasks(2, SharedWorkers(), [&](int k) {
-      CObject3D* o = k == 0                    ? (adopt ? a : a->Duplicate2())
+      // A copy is made with its normals; the merge's result comes with them.
+      const bool copied = k == 0 ? !adopt : !optimise && !(adopt && source == b);
+      CObject3D* o = k == 0                    ? (adopt ? a : CopyWithNormals(a))
                      : optimise                ? source->OptimizeMeshBoolean()
                      : adopt && source == b ? b
-                                               : source->Duplicate2();
+                                               : CopyWithNormals(source);
       (k == 0 ? pa : pb) = o;
       valid[k] = o && AllFaceCornersValid(*o);
       if (valid[k]) {
-        // A copy (Duplicate2) comes with its face pointers set.
+        // A copy comes with its face pointers set.
         if (o == a || o == b || (k == 1 && optimise)) o->SetFaces();
-        // The merge's result comes with its normals.
-        if (k == 0 || !optimise) o->CalculateNormals(-1);
+        if (!copied && (k == 0 || !optimise)) o->CalculateNormals(-1);
         o->Calculate();
       }
     });
