@@ -915,7 +915,8 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
   smallf_ = ctx.f;
   smallf2_ = ctx.f2;
   const int n = B && B->nFaces > 0 ? B->nFaces : 0;
-  tris_.assign(size_t(n), Tri{});
+  tris_.clear();
+  tris_.resize(size_t(n));
   // Each face's record on its own worker; the volume summed after, in order.
   std::vector<double> volumes(static_cast<size_t>(n), 0.0);
   std::vector<unsigned char> counted(static_cast<size_t>(n), 0);

@@ -93,7 +93,10 @@ class CInsideTest {
   int Crossings(const double o[3], const double d[3], bool* clear) const;
 
  private:
+  // Made without zeroing: every record's used and tie are written, the rest
+  // only read where used is set.
   struct Tri {
+    Tri() {}
     double n[3];       // winding normal times the orientation, unit
     float p[3][3];     // corners (the face's own floats: the steps take them in double)
     float plane[4];    // the tree's plane of the face (normal times orientation)

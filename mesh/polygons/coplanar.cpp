@@ -19,6 +19,7 @@
 #include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/normals.h"
 #include "mesh/topology/ordering.h"
 
 namespace {
@@ -164,7 +165,6 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
   r->Faces = nf > 0 ? new CFace[size_t(nf)] : nullptr;
   r->nVertices = int(nv);
   r->nFaces = int(nf);
-  // Each output's records on their own worker.
   std::vector<int> vbases(outs.size()), fbases(outs.size());
   for (size_t k = 1; k < outs.size(); ++k) {
     vbases[k] = vbases[k - 1] + outs[k - 1].nVertices;
@@ -172,9 +172,10 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
   }
   // Moved down within one block, each output's vertices may land where an
   // earlier one's lay: those go in order, from the lowest on.
-  RunTasks(int(outs.size()), inBlock ? 1 : SharedWorkers(), [&](int k) {
-    CTriangulationOutput& out = outs[size_t(k)];
-    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+  const int workers = inBlock ? 1 : SharedWorkers();
+  auto vertices = [&](int k) {
+    const CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)];
     for (int i = 0; i < out.nVertices; ++i) {
       const CVertex& s = out.Vertices[i];
       CVertex d{};
@@ -186,10 +187,15 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
       if (mode == kPreserve) d.tag2 = s.tag2;
       r->Vertices[vbase + i] = d;
     }
-    for (int i = 0; i < out.nFaces; ++i) {
+  };
+  auto faces = [&](int k, int from, int to) {
+    const CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+    for (int i = from; i < to; ++i) {
       const CShortFace& t = out.Faces[i];
       CFace f{};
       f.Init(vbase + t.n0, vbase + t.n1, vbase + t.n2);
+      f.v[0] = r->Vertices + f.v0, f.v[1] = r->Vertices + f.v1, f.v[2] = r->Vertices + f.v2;
       f.nT = t.nT;
       f.nT2 = t.nT2;
       f.nL = t.nL;
@@ -198,7 +204,31 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
       if (mode != kSimple) f.nLV = t.nLV;
       r->Faces[fbase + i] = f;
     }
-    out.Free();
+  };
+  if (workers <= 1 || outs.size() <= 1) {
+    // On one thread the faces get the normals of CalculateNormals(-1) a run
+    // at a time as they are written, once every vertex is.
+    for (int k = 0; k < int(outs.size()); ++k) vertices(k);
+    PlainNormalsBegin(r->Vertices, r->nVertices);
+    for (int k = 0; k < int(outs.size()); ++k) {
+      CTriangulationOutput& out = outs[size_t(k)];
+      const int run = 256;
+      for (int from = 0; from < out.nFaces; from += run) {
+        const int to = std::min(out.nFaces, from + run);
+        faces(k, from, to);
+        PlainNormalsFaces(r->Faces + fbases[size_t(k)] + from, to - from);
+      }
+      out.Free();
+    }
+    PlainNormalsFinish(r->Vertices);
+    CopyProperties(r, src);
+    return r;
+  }
+  // Each output's records on their own worker.
+  RunTasks(int(outs.size()), workers, [&](int k) {
+    vertices(k);
+    faces(k, 0, outs[size_t(k)].nFaces);
+    outs[size_t(k)].Free();
   });
   CopyProperties(r, src);
   r->SetFaces();
