@@ -1230,7 +1230,8 @@ CObject3D* MergeSimple(CObject3D* o, float keep, bool release = false) {
   CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
   const int workers = SharedWorkers();
   const int parts = nFaces < 4096 ? 1 : workers;
-  o->Calculate();
+  // The merge reads no world position: only a caller's object gets them.
+  if (!release) o->Calculate();
   CFace* F = o->Faces;
   // The fills work on the compact copy; each group's tags go to its faces after.
   std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
