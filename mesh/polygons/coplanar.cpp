@@ -206,21 +206,29 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
     }
   };
   if (workers <= 1 || outs.size() <= 1) {
-    // On one thread the faces get the normals of CalculateNormals(-1) a run
-    // at a time as they are written, once every vertex is.
+    // On one thread each face gets the normal of CalculateNormals(-1) as it
+    // is written, its corners' sums kept in their own normals (which the
+    // vertices start with at zero): the outputs' corners lie near their
+    // faces, so no compact copy of the vertices is needed.
     for (int k = 0; k < int(outs.size()); ++k) vertices(k);
-    PlainNormalsBegin(r->Vertices, r->nVertices);
+    CVertex* V = r->Vertices;
+    const unsigned n = unsigned(r->nVertices);
     for (int k = 0; k < int(outs.size()); ++k) {
       CTriangulationOutput& out = outs[size_t(k)];
-      const int run = 256;
-      for (int from = 0; from < out.nFaces; from += run) {
-        const int to = std::min(out.nFaces, from + run);
-        faces(k, from, to);
-        PlainNormalsFaces(r->Faces + fbases[size_t(k)] + from, to - from);
+      faces(k, 0, out.nFaces);
+      CFace* F = r->Faces + fbases[size_t(k)];
+      for (int i = 0; i < out.nFaces; ++i) {
+        CFace& f = F[i];
+        if (!(unsigned(f.v0) < n && unsigned(f.v1) < n && unsigned(f.v2) < n)) continue;  // its normal stays zero
+        if (PlainFaceNormal(V[f.v0].Stok, V[f.v1].Stok, V[f.v2].Stok, f.Norm)) {
+          V[f.v0].Norm += f.Norm;
+          V[f.v1].Norm += f.Norm;
+          V[f.v2].Norm += f.Norm;
+        }
       }
       out.Free();
     }
-    PlainNormalsFinish(r->Vertices);
+    for (unsigned i = 0; i < n; ++i) PlainVertexNormal(V[i].Norm);
     CopyProperties(r, src);
     return r;
   }
