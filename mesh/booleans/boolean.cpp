@@ -924,7 +924,6 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
     for (int i = from; i < to; ++i) {
       Tri& t = tris_[size_t(i)];
       t.used = false;
-      t.tie = false;
       const CFace& f = B->Faces[i];
       if (!FaceCornersValid(*B, f)) continue;
       const CVector c[3] = {B->Vertices[f.v0].Calc, B->Vertices[f.v1].Calc, B->Vertices[f.v2].Calc};
@@ -945,20 +944,38 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
       const CVector normal = f.NormCalc * orientation;
       t.plane[0] = normal.x, t.plane[1] = normal.y, t.plane[2] = normal.z;
       t.plane[3] = -normal.dot(c[0]);
-      const CVector order[3] = {c[0], orientation >= 0 ? c[2] : c[1], orientation >= 0 ? c[1] : c[2]};
-      t.tie = f.Norm.Norme2() >= 0.25f && Acceptable(order, ctx);
+      t.normal = f.Norm.Norme2() >= 0.25f;
       t.box = TightBox(c);
       t.used = true;
     }
   });
   double volume = 0;
-  usable_ = false;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     if (counted[size_t(i)]) volume += volumes[size_t(i)];
-    usable_ = usable_ || (tris_[size_t(i)].used && tris_[size_t(i)].tie);
-  }
+  orientation_ = orientation;
+  smallf3_ = ctx.f3;
+  ties_.reset(new std::atomic<unsigned char>[size_t(n > 0 ? n : 1)]);
+  for (int i = 0; i < n; ++i) ties_[size_t(i)].store(0, std::memory_order_relaxed);
+  usable_ = false;
+  for (int i = 0; i < n && !usable_; ++i) usable_ = tris_[size_t(i)].used && Tie(size_t(i));
   // A volume wound inside out holds the far space.
   outsideAtInfinity_ = volume * orientation >= 0;
+}
+
+bool CInsideTest::Tie(size_t i) const {
+  std::atomic<unsigned char>& known = ties_[i];
+  const unsigned char k = known.load(std::memory_order_relaxed);
+  if (k != 0) return k == 2;
+  const Tri& t = tris_[i];
+  bool tie = false;
+  if (t.normal) {
+    CVector c[3];
+    for (int j = 0; j < 3; ++j) c[j] = CVector{t.p[j][0], t.p[j][1], t.p[j][2]};
+    const CVector order[3] = {c[0], orientation_ >= 0 ? c[2] : c[1], orientation_ >= 0 ? c[1] : c[2]};
+    tie = Acceptable(order, Context{smallf_, smallf2_, smallf3_});
+  }
+  known.store(tie ? 2 : 1, std::memory_order_relaxed);
+  return tie;
 }
 
 int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) const {
@@ -1017,7 +1034,7 @@ bool CInsideTest::Answer(const CVector& p, float bias, const CVector* normal) co
   const float hi[3] = {p.x + 2 * band, p.y + 2 * band, p.z + 2 * band};
   tree_.Query(lo, hi, [&](int i) {
     const Tri& t = tris_[i];
-    if (!t.used || !t.tie || !CBoxTree::Meets(t.box, lo, hi)) return;
+    if (!t.used || !CBoxTree::Meets(t.box, lo, hi) || !Tie(size_t(i))) return;
     if (normal && !(fabs(normal->x * t.n[0] + normal->y * t.n[1] + normal->z * t.n[2]) >= 1.0 - smallf2_)) return;
     const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
     if (!(dist <= band && dist >= -band)) return;

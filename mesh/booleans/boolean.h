@@ -2,6 +2,8 @@
 // outside another mesh's volume, the faces touching it and the planes involved.
 #pragma once
 
+#include <atomic>   // Required for: std::atomic
+#include <memory>   // Required for: std::unique_ptr
 #include <utility>  // Required for: std::move
 #include <vector>
 
@@ -101,11 +103,17 @@ class CInsideTest {
     float p[3][3];     // corners (the face's own floats: the steps take them in double)
     float plane[4];    // the tree's plane of the face (normal times orientation)
     CBox box;          // of its corners
-    bool tie;          // the tree would hold the face
+    bool normal;       // the face's own normal is not short
     bool used;         // a face of the test (corners valid and finite, normal not zero)
   };
   bool Answer(const CVector& p, float bias, const CVector* n) const;
+  // Whether the tree would hold face i (its normal not short, its corners
+  // acceptable in the tree's order), found when first asked.
+  bool Tie(size_t i) const;
   std::vector<Tri> tris_;
+  // Per face: 0 not asked yet, 1 the tree would not hold it, 2 it would.
+  std::unique_ptr<std::atomic<unsigned char>[]> ties_;
+  float orientation_ = 1, smallf3_ = 0;
   CBoxTree tree_;
   bool usable_ = false;
   bool outsideAtInfinity_ = true;
