@@ -1,5 +1,5 @@
 // The boolean compositions (union, intersection and difference, each from two
-// halves, each half through OptimizeBooleanPart) beside CGAL's corefinement
+// halves, each half through OptimizeBooleanPartOf) beside CGAL's corefinement
 // (Epick) on the operand pairs of boolean_inputs.h at about 2k, 20k and 100k
 // triangles a side, the spheres and the torus also at 200k and 800k for the
 // growth (arguments: sphere segments, pair), and the booleans' steps as
@@ -65,8 +65,7 @@ void Half(CObject3D* a, CObject3D* b, int mode, float bias, bool turn, CObject3D
     DeleteObject(r);
     r = t;
   }
-  *out = r ? OptimizeBooleanPart(r) : nullptr;
-  DeleteObject(r);
+  *out = OptimizeBooleanPartOf(r);  // frees r, as the builder script's cut does
 }
 
 // Union, intersection and difference; threaded: each half on its own thread

@@ -9,7 +9,10 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <string.h>  // Required for: memcpy
+
 #include <algorithm>  // Required for: std::sort, std::min, std::max
+#include <memory>  // Required for: std::unique_ptr
 #include <new>  // Required for: std::bad_alloc
 #include <unordered_map>
 #include <utility>  // Required for: std::swap, std::move
@@ -17,7 +20,9 @@
 #include "mesh/booleans/doublevec.h"
 #include "mesh/booleans/seam.h"
 #include "mesh/booleans/workers.h"
+#include "mesh/object/duplicate.h"
 #include "mesh/object/object3d.h"
+#include "mesh/topology/normals.h"
 
 namespace {
 
@@ -171,6 +176,38 @@ void TakeValues(CObject3D* r, const CObject3D* a) {
   r->Status4 = a->Status4;
 }
 
+// A copy of o with the normals CalculateNormals(-1) gives, the faces copied
+// a run at a time and given their normals while the run is in the cache.
+CObject3D* CopyWithNormals(CObject3D* o) {
+  if (KeyCount(o) > 0 || o->Packed || o->nVertices <= 0 || o->nFaces <= 0 || !o->Vertices || !o->Faces) {
+    CObject3D* r = o->Duplicate2();
+    r->CalculateNormals(-1);
+    return r;
+  }
+  const int nv = o->nVertices, nf = o->nFaces;
+  std::unique_ptr<CVertex[]> vertices(new CVertex[size_t(nv)]);
+  std::unique_ptr<CFace[]> faces(new CFace[size_t(nf)]);
+  CVertex* V = vertices.get();
+  CFace* F = faces.get();
+  memcpy(static_cast<void*>(V), o->Vertices, sizeof(CVertex) * size_t(nv));
+  PlainNormalsBegin(V, nv);
+  const int run = 256;
+  for (int first = 0; first < nf; first += run) {
+    const int n = std::min(run, nf - first);
+    CFace* f = F + first;
+    memcpy(static_cast<void*>(f), o->Faces + first, sizeof(CFace) * size_t(n));
+    for (int i = 0; i < n; ++i) f[i].v[0] = V + f[i].v0, f[i].v[1] = V + f[i].v1, f[i].v[2] = V + f[i].v2;
+    PlainNormalsFaces(f, n);
+  }
+  PlainNormalsFinish(V);
+  CObject3D* r = DuplicateWithoutRecords(*o);
+  r->Vertices = vertices.release();
+  r->Faces = faces.release();
+  r->nVertices = nv;
+  r->nFaces = nf;
+  return r;
+}
+
 // Steps shared by the booleans and the plane count: the copies with world
 // positions and normals, and the collision pass. False (copies freed) when b
 // has no face or nothing meets. Only the plane count merges b's coplanar
@@ -194,17 +231,18 @@ bool Prepare(CObject3D* a, CObject3D* b, bool optimise, CObject3D** A, CObject3D
   };
   try {
     RunTasks(2, SharedWorkers(), [&](int k) {
-      CObject3D* o = k == 0                    ? (adopt ? a : a->Duplicate2())
+      // A copy is made with its normals; the merge's result comes with them.
+      const bool copied = k == 0 ? !adopt : !optimise && !(adopt && source == b);
+      CObject3D* o = k == 0                    ? (adopt ? a : CopyWithNormals(a))
                      : optimise                ? source->OptimizeMeshBoolean()
                      : adopt && source == b ? b
-                                               : source->Duplicate2();
+                                               : CopyWithNormals(source);
       (k == 0 ? pa : pb) = o;
       valid[k] = o && AllFaceCornersValid(*o);
       if (valid[k]) {
-        // A copy (Duplicate2) comes with its face pointers set.
+        // A copy comes with its face pointers set.
         if (o == a || o == b || (k == 1 && optimise)) o->SetFaces();
-        // The merge's result comes with its normals.
-        if (k == 0 || !optimise) o->CalculateNormals(-1);
+        if (!copied && (k == 0 || !optimise)) o->CalculateNormals(-1);
         o->Calculate();
       }
     });
@@ -736,11 +774,17 @@ void RunCut(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float orient
     ok = ok && !(twoParts && inside.Empty());
   }
   bsp->Free();
+  // B's records have no reader left: the inside test holds what it asks of
+  // them.
+  if (!(*B)->Packed) ReplaceArrays(*B, nullptr, 0, nullptr, 0);
   if (ok) {
     // Mode 1 keeps the pieces inside, any other mode those outside.
     const bool keep = mode == 1;
     std::vector<unsigned char> sides;
     Sides(bsp, *A, inside, bias, polygon, probes, &sides);
+    inside = CInsideTest();
+    std::vector<int>().swap(polygon);
+    std::vector<CVector>().swap(probes);
     int kept = 0;
     for (unsigned char s : sides) kept += bool(s) == keep;
     if (kept) {
@@ -871,7 +915,8 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
   smallf_ = ctx.f;
   smallf2_ = ctx.f2;
   const int n = B && B->nFaces > 0 ? B->nFaces : 0;
-  tris_.assign(size_t(n), Tri{});
+  tris_.clear();
+  tris_.resize(size_t(n));
   // Each face's record on its own worker; the volume summed after, in order.
   std::vector<double> volumes(static_cast<size_t>(n), 0.0);
   std::vector<unsigned char> counted(static_cast<size_t>(n), 0);
@@ -879,7 +924,6 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
     for (int i = from; i < to; ++i) {
       Tri& t = tris_[size_t(i)];
       t.used = false;
-      t.tie = false;
       const CFace& f = B->Faces[i];
       if (!FaceCornersValid(*B, f)) continue;
       const CVector c[3] = {B->Vertices[f.v0].Calc, B->Vertices[f.v1].Calc, B->Vertices[f.v2].Calc};
@@ -900,20 +944,38 @@ void CInsideTest::BuildRecords(CObject3D* B, float orientation) {
       const CVector normal = f.NormCalc * orientation;
       t.plane[0] = normal.x, t.plane[1] = normal.y, t.plane[2] = normal.z;
       t.plane[3] = -normal.dot(c[0]);
-      const CVector order[3] = {c[0], orientation >= 0 ? c[2] : c[1], orientation >= 0 ? c[1] : c[2]};
-      t.tie = f.Norm.Norme2() >= 0.25f && Acceptable(order, ctx);
+      t.normal = f.Norm.Norme2() >= 0.25f;
       t.box = TightBox(c);
       t.used = true;
     }
   });
   double volume = 0;
-  usable_ = false;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n; ++i)
     if (counted[size_t(i)]) volume += volumes[size_t(i)];
-    usable_ = usable_ || (tris_[size_t(i)].used && tris_[size_t(i)].tie);
-  }
+  orientation_ = orientation;
+  smallf3_ = ctx.f3;
+  ties_.reset(new std::atomic<unsigned char>[size_t(n > 0 ? n : 1)]);
+  for (int i = 0; i < n; ++i) ties_[size_t(i)].store(0, std::memory_order_relaxed);
+  usable_ = false;
+  for (int i = 0; i < n && !usable_; ++i) usable_ = tris_[size_t(i)].used && Tie(size_t(i));
   // A volume wound inside out holds the far space.
   outsideAtInfinity_ = volume * orientation >= 0;
+}
+
+bool CInsideTest::Tie(size_t i) const {
+  std::atomic<unsigned char>& known = ties_[i];
+  const unsigned char k = known.load(std::memory_order_relaxed);
+  if (k != 0) return k == 2;
+  const Tri& t = tris_[i];
+  bool tie = false;
+  if (t.normal) {
+    CVector c[3];
+    for (int j = 0; j < 3; ++j) c[j] = CVector{t.p[j][0], t.p[j][1], t.p[j][2]};
+    const CVector order[3] = {c[0], orientation_ >= 0 ? c[2] : c[1], orientation_ >= 0 ? c[1] : c[2]};
+    tie = Acceptable(order, Context{smallf_, smallf2_, smallf3_});
+  }
+  known.store(tie ? 2 : 1, std::memory_order_relaxed);
+  return tie;
 }
 
 int CInsideTest::Crossings(const double o[3], const double d[3], bool* clear) const {
@@ -972,7 +1034,7 @@ bool CInsideTest::Answer(const CVector& p, float bias, const CVector* normal) co
   const float hi[3] = {p.x + 2 * band, p.y + 2 * band, p.z + 2 * band};
   tree_.Query(lo, hi, [&](int i) {
     const Tri& t = tris_[i];
-    if (!t.used || !t.tie || !CBoxTree::Meets(t.box, lo, hi)) return;
+    if (!t.used || !CBoxTree::Meets(t.box, lo, hi) || !Tie(size_t(i))) return;
     if (normal && !(fabs(normal->x * t.n[0] + normal->y * t.n[1] + normal->z * t.n[2]) >= 1.0 - smallf2_)) return;
     const float dist = t.plane[0] * p.x + t.plane[1] * p.y + t.plane[2] * p.z + t.plane[3];
     if (!(dist <= band && dist >= -band)) return;

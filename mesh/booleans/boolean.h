@@ -2,6 +2,8 @@
 // outside another mesh's volume, the faces touching it and the planes involved.
 #pragma once
 
+#include <atomic>   // Required for: std::atomic
+#include <memory>   // Required for: std::unique_ptr
 #include <utility>  // Required for: std::move
 #include <vector>
 
@@ -33,6 +35,10 @@ void Boolean2Parts(CBSPVolumic* bsp, CObject3D* a, CObject3D* b, int mode, float
 // faces, so the surface moves by SMALLF at most and the seams stay as they
 // were. The part is only read, apart from work fields.
 CObject3D* OptimizeBooleanPart(CObject3D* part);
+// The same on a part the call takes over and frees, with the same result: its
+// records are reordered where they are and go once welded, so that neither a
+// copy nor the part stays beside the new triangles.
+CObject3D* OptimizeBooleanPartOf(CObject3D* part);
 // The orientation under which the volume tree of o's faces holds o's solid:
 // the volume its closed surface bounds, whichever way its faces are wound
 // (+1 when they look out of it, -1 when they look in). For a surface that
@@ -89,16 +95,25 @@ class CInsideTest {
   int Crossings(const double o[3], const double d[3], bool* clear) const;
 
  private:
+  // Made without zeroing: every record's used and tie are written, the rest
+  // only read where used is set.
   struct Tri {
+    Tri() {}
     double n[3];       // winding normal times the orientation, unit
     float p[3][3];     // corners (the face's own floats: the steps take them in double)
     float plane[4];    // the tree's plane of the face (normal times orientation)
     CBox box;          // of its corners
-    bool tie;          // the tree would hold the face
+    bool normal;       // the face's own normal is not short
     bool used;         // a face of the test (corners valid and finite, normal not zero)
   };
   bool Answer(const CVector& p, float bias, const CVector* n) const;
+  // Whether the tree would hold face i (its normal not short, its corners
+  // acceptable in the tree's order), found when first asked.
+  bool Tie(size_t i) const;
   std::vector<Tri> tris_;
+  // Per face: 0 not asked yet, 1 the tree would not hold it, 2 it would.
+  std::unique_ptr<std::atomic<unsigned char>[]> ties_;
+  float orientation_ = 1, smallf3_ = 0;
   CBoxTree tree_;
   bool usable_ = false;
   bool outsideAtInfinity_ = true;

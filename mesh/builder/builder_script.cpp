@@ -170,10 +170,9 @@ struct Run {
     // The step after a boolean that keeps the surface where it is: the
     // plain coplanar merge takes faces within SMALLF2 of one normal as one
     // plane, which moves finely curved parts and opens their seams.
-    if (R) *s1 = OptimizeBooleanPart(R);
-    if (T) *s2 = OptimizeBooleanPart(T);
-    Release(R);
-    Release(T);
+    // Each part goes as soon as its clean-up has welded it.
+    if (R) *s1 = OptimizeBooleanPartOf(R);
+    if (T) *s2 = OptimizeBooleanPartOf(T);
   }
 
   void Diffuse(CObject3D* o) {

@@ -8,6 +8,8 @@
 #include <string.h>  // Required for: memcpy(), memset()
 
 #include <algorithm>  // Required for: std::sort(), std::unique(), std::lower_bound()
+#include <memory>     // Required for: std::unique_ptr
+#include <new>        // Required for: std::nothrow
 #include <utility>    // Required for: std::pair, std::move
 #include <vector>     // Required for: std::vector (tag values, candidates, group tags)
 
@@ -17,6 +19,7 @@
 #include "mesh/polygons/figure.h"
 #include "mesh/polygons/triangulation.h"
 #include "mesh/topology/edges.h"
+#include "mesh/topology/normals.h"
 #include "mesh/topology/ordering.h"
 
 namespace {
@@ -148,24 +151,31 @@ void AddFaceEdges(_EdgeListD& el, const CFace& f) {
 // outputs one after the other (each one's triangles index its own vertices);
 // groupTag holds the tag of every triangle (tag operations). Releases outs.
 CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, const std::vector<int>& groupTag,
-                       Mode mode, bool noColour) {
+                       Mode mode, bool noColour, std::unique_ptr<CVertex[]>* block = nullptr, long blockSize = 0) {
   long nv = 0, nf = 0;
   for (const CTriangulationOutput& out : outs) nv += out.nVertices, nf += out.nFaces;
+  // The outputs' vertices in the block they were lent, each from its own part
+  // of it: the result takes the block, the vertices moved down in place, when
+  // they fill at least half of it.
+  bool inBlock = block && *block && nv > 0 && 2 * nv >= blockSize;
+  for (const CTriangulationOutput& out : outs) inBlock = inBlock && out.Borrowed;
   CObject3D* r = new CObject3D;
   // Records are built whole and stored once: the arrays are not zeroed first.
-  r->Vertices = nv > 0 ? new CVertex[size_t(nv)] : nullptr;
+  r->Vertices = inBlock ? block->release() : nv > 0 ? new CVertex[size_t(nv)] : nullptr;
   r->Faces = nf > 0 ? new CFace[size_t(nf)] : nullptr;
   r->nVertices = int(nv);
   r->nFaces = int(nf);
-  // Each output's records on their own worker.
   std::vector<int> vbases(outs.size()), fbases(outs.size());
   for (size_t k = 1; k < outs.size(); ++k) {
     vbases[k] = vbases[k - 1] + outs[k - 1].nVertices;
     fbases[k] = fbases[k - 1] + outs[k - 1].nFaces;
   }
-  RunTasks(int(outs.size()), SharedWorkers(), [&](int k) {
-    CTriangulationOutput& out = outs[size_t(k)];
-    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+  // Moved down within one block, each output's vertices may land where an
+  // earlier one's lay: those go in order, from the lowest on.
+  const int workers = inBlock ? 1 : SharedWorkers();
+  auto vertices = [&](int k) {
+    const CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)];
     for (int i = 0; i < out.nVertices; ++i) {
       const CVertex& s = out.Vertices[i];
       CVertex d{};
@@ -177,10 +187,15 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
       if (mode == kPreserve) d.tag2 = s.tag2;
       r->Vertices[vbase + i] = d;
     }
-    for (int i = 0; i < out.nFaces; ++i) {
+  };
+  auto faces = [&](int k, int from, int to) {
+    const CTriangulationOutput& out = outs[size_t(k)];
+    const int vbase = vbases[size_t(k)], fbase = fbases[size_t(k)];
+    for (int i = from; i < to; ++i) {
       const CShortFace& t = out.Faces[i];
       CFace f{};
       f.Init(vbase + t.n0, vbase + t.n1, vbase + t.n2);
+      f.v[0] = r->Vertices + f.v0, f.v[1] = r->Vertices + f.v1, f.v[2] = r->Vertices + f.v2;
       f.nT = t.nT;
       f.nT2 = t.nT2;
       f.nL = t.nL;
@@ -189,7 +204,39 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
       if (mode != kSimple) f.nLV = t.nLV;
       r->Faces[fbase + i] = f;
     }
-    out.Free();
+  };
+  if (workers <= 1 || outs.size() <= 1) {
+    // On one thread each face gets the normal of CalculateNormals(-1) as it
+    // is written, its corners' sums kept in their own normals (which the
+    // vertices start with at zero): the outputs' corners lie near their
+    // faces, so no compact copy of the vertices is needed.
+    for (int k = 0; k < int(outs.size()); ++k) vertices(k);
+    CVertex* V = r->Vertices;
+    const unsigned n = unsigned(r->nVertices);
+    for (int k = 0; k < int(outs.size()); ++k) {
+      CTriangulationOutput& out = outs[size_t(k)];
+      faces(k, 0, out.nFaces);
+      CFace* F = r->Faces + fbases[size_t(k)];
+      for (int i = 0; i < out.nFaces; ++i) {
+        CFace& f = F[i];
+        if (!(unsigned(f.v0) < n && unsigned(f.v1) < n && unsigned(f.v2) < n)) continue;  // its normal stays zero
+        if (PlainFaceNormal(V[f.v0].Stok, V[f.v1].Stok, V[f.v2].Stok, f.Norm)) {
+          V[f.v0].Norm += f.Norm;
+          V[f.v1].Norm += f.Norm;
+          V[f.v2].Norm += f.Norm;
+        }
+      }
+      out.Free();
+    }
+    for (unsigned i = 0; i < n; ++i) PlainVertexNormal(V[i].Norm);
+    CopyProperties(r, src);
+    return r;
+  }
+  // Each output's records on their own worker.
+  RunTasks(int(outs.size()), workers, [&](int k) {
+    vertices(k);
+    faces(k, 0, outs[size_t(k)].nFaces);
+    outs[size_t(k)].Free();
   });
   CopyProperties(r, src);
   r->SetFaces();
@@ -729,7 +776,7 @@ void CopyFace(const CObject3D& o, const CFace& f, CTriangulationOutput& out) {
   int idx[3];
   const int c[3] = {f.v0, f.v1, f.v2};
   for (int k = 0; k < 3; ++k) {
-    if (!Room(out.Vertices, out.nVertices, out.VerticesCapacity, out.Failed)) return;
+    if (!out.RoomForVertices(1)) return;
     const CVertex& s = o.Vertices[c[k]];
     CVertex& d = out.Vertices[out.nVertices];
     memset(&d, 0, sizeof d);
@@ -1087,9 +1134,11 @@ void TriangulateGroups(CObject3D* o, std::vector<Group>& groups, std::vector<int
   long faces = 0;
   for (int g = from; g < to; ++g) faces += groups[size_t(g)].count;
   if (faces > 0 && faces < 0x2000000) {
-    out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(faces)));
+    if (!out.Vertices) {  // else the caller's room
+      out.Vertices = static_cast<CVertex*>(malloc(sizeof(CVertex) * 3 * size_t(faces)));
+      out.VerticesCapacity = out.Vertices ? 3 * int(faces) : 0;
+    }
     out.Faces = static_cast<CShortFace*>(malloc(sizeof(CShortFace) * size_t(faces)));
-    out.VerticesCapacity = out.Vertices ? 3 * int(faces) : 0;
     out.FacesCapacity = out.Faces ? int(faces) : 0;
   }
   // One edge table for all groups: emptied for each, made anew only when a
@@ -1189,7 +1238,8 @@ CObject3D* MergeSimple(CObject3D* o, float keep, bool release = false) {
   CWorkerScope pool(nFaces >= 8192 ? BooleanWorkers() : 1);
   const int workers = SharedWorkers();
   const int parts = nFaces < 4096 ? 1 : workers;
-  o->Calculate();
+  // The merge reads no world position: only a caller's object gets them.
+  if (!release) o->Calculate();
   CFace* F = o->Faces;
   // The fills work on the compact copy; each group's tags go to its faces after.
   std::vector<FillFace> fill((size_t)(nFaces > 0 ? nFaces : 0));
@@ -1241,6 +1291,23 @@ CObject3D* MergeSimple(CObject3D* o, float keep, bool release = false) {
   }
   const std::vector<int> bounds = RunBounds(groups, long(members.size()), workers);
   std::vector<CTriangulationOutput> outs(bounds.size() - 1);
+  // With the plane limit a run gives at most three corners a face: the runs
+  // write their vertices into one block of the result's kind, each from three
+  // times the faces before it, so that the result takes them where they are.
+  std::unique_ptr<CVertex[]> block;
+  const long blockSize = 3 * long(members.size());
+  if (keep > 0 && members.size() > 0 && members.size() < 0x2000000) {
+    block.reset(new (std::nothrow) CVertex[size_t(blockSize)]);
+    long base = 0;
+    for (size_t k = 0; block && k < outs.size(); ++k) {
+      long faces = 0;
+      for (int g = bounds[k]; g < bounds[k + 1]; ++g) faces += groups[size_t(g)].count;
+      outs[k].Vertices = block.get() + base;
+      outs[k].VerticesCapacity = int(3 * faces);
+      outs[k].Borrowed = true;
+      base += 3 * faces;
+    }
+  }
   RunIntoOutputs(outs, workers, [&](int k, CTriangulationOutput& out) {
     TriangulateGroups(o, groups, members, bounds[size_t(k)], bounds[size_t(k) + 1], ctx, keep, out);
   });
@@ -1261,7 +1328,7 @@ CObject3D* MergeSimple(CObject3D* o, float keep, bool release = false) {
   std::vector<int>().swap(members);
   std::vector<CVector>().swap(positions);
   if (release) ReplaceArrays(o, nullptr, 0, nullptr, 0);
-  return BuildResult(o, outs, std::vector<int>(), kSimple, false);
+  return BuildResult(o, outs, std::vector<int>(), kSimple, false, &block, blockSize);
 }
 
 }  // namespace
@@ -1282,18 +1349,46 @@ CObject3D* CObject3D::OptimizeMeshBoolean() {
   return r;
 }
 
-CObject3D* OptimizeBooleanPart(CObject3D* part) {
-  if (!part) return nullptr;
+namespace {
+
+// OptimizeBooleanPart; with own, part is the call's: it is reordered in place
+// of a reordered copy, and its records go once welded.
+CObject3D* CleanPart(CObject3D* part, bool own) {
   if (!CornersValid(*part)) return EmptyResult(part);
   // Only corners at one point are welded (squared distance below 1e-18):
   // the halves place each seam point alike, and a weld at a tolerance moves
   // the corners of the slivers along finely curved seams off the other half.
-  CObject3D* copy = Duplicate2ReorderY(part);
+  own = own && !part->Packed;
+  CObject3D* copy = part;
+  if (own) {
+    ReorderYInPlace(part);
+    part->SetFaces();  // as a copy's
+  } else {
+    copy = Duplicate2ReorderY(part);
+  }
   CObject3D* welded = copy->ConvertLinear(1e-13f);
-  DeleteObject(copy);
+  if (own) ReplaceArrays(part, nullptr, 0, nullptr, 0);
+  else DeleteObject(copy);
   if (!welded) return EmptyResult(part);
   CObject3D* r = MergeSimple(welded, SMALLF, true);
   DeleteObject(welded);
   CopyProperties(r, part);
+  return r;
+}
+
+}  // namespace
+
+CObject3D* OptimizeBooleanPart(CObject3D* part) { return part ? CleanPart(part, false) : nullptr; }
+
+CObject3D* OptimizeBooleanPartOf(CObject3D* part) {
+  if (!part) return nullptr;
+  CObject3D* r = nullptr;
+  try {
+    r = CleanPart(part, true);
+  } catch (...) {
+    DeleteObject(part);
+    throw;
+  }
+  DeleteObject(part);
   return r;
 }

@@ -30,12 +30,30 @@ CTriangulationContext TriangulationContext() {
 }
 
 void CTriangulationOutput::Free() {
-  free(Vertices);
+  if (!Borrowed) free(Vertices);
+  Borrowed = false;
   free(Faces);
   Vertices = nullptr;
   Faces = nullptr;
   nVertices = nFaces = VerticesCapacity = FacesCapacity = 0;
   Failed = false;
+}
+
+bool CTriangulationOutput::RoomForVertices(int more) {
+  if (Failed) return false;
+  const long need = (long)nVertices + more;
+  if (need <= VerticesCapacity) return true;
+  long cap = VerticesCapacity > 0 ? VerticesCapacity : 16;
+  while (cap < need) cap *= 2;
+  if (cap > 0x7FFFFFF) cap = need;
+  if (need > 0x7FFFFFF) return Failed = true, false;
+  void* p = Borrowed ? malloc((size_t)cap * sizeof(CVertex)) : realloc(Vertices, (size_t)cap * sizeof(CVertex));
+  if (!p) return Failed = true, false;
+  if (Borrowed && nVertices > 0) memcpy(p, static_cast<void*>(Vertices), (size_t)nVertices * sizeof(CVertex));
+  Borrowed = false;
+  Vertices = (CVertex*)p;
+  VerticesCapacity = (int)cap;
+  return true;
 }
 
 namespace {
@@ -250,20 +268,7 @@ int Recurence(CFigure* f, CVertex* V, int i, int a, int b, float near2) {
 }
 
 // Growing the output arrays.
-bool ReserveVertices(CTriangulationOutput* o, int more) {
-  if (o->Failed) return false;
-  const long need = (long)o->nVertices + more;
-  if (need <= o->VerticesCapacity) return true;
-  long cap = o->VerticesCapacity > 0 ? o->VerticesCapacity : 16;
-  while (cap < need) cap *= 2;
-  if (cap > 0x7FFFFFF) cap = need;
-  if (need > 0x7FFFFFF) return o->Failed = true, false;
-  void* p = realloc(o->Vertices, (size_t)cap * sizeof(CVertex));
-  if (!p) return o->Failed = true, false;
-  o->Vertices = (CVertex*)p;
-  o->VerticesCapacity = (int)cap;
-  return true;
-}
+bool ReserveVertices(CTriangulationOutput* o, int more) { return o->RoomForVertices(more); }
 
 bool ReserveFaces(CTriangulationOutput* o, int more) {
   if (o->Failed) return false;

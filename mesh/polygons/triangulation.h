@@ -36,8 +36,15 @@ struct CTriangulationOutput {
   int nFaces = 0;
   int FacesCapacity = 0;
   bool Failed = false;
+  // Vertices lies in a block of the caller's, which the output never grows
+  // nor frees: once full, the vertices move to an array of the output's own
+  // (and this turns false).
+  bool Borrowed = false;
 
   void Free();
+  // Room for more vertices past nVertices; false (Failed set) when the array
+  // cannot grow.
+  bool RoomForVertices(int more);
 };
 
 // Tolerances and switches of one call, read once at its start so that calls on

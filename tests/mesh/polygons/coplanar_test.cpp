@@ -731,4 +731,31 @@ TEST(CoplanarThreads, TagMergesOnWorkersGiveOneWorkersBytes) {
   EXPECT_EQ(ThreadCount(), before);
 }
 
+// The step after a boolean on a part it takes over (reordered in place,
+// freed once welded) gives the bytes of the step that only reads the part, on
+// one worker (the result taking the triangulation's vertex block) and on four
+// (the runs' vertices moved down within it).
+TEST(CoplanarThreads, BooleanPartTakenOverGivesTheReadPartsBytes) {
+  const int workers = BooleanWorkers();
+  Obj a, b;
+  BooleanPair(0, 90, &a, &b);
+  CBSPVolumic bsp;
+  bsp.SplitBias = 1.0f;
+  Result side(Boolean(&bsp, &a, &b, 2, 1, -1.0f));
+  ASSERT_TRUE(side);
+  ASSERT_GE(side->nFaces, 8192);
+  SetBooleanWorkers(1);
+  Result read(OptimizeBooleanPart(side.get()));
+  ASSERT_TRUE(read);
+  const std::vector<unsigned char> want = RecordBytes(read.get());
+  for (int count : {1, 4}) {
+    SetBooleanWorkers(count);
+    Result taken(OptimizeBooleanPartOf(side->Duplicate2()));
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(RecordBytes(taken.get()) == want) << count << " workers";
+  }
+  SetBooleanWorkers(workers);
+  EXPECT_EQ(OptimizeBooleanPartOf(nullptr), nullptr);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <math.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -403,6 +404,33 @@ TEST(Triangulation, OutputsGrowPastAnyFixedSize) {
   EXPECT_EQ(o.nVertices, 2500);
   EXPECT_GE(o.FacesCapacity, o.nFaces);
   EXPECT_FALSE(o.Failed);
+}
+
+// An output writing into a block of the caller's moves its vertices to an
+// array of its own once the block is full, and leaves the block to the caller.
+TEST(Triangulation, OutputsLeaveALentBlockWhenFull) {
+  Shape s;
+  s.Outline(Circle(2500, 100, true));
+  CFigure f;
+  s.Figure(0, f);
+  std::unique_ptr<CVertex[]> block(new CVertex[2]());
+  block[0].Stok = CVector{7, 8, 9};
+  {
+    Out o;
+    o.Vertices = block.get();
+    o.VerticesCapacity = 2;
+    o.nVertices = 1;
+    o.Borrowed = true;
+    CTriangulationContext c = TriangulationContext();
+    EXPECT_TRUE(TriangularisationSimple(s.V.data(), &f, Z, &o, 0, 0, 0, 0, 0, &c));
+    EXPECT_FALSE(o.Borrowed);
+    EXPECT_NE(o.Vertices, block.get());
+    EXPECT_EQ(o.nVertices, 1 + 2500);
+    EXPECT_EQ(o.Vertices[0].Stok.x, 7.0f);
+    EXPECT_EQ(o.Vertices[0].Stok.z, 9.0f);
+    EXPECT_FALSE(o.Failed);
+  }  // the output frees its own array only
+  EXPECT_EQ(block[0].Stok.y, 8.0f);
 }
 
 TEST(Triangulation, CounterFromTwoThreads) {
