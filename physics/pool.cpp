@@ -27,7 +27,7 @@ bool PoolSpin(int micros, Done done) {
 
 // Lists per worker: a thread done with its own takes over the last lists of
 // a thread that is slower or late.
-constexpr int kListsPerWorker = 4;
+constexpr int kListsPerWorker = 8;
 // How long a worker polls for the next pass, and the calling thread for the
 // end of its pass, before sleeping.
 constexpr int kWorkerSpin = 200;
@@ -73,10 +73,23 @@ void PhysicThread::Run(int kind, Job job, int fewest) {
     RunHere(kind, job);
     return;
   }
+  RunPass(kind, job, lists);
+}
+
+void PhysicThread::RunLight(int kind, Job job) {
+  if (jobs[kind - 1].size() < static_cast<size_t>(kSmallPass) || threadCount == 1) {
+    RunHere(kind, job);
+    return;
+  }
+  RunPass(kind, job, threadCount);
+}
+
+void PhysicThread::RunPass(int kind, Job job, int of) {
   ++pass;
   woken.store(woken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   passJob = job;
   passKind = kind;
+  passLists = of;
   current.store(pass);
   // Set before a worker sleeps and read after the pass is published: a
   // worker either sees the pass or is woken.
@@ -103,7 +116,7 @@ bool PhysicThread::AllDone(int mine) const {
     const unsigned long long v = finishedLists[t].value.load();
     if ((v >> 16) == tag) all += static_cast<int>(v & 0xffff);
   }
-  return all == lists;
+  return all == passLists;
 }
 
 bool PhysicThread::Take(int thread, long number, bool front, int& list) {
@@ -134,25 +147,24 @@ bool PhysicThread::Take(int thread, long number, bool front, int& list) {
 void PhysicThread::RunList(int list) {
   const Job job = passJob;
   const std::vector<int>& entries = jobs[passKind - 1];
-  for (size_t k = Begin(passKind, list), end = Begin(passKind, list + 1); k < end; ++k)
+  for (size_t k = Begin(passKind, list, passLists), end = Begin(passKind, list + 1, passLists); k < end; ++k)
     (physic->*job)(entries[k], list);
 }
 
 void PhysicThread::Drain(long number, int thread) {
   int count = 0, list;
-  const auto finish = [&] {
-    ++count;
-    // Stored before the caller's sleep is read, as the caller marks its sleep
-    // before reading the counts: one of the two sees the other.
-    finishedLists[thread].value.store(static_cast<unsigned long long>(number) << 16 | static_cast<unsigned long long>(count));
-    if (callerAsleep.load()) {
-      { std::lock_guard<std::mutex> g(lock); }
-      finished.notify_one();
-    }
-  };
-  while (Take(thread, number, true, list)) RunList(list), finish();
+  while (Take(thread, number, true, list)) RunList(list), ++count;
   for (int v = 1; v < threadCount; ++v)
-    while (Take((thread + v) % threadCount, number, false, list)) RunList(list), finish();
+    while (Take((thread + v) % threadCount, number, false, list)) RunList(list), ++count;
+  // Once, when nothing is left to take: the caller polls these words, and
+  // each store takes the line from it. Stored before the caller's sleep is
+  // read, as the caller marks its sleep before reading the counts: one of
+  // the two sees the other.
+  finishedLists[thread].value.store(static_cast<unsigned long long>(number) << 16 | static_cast<unsigned long long>(count));
+  if (callerAsleep.load()) {
+    { std::lock_guard<std::mutex> g(lock); }
+    finished.notify_one();
+  }
 }
 
 void PhysicThread::Work(int thread) {

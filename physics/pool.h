@@ -58,9 +58,7 @@ class PhysicThread {
   // The posted entries of the kind.
   const std::vector<int>& Entries(int kind) const { return jobs[kind - 1]; }
   // The first entry of the list (list = Lists(): the entry count).
-  size_t Begin(int kind, int list) const {
-    return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(lists);
-  }
+  size_t Begin(int kind, int list) const { return Begin(kind, list, lists); }
   // Runs job on every posted entry of the kind, each list in order with its
   // number as the slot, and returns when all are done. The entries stay. A
   // pass of fewer than kSmallPass entries runs every list here, each with its
@@ -69,6 +67,9 @@ class PhysicThread {
   // The same for passes of heavier entries: from `fewest` entries on, the
   // pass goes to the workers.
   void Run(int kind, Job job, int fewest);
+  // The same for passes whose entries cost little and alike: one list per
+  // thread, so that the pass pays for as few lists as it can.
+  void RunLight(int kind, Job job);
   // Runs every list of the kind here, each with its slot: for passes whose
   // work per entry costs less than waking the workers.
   void RunHere(int kind, Job job);
@@ -82,12 +83,17 @@ class PhysicThread {
   // false once the run is empty.
   bool Take(int thread, long number, bool front, int& list);
   void RunList(int list);
-  // The lists of the thread: from First(t) to First(t + 1).
-  int First(int thread) const { return thread * lists / threadCount; }
+  size_t Begin(int kind, int list, int of) const {
+    return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(of);
+  }
+  // Publishes the pass and runs it with the calling thread as the first.
+  void RunPass(int kind, Job job, int of);
+  // The lists of the thread in the pass: from First(t) to First(t + 1).
+  int First(int thread) const { return thread * passLists / threadCount; }
   // Runs the lists of the pass numbered number that no one took yet: the
   // thread's own first, then the others' from their ends.
   void Drain(long number, int thread);
-  // Lists of the pass the other threads finished, once it is all of them.
+  // Lists of the pass the other threads ran, once it is all of them.
   bool AllDone(int mine) const;
   void Work(int thread);
 
@@ -101,6 +107,7 @@ class PhysicThread {
   // The pass being run: its job and kind, written before it is published.
   Job passJob = nullptr;
   int passKind = 1;
+  int passLists = 1;
   // Each thread's words on lines of their own, written by it but for the
   // lists others take over: its run of lists left in the pass (the pass
   // number above the front and back lists), and how many lists it finished

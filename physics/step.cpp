@@ -254,6 +254,11 @@ void CPhysic::PooledFirstHalf(int i, int slot) {
   if (InPass(i)) CollideFirstHalf(i, slot);
 }
 
+void CPhysic::PooledResetFirstHalf(int i, int slot) {
+  PooledReset(i, slot);
+  PooledFirstHalf(i, slot);
+}
+
 void CPhysic::PooledSecondHalf(int i, int slot) {
   if (!sweptLate.empty() && sweptLate[static_cast<size_t>(i)]) return;
   if (InPass(i)) CollideSecondHalf(i, slot);
@@ -434,7 +439,7 @@ void CPhysic::CalculateSceneNormal() {
   // Bodies taking part, their predicted places and margins, and the applied
   // impulses added to what the last iteration left.
   if (pooled) {
-    pool->Run(PHYSIC_JOB_STATE, &CPhysic::PrepareBody);
+    pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PrepareBody);
     for (int i = 0; i < n; ++i)
       if (!objects[i]) candidates[static_cast<size_t>(i)].clear();
   } else {
@@ -483,7 +488,9 @@ void CPhysic::CalculateSceneNormal() {
     });
     // The shares of the sweep may run on the pool, on the lists of the time
     // kind: the body passes all run on the lists posted above.
-    sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? workers : 1;
+    // As many shares as the pool has lists, so that the threads done with
+    // the sparse stretches take over the dense ones' last shares.
+    sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? pool->Lists() : 1;
     if (sweepShares > 1) {
       pool->Clear(PHYSIC_JOB_TIME);
       for (int s = 0; s < sweepShares; ++s) pool->Post(PHYSIC_JOB_TIME, s);
@@ -631,9 +638,9 @@ void CPhysic::CalculateSceneNormal() {
     // With no mesh body between them, placing and integrating are one pass.
     const bool fused = pooled && meshBodies.empty();
     if (pooled) {
-      pool->Run(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
-                                  : fused   ? &CPhysic::PooledPlaceIntegrate
-                                            : &CPhysic::PooledPlace);
+      pool->RunLight(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
+                                       : fused   ? &CPhysic::PooledPlaceIntegrate
+                                                 : &CPhysic::PooledPlace);
       timeWaits = false;
     } else {
       for (PhysicLineVector<Candidate>& list : candidates)
@@ -650,7 +657,7 @@ void CPhysic::CalculateSceneNormal() {
     if (!pooled)
       each(&CPhysic::IntegrateBody);
     else if (!fused)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledIntegrate);
+      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledIntegrate);
     ParticlesIterate();
     JointPhase(pooled);
 
@@ -674,22 +681,28 @@ void CPhysic::CalculateSceneNormal() {
         }
     }
 
-    if (pooled)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
-    else
-      each(&CPhysic::ResetBodyForces);
-    JointSpringForces();
-
     // Collision pass, in one go on this thread in heightOrder when there is a
     // single worker; otherwise in two halves on the pool. A swept test may
     // move a body in its second half, which the bodies after it in heightOrder
     // read: such bodies and every body that has one among its candidates run
     // their second halves after the others, in heightOrder here.
     const bool serial = !pooled || workers == 1;
+    bool meshes_respond = false;
+    for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
+    // The reset writes only its body's forces, rest and copy of its
+    // velocity, which the first half's pair tests do not read of others;
+    // the springs and the swept bodies' list read them in between.
+    const bool resetJoins = !serial && nbBaseJoints <= 0 && !meshes_respond;
+    if (resetJoins)
+      ;  // with the first half
+    else if (pooled)
+      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+    else
+      each(&CPhysic::ResetBodyForces);
+    JointSpringForces();
+
     sweptLate.clear();
     if (!serial) {
-      bool meshes_respond = false;
-      for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
       for (int i = 0; i < n && meshes_respond; ++i) {
         const CPhysicObject* b = objects[i];
         if (!InPass(i) || b->resting || !b->collidesStatic) continue;
@@ -707,7 +720,7 @@ void CPhysic::CalculateSceneNormal() {
     if (serial) {
       pass(&CPhysic::ProcessBodyCollisions, true);
     } else {
-      pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledFirstHalf);
+      pool->Run(PHYSIC_JOB_COLLISIONS, resetJoins ? &CPhysic::PooledResetFirstHalf : &CPhysic::PooledFirstHalf);
       pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledSecondHalf);
       if (!sweptLate.empty()) {
         // Each late body on its own list's slot, so that its events join the
@@ -751,17 +764,24 @@ void CPhysic::CalculateSceneNormal() {
 
     // Each body answers its contacts again, with every answer of the round
     // before in the velocities, so that a stack's bodies stop together.
+    // On the pool each round's answer and the next round's applying are one
+    // pass (the answers read what the round before applied from the round
+    // lines of its parity).
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
-        for (SlotFlag& f : answerBusy) f.value = 0;
-        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        if (round == 1) {
+          for (SlotFlag& f : answerBusy) f.value = 0;
+          pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        }
         bool busy = false;
         for (const SlotFlag& f : answerBusy) busy = busy || f.value != 0;
         // No body would answer again, and the rounds left would add nothing
         // but zeros, as the time pass's answer does.
         if (!busy) break;
-        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
+        for (SlotFlag& f : answerBusy) f.value = 0;
+        pool->Run(PHYSIC_JOB_STATE,
+                  round + 1 < PHYSIC_ANSWER_ROUNDS ? &CPhysic::PooledAgainApply : &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
         pass(&CPhysic::AnswerAgain, false);
@@ -771,7 +791,7 @@ void CPhysic::CalculateSceneNormal() {
     if (timeJoins && k + 1 < stepIterations)
       timeWaits = true;
     else if (pooled)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
+      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
       pass(&CPhysic::ProcessBodyTime, false);
   }
