@@ -715,6 +715,7 @@ class CPhysic {
   long listSteps = 0;
   static constexpr int kListTrial = 16;
   int sweepShares = 1;
+  std::vector<int> listWeights;  // the pool's lists' weights, by entry
   SlotPairs sweepPairs[PHYSIC_SLOTS];
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
   std::vector<int> jointedBodies;  // bodies of the step held by joints

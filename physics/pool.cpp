@@ -56,7 +56,32 @@ PhysicThread::~PhysicThread() {
   for (std::thread& t : threads) t.join();
 }
 
-void PhysicThread::Clear(int kind) { jobs[kind - 1].clear(); }
+void PhysicThread::Clear(int kind) {
+  jobs[kind - 1].clear();
+  cuts[kind - 1].clear();
+}
+
+void PhysicThread::Weigh(int kind, const std::vector<int>& weights) {
+  const size_t count = jobs[kind - 1].size();
+  std::vector<size_t>& cut = cuts[kind - 1];
+  cut.assign(static_cast<size_t>(lists) + 1, count);
+  if (weights.size() != count) {
+    cut.clear();
+    return;
+  }
+  long long total = 0;
+  for (int w : weights) total += std::max(w, 0);
+  // List l starts at the first entry whose weight before it reaches l
+  // shares of the whole.
+  long long before = 0;
+  size_t k = 0;
+  for (int l = 0; l < lists; ++l) {
+    const long long want = total * l / lists;
+    while (k < count && before + std::max(weights[k], 0) <= want) before += std::max(weights[k], 0), ++k;
+    cut[static_cast<size_t>(l)] = l == 0 ? 0 : std::max(k, cut[static_cast<size_t>(l) - 1]);
+  }
+  cut[static_cast<size_t>(lists)] = count;
+}
 
 void PhysicThread::Post(int kind, int index) { jobs[kind - 1].push_back(index); }
 
@@ -73,23 +98,10 @@ void PhysicThread::Run(int kind, Job job, int fewest) {
     RunHere(kind, job);
     return;
   }
-  RunPass(kind, job, lists);
-}
-
-void PhysicThread::RunLight(int kind, Job job) {
-  if (jobs[kind - 1].size() < static_cast<size_t>(kSmallPass) || threadCount == 1) {
-    RunHere(kind, job);
-    return;
-  }
-  RunPass(kind, job, threadCount);
-}
-
-void PhysicThread::RunPass(int kind, Job job, int of) {
   ++pass;
   woken.store(woken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   passJob = job;
   passKind = kind;
-  passLists = of;
   current.store(pass);
   // Set before a worker sleeps and read after the pass is published: a
   // worker either sees the pass or is woken.
@@ -116,7 +128,7 @@ bool PhysicThread::AllDone(int mine) const {
     const unsigned long long v = finishedLists[t].value.load();
     if ((v >> 16) == tag) all += static_cast<int>(v & 0xffff);
   }
-  return all == passLists;
+  return all == lists;
 }
 
 bool PhysicThread::Take(int thread, long number, bool front, int& list) {
@@ -147,7 +159,7 @@ bool PhysicThread::Take(int thread, long number, bool front, int& list) {
 void PhysicThread::RunList(int list) {
   const Job job = passJob;
   const std::vector<int>& entries = jobs[passKind - 1];
-  for (size_t k = Begin(passKind, list, passLists), end = Begin(passKind, list + 1, passLists); k < end; ++k)
+  for (size_t k = Begin(passKind, list), end = Begin(passKind, list + 1); k < end; ++k)
     (physic->*job)(entries[k], list);
 }
 

@@ -55,10 +55,18 @@ class PhysicThread {
   void Clear(int kind);
   // Appends index to the entries of the kind.
   void Post(int kind, int index);
+  // Cuts the posted entries of the kind into the lists by weight (one a
+  // posted entry) rather than by count, until the kind is cleared: each list
+  // as near its share of the whole weight as whole entries allow.
+  void Weigh(int kind, const std::vector<int>& weights);
   // The posted entries of the kind.
   const std::vector<int>& Entries(int kind) const { return jobs[kind - 1]; }
   // The first entry of the list (list = Lists(): the entry count).
-  size_t Begin(int kind, int list) const { return Begin(kind, list, lists); }
+  size_t Begin(int kind, int list) const {
+    const std::vector<size_t>& cut = cuts[kind - 1];
+    if (cut.size() == static_cast<size_t>(lists) + 1) return cut[static_cast<size_t>(list)];
+    return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(lists);
+  }
   // Runs job on every posted entry of the kind, each list in order with its
   // number as the slot, and returns when all are done. The entries stay. A
   // pass of fewer than kSmallPass entries runs every list here, each with its
@@ -67,9 +75,6 @@ class PhysicThread {
   // The same for passes of heavier entries: from `fewest` entries on, the
   // pass goes to the workers.
   void Run(int kind, Job job, int fewest);
-  // The same for passes whose entries cost little and alike: one list per
-  // thread, so that the pass pays for as few lists as it can.
-  void RunLight(int kind, Job job);
   // Runs every list of the kind here, each with its slot: for passes whose
   // work per entry costs less than waking the workers.
   void RunHere(int kind, Job job);
@@ -83,13 +88,8 @@ class PhysicThread {
   // false once the run is empty.
   bool Take(int thread, long number, bool front, int& list);
   void RunList(int list);
-  size_t Begin(int kind, int list, int of) const {
-    return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(of);
-  }
-  // Publishes the pass and runs it with the calling thread as the first.
-  void RunPass(int kind, Job job, int of);
-  // The lists of the thread in the pass: from First(t) to First(t + 1).
-  int First(int thread) const { return thread * passLists / threadCount; }
+  // The lists of the thread: from First(t) to First(t + 1).
+  int First(int thread) const { return thread * lists / threadCount; }
   // Runs the lists of the pass numbered number that no one took yet: the
   // thread's own first, then the others' from their ends.
   void Drain(long number, int thread);
@@ -102,12 +102,12 @@ class PhysicThread {
   int lists;            // a few per worker, at most one per slot
   int threadCount = 1;  // at most the processors
   std::vector<int> jobs[PHYSIC_JOB_KINDS];
+  std::vector<size_t> cuts[PHYSIC_JOB_KINDS];  // the lists' first entries, when weighed
   std::vector<std::thread> threads;
   long pass = 0;
   // The pass being run: its job and kind, written before it is published.
   Job passJob = nullptr;
   int passKind = 1;
-  int passLists = 1;
   // Each thread's words on lines of their own, written by it but for the
   // lists others take over: its run of lists left in the pass (the pass
   // number above the front and back lists), and how many lists it finished

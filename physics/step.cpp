@@ -439,7 +439,7 @@ void CPhysic::CalculateSceneNormal() {
   // Bodies taking part, their predicted places and margins, and the applied
   // impulses added to what the last iteration left.
   if (pooled) {
-    pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PrepareBody);
+    pool->Run(PHYSIC_JOB_STATE, &CPhysic::PrepareBody);
     for (int i = 0; i < n; ++i)
       if (!objects[i]) candidates[static_cast<size_t>(i)].clear();
   } else {
@@ -591,6 +591,16 @@ void CPhysic::CalculateSceneNormal() {
       }
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
+    // The heavy passes' work lies with the moving bodies, by their
+    // candidates: their lists are cut by that weight.
+    listWeights.clear();
+    for (int i : pool->Entries(PHYSIC_JOB_STATE)) {
+      const CPhysicObject* b = objects[i];
+      const int pairs = static_cast<int>(candidates[static_cast<size_t>(i)].size());
+      listWeights.push_back(!activeBodies[static_cast<size_t>(i)] ? 1 : b->resting ? 2 : 4 + 4 * pairs);
+    }
+    pool->Weigh(PHYSIC_JOB_STATE, listWeights);
+    pool->Weigh(PHYSIC_JOB_COLLISIONS, listWeights);
   } else {
     for (int i = 0; i < n; ++i) SortCandidates(i, 0);
     for (int i = 0; i < n; ++i) MirrorCandidates(i, 0);
@@ -638,7 +648,7 @@ void CPhysic::CalculateSceneNormal() {
     // With no mesh body between them, placing and integrating are one pass.
     const bool fused = pooled && meshBodies.empty();
     if (pooled) {
-      pool->RunLight(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
+      pool->Run(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
                                        : fused   ? &CPhysic::PooledPlaceIntegrate
                                                  : &CPhysic::PooledPlace);
       timeWaits = false;
@@ -657,7 +667,7 @@ void CPhysic::CalculateSceneNormal() {
     if (!pooled)
       each(&CPhysic::IntegrateBody);
     else if (!fused)
-      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledIntegrate);
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledIntegrate);
     ParticlesIterate();
     JointPhase(pooled);
 
@@ -696,7 +706,7 @@ void CPhysic::CalculateSceneNormal() {
     if (resetJoins)
       ;  // with the first half
     else if (pooled)
-      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
     else
       each(&CPhysic::ResetBodyForces);
     JointSpringForces();
@@ -772,7 +782,7 @@ void CPhysic::CalculateSceneNormal() {
       if (pooled) {
         if (round == 1) {
           for (SlotFlag& f : answerBusy) f.value = 0;
-          pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+          pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
         }
         bool busy = false;
         for (const SlotFlag& f : answerBusy) busy = busy || f.value != 0;
@@ -791,7 +801,7 @@ void CPhysic::CalculateSceneNormal() {
     if (timeJoins && k + 1 < stepIterations)
       timeWaits = true;
     else if (pooled)
-      pool->RunLight(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledTime);
     else
       pass(&CPhysic::ProcessBodyTime, false);
   }
