@@ -716,6 +716,10 @@ class CPhysic {
   static constexpr int kListTrial = 16;
   int sweepShares = 1;
   std::vector<int> listWeights;  // the pool's lists' weights, by entry
+  // Whether order lists each body marked in `in` once, and no other.
+  bool SameBodies(const std::vector<int>& order, const std::vector<unsigned char>& in);
+  std::vector<int> lastOrder;                 // the last step's order of a sort
+  std::vector<unsigned char> present, listed;  // scratch marks by body
   SlotPairs sweepPairs[PHYSIC_SLOTS];
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
   std::vector<int> jointedBodies;  // bodies of the step held by joints

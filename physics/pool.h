@@ -1,16 +1,17 @@
 // The worker pool of the physics step: up to 32 workers that run the body-wise
 // passes. A pass's entries are posted in order and cut into numbered lists of
-// consecutive entries, a few per worker; each list runs in order with its
-// number as the slot. Every thread taking part (the calling thread is the
-// first) owns a run of neighbouring lists and takes them from its front, so
-// that a body stays with the thread that ran it in the passes before; a thread
-// done with its own run takes lists from the back of the others' runs. The
-// pass returns once every list is done. No more threads take part than the
-// process has processors: with more workers, the lists of the others are
-// shared among them. Between passes the workers poll a short while, then
-// sleep, and live until the pool is destroyed; each thread's words of a pass
-// lie on cache lines of their own. One pool serves the process: an
-// environment's step binds it.
+// consecutive entries (by count, or by the weights given), a few per worker;
+// each list runs in order with its number as the slot. Every thread taking
+// part (the calling thread is the first) owns a run of neighbouring lists and
+// takes them from its front, so that a body stays with the thread that ran it
+// in the passes before; a thread done with its own run takes lists from the
+// back of the others' runs. The pass returns once every list is done. No more
+// threads take part than the process has processors: with more workers, the
+// lists of the others are shared among them. Between passes the workers poll
+// a short while, then sleep, and live until the pool is destroyed; each
+// thread's words of a pass lie on cache lines of their own, and each thread
+// publishes once a pass how many lists it ran. One pool serves the process:
+// an environment's step binds it.
 #pragma once
 
 #include <atomic>

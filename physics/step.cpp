@@ -88,6 +88,27 @@ void SavePrevious(CPhysicObject& b) {
   b.previousOrientation = b.orientation;
 }
 
+// Sorts v, which is nearly in order (the last step's order of the same
+// bodies): by insertion while few entries move, else by std::sort. The orders
+// sorted here are total, so either gives the same result.
+template <class T, class Less>
+void SortNear(std::vector<T>& v, Less less) {
+  const size_t most = 8 * v.size() + 64;
+  size_t moved = 0;
+  for (size_t k = 1; k < v.size(); ++k) {
+    if (!less(v[k], v[k - 1])) continue;
+    const T x = v[k];
+    size_t j = k;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+    moved += k - j;
+    if (moved > most) {
+      std::sort(v.begin(), v.end(), less);
+      return;
+    }
+  }
+}
+
 void TakeEndCopies(CPhysicObject& b) {
   b.endVelocity = b.velocity;
   b.endOrientation = b.orientation;
@@ -96,6 +117,19 @@ void TakeEndCopies(CPhysicObject& b) {
 }
 
 }  // namespace
+
+bool CPhysic::SameBodies(const std::vector<int>& order, const std::vector<unsigned char>& in) {
+  size_t count = 0;
+  for (unsigned char k : in) count += k != 0;
+  if (order.size() != count) return false;
+  listed.assign(in.size(), 0);
+  for (int i : order) {
+    if (i < 0 || static_cast<size_t>(i) >= in.size() || !in[static_cast<size_t>(i)] || listed[static_cast<size_t>(i)])
+      return false;
+    listed[static_cast<size_t>(i)] = 1;
+  }
+  return true;
+}
 
 CPhysic::Candidate* CPhysic::FindCandidate(int a, int b) {
   if (a < 0 || b < 0 || a >= static_cast<int>(candidates.size())) return nullptr;
@@ -471,11 +505,20 @@ void CPhysic::CalculateSceneNormal() {
     // Each span carries what the pair test reads, so that the sweep stays in
     // the one array.
     std::vector<SweepSpan>& spans = sweepSpans;
+    // In the last step's order when it holds the same bodies, which the sort
+    // then barely moves.
+    std::vector<int>& order = lastOrder;
+    order.clear();
+    for (const SweepSpan& s : spans) order.push_back(s.index);
+    if (!SameBodies(order, activeBodies)) {
+      order.clear();
+      for (int i = 0; i < n; ++i)
+        if (activeBodies[static_cast<size_t>(i)]) order.push_back(i);
+    }
     spans.clear();
     spans.reserve(static_cast<size_t>(n));
     float reach = 0;
-    for (int i = 0; i < n; ++i) {
-      if (!activeBodies[static_cast<size_t>(i)]) continue;
+    for (int i : order) {
       const BodyPrep& b = prepared[static_cast<size_t>(i)];
       const float h = std::fmax(b.radius + b.envelope, 0.0f);
       const float c = along(b.predicted);
@@ -483,7 +526,7 @@ void CPhysic::CalculateSceneNormal() {
       reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
     sweepSlack = reach * 1e-5f + 1e-30f;
-    std::sort(spans.begin(), spans.end(), [](const SweepSpan& a, const SweepSpan& b) {
+    SortNear(spans, [](const SweepSpan& a, const SweepSpan& b) {
       return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
     });
     // The shares of the sweep may run on the pool, on the lists of the time
@@ -531,12 +574,23 @@ void CPhysic::CalculateSceneNormal() {
   }
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
-  heightOrder.clear();
-  for (int i = 0; i < n; ++i)
-    if (objects[i]) heightOrder.push_back(HeightEntry{prepared[static_cast<size_t>(i)].y, i});
+  {
+    std::vector<int>& order = lastOrder;
+    order.clear();
+    for (const HeightEntry& e : heightOrder) order.push_back(e.index);
+    present.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) present[static_cast<size_t>(i)] = objects[i] != nullptr;
+    if (!SameBodies(order, present)) {
+      order.clear();
+      for (int i = 0; i < n; ++i)
+        if (objects[i]) order.push_back(i);
+    }
+    heightOrder.clear();
+    for (int i : order) heightOrder.push_back(HeightEntry{prepared[static_cast<size_t>(i)].y, i});
+  }
   {
     const std::vector<unsigned char>& act = activeBodies;
-    std::sort(heightOrder.begin(), heightOrder.end(), [&act](const HeightEntry& a, const HeightEntry& b) {
+    SortNear(heightOrder, [&act](const HeightEntry& a, const HeightEntry& b) {
       const bool ka = act[static_cast<size_t>(a.index)] != 0, kb = act[static_cast<size_t>(b.index)] != 0;
       if (ka != kb) return ka;
       if (ka && a.y != b.y) return a.y > b.y;
@@ -578,7 +632,7 @@ void CPhysic::CalculateSceneNormal() {
         const CVector& p = span.at;
         listOrder.emplace_back(listAxis == 0 ? p.x : listAxis == 1 ? p.y : p.z, span.index);
       }
-      std::sort(listOrder.begin(), listOrder.end());
+      SortNear(listOrder, [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a < b; });
       for (const std::pair<float, int>& e : listOrder) {
         pool->Post(PHYSIC_JOB_STATE, e.second);
         pool->Post(PHYSIC_JOB_COLLISIONS, e.second);
