@@ -570,6 +570,13 @@ class CPhysic {
     bool rowsKept;                   // rows hold this iteration's first round
     float change;                    // how far the last applied answer changed the velocities
     bool waterTaken;                 // the velocities the water left are in the body
+    // What the answer rounds read of the body as a neighbour, as the round
+    // of that parity applied it: a round's answers read the round before's
+    // while each body applies its own answer for the next.
+    struct alignas(128) Round {
+      CVector v[2], w[2];
+      float change[2];
+    } round;
   };
   // The process's worker pool while this environment's step holds it; the
   // pool lives while an environment that stepped on it does.
@@ -643,6 +650,9 @@ class CPhysic {
   void PooledState(int body, int slot);
   void PooledReset(int body, int slot);
   void PooledFirstHalf(int body, int slot);
+  // With no joint and no mesh that responds, nothing between the force reset
+  // and the first half reads of a body what its reset writes.
+  void PooledResetFirstHalf(int body, int slot);
   void PooledSecondHalf(int body, int slot);
   void PooledTime(int body, int slot);
   // The time pass of one iteration and the placing and integration of the
@@ -658,9 +668,16 @@ class CPhysic {
   // The rounds that answer each body's contacts again once every body's
   // answer of the round before is in its velocities.
   void ApplyAnswer(int body, int slot);
+  // The same, keeping what neighbours read in the round lines of the parity.
+  void ApplyAnswerAt(int body, int parity);
   void AnswerAgain(int body, int slot);
   void PooledApplyAnswer(int body, int slot);
   void PooledAnswerAgain(int body, int slot);
+  // A round's answer and the next round's applying of it, as one pass: the
+  // answers read the neighbours' round lines of this round's parity, the
+  // applying writes the other's.
+  void PooledAgainApply(int body, int slot);
+  void PooledApplyAt(int body, int slot, int parity);
   // Set-up jobs: a body's predicted place, margin and applied impulse, then
   // its candidates in heightOrder order, then each pair's place in the other
   // body's list.
@@ -698,6 +715,11 @@ class CPhysic {
   long listSteps = 0;
   static constexpr int kListTrial = 16;
   int sweepShares = 1;
+  std::vector<int> listWeights;  // the pool's lists' weights, by entry
+  // Whether order lists each body marked in `in` once, and no other.
+  bool SameBodies(const std::vector<int>& order, const std::vector<unsigned char>& in);
+  std::vector<int> lastOrder;                 // the last step's order of a sort
+  std::vector<unsigned char> present, listed;  // scratch marks by body
   SlotPairs sweepPairs[PHYSIC_SLOTS];
   std::vector<int> meshBodies;     // bodies of the step whose shape is a mesh
   std::vector<int> jointedBodies;  // bodies of the step held by joints

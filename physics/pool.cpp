@@ -27,7 +27,7 @@ bool PoolSpin(int micros, Done done) {
 
 // Lists per worker: a thread done with its own takes over the last lists of
 // a thread that is slower or late.
-constexpr int kListsPerWorker = 4;
+constexpr int kListsPerWorker = 8;
 // How long a worker polls for the next pass, and the calling thread for the
 // end of its pass, before sleeping.
 constexpr int kWorkerSpin = 200;
@@ -56,7 +56,32 @@ PhysicThread::~PhysicThread() {
   for (std::thread& t : threads) t.join();
 }
 
-void PhysicThread::Clear(int kind) { jobs[kind - 1].clear(); }
+void PhysicThread::Clear(int kind) {
+  jobs[kind - 1].clear();
+  cuts[kind - 1].clear();
+}
+
+void PhysicThread::Weigh(int kind, const std::vector<int>& weights) {
+  const size_t count = jobs[kind - 1].size();
+  std::vector<size_t>& cut = cuts[kind - 1];
+  cut.assign(static_cast<size_t>(lists) + 1, count);
+  if (weights.size() != count) {
+    cut.clear();
+    return;
+  }
+  long long total = 0;
+  for (int w : weights) total += std::max(w, 0);
+  // List l starts at the first entry whose weight before it reaches l
+  // shares of the whole.
+  long long before = 0;
+  size_t k = 0;
+  for (int l = 0; l < lists; ++l) {
+    const long long want = total * l / lists;
+    while (k < count && before + std::max(weights[k], 0) <= want) before += std::max(weights[k], 0), ++k;
+    cut[static_cast<size_t>(l)] = l == 0 ? 0 : std::max(k, cut[static_cast<size_t>(l) - 1]);
+  }
+  cut[static_cast<size_t>(lists)] = count;
+}
 
 void PhysicThread::Post(int kind, int index) { jobs[kind - 1].push_back(index); }
 
@@ -140,19 +165,18 @@ void PhysicThread::RunList(int list) {
 
 void PhysicThread::Drain(long number, int thread) {
   int count = 0, list;
-  const auto finish = [&] {
-    ++count;
-    // Stored before the caller's sleep is read, as the caller marks its sleep
-    // before reading the counts: one of the two sees the other.
-    finishedLists[thread].value.store(static_cast<unsigned long long>(number) << 16 | static_cast<unsigned long long>(count));
-    if (callerAsleep.load()) {
-      { std::lock_guard<std::mutex> g(lock); }
-      finished.notify_one();
-    }
-  };
-  while (Take(thread, number, true, list)) RunList(list), finish();
+  while (Take(thread, number, true, list)) RunList(list), ++count;
   for (int v = 1; v < threadCount; ++v)
-    while (Take((thread + v) % threadCount, number, false, list)) RunList(list), finish();
+    while (Take((thread + v) % threadCount, number, false, list)) RunList(list), ++count;
+  // Once, when nothing is left to take: the caller polls these words, and
+  // each store takes the line from it. Stored before the caller's sleep is
+  // read, as the caller marks its sleep before reading the counts: one of
+  // the two sees the other.
+  finishedLists[thread].value.store(static_cast<unsigned long long>(number) << 16 | static_cast<unsigned long long>(count));
+  if (callerAsleep.load()) {
+    { std::lock_guard<std::mutex> g(lock); }
+    finished.notify_one();
+  }
 }
 
 void PhysicThread::Work(int thread) {

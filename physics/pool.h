@@ -1,16 +1,17 @@
 // The worker pool of the physics step: up to 32 workers that run the body-wise
 // passes. A pass's entries are posted in order and cut into numbered lists of
-// consecutive entries, a few per worker; each list runs in order with its
-// number as the slot. Every thread taking part (the calling thread is the
-// first) owns a run of neighbouring lists and takes them from its front, so
-// that a body stays with the thread that ran it in the passes before; a thread
-// done with its own run takes lists from the back of the others' runs. The
-// pass returns once every list is done. No more threads take part than the
-// process has processors: with more workers, the lists of the others are
-// shared among them. Between passes the workers poll a short while, then
-// sleep, and live until the pool is destroyed; each thread's words of a pass
-// lie on cache lines of their own. One pool serves the process: an
-// environment's step binds it.
+// consecutive entries (by count, or by the weights given), a few per worker;
+// each list runs in order with its number as the slot. Every thread taking
+// part (the calling thread is the first) owns a run of neighbouring lists and
+// takes them from its front, so that a body stays with the thread that ran it
+// in the passes before; a thread done with its own run takes lists from the
+// back of the others' runs. The pass returns once every list is done. No more
+// threads take part than the process has processors: with more workers, the
+// lists of the others are shared among them. Between passes the workers poll
+// a short while, then sleep, and live until the pool is destroyed; each
+// thread's words of a pass lie on cache lines of their own, and each thread
+// publishes once a pass how many lists it ran. One pool serves the process:
+// an environment's step binds it.
 #pragma once
 
 #include <atomic>
@@ -55,10 +56,16 @@ class PhysicThread {
   void Clear(int kind);
   // Appends index to the entries of the kind.
   void Post(int kind, int index);
+  // Cuts the posted entries of the kind into the lists by weight (one a
+  // posted entry) rather than by count, until the kind is cleared: each list
+  // as near its share of the whole weight as whole entries allow.
+  void Weigh(int kind, const std::vector<int>& weights);
   // The posted entries of the kind.
   const std::vector<int>& Entries(int kind) const { return jobs[kind - 1]; }
   // The first entry of the list (list = Lists(): the entry count).
   size_t Begin(int kind, int list) const {
+    const std::vector<size_t>& cut = cuts[kind - 1];
+    if (cut.size() == static_cast<size_t>(lists) + 1) return cut[static_cast<size_t>(list)];
     return jobs[kind - 1].size() * static_cast<size_t>(list) / static_cast<size_t>(lists);
   }
   // Runs job on every posted entry of the kind, each list in order with its
@@ -87,7 +94,7 @@ class PhysicThread {
   // Runs the lists of the pass numbered number that no one took yet: the
   // thread's own first, then the others' from their ends.
   void Drain(long number, int thread);
-  // Lists of the pass the other threads finished, once it is all of them.
+  // Lists of the pass the other threads ran, once it is all of them.
   bool AllDone(int mine) const;
   void Work(int thread);
 
@@ -96,6 +103,7 @@ class PhysicThread {
   int lists;            // a few per worker, at most one per slot
   int threadCount = 1;  // at most the processors
   std::vector<int> jobs[PHYSIC_JOB_KINDS];
+  std::vector<size_t> cuts[PHYSIC_JOB_KINDS];  // the lists' first entries, when weighed
   std::vector<std::thread> threads;
   long pass = 0;
   // The pass being run: its job and kind, written before it is published.

@@ -310,7 +310,9 @@ void CPhysic::ClearAnswer(int i) {
   bp.change = 0;
 }
 
-void CPhysic::ApplyAnswer(int i, int) {
+void CPhysic::ApplyAnswer(int i, int) { ApplyAnswerAt(i, answerRound & 1); }
+
+void CPhysic::ApplyAnswerAt(int i, int parity) {
   if (i < 0 || i >= nObjects || !objects[i] || static_cast<size_t>(i) >= bodyPass.size()) return;
   CPhysicObject& b = *objects[i];
   BodyPass& bp = bodyPass[static_cast<size_t>(i)];
@@ -328,15 +330,19 @@ void CPhysic::ApplyAnswer(int i, int) {
   bp.answerV.Init(0, 0, 0);
   bp.answerW.Init(0, 0, 0);
   velocities[i] = b.velocity;
+  bp.round.v[parity] = b.velocity;
+  bp.round.w[parity] = b.angularVelocity;
+  bp.round.change[parity] = bp.change;
 }
 
 bool CPhysic::Unchanged(int i) const {
   const BodyPass& bp = bodyPass[static_cast<size_t>(i)];
   if (!(bp.change <= kUnchanged)) return false;
+  const int parity = answerRound & 1;
   for (const AnswerRow& row : bp.rows) {
     const int j = row.j;
     if (j < 0 || !objects[j] || objects[j]->resting || !InPass(j)) continue;
-    if (!(bodyPass[static_cast<size_t>(j)].change <= kUnchanged)) return false;
+    if (!(bodyPass[static_cast<size_t>(j)].round.change[parity] <= kUnchanged)) return false;
   }
   return true;
 }
@@ -355,9 +361,17 @@ void CPhysic::AnswerAgain(int i, int slot) {
   list.Empty();
 }
 
-void CPhysic::PooledApplyAnswer(int i, int slot) {
+void CPhysic::PooledApplyAnswer(int i, int slot) { PooledApplyAt(i, slot, answerRound & 1); }
+
+void CPhysic::PooledAgainApply(int i, int slot) {
   if (!InPass(i)) return;
-  ApplyAnswer(i, slot);
+  AnswerAgain(i, slot);
+  PooledApplyAt(i, slot, (answerRound + 1) & 1);
+}
+
+void CPhysic::PooledApplyAt(int i, int slot, int parity) {
+  if (!InPass(i)) return;
+  ApplyAnswerAt(i, parity);
   // Whether the body or a neighbour's test in the answer that follows may
   // find work: AnswerAgain leaves alone a body whose kept rows and whose
   // neighbours' answers did not change.
@@ -568,8 +582,15 @@ void CPhysic::AnswerContacts(int i, int slot, int, int, bool split) {
       // An earlier body of heightOrder has already met the water.
       const int j = kept.j;
       const bool earlier = split && rank >= 0 && heightRank[static_cast<size_t>(j)] < rank;
-      kept.vj = velocities[j];
-      kept.wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : objects[j]->angularVelocity;
+      if (answerRound > 0 && InPass(j)) {
+        // As the round applied it: the body may be applying the next.
+        const BodyPass::Round& at = bodyPass[static_cast<size_t>(j)].round;
+        kept.vj = at.v[answerRound & 1];
+        kept.wj = at.w[answerRound & 1];
+      } else {
+        kept.vj = velocities[j];
+        kept.wj = earlier ? bodyPass[static_cast<size_t>(j)].spin : objects[j]->angularVelocity;
+      }
       kept.base = kept.vj + PhysicCross(kept.wj, kept.rj);
     }
     const float vn = (b.velocity + PhysicCross(b.angularVelocity, kept.r) - kept.base).dot(kept.n);

@@ -88,6 +88,27 @@ void SavePrevious(CPhysicObject& b) {
   b.previousOrientation = b.orientation;
 }
 
+// Sorts v, which is nearly in order (the last step's order of the same
+// bodies): by insertion while few entries move, else by std::sort. The orders
+// sorted here are total, so either gives the same result.
+template <class T, class Less>
+void SortNear(std::vector<T>& v, Less less) {
+  const size_t most = 8 * v.size() + 64;
+  size_t moved = 0;
+  for (size_t k = 1; k < v.size(); ++k) {
+    if (!less(v[k], v[k - 1])) continue;
+    const T x = v[k];
+    size_t j = k;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+    moved += k - j;
+    if (moved > most) {
+      std::sort(v.begin(), v.end(), less);
+      return;
+    }
+  }
+}
+
 void TakeEndCopies(CPhysicObject& b) {
   b.endVelocity = b.velocity;
   b.endOrientation = b.orientation;
@@ -96,6 +117,19 @@ void TakeEndCopies(CPhysicObject& b) {
 }
 
 }  // namespace
+
+bool CPhysic::SameBodies(const std::vector<int>& order, const std::vector<unsigned char>& in) {
+  size_t count = 0;
+  for (unsigned char k : in) count += k != 0;
+  if (order.size() != count) return false;
+  listed.assign(in.size(), 0);
+  for (int i : order) {
+    if (i < 0 || static_cast<size_t>(i) >= in.size() || !in[static_cast<size_t>(i)] || listed[static_cast<size_t>(i)])
+      return false;
+    listed[static_cast<size_t>(i)] = 1;
+  }
+  return true;
+}
 
 CPhysic::Candidate* CPhysic::FindCandidate(int a, int b) {
   if (a < 0 || b < 0 || a >= static_cast<int>(candidates.size())) return nullptr;
@@ -252,6 +286,11 @@ void CPhysic::PooledFirstHalf(int i, int slot) {
   bp.spin = objects[i]->angularVelocity;
   bp.speed = objects[i]->velocity;
   if (InPass(i)) CollideFirstHalf(i, slot);
+}
+
+void CPhysic::PooledResetFirstHalf(int i, int slot) {
+  PooledReset(i, slot);
+  PooledFirstHalf(i, slot);
 }
 
 void CPhysic::PooledSecondHalf(int i, int slot) {
@@ -466,11 +505,20 @@ void CPhysic::CalculateSceneNormal() {
     // Each span carries what the pair test reads, so that the sweep stays in
     // the one array.
     std::vector<SweepSpan>& spans = sweepSpans;
+    // In the last step's order when it holds the same bodies, which the sort
+    // then barely moves.
+    std::vector<int>& order = lastOrder;
+    order.clear();
+    for (const SweepSpan& s : spans) order.push_back(s.index);
+    if (!SameBodies(order, activeBodies)) {
+      order.clear();
+      for (int i = 0; i < n; ++i)
+        if (activeBodies[static_cast<size_t>(i)]) order.push_back(i);
+    }
     spans.clear();
     spans.reserve(static_cast<size_t>(n));
     float reach = 0;
-    for (int i = 0; i < n; ++i) {
-      if (!activeBodies[static_cast<size_t>(i)]) continue;
+    for (int i : order) {
       const BodyPrep& b = prepared[static_cast<size_t>(i)];
       const float h = std::fmax(b.radius + b.envelope, 0.0f);
       const float c = along(b.predicted);
@@ -478,12 +526,14 @@ void CPhysic::CalculateSceneNormal() {
       reach = std::fmax(reach, std::fabs(c) + 2 * h);
     }
     sweepSlack = reach * 1e-5f + 1e-30f;
-    std::sort(spans.begin(), spans.end(), [](const SweepSpan& a, const SweepSpan& b) {
+    SortNear(spans, [](const SweepSpan& a, const SweepSpan& b) {
       return a.lo < b.lo || (a.lo == b.lo && a.index < b.index);
     });
     // The shares of the sweep may run on the pool, on the lists of the time
     // kind: the body passes all run on the lists posted above.
-    sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? workers : 1;
+    // As many shares as the pool has lists, so that the threads done with
+    // the sparse stretches take over the dense ones' last shares.
+    sweepShares = workers > 1 && spans.size() >= static_cast<size_t>(64 * workers) ? pool->Lists() : 1;
     if (sweepShares > 1) {
       pool->Clear(PHYSIC_JOB_TIME);
       for (int s = 0; s < sweepShares; ++s) pool->Post(PHYSIC_JOB_TIME, s);
@@ -524,12 +574,23 @@ void CPhysic::CalculateSceneNormal() {
   }
 
   // Bodies by decreasing y, then index; bodies left out of the step last.
-  heightOrder.clear();
-  for (int i = 0; i < n; ++i)
-    if (objects[i]) heightOrder.push_back(HeightEntry{prepared[static_cast<size_t>(i)].y, i});
+  {
+    std::vector<int>& order = lastOrder;
+    order.clear();
+    for (const HeightEntry& e : heightOrder) order.push_back(e.index);
+    present.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) present[static_cast<size_t>(i)] = objects[i] != nullptr;
+    if (!SameBodies(order, present)) {
+      order.clear();
+      for (int i = 0; i < n; ++i)
+        if (objects[i]) order.push_back(i);
+    }
+    heightOrder.clear();
+    for (int i : order) heightOrder.push_back(HeightEntry{prepared[static_cast<size_t>(i)].y, i});
+  }
   {
     const std::vector<unsigned char>& act = activeBodies;
-    std::sort(heightOrder.begin(), heightOrder.end(), [&act](const HeightEntry& a, const HeightEntry& b) {
+    SortNear(heightOrder, [&act](const HeightEntry& a, const HeightEntry& b) {
       const bool ka = act[static_cast<size_t>(a.index)] != 0, kb = act[static_cast<size_t>(b.index)] != 0;
       if (ka != kb) return ka;
       if (ka && a.y != b.y) return a.y > b.y;
@@ -571,7 +632,7 @@ void CPhysic::CalculateSceneNormal() {
         const CVector& p = span.at;
         listOrder.emplace_back(listAxis == 0 ? p.x : listAxis == 1 ? p.y : p.z, span.index);
       }
-      std::sort(listOrder.begin(), listOrder.end());
+      SortNear(listOrder, [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a < b; });
       for (const std::pair<float, int>& e : listOrder) {
         pool->Post(PHYSIC_JOB_STATE, e.second);
         pool->Post(PHYSIC_JOB_COLLISIONS, e.second);
@@ -584,6 +645,16 @@ void CPhysic::CalculateSceneNormal() {
       }
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::SortCandidates);
     pool->Run(PHYSIC_JOB_STATE, &CPhysic::MirrorCandidates);
+    // The heavy passes' work lies with the moving bodies, by their
+    // candidates: their lists are cut by that weight.
+    listWeights.clear();
+    for (int i : pool->Entries(PHYSIC_JOB_STATE)) {
+      const CPhysicObject* b = objects[i];
+      const int pairs = static_cast<int>(candidates[static_cast<size_t>(i)].size());
+      listWeights.push_back(!activeBodies[static_cast<size_t>(i)] ? 1 : b->resting ? 2 : 4 + 4 * pairs);
+    }
+    pool->Weigh(PHYSIC_JOB_STATE, listWeights);
+    pool->Weigh(PHYSIC_JOB_COLLISIONS, listWeights);
   } else {
     for (int i = 0; i < n; ++i) SortCandidates(i, 0);
     for (int i = 0; i < n; ++i) MirrorCandidates(i, 0);
@@ -632,8 +703,8 @@ void CPhysic::CalculateSceneNormal() {
     const bool fused = pooled && meshBodies.empty();
     if (pooled) {
       pool->Run(PHYSIC_JOB_STATE, timeWaits ? &CPhysic::PooledTimePlaceIntegrate
-                                  : fused   ? &CPhysic::PooledPlaceIntegrate
-                                            : &CPhysic::PooledPlace);
+                                       : fused   ? &CPhysic::PooledPlaceIntegrate
+                                                 : &CPhysic::PooledPlace);
       timeWaits = false;
     } else {
       for (PhysicLineVector<Candidate>& list : candidates)
@@ -674,22 +745,28 @@ void CPhysic::CalculateSceneNormal() {
         }
     }
 
-    if (pooled)
-      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
-    else
-      each(&CPhysic::ResetBodyForces);
-    JointSpringForces();
-
     // Collision pass, in one go on this thread in heightOrder when there is a
     // single worker; otherwise in two halves on the pool. A swept test may
     // move a body in its second half, which the bodies after it in heightOrder
     // read: such bodies and every body that has one among its candidates run
     // their second halves after the others, in heightOrder here.
     const bool serial = !pooled || workers == 1;
+    bool meshes_respond = false;
+    for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
+    // The reset writes only its body's forces, rest and copy of its
+    // velocity, which the first half's pair tests do not read of others;
+    // the springs and the swept bodies' list read them in between.
+    const bool resetJoins = !serial && nbBaseJoints <= 0 && !meshes_respond;
+    if (resetJoins)
+      ;  // with the first half
+    else if (pooled)
+      pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledReset);
+    else
+      each(&CPhysic::ResetBodyForces);
+    JointSpringForces();
+
     sweptLate.clear();
     if (!serial) {
-      bool meshes_respond = false;
-      for (int m = 0; m < nMeshes; ++m) meshes_respond = meshes_respond || (meshes[m].Object && meshes[m].Response > 0);
       for (int i = 0; i < n && meshes_respond; ++i) {
         const CPhysicObject* b = objects[i];
         if (!InPass(i) || b->resting || !b->collidesStatic) continue;
@@ -707,7 +784,7 @@ void CPhysic::CalculateSceneNormal() {
     if (serial) {
       pass(&CPhysic::ProcessBodyCollisions, true);
     } else {
-      pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledFirstHalf);
+      pool->Run(PHYSIC_JOB_COLLISIONS, resetJoins ? &CPhysic::PooledResetFirstHalf : &CPhysic::PooledFirstHalf);
       pool->Run(PHYSIC_JOB_COLLISIONS, &CPhysic::PooledSecondHalf);
       if (!sweptLate.empty()) {
         // Each late body on its own list's slot, so that its events join the
@@ -751,17 +828,24 @@ void CPhysic::CalculateSceneNormal() {
 
     // Each body answers its contacts again, with every answer of the round
     // before in the velocities, so that a stack's bodies stop together.
+    // On the pool each round's answer and the next round's applying are one
+    // pass (the answers read what the round before applied from the round
+    // lines of its parity).
     for (int round = 1; round < PHYSIC_ANSWER_ROUNDS; ++round) {
       answerRound = round;
       if (pooled) {
-        for (SlotFlag& f : answerBusy) f.value = 0;
-        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        if (round == 1) {
+          for (SlotFlag& f : answerBusy) f.value = 0;
+          pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledApplyAnswer);
+        }
         bool busy = false;
         for (const SlotFlag& f : answerBusy) busy = busy || f.value != 0;
         // No body would answer again, and the rounds left would add nothing
         // but zeros, as the time pass's answer does.
         if (!busy) break;
-        pool->Run(PHYSIC_JOB_STATE, &CPhysic::PooledAnswerAgain);
+        for (SlotFlag& f : answerBusy) f.value = 0;
+        pool->Run(PHYSIC_JOB_STATE,
+                  round + 1 < PHYSIC_ANSWER_ROUNDS ? &CPhysic::PooledAgainApply : &CPhysic::PooledAnswerAgain);
       } else {
         pass(&CPhysic::ApplyAnswer, false);
         pass(&CPhysic::AnswerAgain, false);
