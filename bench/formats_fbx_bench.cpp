@@ -31,6 +31,7 @@
 #include "mesh/object/object3d.h"
 #include "modelling/bones/bonetree.h"
 #include "first_call.h"
+#include "model_digest.h"
 #include "pairs.h"
 #include "peak_memory.h"
 #include "scene/qel.h"
@@ -295,60 +296,6 @@ struct ImportCounts {
   long long triangles = 0, vertices = 0, skinTriangles = 0, skinVertices = 0, bones = 0;
 };
 
-// FNV-1a over what an import gives: each mesh's key, name, flags, its object's
-// vertex and face records byte for byte (corners as vertex numbers) and its
-// bone tree with every key. Printed, so a change to the reader shows whether
-// the model stayed the same.
-struct ModelDigest {
-  unsigned long long h = 1469598103934665603ULL;
-  void Add(const void* p, size_t n) {
-    for (size_t i = 0; i < n; i++) h = (h ^ ((const unsigned char*)p)[i]) * 1099511628211ULL;
-  }
-  template <class T>
-  void Value(const T& v) {
-    Add(&v, sizeof v);
-  }
-  void Text(const char* t) {
-    if (t) Add(t, strlen(t) + 1);
-  }
-  void Node(const CNode* n) {
-    Value(n->Id);
-    Text(n->Name);
-    Value(n->Pivot);
-    Add(n->KeyQuaternion, sizeof n->KeyQuaternion);
-    Add(n->KeyEuler, sizeof n->KeyEuler);
-    Add(n->KeyTranslate, sizeof n->KeyTranslate);
-    Add(n->KeyScale, sizeof n->KeyScale);
-    Value(n->NbChilds);
-    for (int k = 0; k < n->NbChilds; k++) Node(n->Childs[k]);
-  }
-  void Model(BASIC3D& m) {
-    for (const CMapElement<int, BASIC3D_Mesh>* e = m.meshes.First; e; e = e->next) {
-      const BASIC3D_Mesh& mesh = e->value;
-      Value(e->key);
-      Text(mesh.name);
-      Value(mesh.flags);
-      if (const CObject3D* o = mesh.object) {
-        Value(o->Coo);
-        Value(o->Rot);
-        Value(o->nVertices);
-        Value(o->nFaces);
-        Add(o->Vertices, sizeof(CVertex) * (size_t)o->nVertices);
-        for (int i = 0; i < o->nFaces; i++) {
-          CFace f = o->Faces[i];
-          long long corner[3];
-          for (int k = 0; k < 3; k++) {
-            corner[k] = f.v[k] ? f.v[k] - o->Vertices : -1;
-            f.v[k] = nullptr;
-          }
-          Value(f);
-          Value(corner);
-        }
-      }
-      if (mesh.tree) Node(mesh.tree->Root);
-    }
-  }
-};
 unsigned long long fbximport_digest = 0;
 double fbximport_first_ms = 0;  // the import alone, in the call that keeps the records
 

@@ -1,5 +1,5 @@
 // A digest of a whole imported model, for the readers' tests that pin their
-// output.
+// output and the import benchmarks that print it.
 #pragma once
 
 #include <string.h>
