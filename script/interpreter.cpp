@@ -758,21 +758,27 @@ inline float PlainValue<float>(Fonction* f, OpNode* tree) {
   return ScriptPlainFloat(f, tree);
 }
 
-// A function whose run facts show a return of plain arithmetic, when no error
-// is pending: the evaluation cannot see the records a run sets and restores,
-// so only those that outlast it are written. Otherwise the run's one step.
-template <class R>
-__attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
-  if (__builtin_expect(
-          f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(),
-          0))
-    return Run<R, kReturn>(f, block, SCRIPT_FACTS_FOUND | SCRIPT_FACT_ORDINARY | SCRIPT_FACT_PLAIN_RETURN);
+// Whether a plain run must go the run's whole way: an error pending, the
+// nesting full, an interrupt, or the function stopped.
+inline bool PlainRunRefused(Fonction* f) {
+  return __builtin_expect(
+      f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(),
+      0);
+}
+
+// The records of a run of f that outlast it, then f's variables reset.
+inline void StartPlainRun(Fonction* f, void* block) {
   ScriptInstallRunHooks();
   SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
   SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
   f->class_block = block;
   ResetVariables(f);
-  const OperationScaned& op = f->ops[0];
+}
+
+// op's value as f's run gives it. Called from a run, the caller's records
+// come back, so that a built-in the caller calls next sees its caller.
+template <class R>
+inline R PlainRunValue(Fonction* f, const OperationScaned& op) {
   SCRIPT_RUNTIME_ERROR_LINE = op.line;
   Program* program = f->program;
   ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
@@ -781,8 +787,6 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
     function_in_execution = f;
     return PlainValue<R>(f, op.tree);
   }
-  // Called from a run: the caller's records come back, so that a built-in
-  // the caller calls next sees its caller.
   Fonction* const outer_running = running;
   Fonction* const outer = function_in_execution;
   running = f;
@@ -793,39 +797,27 @@ __attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
   return result;
 }
 
+// A function whose run facts show a return of plain arithmetic, when no error
+// is pending: the evaluation cannot see the records a run sets and restores,
+// so only those that outlast it are written. Otherwise the run's one step.
+template <class R>
+__attribute__((noinline)) R RunPlainReturn(Fonction* f, void* block) {
+  if (PlainRunRefused(f))
+    return Run<R, kReturn>(f, block, SCRIPT_FACTS_FOUND | SCRIPT_FACT_ORDINARY | SCRIPT_FACT_PLAIN_RETURN);
+  StartPlainRun(f, block);
+  return PlainRunValue<R>(f, f->ops[0]);
+}
+
 // A guarded return whose facts show an int test and plain arithmetic on
 // both sides, when no error is pending: as for RunPlainReturn, neither the
 // test nor the evaluation can see the records a run sets and restores.
 // Otherwise the run's two steps.
 template <class R>
 __attribute__((noinline)) R RunPlainGuarded(Fonction* f, void* block, uint8_t facts) {
-  if (__builtin_expect(
-          f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs >= SCRIPT_MAX_NESTED_RUNS || ScriptInterruptPending(),
-          0))
-    return Run<R, kGuarded>(f, block, facts);
-  ScriptInstallRunHooks();
-  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
-  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-  f->class_block = block;
-  ResetVariables(f);
+  if (PlainRunRefused(f)) return Run<R, kGuarded>(f, block, facts);
+  StartPlainRun(f, block);
   const OperationScaned& cond = f->ops[0];
-  const OperationScaned& op = f->ops[IntTest(cond.tree) ? 1 : cond.jump];
-  SCRIPT_RUNTIME_ERROR_LINE = op.line;
-  Program* program = f->program;
-  ScriptRelaxed<Fonction*>& running = program ? program->running : no_program_running;
-  if (nested_runs == 0) {
-    running = f;
-    function_in_execution = f;
-    return PlainValue<R>(f, op.tree);
-  }
-  Fonction* const outer_running = running;
-  Fonction* const outer = function_in_execution;
-  running = f;
-  function_in_execution = f;
-  const R result = PlainValue<R>(f, op.tree);
-  running = outer_running;
-  function_in_execution = outer;
-  return result;
+  return PlainRunValue<R>(f, f->ops[IntTest(cond.tree) ? 1 : cond.jump]);
 }
 
 template <class R>

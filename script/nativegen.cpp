@@ -485,6 +485,13 @@ struct Emit {
     D(kExactLimit);
     JumpSlow(0x87);
   }
+  // The int target's current value, as a leaf at level 0.
+  void TargetLeaf(int* target) {
+    OpNode self;
+    self.intPtr = target;
+    Leaf(&self, 0);
+    self.intPtr = nullptr;
+  }
   void Leaf(OpNode* x, int level) {
     const int v = kExactValue[level], bd = kExactBound[level];
     if (x->intPtr == &x->index) {
@@ -1420,10 +1427,7 @@ int Gen::ExactInt(uint8_t* b, int count, int* target, char op, OpNode* v, Slow s
   if (!target || !ExactAccepts(f_, v, op ? 1 : 0, &budget) || !Room(count + 4096)) return -1;
   Emit e{b + count, f_, 0, {}};
   if (op) {
-    OpNode self;
-    self.intPtr = target;
-    e.Leaf(&self, 0);
-    self.intPtr = nullptr;
+    e.TargetLeaf(target);
     e.Tree(v, 1);
     e.Combine(op, kExactValue[0], kExactBound[0], kExactValue[1], kExactBound[1]);
   } else {
@@ -1580,10 +1584,7 @@ int Gen::ExactQuotient(uint8_t* b, int count, int* target, char op, OpNode* v, S
   if (op) q.form = op;
   Emit e{b + count, f_, 0, {}};
   if (op) {
-    OpNode self;
-    self.intPtr = target;
-    e.Leaf(&self, 0);
-    self.intPtr = nullptr;
+    e.TargetLeaf(target);
   } else if (q.s) {
     e.Tree(q.s, 0);
   } else {
