@@ -16,6 +16,7 @@
 #include "image/imagedata.h"
 #include "mesh/builder/builder.h"
 #include "mesh/object/object3d.h"
+#include "mesh/object/placement.h"
 #include "render/api.h"  // Required for: LIB3DLog()
 
 namespace {
@@ -213,13 +214,13 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b, bool blank) {
   if (blank) {
     for (int i = 0; i < nv; ++i) {
       CVertex& s = V[i];
-      s.Stok = FBXPlacedPoint(s.Stok, a);
-      s.Norm = FBXPlacedDirection(s.Norm, b);
+      s.Stok = PlacedPoint(s.Stok, a);
+      s.Norm = PlacedDirection(s.Norm, b);
     }
     for (; start < nf; ++start) {
       CFace& s = o->Faces[start];
       if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) break;
-      s.Norm = FBXPlacedDirection(s.Norm, b);
+      s.Norm = PlacedDirection(s.Norm, b);
     }
     if (start == nf) return nf;
   }
@@ -229,8 +230,8 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b, bool blank) {
   static const CFace kBlankFace{};
   for (int i = 0; i < nv && !blank; ++i) {
     CVertex& s = V[i];
-    s.Calc = FBXPlacedPoint(s.Stok, a);
-    s.NormCalc = FBXPlacedDirection(s.Norm, b);
+    s.Calc = PlacedPoint(s.Stok, a);
+    s.NormCalc = PlacedDirection(s.Norm, b);
     CVertex v;
     memcpy(static_cast<void*>(&v), &kBlankVertex, sizeof v);
     CopyVertexCalc(v, s);
@@ -240,7 +241,7 @@ int MergeInPlace(CObject3D* o, const CMatrix& a, const CMatrix& b, bool blank) {
   for (int k = start; k < nf; ++k) {
     CFace& s = o->Faces[k];
     if (!(s.v0 >= 0 && s.v0 < nv && s.v1 >= 0 && s.v1 < nv && s.v2 >= 0 && s.v2 < nv)) continue;
-    s.NormCalc = FBXPlacedDirection(s.Norm, b);
+    s.NormCalc = PlacedDirection(s.Norm, b);
     CFace f;
     memcpy(static_cast<void*>(&f), &kBlankFace, sizeof f);
     CopyFaceCalc(f, s);

@@ -419,24 +419,6 @@ void InsertWeightIndex(CObject3D* object, int vertex, int bone, float weight);
 // becomes d.
 void ReplaceTextureObj(CObject3D* object, int c, int d);
 
-// The sums of CObject3D::Calculate and Apply, term for term: p·M as a point,
-// and as a direction (no move, no renormalising).
-inline CVector FBXPlacedPoint(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
-  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
-  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
-  return r;
-}
-inline CVector FBXPlacedDirection(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
-  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
-  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
-  return r;
-}
 
 // Debug lines, written only while LOGING is set.
 void LOG2(const char* title, const char* text);

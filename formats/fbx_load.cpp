@@ -23,6 +23,7 @@
 #include "foundation/quaternion.h"
 #include "image/imagedata.h"
 #include "mesh/object/object3d.h"
+#include "mesh/object/placement.h"
 #include "modelling/bones/bonetree.h"
 #include "render/api.h"
 
@@ -521,14 +522,14 @@ void PlaceTwice(CObject3D* g, const CMatrix& M1, const CMatrix& M2, const CMatri
   CVertex* V = g->Vertices;
   for (int i = 0; i < g->nVertices; ++i) {
     CVertex& v = V[i];
-    v.Stok = FBXPlacedPoint(FBXPlacedPoint(v.Stok, M1), M);
-    v.Norm = FBXPlacedDirection(FBXPlacedDirection(v.Norm, M2), D);
+    v.Stok = PlacedPoint(PlacedPoint(v.Stok, M1), M);
+    v.Norm = PlacedDirection(PlacedDirection(v.Norm, M2), D);
     box->Add(v.Stok);
   }
   for (int i = 0; i < g->nFaces; ++i) {
     CFace& f = g->Faces[i];
     f.tag = 1;
-    f.Norm = FBXPlacedDirection(FBXPlacedDirection(f.Norm, M2), D);
+    f.Norm = PlacedDirection(PlacedDirection(f.Norm, M2), D);
     f.v[0] = V + f.v0;
     f.v[1] = V + f.v1;
     f.v[2] = V + f.v2;
@@ -950,13 +951,13 @@ void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeS
   for (int v = 0; v < o->nVertices; ++v) {
     CVertex& x = o->Vertices[v];
     x.Stok = ToEditorFrame(x.Stok + vertexShift, up, sign);
-    x.Calc = FBXPlacedPoint(x.Stok, M);
-    x.NormCalc = FBXPlacedDirection(x.Norm, R);
+    x.Calc = PlacedPoint(x.Stok, M);
+    x.NormCalc = PlacedDirection(x.Norm, R);
     if (v == 0) high = x.Calc.y;
     sum = sum + x.Calc;
     high = fmaxf(high, x.Calc.y);
   }
-  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = FBXPlacedDirection(o->Faces[i].Norm, R);
+  for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = PlacedDirection(o->Faces[i].Norm, R);
   *mean = sum;
   *foot = high;
 }

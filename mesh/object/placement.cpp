@@ -1,31 +1,11 @@
 // Placement of a mesh object: its matrix from position and rotation, world copies
 // of positions and normals, baking transforms into the geometry and key frames,
 // the vertex mean, the visibility sphere, in-place scaling and rotation, the box.
-#include "mesh/object/object3d.h"
+#include "mesh/object/placement.h"
 
 #include <math.h>  // Required for: sqrtf()
 
 namespace {
-
-// p·M as a point, summed in a fixed order so that results repeat bit for bit.
-inline CVector TransformPoint(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
-  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
-  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
-  return r;
-}
-
-// p·M as a direction: the same sums without the translation. No renormalising.
-inline CVector TransformDirection(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
-  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
-  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
-  return r;
-}
 
 // The object's matrix: rotation by Rot (degrees, x first), then the move by Coo.
 // R receives the rotation alone.
@@ -39,19 +19,19 @@ void PlacementMatrix(const CObject3D* obj, CMatrix* M, CMatrix* R) {
 void BakeInto(CObject3D* obj, const CMatrix& M, const CMatrix& R) {
   for (int i = 0; i < obj->nVertices; ++i) {
     CVertex& v = obj->Vertices[i];
-    v.Stok = TransformPoint(v.Stok, M);
-    v.Norm = TransformDirection(v.Norm, R);
+    v.Stok = PlacedPoint(v.Stok, M);
+    v.Norm = PlacedDirection(v.Norm, R);
   }
   const int keys = KeyCount(obj);
   for (int k = 0; k < keys; ++k) {
     CShortVertex* key = obj->Keys[k];
     if (!key) continue;
     for (int i = 0; i < obj->nVertices; ++i) {
-      key[i].Stok = TransformPoint(key[i].Stok, M);
-      key[i].Norm = TransformDirection(key[i].Norm, R);
+      key[i].Stok = PlacedPoint(key[i].Stok, M);
+      key[i].Norm = PlacedDirection(key[i].Norm, R);
     }
   }
-  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].Norm = TransformDirection(obj->Faces[i].Norm, R);
+  for (int i = 0; i < obj->nFaces; ++i) obj->Faces[i].Norm = PlacedDirection(obj->Faces[i].Norm, R);
 }
 
 // Mean of the vertex positions; (0, 0, 0) for an object without vertices.
@@ -82,10 +62,10 @@ void CObject3D::Calculate(CMatrix* m, CMatrix* r) {
   const CMatrix& R = *r;
   for (int i = 0; i < nVertices; ++i) {
     CVertex& v = Vertices[i];
-    v.Calc = TransformPoint(v.Stok, M);
-    v.NormCalc = TransformDirection(v.Norm, R);
+    v.Calc = PlacedPoint(v.Stok, M);
+    v.NormCalc = PlacedDirection(v.Norm, R);
   }
-  for (int i = 0; i < nFaces; ++i) Faces[i].NormCalc = TransformDirection(Faces[i].Norm, R);
+  for (int i = 0; i < nFaces; ++i) Faces[i].NormCalc = PlacedDirection(Faces[i].Norm, R);
 }
 
 void CObject3D::Apply(CMatrix& m, CMatrix& r) {
@@ -138,7 +118,7 @@ void CObject3D::Rotation(float rx, float ry, float rz) {
   CMatrix M;
   M.Id();
   M.RotationDegre(rx, ry, rz);
-  for (int i = 0; i < nVertices; ++i) Vertices[i].Stok = TransformPoint(Vertices[i].Stok, M);
+  for (int i = 0; i < nVertices; ++i) Vertices[i].Stok = PlacedPoint(Vertices[i].Stok, M);
 }
 
 void ConvertMatrixToEulers(CMatrix m, CObject3D* obj) {

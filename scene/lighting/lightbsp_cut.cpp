@@ -3,6 +3,7 @@
 #include "foundation/matrix.h"
 #include "scene/lighting/lightbsp.h"
 #include "mesh/object/object3d.h"         // Required for: CObject3D, CVertex, CFace
+#include "mesh/object/placement.h"        // Required for: PlacedPoint(), PlacedDirection()
 #include "mesh/polygons/triangulation.h"  // Required for: CShortFace, TRIANGULARISATION_ERROR
 
 #include <math.h>
@@ -18,24 +19,6 @@ namespace {
 using FaceList = std::vector<CShortFace>;
 using EdgeVertices = std::unordered_map<uint64_t, int>;
 
-// The same sums as the object's own placement, so world positions repeat.
-CVector PointBy(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = ((m[0] * p.x + m[4] * p.y) + m[8] * p.z) + m[12];
-  r.y = ((m[1] * p.x + m[5] * p.y) + m[9] * p.z) + m[13];
-  r.z = ((m[2] * p.x + m[6] * p.y) + m[10] * p.z) + m[14];
-  return r;
-}
-
-CVector DirectionBy(const CVector& p, const CMatrix& M) {
-  const float* m = M.m;
-  CVector r;
-  r.x = (m[0] * p.x + m[4] * p.y) + m[8] * p.z;
-  r.y = (m[1] * p.x + m[5] * p.y) + m[9] * p.z;
-  r.z = (m[2] * p.x + m[6] * p.y) + m[10] * p.z;
-  return r;
-}
 
 // Identity, rotation in degrees, then the move; R keeps the rotation alone.
 void ObjectMatrix(const CObject3D* o, CMatrix* M, CMatrix* R) {
@@ -220,7 +203,7 @@ void LoadWorkVertices(std::vector<CVertex>& W, CObject3D* mesh, const CMatrix& M
   W.reserve((size_t)nv);
   for (int i = 0; i < nv; ++i) {
     CVertex& x = mesh->Vertices[i];
-    x.Calc = PointBy(x.Stok, M);
+    x.Calc = PlacedPoint(x.Stok, M);
     CVertex r;
     memset(&r, 0, sizeof r);
     r.Stok = x.Stok;
@@ -245,7 +228,7 @@ CObject3D* RootCut(CBSPLight& b, CBSPLightNode* root, CObject3D* mesh, int c, co
   const int nf = mesh->Faces && mesh->nFaces > 0 ? mesh->nFaces : 0;
   for (int i = 0; i < nf; ++i) {
     CFace& f = mesh->Faces[i];
-    f.NormCalc = DirectionBy(f.Norm, R);
+    f.NormCalc = PlacedDirection(f.Norm, R);
     if (!FaceCornersValid(*mesh, f)) continue;
     CShortFace s = WorkFace(f);
     const CVector& n = f.NormCalc;
@@ -681,7 +664,7 @@ CObject3D* CBSPLight::Apply(CObject3D* mesh, int c, CVector& light) {
   const int nf = mesh->Faces && mesh->nFaces > 0 ? mesh->nFaces : 0;
   for (int i = 0; i < nf; ++i) {
     CFace& f = mesh->Faces[i];
-    f.NormCalc = DirectionBy(f.Norm, R);
+    f.NormCalc = PlacedDirection(f.Norm, R);
     if (!FaceCornersValid(*mesh, f)) continue;
     const CVector& n = f.NormCalc;
     const CVector& p0 = WorkVertices[(size_t)f.v0].Calc;
