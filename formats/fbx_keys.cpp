@@ -348,19 +348,13 @@ void reaffectnodes(BASIC3D*, BASIC3D_Mesh* mesh) {
   }
 }
 
-float FBXSampleKeys(CList<ANM>* keys, float t) {
-  CElement<ANM>* e = keys ? keys->First : nullptr;
-  if (!e) return 0.0f;
-  if (!e->next) {
-    keys->Current = e;
-    return e->data.value;
-  }
-  CElement<ANM>* before = nullptr;
+float FBXSampleKeysAfter(CList<ANM>* keys, CElement<ANM>* b, CElement<ANM>* e, float t, CElement<ANM>** before) {
   while (e && t > e->data.time) {
-    before = e;
+    b = e;
     e = e->next;
   }
-  if (!before) {
+  *before = b;
+  if (!b) {
     keys->Current = keys->First;
     return keys->First->data.value;
   }
@@ -369,9 +363,20 @@ float FBXSampleKeys(CList<ANM>* keys, float t) {
     return keys->Last->data.value;
   }
   keys->Current = e;
-  const ANM& pa = before->data;
+  const ANM& pa = b->data;
   const ANM& pb = e->data;
   return pa.value + (pb.value - pa.value) * (t - pa.time) / (pb.time - pa.time);
+}
+
+float FBXSampleKeys(CList<ANM>* keys, float t) {
+  CElement<ANM>* e = keys ? keys->First : nullptr;
+  if (!e) return 0.0f;
+  if (!e->next) {
+    keys->Current = e;
+    return e->data.value;
+  }
+  CElement<ANM>* before = nullptr;
+  return FBXSampleKeysAfter(keys, nullptr, e, t, &before);
 }
 
 float valueInterpolateScaleKeys(CList<ANM>* keys, float a, float b, float def) {

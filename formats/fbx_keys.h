@@ -36,6 +36,9 @@ BASIC3D_Limb* getroot(BASIC3D_Mesh* mesh);
 // The list's value at time t: the first value up to the first key, the last
 // after the last key, linear between keys. The cursor stays on the key reached.
 float FBXSampleKeys(CList<ANM>* keys, float t);
+// Its search from e, the key after b (b null: e is the first): the value at t
+// and, in *before, the last key before t. keys holds two keys or more.
+float FBXSampleKeysAfter(CList<ANM>* keys, CElement<ANM>* b, CElement<ANM>* e, float t, CElement<ANM>** before);
 // The value at a * b; def when the list is empty.
 float valueInterpolateScaleKeys(CList<ANM>* keys, float a, float b, float def);
 // The value of the key at a position (the last past the end); def when empty.

@@ -667,24 +667,8 @@ struct KeySampler {
     }
     CElement<ANM>* b = nullptr;
     if (before && t >= last) b = before, e = before->next;
-    while (e && t > e->data.time) {
-      b = e;
-      e = e->next;
-    }
-    before = b;
     last = t;
-    if (!b) {
-      keys->Current = keys->First;
-      return keys->First->data.value;
-    }
-    if (!e) {
-      keys->Current = keys->Last;
-      return keys->Last->data.value;
-    }
-    keys->Current = e;
-    const ANM& pa = b->data;
-    const ANM& pb = e->data;
-    return pa.value + (pb.value - pa.value) * (t - pa.time) / (pb.time - pa.time);
+    return FBXSampleKeysAfter(keys, b, e, t, &before);
   }
 };
 
