@@ -847,6 +847,10 @@ class Gen {
   int InlineCall(uint8_t* b, int count, OpNode* n, float* d);
   // The callee's return tree into d, as its run computes it.
   int InlineReturn(uint8_t* b, int count, OpNode* tree, float* d);
+  // An int parameter given a remainder by a literal within 2^24 (not 0 or
+  // -1): the int remainder stored as it is, which its passage through a
+  // float leaves unchanged; -1 for any other argument.
+  int RemainderArgument(uint8_t* b, int count, OpNode* x, int* param);
   Fonction* f_;
   bool calls_ = false;
   bool inline_calls_ = false;
@@ -1894,6 +1898,36 @@ int Gen::InlineReturn(uint8_t* b, int count, OpNode* tree, float* d) {
   return count + code_floatfloatptr(f_, b + count, d, v);
 }
 
+int Gen::RemainderArgument(uint8_t* b, int count, OpNode* x, int* param) {
+  const OpNode* r = x->right;
+  if (IsCell(x) || x->kind != NODE_MOD || x->sub || !x->left || !r || r->intPtr != &r->index) return -1;
+  const int32_t d = r->index;
+  if (d == 0 || d == -1 || d < -(1 << 24) || d > (1 << 24)) return -1;
+  const int* left = nullptr;
+  int32_t divisor = 0;
+  count = Remainder(b, count, x, &left, &divisor);
+  if (count < 0 || !left || divisor != d || !Room(count)) return -1;
+  Emit e{b + count, nullptr, 0, {}};
+  for (uint8_t c : {0x52, 0x51}) e.B(c);  // push rdx; push rcx
+  e.Address(left);
+  for (uint8_t c : {0x41, 0x8B, 0x03}) e.B(c);  // mov eax, [r11]
+  if (d > 0 && (d & (d - 1)) == 0) {
+    // The quotient truncated towards zero: a negative dividend biased by d - 1.
+    for (uint8_t c : {0x99, 0x81, 0xE2}) e.B(c);  // cdq; and edx, d - 1
+    e.D(d - 1);
+    for (uint8_t c : {0x8D, 0x0C, 0x10, 0x81, 0xE1}) e.B(c);  // lea ecx, [rax + rdx]; and ecx, -d
+    e.D(-d);
+    for (uint8_t c : {0x29, 0xC8}) e.B(c);  // sub eax, ecx
+  } else {
+    e.B(0xB9);  // mov ecx, d
+    e.D(d);
+    for (uint8_t c : {0x99, 0xF7, 0xF9, 0x89, 0xD0}) e.B(c);  // cdq; idiv ecx; mov eax, edx
+  }
+  e.Address(param);
+  for (uint8_t c : {0x41, 0x89, 0x03, 0x59, 0x5A}) e.B(c);  // mov [r11], eax; pop rcx; pop rdx
+  return count + e.n;
+}
+
 int Gen::InlineCall(uint8_t* b, int count, OpNode* n, float* d) {
   Fonction* c = InlinedCallee(f_, n);
   if (!c) return -1;
@@ -1903,6 +1937,13 @@ int Gen::InlineCall(uint8_t* b, int count, OpNode* n, float* d) {
   int i = 0;
   for (OpNode* a = n->sub; a && count >= 0; a = a->sub, i++) {
     Variable& p = c->params[i];
+    if (sse && p.type == VAR_INT) {
+      const int at = RemainderArgument(b, count, a->right, &p.ival);
+      if (at >= 0) {
+        count = at;
+        continue;
+      }
+    }
     if (sse) {
       count = Sse(b, count, a->right);
       if (count < 0 || !Room(count)) return -1;

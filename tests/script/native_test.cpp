@@ -1806,6 +1806,12 @@ TEST_F(NativeRuns, InlinedCallsAgreeWithTheWalkAndLeaveItsRecords) {
        "x = half(2.75) * 3;\nemitf(x);\nr = tr(7, 0.25) * 4;\nemit(r);\nr = tr(0 - 7, 0) * 4;\nemit(r);\n"
        "r = dz(5, 0) + 1;\nemit(r);\nr = sq(2) + mx(0 - 4, r);\n",
        true},
+      // Remainders by literals as int arguments: negative dividends, powers
+      // of two and others, a dividend past 2^24 and the int minimum.
+      {"int i;\nint a;\nfor (i=0;i<12;i++)\n{\na = i * 5 - 31;\nr = r + sq(a % 4);\nr = r * 3 + mx(a % 8, a % 5);\n"
+       "r = r - sq(a % 1);\n}\nemit(r);\na = 16777219;\nr = 1 + sq(a % 1024);\nemit(r);\nr = 2 + mx(a % 7, 0);\nemit(r);\n"
+       "a = 0 - 2147483647;\na = a - 1;\nr = mx(a % 16, a % 3) + 0;\nemit(r);\nx = 0.5 + sq(a % 16777216);\nemitf(x);\n",
+       true},
       // Nested: the inner call sets the outer callee's parameters again.
       {"int i;\nfor (i=0;i<5;i++)\n{\nr = mx(sq(3), mx(5, sq(i)));\nemit(r);\nr = sq(sq(i % 3) + 1) - 1;\nemit(r);\n"
        "x = half(half(x) + sq(2));\nemitf(x);\nx += half(i);\nr -= sq(i);\n}\nemitf(x);\nemit(r);\n",
