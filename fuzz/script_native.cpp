@@ -153,18 +153,24 @@ std::string FloatValue(Bytes& in) {
 }
 
 // One to four shapes of the set in one loop body, over up to 63 iterations
-// from a chosen first i, with chosen operands.
+// from a chosen first i, with chosen operands; in LOOP or, with the high bit
+// of the first byte, in a function LOOP calls (compiled after the script
+// functions the shapes call, which the main functions are not).
 std::string ShapesProgram(const uint8_t* data, size_t size) {
   Bytes in{data, size};
   using statement_shapes::kShapeCount;
   using statement_shapes::kShapes;
-  const int count = 1 + in.Next() % 4;
+  const uint8_t head = in.Next();
+  const int count = 1 + head % 4;
+  const bool apart = head & 0x80;
   std::string body;
   for (int k = 0; k < count; k++) body += std::string(kShapes[in.Next() % kShapeCount].ours) + "\n";
   const int iterations = in.Next() % 64;
   const int32_t first = int32_t(in.Word()) % (1 << 25);
   const std::string start = first < 0 ? "0 - " + std::to_string(-int64_t(first)) : std::to_string(first);
-  std::string text = statement_shapes::OurGlobals() + "void OPEN()\n{\n}\nvoid LOOP()\n{\nint i;\nint n;\nint total;\n"
+  std::string text = statement_shapes::OurGlobals() + "void OPEN()\n{\n}\n" +
+                     (apart ? "void LOOP()\n{\nRUNS();\n}\nvoid RUNS()" : "void LOOP()") +
+                     "\n{\nint i;\nint n;\nint total;\n"
                      "int d;\nint a;\nint b;\nfloat s;\nfloat x;\nfloat y;\nint k;\nint first;\nchar line[32];\n"
                      "vector v;\nfor (k=0;k<64;k++)\n{\nfa[k] = (k % 4) * 0.5;\nia[k] = k % 5;\n}\n"
                      "for (k=0;k<16;k++)\n{\nps[k].y = k * 0.25;\n}\nstrcpy(word, \"abcdefgh\");\n"

@@ -58,6 +58,12 @@ float ScriptPlainFloat(Fonction* f, OpNode* n);
 // return of plain arithmetic.
 float ScriptRunPlainFloat(Fonction* f, void* block);
 int ScriptRunPlainInt(Fonction* f, void* block);
+// Whether a float run of the script function f, as compiled, takes the walk's
+// path of one return of plain arithmetic or of a guarded pair of them.
+bool ScriptPlainCallee(Fonction* f);
+// When a float run of f would now take that path: the records it leaves
+// (f given block) written, true; else nothing written, false.
+bool ScriptPlainRunRecords(Fonction* f, void* block);
 void AffecteValeursParametresFonctionTree(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeREC(Fonction* caller, Fonction* callee, OpNode* args);
 void AffecteValeursParametresFonctionTreeReturn(Fonction* caller, Fonction* callee, OpNode* args);

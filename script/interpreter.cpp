@@ -611,8 +611,8 @@ inline bool PlainTree(OpNode* tree) {
   return known == 1;
 }
 
-// The run facts of f, kept on its first operation.
-__attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& first) {
+// The run facts of f as its first run finds them.
+uint8_t RunFactsOf(Fonction* f, OperationScaned& first) {
   uint8_t facts = SCRIPT_FACTS_FOUND;
   const int nops = f->nops;
   if (!f->builtin && !IsMainFunction(f, f->program)) {
@@ -634,8 +634,20 @@ __attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& fir
       f->ops[1].tree && PlainTree(f->ops[1].tree) && f->ops[j].tree && PlainTree(f->ops[j].tree) &&
       (!f->class_values || f->nclasses <= 0))
     facts |= SCRIPT_FACT_PLAIN_GUARD;
+  return facts;
+}
+
+// The run facts of f, kept on its first operation.
+__attribute__((noinline)) uint8_t FindRunFacts(Fonction* f, OperationScaned& first) {
+  const uint8_t facts = RunFactsOf(f, first);
   __atomic_store_n(&first.run_facts, facts, __ATOMIC_RELAXED);
   return facts;
+}
+
+// Whether a float run of f with facts takes RunPlainReturn or RunPlainGuarded.
+inline bool PlainFastPath(const Fonction* f, uint8_t facts) {
+  if (f->nops == 1) return f->ops[0].kind == TYPE_RETOUR && (facts & SCRIPT_FACT_PLAIN_RETURN);
+  return (facts & SCRIPT_FACT_GUARDED) && (facts & SCRIPT_FACT_PLAIN_GUARD);
 }
 
 // A condition, then the return after it or the one it jumps to: the walk's
@@ -861,6 +873,29 @@ int ScriptRunBuiltinInt(Fonction* f, Variable* params) { return RunBuiltin<int>(
 float ScriptRunPlainFloat(Fonction* f, void* block) { return RunPlainReturn<float>(f, block); }
 
 int ScriptRunPlainInt(Fonction* f, void* block) { return RunPlainReturn<int>(f, block); }
+
+bool ScriptPlainCallee(Fonction* f) {
+  if (!f || f->builtin || !f->ops || f->nops <= 0 || !f->program || IsMainFunction(f, f->program)) return false;
+  return PlainFastPath(f, RunFactsOf(f, f->ops[0]));
+}
+
+bool ScriptPlainRunRecords(Fonction* f, void* block) {
+  OperationScaned* const ops = f->ops;
+  if (!ops || f->nops <= 0 || !PlainFastPath(f, __atomic_load_n(&ops[0].run_facts, __ATOMIC_RELAXED)) ||
+      f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs <= 0 || nested_runs >= SCRIPT_MAX_NESTED_RUNS ||
+      ScriptInterruptPending())
+    return false;
+  // What RunPlainReturn and RunPlainGuarded leave once their caller's
+  // records are back.
+  ScriptInstallRunHooks();
+  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
+  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
+  f->class_block = block;
+  ResetVariables(f);
+  const OperationScaned& cond = ops[0];
+  SCRIPT_RUNTIME_ERROR_LINE = f->nops == 1 ? cond.line : ops[IntTest(cond.tree) ? 1 : cond.jump].line;
+  return true;
+}
 
 int Fonction::intExecute(void* block, const char*) { return ::Run<int>(this, block); }
 

@@ -184,6 +184,8 @@ int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
 // The same calls of an intrinsic site, straight into the intrinsic.
 int code_callintrinsicfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d);
 int code_callintrinsicint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d);
+// The call of fn(site) into d.
+int code_callsitefloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float (*fn)(ScriptCallSite*), float* d);
 // Text intrinsics read in place (the intrinsic called through site while
 // the host's text hook is another than the library's): the length of a
 // char string variable into *d; the same length alone in rax for exact int

@@ -153,6 +153,138 @@ Fonction* AcceptedCallee(Fonction* f, const OpNode* n) {
   return c;
 }
 
+bool CannotFault(const OpNode* n, int depth);
+bool HoldsCall(const OpNode* n);
+void PutRel32(uint8_t* at, int32_t v);
+
+// A leaf of a callee's tree that reads a literal or one of its int or float
+// parameters.
+bool ParameterLeaf(const Fonction* c, const OpNode* n) {
+  if (n->intPtr == &n->index || (!n->intPtr && n->floatPtr == &n->floatValue)) return true;
+  for (int i = 0; i < c->nparams && i < MAX_PARAMETERS; i++)
+    if (n->intPtr ? n->intPtr == &c->params[i].ival : n->floatPtr == &c->params[i].fval) return true;
+  return false;
+}
+bool ReadsOnlyParameters(const Fonction* c, const OpNode* n, int depth) {
+  if (!n) return true;
+  if (n->intPtr || n->floatPtr) return ParameterLeaf(c, n);
+  return depth < 64 && ReadsOnlyParameters(c, n->left, depth + 1) && ReadsOnlyParameters(c, n->right, depth + 1) &&
+         ReadsOnlyParameters(c, n->sub, depth + 1);
+}
+
+// A script function other than the caller whose float run is the walk's
+// one return of plain arithmetic, or its int test choosing between two
+// such returns, reading only its parameters and literals; every argument
+// goes to an int or float parameter. Native code computes its value in
+// place: it cannot call, fail or store anything but its own records.
+Fonction* InlinedCallee(Fonction* f, const OpNode* n) {
+  if (!n || n->kind != NODE_CALL) return nullptr;
+  Fonction* c = ScriptCallee(f, n->index);
+  if (!c || c == f || c->builtin || c->variadic || c->has_string_param || c->parallel || c->compile_stopped ||
+      !ScriptPlainCallee(c))
+    return nullptr;
+  int i = 0;
+  for (const OpNode* a = n->sub; a; a = a->sub, i++) {
+    if (i >= c->nparams || i >= MAX_PARAMETERS || !a->right) return nullptr;
+    const int type = c->params[i].type;
+    if (type != VAR_INT && type != VAR_FLOAT) return nullptr;
+  }
+  const OperationScaned* ops = c->ops;
+  if (c->nops == 1) return ReadsOnlyParameters(c, ops[0].tree, 0) ? c : nullptr;
+  const OpNode* t = ops[0].tree;
+  const bool guard = t && t->kind >= NATIVE_EQ && t->kind <= NATIVE_NE && t->left && t->right &&
+                     ParameterLeaf(c, t->left) && ParameterLeaf(c, t->right);
+  return guard && ReadsOnlyParameters(c, ops[1].tree, 0) && ReadsOnlyParameters(c, ops[ops[0].jump].tree, 0) ? c
+                                                                                                           : nullptr;
+}
+
+bool HoldsInlinedCall(Fonction* f, const OpNode* n, int depth) {
+  if (!n || depth > 64) return false;
+  return InlinedCallee(f, n) || HoldsInlinedCall(f, n->left, depth + 1) || HoldsInlinedCall(f, n->right, depth + 1) ||
+         HoldsInlinedCall(f, n->sub, depth + 1);
+}
+
+// A float value of the generator holding calls of inlined callees, nothing
+// in which can fault or raise an error: sums, differences, products and
+// quotients of such calls and of what cannot fault, the calls' arguments
+// alike.
+bool InlineAccepts(Fonction* f, const OpNode* n, int depth) {
+  if (!n || depth > 32) return false;
+  if (!HoldsCall(n)) return AcceptsFloat(f, n) && CannotFault(n, 0);
+  if (n->kind == NODE_CALL) {
+    if (!InlinedCallee(f, n)) return false;
+    for (const OpNode* a = n->sub; a; a = a->sub)
+      if (!InlineAccepts(f, a->right, depth + 1)) return false;
+    return true;
+  }
+  switch (n->kind) {
+    case NODE_DIV:
+      if (IsIntTree(n->left) && IsIntTree(n->right)) return false;
+      return InlineAccepts(f, n->left, depth + 1) && InlineAccepts(f, n->right, depth + 1) && !n->sub;
+    case NODE_ADD:
+    case NODE_MUL: return !n->sub && InlineAccepts(f, n->left, depth + 1) && InlineAccepts(f, n->right, depth + 1);
+    case NODE_SUB: {
+      if (!InlineAccepts(f, n->left, depth + 1)) return false;
+      const OpNode* last = n;
+      for (const OpNode* p = n->sub; p; p = p->sub) {
+        if (!InlineAccepts(f, p->left, depth + 1)) return false;
+        last = p;
+      }
+      return InlineAccepts(f, last->right, depth + 1);
+    }
+    default: return false;
+  }
+}
+
+bool SseAccepts(const OpNode* n, int* budget);
+
+// The single-precision form of a value that InlineAccepts takes: calls in
+// it run in the walk's order, so that the first operand of an operator,
+// which that form computes after the others, holds a call only when the
+// others hold none.
+bool InlineSseAccepts(Fonction* f, const OpNode* n, int* budget) {
+  if (!n || --*budget < 0) return false;
+  if (!HoldsCall(n)) return SseAccepts(n, budget);
+  if (n->kind == NODE_CALL) {
+    Fonction* c = InlinedCallee(f, n);
+    if (!c) return false;
+    for (const OpNode* a = n->sub; a; a = a->sub)
+      if (!InlineSseAccepts(f, a->right, budget)) return false;
+    const OperationScaned* ops = c->ops;
+    return c->nops == 1 ? SseAccepts(ops[0].tree, budget)
+                        : SseAccepts(ops[1].tree, budget) && SseAccepts(ops[ops[0].jump].tree, budget);
+  }
+  bool others_call = false;
+  const OpNode* last = n;
+  switch (n->kind) {
+    case NODE_ADD:
+      for (const OpNode* p = n->right;; p = p->right) {
+        const bool more = p && !IsCell(p) && p->kind == NODE_ADD;
+        const OpNode* x = more ? p->left : p;
+        if (!InlineSseAccepts(f, x, budget)) return false;
+        others_call = others_call || HoldsCall(x);
+        if (!more) break;
+      }
+      break;
+    case NODE_SUB:
+      for (const OpNode* p = n->sub; p; p = p->sub) {
+        if ((p->kind != NODE_SUB && p->kind != NODE_ADD) || !InlineSseAccepts(f, p->left, budget)) return false;
+        others_call = others_call || HoldsCall(p->left);
+        last = p;
+      }
+      if (!InlineSseAccepts(f, last->right, budget)) return false;
+      others_call = others_call || HoldsCall(last->right);
+      break;
+    case NODE_MUL:
+    case NODE_DIV:
+      if (n->sub || !InlineSseAccepts(f, n->right, budget)) return false;
+      others_call = HoldsCall(n->right);
+      break;
+    default: return false;
+  }
+  return InlineSseAccepts(f, n->left, budget) && !(others_call && HoldsCall(n->left));
+}
+
 // An element whose storage the code can reach and check: one-dimensional,
 // with data, its index an int expression.
 bool AcceptsElement(Fonction* f, const OpNode* n) {
@@ -700,6 +832,17 @@ class Gen {
   int Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args);
   // Some code written calls a built-in.
   bool calls() const { return calls_; }
+  // Whether v takes the single-precision form.
+  bool SseValue(const OpNode* v) {
+    int budget = 48;
+    return inline_calls_ ? sse_form.load() && InlineSseAccepts(f_, v, &budget) : SseAccepts(v);
+  }
+  // Calls of inlined callees (InlinedCallee) are taken in the values of
+  // the operation on line.
+  void InlineCalls(int line) {
+    inline_calls_ = true;
+    inline_line_ = line;
+  }
 
  private:
   int RegCombine(uint8_t* b, int count, OpNode* r, char op);
@@ -707,8 +850,18 @@ class Gen {
   int FloatElement(uint8_t* b, int count, OpNode* n, float* d);
   int IntElement(uint8_t* b, int count, OpNode* n, int* d);
   int IndexCell(uint8_t* b, int count, OpNode* index, const int** cell);
+  // A call of an inlined callee into d.
+  int InlineCall(uint8_t* b, int count, OpNode* n, float* d);
+  // The callee's return tree into d, as its run computes it.
+  int InlineReturn(uint8_t* b, int count, OpNode* tree, float* d);
+  // An int parameter given a remainder by a literal within 2^24 (not 0 or
+  // -1): the int remainder stored as it is, which its passage through a
+  // float leaves unchanged; -1 for any other argument.
+  int RemainderArgument(uint8_t* b, int count, OpNode* x, int* param);
   Fonction* f_;
   bool calls_ = false;
+  bool inline_calls_ = false;
+  int inline_line_ = -1;  // until the operation's first inlined call is written
   bool exact_inside_ = false;  // writing the slow code of ExactInt
 };
 
@@ -951,6 +1104,17 @@ int Gen::Float(OperationScaned* op, uint8_t* b, int count, OpNode* n) {
     }
     case NODE_CALL: {
       Fonction* callee = AcceptedCallee(f_, n);
+      if (!callee && inline_calls_) {
+        // Computed into a temporary, then stored to the target.
+        float* t = FloatTemp(k);
+        if (!t) return -1;
+        f_->n_float_temps = int16_t(k + 1);
+        count = InlineCall(b, count, n, t);
+        if (count < 0 || !Room(count)) return -1;
+        if (target) count += code_floatfloatptr(f_, b + count, target, t);
+        f_->n_float_temps = int16_t(target ? k : k + 1);
+        return count;
+      }
       float* d = target;
       if (!d) {
         d = FloatTemp(k);
@@ -1288,6 +1452,7 @@ int Gen::Reg(uint8_t* b, int count, OpNode* n) {
 
 int Gen::Sse(uint8_t* b, int count, OpNode* n) {
   if (!n || count < 0 || !Room(count)) return -1;
+  if (n->kind == NODE_CALL && inline_calls_) return InlineCall(b, count, n, nullptr);
   if (IsCell(n))
     return count + (n->intPtr ? code_sseiload(f_, b + count, n->intPtr) : code_sseload(f_, b + count, n->floatPtr));
   if (n->kind == NODE_MATH) {
@@ -1625,7 +1790,7 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     return count + (v->floatPtr == &v->floatValue ? code_floatfloatptrstatic(f_, o, t->floatPtr, v->floatPtr)
                                                   : code_floatfloatptr(f_, o, t->floatPtr, v->floatPtr));
   }
-  if (t->floatPtr && !t->intPtr && SseAccepts(v)) {
+  if (t->floatPtr && !t->intPtr && SseValue(v)) {
     count = Sse(b, count, v);
     if (count < 0 || !Room(count)) return -1;
     return count + code_ssestore(f_, b + count, t->floatPtr);
@@ -1638,7 +1803,7 @@ int Gen::Assign(OperationScaned* op, uint8_t* b, int count, OpNode* v) {
     exact_inside_ = false;
     if (n >= 0) return n;
   }
-  if (t->intPtr && SseAccepts(v)) {
+  if (t->intPtr && SseValue(v)) {
     // The single-precision value truncated as the memory form truncates it.
     count = Sse(b, count, v);
     if (count < 0 || !Room(count)) return -1;
@@ -1693,7 +1858,7 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
     if (divisor) return count + code_intaddremconst(f_, b + count, t->intPtr, rem, divisor, subtract);
     return count + (subtract ? code_intsubint(f_, b + count, t->intPtr, rem) : code_intaddint(f_, b + count, t->intPtr, rem));
   }
-  if (t->floatPtr && !t->intPtr && SseAccepts(v)) {
+  if (t->floatPtr && !t->intPtr && SseValue(v)) {
     count = Sse(b, 0, v);
     if (count < 0 || !Room(count)) return -1;
     return count + code_sseaddto(f_, b + count, t->floatPtr, subtract);
@@ -1707,6 +1872,168 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
   // An int target: its value as a float, the sum, truncated back.
   return count + (subtract ? code_intsubfloat(f_, b + count, t->intPtr, value)
                            : code_intaddfloat(f_, b + count, t->intPtr, value));
+}
+
+// Run by the code of an inlined call, its parameters set: the records of the
+// walk's run written and walked 0 when that run would take its plain path,
+// else the run itself (its error, its stop), its value and walked 1.
+float NativeInlineCall(ScriptCallSite* site) {
+  Fonction* c = site->callee;
+  void* block = site->caller->class_block;
+  if (ScriptPlainRunRecords(c, block)) {
+    site->walked = 0;
+    return 0.0f;
+  }
+  site->walked = 1;
+  if (site->line >= 0) SCRIPT_RUNTIME_ERROR_LINE = site->line;
+  return c->floatExecute(block, nullptr);
+}
+
+int Gen::InlineReturn(uint8_t* b, int count, OpNode* tree, float* d) {
+  if (!d) return Sse(b, count, tree);
+  const int k = f_->n_float_temps;
+  count = Float(nullptr, b, count, tree);
+  float* v = FloatTemp(k);
+  if (count < 0 || !v || !Room(count)) return -1;
+  f_->n_float_temps = int16_t(k);
+  return count + code_floatfloatptr(f_, b + count, d, v);
+}
+
+int Gen::RemainderArgument(uint8_t* b, int count, OpNode* x, int* param) {
+  const OpNode* r = x->right;
+  if (IsCell(x) || x->kind != NODE_MOD || x->sub || !x->left || !r || r->intPtr != &r->index) return -1;
+  const int32_t d = r->index;
+  if (d == 0 || d == -1 || d < -(1 << 24) || d > (1 << 24)) return -1;
+  const int* left = nullptr;
+  int32_t divisor = 0;
+  count = Remainder(b, count, x, &left, &divisor);
+  if (count < 0 || !left || divisor != d || !Room(count)) return -1;
+  Emit e{b + count, nullptr, 0, {}};
+  for (uint8_t c : {0x52, 0x51}) e.B(c);  // push rdx; push rcx
+  e.Address(left);
+  for (uint8_t c : {0x41, 0x8B, 0x03}) e.B(c);  // mov eax, [r11]
+  if (d > 0 && (d & (d - 1)) == 0) {
+    // The quotient truncated towards zero: a negative dividend biased by d - 1.
+    for (uint8_t c : {0x99, 0x81, 0xE2}) e.B(c);  // cdq; and edx, d - 1
+    e.D(d - 1);
+    for (uint8_t c : {0x8D, 0x0C, 0x10, 0x81, 0xE1}) e.B(c);  // lea ecx, [rax + rdx]; and ecx, -d
+    e.D(-d);
+    for (uint8_t c : {0x29, 0xC8}) e.B(c);  // sub eax, ecx
+  } else {
+    e.B(0xB9);  // mov ecx, d
+    e.D(d);
+    for (uint8_t c : {0x99, 0xF7, 0xF9, 0x89, 0xD0}) e.B(c);  // cdq; idiv ecx; mov eax, edx
+  }
+  e.Address(param);
+  for (uint8_t c : {0x41, 0x89, 0x03, 0x59, 0x5A}) e.B(c);  // mov [r11], eax; pop rcx; pop rdx
+  return count + e.n;
+}
+
+int Gen::InlineCall(uint8_t* b, int count, OpNode* n, float* d) {
+  Fonction* c = InlinedCallee(f_, n);
+  if (!c) return -1;
+  // Each parameter set as its argument is read, as the walk's call sets it.
+  // Without d, in the single-precision form, the value ends in xmm0.
+  const bool sse = d == nullptr;
+  int i = 0;
+  for (OpNode* a = n->sub; a && count >= 0; a = a->sub, i++) {
+    Variable& p = c->params[i];
+    if (sse && p.type == VAR_INT) {
+      const int at = RemainderArgument(b, count, a->right, &p.ival);
+      if (at >= 0) {
+        count = at;
+        continue;
+      }
+    }
+    if (sse) {
+      count = Sse(b, count, a->right);
+      if (count < 0 || !Room(count)) return -1;
+      if (p.type == VAR_FLOAT) {
+        count += code_ssestore(f_, b + count, &p.fval);
+        continue;
+      }
+      // Truncated as the memory form truncates it.
+      Emit e{b + count, nullptr, 0, {}};
+      for (uint8_t x : {0xF3, 0x0F, 0x2C, 0xC0}) e.B(x);  // cvttss2si eax, xmm0
+      e.Address(&p.ival);
+      for (uint8_t x : {0x41, 0x89, 0x03}) e.B(x);  // mov [r11], eax
+      count += e.n;
+      continue;
+    }
+    const int m = f_->n_float_temps;
+    const float* v = FloatCell(a->right);
+    if (!v) {
+      count = Float(nullptr, b, count, a->right);
+      v = FloatTemp(m);
+    }
+    if (count < 0 || !v || !Room(count)) return -1;
+    count += p.type == VAR_INT ? code_intfloatptr(f_, b + count, &p.ival, v) : code_floatfloatptr(f_, b + count, &p.fval, v);
+    f_->n_float_temps = int16_t(m);
+  }
+  if (count < 0 || !Room(count)) return -1;
+  // A walked run's value: in d, or in a temporary then loaded.
+  float* walked = d;
+  const int k = f_->n_float_temps;
+  if (sse) {
+    walked = FloatTemp(k);
+    if (!walked) return -1;
+    f_->n_float_temps = int16_t(k + 1);
+  }
+  ScriptCallSite* site = f_->CallSite(c, true);
+  if (!site) return -1;
+  site->caller = f_;
+  site->line = inline_line_;
+  inline_line_ = -1;
+  // Not counted as a call: a loop of the operation may run as native code,
+  // since of the records a walked loop sets anew only the line is read, by
+  // the walk's run of a callee, which the line kept here sets up.
+  count += code_callsitefloat(f_, b + count, site, &NativeInlineCall, walked);
+  // A walked run's value is there: past the value's code.
+  Emit e{b + count, nullptr, 0, {}};
+  e.Address(&site->walked);
+  for (uint8_t x : {0x41, 0x83, 0x3B, 0x00, 0x0F, 0x85, 0, 0, 0, 0}) e.B(x);  // cmp dword [r11], 0; jne rel32
+  count += e.n;
+  const int past_value = count - 4;
+  const OperationScaned* ops = c->ops;
+  if (c->nops == 1) {
+    count = InlineReturn(b, count, ops[0].tree, d);
+  } else {
+    // The int test; its false side jumps to the second return.
+    static const uint8_t kFalse[6] = {0x85, 0x8C, 0x8F, 0x8E, 0x8D, 0x84};  // jne jl jg jle jge je
+    const OpNode* t = ops[0].tree;
+    Emit g{b + count, nullptr, 0, {}};
+    g.Address(t->left->intPtr);
+    for (uint8_t x : {0x41, 0x8B, 0x03}) g.B(x);  // mov eax, [r11]
+    g.Address(t->right->intPtr);
+    for (uint8_t x : {uint8_t(0x41), uint8_t(0x3B), uint8_t(0x03), uint8_t(0x0F), kFalse[t->kind - NATIVE_EQ], uint8_t(0),
+                      uint8_t(0), uint8_t(0), uint8_t(0)})
+      g.B(x);  // cmp eax, [r11]; jcc rel32
+    count += g.n;
+    const int to_second = count - 4;
+    count = InlineReturn(b, count, ops[1].tree, d);
+    if (count < 0 || !Room(count)) return -1;
+    b[count] = 0xE9;  // jmp rel32 past the second return
+    count += 5;
+    const int past_second = count - 4;
+    PutRel32(b + to_second, count - (to_second + 4));
+    count = InlineReturn(b, count, ops[ops[0].jump].tree, d);
+    if (count < 0) return -1;
+    PutRel32(b + past_second, count - (past_second + 4));
+  }
+  if (count < 0 || !Room(count)) return -1;
+  if (sse) {
+    // jmp rel32 past the walked value's load.
+    b[count] = 0xE9;
+    count += 5;
+    const int past_load = count - 4;
+    PutRel32(b + past_value, count - (past_value + 4));
+    count += code_sseload(f_, b + count, walked);
+    PutRel32(b + past_load, count - (past_load + 4));
+    f_->n_float_temps = int16_t(k);
+    return count;
+  }
+  PutRel32(b + past_value, count - (past_value + 4));
+  return count;
 }
 
 int Gen::Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args) {
@@ -2202,14 +2529,43 @@ void NativeBegin(Fonction* f) {
   }
 }
 
+namespace {
+
+// An int or float variable given a value holding calls of inlined callees
+// (InlineAccepts): one run of its own.
+void NativeInlinedAssignment(Fonction* f, int k) {
+  OperationScaned& op = f->ops[k];
+  OpNode* t = op.tree_target;
+  const char c = op.op2[0];
+  if ((!t->intPtr && !t->floatPtr) || t->sub || HoldsCall(t) || !InlineAccepts(f, op.tree, 0)) return;
+  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  InitGenCode(f);
+  Gen g(f);
+  g.InlineCalls(op.line);
+  const int n = c == '=' ? g.Assign(&op, work, 0, op.tree) : g.AddAssign(t, c == '-', work, op.tree);
+  InitGenCode(f);
+  if (n <= 0) return;
+  EndRun(f);
+  if (InstallRun(f, k, work, n, g.calls())) EndRun(f);
+}
+
+}  // namespace
+
 void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   OperationScaned& op = f->ops[k];
   const char c = op.op2 ? op.op2[0] : 0;
   OpNode* t = op.tree_target;
-  if (limit_reason || op.kind != TYPE_OPERATION || op.is_generic || !op.tree || !t || gen_kind <= 0 ||
-      (c != '=' && c != '+' && c != '-') || (c != '=' && op.op2[1] != '=') || !AcceptsFloat(f, op.tree)) {
+  if (limit_reason || op.kind != TYPE_OPERATION || op.is_generic || !op.tree || !t || gen_kind < 0 ||
+      (c != '=' && c != '+' && c != '-') || (c != '=' && op.op2[1] != '=')) {
     return;
   }
+  // The optimiser leaves calls of script functions to the walk (gen_kind 0):
+  // those of inlined callees are taken apart.
+  if (target_class < 2 && HoldsInlinedCall(f, op.tree, 0)) {
+    NativeInlinedAssignment(f, k);
+    return;
+  }
+  if (gen_kind == 0 || !AcceptsFloat(f, op.tree)) return;
   // A plain int or float cell, a checked element of an int or float array,
   // or a checked field of a structure array element.
   FieldAccess field;

@@ -1256,6 +1256,9 @@ int code_callint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d) {
 int code_callintrinsicfloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float* d) {
   return EMIT(callfloat, A(site), A(reinterpret_cast<const void*>(&NativeCallIntrinsicFloat)), A(d));
 }
+int code_callsitefloat(Fonction* f, uint8_t* out, ScriptCallSite* site, float (*fn)(ScriptCallSite*), float* d) {
+  return EMIT(callfloat, A(site), A(reinterpret_cast<const void*>(fn)), A(d));
+}
 int code_callintrinsicint(Fonction* f, uint8_t* out, ScriptCallSite* site, int* d) {
   return EMIT(callint, A(site), A(reinterpret_cast<const void*>(&NativeCallIntrinsicInt)), A(d));
 }

@@ -247,6 +247,13 @@ struct ScriptCallSite {
   ScriptCallSite* next = nullptr;
   bool native = false;  // made for native code: dropped with it
   const OpNode* intrinsic = nullptr;  // an intrinsic node the callee (the caller) runs instead
+  // For a script callee whose value native code computes in place: the
+  // caller, whether the last call was left to the walk's run instead, and
+  // for the first such call of an operation its line, which the walk's
+  // records hold when that call starts.
+  Fonction* caller = nullptr;
+  int32_t walked = 0;
+  int32_t line = -1;
   Variable params[MAX_PARAMETERS];
 };
 

@@ -1769,6 +1769,85 @@ TEST_F(NativeRuns, IntQuotientsTruncateAsTheWalkRoundsThem) {
   EXPECT_EQ(Emitted(), std::string(known_answers) + known_answers);  // the loop runs twice
 }
 
+bool HoldsCallNode(const OpNode* n) {
+  return n && (n->kind == NODE_CALL || HoldsCallNode(n->left) || HoldsCallNode(n->right) || HoldsCallNode(n->sub));
+}
+
+// Calls of script functions that return plain arithmetic of their
+// parameters, or choose between two such returns by an int test, computed
+// in place by native code: the same outcome as the tree walk and the byte
+// code, and the same records left (the function entered, the line of the
+// return it ran, the parameters), at the edges of the walk's conversions:
+// arguments taken through a float and truncated for int parameters (past
+// 2^24, negative, NaN and past the int range), int quotients in the
+// callee's float steps, nested calls that set one callee's parameters
+// twice. A callee that is not plain keeps the walk's call.
+TEST_F(NativeRuns, InlinedCallsAgreeWithTheWalkAndLeaveItsRecords) {
+  if (!Native()) GTEST_SKIP();
+  const std::string functions =
+      "int g;\nint r;\nfloat x;\nint sq(int k)\n{\nreturn k * k;\n}\n"
+      "int mx(int p, int q)\n{\nif (p > q)\n{\nreturn p;\n}\nreturn q;\n}\n"
+      "float half(float f)\n{\nreturn f * 0.5;\n}\nint tr(int a, float b)\n{\nreturn a / 2 + b;\n}\n"
+      "int dz(int a, int b)\n{\nreturn a / b;\n}\nint rd(int k)\n{\nreturn k + g;\n}\n"
+      "int shown(int k)\n{\nemit(k);\nreturn k + 1;\n}\n";
+  const struct {
+    const char* loop;
+    bool inlined;  // some assignment calling a function became native code
+  } rows[] = {
+      {"int i;\nint a;\nfloat y;\nfor (i=0;i<40;i++)\n{\na = i - 20;\nr = r + sq(i % 4) - mx(a, 0 - a * 2);\n"
+       "x = x * 0.5 + half(y) + mx(i, 7) / 3;\ny = y + 0.3;\n}\nemit(r);\nemitf(x);\nx = half(x) + mx(3, r);\n",
+       true},
+      // Past 2^24 an int argument loses its low bits in the float; a float
+      // past the int range, or NaN, gives the int minimum; negatives truncate
+      // towards zero.
+      {"int a;\nfloat y;\na = 16777217;\nr = mx(a, 0) + 0;\nemit(r);\nr = sq(a % 5000) + mx(a, a + 1);\nemit(r);\n"
+       "y = 3000000000.0;\nr = mx(y, 1) + 0;\nemit(r);\ny = 16777219;\nr = mx(y, 0) - 1;\nemit(r);\nr = sq(y) + 0;\n"
+       "emit(r);\ny = 0;\ny = y / y;\nr = mx(y, 0 - 5) + 1;\nemit(r);\nr = mx(0 - 2.5, 0 - 3.7) * 2;\nemit(r);\n"
+       "x = half(2.75) * 3;\nemitf(x);\nr = tr(7, 0.25) * 4;\nemit(r);\nr = tr(0 - 7, 0) * 4;\nemit(r);\n"
+       "r = dz(5, 0) + 1;\nemit(r);\nr = sq(2) + mx(0 - 4, r);\n",
+       true},
+      // Remainders by literals as int arguments: negative dividends, powers
+      // of two and others, a dividend past 2^24 and the int minimum.
+      {"int i;\nint a;\nfor (i=0;i<12;i++)\n{\na = i * 5 - 31;\nr = r + sq(a % 4);\nr = r * 3 + mx(a % 8, a % 5);\n"
+       "r = r - sq(a % 1);\n}\nemit(r);\na = 16777219;\nr = 1 + sq(a % 1024);\nemit(r);\nr = 2 + mx(a % 7, 0);\nemit(r);\n"
+       "a = 0 - 2147483647;\na = a - 1;\nr = mx(a % 16, a % 3) + 0;\nemit(r);\nx = 0.5 + sq(a % 16777216);\nemitf(x);\n",
+       true},
+      // Nested: the inner call sets the outer callee's parameters again.
+      {"int i;\nfor (i=0;i<5;i++)\n{\nr = mx(sq(3), mx(5, sq(i)));\nemit(r);\nr = sq(sq(i % 3) + 1) - 1;\nemit(r);\n"
+       "x = half(half(x) + sq(2));\nemitf(x);\nx += half(i);\nr -= sq(i);\n}\nemitf(x);\nemit(r);\n",
+       true},
+      // A callee that emits, or reads a global: the walk's call.
+      {"r = r + shown(3) + sq(2);\nemit(r);\n", false},
+      {"g = 5;\nr = rd(2) + 1;\nemit(r);\n", false},
+  };
+  for (const auto& row : rows) {
+    // The main functions compile before the others: the calls are made in
+    // one compiled after its callees.
+    const std::string text = functions + "void body()\n{\n" + row.loop + "}\nvoid LOOP()\n{\nbody();\n}\n";
+    std::string outcomes[3];
+    int coded = 0;
+    for (int mode : {SCRIPT_COMPILE_TREE, SCRIPT_COMPILE_BYTECODE, SCRIPT_COMPILE_NATIVE}) {
+      std::string& o = outcomes[mode];
+      o = RunIn(text, mode);
+      o += std::string("entered ") + (SCRIPT_RUNTIME_ERROR_FN_CALLED ? SCRIPT_RUNTIME_ERROR_FN_CALLED : "") + " line " +
+           std::to_string(SCRIPT_RUNTIME_ERROR_LINE) + " bounds " + std::to_string(SCRIPT_RUNTIME_ERROR_BOUNDS) + "\n";
+      for (Fonction* f = prog->functions; f; f = f->next)
+        for (int i = 0; i < f->nparams; i++) o += " " + std::to_string(f->params[i].ival) + "/" + Num(f->params[i].fval);
+      Fonction* body = prog->functions;
+      while (body && strcmp(body->name, "body") != 0) body = body->next;
+      ASSERT_TRUE(body);
+      for (int k = 0; mode == SCRIPT_COMPILE_NATIVE && k < body->nops; k++) {
+        const OperationScaned& op = body->ops[k];
+        coded += (op.kind == TYPE_OPGENERATED || op.kind == TYPE_MERGED) && op.tree_target && op.tree &&
+                 HoldsCallNode(op.tree);
+      }
+    }
+    EXPECT_EQ(outcomes[SCRIPT_COMPILE_NATIVE], outcomes[SCRIPT_COMPILE_TREE]) << text;
+    EXPECT_EQ(outcomes[SCRIPT_COMPILE_BYTECODE], outcomes[SCRIPT_COMPILE_TREE]) << text;
+    EXPECT_EQ(coded > 0, row.inlined) << text;
+  }
+}
+
 // The installed loop hook, counted: how many loops it ran whole.
 RunCodeLoopHook native_loop = nullptr;
 int whole_loops = 0;
