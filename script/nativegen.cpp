@@ -9,6 +9,7 @@
 #include <algorithm>  // Required for: std::find()
 #include <atomic>     // Required for: the register form switch
 #include <map>        // Required for: the mappings by base
+#include <memory>     // Required for: std::unique_ptr
 #include <mutex>      // Required for: the mappings' lock
 #include <vector>     // Required for: the functions waiting for a mapping
 
@@ -21,6 +22,17 @@
 #include "script/stop.h"
 
 namespace {
+
+// The generator's work buffers of NATIVE_WORK_BUFFER bytes, one for each
+// writer that may hold one while another is in use, made on a thread's first
+// use: in the heap rather than in every thread's static storage, which a
+// thread with a small stack must find room for.
+enum WorkSlot { kWorkRest, kWorkInlined, kWorkAssignment, kWorkCall, kWorkCondition, kWorkSwitch, kWorkSlots };
+uint8_t* WorkBuffer(WorkSlot k) {
+  static thread_local std::unique_ptr<uint8_t[]> buffers[kWorkSlots];
+  if (!buffers[k]) buffers[k].reset(new uint8_t[NATIVE_WORK_BUFFER]);
+  return buffers[k].get();
+}
 
 // Room kept free in the work buffer for the largest template.
 const int kLargestTemplate = 256;
@@ -1837,7 +1849,7 @@ int Gen::AddAssign(OpNode* t, bool subtract, uint8_t* b, OpNode* v) {
     exact_inside_ = true;
     const auto slow = [&](int at) {
       // The slow code, written apart, then after the fast one.
-      static thread_local uint8_t rest[NATIVE_WORK_BUFFER];
+      uint8_t* const rest = WorkBuffer(kWorkRest);
       const int m = AddAssign(t, subtract, rest, v);
       if (m < 0 || at + m + kLargestTemplate > NATIVE_WORK_BUFFER) return -1;
       memcpy(b + at, rest, size_t(m));
@@ -2538,7 +2550,7 @@ void NativeInlinedAssignment(Fonction* f, int k) {
   OpNode* t = op.tree_target;
   const char c = op.op2[0];
   if ((!t->intPtr && !t->floatPtr) || t->sub || HoldsCall(t) || !InlineAccepts(f, op.tree, 0)) return;
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  uint8_t* const work = WorkBuffer(kWorkInlined);
   InitGenCode(f);
   Gen g(f);
   g.InlineCalls(op.line);
@@ -2574,7 +2586,7 @@ void NativeAssignment(Fonction* f, int k, int target_class, int gen_kind) {
   const bool text_byte = target_class >= 2 && target_class <= 4 && AcceptsStringByte(f, t);
   const bool element = is_field || text_byte ||
                        ((target_class == 3 || target_class == 4) && IsElement(t) && AcceptsElement(f, t));
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  uint8_t* const work = WorkBuffer(kWorkAssignment);
   if (!element && IndexedTarget(t) && IndexCoded(f, t->sub) && !HoldsCall(op.tree) && !Joinless(op.tree)) {
     // An element the code does not store (an API table's, a parameter's):
     // its value and its index become code, the executor stores as the walk
@@ -2677,7 +2689,7 @@ void NativeCall(Fonction* f, int k, Fonction* callee) {
       AcceptedCallee(f, node) != callee) {
     return;
   }
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  uint8_t* const work = WorkBuffer(kWorkCall);
   InitGenCode(f);
   Gen g(f);
   ScriptCallSite* site = f->CallSite(callee, true);
@@ -2832,7 +2844,7 @@ void NativeCondition(Fonction* f, int k, int gen_kind, int call_count) {
   OperationScaned& op = f->ops[k];
   OpNode* t = op.tree;
   if (limit_reason || op.kind != TYPE_CONDITION || !t || gen_kind <= 0 || call_count != 0) return;
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  uint8_t* const work = WorkBuffer(kWorkCondition);
   InitGenCode(f);
   Gen g(f);
   int n = ConditionCode(f, g, work, 0, t, 0);
@@ -3027,7 +3039,7 @@ bool JoinSwitch(Fonction* f, int k) {
   if (end < 0 || cases.empty()) return false;
   for (int i = k + 1; i < end; i++)
     if (f->ops[i].kind == TYPE_BREAK && f->ops[i].jump != end + 1) return false;
-  static thread_local uint8_t work[NATIVE_WORK_BUFFER];
+  uint8_t* const work = WorkBuffer(kWorkSwitch);
   InitGenCode(f);
   Gen g(f);
   int n = g.Int(work, 0, sw.tree);
