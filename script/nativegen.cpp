@@ -842,6 +842,9 @@ class Gen {
   // The arguments of a call into the callee's parameter records, in order.
   // The arguments' stores into records of a new call site of callee.
   int Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args);
+  // An int or float parameter record given value through a float, as the
+  // walk's call sets it (truncated for an int parameter).
+  int ParamFromFloat(uint8_t* b, int count, OpNode* value, Variable* p);
   // Some code written calls a built-in.
   bool calls() const { return calls_; }
   // Whether v takes the single-precision form.
@@ -1972,15 +1975,8 @@ int Gen::InlineCall(uint8_t* b, int count, OpNode* n, float* d) {
       count += e.n;
       continue;
     }
-    const int m = f_->n_float_temps;
-    const float* v = FloatCell(a->right);
-    if (!v) {
-      count = Float(nullptr, b, count, a->right);
-      v = FloatTemp(m);
-    }
-    if (count < 0 || !v || !Room(count)) return -1;
-    count += p.type == VAR_INT ? code_intfloatptr(f_, b + count, &p.ival, v) : code_floatfloatptr(f_, b + count, &p.fval, v);
-    f_->n_float_temps = int16_t(m);
+    count = ParamFromFloat(b, count, a->right, &p);
+    if (count < 0) return -1;
   }
   if (count < 0 || !Room(count)) return -1;
   // A walked run's value: in d, or in a temporary then loaded.
@@ -2068,16 +2064,22 @@ int Gen::Args(uint8_t* b, int count, ScriptCallSite* site, OpNode* args) {
       count += code_clearbyte(f_, b + count, &p.owns);
       continue;
     }
-    const int m = f_->n_float_temps;
-    const float* v = FloatCell(a->right);
-    if (!v) {
-      count = Float(nullptr, b, count, a->right);
-      v = FloatTemp(m);
-    }
-    if (count < 0 || !v || !Room(count)) return -1;
-    count += p.type == VAR_INT ? code_intfloatptr(f_, b + count, &p.ival, v) : code_floatfloatptr(f_, b + count, &p.fval, v);
-    f_->n_float_temps = int16_t(m);
+    count = ParamFromFloat(b, count, a->right, &p);
+    if (count < 0) return -1;
   }
+  return count;
+}
+
+int Gen::ParamFromFloat(uint8_t* b, int count, OpNode* value, Variable* p) {
+  const int m = f_->n_float_temps;
+  const float* v = FloatCell(value);
+  if (!v) {
+    count = Float(nullptr, b, count, value);
+    v = FloatTemp(m);
+  }
+  if (count < 0 || !v || !Room(count)) return -1;
+  count += p->type == VAR_INT ? code_intfloatptr(f_, b + count, &p->ival, v) : code_floatfloatptr(f_, b + count, &p->fval, v);
+  f_->n_float_temps = int16_t(m);
   return count;
 }
 
