@@ -1728,7 +1728,6 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 }
 
 TEST_F(NativeRuns, IntQuotientsTruncateAsTheWalkRoundsThem) {
-  if (!Native()) GTEST_SKIP();
   const std::string sweep =
       "int av[14];\nint bv[12];\nint sv[10];\nvoid LOOP()\n{\nint i;\nint j;\nint k;\nint a;\nint b;\nint s;\nint r;\n"
       "av[0] = 0;\nav[1] = 1;\nav[2] = 0 - 1;\nav[3] = 7;\nav[4] = 0 - 7;\nav[5] = 13;\nav[6] = 0 - 13;\n"
@@ -1763,7 +1762,9 @@ TEST_F(NativeRuns, IntQuotientsTruncateAsTheWalkRoundsThem) {
     const std::string tree = RunIn(text, SCRIPT_COMPILE_TREE);
     EXPECT_EQ(FirstDifference(RunIn(text, SCRIPT_COMPILE_BYTECODE), tree), "") << text;
     EXPECT_EQ(FirstDifference(RunIn(text, SCRIPT_COMPILE_NATIVE), tree), "") << text;
-    EXPECT_GT(Count(TYPE_OPGENERATED), 0) << text;
+    // Without the processor feature the native mode is the tree walk, which
+    // the comparisons above still check.
+    if (Native()) EXPECT_GT(Count(TYPE_OPGENERATED), 0) << text;
   }
   RunIn(known, SCRIPT_COMPILE_NATIVE);
   EXPECT_EQ(Emitted(), std::string(known_answers) + known_answers);  // the loop runs twice
@@ -1783,7 +1784,6 @@ bool HoldsCallNode(const OpNode* n) {
 // callee's float steps, nested calls that set one callee's parameters
 // twice. A callee that is not plain keeps the walk's call.
 TEST_F(NativeRuns, InlinedCallsAgreeWithTheWalkAndLeaveItsRecords) {
-  if (!Native()) GTEST_SKIP();
   const std::string functions =
       "int g;\nint r;\nfloat x;\nint sq(int k)\n{\nreturn k * k;\n}\n"
       "int mx(int p, int q)\n{\nif (p > q)\n{\nreturn p;\n}\nreturn q;\n}\n"
@@ -1844,7 +1844,8 @@ TEST_F(NativeRuns, InlinedCallsAgreeWithTheWalkAndLeaveItsRecords) {
     }
     EXPECT_EQ(outcomes[SCRIPT_COMPILE_NATIVE], outcomes[SCRIPT_COMPILE_TREE]) << text;
     EXPECT_EQ(outcomes[SCRIPT_COMPILE_BYTECODE], outcomes[SCRIPT_COMPILE_TREE]) << text;
-    EXPECT_EQ(coded > 0, row.inlined) << text;
+    // Without the processor feature nothing becomes native code.
+    EXPECT_EQ(coded > 0, row.inlined && Native()) << text;
   }
 }
 
