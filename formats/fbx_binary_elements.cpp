@@ -220,13 +220,13 @@ void FBXBinary::ReadTexture(FBXnode* node) {
   std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
   if (TextureIndexes.Count()) return;
-  for (double x : v) TextureIndexes.Add((int)x);
+  for (int x : v) TextureIndexes.Add(x);
 }
 
 void FBXBinary::ReadMaterial(FBXnode* node) {
   std::vector<int> v;
   ReadNumbers(*this, node, "Ii", &v);
-  for (double x : v) MaterialIndexes.Add((int)x);
+  for (int x : v) MaterialIndexes.Add(x);
 }
 
 void FBXBinary::ReadTake(FBXnode* node) {

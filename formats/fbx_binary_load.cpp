@@ -290,8 +290,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
   for (int k = 0; k < d.nModels; ++k) {
     FBXModel& m = d.Models(k);
     CObject3D* g = GeometryOf(d, m);
-    const bool blank =
-        g && std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+    const bool blank = g && d.BlankGeometries.count(g) != 0;
     if (g && !blank)
       for (int v = 0; v < g->nVertices; ++v) {
         CVertex& x = g->Vertices[v];
@@ -439,8 +438,7 @@ void ResolveSkins(FBXBinary& d, int skinFlag) {
     }
     if (inPlace) {
       // The mesh's group number, which the merged records do not keep, is not set.
-      const bool blank =
-          std::find(d.BlankGeometries.begin(), d.BlankGeometries.end(), g) != d.BlankGeometries.end();
+      const bool blank = d.BlankGeometries.count(g) != 0;
       const int kept = MergeInPlace(g, a, b, blank);
       result->Vertices = g->Vertices;
       result->Faces = g->Faces;

@@ -172,7 +172,7 @@ CObject3D* FBXBinary::CompileMesh() {
   }
   if (MeshNormals) result->CalculateNormals(-1);
   UVIndexes = std::vector<int>();
-  BlankGeometries.push_back(result);
+  BlankGeometries.insert(result);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <stddef.h>  // Required for: size_t
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/basic3d.h"  // Required for: ANM
@@ -265,7 +266,7 @@ class FBXBinary {
   FBXTable<CObject3D*> Geometries;  // owned
   FBXTable<unsigned char> GeometryHasSkin;
   // The compiled geometries, whose vertices have no bones, colour or mark yet.
-  std::vector<const CObject3D*> BlankGeometries;
+  std::unordered_set<const CObject3D*> BlankGeometries;
   int nGeometries;
   FBXTable<FBXTexture*> Textures;  // owned
   int nTextures;

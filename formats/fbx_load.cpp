@@ -900,10 +900,10 @@ CQuaternion ToEditorFrame(const CQuaternion& q, int up, int sign) {
 // A skinned mesh from the file's frame into the editor's: the nodes of its tree
 // (each moved by its shift first), the nodes' rotations and moves of every key,
 // then its vertices, whose world copies (Calculate) are made in the same walk,
-// which returns their mean and their largest y. The object then stands at the
+// which gives their sum and their largest y. The object then stands at the
 // origin unturned, as the scene import places a mesh with a tree.
 void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeShift, int up, int sign,
-                          CVector* mean, float* foot) {
+                          CVector* total, float* foot) {
   CObject3D* o = mesh->object;
   std::vector<CNode*> nodes;
   std::unordered_set<CNode*> seen;
@@ -942,7 +942,7 @@ void SkinnedToEditorFrame(BASIC3D_Mesh* mesh, CVector vertexShift, CVector nodeS
     high = fmaxf(high, x.Calc.y);
   }
   for (int i = 0; i < o->nFaces; ++i) o->Faces[i].NormCalc = PlacedDirection(o->Faces[i].Norm, R);
-  *mean = sum;
+  *total = sum;
   *foot = high;
 }
 

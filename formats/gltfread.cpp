@@ -367,13 +367,19 @@ CObject3D* Loader::Get(int skin, bool lastReader) {
     long long later = (long long)bin.size();
     for (size_t pj = pi + 1; pj < parts.size(); pj++)
       if (hi(parts[pj]) > lo(part)) later = std::min(later, lo(parts[pj]));
+    // Where this part's handed-back indices end (each run's release starts there).
+    long long released = lo(part);
     // The vertex normals sum their faces' normals in face order, from zero.
     for (int t = 0; t < part.idx.count / 3; t++) {
       if (!inside(part.idx, t, n)) continue;
       if (face == paged) {
         paged = nf - face < 2 * kRun ? (int)nf : face + kRun;
         PopulateLargeBlock(obj->Faces + face, sizeof(CFace) * (size_t)(paged - face));
-        if (lastReader) Release(lo(part), std::min(later, lo(part) + 3 * t * part.idx.stride));
+        const long long upto = std::min(later, lo(part) + 3 * t * part.idx.stride);
+        if (lastReader && upto > released) {
+          Release(released, upto);
+          released = upto;
+        }
       }
       CFace& f = obj->Faces[face++];
       Blank(f);
@@ -393,7 +399,7 @@ CObject3D* Loader::Get(int skin, bool lastReader) {
       }
     }
     for (int i = 0; i < n; i++) PlainVertexNormal(obj->Vertices[base + i].Norm);
-    if (lastReader) Release(lo(part), std::min(later, hi(part)));
+    if (lastReader) Release(released, std::min(later, hi(part)));
     base += n;
   }
   if (skin < 0 && !doc.sceneMode) {

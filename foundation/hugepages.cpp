@@ -3,6 +3,7 @@
 #include <malloc.h>  // Required for: mallopt()
 #include <stdint.h>  // Required for: uintptr_t
 #include <sys/mman.h>  // Required for: madvise()
+#include <unistd.h>    // Required for: sysconf()
 
 #if defined(__linux__)
 namespace {
@@ -36,7 +37,9 @@ void PopulateLargeBlock(void* block, size_t bytes) {
 
 void ReleasePages(void* block, size_t bytes) {
 #if defined(__linux__) && defined(MADV_DONTNEED)
-  if (block) AdviseWithin(block, bytes, 4096, MADV_DONTNEED);
+  // The system's page: the kernel clears whole pages of it.
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  if (block && page) AdviseWithin(block, bytes, page, MADV_DONTNEED);
 #else
   (void)block;
   (void)bytes;

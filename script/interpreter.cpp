@@ -882,16 +882,11 @@ bool ScriptPlainCallee(Fonction* f) {
 bool ScriptPlainRunRecords(Fonction* f, void* block) {
   OperationScaned* const ops = f->ops;
   if (!ops || f->nops <= 0 || !PlainFastPath(f, __atomic_load_n(&ops[0].run_facts, __ATOMIC_RELAXED)) ||
-      f->compile_stopped || SCRIPT_RUNTIME_ERROR || nested_runs <= 0 || nested_runs >= SCRIPT_MAX_NESTED_RUNS ||
-      ScriptInterruptPending())
+      nested_runs <= 0 || PlainRunRefused(f))
     return false;
   // What RunPlainReturn and RunPlainGuarded leave once their caller's
   // records are back.
-  ScriptInstallRunHooks();
-  SCRIPT_RUNTIME_ERROR_FN_CALLED = f->name;
-  SCRIPT_RUNTIME_ERROR_BOUNDS = 0;
-  f->class_block = block;
-  ResetVariables(f);
+  StartPlainRun(f, block);
   const OperationScaned& cond = ops[0];
   SCRIPT_RUNTIME_ERROR_LINE = f->nops == 1 ? cond.line : ops[IntTest(cond.tree) ? 1 : cond.jump].line;
   return true;
