@@ -155,6 +155,8 @@ class ExportTest : public ::testing::Test {
     FreeTextureSlots();
     Scene.Focus = -1;
     Scene.SuperRendu = 0;
+    RayTraceImageHook = nullptr;  // a ray-traced format reports itself not available
+    RayTraceFrameHook = nullptr;
     TOGGLE_ADDED = 0;
     EXPORT_TEXTURES_NAMES = EXPORT_DO_NOT_MACHIN = 0;
     snprintf(current_path, sizeof current_path, "%s", dir.path.c_str());

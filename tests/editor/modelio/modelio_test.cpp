@@ -10,6 +10,7 @@
 #include "editor/modelio/images.h"
 #include "editor/modelio/modelio.h"
 #include "editor/modelio/sceneimport.h"
+#include "editor/modelio/video.h"
 #include "editor/state/hooks_modelio.h"
 #include "info_messages.h"
 
@@ -32,5 +33,8 @@ TEST(ModelIOHooks, UnsetSlotsSayNotAvailableAndInstallingFillsThem) {
   EXPECT_EQ(LoadRawHook, &LoadRaw);
   EXPECT_EQ(ExportModelWriters[5], &WriteDrawingTRI);
   EXPECT_EQ(ExportModelWriters[6], &WriteDrawingSWF);
+  // Back to the unset slots, so that later tests see the build without them.
   ExportModelWriters[5] = ExportModelWriters[6] = nullptr;
+  RayTraceImageHook = nullptr;
+  RayTraceFrameHook = nullptr;
 }
