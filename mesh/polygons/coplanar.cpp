@@ -238,8 +238,7 @@ CObject3D* BuildResult(CObject3D* src, std::vector<CTriangulationOutput>& outs, 
     faces(k, 0, outs[size_t(k)].nFaces);
     outs[size_t(k)].Free();
   });
-  CopyProperties(r, src);
-  r->SetFaces();
+  CopyProperties(r, src);  // the faces point at their corners as they are written
   r->CalculateNormals(-1);
   return r;
 }
